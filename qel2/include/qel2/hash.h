@@ -1,0 +1,125 @@
+// Hash<K,V>: a chained hash table mapping each key to one value. The buckets
+// are lists of node pointers; a key's bucket is hashKey(key) modulo the bucket
+// count. Tables start with 97 buckets and change size only through rehash().
+//
+// A key type needs hashKey(key) -> uint32_t, keyToString(key) -> String (the
+// key's text in messages) and ==. Key types of other modules declare their
+// hashKey and keyToString overloads in their own namespace; the table finds
+// them by argument-dependent lookup.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "qel2/error.h"
+#include "qel2/list.h"
+#include "qel2/refcount.h"
+#include "qel2/str.h"
+#include "qel2/trace.h"
+
+namespace Qel {
+
+// Text: h = h * 31 + byte over the bytes read as signed values and the
+// terminating zero.
+uint32_t hashKey(const char* text);
+uint32_t hashKey(int value);
+// Addresses hash to their low 32 bits.
+uint32_t hashKey(const void* address);
+inline uint32_t hashKey(unsigned int value) { return hashKey(static_cast<int>(value)); }
+inline uint32_t hashKey(long value) { return hashKey(static_cast<int>(value)); }
+inline uint32_t hashKey(unsigned long value) { return hashKey(static_cast<int>(value)); }
+inline uint32_t hashKey(const String& text) { return hashKey(text.getChars()); }
+template <class T>
+inline uint32_t hashKey(const SmartPtr<T>& p) {
+  return hashKey(static_cast<const void*>(p.get()));
+}
+
+// The text between double quotes.
+String keyToString(const char* text);
+// "%d"; unsigned and long values print as the 32-bit int they hash as.
+String keyToString(int value);
+// "0x%08X" of the address.
+String keyToString(const void* address);
+inline String keyToString(unsigned int value) { return keyToString(static_cast<int>(value)); }
+inline String keyToString(long value) { return keyToString(static_cast<int>(value)); }
+inline String keyToString(unsigned long value) { return keyToString(static_cast<int>(value)); }
+inline String keyToString(const String& text) { return keyToString(text.getChars()); }
+template <class T>
+inline String keyToString(const SmartPtr<T>& p) {
+  return keyToString(static_cast<const void*>(p.get()));
+}
+
+namespace detail {
+// The bucket count for n entries: the first of 5, 11, 23, ..., 6421 that is
+// not smaller than n; 6421 above that.
+int chooseBucketCount(int n);
+}  // namespace detail
+
+template <class K, class V>
+struct HashNode {
+  HashNode() : key(), value() {}
+
+  K key;
+  V value;
+};
+
+template <class K, class V>
+class Hash : public RefCountedObject {
+ public:
+  using Node = HashNode<K, V>;
+  using Bucket = List<Node*>;
+
+  Hash();
+  explicit Hash(int bucketCount);
+  Hash(const Hash& other);
+  Hash& operator=(const Hash& other);
+  ~Hash() override;
+
+  // The key that the table stores and looks up.
+  virtual K filterKey(const K& key) const { return key; }
+  // A missing key raises FatalErrorException "Hash key not found : <key>".
+  virtual V& get(const K& key);
+  const V& get(const K& key) const { return const_cast<Hash*>(this)->get(key); }
+  virtual void set(const K& key, const V& value);
+  // Run by operator[] after it added a key.
+  virtual void onKeyAdded(const K&) {}
+  // The value, adding the key with a default value first when it is absent.
+  virtual V& operator[](const K& key);
+  virtual bool hasKey(const K& key) const;
+  // Removes the key's entry and returns its value; a default value when the
+  // key is absent.
+  virtual V remove(const K& key);
+
+  void clear();
+  // Deletes every value object, then clears the table.
+  void deleteAll()
+    requires(std::is_pointer_v<V> && std::is_object_v<std::remove_pointer_t<V>>);
+  int size() const;
+  bool isEmpty() const;
+  // Keys and values in table order: buckets from the last to the first, each
+  // bucket in the order its entries were added.
+  List<K> getKeys() const;
+  List<V> getValues() const;
+  void addAll(const Hash& other);
+  void rehash();
+  static int chooseBucketCount(int n);
+  void initBuckets(int n);
+
+  int getBucketCount() const { return m_nBucketCount; }
+  Bucket& getBucket(int i) { return m_pBuckets[i]; }
+  const Bucket& getBucket(int i) const { return m_pBuckets[i]; }
+
+  int bucketIndex(const K& key) const;
+  Node* findNode(const K& key) const;
+  // Append a new entry without looking for the key first.
+  void addKey(const K& key);
+  void insert(const K& key, const V& value);
+
+ private:
+  Bucket* m_pBuckets = nullptr;
+  int32_t m_nBucketCount = 0;
+};
+
+}  // namespace Qel
+
+#include "qel2/hash_impl.h"
