@@ -1,0 +1,3 @@
+#include "image.h"
+
+Image::~Image() {}

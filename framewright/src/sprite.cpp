@@ -1,0 +1,3 @@
+#include "sprite.h"
+
+Sprite::~Sprite() {}
