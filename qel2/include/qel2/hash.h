@@ -59,6 +59,8 @@ template <class K, class V>
 struct HashNode {
   HashNode() : key(), value() {}
 
+  void persistFrom(ObjectStreamer& streamer) { loadHashNode(streamer, *this); }
+
   K key;
   V value;
 };
@@ -74,6 +76,10 @@ class Hash : public RefCountedObject {
   Hash(const Hash& other);
   Hash& operator=(const Hash& other);
   ~Hash() override;
+
+  // Stored form in an object stream.
+  void persistTo(ObjectStreamer& streamer) const { storeHash(streamer, *this); }
+  void persistFrom(ObjectStreamer& streamer) { loadHash(streamer, *this); }
 
   // The key that the table stores and looks up.
   virtual K filterKey(const K& key) const { return key; }

@@ -37,6 +37,8 @@ inline bool listLess(const T& a, const T& b) {
 }
 }  // namespace detail
 
+class ObjectStreamer;
+
 template <class T>
 class List : public RefCountedObject {
  public:
@@ -57,6 +59,10 @@ class List : public RefCountedObject {
   ~List() override;
 
   List& operator=(const List& other);
+
+  // Stored form in an object stream.
+  void persistTo(ObjectStreamer& streamer) const { storeList(streamer, *this); }
+  void persistFrom(ObjectStreamer& streamer) { loadList(streamer, *this); }
 
   int size() const { return m_nCount; }
   bool isEmpty() const { return m_pHead == nullptr; }
@@ -152,3 +158,4 @@ class List : public RefCountedObject {
 }  // namespace Qel
 
 #include "qel2/list_impl.h"
+#include "qel2/containerstore.h"
