@@ -7,7 +7,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache libgtest-dev libbenchmark-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev
   zlib1g-dev libogg-dev libtheora-dev libvorbis-dev libgl-dev libglu1-mesa-dev
-  libgl1-mesa-dri xvfb xauth fonts-dejavu-core
+  libgl1-mesa-dri xvfb xauth fonts-dejavu-core libzip-dev
+  libexpat1-dev
 )
 
 missing=()

@@ -1,0 +1,201 @@
+#include "qel2/expression.h"
+
+#include <memory>
+
+#include "qel2/error.h"
+#include "qel2/trace.h"
+
+namespace Qel {
+
+namespace {
+
+const char kSentinel[] = "$$$";
+
+bool isTokenSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isBlankToken(const String& token) {
+  for (const char* p = token.getChars(); *p; ++p)
+    if (!isTokenSpace(*p)) return false;
+  return true;
+}
+
+}  // namespace
+
+Expression::Expression(const char* text) : m_pLeft(nullptr), m_pRight(nullptr), m_sText(text) { QTRACE(); }
+
+Expression::Expression(const char* text, Expression* operand)
+    : m_pLeft(nullptr), m_pRight(operand), m_sText(text) {
+  QTRACE();
+}
+
+Expression::Expression(Expression* left, const char* text, Expression* right)
+    : m_pLeft(left), m_pRight(right), m_sText(text) {
+  QTRACE();
+}
+
+Expression::~Expression() {
+  QTRACE();
+  delete m_pLeft;
+  delete m_pRight;
+}
+
+String Expression::toString() const {
+  QTRACE();
+  if (!m_pLeft && !m_pRight) return "<" + m_sText + ">";
+  String right = m_pRight ? m_pRight->toString() : String();
+  if (!m_pLeft) return "[" + m_sText + " " + right + "]";
+  return "[" + m_pLeft->toString() + " " + m_sText + " " + right + "]";
+}
+
+ExpressionParser::ExpressionParser()
+    : m_sError(), m_lTokens(), m_lOperators(), m_lOperands(), m_lBinaryOperators(String("or"), String("and")),
+      m_lUnaryOperators(String("not")) {
+  QTRACE();
+}
+
+ExpressionParser::~ExpressionParser() {
+  QTRACE();
+  m_lOperands.deleteAll();
+}
+
+const char* ExpressionParser::getError() const {
+  QTRACE();
+  return m_sError.getChars();
+}
+
+Expression* ExpressionParser::parse(const char* text) {
+  QTRACE();
+  return parseTokens(tokenize(text));
+}
+
+// Blanks separate tokens; "(" and ")" are tokens of their own.
+List<String> ExpressionParser::tokenize(const char* text) {
+  QTRACE();
+  List<String> tokens;
+  String current;
+  auto finish = [&]() {
+    if (!isBlankToken(current)) tokens.add(current);
+    current = "";
+  };
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == ' ') {
+      finish();
+    } else if (*p == '(' || *p == ')') {
+      finish();
+      tokens.add(String(*p));
+    } else {
+      current += *p;
+    }
+  }
+  finish();
+  return tokens;
+}
+
+Expression* ExpressionParser::parseTokens(const List<String>& tokens) {
+  QTRACE();
+  m_sError = "";
+  m_lTokens = tokens;
+  m_lOperators.clear();
+  m_lOperands.deleteAll();
+  m_lOperators.addHead(kSentinel);
+  try {
+    parseExpression();
+    QASSERT(!m_lOperands.isEmpty());
+  } catch (const Exception& e) {
+    m_sError = String::format("%s [%s:%d]\n", e.getMessage(), e.getFile(), e.getLine());
+    m_lOperands.deleteAll();
+    m_lOperators.clear();
+    m_lTokens.clear();
+    return nullptr;
+  }
+  // The caller takes the tree; a complete expression leaves exactly one
+  // operand, so the rest is only a safety net.
+  Expression* root = m_lOperands.removeHead();
+  m_lOperands.deleteAll();
+  m_lOperators.clear();
+  m_lTokens.clear();
+  return root;
+}
+
+void ExpressionParser::parseExpression() {
+  QTRACE();
+  for (;;) {
+    parsePrimary();
+    if (m_lTokens.isEmpty() || !isBinaryOperator(m_lTokens.getHead().lower())) break;
+    pushOperator(m_lTokens.removeHead());
+  }
+  for (;;) {
+    QASSERT(!m_lOperators.isEmpty());
+    if (m_lOperators.getHead() == kSentinel) return;
+    popOperator();
+  }
+}
+
+void ExpressionParser::parsePrimary() {
+  QTRACE();
+  QASSERT(!m_lTokens.isEmpty());
+  String token = m_lTokens.removeHead().lower();
+  if (token == "(") {
+    m_lOperators.addHead(kSentinel);
+    parseExpression();
+    expect(")");
+    QASSERT(!m_lOperators.isEmpty());
+    m_lOperators.removeHead();
+  } else if (isUnaryOperator(token)) {
+    pushOperator(token);
+    parsePrimary();
+  } else {
+    m_lOperands.addHead(new Expression(token.getChars()));
+  }
+}
+
+void ExpressionParser::expect(const char* word) {
+  QTRACE();
+  String token = m_lTokens.get(0);
+  m_lTokens.removeHead();
+  if (token != word) QTHROWF(FatalErrorException, "Expected '%s', got '%s'", word, token.getChars());
+}
+
+// A binary operator first reduces the stacked operators that bind at least as
+// tightly: "not" and "and" (in any letter case). "or" and the sentinel stay.
+void ExpressionParser::pushOperator(const String& op) {
+  QTRACE();
+  if (isBinaryOperator(op.lower())) {
+    while (!m_lOperators.isEmpty()) {
+      String top = m_lOperators.getHead();
+      if (top != "not" && top.lower() != "and") break;
+      popOperator();
+    }
+  }
+  m_lOperators.addHead(op);
+}
+
+void ExpressionParser::popOperator() {
+  QTRACE();
+  QASSERT(!m_lOperators.isEmpty());
+  if (isBinaryOperator(m_lOperators.getHead().lower())) {
+    QASSERT(!m_lOperands.isEmpty());
+    std::unique_ptr<Expression> right(m_lOperands.removeHead());
+    QASSERT(!m_lOperands.isEmpty());
+    Expression* left = m_lOperands.removeHead();
+    String word = m_lOperators.removeHead();
+    m_lOperands.addHead(new Expression(left, word.getChars(), right.release()));
+  } else {
+    QASSERT(!m_lOperands.isEmpty());
+    Expression* operand = m_lOperands.removeHead();
+    String word = m_lOperators.removeHead();
+    m_lOperands.addHead(new Expression(word.getChars(), operand));
+  }
+}
+
+bool ExpressionParser::isBinaryOperator(const String& word) const {
+  QTRACE();
+  return m_lBinaryOperators.containsValue(word);
+}
+
+bool ExpressionParser::isUnaryOperator(const String& word) const {
+  QTRACE();
+  return m_lUnaryOperators.containsValue(word);
+}
+
+}  // namespace Qel
