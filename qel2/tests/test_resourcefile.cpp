@@ -1,0 +1,408 @@
+#include "qel2/resourcefile.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qel2/memstream.h"
+#include "tempfolder.h"
+
+using Qel::File;
+using Qel::MemStream;
+using Qel::Resource;
+using Qel::ResourceFile;
+using Qel::ResourceFileCompiler;
+using Qel::ResourceFileEntry;
+using Qel::SmartPtr;
+using Qel::Stream;
+using Qel::String;
+
+namespace {
+
+std::string mixedBytes(size_t n, uint32_t seed) {
+  std::string s;
+  while (s.size() < n) {
+    seed = seed * 1103515245u + 12345u;
+    if ((seed >> 16) % 4 == 0)
+      s += "lorem ipsum dolor sit amet ";
+    else
+      s += static_cast<char>(seed >> 24);
+  }
+  s.resize(n);
+  return s;
+}
+
+std::string bytesOf(Resource* r) {
+  SmartPtr<Resource> hold(r);
+  return std::string(reinterpret_cast<const char*>(r->getData()), r->getSize());
+}
+
+std::string zlibPack(const std::string& raw) {
+  uLongf n = compressBound(raw.size());
+  std::string out(n, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  out.resize(n);
+  return out;
+}
+
+std::string int32(int32_t v, bool big) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[big ? 3 - i : i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// Pack files assembled byte by byte, independent of the compiler.
+struct HandPack {
+  bool big = false;
+  std::string data;  // entry data after the 12 header bytes
+  std::string index;  // the inflated index after its format byte
+
+  int addData(const std::string& raw) {
+    int offset = 12 + static_cast<int>(data.size());
+    data += zlibPack(raw);
+    return offset;
+  }
+  // One entry as a new-object pointer with the given id.
+  void entry(uint32_t id, const std::string& name, int offset, int size, int32_t word = 0x01454952) {
+    index += std::string(1, '\0') + int32(static_cast<int32_t>(id), big) + int32(word, big);
+    index += std::string(1, '\x12') + static_cast<char>(name.size()) + name;
+    index += int32(offset, big) + int32(size, big) + std::string(1, '\x01');
+  }
+  static std::string listHead(int count) { return std::string("\x00\x14", 2) + static_cast<char>(count); }
+  std::string bytes(int32_t word = 0x01524151) const {
+    std::string indexZ = zlibPack(std::string(1, '\x05') + index);
+    return "QAR\x05" + int32(word, big) + int32(12 + static_cast<int>(data.size()), big) + data + indexZ;
+  }
+};
+
+class ResourceFileTest : public ::testing::Test {
+ protected:
+  std::string path() const { return m_tmp / "test.qar"; }
+
+  // Compiles the entries (name, bytes) in order; returns addStream's results.
+  std::vector<int> compile(const std::vector<std::pair<std::string, std::string>>& entries, int level = -1) {
+    std::vector<int> sizes;
+    SmartPtr<ResourceFileCompiler> c(new ResourceFileCompiler(SmartPtr<Stream>(new File(path().c_str(), 2))));
+    c->setCompressionLevel(level);
+    c->begin();
+    for (const auto& [name, bytes] : entries) {
+      MemStream source(bytes.data(), static_cast<int>(bytes.size()));
+      sizes.push_back(c->addStream(&source, name.c_str()));
+    }
+    c->finish();
+    return sizes;
+  }
+
+  std::string write(const std::string& bytes) const { return m_tmp.put("hand.qar", bytes); }
+
+  // The message of the exception that opening the file raises.
+  static std::string openError(const std::string& file) {
+    try {
+      ResourceFile pack(file.c_str());
+    } catch (const Qel::Exception& e) {
+      return std::string(e.getClassName()) + ": " + e.getMessage();
+    }
+    return "(opened)";
+  }
+
+  TempFolder m_tmp;
+};
+
+TEST_F(ResourceFileTest, EmptyPack) {
+  compile({});
+  std::string bytes = TempFolder::slurp(path());
+  ASSERT_GT(bytes.size(), 12u);
+  EXPECT_EQ(bytes.substr(0, 12), std::string("QAR\x05QAR\x01") + int32(12, false));
+  ResourceFile pack(path().c_str());
+  EXPECT_EQ(pack.getResourceNames().size(), 0);
+  std::unique_ptr<Qel::List<ResourceFileEntry*>> entries(pack.getEntries());
+  EXPECT_EQ(entries->size(), 0);
+}
+
+TEST_F(ResourceFileTest, RoundTripsEntries) {
+  const std::string big = mixedBytes(200000, 7);
+  std::vector<std::pair<std::string, std::string>> in = {
+      {"Images/Logo.PNG", mixedBytes(5000, 1)}, {"empty.txt", ""},       {"sub/dir/Big.bin", big},
+      {"Readme.TXT", "first"},                   {"README.txt", "second"}, {"x\\y.txt", "backslash"}};
+  std::vector<int> packed = compile(in);
+
+  ResourceFile pack(path().c_str());
+  std::unique_ptr<Qel::List<ResourceFileEntry*>> entries(pack.getEntries());
+  ASSERT_EQ(entries->size(), 5);  // the two readme names fold together
+  std::map<std::string, const ResourceFileEntry*> byName;
+  for (int i = 0; i < entries->size(); ++i) byName[(*entries)[i]->getName().getChars()] = (*entries)[i];
+  // Offsets follow from the compressed lengths addStream reported.
+  int offset = 12;
+  for (size_t i = 0; i < in.size(); ++i) {
+    auto it = byName.find(in[i].first);
+    if (it != byName.end()) {
+      EXPECT_EQ(it->second->getOffset(), offset) << in[i].first;
+      EXPECT_EQ(it->second->getSize(), static_cast<int>(in[i].second.size()));
+      EXPECT_TRUE(it->second->isCompressed());
+    }
+    offset += packed[i];
+  }
+
+  EXPECT_EQ(bytesOf(pack.getResource("images/logo.png")), in[0].second);
+  EXPECT_EQ(bytesOf(pack.getResource("IMAGES/LOGO.PNG")), in[0].second);
+  EXPECT_FALSE(pack.hasResource("images\\logo.png"));
+  EXPECT_TRUE(pack.hasResource("X\\Y.TXT"));
+  EXPECT_EQ(bytesOf(pack.getResource("empty.txt")), "");
+  EXPECT_EQ(bytesOf(pack.getResource("Sub/Dir/big.bin")), big);
+  EXPECT_EQ(pack.getResourceSize("sub/dir/big.bin"), 200000);
+  EXPECT_EQ(bytesOf(pack.getResource("readme.txt")), "second");  // the later name wins
+  EXPECT_STREQ(pack.getResourcePath("Images/Logo.PNG").getChars(), "Images/Logo.PNG");
+
+  std::vector<std::string> names;
+  Qel::List<String> list = pack.getResourceNames();
+  for (int i = 0; i < list.size(); ++i) names.push_back(list[i].getChars());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"empty.txt", "images/logo.png", "readme.txt", "sub/dir/big.bin",
+                                             "x\\y.txt"}));
+
+  // Nothing is cached: every call gives a new resource.
+  SmartPtr<Resource> a(pack.getResource("x\\y.txt")), b(pack.getResource("x\\y.txt"));
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_EQ(a->toString(), b->toString());
+}
+
+TEST_F(ResourceFileTest, CompressionLevelApplies) {
+  std::string text(100000, 'a');
+  int stored = compile({{"a", text}}, 0)[0];
+  int packed = compile({{"a", text}}, 9)[0];
+  EXPECT_GT(stored, 100000);
+  EXPECT_LT(packed, 1000);
+  ResourceFile pack(path().c_str());
+  EXPECT_EQ(bytesOf(pack.getResource("a")), text);
+}
+
+TEST_F(ResourceFileTest, ReadsHandMadePacksInBothOrders) {
+  for (bool big : {false, true}) {
+    HandPack h;
+    h.big = big;
+    int o1 = h.addData("first entry");
+    int o2 = h.addData("");
+    h.index = HandPack::listHead(3);
+    h.entry(0, "One.txt", o1, 11);
+    h.entry(1, "dir/Two", o2, 0);
+    h.index += std::string("\x01", 1) + int32(0, big);  // the first entry again
+    ResourceFile pack(write(h.bytes()).c_str());
+    EXPECT_EQ(pack.getResourceNames().size(), 2) << big;
+    EXPECT_EQ(bytesOf(pack.getResource("one.TXT")), "first entry") << big;
+    EXPECT_EQ(bytesOf(pack.getResource("DIR/two")), "") << big;
+  }
+}
+
+TEST_F(ResourceFileTest, CompilerFollowsItsStreamsByteOrder) {
+  SmartPtr<MemStream> out(new MemStream());
+  out->setByteOrder(false);
+  {
+    SmartPtr<ResourceFileCompiler> c(new ResourceFileCompiler(SmartPtr<Stream>(out.get())));
+    c->begin();
+    MemStream source("abc", 3);
+    c->addStream(&source, "abc");
+    c->finish();
+    EXPECT_EQ(out->tell(), 12);
+  }
+  std::string bytes(reinterpret_cast<const char*>(out->getData()), out->size());
+  EXPECT_EQ(bytes.substr(3, 5), std::string("\x05\x01RAQ", 5));
+  ResourceFile pack(write(bytes).c_str());
+  EXPECT_EQ(bytesOf(pack.getResource("ABC")), "abc");
+}
+
+TEST_F(ResourceFileTest, HeaderErrors) {
+  HandPack h;
+  h.index = HandPack::listHead(0);
+  std::string good = h.bytes();
+  std::string p = write("QAX" + good.substr(3));
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad header");
+  p = write(h.bytes(0x01524158));
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad stream format : 00524151, got 00415201");
+  p = write(h.bytes(0x02524151));
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : unknown format version 2");
+  p = write(h.bytes(static_cast<int32_t>(0xFF524151)));
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : unknown format version -1");
+  EXPECT_EQ(openError(m_tmp / "missing.qar"),
+            "FileAccessException: File::File : '" + m_tmp / "missing.qar" + "' does not exist");
+  p = write("QA");
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad header");
+}
+
+// Damaged indexes: each is refused with the wrapped message of what failed.
+TEST_F(ResourceFileTest, CorruptIndexes) {
+  struct Case {
+    const char* what;
+    std::function<void(HandPack&, int offset)> make;
+    std::string inner;  // start of the wrapped "class : message"
+  } cases[] = {
+      {"list tag", [](HandPack& h, int) { h.index = std::string("\x00\x24\x00", 3); },
+       "BadStreamFormatException : List::persistFrom : unknown format version\n"},
+      {"not a list", [](HandPack& h, int) { h.index = std::string("\x00\x13\x00", 3); },
+       "BadStreamFormatException : List::persistFrom : bad stream format\n"},
+      {"entry letters",
+       [](HandPack& h, int o) {
+         h.index = HandPack::listHead(1);
+         h.entry(0, "a", o, 1, 0x01454958);
+       },
+       "BadStreamFormatException : ResourceFileEntry::persistFrom : bad stream format : 00454952, got 00454958"},
+      {"entry version",
+       [](HandPack& h, int o) {
+         h.index = HandPack::listHead(1);
+         h.entry(0, "a", o, 1, 0x02454952);
+       },
+       "BadStreamFormatException : ResourceFileEntry::persistFrom : unknown format version 2"},
+      {"null entry",
+       [](HandPack& h, int o) {
+         h.index = HandPack::listHead(2);
+         h.entry(0, "a", o, 1);
+         h.index += "\x02";
+       },
+       "BadStreamFormatException : ResourceFile::ResourceFile : null entry in the index"},
+      {"offset past the end",
+       [](HandPack& h, int) {
+         h.index = HandPack::listHead(1);
+         h.entry(0, "a", 100000, 1);
+       },
+       "BadStreamFormatException : ResourceFile::ResourceFile : entry 'a' lies outside the file"},
+      {"offset in the header",
+       [](HandPack& h, int) {
+         h.index = HandPack::listHead(1);
+         h.entry(0, "a", 4, 1);
+       },
+       "BadStreamFormatException : ResourceFile::ResourceFile : entry 'a' lies outside the file"},
+      {"negative size",
+       [](HandPack& h, int o) {
+         h.index = HandPack::listHead(1);
+         h.entry(0, "a", o, -5);
+       },
+       "BadStreamFormatException : ResourceFile::ResourceFile : entry 'a' lies outside the file"},
+      {"size no data can hold",
+       [](HandPack& h, int o) {
+         h.index = HandPack::listHead(1);
+         h.entry(0, "a", o, 0x7FFFFFFF);
+       },
+       "BadStreamFormatException : ResourceFile::ResourceFile : entry 'a' lies outside the file"},
+      {"back reference to nothing",
+       [](HandPack& h, int o) {
+         h.index = HandPack::listHead(2);
+         h.entry(0, "a", o, 1);
+         h.index += std::string("\x01", 1) + int32(7, false);
+       },
+       "FatalErrorException : AlreadyLoaded failed"},
+      {"cut short",
+       [](HandPack& h, int o) {
+         h.index = HandPack::listHead(3);
+         h.entry(0, "a", o, 1);
+       },
+       "BadStreamFormatException : "},
+  };
+  for (const Case& c : cases) {
+    HandPack h;
+    int offset = h.addData("x");
+    c.make(h, offset);
+    std::string bytes = h.bytes();
+    std::string message = openError(write(bytes));
+    std::string head = "FatalErrorException: ResourceFile::ResourceFile : index is corrupt [" + c.inner;
+    EXPECT_EQ(message.substr(0, head.size()), head) << c.what << "\n" << message;
+    std::string tail = "] nDbgStep = 3 nIdxOff = " + std::to_string(12 + h.data.size());
+    ASSERT_GE(message.size(), tail.size()) << c.what;
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << c.what << "\n" << message;
+  }
+}
+
+TEST_F(ResourceFileTest, IndexThatIsNotThere) {
+  HandPack h;
+  h.addData("x");
+  h.index = HandPack::listHead(0);
+  std::string bytes = h.bytes();
+  // Index position past the end of the file, then a truncated index.
+  std::string moved = bytes.substr(0, 8) + int32(5000, false) + bytes.substr(12);
+  std::string message = openError(write(moved));
+  EXPECT_NE(message.find("index is corrupt ["), std::string::npos) << message;
+  EXPECT_NE(message.find("nIdxOff = 5000"), std::string::npos) << message;
+  message = openError(write(bytes.substr(0, bytes.size() - 6)));
+  EXPECT_NE(message.find("index is corrupt ["), std::string::npos) << message;
+}
+
+TEST_F(ResourceFileTest, DamagedEntryDataAndMissingNames) {
+  compile({{"a.bin", mixedBytes(30000, 3)}, {"b.bin", "bbb"}});
+  std::string bytes = TempFolder::slurp(path());
+  for (int i = 20; i < 200; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  ResourceFile pack(write(bytes).c_str());
+  try {
+    pack.getResource("a.bin");
+    ADD_FAILURE();
+  } catch (const Qel::AssertFailException& e) {
+    EXPECT_STREQ(e.getMessage(), "Assertion failed : nRead == nSize");
+  }
+  EXPECT_EQ(bytesOf(pack.getResource("b.bin")), "bbb");
+  try {
+    pack.getResourceSize("Nope.bin");
+    ADD_FAILURE();
+  } catch (const Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "Hash key not found : \"nope.bin\"");
+  }
+  EXPECT_THROW(pack.getResource("nope.bin"), Qel::FatalErrorException);
+}
+
+// A source that claims more bytes than it gives.
+class ShortStream : public MemStream {
+ public:
+  ShortStream(const char* bytes, int count, int claimed) : MemStream(bytes, count), m_claimed(claimed) {}
+  int size() override { return m_claimed; }
+
+ private:
+  int m_claimed;
+};
+
+TEST_F(ResourceFileTest, CompilerRefusesMisuse) {
+  auto message = [](auto f) -> std::string {
+    try {
+      f();
+    } catch (const Qel::Exception& e) {
+      return std::string(e.getClassName()) + ": " + e.getMessage();
+    }
+    return "(none)";
+  };
+  SmartPtr<ResourceFileCompiler> c(new ResourceFileCompiler(SmartPtr<Stream>(new File(path().c_str(), 2))));
+  MemStream source("abc", 3);
+  EXPECT_EQ(message([&] { c->finish(); }), "BadStateException: ResourceFileCompiler::finish : begin was not called");
+  EXPECT_EQ(message([&] { c->addStream(&source, "a"); }),
+            "BadStateException: ResourceFileCompiler::addStream : begin was not called");
+  c->begin();
+  EXPECT_EQ(message([&] { c->begin(); }), "BadStateException: ResourceFileCompiler::begin : the pack was already begun");
+  c->addStream(&source, "kept");
+  ShortStream liar("xy", 2, 10);
+  EXPECT_EQ(message([&] { c->addStream(&liar, "liar"); }),
+            "ResourceException: ResourceFileCompiler::addStream : 'liar' gave 2 of 10 bytes");
+  c->setCompressionLevel(10);
+  MemStream again("abc", 3);
+  EXPECT_EQ(message([&] { c->addStream(&again, "bad level"); }), "AssertFailException: Assertion failed : nLevel <= 9");
+  c->finish();
+  EXPECT_EQ(message([&] { c->finish(); }),
+            "BadStateException: ResourceFileCompiler::finish : the pack is already finished");
+  EXPECT_EQ(message([&] { c->addStream(&source, "late"); }),
+            "BadStateException: ResourceFileCompiler::addStream : the pack is finished");
+  c = SmartPtr<ResourceFileCompiler>();
+
+  ResourceFile pack(path().c_str());
+  EXPECT_EQ(pack.getResourceNames().size(), 1);
+  EXPECT_EQ(bytesOf(pack.getResource("kept")), "abc");
+}
+
+// Entries of an unfinished pack are freed with the compiler (the sanitizer
+// run shows a leak otherwise).
+TEST_F(ResourceFileTest, UnfinishedCompilerFreesEntries) {
+  SmartPtr<ResourceFileCompiler> c(new ResourceFileCompiler(SmartPtr<Stream>(new MemStream())));
+  c->begin();
+  MemStream source("abc", 3);
+  EXPECT_GT(c->addStream(&source, "a"), 0);
+}
+
+}  // namespace
