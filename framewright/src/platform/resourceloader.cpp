@@ -1,7 +1,10 @@
 #include "platform/resourceloader.h"
 
+#include "qel2/resource.h"
+
 namespace {
 ResourceNameResolver s_resolver = nullptr;
+ResourceFetcher s_fetcher = nullptr;
 }  // namespace
 
 void setResourceNameResolver(ResourceNameResolver resolver) {
@@ -18,4 +21,20 @@ Qel::String resolveResourceName(const char* name, const char* const* suffixes) {
   QTRACE();
   if (!s_resolver || !name) return Qel::String();
   return s_resolver(name, suffixes);
+}
+
+void setResourceFetcher(ResourceFetcher fetcher) {
+  QTRACE();
+  s_fetcher = fetcher;
+}
+
+ResourceFetcher getResourceFetcher() {
+  QTRACE();
+  return s_fetcher;
+}
+
+Qel::SmartPtr<Qel::Resource> fetchResource(const char* name) {
+  QTRACE();
+  if (!s_fetcher || !name) return Qel::SmartPtr<Qel::Resource>();
+  return s_fetcher(name);
 }

@@ -4,8 +4,13 @@
 
 #include <type_traits>
 
+#include "qel2/refcount.h"
 #include "qel2/str.h"
 #include "qel2/trace.h"
+
+namespace Qel {
+class Resource;
+}
 
 template <class T>
 class IResourceLoader {
@@ -27,6 +32,13 @@ using ResourceNameResolver = Qel::String (*)(const char* name, const char* const
 void setResourceNameResolver(ResourceNameResolver resolver);
 ResourceNameResolver getResourceNameResolver();
 Qel::String resolveResourceName(const char* name, const char* const* suffixes);
+
+// Fetches the bytes of a resolved resource name. The application object
+// installs its own; without one, or when it answers null, there are none.
+using ResourceFetcher = Qel::SmartPtr<Qel::Resource> (*)(const char* name);
+void setResourceFetcher(ResourceFetcher fetcher);
+ResourceFetcher getResourceFetcher();
+Qel::SmartPtr<Qel::Resource> fetchResource(const char* name);
 
 // A loader for resources of kind T made as Impl: built from the name when
 // Impl takes one (a real sample or music), without it otherwise (a silent one).

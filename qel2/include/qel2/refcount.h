@@ -6,6 +6,10 @@
 
 namespace Qel {
 
+class RefCountedObject;
+// Deletes an object whose last handle let go (out of line on purpose).
+void destroyRefCounted(RefCountedObject* o);
+
 class RefCountedObject {
  public:
   RefCountedObject() = default;
@@ -59,7 +63,7 @@ class SmartPtr {
     if (!p) return;
     m_p = nullptr;
     RefCountedObject* o = static_cast<RefCountedObject*>(p);
-    if (--o->m_refCount == 0) delete o;
+    if (--o->m_refCount == 0) destroyRefCounted(o);
   }
 
  private:

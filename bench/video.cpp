@@ -1,0 +1,212 @@
+// Draws one scene through the OpenGL video driver and through SDL's software
+// blitter onto a memory surface, checks that the two pictures agree and
+// prints milliseconds per frame for each and their ratio.
+//
+// The scene: a 1024 x 768 background and 500 alpha-blended 128 x 128 sprites
+// from four textures, on four layers of one texture each.
+//
+// Needs an X display with OpenGL, e.g.
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_video
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "platform/glvideodriver.h"
+#include "platform/sdlimage.h"
+#include "platform/videohost.h"
+#include "qel2/error.h"
+#include "sprite.h"
+// Last: Xlib defines macros such as None.
+#include <X11/Xlib.h>
+
+namespace {
+
+const int kWidth = 1024;
+const int kHeight = 768;
+const int kSprites = 500;
+const int kTextures = 4;
+const int kSize = 128;
+const int kFrames = 60;
+
+struct Placement {
+  int texture, x, y;
+};
+
+class BenchHost : public IVideoHost {
+ public:
+  int getFrameCounter() override { return frame; }
+  bool hasArgument(const char*) override { return false; }
+  void getMousePosition(int* x, int* y) override { *x = *y = 0; }
+  void log(const char*) override {}
+  int getModeCount() override { return 1; }
+  int getLowestDrawnMode() override { return 0; }
+  int getModeFlags(int) override { return MODE_ACTIVE | MODE_VISIBLE | MODE_CLEAR; }
+  void getModeSprites(int, std::vector<Sprite*>& out) override {
+    for (auto& s : sprites) out.push_back(s.get());
+  }
+  int frame = 1;
+  std::vector<Qel::SmartPtr<Sprite>> sprites;
+};
+
+// RGBA bytes in memory, as the driver uploads them.
+SDL_Surface* makeRGBA(int w, int h) {
+  return SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                              0xFF000000);
+}
+
+void put(SDL_Surface* s, int x, int y, int r, int g, int b, int a) {
+  Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+  row[x] = Uint32(r) | (Uint32(g) << 8) | (Uint32(b) << 16) | (Uint32(a) << 24);
+}
+
+SDL_Surface* makeBackground() {
+  SDL_Surface* s = makeRGBA(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) put(s, x, y, x * 255 / kWidth, y * 255 / kHeight, (x ^ y) & 255, 255);
+  return s;
+}
+
+// A soft disc: opaque in the middle, fading to transparent at the edge.
+SDL_Surface* makeSprite(int index) {
+  SDL_Surface* s = makeRGBA(kSize, kSize);
+  const int r = 60 + index * 50, g = 220 - index * 40, b = 40 + index * 60;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = float(x) - 63.5f, dy = float(y) - 63.5f;
+      const float d = std::sqrt(dx * dx + dy * dy) / 64.0f;
+      const int a = d >= 1.0f ? 0 : static_cast<int>((1.0f - d) * 255.0f);
+      put(s, x, y, (r + x) & 255, g, (b + y) & 255, a);
+    }
+  return s;
+}
+
+double msPerFrame(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count() / kFrames;
+}
+
+// Processor time of every thread of the process (the renderer's included).
+double cpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+}  // namespace
+
+int main() {
+  // One connection for the whole run, so the X server does not reset while
+  // the driver closes and reopens its window.
+  Display* display = XOpenDisplay(nullptr);
+  std::vector<Placement> scene;
+  std::srand(12345);
+  for (int t = 0; t < kTextures; ++t)
+    for (int i = 0; i < kSprites / kTextures; ++i)
+      scene.push_back({t, std::rand() % (kWidth - kSize / 2) - kSize / 4, std::rand() % (kHeight - kSize / 2) - kSize / 4});
+
+  SDL_Surface* background = makeBackground();
+  std::vector<SDL_Surface*> sprites;
+  for (int t = 0; t < kTextures; ++t) sprites.push_back(makeSprite(t));
+
+  // --- OpenGL driver -------------------------------------------------------
+  BenchHost host;
+  GLVideoDriver driver;
+  driver.setHost(&host);
+  std::vector<uint8_t> glFrame;
+  double glMs = 0.0;
+  double glCpu = 0.0;
+  try {
+    driver.init(Qel::SmartPtr<Image>());
+    if (!driver.setVideoMode(kWidth, kHeight, 0)) return 1;
+  } catch (const Qel::Exception& e) {
+    std::fprintf(stderr, "Cannot open the window: %s\n", e.getMessage());
+    return 1;
+  }
+  driver.setCustomCursor(false);
+  {
+    auto copy = [](SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, s->flags); };
+    host.sprites.push_back(new Sprite(Qel::SmartPtr<Image>(new SDLImage(copy(background))), 0, 0, 0));
+    std::vector<Qel::SmartPtr<Image>> images;
+    for (SDL_Surface* s : sprites) images.push_back(new SDLImage(copy(s)));
+    for (const Placement& p : scene) host.sprites.push_back(new Sprite(images[p.texture], p.x, p.y, 1 + p.texture));
+    driver.setFrameCapture(true);
+    for (int i = 0; i < 5; ++i, ++host.frame) driver.render();
+    int w = 0, h = 0;
+    if (!driver.readFrame(glFrame, w, h)) return 1;
+    driver.setFrameCapture(false);
+    const double cpu = cpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i, ++host.frame) driver.render();
+    glFinish();
+    glMs = msPerFrame(std::chrono::steady_clock::now() - start);
+    glCpu = (cpuMs() - cpu) / kFrames;
+    std::printf("OpenGL driver: %d quads in %d draw calls per frame\n", driver.getQuadCount(), driver.getBatchCount());
+  }
+
+  // --- SDL software blitter ------------------------------------------------
+  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+  SDL_Surface* bg = SDL_ConvertSurface(background, screen->format, 0);
+  std::vector<SDL_Surface*> blitSprites;
+  for (SDL_Surface* s : sprites) {
+    SDL_PixelFormat argb = *screen->format;
+    argb.Amask = 0xFF000000;
+    argb.Ashift = 24;
+    argb.Aloss = 0;
+    SDL_Surface* c = SDL_ConvertSurface(s, &argb, SDL_SRCALPHA);
+    SDL_SetAlpha(c, SDL_SRCALPHA, 255);
+    blitSprites.push_back(c);
+  }
+  auto drawSoftware = [&]() {
+    SDL_BlitSurface(bg, nullptr, screen, nullptr);
+    for (const Placement& p : scene) {
+      SDL_Rect at = {static_cast<Sint16>(p.x), static_cast<Sint16>(p.y), 0, 0};
+      SDL_BlitSurface(blitSprites[p.texture], nullptr, screen, &at);
+    }
+  };
+  for (int i = 0; i < 3; ++i) drawSoftware();
+  const double cpu = cpuMs();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFrames; ++i) drawSoftware();
+  const double sdlMs = msPerFrame(std::chrono::steady_clock::now() - start);
+  const double sdlCpu = (cpuMs() - cpu) / kFrames;
+
+  // --- the pictures must agree --------------------------------------------
+  // SDL blends with a shift by 8 where OpenGL divides by 255, so the two
+  // differ by up to a unit per overlapping sprite (about ten deep here).
+  int worst = 0;
+  double total = 0.0;
+  for (int y = 0; y < kHeight; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(screen->pixels) + y * screen->pitch);
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* g = &glFrame[(static_cast<size_t>(y) * kWidth + x) * 4];
+      const int d = std::max({std::abs(int((row[x] >> 16) & 255) - g[0]), std::abs(int((row[x] >> 8) & 255) - g[1]),
+                              std::abs(int(row[x] & 255) - g[2])});
+      worst = std::max(worst, d);
+      total += d;
+    }
+  }
+  const double mean = total / (kWidth * kHeight);
+  std::printf("Pictures: largest channel difference %d, mean %.3f\n", worst, mean);
+  if (worst > 12 || mean > 2.5) {
+    std::printf("The pictures disagree; no timing reported.\n");
+    return 1;
+  }
+  std::printf("OpenGL driver:     %.2f ms per frame (processor time of all threads %.2f ms)\n", glMs, glCpu);
+  std::printf("SDL software blit: %.2f ms per frame (processor time %.2f ms)\n", sdlMs, sdlCpu);
+  std::printf("Ratio (SDL / OpenGL): %.2f\n", sdlMs / glMs);
+
+  SDL_FreeSurface(screen);
+  SDL_FreeSurface(bg);
+  for (SDL_Surface* s : blitSprites) SDL_FreeSurface(s);
+  for (SDL_Surface* s : sprites) SDL_FreeSurface(s);
+  SDL_FreeSurface(background);
+  host.sprites.clear();
+  if (display) XCloseDisplay(display);
+  return 0;
+}

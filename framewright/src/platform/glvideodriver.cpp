@@ -1,0 +1,794 @@
+#include "platform/glvideodriver.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "applog.h"
+#include "platform/iplatform.h"
+#include "platform/sdlplatform.h"
+#include "qel2/error.h"
+#include "qel2/trace.h"
+
+namespace {
+
+// Every texture cell of the process, so one sweep can release them all.
+std::vector<std::weak_ptr<unsigned int>> g_textureCells;
+// Whether a GL context exists to delete textures in.
+bool g_contextLive = false;
+
+struct FramebufferFunctions {
+  PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+  PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+  PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+  PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+  PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+
+  bool load() {
+    auto get = [](const char* name, const char* extName) {
+      void* p = SDL_GL_GetProcAddress(name);
+      return p ? p : SDL_GL_GetProcAddress(extName);
+    };
+    genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
+    deleteFramebuffers =
+        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
+    bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer", "glBindFramebufferEXT"));
+    framebufferTexture2D =
+        reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(get("glFramebufferTexture2D", "glFramebufferTexture2DEXT"));
+    genRenderbuffers =
+        reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(get("glGenRenderbuffers", "glGenRenderbuffersEXT"));
+    deleteRenderbuffers =
+        reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(get("glDeleteRenderbuffers", "glDeleteRenderbuffersEXT"));
+    bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer", "glBindRenderbufferEXT"));
+    renderbufferStorage =
+        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage", "glRenderbufferStorageEXT"));
+    framebufferRenderbuffer = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(
+        get("glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT"));
+    checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
+        get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
+    return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferTexture2D && genRenderbuffers &&
+           deleteRenderbuffers && bindRenderbuffer && renderbufferStorage && framebufferRenderbuffer &&
+           checkFramebufferStatus;
+  }
+};
+
+FramebufferFunctions g_fb;
+
+const float kDegreesToRadians = 0.01745329238474369f;
+
+// Vertex colour as bytes R, G, B, A in memory.
+uint32_t packColor(const SpriteDraw& d) {
+  const float a = std::clamp(d.opacity, 0.0f, 1.0f);
+  const uint32_t alpha = static_cast<uint32_t>(a * 255.0f);
+  return static_cast<uint32_t>(d.tintR) | (static_cast<uint32_t>(d.tintG) << 8) |
+         (static_cast<uint32_t>(d.tintB) << 16) | (alpha << 24);
+}
+
+bool isRGBA(const SDL_PixelFormat* f) {
+  return f->BytesPerPixel == 4 && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 && f->Bmask == 0x00FF0000 &&
+         f->Amask == 0xFF000000;
+}
+
+bool isRGB(const SDL_PixelFormat* f) {
+  return f->BytesPerPixel == 3 && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 && f->Bmask == 0x00FF0000 &&
+         f->Amask == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tile data
+
+GLTileData::GLTileData(bool ownTextures) : bOwnTextures(ownTextures) {}
+
+GLTileData::~GLTileData() {
+  // A surface that dies takes its textures along while they are still live.
+  if (bOwnTextures) releaseTextures();
+}
+
+void GLTileData::allocate(int n) {
+  QTRACE();
+  Drv3DTileData::allocate(n);
+  cells.assign(static_cast<size_t>(n), nullptr);
+  if (!bOwnTextures) return;
+  for (auto& cell : cells) {
+    cell = std::make_shared<unsigned int>(0u);
+    g_textureCells.push_back(cell);
+  }
+}
+
+void GLTileData::free() {
+  QTRACE();
+  Drv3DTileData::free();
+}
+
+void GLTileData::releaseTextures() {
+  QTRACE();
+  if (bOwnTextures && builtAt > SDL3DVideoDriverBase::getResetFrame()) {
+    for (auto& cell : cells) {
+      if (cell && *cell && g_contextLive) {
+        GLuint name = *cell;
+        glDeleteTextures(1, &name);
+      }
+      if (cell) *cell = 0;
+    }
+  }
+  cells.clear();
+}
+
+void GLTileData::shareTile(int index, Drv3DTileData* other, int otherIndex) {
+  QTRACE();
+  QASSERT(!bOwnTextures);
+  cells[static_cast<size_t>(index)] = static_cast<GLTileData*>(other)->cells[static_cast<size_t>(otherIndex)];
+}
+
+GLSurfaceData::GLSurfaceData() : tiles(true) {}
+GLSurfaceData::~GLSurfaceData() {}
+GLImageData::GLImageData() : tiles(false) {}
+GLImageData::~GLImageData() {}
+GLSpriteData::~GLSpriteData() {}
+
+// ------------------------------------------------------------------- driver
+
+GLVideoDriver::GLVideoDriver()
+    : m_pScreen(nullptr),
+      m_iFramebuffer(0),
+      m_iTargetTexture(0),
+      m_iDepthStencil(0),
+      m_iTargetWidth(0),
+      m_iTargetHeight(0),
+      m_bStencilBuffer(false),
+      m_iViewX(0),
+      m_iViewY(0),
+      m_presentQuad{},
+      m_iBatchTexture(0),
+      m_bBatchNearest(false),
+      m_iQuadCount(0),
+      m_iBatchCount(0),
+      m_bCapture(false),
+      m_iCapturedWidth(0),
+      m_iCapturedHeight(0) {}
+
+GLVideoDriver::~GLVideoDriver() {
+  m_pCursorImage = nullptr;
+  m_pCursorSprite = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetCursor(nullptr);
+  shutdown();
+}
+
+void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
+  QTRACE();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
+    QTHROWF(Qel::FatalErrorException, "Could not initialize SDL video : %s", SDL_GetError());
+  m_pIcon = icon;
+  setCaption("");
+  char name[128];
+  if (SDL_VideoDriverName(name, sizeof name)) log(Qel::String::format("D: Drv '%s'\n", name));
+  getDesktopSize();
+  log(Qel::String::format("D: Desktop resolution is %d x %d, aspect %.3lf (%s)\n",
+                          static_cast<int>(m_ptDesktopSize.x), static_cast<int>(m_ptDesktopSize.y),
+                          static_cast<double>(m_fDesktopAspect), m_bWideDesktop ? "wide" : "not wide"));
+  m_bInitialised = true;
+}
+
+void GLVideoDriver::shutdown() {
+  QTRACE();
+  m_batchXY.clear();
+  m_batchUV.clear();
+  m_batchColor.clear();
+  releaseAllTextures();
+  if (g_contextLive) {
+    if (m_iFramebuffer) g_fb.deleteFramebuffers(1, &m_iFramebuffer);
+    if (m_iDepthStencil) g_fb.deleteRenderbuffers(1, &m_iDepthStencil);
+    if (m_iTargetTexture) glDeleteTextures(1, &m_iTargetTexture);
+  }
+  m_iFramebuffer = 0;
+  m_iDepthStencil = 0;
+  m_iTargetTexture = 0;
+  m_iBatchTexture = 0;
+  g_contextLive = false;
+  m_pScreen = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  forgetCursors();
+  m_bInitialised = false;
+}
+
+const char* GLVideoDriver::getName() {
+  QTRACE();
+  return "OpenGL Video Driver v1.0";
+}
+
+bool GLVideoDriver::isAvailable() {
+  QTRACE();
+  return true;
+}
+
+bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
+  QTRACE();
+  if (!SDL3DVideoDriverBase::setVideoMode(width, height, flags)) {
+    const char* text =
+        "Can't set your video mode to the appropriate resolution.\r\n"
+        "Please update your video drivers and/or video card.";
+    showMessageBox("Initialization error", text);
+    fatalExit();
+  }
+  const Rect view = getViewportRect();
+  const float u1 = static_cast<float>(m_iWindowWidth) / static_cast<float>(m_iTargetWidth);
+  const float v1 = static_cast<float>(m_iWindowHeight) / static_cast<float>(m_iTargetHeight);
+  // Strip order top-left, top-right, bottom-left, bottom-right; the target
+  // is stored bottom-up, so its top row is at v1.
+  const float quad[16] = {
+      float(view.left), float(view.top),    0.0f, v1,   float(view.right), float(view.top),    u1, v1,
+      float(view.left), float(view.bottom), 0.0f, 0.0f, float(view.right), float(view.bottom), u1, 0.0f,
+  };
+  std::memcpy(m_presentQuad, quad, sizeof quad);
+  log(Qel::String::format("D: Render target is %d x %d\n", m_iTargetWidth, m_iTargetHeight));
+  log(Qel::String::format("D: Viewport is (%d, %d) - (%d, %d)\n", view.left, view.top, view.right, view.bottom));
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glShadeModel(GL_FLAT);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  loadSceneProjection();
+
+  if (SDLPlatform* platform = dynamic_cast<SDLPlatform*>(m_pPlatform)) platform->updateScreenMapping();
+  return true;
+}
+
+int GLVideoDriver::getColorDepth() {
+  QTRACE();
+  SDL_Surface* screen = SDL_GetVideoSurface();
+  const int bits = screen ? screen->format->BitsPerPixel : 32;
+  if (bits <= 8) return 8;
+  if (bits <= 16) return 16;
+  return 32;
+}
+
+void GLVideoDriver::present() { QTRACE(); }
+
+void GLVideoDriver::clear(Color) {
+  QTRACE();
+  if (!g_contextLive) return;
+  flush();
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  GLbitfield bits = GL_COLOR_BUFFER_BIT;
+  if (m_bStencilWritten) {
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  glClear(bits);
+  m_bStencilWritten = false;
+}
+
+void GLVideoDriver::clearTo(Color color) {
+  QTRACE();
+  clear(color);
+}
+
+void GLVideoDriver::setViewOrigin(int x, int y) {
+  QTRACE();
+  flush();
+  m_iViewX = x;
+  m_iViewY = y;
+  if (g_contextLive) loadSceneProjection();
+}
+
+void GLVideoDriver::loadSceneProjection() {
+  QTRACE();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(m_iViewX, m_iViewX + m_iLogicalWidth, m_iViewY + m_iLogicalHeight, m_iViewY, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void GLVideoDriver::releaseAllTextures() {
+  QTRACE();
+  setResetFrame(frameCounter());
+  for (auto& weak : g_textureCells) {
+    std::shared_ptr<unsigned int> cell = weak.lock();
+    if (!cell) continue;
+    if (*cell && g_contextLive) {
+      GLuint name = *cell;
+      glDeleteTextures(1, &name);
+    }
+    *cell = 0;
+  }
+  g_textureCells.erase(std::remove_if(g_textureCells.begin(), g_textureCells.end(),
+                                      [](const std::weak_ptr<unsigned int>& w) { return w.expired(); }),
+                       g_textureCells.end());
+}
+
+void GLVideoDriver::createRenderer() { QTRACE(); }
+
+bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, int flags, int sdlFlags) {
+  QTRACE();
+  const bool stencil = (flags & MODE_STENCIL) != 0;
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil ? 8 : 0);
+  SDL_Surface* screen = SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
+  if (!screen) return false;
+  m_pScreen = screen;
+  forgetCursors();
+  return createDevice(width, height, bpp, fullscreen, stencil);
+}
+
+bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil) {
+  QTRACE();
+  g_contextLive = true;
+  m_iTargetWidth = nextPowerOfTwo(m_iWindowWidth);
+  m_iTargetHeight = nextPowerOfTwo(m_iWindowHeight);
+  m_bStencilBuffer = false;
+  m_iFramebuffer = 0;
+  if (g_fb.load()) {
+    glGenTextures(1, &m_iTargetTexture);
+    glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_iTargetWidth, m_iTargetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g_fb.genFramebuffers(1, &m_iFramebuffer);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+    g_fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_iTargetTexture, 0);
+    if (stencil) {
+      g_fb.genRenderbuffers(1, &m_iDepthStencil);
+      g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
+      g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_iTargetWidth, m_iTargetHeight);
+      g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_iDepthStencil);
+      g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_iDepthStencil);
+    }
+    if (g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      m_bStencilBuffer = stencil;
+      glViewport(0, 0, m_iWindowWidth, m_iWindowHeight);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClearStencil(0);
+      glClear(GL_COLOR_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+      g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+      return true;
+    }
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    g_fb.deleteFramebuffers(1, &m_iFramebuffer);
+    if (m_iDepthStencil) g_fb.deleteRenderbuffers(1, &m_iDepthStencil);
+    glDeleteTextures(1, &m_iTargetTexture);
+    m_iFramebuffer = m_iDepthStencil = m_iTargetTexture = 0;
+  }
+  // No framebuffer objects: draw straight into the back buffer.
+  int stencilBits = 0;
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
+  if (stencil && stencilBits < 1) return false;
+  m_bStencilBuffer = stencil;
+  m_iTargetWidth = width;
+  m_iTargetHeight = height;
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
+Point GLVideoDriver::getDesktopSize() {
+  QTRACE();
+  // Before a window exists SDL reports the desktop's current mode.
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_GetVideoSurface()) {
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (info && info->current_w > 0 && info->current_h > 0) setDesktop(info->current_w, info->current_h);
+  }
+  return m_ptDesktopSize;
+}
+
+bool GLVideoDriver::beginScene() {
+  QTRACE();
+  if (!g_contextLive) return false;
+  m_iQuadCount = 0;
+  m_iBatchCount = 0;
+  if (m_iFramebuffer) {
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+    glViewport(0, 0, m_iWindowWidth, m_iWindowHeight);
+  } else {
+    const Rect view = getViewportRect();
+    glViewport(view.left, m_iModeHeight - view.bottom, view.right - view.left, view.bottom - view.top);
+  }
+  loadSceneProjection();
+  if (m_bStencilWritten) {
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
+  m_bStencilWritten = false;
+  return true;
+}
+
+void GLVideoDriver::endScene() {
+  QTRACE();
+  Qel::TraceFrame::setNote("1");
+  flush();
+  if (!m_iFramebuffer) {
+    if (m_bCapture) {
+      Qel::TraceFrame::setNote("2");
+      const Rect view = getViewportRect();
+      m_iCapturedWidth = view.right - view.left;
+      m_iCapturedHeight = view.bottom - view.top;
+      m_captured.resize(static_cast<size_t>(m_iCapturedWidth) * m_iCapturedHeight * 4);
+      glReadPixels(view.left, m_iModeHeight - view.bottom, m_iCapturedWidth, m_iCapturedHeight, GL_RGBA,
+                   GL_UNSIGNED_BYTE, m_captured.data());
+    }
+    Qel::TraceFrame::setNote("12");
+    SDL_GL_SwapBuffers();
+    Qel::TraceFrame::setNote("14");
+    return;
+  }
+  Qel::TraceFrame::setNote("2");
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, m_iModeWidth, m_iModeHeight);
+  Qel::TraceFrame::setNote("3");
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  Qel::TraceFrame::setNote("4");
+  glLoadIdentity();
+  glOrtho(0.0, m_iModeWidth, m_iModeHeight, 0.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  Qel::TraceFrame::setNote("5");
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Qel::TraceFrame::setNote("8");
+  cacheBlendingMode(0);
+  cacheDrawMode(DRAW_COLOR);
+  cacheStencilTest(false);
+  applyRenderStates();
+  Qel::TraceFrame::setNote("9");
+  glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
+  m_iBatchTexture = 0;
+  // Shown pixel for pixel, nearest filtering gives the same picture faster.
+  const Rect view = getViewportRect();
+  const GLint filter =
+      (view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight) ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  Qel::TraceFrame::setNote("10");
+  const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), m_presentQuad);
+  glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), m_presentQuad + 2);
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, white);
+  // The target's alpha is whatever the sprites left there: copy, not blend.
+  glDisable(GL_BLEND);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glEnable(GL_BLEND);
+  if (m_bCapture) {
+    Qel::TraceFrame::setNote("11");
+    m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
+    glReadPixels(0, 0, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_windowCapture.data());
+    flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
+  }
+  Qel::TraceFrame::setNote("12");
+  SDL_GL_SwapBuffers();
+  Qel::TraceFrame::setNote("13");
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  Qel::TraceFrame::setNote("14");
+}
+
+Drv3DTileData* GLVideoDriver::surfaceTiles(DrvSurfaceData* data) {
+  QTRACE();
+  return &static_cast<GLSurfaceData*>(data)->tiles;
+}
+
+Drv3DTileData* GLVideoDriver::imageTiles(DrvImageData* data) {
+  QTRACE();
+  return &static_cast<GLImageData*>(data)->tiles;
+}
+
+void GLVideoDriver::drawSprite(Sprite* sprite) {
+  QTRACE();
+  Qel::SmartPtr<Image> display = sprite->getDisplayImage();
+  SDLImage* image = dynamic_cast<SDLImage*>(display.get());
+  if (!image) return;
+  SpriteDraw d;
+  sprite->getPositionFloats(d.x, d.y);
+  int cx = 0, cy = 0, ix = 0, iy = 0;
+  image->getDataOffsetXY(cx, cy);
+  image->getInsPointXY(ix, iy);
+  const float s = image->getPixelScale();
+  d.pixelScale = s;
+  d.offsetX = static_cast<float>(cx - ix) / s;
+  d.offsetY = static_cast<float>(cy - iy) / s;
+  d.rotation = sprite->getRotation();
+  sprite->getScaleXY(d.scaleX, d.scaleY);
+  d.opacity = static_cast<float>(image->getSurfaceAlpha()) / 255.0f * sprite->getAlpha();
+  const Color tint = sprite->getTint();
+  d.tintR = tint.r;
+  d.tintG = tint.g;
+  d.tintB = tint.b;
+  d.blendingMode = sprite->getBlendingMode();
+  d.drawMode = sprite->getDrawMode();
+  d.stencilTest = sprite->hasStencilTest();
+  Qel::List<Point>& points = sprite->getPointList();
+  if (!points.isEmpty()) {
+    GLSpriteData* data = dynamic_cast<GLSpriteData*>(sprite->getDriverData());
+    if (!data) {
+      data = new GLSpriteData();
+      sprite->setDriverData(data);
+    }
+    if (sprite->getPointListStamp() > data->builtAt || data->points.size() != static_cast<size_t>(points.size()) * 2) {
+      data->points.clear();
+      for (int i = 0; i < points.size(); ++i) {
+        data->points.push_back(points[i].x);
+        data->points.push_back(points[i].y);
+      }
+      data->builtAt = frameCounter();
+    }
+    drawPoints(data->points, d);
+    return;
+  }
+  prepareImageTiles(image);
+  if (DrvImageData* data = image->getDriverData()) drawTiles(&static_cast<GLImageData*>(data)->tiles, d);
+}
+
+DrvImageData* GLVideoDriver::createImageData() {
+  QTRACE();
+  return new GLImageData();
+}
+
+DrvSurfaceData* GLVideoDriver::createSurfaceData() {
+  QTRACE();
+  return new GLSurfaceData();
+}
+
+void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1,
+                                      int y1, bool alpha) {
+  QTRACE();
+  GLTileData* set = static_cast<GLTileData*>(tiles);
+  const int tw = nextPowerOfTwo(x1 - x0);
+  const int th = nextPowerOfTwo(y1 - y0);
+  flush();
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  if (!name) {
+    log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(glGetError())));
+    QTHROW(Qel::FatalErrorException, "glGenTextures");
+  }
+  *set->cells[static_cast<size_t>(index)] = name;
+  glBindTexture(GL_TEXTURE_2D, name);
+  m_iBatchTexture = 0;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, tw, th, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+               nullptr);
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(error)));
+    QTHROW(Qel::FatalErrorException, "glTexImage2D");
+  }
+  fillTileCorners(tiles, index, x0, y0, x1, y1, tw, th);
+  copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha);
+}
+
+void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha) {
+  QTRACE();
+  const int w = x1 - x0;
+  const int h = y1 - y0;
+  SDL_Surface* source = pixels;
+  int sx = x0;
+  int sy = y0;
+  SDL_Surface* converted = nullptr;
+  if (!(alpha ? isRGBA(pixels->format) : isRGB(pixels->format))) {
+    // Blit the tile into RGB(A) bytes, copying alpha rather than blending.
+    converted = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, alpha ? 32 : 24, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                     alpha ? 0xFF000000 : 0);
+    QASSERT(converted);
+    const Uint32 oldFlags = pixels->flags & (SDL_SRCALPHA | SDL_RLEACCEL);
+    const Uint8 oldAlpha = pixels->format->alpha;
+    SDL_SetAlpha(pixels, 0, 255);
+    SDL_Rect from = {static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    SDL_BlitSurface(pixels, &from, converted, nullptr);
+    SDL_SetAlpha(pixels, oldFlags, oldAlpha);
+    source = converted;
+    sx = sy = 0;
+  }
+  const int bpp = source->format->BytesPerPixel;
+  SDL_LockSurface(source);
+  const Uint8* base = static_cast<const Uint8*>(source->pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, source->pitch / bpp);
+  const GLenum format = alpha ? GL_RGBA : GL_RGB;
+  auto upload = [&](int dx, int dy, int px, int py, int cw, int ch) {
+    const Uint8* at = base + static_cast<size_t>(sy + py) * source->pitch + static_cast<size_t>(sx + px) * bpp;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, cw, ch, format, GL_UNSIGNED_BYTE, at);
+  };
+  upload(0, 0, 0, 0, w, h);
+  // Repeat the last column and row into the padding so filtering at the
+  // tile's edges does not pick up undefined texels.
+  const int tw = nextPowerOfTwo(w);
+  const int th = nextPowerOfTwo(h);
+  if (tw > w) upload(w, 0, w - 1, 0, 1, h);
+  if (th > h) upload(0, h, 0, h - 1, w, 1);
+  if (tw > w && th > h) upload(w, h, w - 1, h - 1, 1, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  SDL_UnlockSurface(source);
+  if (converted) SDL_FreeSurface(converted);
+}
+
+void GLVideoDriver::applyRenderStates() {
+  QTRACE();
+  if (!m_bStatesChanged) return;
+  flush();
+  m_bStatesChanged = false;
+  if ((m_iDrawMode & DRAW_STENCIL_WRITE) || m_bStencilTest)
+    glEnable(GL_STENCIL_TEST);
+  else
+    glDisable(GL_STENCIL_TEST);
+  if (m_iDrawMode & DRAW_STENCIL_CLEAR) {
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
+  if (m_iDrawMode & DRAW_COLOR) {
+    if (m_iBlendingMode == 0)
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    else if (m_iBlendingMode == 1)
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  } else {
+    glBlendFunc(GL_ZERO, GL_ONE);
+  }
+  glDisable(GL_ALPHA_TEST);
+  if (m_iDrawMode & DRAW_STENCIL_WRITE) {
+    m_bStencilWritten = true;
+    glStencilMask(1);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+  } else if (m_bStencilTest) {
+    glStencilMask(1);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  }
+}
+
+void GLVideoDriver::transformVertex(const SpriteDraw& d, float px, float py, float& outX, float& outY) const {
+  QTRACE();
+  if (d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f) {
+    outX = px + d.offsetX + d.x;
+    outY = py + d.offsetY + d.y;
+    return;
+  }
+  const float sx = (px + d.offsetX) * d.scaleX;
+  const float sy = (py + d.offsetY) * d.scaleY;
+  const float angle = d.rotation * kDegreesToRadians;
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  outX = sx * c - sy * s + d.x;
+  outY = sx * s + sy * c + d.y;
+}
+
+void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
+  QTRACE();
+  cacheBlendingMode(d.blendingMode);
+  cacheDrawMode(d.drawMode);
+  cacheStencilTest(d.stencilTest);
+  applyRenderStates();
+  const uint32_t color = packColor(d);
+  // Texels that land exactly on pixels sample the same with nearest
+  // filtering, which a software renderer does much faster.
+  const float px = d.x + d.offsetX;
+  const float py = d.y + d.offsetY;
+  const bool exact = d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
+                     getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+  for (int i = 0; i < tiles->count; ++i) {
+    const unsigned int texture = tiles->texture(i);
+    if (texture != m_iBatchTexture || exact != m_bBatchNearest) {
+      flush();
+      m_iBatchTexture = texture;
+      m_bBatchNearest = exact;
+    }
+    for (int k = 0; k < 4; ++k) {
+      float vx = 0.0f;
+      float vy = 0.0f;
+      transformVertex(d, tiles->x[i * 4 + k], tiles->y[i * 4 + k], vx, vy);
+      m_batchXY.push_back(vx);
+      m_batchXY.push_back(vy);
+      m_batchUV.push_back(tiles->u[i * 4 + k]);
+      m_batchUV.push_back(tiles->v[i * 4 + k]);
+      m_batchColor.push_back(color);
+    }
+    ++m_iQuadCount;
+  }
+}
+
+void GLVideoDriver::drawPoints(const std::vector<float>& points, const SpriteDraw& d) {
+  QTRACE();
+  const int n = static_cast<int>(points.size() / 2);
+  if (n < 3) return;
+  cacheBlendingMode(d.blendingMode);
+  cacheDrawMode(d.drawMode);
+  cacheStencilTest(d.stencilTest);
+  applyRenderStates();
+  flush();
+  std::vector<float> xy(static_cast<size_t>(n) * 2);
+  std::vector<uint32_t> colors(static_cast<size_t>(n), packColor(d));
+  for (int i = 0; i < n; ++i) transformVertex(d, points[i * 2], points[i * 2 + 1], xy[i * 2], xy[i * 2 + 1]);
+  glDisable(GL_TEXTURE_2D);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, xy.data());
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.data());
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnable(GL_TEXTURE_2D);
+  ++m_iBatchCount;
+}
+
+void GLVideoDriver::flipRows(std::vector<uint8_t>& rgba, int width, int height) {
+  QTRACE();
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> line(row);
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    std::memcpy(line.data(), &rgba[top * row], row);
+    std::memcpy(&rgba[top * row], &rgba[bottom * row], row);
+    std::memcpy(&rgba[bottom * row], line.data(), row);
+  }
+}
+
+void GLVideoDriver::flush() {
+  QTRACE();
+  if (m_batchColor.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
+  const GLint filter = m_bBatchNearest ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glVertexPointer(2, GL_FLOAT, 0, m_batchXY.data());
+  glTexCoordPointer(2, GL_FLOAT, 0, m_batchUV.data());
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_batchColor.data());
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_batchColor.size()));
+  m_batchXY.clear();
+  m_batchUV.clear();
+  m_batchColor.clear();
+  ++m_iBatchCount;
+}
+
+bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+  QTRACE();
+  if (!m_iFramebuffer) {
+    if (m_captured.empty()) return false;
+    width = m_iCapturedWidth;
+    height = m_iCapturedHeight;
+    rgba = m_captured;
+  } else {
+    if (!g_contextLive) return false;
+    width = m_iWindowWidth;
+    height = m_iWindowHeight;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  flipRows(rgba, width, height);
+  return true;
+}
+
+bool GLVideoDriver::readWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
+  QTRACE();
+  if (m_windowCapture.empty()) return false;
+  rgba = m_windowCapture;
+  width = m_iModeWidth;
+  height = m_iModeHeight;
+  return true;
+}

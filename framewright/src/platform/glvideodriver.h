@@ -1,0 +1,167 @@
+// The video driver: SDL opens an OpenGL window and fixed-function OpenGL
+// draws into it. Every frame goes into an off-screen framebuffer at window
+// resolution (with a packed depth-stencil buffer when masks are wanted),
+// which is then stretched and centred onto the window, so windowed play,
+// full screen and full screen with side bars share one path. Quads are
+// batched while texture and render states stay the same.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/sdl3dvideodriverbase.h"
+
+// A set of texture tiles whose textures live in cells: a surface's set owns
+// its cells, an image's set shares its surface's.
+class GLTileData : public Drv3DTileData {
+ public:
+  explicit GLTileData(bool ownTextures);
+  ~GLTileData() override;
+  void allocate(int count) override;
+  void free() override;
+  void releaseTextures() override;
+  void shareTile(int index, Drv3DTileData* other, int otherIndex) override;
+
+  // The texture name of a tile, 0 when released.
+  unsigned int texture(int index) const { return *cells[static_cast<size_t>(index)]; }
+
+  bool bOwnTextures;
+  std::vector<std::shared_ptr<unsigned int>> cells;
+};
+
+class GLSurfaceData : public DrvSurfaceData {
+ public:
+  GLSurfaceData();
+  ~GLSurfaceData() override;
+  GLTileData tiles;
+};
+
+class GLImageData : public DrvImageData {
+ public:
+  GLImageData();
+  ~GLImageData() override;
+  GLTileData tiles;
+};
+
+// Vertex cache of a sprite drawn from a point list.
+class GLSpriteData : public DrvSpriteData {
+ public:
+  ~GLSpriteData() override;
+  std::vector<float> points;  // x, y pairs
+  int builtAt = -1;
+};
+
+// What one draw of a sprite needs, read from the sprite and its image.
+struct SpriteDraw {
+  float x = 0.0f;  // sprite position
+  float y = 0.0f;
+  // Offset of the stored pixels from the insertion point, in drawn pixels:
+  // (data offset - insertion point) / pixel scale.
+  float offsetX = 0.0f;
+  float offsetY = 0.0f;
+  float pixelScale = 1.0f;  // stored pixels per drawn pixel
+  float rotation = 0.0f;    // degrees, clockwise on screen
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+  float opacity = 1.0f;  // surface alpha / 255 x sprite alpha, clamped here
+  uint8_t tintR = 255;
+  uint8_t tintG = 255;
+  uint8_t tintB = 255;
+  int blendingMode = 0;
+  int drawMode = DRAW_COLOR_BIT;
+  bool stencilTest = false;
+
+  static constexpr int DRAW_COLOR_BIT = 0x01;
+};
+
+class GLVideoDriver : public SDL3DVideoDriverBase {
+ public:
+  GLVideoDriver();
+  ~GLVideoDriver() override;
+
+  void init(Qel::SmartPtr<Image> icon) override;
+  void shutdown() override;
+  const char* getName() override;
+  bool isAvailable() override;
+  bool setVideoMode(int width, int height, int flags) override;
+  int getColorDepth() override;
+  void present() override;
+  void clear(Color color) override;
+  void clearTo(Color color) override;
+  void setViewOrigin(int x, int y) override;
+  void releaseAllTextures() override;
+  void createRenderer() override;
+  bool trySetMode(int width, int height, int bpp, bool fullscreen, int flags, int sdlFlags) override;
+  Point getDesktopSize() override;
+  bool beginScene() override;
+  void endScene() override;
+  void drawSprite(Sprite* sprite) override;
+  DrvImageData* createImageData() override;
+  DrvSurfaceData* createSurfaceData() override;
+  void createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1, int y1,
+                         bool alpha) override;
+  void applyRenderStates() override;
+  Drv3DTileData* surfaceTiles(DrvSurfaceData* data) override;
+  Drv3DTileData* imageTiles(DrvImageData* data) override;
+
+  bool createDevice(int width, int height, int bpp, bool fullscreen, bool stencil);
+  // Uploads the rectangle of the pixels into the top-left corner of the
+  // bound texture, converting to RGB or RGBA bytes when needed.
+  void copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha);
+
+  // Draws the tiles of an image (one quad per tile) as the sprite says.
+  void drawTiles(GLTileData* tiles, const SpriteDraw& draw);
+  // Draws x, y pairs as one untextured triangle strip as the sprite says.
+  void drawPoints(const std::vector<float>& points, const SpriteDraw& draw);
+
+  // The last frame as drawn, before it was stretched onto the window: RGBA
+  // bytes, rows from the top, window width x window height. False when there
+  // is nothing to read. Without a framebuffer object only a frame drawn while
+  // capture was on can be read.
+  bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+  // While capture is on, each frame is also kept as the window shows it
+  // (mode width x mode height, side bars included) for readWindow.
+  void setFrameCapture(bool on) { m_bCapture = on; }
+  bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
+
+  bool hasFramebuffer() const { return m_iFramebuffer != 0; }
+  int getTargetWidth() const { return m_iTargetWidth; }
+  int getTargetHeight() const { return m_iTargetHeight; }
+  // Quads sent in the last frame and the draw calls they took.
+  int getQuadCount() const { return m_iQuadCount; }
+  int getBatchCount() const { return m_iBatchCount; }
+
+ private:
+  void flush();
+  static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
+  void loadSceneProjection();
+  void transformVertex(const SpriteDraw& draw, float px, float py, float& outX, float& outY) const;
+
+  SDL_Surface* m_pScreen;
+  unsigned int m_iFramebuffer;
+  unsigned int m_iTargetTexture;
+  unsigned int m_iDepthStencil;
+  int m_iTargetWidth;
+  int m_iTargetHeight;
+  bool m_bStencilBuffer;
+  int m_iViewX;
+  int m_iViewY;
+  // Presentation quad: x, y, u, v per corner, strip order.
+  float m_presentQuad[16];
+
+  // Pending quads of one texture and one set of states.
+  unsigned int m_iBatchTexture;
+  bool m_bBatchNearest;
+  std::vector<float> m_batchXY;
+  std::vector<float> m_batchUV;
+  std::vector<uint32_t> m_batchColor;
+  int m_iQuadCount;
+  int m_iBatchCount;
+
+  bool m_bCapture;
+  std::vector<uint8_t> m_captured;
+  int m_iCapturedWidth;
+  int m_iCapturedHeight;
+  std::vector<uint8_t> m_windowCapture;
+};

@@ -1,0 +1,3 @@
+#include "platform/platformeventtarget.h"
+
+IPlatformEventTarget::~IPlatformEventTarget() {}

@@ -1,0 +1,118 @@
+// What every 3D renderer shares: the pixel formats of uploaded images, the
+// cutting of surfaces into power-of-two texture tiles, the per-image quads
+// cut from them, the render pass over the modes with the cursor drawn last,
+// the cursor sprite and the render-state cache. The renderer fills in the
+// device, textures, scene and drawing.
+#pragma once
+
+#include <vector>
+
+#include "platform/sdlimage.h"
+#include "platform/sdlvideodriverbase.h"
+#include "platform/surface.h"
+#include "sprite.h"
+
+// The geometry of one set of texture tiles: four corners per tile in the
+// order top-left, top-right, bottom-right, bottom-left.
+class Drv3DTileData {
+ public:
+  Drv3DTileData();
+  virtual ~Drv3DTileData();
+  // Makes room for count tiles.
+  virtual void allocate(int count);
+  // Releases the geometry; built-at frame -1.
+  virtual void free();
+  virtual void releaseTextures() = 0;
+  // Takes the texture of another set's tile for one of this set's tiles.
+  virtual void shareTile(int index, Drv3DTileData* other, int otherIndex) = 0;
+
+  int builtAt;
+  int count;
+  std::vector<float> u;
+  std::vector<float> v;
+  std::vector<float> x;
+  std::vector<float> y;
+  // Padded size of the whole picture.
+  int textureWidth;
+  int textureHeight;
+};
+
+class SDL3DVideoDriverBase : public SDLVideoDriverBase {
+ public:
+  // Draw-mode bits of a sprite.
+  static constexpr int DRAW_COLOR = 0x01;
+  static constexpr int DRAW_STENCIL_WRITE = 0x02;
+  static constexpr int DRAW_STENCIL_CLEAR = 0x04;
+
+  SDL3DVideoDriverBase();
+  ~SDL3DVideoDriverBase() override;
+
+  bool setVideoMode(int width, int height, int flags) override;
+  void render() override;
+  // A null image keeps the previous cursor sprite.
+  void setCursorImage(Qel::SmartPtr<Image> image) override;
+  Qel::SmartPtr<Sprite> getCursorSprite() override;
+  void prepareImage(Image* image) override;
+
+  virtual void initPixelFormats();
+  virtual void prepareImageTiles(SDLImage* image);
+  // True when the surface's tiles were rebuilt.
+  virtual bool prepareSurfaceTiles(Surface* surface);
+  virtual bool beginScene();
+  virtual void endScene();
+  virtual void drawSprite(Sprite* sprite) = 0;
+  virtual DrvImageData* createImageData() = 0;
+  virtual DrvSurfaceData* createSurfaceData() = 0;
+  // Makes the texture of one tile from the rectangle (x0, y0) - (x1, y1) of
+  // the pixels and fills the tile's corners.
+  virtual void createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1,
+                                 int y1, bool alpha) = 0;
+  virtual void applyRenderStates() = 0;
+  // The tile sets inside the driver's data.
+  virtual Drv3DTileData* surfaceTiles(DrvSurfaceData* data) = 0;
+  virtual Drv3DTileData* imageTiles(DrvImageData* data) = 0;
+
+  // Cuts the pixels into tiles, replacing the set's textures; stamps the set
+  // with the current frame.
+  void buildSurfaceTiles(Drv3DTileData* tiles, SDL_Surface* pixels, bool alpha);
+  // Cuts the quads of the rectangle r of a surface from the surface's tiles;
+  // positions are relative to r's top-left corner, mirrored by the flips and
+  // divided by the pixel scale.
+  void buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTileData* imageTiles, const Rect& r, bool flipH,
+                       bool flipV, float pixelScale);
+
+  // Whether a tile set is up to date: built at or after the owner's last
+  // change and after the last reset.
+  static bool tilesCurrent(const Drv3DTileData* tiles, int changedAt);
+
+  // Each stores the value and marks the cache changed when it differs.
+  void cacheBlendingMode(int mode);
+  void cacheDrawMode(int mode);
+  void cacheStencilTest(bool on);
+
+  static int nextPowerOfTwo(int n);
+  // The power of two from smallest to largest that wastes least texture
+  // along one axis of the given length.
+  static int chooseTileSize(int length, int smallest = 64, int largest = 512);
+
+  // The frame at which every texture was last invalidated; -1 before the
+  // first mode. Tile sets built at or before it are stale.
+  static int getResetFrame() { return s_iResetFrame; }
+  static void setResetFrame(int frame) { s_iResetFrame = frame; }
+
+ protected:
+  // Positions and texture coordinates of a tile that fills the top-left
+  // corner of its texture.
+  static void fillTileCorners(Drv3DTileData* tiles, int index, int x0, int y0, int x1, int y1, int textureWidth,
+                              int textureHeight);
+
+  Qel::SmartPtr<Sprite> m_pCursorSprite;
+  bool m_bStencilWritten;
+  int m_iBlendingMode;
+  bool m_bStencilTest;
+  int m_iDrawMode;
+  bool m_bStatesChanged;
+
+ private:
+  static int s_iResetFrame;
+};

@@ -1,0 +1,364 @@
+#include "platform/surface.h"
+
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "imageservices.h"
+#include "platform/ivideodriver.h"
+#include "qel2/error.h"
+#include "qel2/trace.h"
+
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+const char* const kPictureSuffixes[] = {"", ".jpg", ".png", ".tga", nullptr};
+const char* const kMaskSuffixes[] = {".jpg", ".png", nullptr};
+
+}  // namespace
+
+DrvSurfaceData::~DrvSurfaceData() {}
+
+PixelFormatCopy::PixelFormatCopy() { std::memset(&m_format, 0, sizeof(m_format)); }
+
+PixelFormatCopy::~PixelFormatCopy() { freePalette(); }
+
+void PixelFormatCopy::freePalette() {
+  if (m_format.palette) {
+    delete[] m_format.palette->colors;
+    delete m_format.palette;
+    m_format.palette = nullptr;
+  }
+}
+
+void PixelFormatCopy::assign(const SDL_PixelFormat* format) {
+  if (format == &m_format) return;
+  freePalette();
+  m_format = *format;
+  m_format.palette = nullptr;
+  if (format->palette) {
+    SDL_Palette* pal = new SDL_Palette;
+    pal->ncolors = format->palette->ncolors;
+    pal->colors = new SDL_Color[pal->ncolors > 0 ? pal->ncolors : 1];
+    if (pal->ncolors > 0) std::memcpy(pal->colors, format->palette->colors, sizeof(SDL_Color) * pal->ncolors);
+    m_format.palette = pal;
+  }
+}
+
+SDL_Surface* convertSurfaceTo(SDL_Surface* surface, int bitsPerPixel, uint32_t r, uint32_t g, uint32_t b,
+                              uint32_t a, uint32_t flags) {
+  QTRACE();
+  SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 0, 0, bitsPerPixel, r, g, b, a);
+  if (!target)
+    QTHROWF(Qel::FatalErrorException, "SDL_CreateRGBSurface failed for %d BPP [%08X %08X %08X %08X] : %s",
+            bitsPerPixel, r, g, b, a, SDL_GetError());
+  SDL_Surface* converted = SDL_ConvertSurface(surface, target->format, flags);
+  SDL_FreeSurface(target);
+  if (!converted) QTHROWF(Qel::FatalErrorException, "SDL_ConvertSurface failed : %s", SDL_GetError());
+  return converted;
+}
+
+Surface::Surface(const char* name, bool convert, bool alphaFile) {
+  QTRACE();
+  loadFromFiles(name, convert, alphaFile);
+}
+
+Surface::Surface(SDL_Surface* surface) {
+  QTRACE();
+  adopt(surface);
+  m_bModified = true;
+}
+
+Surface::~Surface() {
+  delete m_pDriverData;
+  if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+}
+
+void Surface::adopt(SDL_Surface* surface) {
+  if (m_pSurface && m_pSurface != surface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+  m_pSurface = surface;
+  m_format.assign(surface->format);
+  m_iWidth = surface->w;
+  m_iHeight = surface->h;
+}
+
+void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
+  QTRACE();
+  ImageServices* services = getImageServices();
+  String resolved = services->findResourceName(name, kPictureSuffixes);
+  if (resolved.length() == 0)
+    QTHROWF(Qel::BadParmException, "Surface::loadFromFiles : resource %s not found", name);
+  String maskName;
+  if (alphaFile && String(name).find(".alpha") < 0)
+    maskName = services->findResourceName((String(name) + ".alpha").getChars(), kMaskSuffixes);
+  bool hasMask = maskName.length() > 0;
+
+  SDL_Surface* decoded = nullptr;
+  {
+    SmartPtr<Qel::Resource> res = services->getResource(resolved.getChars());
+    SDL_RWops* rw = SDL_RWFromConstMem(res->getData(), res->getSize());
+    if (rw) decoded = IMG_Load_RW(rw, 1);
+  }
+  if (!decoded)
+    QTHROWF(Qel::ResourceException, "Surface::loadFromResource : Can't load %s [%s]", resolved.getChars(),
+            SDL_GetError());
+  adopt(decoded);
+  m_sResourcePrefix = name;
+  m_bConvert = convert;
+  m_bAlphaFile = alphaFile;
+  m_bOwnSurface = true;
+
+  if (convert) {
+    if (hasAlphaChannel() || hasMask)
+      convertToAlphaFormat();
+    else
+      convertToOpaqueFormat();
+  }
+  if (hasMask) {
+    Qel::TraceFrame::appendNote((String("; ") + maskName).getChars());
+    SmartPtr<Surface> mask(new Surface(maskName.getChars(), false, false));
+    applyAlphaMask(mask.get());
+  }
+}
+
+Color Surface::readPixel(const uint8_t* p, const SDL_PixelFormat* format) {
+  uint32_t v;
+  switch (format->BytesPerPixel) {
+    case 1:
+      v = p[0];
+      break;
+    case 2:
+      v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+      break;
+    case 3:
+      v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+      break;
+    case 4:
+      v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+          (static_cast<uint32_t>(p[3]) << 24);
+      break;
+    default:
+      QTHROWF(Qel::BadStateException, "Surface::getPixel : Unknown surface bpp %d", format->BytesPerPixel);
+  }
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(v, const_cast<SDL_PixelFormat*>(format), &r, &g, &b, &a);
+  return Color(r, g, b, a);
+}
+
+void Surface::writePixel(uint8_t* p, const SDL_PixelFormat* format, Color c) {
+  uint32_t v = SDL_MapRGBA(const_cast<SDL_PixelFormat*>(format), c.r, c.g, c.b, c.a);
+  int n = format->BytesPerPixel;
+  if (n < 1 || n > 4) return;
+  for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+Color Surface::getPixel(int x, int y) {
+  QTRACE();
+  lock();
+  const uint8_t* p = static_cast<const uint8_t*>(m_pSurface->pixels) + y * m_pSurface->pitch +
+                     x * m_pSurface->format->BytesPerPixel;
+  Color c;
+  try {
+    c = readPixel(p, m_pSurface->format);
+  } catch (...) {
+    unlock();
+    throw;
+  }
+  unlock();
+  return c;
+}
+
+void Surface::setPixel(int x, int y, Color color) {
+  QTRACE();
+  lock();
+  uint8_t* p = static_cast<uint8_t*>(m_pSurface->pixels) + y * m_pSurface->pitch +
+               x * m_pSurface->format->BytesPerPixel;
+  writePixel(p, m_pSurface->format, color);
+  unlock();
+}
+
+void Surface::getSize(int& w, int& h) const {
+  w = m_iWidth;
+  h = m_iHeight;
+}
+
+int Surface::getSurfaceAlpha() const {
+  if (hasAlphaChannel()) return 255;
+  return m_format.get()->alpha;
+}
+
+void Surface::setSurfaceAlpha(int alpha) {
+  QTRACE();
+  m_format.get()->alpha = static_cast<Uint8>(alpha);
+  if (m_pSurface) {
+    SDL_SetAlpha(m_pSurface, SDL_SRCALPHA, static_cast<Uint8>(alpha));
+    m_format.assign(m_pSurface->format);
+  }
+}
+
+void Surface::setPixelScale(float scale) {
+  QTRACE();
+  m_fPixelScale = scale;
+  markModified();
+}
+
+void Surface::markModified() {
+  QTRACE();
+  m_bModified = true;
+  if (m_pDriverData) m_pDriverData->changedAtFrame = getImageServices()->getFrameCounter();
+}
+
+void Surface::setDriverData(DrvSurfaceData* data) {
+  if (data == m_pDriverData) return;
+  delete m_pDriverData;
+  m_pDriverData = data;
+}
+
+SDL_Surface* Surface::getSDLSurface() {
+  QTRACE();
+  if (!m_pSurface) reload();
+  return m_pSurface;
+}
+
+void Surface::reload() {
+  QTRACE();
+  QASSERT(m_bOwnSurface && m_sResourcePrefix != "");
+  int alpha = m_format.get()->alpha;
+  String name = m_sResourcePrefix;
+  loadFromFiles(name.getChars(), m_bConvert, m_bAlphaFile);
+  if (m_pSurface->format->alpha != alpha) setSurfaceAlpha(alpha);
+}
+
+void Surface::lock() {
+  QTRACE();
+  SDL_LockSurface(getSDLSurface());
+}
+
+void Surface::unlock() {
+  QTRACE();
+  if (m_pSurface) SDL_UnlockSurface(m_pSurface);
+}
+
+void Surface::lockRect(const Rect& r, uint8_t** pixels, int* pitch) {
+  QTRACE();
+  lock();
+  *pixels = static_cast<uint8_t*>(m_pSurface->pixels) + r.top * m_pSurface->pitch +
+            r.left * m_pSurface->format->BytesPerPixel;
+  *pitch = m_pSurface->pitch;
+}
+
+void Surface::unlockRect() {
+  QTRACE();
+  unlock();
+}
+
+void Surface::dropPixelsIfReloadable() {
+  QTRACE();
+  if (m_bModified || m_sResourcePrefix.length() == 0 || !m_pSurface || !m_bOwnSurface) return;
+  SDL_FreeSurface(m_pSurface);
+  m_pSurface = nullptr;
+}
+
+SmartPtr<Surface> Surface::convertForDisplay() {
+  QTRACE();
+  SDL_Surface* src = getSDLSurface();
+  VideoPixelFormat f = getImageServices()->getDisplayFormat(hasAlphaChannel());
+  SDL_Surface* converted = nullptr;
+  SDL_Surface* target =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, 0, 0, f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
+  if (target) {
+    converted = SDL_ConvertSurface(src, target->format, f.alphaMask ? SDL_SRCALPHA : 0);
+    SDL_FreeSurface(target);
+  }
+  if (!converted) QTHROW(Qel::FatalErrorException, "Surface::displayFormat() failed");
+  SmartPtr<Surface> result(new Surface(converted));
+  result->setSurfaceAlpha(getSurfaceAlpha());
+  result->m_fPixelScale = m_fPixelScale;
+  return result;
+}
+
+void Surface::convertToAlphaFormat() {
+  QTRACE();
+  VideoPixelFormat f = getImageServices()->getDisplayFormat(true);
+  SDL_Surface* converted = nullptr;
+  try {
+    converted = convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask,
+                                 f.alphaMask, SDL_SRCALPHA);
+  } catch (Qel::FatalErrorException&) {
+    converted = nullptr;
+  }
+  SDL_Surface* pSurf = converted;
+  QASSERT(pSurf);
+  adopt(pSurf);
+}
+
+void Surface::convertToOpaqueFormat() {
+  QTRACE();
+  VideoPixelFormat f = getImageServices()->getDisplayFormat(false);
+  SDL_Surface* converted = nullptr;
+  try {
+    converted =
+        convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask, 0);
+  } catch (Qel::FatalErrorException&) {
+    converted = nullptr;
+  }
+  SDL_Surface* pSurf = converted;
+  QASSERT(pSurf);
+  adopt(pSurf);
+}
+
+void Surface::applyAlphaMask(Surface* mask) {
+  QTRACE();
+  if (!hasAlphaChannel()) convertToAlphaFormat();
+  lock();
+  mask->lock();
+  SDL_Surface* s = m_pSurface;
+  SDL_Surface* m = mask->m_pSurface;
+  // Only the pixels that both surfaces have are touched.
+  int w = s->w < m->w ? s->w : m->w;
+  int h = s->h < m->h ? s->h : m->h;
+  const SDL_PixelFormat* sf = s->format;
+  const SDL_PixelFormat* mf = m->format;
+  int sb = sf->BytesPerPixel;
+  int mb = mf->BytesPerPixel;
+  try {
+    if (mf->Amask == 0) {
+      // Byte loop when alpha is the surface's fourth byte and red the mask's first.
+      if ((mb == 3 || mb == 4) && sb == 4 && sf->Amask == 0xFF000000u && mf->Rmask == 0x000000FFu) {
+        for (int y = 0; y < h; ++y) {
+          uint8_t* sp = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+          const uint8_t* mp = static_cast<const uint8_t*>(m->pixels) + y * m->pitch;
+          for (int x = 0; x < w; ++x) sp[x * 4 + 3] = mp[x * mb];
+        }
+      } else {
+        for (int y = 0; y < h; ++y) {
+          uint8_t* sp = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+          const uint8_t* mp = static_cast<const uint8_t*>(m->pixels) + y * m->pitch;
+          for (int x = 0; x < w; ++x) {
+            Color c = readPixel(sp + x * sb, sf);
+            Color mc = readPixel(mp + x * mb, mf);
+            writePixel(sp + x * sb, sf, Color(c.r, c.g, c.b, mc.r));
+          }
+        }
+      }
+    } else {
+      for (int y = 0; y < h; ++y) {
+        uint8_t* sp = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        const uint8_t* mp = static_cast<const uint8_t*>(m->pixels) + y * m->pitch;
+        for (int x = 0; x < w; ++x) {
+          Color c = readPixel(sp + x * sb, sf);
+          Color mc = readPixel(mp + x * mb, mf);
+          writePixel(sp + x * sb, sf, Color(c.r, c.g, c.b, mc.a));
+        }
+      }
+    }
+  } catch (...) {
+    mask->unlock();
+    unlock();
+    throw;
+  }
+  mask->unlock();
+  unlock();
+}

@@ -1,0 +1,112 @@
+// Surface: the pixels behind platform images, one SDL surface decoded from a
+// picture by SDL_image or made in memory. A surface loaded by name that was
+// never changed may drop its pixels once the video driver has uploaded them
+// and reloads them, alpha mask and per-surface alpha included, when they are
+// needed again.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "color.h"
+#include "qel2/refcount.h"
+#include "qel2/str.h"
+#include "rect.h"
+
+// Per-surface data of the video driver (its textures); the driver derives
+// from it. Deleted with the surface.
+class DrvSurfaceData {
+ public:
+  virtual ~DrvSurfaceData();
+  // Frame at which the pixels last changed; textures older than it are rebuilt.
+  int changedAtFrame = 0;
+};
+
+// A deep copy of an SDL pixel format, palette included.
+class PixelFormatCopy {
+ public:
+  PixelFormatCopy();
+  ~PixelFormatCopy();
+  PixelFormatCopy(const PixelFormatCopy&) = delete;
+  PixelFormatCopy& operator=(const PixelFormatCopy&) = delete;
+  void assign(const SDL_PixelFormat* format);
+  SDL_PixelFormat* get() { return &m_format; }
+  const SDL_PixelFormat* get() const { return &m_format; }
+
+ private:
+  void freePalette();
+  SDL_PixelFormat m_format;
+};
+
+class Surface : public Qel::RefCountedObject {
+ public:
+  // Loads the picture by name (suffixes "", ".jpg", ".png", ".tga"), with
+  // its ".alpha" mask when alphaFile is set.
+  Surface(const char* name, bool convert, bool alphaFile);
+  // Adopts the SDL surface (freed with this object); never dropped.
+  explicit Surface(SDL_Surface* surface);
+  ~Surface() override;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  // Surface coordinates; they lock and unlock around the access.
+  virtual Color getPixel(int x, int y);
+  virtual void setPixel(int x, int y, Color color);
+
+  void getSize(int& w, int& h) const;
+  int getWidth() const { return m_iWidth; }
+  int getHeight() const { return m_iHeight; }
+  const SDL_PixelFormat* getFormat() const { return m_format.get(); }
+  bool hasAlphaChannel() const { return m_format.get()->Amask != 0; }
+  bool hasPalette() const { return m_format.get()->palette != nullptr; }
+  int getSurfaceAlpha() const;
+  void setSurfaceAlpha(int alpha);
+  void setPixelScale(float scale);
+  float getPixelScale() const { return m_fPixelScale; }
+  void markModified();
+  bool isModified() const { return m_bModified; }
+  // The pixels, reloaded first when they were dropped.
+  SDL_Surface* getSDLSurface();
+  bool hasPixels() const { return m_pSurface != nullptr; }
+  void lock();
+  void unlock();
+  void lockRect(const Rect& r, uint8_t** pixels, int* pitch);
+  void unlockRect();
+  // Frees the pixels of an unmodified surface that has a name.
+  void dropPixelsIfReloadable();
+  Qel::SmartPtr<Surface> convertForDisplay();
+  void convertToAlphaFormat();
+  void convertToOpaqueFormat();
+  void applyAlphaMask(Surface* mask);
+  const Qel::String& getResourcePrefix() const { return m_sResourcePrefix; }
+  DrvSurfaceData* getDriverData() const { return m_pDriverData; }
+  // Takes ownership of the driver's data.
+  void setDriverData(DrvSurfaceData* data);
+
+  // Raw access at a pixel address of a locked surface.
+  static Color readPixel(const uint8_t* p, const SDL_PixelFormat* format);
+  static void writePixel(uint8_t* p, const SDL_PixelFormat* format, Color color);
+
+ private:
+  void loadFromFiles(const char* name, bool convert, bool alphaFile);
+  void adopt(SDL_Surface* surface);
+  void reload();
+
+  int m_iWidth = 0;
+  int m_iHeight = 0;
+  float m_fPixelScale = 1.0f;
+  SDL_Surface* m_pSurface = nullptr;
+  PixelFormatCopy m_format;
+  bool m_bOwnSurface = true;
+  bool m_bModified = false;
+  Qel::String m_sResourcePrefix;
+  bool m_bConvert = false;
+  bool m_bAlphaFile = false;
+  DrvSurfaceData* m_pDriverData = nullptr;
+};
+
+// Converts a surface to the pixel layout given by masks; the result is new.
+// Raises the conversion errors of surfaces.
+SDL_Surface* convertSurfaceTo(SDL_Surface* surface, int bitsPerPixel, uint32_t r, uint32_t g, uint32_t b,
+                              uint32_t a, uint32_t flags);

@@ -1,0 +1,3 @@
+#include "platform/videohost.h"
+
+IVideoHost::~IVideoHost() {}

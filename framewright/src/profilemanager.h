@@ -1,0 +1,80 @@
+// The store of named player profiles. All profiles are kept as one
+// configuration value ("PLAYER_MANAGER_PLAYER_PROFILE_DATA"): an object stream
+// over memory, escaped so that the text holds no zero byte.
+#pragma once
+
+#include "qel2/hash.h"
+#include "qel2/list.h"
+#include "qel2/objectstreamer.h"
+#include "qel2/str.h"
+
+// One profile: its name. The game derives its profile class from it and
+// stores its own fields after the base's.
+class ProfileData {
+ public:
+  ProfileData();
+  virtual ~ProfileData();
+
+  virtual void persistTo(Qel::ObjectStreamer* streamer);
+  virtual void persistFrom(Qel::ObjectStreamer* streamer);
+
+  const Qel::String& getName() const { return m_sName; }
+  void setName(const char* name) { m_sName = name; }
+
+ private:
+  Qel::String m_sName;
+};
+
+class ProfileManager {
+ public:
+  // The configuration key of the stored profiles.
+  static constexpr const char* CONFIG_KEY = "PLAYER_MANAGER_PLAYER_PROFILE_DATA";
+
+  ProfileManager();
+  // Saves, then deletes every profile.
+  virtual ~ProfileManager();
+
+  ProfileManager(const ProfileManager&) = delete;
+  ProfileManager& operator=(const ProfileManager&) = delete;
+
+  // A missing name raises FatalErrorException "Hash key not found : ...".
+  virtual ProfileData* getProfile(const char* name);
+  virtual ProfileData* createProfile(const char* name);
+  // A new, empty profile of the game's class.
+  virtual ProfileData* makeProfile() = 0;
+
+  bool hasProfile(const char* name);
+  void deleteProfile(const char* name);
+  // The keys (trimmed, lower-cased names) in list order.
+  Qel::List<Qel::String> getProfileNames();
+  int getProfileCount() const { return m_lProfiles.size(); }
+
+  // Writes the stored form into the configuration and saves the file. While
+  // a stored value that could not be read is held and the profiles have not
+  // been changed, the value is left as it is (the file is still saved).
+  void saveProfiles();
+  // Replaces the held profiles by the stored ones. A value that can't be read
+  // leaves no profiles and is kept unchanged until the profiles change.
+  void loadProfiles();
+  // Whether the last load met a stored value it could not read.
+  bool isStoredDataUnreadable() const { return m_bUnreadable; }
+
+  // The key of a name: trimmed and lower-cased.
+  static Qel::String keyOf(const char* name);
+
+ private:
+  void deleteAllProfiles();
+
+  Qel::Hash<Qel::String, ProfileData*> m_hProfiles;
+  Qel::List<ProfileData*> m_lProfiles;
+  bool m_bUnreadable = false;
+};
+
+// A manager whose profiles are of class T (derived from ProfileData).
+template <class T>
+class ProfileManagerImpl : public ProfileManager {
+ public:
+  ProfileData* makeProfile() override { return new T(); }
+  T* getProfile(const char* name) override { return static_cast<T*>(ProfileManager::getProfile(name)); }
+  T* createProfile(const char* name) override { return static_cast<T*>(ProfileManager::createProfile(name)); }
+};

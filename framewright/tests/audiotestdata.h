@@ -1,0 +1,196 @@
+// Sound data made by the tests themselves (PCM WAV bytes and an Ogg Vorbis
+// tone encoded here), a small in-memory resource table that the audio
+// loaders resolve and fetch from, and a wait for the mixer's own thread.
+#pragma once
+
+#include <SDL.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/resourceloader.h"
+#include "qel2/resource.h"
+
+namespace audiotest {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<unsigned char>(v & 0xFF));
+  b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+}
+inline void put32(Bytes& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+inline void putTag(Bytes& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
+}
+
+// A 16-bit mono PCM WAV file: a 440 Hz tone of the given length.
+inline Bytes makeWav(int rate, int milliseconds) {
+  int frames = rate * milliseconds / 1000;
+  Bytes b;
+  putTag(b, "RIFF");
+  put32(b, 36 + frames * 2);
+  putTag(b, "WAVE");
+  putTag(b, "fmt ");
+  put32(b, 16);
+  put16(b, 1);  // PCM
+  put16(b, 1);  // mono
+  put32(b, rate);
+  put32(b, rate * 2);
+  put16(b, 2);
+  put16(b, 16);
+  putTag(b, "data");
+  put32(b, frames * 2);
+  for (int i = 0; i < frames; ++i) {
+    double s = std::sin(2.0 * M_PI * 440.0 * i / rate);
+    put16(b, static_cast<uint16_t>(static_cast<int16_t>(s * 8000.0)));
+  }
+  return b;
+}
+
+// An Ogg Vorbis stream (mono) of a 440 Hz tone, encoded with libvorbisenc.
+inline Bytes makeOgg(int rate, int milliseconds) {
+  int frames = rate * milliseconds / 1000;
+  Bytes out;
+  auto writePage = [&out](const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  };
+
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, 1, rate, 0.1f) != 0) {
+    vorbis_info_clear(&vi);
+    return out;
+  }
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 12345);
+
+  ogg_packet header, comment, code;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comment);
+  ogg_stream_packetin(&os, &code);
+  ogg_page page;
+  while (ogg_stream_flush(&os, &page) != 0) writePage(page);
+
+  const int kBlock = 1024;
+  int done = 0;
+  bool eos = false;
+  while (!eos) {
+    int n = frames - done < kBlock ? frames - done : kBlock;
+    if (n > 0) {
+      float** buffer = vorbis_analysis_buffer(&vd, n);
+      for (int i = 0; i < n; ++i)
+        buffer[0][i] = static_cast<float>(0.25 * std::sin(2.0 * M_PI * 440.0 * (done + i) / rate));
+      vorbis_analysis_wrote(&vd, n);
+      done += n;
+    } else {
+      vorbis_analysis_wrote(&vd, 0);
+    }
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
+        ogg_stream_packetin(&os, &packet);
+        while (!eos && ogg_stream_pageout(&os, &page) != 0) {
+          writePage(page);
+          if (ogg_page_eos(&page)) eos = true;
+        }
+      }
+    }
+  }
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+// Resources for the loaders: names resolve with the loader's endings, and
+// each fetch hands out a fresh copy that only the caller holds.
+class Resources {
+ public:
+  Resources() : m_prevResolver(getResourceNameResolver()), m_prevFetcher(getResourceFetcher()) {
+    s_table().clear();
+    setResourceNameResolver(&Resources::resolve);
+    setResourceFetcher(&Resources::fetch);
+  }
+  ~Resources() {
+    s_table().clear();
+    setResourceNameResolver(m_prevResolver);
+    setResourceFetcher(m_prevFetcher);
+  }
+  void add(const std::string& name, const Bytes& bytes) { s_table()[name] = bytes; }
+  // How many fetches are still alive (copies not yet freed).
+  static int& liveCopies() {
+    static int n = 0;
+    return n;
+  }
+
+ private:
+  class CountedResource : public Qel::Resource {
+   public:
+    explicit CountedResource(const Bytes& bytes) : Qel::Resource(static_cast<int>(bytes.size()), nullptr, true) {
+      if (!bytes.empty()) std::memcpy(getData(), bytes.data(), bytes.size());
+      ++liveCopies();
+    }
+    ~CountedResource() override { --liveCopies(); }
+  };
+
+  static std::map<std::string, Bytes>& s_table() {
+    static std::map<std::string, Bytes> table;
+    return table;
+  }
+  static Qel::String resolve(const char* name, const char* const* suffixes) {
+    static const char* const kNone[] = {"", nullptr};
+    if (!suffixes) suffixes = kNone;
+    for (const char* const* s = suffixes; *s; ++s) {
+      std::string candidate = std::string(name) + *s;
+      if (s_table().count(candidate)) return Qel::String(candidate.c_str());
+    }
+    return Qel::String("");
+  }
+  static Qel::SmartPtr<Qel::Resource> fetch(const char* name) {
+    auto it = s_table().find(name);
+    if (it == s_table().end()) return Qel::SmartPtr<Qel::Resource>();
+    return Qel::SmartPtr<Qel::Resource>(new CountedResource(it->second));
+  }
+
+  ResourceNameResolver m_prevResolver;
+  ResourceFetcher m_prevFetcher;
+};
+
+// Polls until the condition holds or about two seconds have passed: the
+// mixer plays on its own thread in real time.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000) {
+  for (int waited = 0; waited < timeoutMs; waited += 2) {
+    if (condition()) return true;
+    SDL_Delay(2);
+  }
+  return condition();
+}
+
+// Every test runs against SDL's dummy audio device unless the caller chose
+// another one (e.g. "disk").
+inline void useDummyAudioDevice() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+
+}  // namespace audiotest
