@@ -19,7 +19,7 @@ class FontFactory : public Qel::RefCountedObject {
  public:
   ~FontFactory() override;
   virtual Qel::SmartPtr<Font> create(const Qel::List<Qel::String>& spec) = 0;
-  // Writes parameter `which` into the spec; false when there is no such
+  // Writes parameter `which` into the font spec; false when there is no such
   // parameter.
   virtual bool setParameter(Qel::List<Qel::String>& spec, int which, int value);
   virtual bool setTextParameter(Qel::List<Qel::String>& spec, int which, const char* value);

@@ -11,6 +11,10 @@ namespace {
 
 const char kSentinel[] = "$$$";
 
+// Longest condition parsed: the parser and the users' walks of the tree
+// recurse once per level, and a tree is never deeper than its tokens.
+constexpr int kMaxTokens = 1024;
+
 bool isTokenSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool isBlankToken(const String& token) {
@@ -99,6 +103,8 @@ Expression* ExpressionParser::parseTokens(const List<String>& tokens) {
   m_lOperands.deleteAll();
   m_lOperators.addHead(kSentinel);
   try {
+    if (m_lTokens.size() > kMaxTokens)
+      QTHROWF(FatalErrorException, "Condition too long : %d tokens (at most %d)", m_lTokens.size(), kMaxTokens);
     parseExpression();
     QASSERT(!m_lOperands.isEmpty());
   } catch (const Exception& e) {

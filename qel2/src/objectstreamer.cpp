@@ -36,6 +36,7 @@ ObjectStreamer::ObjectStreamer(Stream* stream, bool ownsStream) : m_stream(strea
     }
   }
   m_objectTable = new Hash<uintptr_t, uintptr_t>(kObjectTableBuckets);
+  m_loadedClasses = new Hash<uintptr_t, uintptr_t>(kObjectTableBuckets);
   m_nextId = 0;
 }
 
@@ -43,6 +44,8 @@ ObjectStreamer::~ObjectStreamer() {
   QTRACE();
   delete m_objectTable;
   m_objectTable = nullptr;
+  delete m_loadedClasses;
+  m_loadedClasses = nullptr;
   if (m_ownsStream) delete m_stream;
   m_stream = nullptr;
 }
@@ -61,9 +64,19 @@ int64_t ObjectStreamer::getObjectId(const void* object) {
   return static_cast<int64_t>(m_objectTable->get(key));
 }
 
-void ObjectStreamer::addLoadedObject(uint32_t id, void* object) {
+void ObjectStreamer::addLoadedObject(uint32_t id, void* object, const LoadedClass* loadedAs) {
   QTRACE();
   m_objectTable->set(id, reinterpret_cast<uintptr_t>(object));
+  if (loadedAs)
+    m_loadedClasses->set(id, reinterpret_cast<uintptr_t>(loadedAs));
+  else if (m_loadedClasses->hasKey(id))
+    m_loadedClasses->remove(id);
+}
+
+const LoadedClass* ObjectStreamer::getLoadedClass(uint32_t id) {
+  QTRACE();
+  if (!m_loadedClasses->hasKey(id)) return nullptr;
+  return reinterpret_cast<const LoadedClass*>(m_loadedClasses->get(id));
 }
 
 bool ObjectStreamer::hasObject(uint32_t id) {

@@ -360,3 +360,82 @@ TEST(ObjectStreamer, LoadedObjectTable) {
 
 }  // namespace
 }  // namespace streamertest
+
+namespace classcheck {
+
+struct Apple : RefCountedObject {
+  int seeds = 0;
+  void persistTo(ObjectStreamer& s) { s.writeInt(seeds); }
+  void persistFrom(ObjectStreamer& s) { s.readInt(seeds); }
+};
+
+struct Pear : RefCountedObject {
+  Pear* next = nullptr;
+  void persistTo(ObjectStreamer&) {}
+  void persistFrom(ObjectStreamer&) {}
+};
+
+// A counted class whose counted part does not sit at the object's start.
+struct Padding {
+  virtual ~Padding() = default;
+  int pad = 7;
+};
+struct Basket : RefCountedObject {
+  int size = 0;
+  void persistTo(ObjectStreamer& s) { s.writeInt(size); }
+  void persistFrom(ObjectStreamer& s) { s.readInt(size); }
+};
+struct BigBasket : Padding, Basket {};
+
+}  // namespace classcheck
+
+QEL_DEFINE_STREAMED_CLASS(classcheck::Apple)
+QEL_DEFINE_STREAMED_CLASS(classcheck::Pear)
+QEL_DEFINE_STREAMED_CLASS(classcheck::Basket)
+QEL_DEFINE_STREAMED_CLASS(classcheck::BigBasket)
+
+TEST(ObjectStreamerClassCheck, AReferenceAsAnotherClassIsRefused) {
+  using namespace classcheck;
+  MemStream m;
+  Apple apple;
+  apple.seeds = 5;
+  {
+    ObjectStreamer w(&m, false);
+    ObjectStreamer::writeObject<Apple>(w, &apple);
+    ObjectStreamer::writeObject<Apple>(w, &apple);  // a reference to the first
+  }
+  MemStream in(m.getData(), m.size());
+  ObjectStreamer r(&in, false);
+  Apple* first = nullptr;
+  ObjectStreamer::readObject<Apple>(r, first);
+  SmartPtr<Apple> hold(first);
+  Pear* wrong = nullptr;
+  try {
+    ObjectStreamer::readObject<Pear>(r, wrong);
+    FAIL() << "read an Apple as a Pear";
+  } catch (const BadStreamFormatException& e) {
+    EXPECT_STREQ(e.getMessage(), "ObjectStreamer::readObject : object stored as another class\n");
+  }
+  EXPECT_EQ(wrong, nullptr);
+}
+
+TEST(ObjectStreamerClassCheck, AReferenceThroughABaseClassFindsTheBase) {
+  using namespace classcheck;
+  MemStream m;
+  BigBasket basket;
+  basket.size = 12;
+  {
+    ObjectStreamer w(&m, false);
+    ObjectStreamer::writeObject<BigBasket>(w, &basket);
+    ObjectStreamer::writeObject<BigBasket>(w, &basket);  // a reference, read back as its base
+  }
+  MemStream in(m.getData(), m.size());
+  ObjectStreamer r(&in, false);
+  BigBasket* big = nullptr;
+  ObjectStreamer::readObject<BigBasket>(r, big);
+  SmartPtr<Basket> hold(big);
+  Basket* base = nullptr;
+  ObjectStreamer::readObject<Basket>(r, base);
+  EXPECT_EQ(base, static_cast<Basket*>(big));
+  EXPECT_EQ(base->size, 12);
+}

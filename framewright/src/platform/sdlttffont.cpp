@@ -185,7 +185,7 @@ SmartPtr<Font> SDLTTFFactory::create(const List<String>& spec) {
   m_hCache.set(key, font);
   m_lRecent.add(key);
   while (m_lRecent.size() > CACHE_SIZE) m_hCache.remove(m_lRecent.removeHead());
-  // The cached font keeps the spec without the factory (the factory holds
+  // The cached font keeps the font spec without the factory (the factory holds
   // the cache); every font handed out carries both.
   font->setSpec(nullptr, spec);
   SmartPtr<Font> copy = font->clone();

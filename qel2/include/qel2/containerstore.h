@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstdio>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "qel2/error.h"
@@ -122,9 +122,11 @@ inline int readListHeader(ObjectStreamer& streamer) {
 }
 
 // A hash-node pointer of the first older hash form; new nodes go to owned.
+// Node ids stay out of the streamer's table: the nodes are freed once the
+// table is built, so a later back-reference must not reach them.
 template <class K, class V>
 HashNode<K, V>* readNodePointer(ObjectStreamer& streamer, std::vector<HashNode<K, V>*>& owned,
-                                std::unordered_set<void*>& known) {
+                                std::unordered_map<uint32_t, HashNode<K, V>*>& nodes) {
   QTRACE();
   char tag = 0;
   streamer.readChar(tag);
@@ -134,16 +136,15 @@ HashNode<K, V>* readNodePointer(ObjectStreamer& streamer, std::vector<HashNode<K
   if (tag == kObjectNew) {
     HashNode<K, V>* node = new HashNode<K, V>();
     owned.push_back(node);
-    known.insert(node);
     loadHashNode(streamer, *node);
-    streamer.addLoadedObject(id, node);
+    nodes[id] = node;
     return node;
   }
-  if (!streamer.hasObject(id)) QTHROW(FatalErrorException, "AlreadyLoaded failed");
-  void* object = streamer.getObject(id);
+  auto found = nodes.find(id);
+  if (found != nodes.end()) return found->second;
   // Only a node read here may stand in a bucket.
-  if (!known.count(object)) QTHROW(BadStreamFormatException, kHashBadFormat);
-  return static_cast<HashNode<K, V>*>(object);
+  if (streamer.hasObject(id)) QTHROW(BadStreamFormatException, kHashBadFormat);
+  QTHROW(FatalErrorException, "AlreadyLoaded failed");
 }
 
 // The buckets of the first older hash form, as keys and values in table
@@ -152,7 +153,7 @@ template <class K, class V>
 void readOldBuckets(ObjectStreamer& streamer, int bucketCount, List<K>& keys, List<V>& values) {
   QTRACE();
   std::vector<HashNode<K, V>*> owned;
-  std::unordered_set<void*> known;
+  std::unordered_map<uint32_t, HashNode<K, V>*> nodes;
   try {
     std::vector<std::vector<HashNode<K, V>*>> buckets;
     ReadProgress progress(streamer);
@@ -164,7 +165,7 @@ void readOldBuckets(ObjectStreamer& streamer, int bucketCount, List<K>& keys, Li
       progress.advanced();
       std::vector<HashNode<K, V>*> bucket;
       for (int i = 0; i < count; ++i) {
-        HashNode<K, V>* node = readNodePointer(streamer, owned, known);
+        HashNode<K, V>* node = readNodePointer(streamer, owned, nodes);
         if (!progress.advanced()) QTHROW(BadStreamFormatException, kListBadFormat);
         if (node) bucket.push_back(node);
       }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "qel2/error.h"
 #include "qel2/refcount.h"
@@ -27,6 +29,24 @@ class Hash;
 constexpr char kObjectNew = 0;
 constexpr char kObjectStored = 1;
 constexpr char kObjectNull = 2;
+
+// The class an object was read as, so that a later reference to it can be
+// checked: a damaged stream must not hand out an object as another class.
+struct LoadedClass {
+  const std::type_info* type;
+  RefCountedObject* (*toCounted)(void* object);  // null for uncounted classes
+};
+
+template <class T>
+const LoadedClass* loadedClassOf() {
+  static const LoadedClass record{&typeid(T), [](void* object) -> RefCountedObject* {
+                                    if constexpr (std::is_base_of_v<RefCountedObject, T>)
+                                      return static_cast<T*>(object);
+                                    else
+                                      return nullptr;
+                                  }};
+  return &record;
+}
 
 class ObjectStreamer {
  public:
@@ -45,9 +65,10 @@ class ObjectStreamer {
   uint32_t addObject(const void* object);
   int64_t getObjectId(const void* object);
   // Reading: id -> object address.
-  void addLoadedObject(uint32_t id, void* object);
+  void addLoadedObject(uint32_t id, void* object, const LoadedClass* loadedAs = nullptr);
   bool hasObject(uint32_t id);
   void* getObject(uint32_t id);
+  const LoadedClass* getLoadedClass(uint32_t id);
 
   int writeChar(char value);
   int writeUChar(unsigned char value);
@@ -100,6 +121,7 @@ class ObjectStreamer {
   void readOrdered(int n, void* value);
 
   Hash<uintptr_t, uintptr_t>* m_objectTable = nullptr;
+  Hash<uintptr_t, uintptr_t>* m_loadedClasses = nullptr;
   uint32_t m_nextId = 0;
   bool m_writing = false;
   Stream* m_stream = nullptr;
@@ -152,11 +174,26 @@ void ObjectStreamer::readPointer(T*& object, const char* file, int line) {
       throw;
     }
     --m_readDepth;
-    addLoadedObject(id, object);
+    addLoadedObject(id, object, loadedClassOf<T>());
     return;
   }
   if (!hasObject(id)) throw FatalErrorException(file, line, "AlreadyLoaded failed");
-  object = static_cast<T*>(getObject(id));
+  void* stored = getObject(id);
+  const LoadedClass* loadedAs = getLoadedClass(id);
+  if (!loadedAs || *loadedAs->type == typeid(T)) {
+    object = static_cast<T*>(stored);
+    return;
+  }
+  // A reference through another class of the same object (a base class).
+  if constexpr (std::is_polymorphic_v<T> && std::is_base_of_v<RefCountedObject, T>) {
+    if (RefCountedObject* counted = loadedAs->toCounted(stored)) {
+      if (T* same = dynamic_cast<T*>(counted)) {
+        object = same;
+        return;
+      }
+    }
+  }
+  QTHROW(BadStreamFormatException, "ObjectStreamer::readObject : object stored as another class\n");
 }
 
 // Element codecs: how a value is stored as an element of a container or as a

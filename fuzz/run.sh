@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, HM_FUZZ=ON) and runs each for SECONDS.
+# Usage: fuzz/run.sh SECONDS [TARGET...]    (targets: objectstream unescape
+# respack tokenfile xml expression; all by default)
+# FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_BUILD_DIR moves the
+# build (default build-fuzz). The corpus grows in <build>/corpus/<target>,
+# any crash, leak, timeout or out-of-memory input is kept in
+# <build>/findings/<target>/, and the script then fails.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:?usage: fuzz/run.sh SECONDS [TARGET...]}"
+shift
+all_targets=(objectstream unescape respack tokenfile xml expression)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+jobs="${FUZZ_JOBS:-1}"
+build="${FUZZ_BUILD_DIR:-$top/build-fuzz}"
+
+bash "$top/scripts/install-deps.sh"
+CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHM_FUZZ=ON -DHM_BUILD_TESTS=OFF -DHM_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_all
+
+# Inputs larger than the seeds give the readers room to go wrong.
+max_len() {
+  case "$1" in
+    respack) echo 16384 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+# Readers that warn on stderr for older forms would flood the log; the
+# fuzzer keeps its own reports.
+quiet() {
+  case "$1" in
+    objectstream) echo -close_fd_mask=2 ;;
+    *) echo -close_fd_mask=0 ;;
+  esac
+}
+
+run_one() {
+  local t="$1"
+  local corpus="$build/corpus/$t" findings="$build/findings/$t" log="$build/logs/$t.log"
+  mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+  cp -n "$top/fuzz/corpus/$t/"* "$corpus/" 2>/dev/null || true
+  local dict=()
+  [ -f "$top/fuzz/dict/$t.dict" ] && dict=("-dict=$top/fuzz/dict/$t.dict")
+  (cd "$build" && UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/fuzz_$t" "${dict[@]}" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    -max_len="$(max_len "$t")" "$(quiet "$t")" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1
+}
+
+pids=()
+names=()
+for t in "${targets[@]}"; do
+  if [ ! -x "$build/fuzz/fuzz_$t" ]; then
+    echo "unknown target: $t" >&2
+    exit 2
+  fi
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  echo "fuzzing $t for ${seconds}s"
+  run_one "$t" &
+  pids+=($!)
+  names+=("$t")
+done
+
+failed=0
+for i in "${!pids[@]}"; do
+  t="${names[$i]}"
+  status=0
+  wait "${pids[$i]}" || status=$?
+  log="$build/logs/$t.log"
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  printf '%-13s runs %-10s exec/s %-7s cov %-6s ft %-6s' "$t" "${execs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}"
+  found=$(find "$build/findings/$t" -type f | sort)
+  if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+    failed=1
+    echo " FAILED (exit $status); log: $log"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -n 5 || true
+    for f in $found; do
+      echo "  kept: $f"
+      base64 -w 76 "$f" | head -n 40 | sed 's/^/    /'
+    done
+  else
+    echo " ok"
+  fi
+done
+exit "$failed"
