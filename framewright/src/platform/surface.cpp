@@ -324,24 +324,14 @@ void Surface::applyAlphaMask(Surface* mask) {
   int sb = sf->BytesPerPixel;
   int mb = mf->BytesPerPixel;
   try {
-    if (mf->Amask == 0) {
+    // A mask without alpha gives its red channel, otherwise its alpha.
+    bool fromRed = mf->Amask == 0;
+    if (fromRed && (mb == 3 || mb == 4) && sb == 4 && sf->Amask == 0xFF000000u && mf->Rmask == 0x000000FFu) {
       // Byte loop when alpha is the surface's fourth byte and red the mask's first.
-      if ((mb == 3 || mb == 4) && sb == 4 && sf->Amask == 0xFF000000u && mf->Rmask == 0x000000FFu) {
-        for (int y = 0; y < h; ++y) {
-          uint8_t* sp = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-          const uint8_t* mp = static_cast<const uint8_t*>(m->pixels) + y * m->pitch;
-          for (int x = 0; x < w; ++x) sp[x * 4 + 3] = mp[x * mb];
-        }
-      } else {
-        for (int y = 0; y < h; ++y) {
-          uint8_t* sp = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-          const uint8_t* mp = static_cast<const uint8_t*>(m->pixels) + y * m->pitch;
-          for (int x = 0; x < w; ++x) {
-            Color c = readPixel(sp + x * sb, sf);
-            Color mc = readPixel(mp + x * mb, mf);
-            writePixel(sp + x * sb, sf, Color(c.r, c.g, c.b, mc.r));
-          }
-        }
+      for (int y = 0; y < h; ++y) {
+        uint8_t* sp = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        const uint8_t* mp = static_cast<const uint8_t*>(m->pixels) + y * m->pitch;
+        for (int x = 0; x < w; ++x) sp[x * 4 + 3] = mp[x * mb];
       }
     } else {
       for (int y = 0; y < h; ++y) {
@@ -350,7 +340,7 @@ void Surface::applyAlphaMask(Surface* mask) {
         for (int x = 0; x < w; ++x) {
           Color c = readPixel(sp + x * sb, sf);
           Color mc = readPixel(mp + x * mb, mf);
-          writePixel(sp + x * sb, sf, Color(c.r, c.g, c.b, mc.a));
+          writePixel(sp + x * sb, sf, Color(c.r, c.g, c.b, fromRed ? mc.r : mc.a));
         }
       }
     }
