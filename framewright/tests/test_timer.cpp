@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -60,6 +62,9 @@ struct TimerCase {
   std::vector<int> firesAfter;  // total fires after each update
   float elapsed;                // at the end
 };
+
+// Test names show the case name, not the bytes of the record.
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
 
 class TimerScenarioTest : public ::testing::TestWithParam<TimerCase> {};
 

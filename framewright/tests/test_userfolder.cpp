@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +84,9 @@ struct CrashCase {
   void (*crash)();
   const char* firstLine;
 };
+
+// Test names show the case name, not the bytes of the record.
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
 
 class CrashHookTest : public ::testing::TestWithParam<CrashCase> {};
 
