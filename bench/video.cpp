@@ -5,6 +5,12 @@
 // The scene: a 1024 x 768 background and 500 alpha-blended 128 x 128 sprites
 // from four textures, on four layers of one texture each.
 //
+// Both sides are timed up to a frame the X server has: the driver's render
+// ends with the buffer swap, so each software frame is also sent to a window
+// of the same size the way SDL's X11 driver shows a software screen (the
+// surface's pixels are a shared-memory image put with XShmPutImage, then
+// XSync). The software drawing alone is printed as well.
+//
 // Needs an X display with OpenGL, e.g.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_video
 #include <GL/gl.h>
@@ -25,6 +31,10 @@
 #include "sprite.h"
 // Last: Xlib defines macros such as None.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace {
 
@@ -98,12 +108,91 @@ double cpuMs() {
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
+// A window showing a software screen: the screen's pixels live in an XImage
+// (in shared memory when the server offers it) that present() puts on the
+// window.
+class SoftwareWindow {
+ public:
+  explicit SoftwareWindow(Display* display) : m_display(display) {
+    const int scr = DefaultScreen(display);
+    m_window = XCreateSimpleWindow(display, RootWindow(display, scr), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XMapWindow(display, m_window);
+    m_gc = XCreateGC(display, m_window, 0, nullptr);
+    Visual* visual = DefaultVisual(display, scr);
+    const int depth = DefaultDepth(display, scr);
+    if (XShmQueryExtension(display)) {
+      m_image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &m_shm, kWidth, kHeight);
+      if (m_image) {
+        m_shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(m_image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+        m_shm.shmaddr = m_image->data = static_cast<char*>(m_shm.shmid >= 0 ? shmat(m_shm.shmid, nullptr, 0) : nullptr);
+        m_shm.readOnly = False;
+        m_shared = m_image->data != nullptr && m_image->data != reinterpret_cast<char*>(-1) && XShmAttach(display, &m_shm);
+        XSync(display, False);
+        if (m_shm.shmid >= 0) shmctl(m_shm.shmid, IPC_RMID, nullptr);
+        if (!m_shared) {
+          if (m_image->data && m_image->data != reinterpret_cast<char*>(-1)) shmdt(m_image->data);
+          m_image->data = nullptr;
+          XDestroyImage(m_image);
+          m_image = nullptr;
+        }
+      }
+    }
+    if (!m_image) {
+      m_image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, kWidth, kHeight, 32, 0);
+      if (m_image) m_image->data = static_cast<char*>(std::malloc(static_cast<size_t>(m_image->bytes_per_line) * kHeight));
+    }
+    XSync(display, False);
+  }
+  ~SoftwareWindow() {
+    if (m_image) {
+      if (m_shared) {
+        XShmDetach(m_display, &m_shm);
+        XSync(m_display, False);
+        shmdt(m_image->data);
+        m_image->data = nullptr;
+      }
+      XDestroyImage(m_image);
+    }
+    XFreeGC(m_display, m_gc);
+    XDestroyWindow(m_display, m_window);
+    XSync(m_display, False);
+  }
+  // A 32-bit surface over the image's pixels, or null when the server's
+  // pixels are not 32-bit.
+  SDL_Surface* makeScreen() {
+    if (!m_image || !m_image->data || m_image->bits_per_pixel != 32) return nullptr;
+    return SDL_CreateRGBSurfaceFrom(m_image->data, kWidth, kHeight, 32, m_image->bytes_per_line,
+                                    static_cast<Uint32>(m_image->red_mask), static_cast<Uint32>(m_image->green_mask),
+                                    static_cast<Uint32>(m_image->blue_mask), 0);
+  }
+  void present() {
+    if (m_shared)
+      XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, kWidth, kHeight, False);
+    else
+      XPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, kWidth, kHeight);
+    XSync(m_display, False);
+  }
+  bool isShared() const { return m_shared; }
+
+ private:
+  Display* m_display;
+  Window m_window = 0;
+  GC m_gc = nullptr;
+  XImage* m_image = nullptr;
+  XShmSegmentInfo m_shm = {};
+  bool m_shared = false;
+};
+
 }  // namespace
 
 int main() {
   // One connection for the whole run, so the X server does not reset while
   // the driver closes and reopens its window.
   Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "No X display.\n");
+    return 1;
+  }
   std::vector<Placement> scene;
   std::srand(12345);
   for (int t = 0; t < kTextures; ++t)
@@ -150,7 +239,15 @@ int main() {
   }
 
   // --- SDL software blitter ------------------------------------------------
-  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+  SoftwareWindow window(display);
+  SDL_Surface* screen = window.makeScreen();
+  const bool presenting = screen && screen->format->Rmask == 0x00FF0000 && screen->format->Gmask == 0x0000FF00 &&
+                          screen->format->Bmask == 0x000000FF;
+  if (!presenting) {
+    if (screen) SDL_FreeSurface(screen);
+    std::printf("The display's pixels are not 32-bit RGB: software frames are not presented.\n");
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+  }
   SDL_Surface* bg = SDL_ConvertSurface(background, screen->format, 0);
   std::vector<SDL_Surface*> blitSprites;
   for (SDL_Surface* s : sprites) {
@@ -170,11 +267,24 @@ int main() {
     }
   };
   for (int i = 0; i < 3; ++i) drawSoftware();
-  const double cpu = cpuMs();
-  const auto start = std::chrono::steady_clock::now();
+  double cpu = cpuMs();
+  auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kFrames; ++i) drawSoftware();
-  const double sdlMs = msPerFrame(std::chrono::steady_clock::now() - start);
-  const double sdlCpu = (cpuMs() - cpu) / kFrames;
+  const double drawMs = msPerFrame(std::chrono::steady_clock::now() - start);
+  const double drawCpu = (cpuMs() - cpu) / kFrames;
+  double sdlMs = drawMs;
+  double sdlCpu = drawCpu;
+  if (presenting) {
+    window.present();
+    cpu = cpuMs();
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+      drawSoftware();
+      window.present();
+    }
+    sdlMs = msPerFrame(std::chrono::steady_clock::now() - start);
+    sdlCpu = (cpuMs() - cpu) / kFrames;
+  }
 
   // --- the pictures must agree --------------------------------------------
   // SDL blends with a shift by 8 where OpenGL divides by 255, so the two
@@ -198,7 +308,9 @@ int main() {
     return 1;
   }
   std::printf("OpenGL driver:     %.2f ms per frame (processor time of all threads %.2f ms)\n", glMs, glCpu);
-  std::printf("SDL software blit: %.2f ms per frame (processor time %.2f ms)\n", sdlMs, sdlCpu);
+  std::printf("SDL software blit: %.2f ms per frame (processor time %.2f ms)%s\n", sdlMs, sdlCpu,
+              presenting ? (window.isShared() ? ", shown with XShmPutImage" : ", shown with XPutImage") : "");
+  std::printf("  of which drawing: %.2f ms (processor time %.2f ms)\n", drawMs, drawCpu);
   std::printf("Ratio (SDL / OpenGL): %.2f\n", sdlMs / glMs);
 
   SDL_FreeSurface(screen);
@@ -207,6 +319,5 @@ int main() {
   for (SDL_Surface* s : sprites) SDL_FreeSurface(s);
   SDL_FreeSurface(background);
   host.sprites.clear();
-  if (display) XCloseDisplay(display);
   return 0;
 }

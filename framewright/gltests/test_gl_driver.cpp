@@ -27,6 +27,8 @@ class GLDriverTest : public ::testing::Test {
     try {
       driver->init(SmartPtr<Image>());
       opened = driver->setVideoMode(1024, 768, 0x20);
+      // A window drawn into directly keeps its frames only while capturing.
+      driver->setFrameCapture(true);
     } catch (const Qel::Exception& e) {
       std::fprintf(stderr, "%s\n", e.getMessage());
     }
@@ -90,6 +92,8 @@ bool GLDriverTest::opened = false;
 
 TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
+  // Shown pixel for pixel: drawn straight into the window.
+  EXPECT_TRUE(driver->isDrawingDirect());
   EXPECT_EQ(driver->getTargetWidth(), 1024);
   EXPECT_EQ(driver->getTargetHeight(), 1024);
   EXPECT_FALSE(driver->isFullscreen());
@@ -275,6 +279,14 @@ TEST(GLWideDesktopTest, FullScreenOnAWideDesktopIsLetterboxed) {
   EXPECT_EQ(red(1678, 1077), 255);
   EXPECT_EQ(red(1680, 540), 0);
   EXPECT_EQ(red(1900, 540), 0);
+  // Stretched from the off-screen target, which holds the logical frame.
+  EXPECT_FALSE(driver.isDrawingDirect());
+  std::vector<uint8_t> frame;
+  ASSERT_TRUE(driver.readFrame(frame, w, h));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 768);
+  EXPECT_EQ(frame[0], 255);
+  EXPECT_EQ(frame[(static_cast<size_t>(767) * 1024 + 1023) * 4 + 2], 255);
 }
 
 }  // namespace

@@ -19,6 +19,15 @@ bool GameAppBridge::hasArgument(const char* argument) {
   return m_pApp->getArgs().indexOf(Qel::String(argument)) >= 0;
 }
 
+bool GameAppBridge::getArgumentAfter(const char* argument, int offset, std::string& value) {
+  QTRACE();
+  const Qel::List<Qel::String> args = m_pApp->getArgs();
+  const int at = args.indexOf(Qel::String(argument));
+  if (at < 0 || offset < 0 || at + offset >= args.size()) return false;
+  value = args[at + offset].getChars();
+  return true;
+}
+
 void GameAppBridge::getMousePosition(int* x, int* y) {
   QTRACE();
   m_pApp->getMousePosition(x, y);

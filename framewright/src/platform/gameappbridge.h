@@ -15,6 +15,7 @@ class GameAppBridge : public IVideoHost, public IPlatformEventTarget {
 
   int getFrameCounter() override;
   bool hasArgument(const char* argument) override;
+  bool getArgumentAfter(const char* argument, int offset, std::string& value) override;
   void getMousePosition(int* x, int* y) override;
   void log(const char* text) override;
   int getModeCount() override;

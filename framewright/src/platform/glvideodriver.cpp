@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "applog.h"
 #include "platform/iplatform.h"
 #include "platform/sdlplatform.h"
+#include "platform/videohost.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
+// Last: Xlib defines macros such as None.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -65,12 +69,13 @@ FramebufferFunctions g_fb;
 
 const float kDegreesToRadians = 0.01745329238474369f;
 
-// Vertex colour as bytes R, G, B, A in memory.
+// Vertex colour as bytes R, G, B, A in memory, the tint multiplied by the
+// opacity like the textures' colours by their alpha.
 uint32_t packColor(const SpriteDraw& d) {
   const float a = std::clamp(d.opacity, 0.0f, 1.0f);
   const uint32_t alpha = static_cast<uint32_t>(a * 255.0f);
-  return static_cast<uint32_t>(d.tintR) | (static_cast<uint32_t>(d.tintG) << 8) |
-         (static_cast<uint32_t>(d.tintB) << 16) | (alpha << 24);
+  auto scale = [alpha](uint8_t c) { return (static_cast<uint32_t>(c) * alpha + 127) / 255; };
+  return scale(d.tintR) | (scale(d.tintG) << 8) | (scale(d.tintB) << 16) | (alpha << 24);
 }
 
 bool isRGBA(const SDL_PixelFormat* f) {
@@ -128,6 +133,7 @@ void GLTileData::shareTile(int index, Drv3DTileData* other, int otherIndex) {
   QTRACE();
   QASSERT(!bOwnTextures);
   cells[static_cast<size_t>(index)] = static_cast<GLTileData*>(other)->cells[static_cast<size_t>(otherIndex)];
+  bOpaque = static_cast<GLTileData*>(other)->bOpaque;
 }
 
 GLSurfaceData::GLSurfaceData() : tiles(true) {}
@@ -146,26 +152,73 @@ GLVideoDriver::GLVideoDriver()
       m_iTargetWidth(0),
       m_iTargetHeight(0),
       m_bStencilBuffer(false),
+      m_bWindowStencil(false),
+      m_iDrawableHeight(0),
       m_iViewX(0),
       m_iViewY(0),
       m_presentQuad{},
       m_iBatchTexture(0),
       m_bBatchNearest(false),
+      m_bBatchCopy(false),
+      m_bBatchReplace(false),
+      m_bBlending(true),
+      m_bReplacing(false),
       m_iQuadCount(0),
       m_iBatchCount(0),
-      m_bCapture(false),
-      m_iCapturedWidth(0),
-      m_iCapturedHeight(0) {}
+      m_bDirect(false),
+      m_bCapture(false) {}
 
 GLVideoDriver::~GLVideoDriver() {
   m_pCursorImage = nullptr;
   m_pCursorSprite = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetCursor(nullptr);
   shutdown();
+  // Every mode change restarts SDL's video, so the parent window stays set
+  // for the driver's whole life.
+  if (m_bParentSet) {
+    if (m_bHadWindowId)
+      setenv("SDL_WINDOWID", m_sOldWindowId.c_str(), 1);
+    else
+      unsetenv("SDL_WINDOWID");
+  }
+}
+
+uint64_t GLVideoDriver::parseParentWindow(const char* high, const char* low) {
+  QTRACE();
+  auto half = [](const char* text, uint64_t& value) {
+    if (!text || !*text) return false;
+    value = 0;
+    for (const char* c = text; *c; ++c) {
+      if (*c < '0' || *c > '9') return false;
+      value = value * 10 + static_cast<uint64_t>(*c - '0');
+      if (value > 0xFFFFFFFFull) return false;
+    }
+    return true;
+  };
+  uint64_t h = 0;
+  uint64_t l = 0;
+  if (!half(high, h) || !half(low, l)) return 0;
+  return (h << 32) | l;
 }
 
 void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
   QTRACE();
+  // A parent window: SDL reads SDL_WINDOWID when its video starts and then
+  // draws inside that X window instead of opening its own.
+  std::string high;
+  std::string low;
+  if (!m_bParentSet && m_pHost && m_pHost->getArgumentAfter("--pw", 1, high) &&
+      m_pHost->getArgumentAfter("--pw", 2, low)) {
+    if (const uint64_t parent = parseParentWindow(high.c_str(), low.c_str())) {
+      const char* old = std::getenv("SDL_WINDOWID");
+      m_bHadWindowId = old != nullptr;
+      m_sOldWindowId = old ? old : "";
+      char text[32];
+      std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(parent));
+      setenv("SDL_WINDOWID", text, 1);
+      m_bParentSet = true;
+    }
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
     QTHROWF(Qel::FatalErrorException, "Could not initialize SDL video : %s", SDL_GetError());
   m_pIcon = icon;
@@ -230,6 +283,11 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
       float(view.left), float(view.bottom), 0.0f, 0.0f, float(view.right), float(view.bottom), u1, 0.0f,
   };
   std::memcpy(m_presentQuad, quad, sizeof quad);
+  // A target that would be copied pixel for pixel onto the whole window is
+  // skipped: drawing straight into the back buffer saves the copy.
+  const bool oneToOne = view == Rect(0, 0, m_iModeWidth, m_iModeHeight) && m_iWindowWidth == m_iModeWidth &&
+                        m_iWindowHeight == m_iModeHeight;
+  m_bDirect = !m_iFramebuffer || (oneToOne && (!m_bStencilBuffer || m_bWindowStencil));
   log(Qel::String::format("D: Render target is %d x %d\n", m_iTargetWidth, m_iTargetHeight));
   log(Qel::String::format("D: Viewport is (%d, %d) - (%d, %d)\n", view.left, view.top, view.right, view.bottom));
 
@@ -239,7 +297,9 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   glShadeModel(GL_FLAT);
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  m_bReplacing = false;
   glEnable(GL_BLEND);
+  m_bBlending = true;
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -323,8 +383,23 @@ bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, 
   const bool stencil = (flags & MODE_STENCIL) != 0;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil ? 8 : 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_Surface* screen = SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
   if (!screen) return false;
+  // In a parent window SDL draws into the parent itself, whatever its size;
+  // the picture keeps to its top-left corner (GL counts rows from the bottom).
+  m_iDrawableHeight = height;
+  if (m_bParentSet) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) {
+      info.info.x11.lock_func();
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) && attributes.height > 0)
+        m_iDrawableHeight = attributes.height;
+      info.info.x11.unlock_func();
+    }
+  }
   m_pScreen = screen;
   forgetCursors();
   return createDevice(width, height, bpp, fullscreen, stencil);
@@ -333,6 +408,9 @@ bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, 
 bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil) {
   QTRACE();
   g_contextLive = true;
+  int stencilBits = 0;
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
+  m_bWindowStencil = stencilBits >= 1;
   m_iTargetWidth = nextPowerOfTwo(m_iWindowWidth);
   m_iTargetHeight = nextPowerOfTwo(m_iWindowHeight);
   m_bStencilBuffer = false;
@@ -371,9 +449,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
     m_iFramebuffer = m_iDepthStencil = m_iTargetTexture = 0;
   }
   // No framebuffer objects: draw straight into the back buffer.
-  int stencilBits = 0;
-  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
-  if (stencil && stencilBits < 1) return false;
+  if (stencil && !m_bWindowStencil) return false;
   m_bStencilBuffer = stencil;
   m_iTargetWidth = width;
   m_iTargetHeight = height;
@@ -397,12 +473,12 @@ bool GLVideoDriver::beginScene() {
   if (!g_contextLive) return false;
   m_iQuadCount = 0;
   m_iBatchCount = 0;
-  if (m_iFramebuffer) {
+  if (!m_bDirect) {
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
     glViewport(0, 0, m_iWindowWidth, m_iWindowHeight);
   } else {
     const Rect view = getViewportRect();
-    glViewport(view.left, m_iModeHeight - view.bottom, view.right - view.left, view.bottom - view.top);
+    glViewport(view.left, m_iDrawableHeight - view.bottom, view.right - view.left, view.bottom - view.top);
   }
   loadSceneProjection();
   if (m_bStencilWritten) {
@@ -418,15 +494,14 @@ void GLVideoDriver::endScene() {
   QTRACE();
   Qel::TraceFrame::setNote("1");
   flush();
-  if (!m_iFramebuffer) {
+  if (!m_bCapture) m_windowCapture.clear();
+  if (m_bDirect) {
     if (m_bCapture) {
       Qel::TraceFrame::setNote("2");
-      const Rect view = getViewportRect();
-      m_iCapturedWidth = view.right - view.left;
-      m_iCapturedHeight = view.bottom - view.top;
-      m_captured.resize(static_cast<size_t>(m_iCapturedWidth) * m_iCapturedHeight * 4);
-      glReadPixels(view.left, m_iModeHeight - view.bottom, m_iCapturedWidth, m_iCapturedHeight, GL_RGBA,
-                   GL_UNSIGNED_BYTE, m_captured.data());
+      m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
+      glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                   m_windowCapture.data());
+      flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
     }
     Qel::TraceFrame::setNote("12");
     SDL_GL_SwapBuffers();
@@ -435,7 +510,7 @@ void GLVideoDriver::endScene() {
   }
   Qel::TraceFrame::setNote("2");
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, m_iModeWidth, m_iModeHeight);
+  glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
   Qel::TraceFrame::setNote("3");
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -465,14 +540,19 @@ void GLVideoDriver::endScene() {
   glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), m_presentQuad);
   glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), m_presentQuad + 2);
   glColorPointer(4, GL_UNSIGNED_BYTE, 0, white);
-  // The target's alpha is whatever the sprites left there: copy, not blend.
+  // The target's alpha is whatever the sprites left there: copy, not blend
+  // nor test.
   glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glEnable(GL_BLEND);
+  m_bBlending = true;
+  m_bStatesChanged = true;
   if (m_bCapture) {
     Qel::TraceFrame::setNote("11");
     m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
-    glReadPixels(0, 0, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_windowCapture.data());
+    glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                 m_windowCapture.data());
     flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
   }
   Qel::TraceFrame::setNote("12");
@@ -564,6 +644,7 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
     QTHROW(Qel::FatalErrorException, "glGenTextures");
   }
   *set->cells[static_cast<size_t>(index)] = name;
+  set->bOpaque = !alpha;
   glBindTexture(GL_TEXTURE_2D, name);
   m_iBatchTexture = 0;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -606,11 +687,32 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   const int bpp = source->format->BytesPerPixel;
   SDL_LockSurface(source);
   const Uint8* base = static_cast<const Uint8*>(source->pixels);
+  size_t pitch = static_cast<size_t>(source->pitch);
+  // Textures hold colours already multiplied by their alpha, which blends
+  // with one product less per pixel.
+  std::vector<uint8_t> premultiplied;
+  if (alpha) {
+    premultiplied.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+      const Uint8* from = base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * 4;
+      uint8_t* to = &premultiplied[static_cast<size_t>(y) * w * 4];
+      for (int x = 0; x < w; ++x, from += 4, to += 4) {
+        const unsigned a = from[3];
+        to[0] = static_cast<uint8_t>((from[0] * a + 127) / 255);
+        to[1] = static_cast<uint8_t>((from[1] * a + 127) / 255);
+        to[2] = static_cast<uint8_t>((from[2] * a + 127) / 255);
+        to[3] = static_cast<uint8_t>(a);
+      }
+    }
+    base = premultiplied.data();
+    pitch = static_cast<size_t>(w) * 4;
+    sx = sy = 0;
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, source->pitch / bpp);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bpp));
   const GLenum format = alpha ? GL_RGBA : GL_RGB;
   auto upload = [&](int dx, int dy, int px, int py, int cw, int ch) {
-    const Uint8* at = base + static_cast<size_t>(sy + py) * source->pitch + static_cast<size_t>(sx + px) * bpp;
+    const Uint8* at = base + static_cast<size_t>(sy + py) * pitch + static_cast<size_t>(sx + px) * bpp;
     glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, cw, ch, format, GL_UNSIGNED_BYTE, at);
   };
   upload(0, 0, 0, 0, w, h);
@@ -641,21 +743,23 @@ void GLVideoDriver::applyRenderStates() {
     glClear(GL_STENCIL_BUFFER_BIT);
   }
   if (m_iDrawMode & DRAW_COLOR) {
+    // Colours arrive multiplied by their alpha (textures and vertex colours).
     if (m_iBlendingMode == 0)
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else if (m_iBlendingMode == 1)
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      glBlendFunc(GL_ONE, GL_ONE);
   } else {
     glBlendFunc(GL_ZERO, GL_ONE);
   }
-  glDisable(GL_ALPHA_TEST);
+  // Texels without alpha add nothing in either blending mode; the renderer
+  // drops them early.
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
   if (m_iDrawMode & DRAW_STENCIL_WRITE) {
     m_bStencilWritten = true;
     glStencilMask(1);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
   } else if (m_bStencilTest) {
     glStencilMask(1);
     glStencilFunc(GL_EQUAL, 1, 1);
@@ -692,12 +796,20 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
   const float py = d.y + d.offsetY;
   const bool exact = d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
                      getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+  // Fully opaque texels in the normal mode replace what is below: blending
+  // would read the screen for nothing.
+  const bool copy = tiles->bOpaque && (color >> 24) == 255 && m_iBlendingMode == 0 && m_iDrawMode == DRAW_COLOR;
+  // Texels times white are the texels: the renderer can skip the product.
+  const bool replace = color == 0xFFFFFFFFu;
   for (int i = 0; i < tiles->count; ++i) {
     const unsigned int texture = tiles->texture(i);
-    if (texture != m_iBatchTexture || exact != m_bBatchNearest) {
+    if (texture != m_iBatchTexture || exact != m_bBatchNearest || copy != m_bBatchCopy ||
+        replace != m_bBatchReplace) {
       flush();
       m_iBatchTexture = texture;
       m_bBatchNearest = exact;
+      m_bBatchCopy = copy;
+      m_bBatchReplace = replace;
     }
     for (int k = 0; k < 4; ++k) {
       float vx = 0.0f;
@@ -725,6 +837,10 @@ void GLVideoDriver::drawPoints(const std::vector<float>& points, const SpriteDra
   std::vector<float> xy(static_cast<size_t>(n) * 2);
   std::vector<uint32_t> colors(static_cast<size_t>(n), packColor(d));
   for (int i = 0; i < n; ++i) transformVertex(d, points[i * 2], points[i * 2 + 1], xy[i * 2], xy[i * 2 + 1]);
+  if (!m_bBlending) {
+    glEnable(GL_BLEND);
+    m_bBlending = true;
+  }
   glDisable(GL_TEXTURE_2D);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(2, GL_FLOAT, 0, xy.data());
@@ -750,6 +866,17 @@ void GLVideoDriver::flush() {
   QTRACE();
   if (m_batchColor.empty()) return;
   glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
+  if (m_bBatchCopy == m_bBlending) {
+    m_bBlending = !m_bBatchCopy;
+    if (m_bBlending)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
+  }
+  if (m_bBatchReplace != m_bReplacing) {
+    m_bReplacing = m_bBatchReplace;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, m_bReplacing ? GL_REPLACE : GL_MODULATE);
+  }
   const GLint filter = m_bBatchNearest ? GL_NEAREST : GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -765,21 +892,27 @@ void GLVideoDriver::flush() {
 
 bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   QTRACE();
-  if (!m_iFramebuffer) {
-    if (m_captured.empty()) return false;
-    width = m_iCapturedWidth;
-    height = m_iCapturedHeight;
-    rgba = m_captured;
-  } else {
-    if (!g_contextLive) return false;
-    width = m_iWindowWidth;
-    height = m_iWindowHeight;
+  if (m_bDirect) {
+    // The back buffer is gone after the swap: cut the picture out of the
+    // window kept by the capture.
+    if (m_windowCapture.empty()) return false;
+    const Rect view = getViewportRect();
+    width = view.right - view.left;
+    height = view.bottom - view.top;
     rgba.resize(static_cast<size_t>(width) * height * 4);
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&rgba[y * row], &m_windowCapture[((static_cast<size_t>(view.top) + y) * m_iModeWidth + view.left) * 4],
+                  row);
+    return true;
   }
+  if (!g_contextLive) return false;
+  width = m_iWindowWidth;
+  height = m_iWindowHeight;
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
   flipRows(rgba, width, height);
   return true;
 }

@@ -1,13 +1,16 @@
 // The video driver: SDL opens an OpenGL window and fixed-function OpenGL
-// draws into it. Every frame goes into an off-screen framebuffer at window
+// draws into it. Frames go into an off-screen framebuffer at window
 // resolution (with a packed depth-stencil buffer when masks are wanted),
-// which is then stretched and centred onto the window, so windowed play,
-// full screen and full screen with side bars share one path. Quads are
-// batched while texture and render states stay the same.
+// which is then stretched and centred onto the window for full screen with
+// side bars; when the picture fills the window pixel for pixel, or without
+// framebuffer objects, frames go straight into the back buffer. Quads are
+// batched while texture and render states stay the same. Colours reach the
+// blender multiplied by their alpha.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sdl3dvideodriverbase.h"
@@ -27,6 +30,8 @@ class GLTileData : public Drv3DTileData {
   unsigned int texture(int index) const { return *cells[static_cast<size_t>(index)]; }
 
   bool bOwnTextures;
+  // The textures have no alpha channel (copied from the surface's set).
+  bool bOpaque = false;
   std::vector<std::shared_ptr<unsigned int>> cells;
 };
 
@@ -106,8 +111,13 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   Drv3DTileData* imageTiles(DrvImageData* data) override;
 
   bool createDevice(int width, int height, int bpp, bool fullscreen, bool stencil);
+  // The parent window's handle from the two decimal halves that follow
+  // "--pw" (high 32 bits, then low); 0 when either is missing or malformed
+  // or the handle is zero.
+  static uint64_t parseParentWindow(const char* high, const char* low);
   // Uploads the rectangle of the pixels into the top-left corner of the
-  // bound texture, converting to RGB or RGBA bytes when needed.
+  // bound texture, converting to RGB or RGBA bytes when needed; RGBA colours
+  // are stored multiplied by their alpha.
   void copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha);
 
   // Draws the tiles of an image (one quad per tile) as the sprite says.
@@ -117,8 +127,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
 
   // The last frame as drawn, before it was stretched onto the window: RGBA
   // bytes, rows from the top, window width x window height. False when there
-  // is nothing to read. Without a framebuffer object only a frame drawn while
-  // capture was on can be read.
+  // is nothing to read. A frame drawn straight into the back buffer can only
+  // be read when capture was on while it was drawn.
   bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
   // While capture is on, each frame is also kept as the window shows it
   // (mode width x mode height, side bars included) for readWindow.
@@ -126,6 +136,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
+  // Frames go straight into the window's back buffer, not the target.
+  bool isDrawingDirect() const { return m_bDirect; }
   int getTargetWidth() const { return m_iTargetWidth; }
   int getTargetHeight() const { return m_iTargetHeight; }
   // Quads sent in the last frame and the draw calls they took.
@@ -139,12 +151,18 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void transformVertex(const SpriteDraw& draw, float px, float py, float& outX, float& outY) const;
 
   SDL_Surface* m_pScreen;
+  // SDL_WINDOWID as it was before a parent window replaced it.
+  bool m_bParentSet = false;
+  bool m_bHadWindowId = false;
+  std::string m_sOldWindowId;
   unsigned int m_iFramebuffer;
   unsigned int m_iTargetTexture;
   unsigned int m_iDepthStencil;
   int m_iTargetWidth;
   int m_iTargetHeight;
   bool m_bStencilBuffer;
+  bool m_bWindowStencil;  // the window's own buffers have a stencil
+  int m_iDrawableHeight;  // height of what SDL draws into
   int m_iViewX;
   int m_iViewY;
   // Presentation quad: x, y, u, v per corner, strip order.
@@ -153,15 +171,19 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // Pending quads of one texture and one set of states.
   unsigned int m_iBatchTexture;
   bool m_bBatchNearest;
+  bool m_bBatchCopy;     // opaque texels drawn over: blending off
+  bool m_bBatchReplace;  // white, opaque vertex colour: texels as they are
+  bool m_bBlending;      // blending is on in GL
+  bool m_bReplacing;     // the texture environment replaces
   std::vector<float> m_batchXY;
   std::vector<float> m_batchUV;
   std::vector<uint32_t> m_batchColor;
   int m_iQuadCount;
   int m_iBatchCount;
 
+  // Frames are drawn straight into the back buffer (no off-screen target,
+  // or the target would be shown pixel for pixel).
+  bool m_bDirect;
   bool m_bCapture;
-  std::vector<uint8_t> m_captured;
-  int m_iCapturedWidth;
-  int m_iCapturedHeight;
   std::vector<uint8_t> m_windowCapture;
 };

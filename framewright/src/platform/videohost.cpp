@@ -1,3 +1,5 @@
 #include "platform/videohost.h"
 
 IVideoHost::~IVideoHost() {}
+
+bool IVideoHost::getArgumentAfter(const char*, int, std::string&) { return false; }

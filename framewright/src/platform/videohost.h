@@ -4,6 +4,7 @@
 // own.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class Sprite;
@@ -20,6 +21,9 @@ class IVideoHost {
   virtual int getFrameCounter() = 0;
   // Whether the command line holds the argument exactly.
   virtual bool hasArgument(const char* argument) = 0;
+  // The command-line argument offset places after the first one equal to
+  // argument (offset 1: the next); false when there is none.
+  virtual bool getArgumentAfter(const char* argument, int offset, std::string& value);
   // The last mouse position in logical screen coordinates.
   virtual void getMousePosition(int* x, int* y) = 0;
   virtual void log(const char* text) = 0;
