@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "applog.h"
+#include "bitmapfont.h"
 #include "dialogs.h"
 #include "gamemode.h"
 #include "image.h"
@@ -19,6 +20,8 @@
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "qel2/trace.h"
+#include "simplefont.h"
+#include "systemfontsheet.h"
 #include "theme.h"
 
 namespace {
@@ -219,6 +222,8 @@ void GameApp::initApp(int width, int height, int videoFlags, Qel::SmartPtr<Image
 
   m_pSoundtrackManager = createSoundtrackManager();
   connectResourceLoaders();
+  registerBitmapFontFactory();
+  registerSimpleFontFactory();
   makeSystemAssets();
   setTheme(new Theme());
   setMusicVolume(Qel::stringToInt(getConfig("MusicVolume").getChars()));
@@ -235,7 +240,11 @@ void GameApp::makeSystemAssets() {
   grey->setSurfaceAlpha(128);
   registerImage("greyoverlaypatch", grey, true);
   registerImage("empty", createImage(2, 2, true), true);
-  addResourceProvider(new Qel::MemoryResourceProvider(), true);
+  Qel::MemoryResourceProvider* assets = new Qel::MemoryResourceProvider();
+  assets->addResource(kSystemFontSheetResource,
+                      new Qel::Resource(getSystemFontSheetSize(),
+                                        const_cast<unsigned char*>(getSystemFontSheetData()), false));
+  addResourceProvider(assets, true);
 }
 
 void GameApp::stopRunning(int exitCode) {

@@ -1,11 +1,57 @@
 #include "theme.h"
 
+#include "font.h"
 #include "gameapp.h"
 #include "image.h"
+#include "imageservices.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
+#include "simplefont.h"
+#include "systemfontsheet.h"
 
-Theme::Theme() { QTRACE(); }
+namespace {
+const char* const kDefaultFont = "System::DefaultFont";
+}
+
+Theme::Theme() {
+  QTRACE();
+  if (!GameApp::getInstance()) return;
+  Qel::SmartPtr<SimpleFont> font(new SimpleFont());
+  font->loadSheet(GameApp::getInstance()->getImage(kSystemFontSheetImage));
+  setFont(kDefaultFont, font);
+}
+
+Qel::SmartPtr<Font> Theme::getFont(const char* name) {
+  QTRACE();
+  Qel::String key(name);
+  if (m_hFonts.hasKey(key)) return m_hFonts.get(key);
+  GameApp* app = GameApp::getInstance();
+  if (app) app->runtimeWarning(0, "[font] %s", key.getChars());
+  Qel::String fallback(kDefaultFont);
+  return m_hFonts.hasKey(fallback) ? m_hFonts.get(fallback) : Qel::SmartPtr<Font>();
+}
+
+void Theme::setFont(const char* name, Qel::SmartPtr<Font> font) {
+  QTRACE();
+  m_hFonts.set(Qel::String(name), font);
+}
+
+Qel::SmartPtr<Font> getThemeFont(const char* name) {
+  QTRACE();
+  GameApp* app = GameApp::getInstance();
+  QASSERT(app);
+  Qel::SmartPtr<Theme> theme = app->getTheme();
+  QASSERT(notNULL(theme));
+  return theme->getFont(name);
+}
+
+Qel::SmartPtr<Font> findFittingFont(const char* fontName, int maxWidth, int maxHeight, const char* text,
+                                    Qel::String* wrappedText, bool countLines) {
+  QTRACE();
+  Qel::SmartPtr<Font> fitted = fitFontToBox(getThemeFont(fontName), maxWidth, maxHeight, text, wrappedText, countLines);
+  if (notNULL(fitted)) return fitted;
+  return getThemeFont(kDefaultFont);
+}
 
 Theme::~Theme() {}
 

@@ -4,8 +4,12 @@
 #include <regex>
 
 #include "apptestkit.h"
+#include "bitmapfont.h"
 #include "dialogs.h"
+#include "font.h"
 #include "qel2/error.h"
+#include "simplefont.h"
+#include "theme.h"
 
 using namespace apptest;
 
@@ -1025,3 +1029,53 @@ TEST_F(GameAppTest, PlayerClosesTheWarningDialog) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Theme fonts
+
+TEST_F(GameAppTest, TheFirstThemeHoldsTheBuiltInFont) {
+  start();
+  Qel::SmartPtr<Font> font = getThemeFont("System::DefaultFont");
+  BitmapFontBase* sheet = dynamic_cast<BitmapFontBase*>(font.get());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->getSpaceWidth(), 4);
+  EXPECT_EQ(sheet->getLineHeight(), 16);
+
+  EXPECT_EQ(getThemeFont("NoSuchFont").get(), font.get());
+  EXPECT_TRUE(contains(readLog(), "G: WARNING: [font] NoSuchFont\n"));
+}
+
+// Remembers its spec in the fonts it makes; has no size parameter.
+class SheetFactory : public FontFactory {
+ public:
+  Qel::SmartPtr<Font> create(const Qel::List<Qel::String>& spec) override {
+    Qel::SmartPtr<SimpleFont> font(new SimpleFont());
+    font->loadSheet(GameApp::getInstance()->getImage(spec.get(0).getChars()));
+    font->setSpec(this, spec);
+    return font;
+  }
+};
+
+TEST_F(GameAppTest, FindFittingFontFallsBackAsTheFontAllows) {
+  start();
+  Qel::SmartPtr<Font> standard = getThemeFont("System::DefaultFont");
+  Qel::List<Qel::String> spec;
+  spec.add("Framewright::SystemFont");
+  // A font that does not remember its factory: the default font.
+  app->getTheme()->setFont("Plain", createFont("SimpleFont", spec));
+  EXPECT_EQ(findFittingFont("Plain", 100, 100, "text", nullptr, false).get(), standard.get());
+
+  // A factory without a size parameter: the theme font's own copy, with its
+  // settings, and the wrapped text left alone.
+  Qel::SmartPtr<FontFactory> factory(new SheetFactory());
+  Qel::SmartPtr<Font> caption = factory->create(spec);
+  caption->setTextColor(Color(10, 20, 30, 255));
+  app->getTheme()->setFont("Caption", caption);
+  Qel::String wrapped("unchanged");
+  Qel::SmartPtr<Font> fitted = findFittingFont("Caption", 40, 10, "a text too long for the box", &wrapped, false);
+  ASSERT_TRUE(notNULL(fitted));
+  EXPECT_NE(fitted.get(), caption.get());
+  EXPECT_NE(fitted.get(), standard.get());
+  EXPECT_EQ(fitted->getTextColor().toKey(), Color(10, 20, 30, 255).toKey());
+  EXPECT_STREQ(wrapped.getChars(), "unchanged");
+}
