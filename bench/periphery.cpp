@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "filter.h"
-#include "image.h"
-#include "imageservices.h"
-#include "shape.h"
+#include "graphics/filter.h"
+#include "graphics/image.h"
+#include "platform/resourceservices.h"
+#include "graphics/shape.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ SdlVideo g_video;
 enum Fill { NOISE, DISC, OPAQUE, CLEAR };
 
 Qel::SmartPtr<Image> makePicture(Fill fill) {
-  Qel::SmartPtr<Image> image(getImageServices()->getImageFactory()->create(kWidth, kHeight, true));
+  Qel::SmartPtr<Image> image(getResourceServices()->getImageFactory()->create(kWidth, kHeight, true));
   uint32_t state = 12345;
   image->lock();
   for (int y = 0; y < kHeight; ++y)

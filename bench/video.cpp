@@ -28,7 +28,7 @@
 #include "platform/sdlimage.h"
 #include "platform/videohost.h"
 #include "qel2/error.h"
-#include "sprite.h"
+#include "graphics/sprite.h"
 // Last: Xlib defines macros such as None.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

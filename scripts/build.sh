@@ -5,6 +5,8 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 builddir="$top/build"
+# Let ccache share results between checkouts of the tree in other folders.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 extra=()
 if [ "${1:-}" = "--sanitize" ]; then
   builddir="$top/build-asan"

@@ -1,8 +1,8 @@
-#include "fakeplatform.h"
+#include "testing/fakeplatform.h"
 
 #include "platform/dummyaudiodriver.h"
 #include "qel2/trace.h"
-#include "recordingvideodriver.h"
+#include "testing/recordingvideodriver.h"
 
 FakePlatformSink::~FakePlatformSink() {}
 

@@ -1,4 +1,4 @@
-#include "recordingvideodriver.h"
+#include "testing/recordingvideodriver.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "applog.h"
-#include "fakeplatform.h"
-#include "gameapp.h"
-#include "gamemode.h"
+#include "core/applog.h"
+#include "testing/fakeplatform.h"
+#include "core/gameapp.h"
+#include "core/gamemode.h"
 #include "platform/dummyaudiodriver.h"
-#include "recordingvideodriver.h"
-#include "soundtrackmanager.h"
-#include "theme.h"
+#include "testing/recordingvideodriver.h"
+#include "platform/soundtrackmanager.h"
+#include "ui/theme.h"
 
 namespace apptest {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "applog.h"
-#include "fakeplatform.h"
-#include "gameapp.h"
-#include "image.h"
+#include "core/applog.h"
+#include "testing/fakeplatform.h"
+#include "core/gameapp.h"
+#include "graphics/image.h"
 #include "platform/iaudiodriver.h"
 #include "qel2/resource.h"
 

@@ -127,23 +127,31 @@ inline Bytes makeOgg(int rate, int milliseconds) {
 
 // Resources for the loaders: names resolve with the loader's endings, and
 // each fetch hands out a fresh copy that only the caller holds.
-class Resources {
+class Resources : public ResourceServices {
  public:
-  Resources() : m_prevResolver(getResourceNameResolver()), m_prevFetcher(getResourceFetcher()) {
-    s_table().clear();
-    setResourceNameResolver(&Resources::resolve);
-    setResourceFetcher(&Resources::fetch);
-  }
-  ~Resources() {
-    s_table().clear();
-    setResourceNameResolver(m_prevResolver);
-    setResourceFetcher(m_prevFetcher);
-  }
-  void add(const std::string& name, const Bytes& bytes) { s_table()[name] = bytes; }
+  Resources() : m_pPrevious(getResourceServices()) { setResourceServices(this); }
+  ~Resources() override { setResourceServices(m_pPrevious); }
+  void add(const std::string& name, const Bytes& bytes) { m_table[name] = bytes; }
   // How many fetches are still alive (copies not yet freed).
   static int& liveCopies() {
     static int n = 0;
     return n;
+  }
+
+  bool hasResource(const char* name) override { return m_table.count(name) > 0; }
+  Qel::String findResourceName(const char* name, const char* const* suffixes) override {
+    static const char* const kNone[] = {"", nullptr};
+    if (!suffixes) suffixes = kNone;
+    for (const char* const* s = suffixes; *s; ++s) {
+      std::string candidate = std::string(name) + *s;
+      if (m_table.count(candidate)) return Qel::String(candidate.c_str());
+    }
+    return Qel::String("");
+  }
+  Qel::SmartPtr<Qel::Resource> getResource(const char* name) override {
+    auto it = m_table.find(name);
+    if (it == m_table.end()) return ResourceServices::getResource(name);
+    return Qel::SmartPtr<Qel::Resource>(new CountedResource(it->second));
   }
 
  private:
@@ -156,27 +164,8 @@ class Resources {
     ~CountedResource() override { --liveCopies(); }
   };
 
-  static std::map<std::string, Bytes>& s_table() {
-    static std::map<std::string, Bytes> table;
-    return table;
-  }
-  static Qel::String resolve(const char* name, const char* const* suffixes) {
-    static const char* const kNone[] = {"", nullptr};
-    if (!suffixes) suffixes = kNone;
-    for (const char* const* s = suffixes; *s; ++s) {
-      std::string candidate = std::string(name) + *s;
-      if (s_table().count(candidate)) return Qel::String(candidate.c_str());
-    }
-    return Qel::String("");
-  }
-  static Qel::SmartPtr<Qel::Resource> fetch(const char* name) {
-    auto it = s_table().find(name);
-    if (it == s_table().end()) return Qel::SmartPtr<Qel::Resource>();
-    return Qel::SmartPtr<Qel::Resource>(new CountedResource(it->second));
-  }
-
-  ResourceNameResolver m_prevResolver;
-  ResourceFetcher m_prevFetcher;
+  std::map<std::string, Bytes> m_table;
+  ResourceServices* m_pPrevious;
 };
 
 // Polls until the condition holds or about two seconds have passed: the

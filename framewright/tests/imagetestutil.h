@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "image.h"
-#include "imageservices.h"
+#include "core/color.h"
+#include "graphics/image.h"
+#include "platform/resourceservices.h"
 #include "platform/sdlimage.h"
 #include "qel2/hash.h"
 #include "qel2/resource.h"
@@ -100,7 +100,7 @@ inline PixelFn solid(Color c) {
 
 // Image services over a memory provider with an image cache, counting the
 // pictures loaded through the cache.
-class MemoryImageServices : public ImageServices {
+class MemoryResourceServices : public ResourceServices {
  public:
   void add(const char* name, const std::string& bytes) {
     Qel::Resource* r = new Qel::Resource(static_cast<int>(bytes.size()), nullptr, true);
@@ -109,7 +109,7 @@ class MemoryImageServices : public ImageServices {
   }
   bool hasResource(const char* name) override { return provider.hasResource(name); }
   Qel::SmartPtr<Qel::Resource> getResource(const char* name) override {
-    if (!provider.hasResource(name)) return ImageServices::getResource(name);
+    if (!provider.hasResource(name)) return ResourceServices::getResource(name);
     return Qel::SmartPtr<Qel::Resource>(provider.getResource(name));
   }
   Qel::String findResourceName(const char* name, const char* const* suffixes) override {
@@ -140,19 +140,19 @@ class MemoryImageServices : public ImageServices {
 
 // Installs the services for the life of the object. Surfaces need no video
 // subsystem; should anything open one, it is SDL's dummy driver.
-class ScopedImageServices {
+class ScopedResourceServices {
  public:
-  ScopedImageServices() {
+  ScopedResourceServices() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setImageServices(&services);
+    setResourceServices(&services);
   }
-  ~ScopedImageServices() { setImageServices(nullptr); }
-  MemoryImageServices services;
+  ~ScopedResourceServices() { setResourceServices(nullptr); }
+  MemoryResourceServices services;
 };
 
 // A blank image filled pixel by pixel.
 inline Qel::SmartPtr<Image> makeImage(int w, int h, bool alpha, const PixelFn& pixel) {
-  Qel::SmartPtr<Image> image(getImageServices()->getImageFactory()->create(w, h, alpha));
+  Qel::SmartPtr<Image> image(getResourceServices()->getImageFactory()->create(w, h, alpha));
   image->lock();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image->setPixel(x, y, pixel(x, y));

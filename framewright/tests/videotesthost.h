@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/videohost.h"
-#include "sprite.h"
+#include "graphics/sprite.h"
 
 class TestVideoHost : public IVideoHost {
  public:

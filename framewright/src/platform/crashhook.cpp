@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "applog.h"
+#include "core/applog.h"
 #include "qel2/trace.h"
 
 namespace {

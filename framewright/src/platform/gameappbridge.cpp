@@ -1,8 +1,8 @@
 #include "platform/gameappbridge.h"
 
-#include "applog.h"
-#include "gameapp.h"
-#include "gamemode.h"
+#include "core/applog.h"
+#include "core/gameapp.h"
+#include "core/gamemode.h"
 #include "qel2/trace.h"
 
 GameAppBridge::GameAppBridge(GameApp* app) : m_pApp(app) {}

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "applog.h"
+#include "core/applog.h"
 #include "platform/iplatform.h"
 #include "platform/sdlplatform.h"
 #include "platform/videohost.h"

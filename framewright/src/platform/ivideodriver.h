@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "color.h"
-#include "image.h"
+#include "core/color.h"
+#include "graphics/image.h"
 #include "qel2/refcount.h"
-#include "sprite.h"
+#include "graphics/sprite.h"
 
 // The pixel layout the driver wants image surfaces in.
 struct VideoPixelFormat {

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "gameapp.h"
+#include "core/gameapp.h"
 #include "platform/iplatform.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"

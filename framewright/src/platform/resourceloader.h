@@ -7,10 +7,7 @@
 #include "qel2/refcount.h"
 #include "qel2/str.h"
 #include "qel2/trace.h"
-
-namespace Qel {
-class Resource;
-}
+#include "platform/resourceservices.h"
 
 template <class T>
 class IResourceLoader {
@@ -21,24 +18,6 @@ class IResourceLoader {
   virtual T* load(const char* name) = 0;
   virtual bool canLoad(const char* name) = 0;
 };
-
-// Resolves a resource name, trying the suffixes of a null-terminated list in
-// order (a null list: the name alone), to the name under which a resource
-// source holds it; "" when none does.
-using ResourceNameResolver = Qel::String (*)(const char* name, const char* const* suffixes);
-
-// The lookup the loaders use; the application object installs its own.
-// Without one, no name resolves.
-void setResourceNameResolver(ResourceNameResolver resolver);
-ResourceNameResolver getResourceNameResolver();
-Qel::String resolveResourceName(const char* name, const char* const* suffixes);
-
-// Fetches the bytes of a resolved resource name. The application object
-// installs its own; without one, or when it answers null, there are none.
-using ResourceFetcher = Qel::SmartPtr<Qel::Resource> (*)(const char* name);
-void setResourceFetcher(ResourceFetcher fetcher);
-ResourceFetcher getResourceFetcher();
-Qel::SmartPtr<Qel::Resource> fetchResource(const char* name);
 
 // A loader for resources of kind T made as Impl: built from the name when
 // Impl takes one (a real sample or music), without it otherwise (a silent one).
@@ -59,7 +38,7 @@ class ResourceLoaderImpl : public IResourceLoader<T> {
 
   bool canLoad(const char* name) override {
     QTRACE();
-    return resolveResourceName(name, m_pEndings).length() > 0;
+    return name && getResourceServices()->findResourceName(name, m_pEndings).length() > 0;
   }
 
   const char* const* getEndings() const { return m_pEndings; }

@@ -10,7 +10,7 @@
 #include "platform/sdlimage.h"
 #include "platform/sdlvideodriverbase.h"
 #include "platform/surface.h"
-#include "sprite.h"
+#include "graphics/sprite.h"
 
 // The geometry of one set of texture tiles: four corners per tile in the
 // order top-left, top-right, bottom-right, bottom-left.

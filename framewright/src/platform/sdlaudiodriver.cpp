@@ -3,8 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "applog.h"
-#include "gameapp.h"
+#include "core/applog.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "qel2/trace.h"
@@ -22,13 +21,10 @@ int truncClamped(float value, int lo, int hi) {
   return static_cast<int>(value);
 }
 
-// The bytes of a resolved name: from the installed fetcher when there is one
-// (tests), otherwise from the application's resources.
+// The bytes of a resolved name, from the installed resource services.
 Qel::SmartPtr<Qel::Resource> soundResource(const char* resolvedName) {
   QTRACE();
-  if (getResourceFetcher()) return fetchResource(resolvedName);
-  GameApp* pApp = GameApp::getInstance();
-  return pApp ? pApp->getResource(resolvedName) : Qel::SmartPtr<Qel::Resource>();
+  return getResourceServices()->getResource(resolvedName);
 }
 
 // Opens a read-only SDL stream over a resource's bytes; null on failure.
@@ -47,7 +43,7 @@ SDLSample::SDLSample(const char* sName) : Sample(""), m_pMixChunk(nullptr) {
   QASSERT(sName);
   if (!SDLAudioDriver::isAudioEnabled()) return;
   m_sName = sName;
-  Qel::String resolved = resolveResourceName(sName, kSampleEndings);
+  Qel::String resolved = getResourceServices()->findResourceName(sName, kSampleEndings);
   if (resolved.length() == 0)
     QTHROWF(Qel::ResourceException, "SDLSample::Sample : Resource %s not found [%s]", sName, SDL_GetError());
   Qel::SmartPtr<Qel::Resource> pResource = soundResource(resolved.getChars());
@@ -94,7 +90,7 @@ SDLMusic::SDLMusic(const char* sName) : m_pMixMusic(nullptr), m_pStream(nullptr)
   QTRACE();
   QASSERT(sName);
   if (!SDLAudioDriver::isAudioEnabled()) return;
-  Qel::String resolved = resolveResourceName(sName, kMusicEndings);
+  Qel::String resolved = getResourceServices()->findResourceName(sName, kMusicEndings);
   if (resolved.length() == 0) QTHROWF(Qel::ResourceException, "SDLMusic::Music : Resource %s not found", sName);
   Qel::SmartPtr<Qel::Resource> pResource = soundResource(resolved.getChars());
   // A missing resource fails like bytes that cannot be read.

@@ -10,7 +10,7 @@
 #include "qel2/list.h"
 #include "qel2/refcount.h"
 #include "qel2/str.h"
-#include "timer.h"
+#include "core/timer.h"
 
 namespace Qel {
 class Resource;

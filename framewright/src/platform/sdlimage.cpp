@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imageservices.h"
+#include "platform/resourceservices.h"
 #include "platform/ivideodriver.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
@@ -51,7 +51,7 @@ SDLImage::SDLImage(int width, int height, bool alpha, bool clear) {
   QTRACE();
   if (width < 1) width = 1;
   if (height < 1) height = 1;
-  VideoPixelFormat f = getImageServices()->getDisplayFormat(alpha);
+  VideoPixelFormat f = getResourceServices()->getDisplayFormat(alpha);
   SDL_Surface* s = createSurface(width, height, f);
   if (!s) QTHROWF(Qel::FatalErrorException, "SDLImage::SDLImage failed for %dx%d [%s]", width, height, SDL_GetError());
   if (alpha) SDL_SetAlpha(s, SDL_SRCALPHA, 255);
@@ -171,7 +171,7 @@ void SDLImage::setSurfaceAlpha(int alpha) {
 int SDLImage::getSurfaceAlpha() { return m_pSurface ? m_pSurface->getSurfaceAlpha() : 255; }
 
 void SDLImage::touch() {
-  if (m_pDriverData) m_pDriverData->changedAtFrame = getImageServices()->getFrameCounter();
+  if (m_pDriverData) m_pDriverData->changedAtFrame = getResourceServices()->getFrameCounter();
 }
 
 void SDLImage::invalidate() {
@@ -244,7 +244,7 @@ void SDLImage::shareSurface(Image* other) {
 void SDLImage::resizeData(int x, int y, int w, int h) {
   QTRACE();
   bool alpha = hasAlpha();
-  VideoPixelFormat f = getImageServices()->getDisplayFormat(alpha);
+  VideoPixelFormat f = getResourceServices()->getDisplayFormat(alpha);
   SDL_Surface* ns = createSurface(w, h, f);
   if (!ns)
     QTHROWF(Qel::FatalErrorException, "SDL_CreateRGBSurface failed for %d BPP [%08X %08X %08X %08X] : %s",
@@ -373,7 +373,7 @@ Image* SDLImageFactory::load(const char* name) {
 
 bool SDLImageFactory::exists(const char* name) {
   QTRACE();
-  return getImageServices()->findResourceName(name, kExistsSuffixes).length() > 0;
+  return getResourceServices()->findResourceName(name, kExistsSuffixes).length() > 0;
 }
 
 Image* SDLImageFactory::loadConverted(const char* name, bool convert) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "image.h"
+#include "graphics/image.h"
 #include "platform/surface.h"
 
 // Per-image data of the video driver (its quads); the driver derives from

@@ -9,9 +9,9 @@
 
 #include <SDL_image.h>
 
-#include "applog.h"
-#include "font.h"
-#include "gameapp.h"
+#include "core/applog.h"
+#include "graphics/font.h"
+#include "core/gameapp.h"
 #include "platform/gameappbridge.h"
 #include "platform/glvideodriver.h"
 #include "platform/mutex.h"

@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "platform/iplatform.h"
-#include "point.h"
+#include "core/point.h"
 #include "qel2/hash.h"
 
 class IPlatformEventTarget;

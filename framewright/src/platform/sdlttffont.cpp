@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "imageservices.h"
+#include "platform/resourceservices.h"
 #include "platform/sdlimage.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
@@ -131,7 +131,7 @@ void SDLTrueTypeFont::copyTrueTypeSettings(SDLTrueTypeFont* other) {
 void SDLTrueTypeFont::load(const char* name, int size, int style) {
   QTRACE();
   m_sName = name;
-  SmartPtr<Qel::Resource> pResource = getImageServices()->getResource(name);
+  SmartPtr<Qel::Resource> pResource = getResourceServices()->getResource(name);
   QASSERT(pResource);
   SmartPtr<SDLTTFData> data(new SDLTTFData());
   data->resource = pResource;
@@ -155,7 +155,7 @@ SDLTTFFactory::~SDLTTFFactory() {}
 SmartPtr<Font> SDLTTFFactory::create(const List<String>& spec) {
   QTRACE();
   const String file = spec.get(0);
-  String key = getImageServices()->findResourceName(file.getChars(), nullptr) + "::";
+  String key = getResourceServices()->findResourceName(file.getChars(), nullptr) + "::";
   if (spec.size() > 1) key += spec.joinRange("::", 1, -1);
   key = key.lower();
 

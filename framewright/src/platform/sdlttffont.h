@@ -7,7 +7,7 @@
 
 #include <SDL_ttf.h>
 
-#include "font.h"
+#include "graphics/font.h"
 #include "qel2/hash.h"
 #include "qel2/list.h"
 #include "qel2/resource.h"

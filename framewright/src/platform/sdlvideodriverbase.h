@@ -7,9 +7,9 @@
 #include <SDL.h>
 
 #include "platform/ivideodriver.h"
-#include "point.h"
+#include "core/point.h"
 #include "qel2/str.h"
-#include "rect.h"
+#include "graphics/rect.h"
 
 class IPlatform;
 class IVideoHost;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "imageservices.h"
+#include "platform/resourceservices.h"
 #include "platform/ivideodriver.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
@@ -86,7 +86,7 @@ void Surface::adopt(SDL_Surface* surface) {
 
 void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
   QTRACE();
-  ImageServices* services = getImageServices();
+  ResourceServices* services = getResourceServices();
   String resolved = services->findResourceName(name, kPictureSuffixes);
   if (resolved.length() == 0)
     QTHROWF(Qel::BadParmException, "Surface::loadFromFiles : resource %s not found", name);
@@ -207,7 +207,7 @@ void Surface::setPixelScale(float scale) {
 void Surface::markModified() {
   QTRACE();
   m_bModified = true;
-  if (m_pDriverData) m_pDriverData->changedAtFrame = getImageServices()->getFrameCounter();
+  if (m_pDriverData) m_pDriverData->changedAtFrame = getResourceServices()->getFrameCounter();
 }
 
 void Surface::setDriverData(DrvSurfaceData* data) {
@@ -264,7 +264,7 @@ void Surface::dropPixelsIfReloadable() {
 SmartPtr<Surface> Surface::convertForDisplay() {
   QTRACE();
   SDL_Surface* src = getSDLSurface();
-  VideoPixelFormat f = getImageServices()->getDisplayFormat(hasAlphaChannel());
+  VideoPixelFormat f = getResourceServices()->getDisplayFormat(hasAlphaChannel());
   SDL_Surface* converted = nullptr;
   SDL_Surface* target =
       SDL_CreateRGBSurface(SDL_SWSURFACE, 0, 0, f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask);
@@ -281,7 +281,7 @@ SmartPtr<Surface> Surface::convertForDisplay() {
 
 void Surface::convertToAlphaFormat() {
   QTRACE();
-  VideoPixelFormat f = getImageServices()->getDisplayFormat(true);
+  VideoPixelFormat f = getResourceServices()->getDisplayFormat(true);
   SDL_Surface* converted = nullptr;
   try {
     converted = convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask,
@@ -296,7 +296,7 @@ void Surface::convertToAlphaFormat() {
 
 void Surface::convertToOpaqueFormat() {
   QTRACE();
-  VideoPixelFormat f = getImageServices()->getDisplayFormat(false);
+  VideoPixelFormat f = getResourceServices()->getDisplayFormat(false);
   SDL_Surface* converted = nullptr;
   try {
     converted =

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "color.h"
+#include "core/color.h"
 #include "qel2/refcount.h"
 #include "qel2/str.h"
-#include "rect.h"
+#include "graphics/rect.h"
 
 // Per-surface data of the video driver (its textures); the driver derives
 // from it. Deleted with the surface.

@@ -1,0 +1,269 @@
+#include "anim/spritecontroller.h"
+
+#include "core/gamemode.h"
+#include "qel2/trace.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+void deleteChildren(Qel::List<SpriteController*>& children) {
+  Qel::List<SpriteController*> old = children;
+  children.clear();
+  for (auto* n = old.iterFirst(); n; n = old.iterNext()) delete n->value;
+}
+
+void removeFromMode(const SmartPtr<Sprite>& sprite) {
+  GameMode* owner = sprite->getOwnerMode();
+  if (owner) owner->removeSprite(sprite);
+}
+
+}  // namespace
+
+SpriteController::SpriteController() : m_pTimer(new Timer(0.0f, 0)) {}
+
+SpriteController::~SpriteController() {}
+
+void SpriteController::onStart(SmartPtr<Sprite>) {}
+
+bool SpriteController::apply(SmartPtr<Sprite>) { return false; }
+
+bool SpriteController::update(float dt, SmartPtr<Sprite> sprite) {
+  QTRACE();
+  m_pTimer->advance(dt);
+  return apply(sprite);
+}
+
+bool SpriteController::finish(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  return update(m_pTimer->getRemaining(), sprite);
+}
+
+// Queue.
+
+SCQueue::SCQueue() {}
+
+SCQueue::SCQueue(const Qel::List<SpriteController*>& children) : m_lChildren(children) {}
+
+SCQueue::~SCQueue() { deleteChildren(m_lChildren); }
+
+void SCQueue::add(SpriteController* child) { m_lChildren.add(child); }
+
+void SCQueue::onStart(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (!m_lChildren.isEmpty()) m_lChildren[0]->onStart(sprite);
+}
+
+bool SCQueue::update(float dt, SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (m_lChildren.isEmpty()) return true;
+  SpriteController* first = m_lChildren[0];
+  if (first->update(dt, sprite)) {
+    m_lChildren.remove(first);
+    delete first;
+  }
+  return false;
+}
+
+bool SCQueue::finish(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->finish(sprite);
+  return true;
+}
+
+int SCQueue::getControllerCount() { return m_lChildren.size(); }
+
+SpriteController* SCQueue::getController(int index) {
+  QTRACE();
+  return m_lChildren[index];
+}
+
+// Set.
+
+SCSet::SCSet() {}
+
+SCSet::SCSet(const Qel::List<SpriteController*>& children) : m_lChildren(children) {}
+
+SCSet::~SCSet() { deleteChildren(m_lChildren); }
+
+void SCSet::add(SpriteController* child) { m_lChildren.add(child); }
+
+void SCSet::onStart(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->onStart(sprite);
+}
+
+bool SCSet::update(float dt, SmartPtr<Sprite> sprite) {
+  QTRACE();
+  int i = 0;
+  while (i < m_lChildren.size()) {
+    SpriteController* c = m_lChildren[i];
+    if (c->update(dt, sprite)) {
+      m_lChildren.removeAt(i);
+      delete c;
+    } else {
+      ++i;
+    }
+  }
+  return m_lChildren.isEmpty();
+}
+
+bool SCSet::finish(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->finish(sprite);
+  return true;
+}
+
+int SCSet::getControllerCount() { return m_lChildren.size(); }
+
+SpriteController* SCSet::getController(int index) {
+  QTRACE();
+  return m_lChildren[index];
+}
+
+// Loop.
+
+SCLoop::SCLoop() {}
+
+SCLoop::SCLoop(const Qel::List<SpriteController*>& children) : m_lChildren(children) {}
+
+SCLoop::~SCLoop() { deleteChildren(m_lChildren); }
+
+void SCLoop::add(SpriteController* child) { m_lChildren.add(child); }
+
+void SCLoop::onStart(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (!m_lChildren.isEmpty()) m_lChildren[0]->onStart(sprite);
+}
+
+bool SCLoop::update(float dt, SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (m_lChildren[m_iCurrent]->update(dt, sprite)) {
+    m_iCurrent = m_iCurrent + 1 < m_lChildren.size() ? m_iCurrent + 1 : 0;
+    SpriteController* next = m_lChildren[m_iCurrent];
+    next->getTimer()->setElapsed(0.0f);
+    next->onStart(sprite);
+  }
+  return false;
+}
+
+bool SCLoop::finish(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->finish(sprite);
+  return true;
+}
+
+// Delays.
+
+SCDelay::SCDelay(float duration) { m_pTimer->setDuration(duration, true); }
+
+bool SCDelay::apply(SmartPtr<Sprite>) { return m_pTimer->isExpired(); }
+
+SCRandomDelay::SCRandomDelay(float minDuration, float maxDuration, int seed)
+    : m_fMin(minDuration), m_fMax(maxDuration) {
+  if (seed != 0) m_random.seed(static_cast<uint32_t>(seed));
+}
+
+void SCRandomDelay::onStart(SmartPtr<Sprite>) {
+  QTRACE();
+  m_pTimer->setDuration(static_cast<float>(m_random.getDouble(m_fMin, m_fMax)), true);
+}
+
+bool SCRandomDelay::apply(SmartPtr<Sprite>) { return m_pTimer->isExpired(); }
+
+SCDelayController::SCDelayController(float delay, SpriteController* child) : m_fDelay(delay), m_pChild(child) {}
+
+SCDelayController::~SCDelayController() { delete m_pChild; }
+
+bool SCDelayController::update(float dt, SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (!m_pChild) return true;
+  if (m_fDelay > 0.0f) {
+    m_fDelay -= dt;
+    if (m_fDelay <= 0.0f) {
+      m_pChild->onStart(sprite);
+      m_pChild->update(-m_fDelay, sprite);
+    }
+    return false;
+  }
+  if (m_pChild->update(dt, sprite)) {
+    delete m_pChild;
+    m_pChild = nullptr;
+    return true;
+  }
+  return false;
+}
+
+bool SCDelayController::finish(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (!m_pChild) return true;
+  if (m_fDelay > 0.0f) m_pChild->onStart(sprite);
+  return m_pChild->finish(sprite);
+}
+
+// Callbacks.
+
+SCCallback::SCCallback(ICallbackTarget* target, int id, intptr_t value)
+    : m_pTarget(target), m_iId(id), m_iValue(value) {}
+
+bool SCCallback::apply(SmartPtr<Sprite>) {
+  QTRACE();
+  if (m_pTarget) m_pTarget->onCallback(m_iId, m_iValue);
+  return true;
+}
+
+SCCallbackWhenDone::SCCallbackWhenDone(ICallbackTarget* target, int id, intptr_t value)
+    : m_pTarget(target), m_iId(id), m_iValue(value) {}
+
+bool SCCallbackWhenDone::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (sprite->getControllerCount() != 1) return false;
+  if (m_pTarget) m_pTarget->onCallback(m_iId, m_iValue);
+  return true;
+}
+
+// When done.
+
+SCWhenDone::SCWhenDone(SpriteController* next) : m_pNext(next) {}
+
+SCWhenDone::~SCWhenDone() { delete m_pNext; }
+
+bool SCWhenDone::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (sprite->getControllerCount() != 1 || sprite->getController(0) != this) return false;
+  SpriteController* next = m_pNext;
+  m_pNext = nullptr;
+  if (next) sprite->addController(next);
+  return true;
+}
+
+bool SCWhenDone::finish(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  SpriteController* next = m_pNext;
+  m_pNext = nullptr;
+  if (next) sprite->addController(next);
+  return true;
+}
+
+// Removal.
+
+bool SCRemove::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  removeFromMode(sprite);
+  return true;
+}
+
+bool SCRemoveWhenDone::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (sprite->getControllerCount() != 1) return false;
+  removeFromMode(sprite);
+  return true;
+}
+
+SCBlendingMode::SCBlendingMode(int mode) : m_iMode(mode) {}
+
+bool SCBlendingMode::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  sprite->setBlendingMode(m_iMode);
+  return true;
+}

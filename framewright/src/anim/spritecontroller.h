@@ -1,0 +1,181 @@
+// Sprite controllers: small objects that change one sprite over time. The
+// sprite starts each controller when it is added, updates it once a frame
+// and drops it as soon as it answers that it is done. This file holds the
+// base, the composites (queue, set, loop) and the controllers that wait,
+// call back or remove.
+#pragma once
+
+#include <cstdint>
+
+#include "core/listeners.h"
+#include "qel2/list.h"
+#include "qel2/random.h"
+#include "qel2/refcount.h"
+#include "graphics/sprite.h"
+#include "core/timer.h"
+
+class SpriteController {
+ public:
+  // The timer starts with duration 0 (expired) and no flags.
+  SpriteController();
+  virtual ~SpriteController();
+  SpriteController(const SpriteController&) = delete;
+  SpriteController& operator=(const SpriteController&) = delete;
+
+  virtual void onStart(Qel::SmartPtr<Sprite> sprite);
+  // Applies the current state; answers whether the controller is done.
+  virtual bool apply(Qel::SmartPtr<Sprite> sprite);
+  // Advances the timer by dt, then apply.
+  virtual bool update(float dt, Qel::SmartPtr<Sprite> sprite);
+  // One update with the timer's remaining time.
+  virtual bool finish(Qel::SmartPtr<Sprite> sprite);
+
+  Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
+
+ protected:
+  Qel::SmartPtr<Timer> m_pTimer;
+};
+
+// Children run one after another; only the first is started by the queue.
+// Done in the frame after its last child finished.
+class SCQueue : public SpriteController {
+ public:
+  SCQueue();
+  explicit SCQueue(const Qel::List<SpriteController*>& children);
+  ~SCQueue() override;
+  void onStart(Qel::SmartPtr<Sprite> sprite) override;
+  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  virtual int getControllerCount();
+  virtual SpriteController* getController(int index);
+  void add(SpriteController* child);
+
+ private:
+  Qel::List<SpriteController*> m_lChildren;
+};
+
+// Children run side by side; done in the frame its last child finished.
+class SCSet : public SpriteController {
+ public:
+  SCSet();
+  explicit SCSet(const Qel::List<SpriteController*>& children);
+  ~SCSet() override;
+  void onStart(Qel::SmartPtr<Sprite> sprite) override;
+  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  virtual int getControllerCount();
+  virtual SpriteController* getController(int index);
+  void add(SpriteController* child);
+
+ private:
+  Qel::List<SpriteController*> m_lChildren;
+};
+
+// Children run one after another for ever; a finished child is restarted
+// (timer elapsed 0, onStart) when its turn comes again.
+class SCLoop : public SpriteController {
+ public:
+  SCLoop();
+  explicit SCLoop(const Qel::List<SpriteController*>& children);
+  ~SCLoop() override;
+  void onStart(Qel::SmartPtr<Sprite> sprite) override;
+  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  void add(SpriteController* child);
+
+ private:
+  Qel::List<SpriteController*> m_lChildren;
+  int m_iCurrent = 0;
+};
+
+// Done when its duration has passed.
+class SCDelay : public SpriteController {
+ public:
+  explicit SCDelay(float duration);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+};
+
+// Waits a duration drawn in [min, max) at each start. A seed of 0 seeds
+// from the clock.
+class SCRandomDelay : public SpriteController {
+ public:
+  SCRandomDelay(float minDuration, float maxDuration, int seed);
+  void onStart(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  float m_fMin;
+  float m_fMax;
+  Qel::Random m_random;
+};
+
+// Starts its child after a delay; done when the child is done.
+class SCDelayController : public SpriteController {
+ public:
+  SCDelayController(float delay, SpriteController* child);
+  ~SCDelayController() override;
+  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  float m_fDelay;
+  SpriteController* m_pChild;
+};
+
+// Calls the target back once, then is done.
+class SCCallback : public SpriteController {
+ public:
+  SCCallback(ICallbackTarget* target, int id, intptr_t value);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  ICallbackTarget* m_pTarget;
+  int m_iId;
+  intptr_t m_iValue;
+};
+
+// Calls the target back once it is the sprite's only controller.
+class SCCallbackWhenDone : public SpriteController {
+ public:
+  SCCallbackWhenDone(ICallbackTarget* target, int id, intptr_t value);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  ICallbackTarget* m_pTarget;
+  int m_iId;
+  intptr_t m_iValue;
+};
+
+// Hands its follow-up to the sprite once it is the sprite's only controller.
+class SCWhenDone : public SpriteController {
+ public:
+  explicit SCWhenDone(SpriteController* next);
+  ~SCWhenDone() override;
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  SpriteController* m_pNext;
+};
+
+// Removes the sprite from its mode.
+class SCRemove : public SpriteController {
+ public:
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+};
+
+// Removes the sprite from its mode once it is the sprite's only controller.
+class SCRemoveWhenDone : public SpriteController {
+ public:
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+};
+
+// Sets the sprite's blending mode, then is done.
+class SCBlendingMode : public SpriteController {
+ public:
+  explicit SCBlendingMode(int mode);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  int m_iMode;
+};

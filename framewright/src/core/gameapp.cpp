@@ -1,0 +1,786 @@
+#include "core/gameapp.h"
+
+#include <sys/utsname.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "core/applog.h"
+#include "graphics/bitmapfont.h"
+#include "ui/dialogs.h"
+#include "core/gamemode.h"
+#include "graphics/image.h"
+#include "platform/dummyaudiodriver.h"
+#include "platform/iaudiodriver.h"
+#include "platform/iplatform.h"
+#include "platform/ivideodriver.h"
+#include "qel2/error.h"
+#include "qel2/resource.h"
+#include "qel2/trace.h"
+#include "graphics/simplefont.h"
+#include "graphics/systemfontsheet.h"
+#include "ui/theme.h"
+
+namespace {
+
+GameApp* s_pInstance = nullptr;
+
+const char* const kEngineVersion = "1.5.0";
+
+// "<system> <major>.<minor> [<release>]" from uname, "<system> Unknown" when
+// the release cannot be read.
+Qel::String osDescription() {
+  QTRACE();
+  struct utsname info;
+  if (uname(&info) != 0) return Qel::String("Linux Unknown");
+  int major = 0, minor = 0;
+  if (std::sscanf(info.release, "%d.%d", &major, &minor) != 2) return Qel::String::format("%s Unknown", info.sysname);
+  return Qel::String::format("%s %d.%d [%s]", info.sysname, major, minor, info.release);
+}
+
+// Available and total physical memory in megabytes from /proc/meminfo.
+void memoryStatus(int* availableMb, int* totalMb) {
+  QTRACE();
+  *availableMb = 0;
+  *totalMb = 0;
+  FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return;
+  char line[256];
+  long long totalKb = 0, availableKb = 0;
+  while (std::fgets(line, sizeof(line), f)) {
+    long long v = 0;
+    if (std::sscanf(line, "MemTotal: %lld", &v) == 1) totalKb = v;
+    if (std::sscanf(line, "MemAvailable: %lld", &v) == 1) availableKb = v;
+  }
+  std::fclose(f);
+  *availableMb = static_cast<int>(availableKb >> 10);
+  *totalMb = static_cast<int>(totalKb >> 10);
+}
+
+void logMemory() {
+  int available = 0, total = 0;
+  memoryStatus(&available, &total);
+  logPrintf("G: RAM %d/%d\n", available, total);
+}
+
+}  // namespace
+
+GameApp* GameApp::getInstance() { return s_pInstance; }
+
+GameApp::GameApp() {
+  QTRACE();
+  s_pInstance = this;
+  resetFields();
+  if (!isLogOpen()) openLogPath("framewright.log");
+  logPrintf("G: Init Quarrystone Framewright %s\n", kEngineVersion);
+  logPrintf("G: OS %s\n", osDescription().getChars());
+  logMemory();
+  setRuntimeWarningLevel(RWS_NO_MESSAGES);
+  m_pSoundtrackManager = nullptr;
+}
+
+void GameApp::resetFields() {
+  m_pPlatform = nullptr;
+  m_bQuit = false;
+  m_iExitCode = 0;
+  m_lModes.clear();
+  m_pTheme = Qel::SmartPtr<Theme>();
+  m_lParkedModes.clear();
+  m_bAudioEnabled = false;
+  m_iSoundVolume = 0;
+  m_iMusicVolume = 0;
+  m_pAudioDriver = nullptr;
+  m_bOwnsAudioDriver = false;
+  m_pSoundtrackManager = nullptr;
+  m_bExitConfirmationShown = false;
+  m_bConfirmExit = false;
+  m_bRestoreFullscreen = false;
+  m_bModeSwitchInProgress = false;
+  m_bIgnoreRelease = false;
+  m_iFrameRate = 0;
+  m_iFramePeriod = 0;
+  m_iFrameCounter = 0;
+  m_fMaxFrameTime = 100.0f;
+  m_iOvertimePolicy = OVERTIME_NONE;
+  m_lArguments.clear();
+  m_lWarningHistory.clear();
+  m_lPendingWarnings.clear();
+  m_iWarningLevel = 0x0FFF;
+}
+
+GameApp::~GameApp() {
+  QTRACE();
+  logPrintf("\n");
+  logPrintf("G: Shutdown\n");
+  logMemory();
+  logPrintf("G: ...modes\n");
+  Qel::List<GameMode*> modes = m_lModes;
+  m_lModes.clear();
+  modes.addAll(m_lParkedModes);  // ended in the last frame step
+  m_lParkedModes.clear();
+  for (int i = 0; i < modes.size(); ++i) delete modes.get(i);
+
+  logPrintf("G: ...resources\n");
+  deleteResourceSources();
+
+  logPrintf("G: ...platform\n");
+  // The soundtrack manager talks to the audio driver: it goes before the
+  // driver does.
+  deleteSoundtrackManager();
+  if (m_bOwnsAudioDriver) delete m_pAudioDriver;
+  m_pAudioDriver = nullptr;
+  delete m_pPlatform;
+  m_pPlatform = nullptr;
+
+  s_pInstance = nullptr;
+  resetFields();
+  logPrintf("G: Quit\n");
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and run
+
+void GameApp::onInitApp() {}
+void GameApp::onPostUpdate(float dt) { (void)dt; }
+bool GameApp::onUnhandledKeyDown(int key, int modifiers) {
+  (void)key;
+  (void)modifiers;
+  return false;
+}
+void GameApp::onUnhandledKeyUp(int key, int modifiers) {
+  (void)key;
+  (void)modifiers;
+}
+void GameApp::showExitConfirmation() {}
+
+void GameApp::setPlatform(IPlatform* platform) { m_pPlatform = platform; }
+
+void GameApp::setArguments(Qel::List<Qel::String> args) { m_lArguments = args; }
+
+Qel::List<Qel::String> GameApp::getArgs() const { return m_lArguments; }
+
+int GameApp::run() {
+  QTRACE();
+  onInitApp();
+  IVideoDriver* video = getVideoDriver();
+  const bool fullscreen = video && video->isFullscreen();
+  if ((getConfig("Fullscreen") == "TRUE") != fullscreen) onFullscreenFailed();
+  QASSERT(getPlatform() != NULL);
+
+  int last = static_cast<int>(getTicks());
+  int next = last + m_iFramePeriod;
+  while (!m_bQuit) frameStep(last, next, false);
+
+  onExitApp();
+  video = getVideoDriver();
+  if (video) {
+    video->clear(Color(0, 0, 0, 255));
+    video->present();
+  }
+  return m_iExitCode;
+}
+
+void GameApp::initApp(int width, int height, int videoFlags, Qel::SmartPtr<Image> icon) {
+  QTRACE();
+  int flags = videoFlags;
+  if (flags == FLAGS_FROM_CONFIG) {
+    flags = (getConfig("Fullscreen") == "TRUE") ? IVideoDriver::MODE_FULLSCREEN : 0;
+    flags |= IVideoDriver::depthCodeFromBits(Qel::stringToInt(getConfig("BPP").getChars()));
+    flags |= IVideoDriver::MODE_STENCIL;
+  }
+  if (!m_pPlatform) QTHROW(Qel::FatalErrorException, "No platform specified");
+
+  logPrintf("G: Init platform : %s\n", m_pPlatform->getName());
+  m_pPlatform->init();
+
+  IVideoDriver* video = m_pPlatform->getVideoDriver();
+  if (!video) QTHROW(Qel::FatalErrorException, "No video driver specified");
+  logPrintf("G: Init video : %s\n", video->getName());
+  video->init(icon);
+  video->setVideoMode(width, height, flags);
+
+  setCustomCursor(isCustomCursorEnabled());
+
+  IAudioDriver* audio = m_pPlatform->getAudioDriver();
+  const char* audioState = "DISABLED";
+  if (!(flags & FLAG_NO_AUDIO) && audio) {
+    m_bAudioEnabled = audio->open();
+    audioState = m_bAudioEnabled ? "OK" : "FAIL";
+  }
+  logPrintf("G: Init audio : %s\n", audioState);
+  if (m_bAudioEnabled) {
+    m_pAudioDriver = audio;
+  } else {
+    m_pAudioDriver = new DummyAudioDriver();
+    m_pAudioDriver->open();
+    m_bOwnsAudioDriver = true;
+    logPrintf("G: Using dummy audio driver\n");
+  }
+
+  m_pSoundtrackManager = createSoundtrackManager();
+  connectResourceLoaders();
+  registerBitmapFontFactory();
+  registerSimpleFontFactory();
+  makeSystemAssets();
+  setTheme(new Theme());
+  setMusicVolume(Qel::stringToInt(getConfig("MusicVolume").getChars()));
+  setSoundVolume(Qel::stringToInt(getConfig("SoundVolume").getChars()));
+  std::srand(static_cast<unsigned int>(std::time(nullptr)));
+  setFrameRate(60);
+  setMaxFrameTime(0.05f, OVERTIME_CLAMP);
+  logPrintf("G: Init done\n");
+}
+
+void GameApp::makeSystemAssets() {
+  QTRACE();
+  Qel::SmartPtr<Image> grey = createImage(80, 60, false);
+  grey->setSurfaceAlpha(128);
+  registerImage("greyoverlaypatch", grey, true);
+  registerImage("empty", createImage(2, 2, true), true);
+  Qel::MemoryResourceProvider* assets = new Qel::MemoryResourceProvider();
+  assets->addResource(kSystemFontSheetResource,
+                      new Qel::Resource(getSystemFontSheetSize(),
+                                        const_cast<unsigned char*>(getSystemFontSheetData()), false));
+  addResourceProvider(assets, true);
+}
+
+void GameApp::stopRunning(int exitCode) {
+  m_iExitCode = exitCode;
+  m_bQuit = true;
+}
+
+IVideoDriver* GameApp::getVideoDriver() { return m_pPlatform ? m_pPlatform->getVideoDriver() : nullptr; }
+
+// ---------------------------------------------------------------------------
+// Frame loop
+
+void GameApp::setFrameRate(int fps) {
+  m_iFrameRate = fps;
+  m_iFramePeriod = fps > 0 ? 1000 / fps : 0;
+}
+
+void GameApp::setMaxFrameTime(float seconds, int policy) {
+  m_fMaxFrameTime = seconds;
+  m_iOvertimePolicy = policy;
+}
+
+unsigned int GameApp::getTicks() { return m_pPlatform->getTicks(); }
+
+void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
+  QTRACE();
+  int now = static_cast<int>(m_pPlatform->getTicks());
+  if (now < nextFrameTime) m_pPlatform->delay(static_cast<unsigned int>(nextFrameTime - now));
+  now = static_cast<int>(m_pPlatform->getTicks());
+  const float dt = static_cast<float>(now - lastFrameTime) / 1000.0f;
+
+  if (!m_lModes.isEmpty()) {
+    float updateTime = dt;
+    bool due = true;
+    if (dt > m_fMaxFrameTime) {
+      if (m_iOvertimePolicy == OVERTIME_SKIP)
+        due = false;
+      else if (m_iOvertimePolicy == OVERTIME_CLAMP)
+        updateTime = m_fMaxFrameTime;
+    }
+    if (due) update(updateTime);
+  }
+
+  if (m_bAudioEnabled) {
+    updateSoundtrack(dt);
+    m_pAudioDriver->update(dt);
+  }
+
+  m_pPlatform->pollEvents();
+
+  if (!m_lModes.isEmpty()) {
+    IVideoDriver* video = getVideoDriver();
+    if (video) video->render();
+  }
+
+  ++m_iFrameCounter;
+  nextFrameTime = now + m_iFramePeriod;
+  lastFrameTime = now;
+
+  if (!nested) deleteParkedModes();
+  if (!m_lPendingWarnings.isEmpty()) showPendingWarnings();
+}
+
+void GameApp::update(float dt) {
+  QTRACE();
+  Qel::List<IUpdateTarget*> targets = getUpdateTargets();
+  for (int i = 0; i < targets.size(); ++i) targets.get(i)->onUpdate(dt);
+
+  int index = 0;
+  while (index < m_lModes.size()) {
+    GameMode* mode = m_lModes.get(index);
+    const bool through = (mode->getFlags() & GameMode::FLAG_UPDATE_THROUGH) != 0;
+    if (mode->isActive()) {
+      Qel::List<IUpdateTarget*> modeTargets = mode->getUpdateTargets();
+      for (int i = 0; i < modeTargets.size(); ++i) modeTargets.get(i)->onUpdate(dt);
+      mode->update(dt);
+    }
+    if (!through) break;
+    // A mode pushed during the update moves this one down: skip it there.
+    ++index;
+    while (index < m_lModes.size() && m_lModes.get(index) == mode) ++index;
+  }
+
+  onPostUpdate(dt);
+}
+
+void GameApp::deleteParkedModes() {
+  QTRACE();
+  Qel::List<GameMode*> parked = m_lParkedModes;
+  m_lParkedModes.clear();
+  for (int i = 0; i < parked.size(); ++i) delete parked.get(i);
+}
+
+void GameApp::showPendingWarnings() {
+  QTRACE();
+  Qel::String text("RUNTIME WARNINGS\n\n");
+  for (int i = 0; i < m_lPendingWarnings.size(); ++i) {
+    text += m_lPendingWarnings.get(i);
+    text += "\n";
+  }
+  m_lPendingWarnings.clear();
+  DlgMessage* dialog = new DlgMessage(nullptr, text.getChars(), 1234, true);
+  dialog->setFrameStyle("System::DefaultFrame");
+  runModal(dialog);
+}
+
+void GameApp::runModal(GameMode* mode) {
+  QTRACE();
+  mode->setFlags(GameMode::FLAG_ACTIVE | GameMode::FLAG_VISIBLE | GameMode::FLAG_SEE_THROUGH);
+  pushMode(mode);
+  int last = static_cast<int>(getTicks());
+  int next = last + m_iFramePeriod;
+  while (getTopMode() == mode) frameStep(last, next, true);
+}
+
+// ---------------------------------------------------------------------------
+// Mode stack
+
+void GameApp::pushMode(GameMode* mode) {
+  QTRACE();
+  if (!m_lModes.isEmpty() && !m_bModeSwitchInProgress) m_lModes.get(0)->notifyLosingTop(mode);
+  m_lModes.addHead(mode);
+  m_bIgnoreRelease = true;
+  if (mode->getState() == GameMode::STATE_NEW) mode->onBeginMode();
+  mode->setState(GameMode::STATE_ON_STACK);
+  if (getTopMode() == mode && !m_bModeSwitchInProgress) mode->notifyBecomeTop();
+  resendMouseMove();
+}
+
+void GameApp::removeMode(GameMode* mode) {
+  QTRACE();
+  m_lModes.removeAt(m_lModes.indexOf(mode));
+  m_bIgnoreRelease = true;
+  if (mode->getState() == GameMode::STATE_ENDED) m_lParkedModes.add(mode);
+  if (!m_lModes.isEmpty()) {
+    if (!m_bModeSwitchInProgress) m_lModes.get(0)->notifyBecomeTop();
+    resendMouseMove();
+  }
+}
+
+GameMode* GameApp::getTopMode() { return m_lModes.isEmpty() ? nullptr : m_lModes.get(0); }
+
+GameMode* GameApp::getMode(int index) { return m_lModes.get(index); }
+
+int GameApp::getLowestDrawnModeIndex() {
+  QTRACE();
+  const int count = m_lModes.size();
+  for (int i = 0; i < count; ++i) {
+    if (!(m_lModes.get(i)->getFlags() & GameMode::FLAG_SEE_THROUGH)) return i;
+  }
+  return count - 1;
+}
+
+// ---------------------------------------------------------------------------
+// Input dispatch
+
+bool GameApp::handleAppHotkeys(int key, int modifiers) {
+  QTRACE();
+  if (key == 13 && (modifiers & 0x300)) {
+    setFullscreen(!isFullscreen());
+    return true;
+  }
+  return false;
+}
+
+bool GameApp::dispatchKeyDown(int key, int modifiers) {
+  QTRACE();
+  if (handleAppHotkeys(key, modifiers)) return true;
+  m_bIgnoreRelease = false;
+
+  Qel::List<IInputHandler*> handlers = getInputHandlers();
+  for (int i = 0; i < handlers.size(); ++i)
+    if (handlers.get(i)->onKeyDown(key, modifiers)) return true;
+
+  Qel::List<GameMode*> modes = m_lModes;
+  for (int m = 0; m < modes.size(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (mode->isActive()) {
+      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+      if (focus && focus->onKeyDown(key, modifiers)) return true;
+      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
+      for (int i = 0; i < modeHandlers.size(); ++i)
+        if (modeHandlers.get(i)->onKeyDown(key, modifiers)) return true;
+      if (mode->onKeyDown(key, modifiers)) return true;
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+  return onUnhandledKeyDown(key, modifiers);
+}
+
+void GameApp::dispatchKeyUp(int key, int modifiers) {
+  QTRACE();
+  if (m_bIgnoreRelease) return;
+
+  Qel::List<IInputHandler*> handlers = getInputHandlers();
+  for (int i = 0; i < handlers.size(); ++i)
+    if (handlers.get(i)->onKeyUp(key, modifiers)) return;
+
+  Qel::List<GameMode*> modes = m_lModes;
+  for (int m = 0; m < modes.size(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (mode->isActive()) {
+      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+      if (focus && focus->onKeyUp(key, modifiers)) return;
+      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
+      for (int i = 0; i < modeHandlers.size(); ++i)
+        if (modeHandlers.get(i)->onKeyUp(key, modifiers)) return;
+      if (mode->onKeyUp(key, modifiers)) return;
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+  onUnhandledKeyUp(key, modifiers);
+}
+
+void GameApp::dispatchChar(int character) {
+  QTRACE();
+  Qel::List<IInputHandler*> handlers = getInputHandlers();
+  for (int i = 0; i < handlers.size(); ++i)
+    if (handlers.get(i)->onChar(character)) return;
+
+  Qel::List<GameMode*> modes = m_lModes;
+  for (int m = 0; m < modes.size(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (mode->isActive()) {
+      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+      if (focus && focus->onChar(character)) return;
+      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
+      for (int i = 0; i < modeHandlers.size(); ++i)
+        if (modeHandlers.get(i)->onChar(character)) return;
+      if (mode->onChar(character)) return;
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+}
+
+void GameApp::dispatchMouseMove(int x, int y, bool deliver) {
+  QTRACE();
+  Qel::List<IInputHandler*> handlers = getInputHandlers();
+  for (int i = 0; i < handlers.size(); ++i)
+    if (handlers.get(i)->onMouseMove(x, y)) return;
+
+  Qel::List<GameMode*> modes = m_lModes;
+  for (int m = 0; m < modes.size(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (mode->isActive()) {
+      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+      if (focus) focus->onMouseMove(x, y);
+
+      Qel::SmartPtr<Sprite> hit = mode->findControlAt(x, y);
+      Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+      if (hit != hover) {
+        if (hover) hover->onMouseLeave();
+        if (hit) hit->onMouseEnter();
+        mode->setHoverControl(hit);
+      }
+      hover = mode->getHoverControl();
+      if (hover) hover->onMouseMove(x, y);
+
+      if (deliver) {
+        Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
+        for (int i = 0; i < modeHandlers.size(); ++i)
+          if (modeHandlers.get(i)->onMouseMove(x, y)) return;
+        if (mode->handleMouseMove(x, y)) return;
+      }
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+}
+
+void GameApp::dispatchMouseButtonDown(int button, int x, int y) {
+  QTRACE();
+  m_bIgnoreRelease = false;
+
+  Qel::List<IInputHandler*> handlers = getInputHandlers();
+  for (int i = 0; i < handlers.size(); ++i)
+    if (handlers.get(i)->onMouseButtonDown(button, x, y)) return;
+
+  Qel::List<GameMode*> modes = m_lModes;
+  for (int m = 0; m < modes.size(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (m_lModes.indexOf(mode) < 0) continue;  // left the stack meanwhile
+    if (mode->isActive()) {
+      Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+      if (hover) {
+        if (hover->onMouseButtonDown(button)) return;
+      } else {
+        mode->setFocusControl(Qel::SmartPtr<Sprite>());
+      }
+      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
+      for (int i = 0; i < modeHandlers.size(); ++i)
+        if (modeHandlers.get(i)->onMouseButtonDown(button, x, y)) return;
+      if (mode->onMouseButtonDown(button, x, y)) return;
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+}
+
+void GameApp::dispatchMouseButtonUp(int button, int x, int y) {
+  QTRACE();
+  if (m_bIgnoreRelease) return;
+
+  Qel::List<IInputHandler*> handlers = getInputHandlers();
+  for (int i = 0; i < handlers.size(); ++i)
+    if (handlers.get(i)->onMouseButtonUp(button, x, y)) return;
+
+  Qel::List<GameMode*> modes = m_lModes;
+  for (int m = 0; m < modes.size(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (m_lModes.indexOf(mode) < 0) continue;
+    if (mode->isActive()) {
+      Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+      if (hover && hover->onMouseButtonUp(button)) return;
+      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+      if (focus && focus->onMouseButtonUp(button)) return;
+      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
+      for (int i = 0; i < modeHandlers.size(); ++i)
+        if (modeHandlers.get(i)->onMouseButtonUp(button, x, y)) return;
+      if (mode->onMouseButtonUp(button, x, y)) return;
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+}
+
+void GameApp::resendMouseMove() {
+  QTRACE();
+  if (!m_pPlatform) return;
+  int x = 0, y = 0;
+  m_pPlatform->getMousePosition(&x, &y);
+  dispatchMouseMove(x, y, false);
+}
+
+Qel::List<IGlobalEventListener*> GameApp::getBroadcastList() {
+  QTRACE();
+  Qel::List<IGlobalEventListener*> list = getGlobalEventListeners();
+  for (int m = 0; m < m_lModes.size(); ++m) {
+    GameMode* mode = m_lModes.get(m);
+    list.addAll(mode->getGlobalEventListeners());
+    list.add(mode);
+  }
+  return list;
+}
+
+void GameApp::requestQuit() {
+  QTRACE();
+  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
+  for (int i = 0; i < listeners.size(); ++i)
+    if (listeners.get(i)->onQuitRequest()) return;
+  quit();
+}
+
+void GameApp::quit() {
+  QTRACE();
+  if (m_bConfirmExit) {
+    if (m_bExitConfirmationShown) return;
+    m_bExitConfirmationShown = true;
+    showExitConfirmation();
+  } else {
+    stopRunning(1);
+  }
+}
+
+void GameApp::onAppActivate() {
+  QTRACE();
+  IVideoDriver* video = getVideoDriver();
+  if (video) video->onAppActivate();
+  if (m_bRestoreFullscreen) {
+    m_bRestoreFullscreen = false;
+    setFullscreen(true);
+  }
+  m_bIgnoreRelease = false;
+  setCustomCursor(isCustomCursorEnabled());
+  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
+  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onAppActivate();
+}
+
+void GameApp::onAppDeactivate() {
+  QTRACE();
+  IVideoDriver* video = getVideoDriver();
+  if (video && video->isFullscreen()) m_bRestoreFullscreen = true;
+  if (video) {
+    video->setCustomCursor(false);
+    video->onAppDeactivate();
+  }
+  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
+  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onAppDeactivate();
+}
+
+void GameApp::onFullscreenChanged() {
+  QTRACE();
+  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
+  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onFullscreenChanged();
+}
+
+void GameApp::onFullscreenFailed() {
+  QTRACE();
+  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
+  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onFullscreenFailed();
+}
+
+// ---------------------------------------------------------------------------
+// Runtime warnings
+
+void GameApp::runtimeWarning(int level, const char* format, ...) {
+  QTRACE();
+  va_list args;
+  va_start(args, format);
+  Qel::String text = Qel::String::formatV(format, args);
+  va_end(args);
+  logPrintf("G: WARNING: %s\n", text.getChars());
+
+  // The marker bits are taken off only when all four form the marker, so
+  // RWS_NO_MESSAGES itself stays out of range.
+  const bool onceOnly = (level & RWS_ONCE_ONLY) == RWS_ONCE_ONLY;
+  const int nLevel = onceOnly ? (level & ~RWS_ONCE_ONLY) : level;
+  QASSERT(nLevel < RWS_NO_MESSAGES);
+
+  if (nLevel >= m_iWarningLevel && !(onceOnly && m_lWarningHistory.indexOf(text) >= 0)) m_lPendingWarnings.add(text);
+  m_lWarningHistory.add(text);
+}
+
+void GameApp::setRuntimeWarningLevel(int level) { m_iWarningLevel = level & ~RWS_ONCE_ONLY; }
+
+void GameApp::debugNotify(const char* text) { (void)text; }
+
+// ---------------------------------------------------------------------------
+// Audio, video and cursor services
+
+void GameApp::setSoundVolume(int volume) {
+  QTRACE();
+  m_iSoundVolume = volume;
+  if (m_pAudioDriver) m_pAudioDriver->setSoundVolume(static_cast<float>(volume) / 255.0f);
+}
+
+void GameApp::setMusicVolume(int volume) {
+  QTRACE();
+  m_iMusicVolume = volume;
+  if (m_pAudioDriver) m_pAudioDriver->setMusicVolume(static_cast<float>(volume) / 255.0f);
+}
+
+int GameApp::playSample(Qel::SmartPtr<Sample> sample, bool loop, int channel) {
+  QTRACE();
+  const int used = m_pAudioDriver->playSample(sample, loop, channel);
+  if (used != -1) m_pAudioDriver->setPanning(used, 255, 255);
+  return used;
+}
+
+void GameApp::stopSound(int channel) {
+  QTRACE();
+  m_pAudioDriver->stop(channel, 0.0f);
+}
+
+void GameApp::stopAllSounds() { stopSound(-1); }
+
+void GameApp::stopAllAudio() {
+  QTRACE();
+  stopAllSounds();
+  stopSoundtrack();
+}
+
+void GameApp::playMusic(Qel::SmartPtr<Music> music, bool loop) {
+  QTRACE();
+  m_pAudioDriver->playMusic(music, loop);
+}
+
+bool GameApp::isFullscreen() {
+  IVideoDriver* video = getVideoDriver();
+  return video && video->isFullscreen();
+}
+
+void GameApp::setFullscreen(bool on) {
+  QTRACE();
+  IVideoDriver* video = getVideoDriver();
+  if (!video) return;
+  video->setFullscreen(on);
+  if (video->isFullscreen() == on)
+    onFullscreenChanged();
+  else
+    onFullscreenFailed();
+}
+
+int GameApp::getScreenWidth() { return getVideoDriver()->getWidth(); }
+
+int GameApp::getScreenHeight() { return getVideoDriver()->getHeight(); }
+
+void GameApp::getScreenSize(int* width, int* height) {
+  int w = 0, h = 0;
+  getVideoDriver()->getSize(w, h);
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+void GameApp::setCaption(const char* text) { getVideoDriver()->setCaption(text); }
+
+void GameApp::showCursor(bool show) { getVideoDriver()->showCursor(show); }
+
+bool GameApp::isCursorShown() { return getVideoDriver()->isCursorShown(); }
+
+void GameApp::setCursorImage(Qel::SmartPtr<Image> image) { getVideoDriver()->setCursorImage(image); }
+
+void GameApp::hideCustomCursor() {
+  QTRACE();
+  IVideoDriver* video = getVideoDriver();
+  if (video) video->setCustomCursor(false);
+}
+
+void GameApp::setCustomCursor(bool on) {
+  QTRACE();
+  IVideoDriver* video = getVideoDriver();
+  if (!video) return;
+  video->setCustomCursor(on);
+  setConfig("CustomCursor", video->isCustomCursor() ? "YES" : "NO");
+}
+
+bool GameApp::isCustomCursorEnabled() { return !(getConfig("CustomCursor") == "NO"); }
+
+void GameApp::restoreCustomCursor() { setCustomCursor(isCustomCursorEnabled()); }
+
+Qel::SmartPtr<Theme> GameApp::getTheme() { return m_pTheme; }
+
+void GameApp::setTheme(Qel::SmartPtr<Theme> theme) {
+  QTRACE();
+  if (theme != m_pTheme) m_pTheme = theme;
+  if (m_pTheme) setCursorImage(m_pTheme->getDefaultCursor());
+}
+
+void GameApp::getMousePosition(int* x, int* y) {
+  int mx = 0, my = 0;
+  m_pPlatform->getMousePosition(&mx, &my);
+  if (x) *x = mx;
+  if (y) *y = my;
+}
+
+Point GameApp::getMousePoint() {
+  int x = 0, y = 0;
+  getMousePosition(&x, &y);
+  return Point(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool GameApp::isMouseButtonDown(int button) { return m_pPlatform->isMouseButtonDown(button); }

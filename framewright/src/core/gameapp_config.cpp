@@ -1,0 +1,94 @@
+// GameApp: the configuration settings and their file.
+#include <cstdlib>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "core/gameapp.h"
+#include "core/listeners.h"
+#include "qel2/error.h"
+#include "qel2/trace.h"
+
+using Qel::String;
+
+namespace {
+
+// atoi of the setting, clamped to 0..255 and written back.
+void clampVolume(GameApp* app, const char* key) {
+  QTRACE();
+  int value = Qel::stringToInt(app->getConfig(key).getChars());
+  if (value < 0) value = 0;
+  if (value > 255) value = 255;
+  app->setConfig(key, String::format("%d", value).getChars());
+}
+
+}  // namespace
+
+String GameApp::getConfig(const char* key) {
+  QTRACE();
+  String k(key);
+  if (!m_hConfig.hasKey(k)) return String();
+  return m_hConfig.get(k);
+}
+
+void GameApp::setConfig(const char* key, const char* value) {
+  QTRACE();
+  m_hConfig.set(String(key), String(value));
+}
+
+void GameApp::setConfigDefaults() {
+  QTRACE();
+  setConfig("Fullscreen", "TRUE");
+  setConfig("SoundVolume", "255");
+  setConfig("MusicVolume", "255");
+  setConfig("CustomCursor", "YES");
+}
+
+void GameApp::loadConfig() {
+  QTRACE();
+  m_hConfig.clear();
+  setConfigDefaults();
+  readConfigFile(getConfigFileName().getChars());
+  clampVolume(this, "MusicVolume");
+  clampVolume(this, "SoundVolume");
+  saveConfig();
+}
+
+void GameApp::readConfigFile(const char* path) {
+  QTRACE();
+  m_iConfigState = readConfigMap(path, m_hConfig);
+  if (m_iConfigState == CONFIG_BAD) logPrintf("G: ** Bad config, using defaults **\n");
+}
+
+void GameApp::writeConfigFile(const char* path) {
+  QTRACE();
+  writeConfigMap(path, m_hConfig);
+}
+
+bool GameApp::saveConfig() {
+  QTRACE();
+  try {
+    writeConfigFile(getConfigFileName().getChars());
+  } catch (const Qel::Exception& e) {
+    // The old file stays; the settings live on in memory.
+    logPrintf("G: ** Config not saved : %s **\n", e.getMessage());
+    return false;
+  }
+  return true;
+}
+
+bool GameApp::isFullscreenConfigured() {
+  QTRACE();
+  return getConfig("Fullscreen") == "TRUE";
+}
+
+void GameApp::onExitApp() {
+  QTRACE();
+  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
+  for (int i = 0; i < listeners.size(); ++i) listeners[i]->onExitApp();
+  setConfig("Fullscreen", isFullscreen() ? "TRUE" : "FALSE");
+  if (isAudioEnabled()) {
+    setConfig("SoundVolume", String::format("%d", getSoundVolume()).getChars());
+    setConfig("MusicVolume", String::format("%d", getMusicVolume()).getChars());
+  }
+  saveConfig();
+}

@@ -1,0 +1,321 @@
+// GameApp: resource sources, alias tables, lookup and the caches of images,
+// samples and music.
+#include <cerrno>
+
+#include "core/applog.h"
+#include "core/gameapp.h"
+#include "graphics/image.h"
+#include "platform/resourceservices.h"
+#include "platform/iaudiodriver.h"
+#include "platform/iplatform.h"
+#include "platform/resourceloader.h"
+#include "qel2/error.h"
+#include "qel2/file.h"
+#include "qel2/resourcefile.h"
+#include "qel2/tokenfilereader.h"
+#include "qel2/trace.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+const char* const kAliasFiles[] = {"image-alias.txt", "resource-alias.txt"};
+
+// Lower engine code reaches the application's sources through these.
+class GameAppResourceServices : public ResourceServices {
+ public:
+  explicit GameAppResourceServices(GameApp* app) : m_pApp(app) {}
+  bool hasResource(const char* name) override { return m_pApp->hasResource(name); }
+  SmartPtr<Qel::Resource> getResource(const char* name) override { return m_pApp->getResource(name); }
+  String findResourceName(const char* name, const char* const* suffixes) override {
+    return m_pApp->findResourceName(name, suffixes);
+  }
+  SmartPtr<Image> getImage(const char* name) override { return m_pApp->getImage(name); }
+  ImageFactory* getImageFactory() override { return m_pApp->getImageFactory(); }
+  int getFrameCounter() override { return m_pApp->getFrameCounter(); }
+
+ private:
+  GameApp* m_pApp;
+};
+
+// The failure text of an image or sample load: "[kind] name", with the
+// exception's detail unless it says "not found".
+String loadFailureText(const char* kind, const char* name, const Qel::Exception& e) {
+  QTRACE();
+  String message = String(kind) + name;
+  String detail = String::format("%s [%s:%d]\n", e.getMessage(), e.getFile(), e.getLine());
+  if (detail.find("not found") < 0) message += String(" (") + detail + ")";
+  return message;
+}
+
+}  // namespace
+
+void GameApp::installResourceServices() {
+  QTRACE();
+  if (!m_pResourceServices) m_pResourceServices = new GameAppResourceServices(this);
+  setResourceServices(m_pResourceServices);
+}
+
+ImageFactory* GameApp::getImageFactory() {
+  QTRACE();
+  if (getPlatform() && getPlatform()->getImageFactory()) return getPlatform()->getImageFactory();
+  // The default services' factory, not ours (which would ask us again).
+  static ResourceServices s_defaults;
+  return s_defaults.getImageFactory();
+}
+
+void GameApp::connectResourceLoaders() {
+  QTRACE();
+  installResourceServices();
+  m_imageCache.setLoader(getImageFactory());
+  IAudioDriver* audio = getAudioDriver();
+  m_sampleCache.setLoader(audio ? audio->getSampleLoader() : nullptr);
+  m_musicCache.setLoader(audio ? audio->getMusicLoader() : nullptr);
+}
+
+void GameApp::deleteResourceSources() {
+  QTRACE();
+  for (int i = 0; i < m_lResourceSources.size(); ++i) delete m_lResourceSources[i];
+  m_lResourceSources.clear();
+  if (m_pResourceServices) {
+    if (getResourceServices() == m_pResourceServices) setResourceServices(nullptr);
+    delete m_pResourceServices;
+    m_pResourceServices = nullptr;
+  }
+  m_imageCache.setLoader(nullptr);
+  m_sampleCache.setLoader(nullptr);
+  m_musicCache.setLoader(nullptr);
+}
+
+void GameApp::addResourceFile(const char* path, bool atFront) {
+  QTRACE();
+  logPrintf("G: +%s\n", path);
+  if (!Qel::fileExists(path)) QTHROWF(Qel::FatalErrorException, "Resource file %s not found [%d]", path, errno);
+  addResourceProvider(new Qel::ResourceFile(path), atFront);
+}
+
+void GameApp::addResourceFolder(const char* path, bool atFront) {
+  QTRACE();
+  logPrintf("G: +%s\n", path);
+  addResourceProvider(new Qel::FilesystemResourceProvider(path), atFront);
+}
+
+void GameApp::addResourceProvider(Qel::ResourceProvider* source, bool atFront) {
+  QTRACE();
+  QASSERT(source);
+  installResourceServices();
+  if (atFront)
+    m_lResourceSources.addHead(source);
+  else
+    m_lResourceSources.add(source);
+  for (int i = 0; i < 2; ++i) {
+    String name(kAliasFiles[i]);
+    if (!source->hasResource(name)) continue;
+    SmartPtr<Qel::Resource> resource(source->getResource(name));
+    if (resource) loadAliasFile(resource.get(), i == 0 ? m_hImageAliases : m_hResourceAliases);
+  }
+}
+
+void GameApp::loadAliasFile(Qel::Resource* resource, Qel::Hash<String, String>& table) {
+  QTRACE();
+  String text = resource->toString().lower();
+  Qel::TokenFileReader reader(text.getChars());
+  table.addAll(reader.readKeyValues());
+}
+
+String GameApp::locateResource(const char* name, Qel::ResourceProvider** pResFile, const char* const* suffixes) {
+  QTRACE();
+  QASSERT(pResFile);
+  *pResFile = nullptr;
+  String sName(name);
+  if (m_hResourceAliases.hasKey(sName)) sName = m_hResourceAliases.get(sName);
+  static const char* const kNoSuffix[] = {"", nullptr};
+  if (!suffixes || !suffixes[0]) suffixes = kNoSuffix;
+  for (int i = 0; i < m_lResourceSources.size(); ++i) {
+    Qel::ResourceProvider* source = m_lResourceSources[i];
+    *pResFile = source;
+    for (int s = 0; suffixes[s]; ++s) {
+      String full = sName + suffixes[s];
+      if (source->hasResource(full)) return source->getResourcePath(full);
+    }
+  }
+  return String();
+}
+
+String GameApp::findResourceName(const char* name, const char* const* suffixes) {
+  QTRACE();
+  Qel::ResourceProvider* source = nullptr;
+  return locateResource(name, &source, suffixes);
+}
+
+bool GameApp::hasResource(const char* name) {
+  QTRACE();
+  return findResourceName(name, nullptr).length() > 0;
+}
+
+SmartPtr<Qel::Resource> GameApp::getResource(const char* name) {
+  QTRACE();
+  Qel::TraceFrame::setNote(name);
+  Qel::ResourceProvider* source = nullptr;
+  String path = locateResource(name, &source, nullptr);
+  if (path.length() > 0 && source) {
+    SmartPtr<Qel::Resource> resource(source->getResource(path));
+    if (resource) return resource;
+  }
+  QTHROWF(Qel::ResourceException, "GameApp::getResource() : Resource '%s' not found", name);
+}
+
+List<String> GameApp::getResourceNames() {
+  QTRACE();
+  List<String> names;
+  for (int i = 0; i < m_lResourceSources.size(); ++i) names.addAll(m_lResourceSources[i]->getResourceNames());
+  return names;
+}
+
+// --- images ---
+
+SmartPtr<Image> GameApp::makeImagePlaceholder(const char* name) {
+  QTRACE();
+  (void)name;
+  // Without the theme's fonts the placeholder is the blank 100 x 25 image.
+  SmartPtr<Image> image = createImage(100, 25, false);
+  int w = image->getWidth();
+  int h = image->getHeight();
+  Color white(255, 255, 255, 255);
+  image->lock();
+  for (int x = 0; x < w; ++x) {
+    image->setPixel(x, 0, white);
+    image->setPixel(x, h - 1, white);
+  }
+  for (int y = 0; y < h; ++y) {
+    image->setPixel(0, y, white);
+    image->setPixel(w - 1, y, white);
+  }
+  image->unlock();
+  return image;
+}
+
+SmartPtr<Image> GameApp::getImage(const char* name) {
+  QTRACE();
+  String key = String(name).lower();
+  if (m_hImageAliases.hasKey(key)) key = m_hImageAliases.get(key);
+  String message;
+  try {
+    return m_imageCache.get(key.getChars());
+  } catch (const Qel::Exception& e) {
+    message = loadFailureText("[image] ", name, e);
+  }
+  debugNotify(message.getChars());
+  if (getRuntimeWarningLevel() > 5) QTHROW(Qel::FatalErrorException, message);
+  SmartPtr<Image> placeholder = makeImagePlaceholder(name);
+  m_imageCache.add(name, placeholder, false);
+  return placeholder;
+}
+
+SmartPtr<Image> GameApp::getImage(const char* name, bool convert) {
+  QTRACE();
+  String key = String(name).lower();
+  if (m_hImageAliases.hasKey(key)) {
+    String alias = m_hImageAliases.get(key);
+    if (m_imageCache.has(alias.getChars())) return m_imageCache.find(alias.getChars());
+  }
+  if (m_imageCache.has(name)) return m_imageCache.find(name);
+  SmartPtr<Image> image(getImageFactory()->loadConverted(name, convert));
+  registerImage(name, image, false);
+  return image;
+}
+
+bool GameApp::imageExists(const char* name) {
+  QTRACE();
+  String key = String(name).lower();
+  if (m_hImageAliases.hasKey(key)) key = m_hImageAliases.get(key);
+  if (m_imageCache.has(key.getChars())) return true;
+  return getImageFactory()->exists(key.getChars());
+}
+
+bool GameApp::isImageCached(const char* name) {
+  QTRACE();
+  return m_imageCache.has(String(name).lower().getChars());
+}
+
+void GameApp::registerImage(const char* name, SmartPtr<Image> image, bool keep) {
+  QTRACE();
+  m_imageCache.add(String(name).lower().getChars(), image, keep);
+}
+
+bool GameApp::unloadImage(const char* name) {
+  QTRACE();
+  return m_imageCache.unloadIfUnused(String(name).lower().getChars());
+}
+
+List<String> GameApp::getCachedImageNames() {
+  QTRACE();
+  return m_imageCache.getNames();
+}
+
+void GameApp::unloadImagesExcept(const List<String>& keep) {
+  QTRACE();
+  List<String> cached = getCachedImageNames();
+  int k = 0;
+  for (int i = 0; i < cached.size(); ++i) {
+    if (k < keep.size() && cached[i] == keep[k]) {
+      ++k;
+      continue;
+    }
+    unloadImage(cached[i].getChars());
+  }
+}
+
+bool GameApp::setImageCacheEnabled(bool on) {
+  QTRACE();
+  return m_imageCache.setStoringEnabled(on);
+}
+
+SmartPtr<Image> GameApp::createImage(int width, int height, bool alpha) {
+  QTRACE();
+  return SmartPtr<Image>(getImageFactory()->create(width, height, alpha));
+}
+
+SmartPtr<Image> GameApp::createImageFromPixels(void* pixels, int width, int height, int depth, int pitch,
+                                               unsigned redMask, unsigned greenMask, unsigned blueMask,
+                                               unsigned alphaMask) {
+  QTRACE();
+  return SmartPtr<Image>(
+      getImageFactory()->createFromPixels(pixels, width, height, depth, pitch, redMask, greenMask, blueMask, alphaMask));
+}
+
+// --- samples and music ---
+
+SmartPtr<Sample> GameApp::getSample(const char* name) {
+  QTRACE();
+  String message;
+  try {
+    return m_sampleCache.get(name);
+  } catch (const Qel::Exception& e) {
+    message = loadFailureText("[sample] ", name, e);
+  }
+  debugNotify(message.getChars());
+  if (getRuntimeWarningLevel() > 5) QTHROW(Qel::FatalErrorException, message);
+  return SmartPtr<Sample>();
+}
+
+bool GameApp::sampleExists(const char* name) {
+  QTRACE();
+  if (m_sampleCache.has(name)) return true;
+  IResourceLoader<Sample>* loader = m_sampleCache.getLoader();
+  return loader && loader->canLoad(name);
+}
+
+SmartPtr<Music> GameApp::getMusic(const char* name) {
+  QTRACE();
+  return m_musicCache.get(name);
+}
+
+bool GameApp::musicExists(const char* name) {
+  QTRACE();
+  if (m_musicCache.has(name)) return true;
+  IResourceLoader<Music>* loader = m_musicCache.getLoader();
+  return loader && loader->canLoad(name);
+}

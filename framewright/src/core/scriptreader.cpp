@@ -1,0 +1,491 @@
+#include "core/scriptreader.h"
+
+#include <memory>
+
+#include "core/applog.h"
+#include "core/gameapp.h"
+#include "qel2/error.h"
+#include "qel2/resource.h"
+#include "qel2/trace.h"
+
+using Qel::List;
+using Qel::String;
+using Qel::TokenFileReader;
+
+namespace {
+
+// Most values one template range may produce.
+constexpr int kMaxRangeCount = 10000;
+
+// Counts one level of template call or include for the read; raises past the
+// limit so that a template that calls itself or files that include each
+// other stop with a clear message.
+class NestingGuard {
+ public:
+  NestingGuard(ScriptReaderContext* context, const char* what, const String& name) : m_pContext(context) {
+    if (m_pContext->m_iSRNesting >= ScriptReader::MAX_NESTING)
+      QTHROWF(Qel::FatalErrorException, "Templates and includes nested deeper than %d levels (%s '%s')",
+              ScriptReader::MAX_NESTING, what, name.getChars());
+    ++m_pContext->m_iSRNesting;
+  }
+  ~NestingGuard() { --m_pContext->m_iSRNesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+ private:
+  ScriptReaderContext* m_pContext;
+};
+
+String joinTokens(const List<String>& tokens) {
+  QTRACE();
+  String out;
+  for (int i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out += " ";
+    out += tokens[i];
+  }
+  return out;
+}
+
+bool endsWith(const String& s, char c) { return s.length() > 0 && s.at(s.length() - 1) == c; }
+
+}  // namespace
+
+// --- ScriptReaderTemplate ---
+
+ScriptReaderTemplate::ScriptReaderTemplate() : m_iParams(0) {
+  QTRACE();
+  reset();
+}
+
+ScriptReaderTemplate::~ScriptReaderTemplate() {}
+
+void ScriptReaderTemplate::reset() {
+  QTRACE();
+  m_iRangeToken = 0;
+  m_iRangeCount = 0;
+  m_iRangeFirst = 0;
+  m_iRangeWidth = 1;
+}
+
+// --- ScriptReaderContext ---
+
+ScriptReaderContext::ScriptReaderContext() : m_hSRTemplates(97) {}
+
+ScriptReaderContext::~ScriptReaderContext() {
+  QTRACE();
+  m_hSRTemplates.clear();
+  m_pSRTemplate.release();
+}
+
+// --- ScriptReader ---
+
+ScriptReader::ScriptReader()
+    : m_bSREcho(false),
+      m_bSRPaused(false),
+      m_iSRIncludeDepth(0),
+      m_iSRToken(0),
+      m_pSRPausedReader(nullptr),
+      m_pSRPausedContext(nullptr),
+      m_bSRStrict(true),
+      m_bSRGroups(true) {}
+
+ScriptReader::~ScriptReader() {
+  QTRACE();
+  delete m_pSROwnContext;
+}
+
+ScriptReader* ScriptReader::getHandler() { return this; }
+
+void ScriptReader::setEcho(bool on) { m_bSREcho = on; }
+
+bool ScriptReader::getEcho() { return m_bSREcho; }
+
+void ScriptReader::onReadDone() {}
+
+void ScriptReader::readScript(const char* name, ScriptReaderContext* context) {
+  QTRACE();
+  String output;
+  TokenFileReader* reader = preprocess(name, context, output);
+  runCommands(reader, context);
+}
+
+TokenFileReader* ScriptReader::preprocess(const char* name, ScriptReaderContext* context, String& output) {
+  QTRACE();
+  Qel::TraceFrame::setNote(name);
+  GameApp* app = GameApp::getInstance();
+  QASSERT(app);
+  Qel::SmartPtr<Qel::Resource> resource = app->getResource(name);
+  String text = resource->toString();
+  resource.release();
+  std::unique_ptr<TokenFileReader> reader(new TokenFileReader(text.getChars()));
+  return preprocessLines(reader.get(), context, output);
+}
+
+TokenFileReader* ScriptReader::preprocessLines(TokenFileReader* reader, ScriptReaderContext* context,
+                                               String& output) {
+  QTRACE();
+  std::unique_ptr<ScriptReaderContext> own;
+  if (!context) {
+    own.reset(new ScriptReaderContext());
+    context = own.get();
+  }
+  ScriptReader* handler = getHandler();
+  while (!reader->atEnd()) {
+    reader->nextLine();
+    List<String> tokens = reader->getTokens();
+    String line = joinTokens(tokens);
+    if (m_bSREcho) logPrintf("Preprocessing Line: \"%s : \"\n", line.getChars());
+    if (tokens.size() > 0 && (tokens[0].lower() == "template" || tokens[0].at(0) == '@')) {
+      tokens = groupTokens(tokens);
+      line = joinTokens(tokens);
+    }
+    Qel::TraceFrame::setNote(line.getChars());
+    handler->preprocessLine(context, tokens, reader, output);
+  }
+  return new TokenFileReader(output.getChars());
+}
+
+void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lTokens, TokenFileReader* reader,
+                                  String& output) {
+  QTRACE();
+  QASSERT(context);
+  String command = lTokens[0].lower();
+  Qel::SmartPtr<ScriptReaderTemplate> open = context->m_pSRTemplate;
+
+  if (open) {
+    if (command == "deftemplate") {
+      QASSERT(lTokens.size() >= 2);
+      QTHROW(Qel::FatalErrorException, "Nested template definition not supported");
+    }
+    if (command == "endtemplate") {
+      if (m_bSREcho) {
+        logPrintf("Finished defining template %s : \n", open->m_sName.getChars());
+        logPrintf("-------------\n");
+        for (int i = 0; i < open->m_lLines.size(); ++i) logPrintf("%s\n", open->m_lLines[i].getChars());
+        logPrintf("-------------\n");
+      }
+      open->m_iParams = 0;
+      for (int i = 0; i < open->m_lLines.size(); ++i) {
+        const String& body = open->m_lLines[i];
+        for (int at = body.findChar('$'); at >= 0; at = body.findChar('$', at + 1)) {
+          char next = body.at(at + 1);
+          if (next < '0' || next > '9') continue;
+          int n = Qel::stringToInt(body.getChars() + at + 1);
+          if (n > open->m_iParams) open->m_iParams = n;
+        }
+      }
+      if (m_bSREcho) logPrintf("Template has %d parameters\n", open->m_iParams);
+      context->m_pSRTemplate.release();
+      return;
+    }
+    String line = joinTokens(lTokens);
+    if (m_bSREcho) logPrintf("Adding to template : %s\n", line.getChars());
+    open->m_lLines.add(line);
+    return;
+  }
+
+  if (lTokens[0].at(0) == '@') {
+    lTokens.set(0, lTokens[0].mid(1));
+    expandTemplate(context, lTokens, reader, output);
+    return;
+  }
+  if (command == "template") {
+    QASSERT(lTokens.size() >= 2);
+    lTokens.removeAt(0);
+    expandTemplate(context, lTokens, reader, output);
+    return;
+  }
+  if (command == "deftemplate") {
+    QASSERT(lTokens.size() >= 2);
+    Qel::SmartPtr<ScriptReaderTemplate> made(new ScriptReaderTemplate());
+    made->m_sName = lTokens[1].lower();
+    context->m_pSRTemplate = made;
+    context->m_hSRTemplates.set(made->m_sName, made);
+    if (m_bSREcho) logPrintf("Started defining template %s\n", made->m_sName.getChars());
+    return;
+  }
+  if (command == "endtemplate") QTHROW(Qel::FatalErrorException, "EndTemplate without matching DefTemplate");
+  if (command == "include") {
+    QASSERT(lTokens.size() >= 2);
+    String name = lTokens[1];
+    NestingGuard guard(context, "include", name);
+    ++m_iSRIncludeDepth;
+    try {
+      delete preprocess(name.getChars(), context, output);
+    } catch (...) {
+      --m_iSRIncludeDepth;
+      throw;
+    }
+    --m_iSRIncludeDepth;
+    return;
+  }
+  if (command == "processgroups") {
+    QASSERT(lTokens.size() >= 2);
+    m_bSRGroups = getBool(lTokens, 1);
+    return;
+  }
+  output += joinTokens(lTokens);
+  output += "\n";
+}
+
+void ScriptReader::expandRange(ScriptReaderContext* context, const List<String>& tokens) {
+  QTRACE();
+  String name = tokens[0].lower();
+  if (!context->m_hSRTemplates.hasKey(name))
+    QTHROWF(Qel::FatalErrorException, "Undefined template '%s'", tokens[0].getChars());
+  Qel::SmartPtr<ScriptReaderTemplate> t = context->m_hSRTemplates.get(name);
+  t->reset();
+  for (int i = 0; i < tokens.size(); ++i) {
+    const String& token = tokens[i];
+    if (token.at(0) != '{') continue;
+    int comma = token.findChar(',');
+    // Without a comma the token is no range.
+    if (comma < 0) return;
+    String first = token.substring(1, comma - 1);
+    int zeros = 0;
+    while (zeros < first.length() && first.at(zeros) == '0') ++zeros;
+    int from = Qel::stringToInt(first.getChars());
+    int to = Qel::stringToInt(token.getChars() + comma + 1);
+    long count = static_cast<long>(to) - from + 1;
+    if (count > kMaxRangeCount)
+      QTHROWF(Qel::FatalErrorException, "Template range %s has more than %d values", token.getChars(), kMaxRangeCount);
+    t->m_iRangeWidth = 1 + zeros;
+    t->m_iRangeFirst = from;
+    t->m_iRangeCount = static_cast<int>(count < 0 ? 0 : count);
+    t->m_iRangeToken = i;
+    return;
+  }
+}
+
+void ScriptReader::expandTemplate(ScriptReaderContext* context, List<String>& tokens, TokenFileReader* reader,
+                                  String& output) {
+  QTRACE();
+  String name = tokens[0].lower();
+  if (!context->m_hSRTemplates.hasKey(name))
+    QTHROWF(Qel::FatalErrorException, "Undefined template '%s'", tokens[0].getChars());
+  NestingGuard guard(context, "template", tokens[0]);
+  Qel::SmartPtr<ScriptReaderTemplate> t = context->m_hSRTemplates.get(name);
+
+  List<String> args = groupTokens(tokens);
+  expandRange(context, args);
+  // Copies: a nested call of the same template resets its range.
+  const List<String> body = t->m_lLines;
+  const String templateName = t->m_sName;
+  const int n = args.size() - 1;
+  const int p = t->m_iParams;
+  const bool ranged = t->m_iRangeCount >= 1;
+  const int rangeToken = t->m_iRangeToken;
+  const int rangeFirst = t->m_iRangeFirst;
+  const int rangeWidth = t->m_iRangeWidth;
+  const int repeats = ranged ? t->m_iRangeCount : 1;
+  String extra;
+  for (int k = p + 1; k <= n; ++k) {
+    if (k > p + 1) extra += " ";
+    extra += args[k];
+  }
+
+  for (int g = 0; g < repeats; ++g) {
+    for (int i = 0; i < body.size(); ++i) {
+      String line = body[i].replace("$0", templateName.getChars());
+      for (int k = p; k >= n + 1; --k) line = line.replace(String::format("$%d", k).getChars(), "");
+      for (int k = n; k >= 1; --k) {
+        String value = ranged && k == rangeToken ? String::format("%0*d", rangeWidth, rangeFirst + g) : args[k];
+        line = line.replace(String::format("$%d", k).getChars(), value.getChars());
+      }
+      line = line.replace("$@", extra.getChars());
+      List<String> lineTokens = line.split(" ");
+      if (lineTokens.isEmpty()) continue;
+      lineTokens = groupTokens(lineTokens);
+      if (lineTokens.isEmpty()) continue;
+      preprocessLine(context, lineTokens, reader, output);
+    }
+  }
+}
+
+void ScriptReader::runCommands(TokenFileReader* reader, ScriptReaderContext* context) {
+  QTRACE();
+  std::unique_ptr<ScriptReaderContext> made;
+  if (!context) {
+    made.reset(new ScriptReaderContext());
+    context = made.get();
+  }
+  ScriptReader* handler = getHandler();
+  try {
+    while (!reader->atEnd() && !m_bSRPaused) {
+      reader->nextLine();
+      List<String> tokens = reader->getTokens();
+      if (m_bSREcho) logPrintf("Reading Line: \"%s : \"\n", joinTokens(tokens).getChars());
+      if (!context->m_pSRTemplate) tokens = groupTokens(tokens);
+      Qel::TraceFrame::setNote(joinTokens(tokens).getChars());
+      handler->processLine(context, tokens, reader);
+    }
+  } catch (...) {
+    // The read is over: free what it owns unless a pause holds it.
+    if (m_bSRPaused) {
+      if (made) m_pSROwnContext = made.release();
+    } else if (m_iSRIncludeDepth == 0) {
+      delete reader;
+      if (context == m_pSROwnContext) {
+        delete m_pSROwnContext;
+        m_pSROwnContext = nullptr;
+      }
+    }
+    throw;
+  }
+  if (m_bSRPaused) {
+    // A context made here lives until the paused read ends.
+    if (made) m_pSROwnContext = made.release();
+    return;
+  }
+  if (m_iSRIncludeDepth != 0) return;
+  onReadDone();
+  delete reader;
+  if (context == m_pSROwnContext) {
+    delete m_pSROwnContext;
+    m_pSROwnContext = nullptr;
+  }
+}
+
+bool ScriptReader::processLine(ScriptReaderContext*, List<String>& tokens, TokenFileReader*) {
+  QTRACE();
+  if (m_bSRStrict) QTHROWF(Qel::FatalErrorException, "Unknown command '%s'", tokens[0].getChars());
+  return false;
+}
+
+List<String> ScriptReader::groupTokens(const List<String>& tokens) {
+  QTRACE();
+  if (!m_bSRGroups) return tokens;
+  List<String> out;
+  bool open = false;
+  String group;
+  for (int i = 0; i < tokens.size(); ++i) {
+    const String& token = tokens[i];
+    char first = token.at(0);
+    if (first == '[') {
+      group = token.mid(1);
+      open = true;
+    } else if (first == '(') {
+      group = token;
+      open = true;
+    } else if (open) {
+      group += " ";
+      group += token;
+    } else {
+      out.add(token);
+      continue;
+    }
+    if (endsWith(token, ']')) {
+      out.add(group.left(-1));
+      open = false;
+    } else if (endsWith(token, ')')) {
+      out.add(group);
+      open = false;
+    }
+  }
+  return out;
+}
+
+void ScriptReader::pause(TokenFileReader* reader, ScriptReaderContext* context) {
+  QTRACE();
+  QASSERT(!m_bSRPaused);
+  m_bSRPaused = true;
+  m_pSRPausedReader = reader;
+  m_pSRPausedContext = context;
+}
+
+void ScriptReader::resume() {
+  QTRACE();
+  QASSERT(m_bSRPaused);
+  m_bSRPaused = false;
+  TokenFileReader* reader = m_pSRPausedReader;
+  ScriptReaderContext* context = m_pSRPausedContext;
+  m_pSRPausedReader = nullptr;
+  m_pSRPausedContext = nullptr;
+  runCommands(reader, context);
+}
+
+int ScriptReader::takeIndex(int index) {
+  if (index != -1) m_iSRToken = index;
+  return m_iSRToken;
+}
+
+Point ScriptReader::getPoint(const List<String>& tokens, int index) {
+  QTRACE();
+  int x = getInt(tokens, index);
+  int y = getInt(tokens, -1);
+  return Point(static_cast<float>(x), static_cast<float>(y));
+}
+
+Rect ScriptReader::getRect(const List<String>& tokens, int index) {
+  QTRACE();
+  int left = getInt(tokens, index);
+  int top = getInt(tokens, -1);
+  int right = getInt(tokens, -1);
+  int bottom = getInt(tokens, -1);
+  return Rect(left, top, right, bottom, true);
+}
+
+bool ScriptReader::getBool(const List<String>& tokens, int index) {
+  QTRACE();
+  int i = takeIndex(index);
+  String word = tokens[i].lower();
+  m_iSRToken = i + 1;
+  if (word == "true" || word == "yes" || word == "1") return true;
+  if (word == "false" || word == "no" || word == "0") return false;
+  QTHROWF(Qel::FatalErrorException, "Invalid boolean value '%s'", word.getChars());
+}
+
+int ScriptReader::getInt(const List<String>& tokens, int index) {
+  QTRACE();
+  int i = takeIndex(index);
+  int value = Qel::stringToInt(tokens[i].getChars());
+  m_iSRToken = i + 1;
+  return value;
+}
+
+float ScriptReader::getFloat(const List<String>& tokens, int index) {
+  QTRACE();
+  int i = takeIndex(index);
+  float value = Qel::stringToFloat(tokens[i].getChars());
+  m_iSRToken = i + 1;
+  return value;
+}
+
+String ScriptReader::getString(const List<String>& tokens, int index, bool lower) {
+  QTRACE();
+  int i = takeIndex(index);
+  String value = lower ? tokens[i].lower() : tokens[i];
+  m_iSRToken = i + 1;
+  return value;
+}
+
+Qel::SmartPtr<Image> ScriptReader::getImage(const List<String>& tokens, int index) {
+  QTRACE();
+  String name = getString(tokens, index, true);
+  GameApp* app = GameApp::getInstance();
+  QASSERT(app);
+  return app->getImage(name.getChars());
+}
+
+Qel::SmartPtr<Grid> ScriptReader::getGrid(const List<String>& tokens) {
+  QTRACE();
+  Qel::SmartPtr<Grid> grid(new Grid());
+  grid->columns = getInt(tokens, -1);
+  grid->rows = getInt(tokens, -1);
+  grid->cellWidth = getFloat(tokens, -1);
+  grid->cellHeight = getFloat(tokens, -1);
+  if (tokens.size() > 5) grid->origin = getPoint(tokens, -1);
+  if (tokens.size() > 7) grid->cellOffset = getPoint(tokens, -1);
+  return grid;
+}
+
+String ScriptReader::getRestOfLine(const List<String>& tokens, int index) {
+  QTRACE();
+  int i = takeIndex(index);
+  String out;
+  for (int k = i; k < tokens.size(); ++k) {
+    if (k > i) out += " ";
+    out += tokens[k];
+  }
+  return out;
+}

@@ -1,0 +1,126 @@
+// ScriptReader: reads line scripts (one command word and its blank-separated
+// arguments per line). A read preprocesses the whole script first (templates,
+// ranges, includes, ProcessGroups) into one text, then hands each line of
+// that text, with token groups joined, to the line handler processLine.
+// Readers of particular scripts derive from it and pass the lines they don't
+// know to their base class.
+#pragma once
+
+#include "graphics/grid.h"
+#include "graphics/image.h"
+#include "core/point.h"
+#include "qel2/hash.h"
+#include "qel2/list.h"
+#include "qel2/refcount.h"
+#include "qel2/str.h"
+#include "qel2/tokenfilereader.h"
+#include "graphics/rect.h"
+
+// One template: its body lines and the range of the call being expanded.
+class ScriptReaderTemplate : public Qel::RefCountedObject {
+ public:
+  ScriptReaderTemplate();
+  ~ScriptReaderTemplate() override;
+
+  // No range: token 0, count 0, first 0, width 1.
+  virtual void reset();
+
+  Qel::String m_sName;
+  Qel::List<Qel::String> m_lLines;
+  int m_iParams;
+  int m_iRangeToken;
+  int m_iRangeCount;
+  int m_iRangeFirst;
+  int m_iRangeWidth;
+};
+
+// The state of one read: the templates defined so far and the one whose
+// definition is open. Readers with state of their own derive from it.
+class ScriptReaderContext {
+ public:
+  ScriptReaderContext();
+  virtual ~ScriptReaderContext();
+
+  ScriptReaderContext(const ScriptReaderContext&) = delete;
+  ScriptReaderContext& operator=(const ScriptReaderContext&) = delete;
+
+  Qel::SmartPtr<ScriptReaderTemplate> m_pSRTemplate;
+  Qel::Hash<Qel::String, Qel::SmartPtr<ScriptReaderTemplate>> m_hSRTemplates;
+  // Template calls and includes being expanded right now.
+  int m_iSRNesting = 0;
+};
+
+class ScriptReader {
+ public:
+  // Deepest nesting of template calls and includes.
+  static constexpr int MAX_NESTING = 64;
+
+  ScriptReader();
+  virtual ~ScriptReader();
+
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+
+  // The reader whose processLine handles the lines; this one by default.
+  virtual ScriptReader* getHandler();
+  // The command loop; takes ownership of reader. context may be null.
+  virtual void runCommands(Qel::TokenFileReader* reader, ScriptReaderContext* context);
+  // Preprocesses the script resource and runs it. context may be null.
+  virtual void readScript(const char* name, ScriptReaderContext* context);
+  // The line handler; the base fails on every line when strict.
+  virtual bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader);
+  virtual Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens);
+  virtual void expandRange(ScriptReaderContext* context, const Qel::List<Qel::String>& tokens);
+  virtual void pause(Qel::TokenFileReader* reader, ScriptReaderContext* context);
+  virtual void resume();
+  virtual void onReadDone();
+  virtual void setEcho(bool on);
+  virtual bool getEcho();
+
+  // Typed getters: index -1 reads at the token cursor, any other index moves
+  // the cursor there first; each moves the cursor past what it used.
+  virtual Point getPoint(const Qel::List<Qel::String>& tokens, int index = -1);
+  virtual Rect getRect(const Qel::List<Qel::String>& tokens, int index = -1);
+  virtual bool getBool(const Qel::List<Qel::String>& tokens, int index = -1);
+  virtual int getInt(const Qel::List<Qel::String>& tokens, int index = -1);
+  virtual float getFloat(const Qel::List<Qel::String>& tokens, int index = -1);
+  virtual Qel::String getString(const Qel::List<Qel::String>& tokens, int index = -1, bool lower = false);
+  virtual Qel::SmartPtr<Image> getImage(const Qel::List<Qel::String>& tokens, int index = -1);
+  // Columns, rows, cell width and height from the cursor; then the origin
+  // when the line has more than 5 tokens and the cell offset when it has
+  // more than 7 (the command word counts).
+  virtual Qel::SmartPtr<Grid> getGrid(const Qel::List<Qel::String>& tokens);
+  virtual Qel::String getRestOfLine(const Qel::List<Qel::String>& tokens, int index = -1);
+
+  void setStrict(bool on) { m_bSRStrict = on; }
+  bool isStrict() const { return m_bSRStrict; }
+  bool isPaused() const { return m_bSRPaused; }
+  bool isGrouping() const { return m_bSRGroups; }
+
+  // Returns a new line reader over the preprocessed text (the caller owns it).
+  Qel::TokenFileReader* preprocess(const char* name, ScriptReaderContext* context, Qel::String& output);
+  Qel::TokenFileReader* preprocessLines(Qel::TokenFileReader* reader, ScriptReaderContext* context,
+                                        Qel::String& output);
+  void preprocessLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader,
+                      Qel::String& output);
+  void expandTemplate(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader,
+                      Qel::String& output);
+
+ protected:
+  // Moves the cursor to index unless it is -1; returns the cursor.
+  int takeIndex(int index);
+
+  bool m_bSREcho;
+  bool m_bSRPaused;
+  int m_iSRIncludeDepth;
+  int m_iSRToken;
+  Qel::TokenFileReader* m_pSRPausedReader;
+  ScriptReaderContext* m_pSRPausedContext;
+  bool m_bSRStrict;
+  bool m_bSRGroups;
+
+ private:
+  // The context the command loop made for a read without one; it lives
+  // until that read ends, also across a pause.
+  ScriptReaderContext* m_pSROwnContext = nullptr;
+};

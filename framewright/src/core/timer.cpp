@@ -1,0 +1,71 @@
+#include "core/timer.h"
+
+#include <cmath>
+
+#include "qel2/trace.h"
+
+Timer::Timer(float duration, int flags) : m_fDuration(duration), m_fElapsed(0.0f), m_iFlags(flags) {}
+
+Timer::~Timer() {}
+
+void Timer::onUpdate(float dt) {
+  QTRACE();
+  // A timer embedded in another object has no count and is not protected.
+  Qel::SmartPtr<Timer> keepAlive;
+  if (getRefCount() > 0) keepAlive = this;
+
+  bool wasExpired = isExpired();
+  m_fElapsed += dt;
+  if (m_iFlags & CLAMP) {
+    if (m_fElapsed < 0.0f) m_fElapsed = 0.0f;
+    if (m_fElapsed > m_fDuration) m_fElapsed = m_fDuration;
+  }
+  if (isExpired() && !wasExpired) {
+    triggerCallback();
+    if (m_iFlags & REPEAT) restart();
+  }
+}
+
+bool Timer::advance(float dt) {
+  QTRACE();
+  Qel::SmartPtr<Timer> keepAlive;
+  if (getRefCount() > 0) keepAlive = this;
+  onUpdate(dt);
+  return isExpired();
+}
+
+void Timer::restart() {
+  QTRACE();
+  if (m_fDuration <= 0.0f || !std::isfinite(m_fElapsed)) {
+    m_fElapsed = 0.0f;
+    return;
+  }
+  // Drops every whole period at once; the remainder is exact and a huge
+  // elapsed time cannot make this loop.
+  if (m_fDuration <= m_fElapsed) m_fElapsed = std::fmod(m_fElapsed, m_fDuration);
+  if (!(m_iFlags & KEEP_REMAINDER)) m_fElapsed = 0.0f;
+}
+
+void Timer::setDuration(float duration, bool restartNow) {
+  QTRACE();
+  m_fDuration = duration;
+  if (restartNow) restart();
+}
+
+float Timer::getProgress() const {
+  QTRACE();
+  if (m_fDuration == 0.0f) return isExpired() ? 1.0f : 0.0f;
+  return m_fElapsed / m_fDuration;
+}
+
+float Timer::getRemainingFraction() const {
+  QTRACE();
+  if (m_fDuration == 0.0f) return 0.0f;
+  return getRemaining() / m_fDuration;
+}
+
+void Timer::setFlags(int flags) {
+  QTRACE();
+  m_iFlags = flags;
+  onUpdate(0.0f);
+}

@@ -1,0 +1,49 @@
+// A count-down callback: fires when the elapsed time reaches the duration,
+// once or, with REPEAT, again in every period. It counts only the time that
+// its owner delivers through onUpdate or advance.
+#pragma once
+
+#include "core/callbacktrigger.h"
+#include "core/listeners.h"
+
+class Timer : public CallbackTrigger, public IUpdateTarget {
+ public:
+  // On restart, carry the time past the whole periods into the new period.
+  static constexpr int KEEP_REMAINDER = 0x01;
+  // Hold the elapsed time within 0 .. duration after each update.
+  static constexpr int CLAMP = 0x02;
+  // Restart by itself after firing.
+  static constexpr int REPEAT = 0x04;
+
+  Timer(float duration, int flags);
+  ~Timer() override;
+
+  // Counts dt and fires when the timer crosses from running to expired.
+  // A timer held by a SmartPtr stays alive until the call returns, even when
+  // its callback drops the last outside reference.
+  void onUpdate(float dt) override;
+  // onUpdate(dt), then isExpired(); also keeps a counted timer alive until
+  // it returns.
+  bool advance(float dt);
+  bool isExpired() const { return m_fDuration <= m_fElapsed; }
+  // Starts the next period; see KEEP_REMAINDER.
+  void restart();
+  void setDuration(float duration, bool restartNow);
+  float getDuration() const { return m_fDuration; }
+  float getElapsed() const { return m_fElapsed; }
+  // Negative when overdue.
+  float getRemaining() const { return m_fDuration - m_fElapsed; }
+  // These two never fire.
+  void setElapsed(float t) { m_fElapsed = t; }
+  void setRemaining(float t) { m_fElapsed = m_fDuration - t; }
+  float getProgress() const;
+  float getRemainingFraction() const;
+  int getFlags() const { return m_iFlags; }
+  // Stores the flags and applies them at once (an update of 0).
+  void setFlags(int flags);
+
+ private:
+  float m_fDuration;
+  float m_fElapsed;
+  int m_iFlags;
+};

@@ -1,0 +1,492 @@
+#include "graphics/image.h"
+
+#include <cstdlib>
+
+#include "platform/resourceservices.h"
+#include "platform/ivideodriver.h"
+#include "qel2/error.h"
+#include "qel2/list.h"
+#include "qel2/tokenfilereader.h"
+#include "qel2/trace.h"
+#include "graphics/shape.h"
+
+using Qel::SmartPtr;
+using Qel::String;
+
+Image::Image() {}
+
+Image::~Image() {}
+
+void Image::blendFrom(Image* src, int x, int y) {
+  QTRACE();
+  blendFrom(src, Rect(0, 0, src->getWidth(), src->getHeight()), x, y);
+}
+
+void Image::copyFrom(Image* src, int x, int y) {
+  QTRACE();
+  copyFrom(src, Rect(0, 0, src->getWidth(), src->getHeight()), x, y);
+}
+
+void Image::touch() {}
+
+void Image::invalidate() { m_pHitShape.release(); }
+
+void Image::getSize(int& w, int& h) const {
+  w = m_iWidth;
+  h = m_iHeight;
+}
+
+void Image::getDataSize(int& w, int& h) const {
+  w = m_iDataWidth;
+  h = m_iDataHeight;
+}
+
+Point Image::getDataSizePoint() const {
+  return Point(static_cast<float>(m_iDataWidth), static_cast<float>(m_iDataHeight));
+}
+
+void Image::getDataOffsetXY(int& x, int& y) const {
+  x = m_iDataX;
+  y = m_iDataY;
+}
+
+Point Image::getDataOffset() const { return Point(static_cast<float>(m_iDataX), static_cast<float>(m_iDataY)); }
+
+void Image::setCanvas(int x, int y, int width, int height) {
+  m_iDataX = x;
+  m_iDataY = y;
+  m_iWidth = width;
+  m_iHeight = height;
+}
+
+void Image::getInsPointXY(int& x, int& y) const {
+  x = m_iInsX;
+  y = m_iInsY;
+}
+
+Point Image::getInsPoint() const { return Point(static_cast<float>(m_iInsX), static_cast<float>(m_iInsY)); }
+
+void Image::setInsPointXY(int x, int y) {
+  m_iInsX = x;
+  m_iInsY = y;
+}
+
+void Image::setInsPoint(const Point& p) {
+  m_iInsX = static_cast<int>(p.x);
+  m_iInsY = static_cast<int>(p.y);
+}
+
+void Image::getSurfacePos(int& x, int& y) const {
+  x = m_iSurfaceX;
+  y = m_iSurfaceY;
+}
+
+void Image::getPendingFlips(bool& h, bool& v) const {
+  h = m_bPendingFlipH;
+  v = m_bPendingFlipV;
+}
+
+void Image::setSurfacePos(int x, int y) {
+  m_iSurfaceX = x;
+  m_iSurfaceY = y;
+}
+
+void Image::setDataSize(int w, int h) {
+  m_iDataWidth = w;
+  m_iDataHeight = h;
+}
+
+Rect Image::getDataRect() const {
+  int left = m_iDataX - m_iInsX;
+  int top = m_iDataY - m_iInsY;
+  return Rect(left, top, left + m_iDataWidth, top + m_iDataHeight);
+}
+
+Rect Image::getBounds() const { return Rect(-m_iInsX, -m_iInsY, m_iWidth - m_iInsX, m_iHeight - m_iInsY); }
+
+void Image::alignInsPoint(int flags) {
+  QTRACE();
+  Rect r(0, 0, m_iWidth, m_iHeight);
+  if (flags >= ALIGN_DATA) {
+    r = getDataRect();
+    r.offset(m_iInsX, m_iInsY);
+  }
+  int x = r.left;
+  if (flags & ALIGN_RIGHT)
+    x = r.right - 1;
+  else if (flags & ALIGN_HCENTER)
+    x = r.left + (r.right - r.left) / 2;
+  int y = r.top;
+  if (flags & ALIGN_BOTTOM)
+    y = r.bottom - 1;
+  else if (flags & ALIGN_VCENTER)
+    y = r.top + (r.bottom - r.top) / 2;
+  setInsPointXY(x, y);
+}
+
+void Image::flipH() {
+  QTRACE();
+  m_bPendingFlipH = !m_bPendingFlipH;
+  m_iInsX = m_iWidth - m_iInsX;
+  m_iDataX = m_iWidth - m_iDataWidth - m_iDataX;
+  touch();
+}
+
+void Image::flipV() {
+  QTRACE();
+  m_bPendingFlipV = !m_bPendingFlipV;
+  m_iInsY = m_iHeight - m_iInsY;
+  m_iDataY = m_iHeight - m_iDataHeight - m_iDataY;
+  touch();
+}
+
+void Image::materialize() {
+  QTRACE();
+  materializeShared();
+  applyPendingFlips();
+}
+
+void Image::materializeShared() {
+  QTRACE();
+  if (m_bShared) {
+    unshare();
+    m_bShared = false;
+  }
+}
+
+void Image::applyPendingFlips() {
+  QTRACE();
+  if (m_bPendingFlipH) {
+    mirrorPixelsH();
+    m_bPendingFlipH = false;
+  }
+  if (m_bPendingFlipV) {
+    mirrorPixelsV();
+    m_bPendingFlipV = false;
+  }
+}
+
+void Image::blit(Image* src, int x, int y) {
+  QTRACE();
+  blitRect(src, Rect(0, 0, src->getWidth(), src->getHeight()), x, y);
+}
+
+void Image::blitRect(Image* src, const Rect& r, int x, int y) {
+  QTRACE();
+  if (hasAlpha() && src->hasAlpha())
+    compositeFrom(src, r.left, r.top, r.getWidth(), r.getHeight(), x, y);
+  else
+    blendFrom(src, r, x, y);
+}
+
+bool Image::clipBlitArea(Image* src, int& sx, int& sy, int& w, int& h, int& dx, int& dy) {
+  QTRACE();
+  materialize();
+  src->materialize();
+
+  Rect pSrc(sx - src->m_iDataX, sy - src->m_iDataY, sx - src->m_iDataX + w, sy - src->m_iDataY + h, false);
+  Rect pSrcData(0, 0, src->m_iDataWidth, src->m_iDataHeight);
+  if (pSrc.left >= pSrcData.right || pSrcData.left >= pSrc.right || pSrc.top >= pSrcData.bottom ||
+      pSrcData.top >= pSrc.bottom)
+    return false;
+  Rect pSrcPhys = pSrc.intersect(pSrcData);
+  dx += pSrcPhys.left - pSrc.left;
+  dy += pSrcPhys.top - pSrc.top;
+  sx = pSrcPhys.left;
+  sy = pSrcPhys.top;
+  int nW = pSrcPhys.getWidth();
+  int nH = pSrcPhys.getHeight();
+  QASSERT(pSrcPhys.getLeft() >= pSrc.getLeft());
+  QASSERT(pSrcPhys.getTop() >= pSrc.getTop());
+  QASSERT(pSrcPhys.getLeft() + nW <= pSrcData.getRight());
+  QASSERT(pSrcPhys.getTop() + nH <= pSrcData.getBottom());
+  w = nW;
+  h = nH;
+
+  Rect pDst(dx, dy, dx + w, dy + h, false);
+  Rect pDstVirt(0, 0, m_iWidth, m_iHeight);
+  if (pDst.left >= pDstVirt.right || pDstVirt.left >= pDst.right || pDst.top >= pDstVirt.bottom ||
+      pDstVirt.top >= pDst.bottom)
+    return false;
+  Rect c = pDst.intersect(pDstVirt);
+  sx += c.left - pDst.left;
+  sy += c.top - pDst.top;
+  dx = c.left;
+  dy = c.top;
+  w = c.getWidth();
+  h = c.getHeight();
+  pDst = Rect(dx, dy, dx + w, dy + h, false);
+  QASSERT(pDst.intersect(pDstVirt) == pDst);
+
+  Rect stored(m_iDataX, m_iDataY, m_iDataX + m_iDataWidth, m_iDataY + m_iDataHeight, false);
+  if (stored.intersect(pDst) != pDst) {
+    Rect grown = pDst;
+    if (m_iDataWidth > 0 && m_iDataHeight > 0) {
+      grown = stored;
+      grown.extend(pDst);
+    }
+    resizeData(grown.left, grown.top, grown.getWidth(), grown.getHeight());
+  }
+  dx -= m_iDataX;
+  dy -= m_iDataY;
+  return true;
+}
+
+void Image::initSubImage(Image* parent, int x, int y, int w, int h) {
+  QTRACE();
+  Rect stored(parent->m_iDataX, parent->m_iDataY, parent->m_iDataX + parent->m_iDataWidth,
+              parent->m_iDataY + parent->m_iDataHeight, false);
+  Rect r(x, y, x + w, y + h, false);
+  r.clipTo(stored);
+  shareSurface(parent);
+  m_iSurfaceX = parent->m_iSurfaceX + (r.left - parent->m_iDataX);
+  m_iSurfaceY = parent->m_iSurfaceY + (r.top - parent->m_iDataY);
+  m_iDataWidth = r.getWidth();
+  m_iDataHeight = r.getHeight();
+  if (m_iDataWidth * m_iDataHeight == 0) {
+    m_iDataWidth = 0;
+    m_iDataHeight = 0;
+  }
+  m_iInsX = 0;
+  m_iInsY = 0;
+  m_bShared = true;
+  m_bPendingFlipH = parent->m_bPendingFlipH;
+  m_bPendingFlipV = parent->m_bPendingFlipV;
+  setCanvas(r.left - x, r.top - y, w, h);
+  copySurfaceAlpha(parent);
+}
+
+SmartPtr<Image> Image::copyRegion(int x, int y, int w, int h, bool ownPixels) {
+  QTRACE();
+  SmartPtr<Image> copy(getResourceServices()->getImageFactory()->createEmpty());
+  copy->initSubImage(this, x, y, w, h);
+  if (ownPixels) copy->materializeShared();
+  return copy;
+}
+
+SmartPtr<Image> Image::copyRect(const Rect& r, bool ownPixels) {
+  QTRACE();
+  return copyRegion(r.left, r.top, r.getWidth(), r.getHeight(), ownPixels);
+}
+
+SmartPtr<Image> Image::clone(bool ownPixels) {
+  QTRACE();
+  SmartPtr<Image> copy = copyRegion(0, 0, m_iWidth, m_iHeight, ownPixels);
+  copy->m_iInsX = m_iInsX;
+  copy->m_iInsY = m_iInsY;
+  copy->m_sName = m_sName;
+  copy->m_pHitShape = m_pHitShape;
+  return copy;
+}
+
+void Image::copyProperties(Image* other) {
+  QTRACE();
+  copySurfaceAlpha(other);
+  m_iInsX = other->m_iInsX;
+  m_iInsY = other->m_iInsY;
+  m_iDataX = other->m_iDataX;
+  m_iDataY = other->m_iDataY;
+  m_iWidth = other->m_iWidth;
+  m_iHeight = other->m_iHeight;
+}
+
+void Image::copySurfaceAlpha(Image* other) {
+  QTRACE();
+  setSurfaceAlpha(other->getSurfaceAlpha());
+}
+
+Color Image::getCanvasPixel(int x, int y) {
+  QTRACE();
+  int px = x - m_iDataX;
+  int py = y - m_iDataY;
+  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return Color(0, 0, 0, 255);
+  lock();
+  Color c = getPixel(px, py);
+  unlock();
+  return c;
+}
+
+void Image::setCanvasPixel(int x, int y, Color color) {
+  QTRACE();
+  int px = x - m_iDataX;
+  int py = y - m_iDataY;
+  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return;
+  lock();
+  setPixel(px, py, color);
+  unlock();
+}
+
+bool Image::isTransparentAtXY(int x, int y, int threshold) {
+  QTRACE();
+  int px = x - m_iDataX;
+  int py = y - m_iDataY;
+  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return true;
+  if (!hasAlpha()) return false;
+  lock();
+  bool transparent = isPixelTransparent(px, py, threshold);
+  unlock();
+  return transparent;
+}
+
+bool Image::isTransparentAt(const Point& p, int threshold) {
+  QTRACE();
+  return isTransparentAtXY(static_cast<int>(p.x), static_cast<int>(p.y), threshold);
+}
+
+bool Image::isPixelTransparent(int x, int y, int threshold) {
+  if (!hasAlpha()) return false;
+  return getPixel(x, y).a <= threshold;
+}
+
+bool Image::isRowTransparent(int y, int threshold) {
+  QTRACE();
+  lock();
+  bool transparent = true;
+  for (int x = 0; x < m_iDataWidth; ++x) {
+    if (!isPixelTransparent(x, y, threshold)) {
+      transparent = false;
+      break;
+    }
+  }
+  unlock();
+  return transparent;
+}
+
+bool Image::isColumnTransparent(int x, int threshold) {
+  QTRACE();
+  lock();
+  bool transparent = true;
+  for (int y = 0; y < m_iDataHeight; ++y) {
+    if (!isPixelTransparent(x, y, threshold)) {
+      transparent = false;
+      break;
+    }
+  }
+  unlock();
+  return transparent;
+}
+
+void Image::multiplyAlpha(uint8_t factor) {
+  QTRACE();
+  if (factor == 255) return;
+  materializeShared();
+  lock();
+  for (int y = 0; y < m_iDataHeight; ++y) {
+    for (int x = 0; x < m_iDataWidth; ++x) {
+      Color c = getPixel(x, y);
+      if (c.a == 0) continue;
+      c.a = static_cast<uint8_t>((c.a * factor) >> 8);
+      setPixel(x, y, c);
+    }
+  }
+  unlock();
+  invalidate();
+}
+
+void Image::remapChannels(int r, int g, int b) {
+  QTRACE();
+  materializeShared();
+  lock();
+  for (int y = 0; y < m_iDataHeight; ++y) {
+    for (int x = 0; x < m_iDataWidth; ++x) {
+      Color c = getPixel(x, y);
+      const uint8_t ch[3] = {c.r, c.g, c.b};
+      setPixel(x, y, Color(ch[r], ch[g], ch[b], c.a));
+    }
+  }
+  unlock();
+  invalidate();
+}
+
+void Image::applyAlphaMask(Image* mask, int mode) {
+  QTRACE();
+  if (!hasAlpha()) convertToDisplayAlpha();
+  bool maskAlpha = mask->hasAlpha();
+  // Only the pixels that both images store are read or written.
+  int w = m_iWidth;
+  int h = m_iHeight;
+  if (w > m_iDataWidth) w = m_iDataWidth;
+  if (h > m_iDataHeight) h = m_iDataHeight;
+  if (w > mask->m_iDataWidth) w = mask->m_iDataWidth;
+  if (h > mask->m_iDataHeight) h = mask->m_iDataHeight;
+  lock();
+  mask->lock();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      Color m = mask->getPixel(x, y);
+      int value = maskAlpha ? m.a : m.r;
+      Color c = getPixel(x, y);
+      if (mode == 0)
+        c.a = static_cast<uint8_t>(value);
+      else if (mode == 1)
+        c.a = static_cast<uint8_t>((c.a * value) >> 8);
+      else
+        continue;
+      setPixel(x, y, c);
+    }
+  }
+  mask->unlock();
+  unlock();
+  touch();
+}
+
+SmartPtr<Shape> Image::getHitShape(int cellSize, int alphaThreshold, float fillFraction) {
+  QTRACE();
+  if (m_pHitShape && m_iShapeCellSize == cellSize && m_iShapeAlphaThreshold == alphaThreshold &&
+      m_fShapeFillFraction == fillFraction)
+    return m_pHitShape;
+  m_pHitShape = SmartPtr<Shape>(new Shape(SmartPtr<Image>(this), cellSize, alphaThreshold / 255.0f, fillFraction));
+  m_iShapeCellSize = cellSize;
+  m_iShapeAlphaThreshold = alphaThreshold;
+  m_fShapeFillFraction = fillFraction;
+  return m_pHitShape;
+}
+
+void Image::loadImage(const char* name, bool convert, bool alphaFile) {
+  QTRACE();
+  m_sName = name;
+  Qel::TraceFrame::setNote(name);
+  ResourceServices* services = getResourceServices();
+  String subName = String(name) + ".subimage";
+  if (services->hasResource(subName.getChars())) {
+    String text = services->getResource(subName.getChars())->toString();
+    Qel::List<String> toks = text.split(" ");
+    String parentName = toks[0];
+    int x = Qel::stringToInt(toks[1].getChars());
+    int y = Qel::stringToInt(toks[2].getChars());
+    int w = Qel::stringToInt(toks[3].getChars());
+    int h = Qel::stringToInt(toks[4].getChars());
+    SmartPtr<Image> parent = services->getImage(parentName.getChars());
+    initSubImage(parent.get(), x, y, w, h);
+  } else {
+    load(name, convert, alphaFile);
+  }
+  String specName = String(name) + ".spec";
+  if (services->hasResource(specName.getChars())) readSpec(specName.getChars());
+}
+
+void Image::readSpec(const char* specName) {
+  QTRACE();
+  String text = getResourceServices()->getResource(specName)->toString();
+  Qel::TokenFileReader reader(text.getChars());
+  while (!reader.atEnd()) {
+    reader.nextLine();
+    Qel::List<String>& lToks = reader.getTokens();
+    if (!(lToks[0] == "vcanvas"))
+      QTHROWF(Qel::FatalErrorException, "Unknown token %s at %s, line %d", lToks[0].getChars(), specName,
+              reader.getLineNumber());
+    if (lToks.size() != 5) QTHROW(Qel::AssertFailException, "Assertion failed : lToks.getLength() == 5");
+    int width = Qel::stringToInt(lToks[1].getChars());
+    int height = Qel::stringToInt(lToks[2].getChars());
+    int x = Qel::stringToInt(lToks[3].getChars());
+    int y = Qel::stringToInt(lToks[4].getChars());
+    setCanvas(x, y, width, height);
+  }
+}
+
+ImageFactory::~ImageFactory() {}
+
+bool ImageFactory::canLoad(const char* name) {
+  QTRACE();
+  return exists(name);
+}

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "qel2/error.h"
+#include "graphics/sprite.h"
+#include "anim/spritecontroller.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+// A controller that logs its calls and is done after a number of updates
+// (never when 0).
+class Probe : public SpriteController {
+ public:
+  Probe(std::vector<std::string>& log, const char* name, int updatesToDone)
+      : m_log(log), m_name(name), m_iLeft(updatesToDone) {}
+  ~Probe() override { m_log.push_back(m_name + " deleted"); }
+  void onStart(SmartPtr<Sprite>) override { m_log.push_back(m_name + " start"); }
+  bool update(float dt, SmartPtr<Sprite>) override {
+    char buf[64];
+    snprintf(buf, sizeof(buf), " update %.2f", dt);
+    m_log.push_back(m_name + buf);
+    return m_iLeft > 0 && --m_iLeft == 0;
+  }
+  bool finish(SmartPtr<Sprite>) override {
+    m_log.push_back(m_name + " finish");
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& m_log;
+  std::string m_name;
+  int m_iLeft;
+};
+
+class Target : public ICallbackTarget {
+ public:
+  void onCallback(int id, intptr_t value) override { calls.push_back({id, value}); }
+  std::vector<std::pair<int, intptr_t>> calls;
+};
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  // Runs frames of dt until the sprite has no controller; answers the frame
+  // (1-based) in which the last one was dropped, or -1 after maxFrames.
+  int runUntilEmpty(float dt, int maxFrames) {
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+      sprite->updateControllers(dt);
+      if (sprite->getControllerCount() == 0) return frame;
+    }
+    return -1;
+  }
+  // The frame in which the callback target was first called.
+  int frameOfCallback(float dt, int maxFrames) {
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+      sprite->updateControllers(dt);
+      if (!target.calls.empty()) return frame;
+    }
+    return -1;
+  }
+
+  // Declared before the sprite: its controllers log while it is destroyed.
+  std::vector<std::string> log;
+  Target target;
+  SmartPtr<Sprite> sprite{new Sprite()};
+};
+
+TEST_F(ControllerTest, QueueReportsTheFrameAfterItsLastChild) {
+  // Delay done in frame 4, the callback in frame 5, the queue in frame 6.
+  SCQueue* q = new SCQueue(Qel::List<SpriteController*>(new SCDelay(1.0f), new SCCallback(&target, 7, 42)));
+  sprite->addController(q);
+  EXPECT_EQ(frameOfCallback(0.25f, 10), 5);
+  EXPECT_EQ(target.calls[0], std::make_pair(7, intptr_t(42)));
+  sprite->updateControllers(0.25f);
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+  EXPECT_EQ(target.calls.size(), 1u);
+}
+
+TEST_F(ControllerTest, QueueStartsOnlyItsFirstChild) {
+  SCQueue* q = new SCQueue();
+  q->add(new Probe(log, "a", 1));
+  q->add(new Probe(log, "b", 1));
+  sprite->addController(q);
+  EXPECT_EQ(q->getControllerCount(), 2);
+  sprite->updateControllers(0.1f);
+  sprite->updateControllers(0.1f);
+  sprite->updateControllers(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a start", "a update 0.10", "a deleted", "b update 0.10", "b deleted"}));
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+}
+
+TEST_F(ControllerTest, EmptyCompositesAndLoop) {
+  sprite->addController(new SCQueue());
+  sprite->addController(new SCSet());
+  sprite->addController(new SCLoop(Qel::List<SpriteController*>(new SCDelay(0.1f))));
+  sprite->updateControllers(0.05f);
+  EXPECT_EQ(sprite->getControllerCount(), 1);
+  for (int i = 0; i < 50; ++i) sprite->updateControllers(0.05f);
+  EXPECT_EQ(sprite->getControllerCount(), 1);
+
+  SmartPtr<Sprite> other(new Sprite());
+  other->addController(new SCLoop());
+  try {
+    other->updateControllers(0.1f);
+    FAIL();
+  } catch (Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "List index out of range : 0 (have 0)");
+  }
+}
+
+TEST_F(ControllerTest, SetIsDoneWithItsLongestChild) {
+  SCSet* set = new SCSet(Qel::List<SpriteController*>(new SCDelay(0.5f), new SCDelay(1.0f)));
+  sprite->addController(set);
+  sprite->updateControllers(0.25f);
+  sprite->updateControllers(0.25f);
+  EXPECT_EQ(set->getControllerCount(), 1);
+  EXPECT_EQ(runUntilEmpty(0.25f, 10), 2);  // frames 3 and 4
+}
+
+TEST_F(ControllerTest, LoopRestartsItsChildren) {
+  SCLoop* loop = new SCLoop();
+  loop->add(new Probe(log, "a", 2));
+  sprite->addController(loop);
+  for (int i = 0; i < 4; ++i) sprite->updateControllers(0.5f);
+  // Only the timer and onStart restart a child: the probe's own count of
+  // updates is not reset, so it is never done again.
+  EXPECT_EQ(log, (std::vector<std::string>{"a start", "a update 0.50", "a update 0.50", "a start", "a update 0.50",
+                                           "a update 0.50"}));
+
+  SmartPtr<Sprite> s2(new Sprite());
+  SCDelay* d = new SCDelay(1.0f);
+  s2->addController(new SCLoop(Qel::List<SpriteController*>(d)));
+  s2->updateControllers(0.75f);
+  EXPECT_FLOAT_EQ(d->getTimer()->getElapsed(), 0.75f);
+  s2->updateControllers(0.75f);  // done, restarted with elapsed 0
+  EXPECT_FLOAT_EQ(d->getTimer()->getElapsed(), 0.0f);
+  s2->updateControllers(0.5f);
+  EXPECT_FLOAT_EQ(d->getTimer()->getElapsed(), 0.5f);
+}
+
+TEST_F(ControllerTest, RandomDelayIsStartedOnlyAsFirstChild) {
+  SCRandomDelay* first = new SCRandomDelay(2.0f, 3.0f, 1234);
+  SCRandomDelay* second = new SCRandomDelay(2.0f, 3.0f, 99);
+  SCQueue* q = new SCQueue(Qel::List<SpriteController*>(first, second));
+  sprite->addController(q);
+  float drawn = first->getTimer()->getDuration();
+  EXPECT_GE(drawn, 2.0f);
+  EXPECT_LT(drawn, 3.0f);
+  EXPECT_EQ(second->getTimer()->getDuration(), 0.0f);
+  int frames = runUntilEmpty(0.1f, 100);
+  // First done after ceil(drawn / 0.1) frames; the unstarted second at
+  // once the frame after; the queue one frame later.
+  int firstFrames = static_cast<int>(std::ceil(drawn / 0.1f - 1e-4f));
+  EXPECT_NEAR(frames, firstFrames + 2, 1);
+
+  SCRandomDelay* again = new SCRandomDelay(1.0f, 9.0f, 5);
+  SmartPtr<Sprite> s2(new Sprite());
+  s2->addController(new SCLoop(Qel::List<SpriteController*>(again)));
+  float d1 = again->getTimer()->getDuration();
+  for (int i = 0; i < 100 && again->getTimer()->getDuration() == d1; ++i) s2->updateControllers(0.25f);
+  EXPECT_NE(again->getTimer()->getDuration(), d1);
+  EXPECT_EQ(again->getTimer()->getElapsed(), 0.0f);
+}
+
+TEST_F(ControllerTest, DelayControllerStartsItsChildWithTheOvershoot) {
+  sprite->addController(new SCDelayController(0.5f, new Probe(log, "c", 2)));
+  sprite->updateControllers(0.2f);
+  sprite->updateControllers(0.2f);
+  EXPECT_TRUE(log.empty());
+  sprite->updateControllers(0.2f);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "c start");
+  EXPECT_EQ(log[1], "c update 0.10");
+  sprite->updateControllers(0.2f);
+  EXPECT_EQ(sprite->getControllerCount(), 0);  // second update: done
+  EXPECT_EQ(log.back(), "c deleted");
+
+  log.clear();
+  sprite->addController(new SCDelayController(0.0f, new Probe(log, "z", 1)));
+  sprite->updateControllers(0.2f);
+  EXPECT_EQ(log, (std::vector<std::string>{"z update 0.20", "z deleted"}));
+}
+
+TEST_F(ControllerTest, WhenDoneAndCallbackWhenDone) {
+  // Behind two delays the callback fires once the longer one is gone.
+  sprite->addController(new SCDelay(0.5f));
+  sprite->addController(new SCDelay(1.0f));
+  sprite->addController(new SCCallbackWhenDone(&target, 1, 2));
+  EXPECT_EQ(frameOfCallback(0.25f, 10), 4);
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+
+  // Inside a set that is the only controller it fires at once.
+  Target t2;
+  sprite->addController(new SCSet(Qel::List<SpriteController*>(new SCDelay(1.0f), new SCCallbackWhenDone(&t2, 3, 4))));
+  sprite->updateControllers(0.25f);
+  EXPECT_EQ(t2.calls.size(), 1u);
+  sprite->clearControllers();
+
+  // The follow-up is handed over and updated in the same walk.
+  sprite->addController(new SCDelay(0.5f));
+  sprite->addController(new SCWhenDone(new Probe(log, "next", 0)));
+  sprite->updateControllers(0.25f);
+  EXPECT_TRUE(log.empty());
+  sprite->updateControllers(0.25f);
+  EXPECT_EQ(log, (std::vector<std::string>{"next start", "next update 0.25"}));
+  EXPECT_EQ(sprite->getControllerCount(), 1);
+}
+
+TEST_F(ControllerTest, FinishRunsEveryControllerToItsEnd) {
+  sprite->addController(new Probe(log, "a", 0));
+  sprite->addController(new Probe(log, "b", 0));
+  sprite->finishControllers();
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"a start", "b start", "a finish", "a deleted", "b finish", "b deleted"}));
+
+  log.clear();
+  sprite->addController(new SCWhenDone(new Probe(log, "f", 0)));
+  sprite->finishControllers();
+  EXPECT_EQ(log, (std::vector<std::string>{"f start", "f finish", "f deleted"}));
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+
+  // A queue finishes children that never started; a callback fires once.
+  log.clear();
+  sprite->addController(
+      new SCQueue(Qel::List<SpriteController*>(new Probe(log, "q1", 0), new SCCallback(&target, 5, 6))));
+  sprite->finishControllers();
+  EXPECT_EQ(target.calls.size(), 1u);
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+
+  // A delay controller starts its child before finishing it.
+  log.clear();
+  sprite->addController(new SCDelayController(3.0f, new Probe(log, "d", 0)));
+  sprite->finishControllers();
+  EXPECT_EQ(log, (std::vector<std::string>{"d start", "d finish", "d deleted"}));
+}
+
+TEST_F(ControllerTest, PauseRemoveAndRanges) {
+  sprite->addController(new Probe(log, "p", 0));
+  sprite->pauseControllers();
+  sprite->updateControllers(1.0f);
+  EXPECT_EQ(log.size(), 1u);
+  sprite->resumeControllers();
+  sprite->updateControllers(1.0f);
+  EXPECT_EQ(log.size(), 2u);
+  SpriteController* p = sprite->getController(0);
+  sprite->removeController(p);
+  EXPECT_EQ(log.back(), "p deleted");
+  SCDelay stranger(1.0f);
+  sprite->removeController(&stranger);  // not listed: ignored
+  try {
+    sprite->getController(0);
+    FAIL();
+  } catch (Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "List index out of range : 0 (have 0)");
+  }
+  SCQueue q;
+  EXPECT_THROW(q.getController(1), Qel::FatalErrorException);
+
+  // Removal controllers on a sprite that sits in no mode are done at once.
+  sprite->addController(new SCRemove());
+  sprite->addController(new SCRemoveWhenDone());
+  sprite->updateControllers(0.1f);
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+}
+
+// A controller that clears the sprite's controllers while being updated.
+class Clearer : public SpriteController {
+ public:
+  bool update(float, SmartPtr<Sprite> sprite) override {
+    sprite->clearControllers();
+    return true;
+  }
+};
+
+TEST_F(ControllerTest, ControllerThatClearsTheListDuringTheWalk) {
+  sprite->addController(new SCDelay(5.0f));
+  sprite->addController(new Clearer());
+  sprite->addController(new SCDelay(5.0f));
+  sprite->updateControllers(0.1f);
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+}
+
+TEST_F(ControllerTest, BlendingModeControllerActsOnce) {
+  sprite->addController(new SCBlendingMode(1));
+  sprite->updateControllers(0.0f);
+  EXPECT_EQ(sprite->getBlendingMode(), 1);
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+}
+
+}  // namespace

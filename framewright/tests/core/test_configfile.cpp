@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "core/configfile.h"
+#include "qel2/error.h"
+#include "core/savefile.h"
+#include "temphome.h"
+
+namespace fs = std::filesystem;
+using Qel::Hash;
+using Qel::String;
+
+namespace {
+
+Hash<String, String> sampleSettings() {
+  Hash<String, String> map;
+  map.set("Fullscreen", "FALSE");
+  map.set("SoundVolume", "17");
+  map.set("Name", "Anna \x01\x02 with bytes");
+  map.set("", "empty key");
+  return map;
+}
+
+void expectSame(const Hash<String, String>& a, const Hash<String, String>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  Qel::List<String> keys = a.getKeys();
+  for (int i = 0; i < keys.size(); ++i) {
+    ASSERT_TRUE(b.hasKey(keys[i])) << keys[i].getChars();
+    EXPECT_STREQ(a.get(keys[i]).getChars(), b.get(keys[i]).getChars());
+  }
+}
+
+int filesIn(const std::string& folder) {
+  int n = 0;
+  for (auto& e : fs::directory_iterator(folder)) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+TEST(ConfigFileTest, RoundTripAndMerge) {
+  TempHome home;
+  std::string path = home / "config.dat";
+  writeConfigMap(path.c_str(), sampleSettings());
+  EXPECT_EQ(filesIn(home.path()), 1);  // no temporary file stays
+
+  Hash<String, String> read;
+  read.set("CustomCursor", "YES");  // a default the file lacks stays
+  read.set("Fullscreen", "TRUE");   // a default the file has is replaced
+  EXPECT_EQ(readConfigMap(path.c_str(), read), CONFIG_READ);
+  Hash<String, String> expected = sampleSettings();
+  expected.set("CustomCursor", "YES");
+  expectSame(read, expected);
+}
+
+TEST(ConfigFileTest, MissingFileIsStateThree) {
+  TempHome home;
+  Hash<String, String> read;
+  read.set("a", "b");
+  EXPECT_EQ(readConfigMap((home / "none.dat").c_str(), read), CONFIG_MISSING);
+  EXPECT_EQ(read.size(), 1);
+  EXPECT_FALSE(TempHome::exists(home / "none.dat.bad"));
+}
+
+// Damaged files give state 2, leave the map alone and are set aside.
+class BadConfigTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BadConfigTest, BadFileIsSetAsideWithItsBytes) {
+  TempHome home;
+  std::string path = home / "config.dat";
+  writeConfigMap(path.c_str(), sampleSettings());
+  std::string good = TempHome::read(path);
+  std::string bytes;
+  std::string kind = GetParam();
+  if (kind == "random") {
+    std::mt19937 gen(7);
+    for (int i = 0; i < 300; ++i) bytes += static_cast<char>(gen());
+  } else if (kind == "truncated-half") {
+    bytes = good.substr(0, good.size() / 2);
+  } else if (kind == "truncated-tail") {
+    bytes = good.substr(0, good.size() - 3);  // only the checksum is cut
+  } else if (kind == "trailer-flipped") {
+    bytes = good;
+    bytes[bytes.size() - 1] ^= 0x40;
+  }
+  TempHome::write(path, bytes);
+
+  Hash<String, String> read;
+  read.set("SoundVolume", "255");
+  EXPECT_EQ(readConfigMap(path.c_str(), read), CONFIG_BAD);
+  EXPECT_EQ(read.size(), 1);
+  EXPECT_STREQ(read.get("SoundVolume").getChars(), "255");
+  EXPECT_FALSE(TempHome::exists(path));
+  EXPECT_EQ(TempHome::read(path + ".bad"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadConfigTest,
+                         ::testing::Values("random", "truncated-half", "truncated-tail", "trailer-flipped", "empty"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (c == '-') c = '_';
+                           return n;
+                         });
+
+TEST(ConfigFileTest, FailureInTheMiddleOfASaveKeepsTheOldFile) {
+  TempHome home;
+  std::string path = home / "config.dat";
+  writeConfigMap(path.c_str(), sampleSettings());
+  std::string old = TempHome::read(path);
+
+  Hash<String, String> bigger = sampleSettings();
+  for (int i = 0; i < 200; ++i) bigger.set(String::format("key%d", i), String::format("value %d", i * 7919));
+  detail::setSaveFailureAfter(static_cast<int>(old.size() / 2));
+  EXPECT_THROW(writeConfigMap(path.c_str(), bigger), Qel::FileAccessException);
+  detail::setSaveFailureAfter(-1);
+
+  EXPECT_EQ(TempHome::read(path), old);
+  EXPECT_EQ(filesIn(home.path()), 1);
+  Hash<String, String> read;
+  EXPECT_EQ(readConfigMap(path.c_str(), read), CONFIG_READ);
+  expectSame(read, sampleSettings());
+}
+
+TEST(ConfigFileTest, UnwritableFolderRaisesTheFileError) {
+  TempHome home;
+  TempHome::write(home / "blocker", "a file, not a folder");
+  std::string path = home / "blocker/config.dat";
+  EXPECT_THROW(writeConfigMap(path.c_str(), sampleSettings()), Qel::FileAccessException);
+}
+
+TEST(ConfigFileTest, FileNameFollowsTheUserFolder) {
+  TempHome home;
+  setConfigFileName("hm", "Brightwell\\Hollowmere");
+  EXPECT_STREQ(getConfigFileName().getChars(), (home / "data/Brightwell/Hollowmere/hm.dat").c_str());
+  EXPECT_TRUE(fs::is_directory(home / "data/Brightwell/Hollowmere"));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qel2/error.h"
+#include "qel2/tokenfilereader.h"
+#include "core/scriptreader.h"
+
+using Qel::List;
+using Qel::String;
+using Qel::TokenFileReader;
+
+namespace {
+
+// Records every line the command loop hands over; "wait" pauses the read.
+class RecordingReader : public ScriptReader {
+ public:
+  std::vector<std::string> lines;
+  int done = 0;
+  bool processLine(ScriptReaderContext* context, List<String>& tokens, TokenFileReader* reader) override {
+    m_iSRToken = 1;
+    if (getString(tokens, 0, true) == "wait") {
+      lines.push_back("wait");
+      pause(reader, context);
+      return true;
+    }
+    std::string line;
+    for (int i = 0; i < tokens.size(); ++i) line += std::string(i ? "|" : "") + tokens[i].getChars();
+    lines.push_back(line);
+    return true;
+  }
+  void onReadDone() override { ++done; }
+};
+
+// The preprocessed text of a script.
+std::string preprocessed(ScriptReader& reader, const char* script) {
+  TokenFileReader lines(script);
+  String output;
+  std::unique_ptr<TokenFileReader> result(reader.preprocessLines(&lines, nullptr, output));
+  return output.getChars();
+}
+
+struct PreprocessCase {
+  const char* name;
+  const char* script;
+  const char* output;
+};
+
+class PreprocessTest : public ::testing::TestWithParam<PreprocessCase> {};
+
+TEST_P(PreprocessTest, Output) {
+  ScriptReader reader;
+  EXPECT_EQ(preprocessed(reader, GetParam().script), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PreprocessTest,
+    ::testing::Values(
+        PreprocessCase{"PlainLinesPassThrough", "a  b\tc\n# comment\n\n  d # tail\n", "a b c\nd\n"},
+        PreprocessCase{"MissingParametersVanish", "dEfTeMpLaTe T\nPos $2 $1\nendtemplate\n@t 10\n", "Pos 10\n"},
+        PreprocessCase{"RangeAndLaterPlainCall",
+                       "DefTemplate row\nItem img$1_$2\nEndTemplate\n@row {01,03} x\n@row 5 y\n",
+                       "Item img01_x\nItem img02_x\nItem img03_x\nItem img5_y\n"},
+        PreprocessCase{"RangeFromZeroIsPadded", "DefTemplate r\nn $1\nEndTemplate\n@r {0,2}\n", "n 00\nn 01\nn 02\n"},
+        PreprocessCase{"BackwardRangeIsNoRange", "DefTemplate r\nn $1\nEndTemplate\n@r {3,1}\n", "n {3,1}\n"},
+        PreprocessCase{"RangeWithoutCommaIsNoRange", "DefTemplate r\nn $1\nEndTemplate\n@r {7}\n", "n {7}\n"},
+        PreprocessCase{"ExtraArgumentsOnlyThroughAt",
+                       "DefTemplate t\nline $1 [$@] $0\nEndTemplate\nTemplate T a b c\n", "line a b c t\n"},
+        PreprocessCase{"HighParametersFirst", "DefTemplate t\nv $12 $1\nEndTemplate\n@t a\n", "v a\n"},
+        PreprocessCase{"GroupsAsArguments",
+                       "DefTemplate t\nx $1 [$2]\nEndTemplate\n@t [a b] [c d]\n", "x a b c d\n"},
+        PreprocessCase{"TemplatesCallTemplates",
+                       "DefTemplate inner\nleaf $1\nEndTemplate\nDefTemplate outer\n@inner $1\n@inner $1$1\n"
+                       "EndTemplate\n@outer {1,2}\n",
+                       "leaf 1\nleaf 11\nleaf 2\nleaf 22\n"},
+        PreprocessCase{"ProcessGroupsSwitchesGroupingOfCalls",
+                       "DefTemplate t\nv $1\nEndTemplate\nProcessGroups no\n@t [a b]\n", "v [a\n"},
+        PreprocessCase{"EscapedHashSurvivesTheFirstReading", "say \\# not a comment\n", "say # not a comment\n"}),
+    [](const ::testing::TestParamInfo<PreprocessCase>& info) { return info.param.name; });
+
+TEST(ScriptReaderTest, ParameterCountIsTheHighestNumber) {
+  ScriptReader reader;
+  ScriptReaderContext context;
+  TokenFileReader lines("DefTemplate t\na $10 $1 $0 $x\nEndTemplate\n");
+  String output;
+  delete reader.preprocessLines(&lines, &context, output);
+  ASSERT_TRUE(context.m_hSRTemplates.hasKey("t"));
+  EXPECT_EQ(context.m_hSRTemplates.get("t")->m_iParams, 10);
+}
+
+struct ErrorCase {
+  const char* name;
+  const char* script;
+  const char* message;
+};
+
+class PreprocessErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(PreprocessErrorTest, Message) {
+  ScriptReader reader;
+  try {
+    preprocessed(reader, GetParam().script);
+    FAIL() << "no exception";
+  } catch (const Qel::Exception& e) {
+    EXPECT_STREQ(e.getMessage(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PreprocessErrorTest,
+    ::testing::Values(
+        ErrorCase{"UndefinedTemplate", "@nothere 1\n", "Undefined template 'nothere'"},
+        ErrorCase{"NestedDefinition", "DefTemplate a\nDefTemplate b\n", "Nested template definition not supported"},
+        ErrorCase{"LoneEndTemplate", "EndTemplate\n", "EndTemplate without matching DefTemplate"},
+        ErrorCase{"TooFewTokens", "Include\n", "Assertion failed : lTokens.size() >= 2"},
+        ErrorCase{"SelfCallingTemplate", "DefTemplate loop\n@loop\nEndTemplate\n@loop\n",
+                  "Templates and includes nested deeper than 64 levels (template 'loop')"},
+        ErrorCase{"HugeRange", "DefTemplate r\nn $1\nEndTemplate\n@r {0,2000000000}\n",
+                  "Template range {0,2000000000} has more than 10000 values"},
+        ErrorCase{"BadBoolean", "ProcessGroups maybe\n", "Invalid boolean value 'maybe'"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+TEST(ScriptReaderTest, GroupTokens) {
+  ScriptReader reader;
+  List<String> in;
+  for (const char* t : {"[a", "b", "c]", "(a", "b", "c)", "x)", "[single]", "(p)", "[x", "y", "[restart", "z]", "[open",
+                        "end"})
+    in.add(t);
+  List<String> out = reader.groupTokens(in);
+  std::vector<std::string> got;
+  for (int i = 0; i < out.size(); ++i) got.push_back(out[i].getChars());
+  EXPECT_EQ(got, (std::vector<std::string>{"a b c", "(a b c)", "x)", "single", "(p)", "restart z"}));
+}
+
+TEST(ScriptReaderTest, CommandLoopGroupsAndPausesAndResumes) {
+  RecordingReader reader;
+  TokenFileReader* lines = new TokenFileReader("Say [hello there] (1 2)\nwait\nlast line\nwait\n");
+  reader.runCommands(lines, nullptr);
+  EXPECT_EQ(reader.lines, (std::vector<std::string>{"Say|hello there|(1 2)", "wait"}));
+  EXPECT_TRUE(reader.isPaused());
+  reader.resume();
+  // Paused on the last line: the end of the read waits for the resume.
+  EXPECT_EQ(reader.lines.size(), 4u);
+  EXPECT_EQ(reader.done, 0);
+  reader.resume();
+  EXPECT_EQ(reader.done, 1);
+  EXPECT_THROW(reader.resume(), Qel::AssertFailException);
+}
+
+TEST(ScriptReaderTest, StrictReaderRejectsUnknownCommands) {
+  ScriptReader reader;
+  try {
+    reader.runCommands(new TokenFileReader("Bogus 1 2\n"), nullptr);
+    FAIL() << "no exception";
+  } catch (const Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "Unknown command 'Bogus'");
+  }
+  reader.setStrict(false);
+  reader.runCommands(new TokenFileReader("Bogus 1 2\n"), nullptr);
+}
+
+TEST(ScriptReaderTest, TypedGetters) {
+  ScriptReader reader;
+  List<String> t;
+  for (const char* s : {"cmd", "1.5", "7", "40", "30", "10", "20", "YES", "0", "2.25", "MiXed", "rest", "of", "line"})
+    t.add(s);
+  Point p = reader.getPoint(t, 1);
+  EXPECT_EQ(p.x, 1.0f);
+  EXPECT_EQ(p.y, 7.0f);
+  Rect r = reader.getRect(t);
+  EXPECT_EQ(r, Rect(10, 20, 40, 30, false));
+  EXPECT_TRUE(reader.getBool(t));
+  EXPECT_FALSE(reader.getBool(t));
+  EXPECT_FLOAT_EQ(reader.getFloat(t), 2.25f);
+  EXPECT_STREQ(reader.getString(t, -1, true).getChars(), "mixed");
+  EXPECT_STREQ(reader.getRestOfLine(t).getChars(), "rest of line");
+  EXPECT_STREQ(reader.getRestOfLine(t).getChars(), "rest of line");  // the cursor stays
+  EXPECT_STREQ(reader.getRestOfLine(t, 14).getChars(), "");
+  EXPECT_EQ(reader.getInt(t, 2), 7);
+  EXPECT_THROW(reader.getInt(t, 14), Qel::FatalErrorException);
+}
+
+TEST(ScriptReaderTest, GridTakesOriginAndOffsetWhenTheLineHasThem) {
+  ScriptReader reader;
+  List<String> t;
+  for (const char* s : {"grid", "3", "2", "10.5", "8", "100", "50", "4", "5"}) t.add(s);
+  List<String> shortLine;
+  for (int i = 0; i < 5; ++i) shortLine.add(t[i]);
+  struct Case {
+    const List<String>* tokens;
+    float originX, offsetY;
+  };
+  for (const Case& c : {Case{&t, 100.0f, 5.0f}, Case{&shortLine, 0.0f, 0.0f}}) {
+    reader.getInt(*c.tokens, 0);  // the handler's cursor stands after the command word
+    Qel::SmartPtr<Grid> grid = reader.getGrid(*c.tokens);
+    EXPECT_EQ(grid->columns, 3);
+    EXPECT_EQ(grid->rows, 2);
+    EXPECT_FLOAT_EQ(grid->cellWidth, 10.5f);
+    EXPECT_FLOAT_EQ(grid->cellHeight, 8.0f);
+    EXPECT_EQ(grid->origin.x, c.originX);
+    EXPECT_EQ(grid->cellOffset.y, c.offsetY);
+  }
+}
+
+}  // namespace

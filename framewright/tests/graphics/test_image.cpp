@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "graphics/image.h"
+#include "imagetestutil.h"
+#include "platform/ivideodriver.h"
+#include "platform/sdlimage.h"
+#include "platform/surface.h"
+#include "qel2/error.h"
+#include "graphics/shape.h"
+
+using imagetest::makeBmp;
+using imagetest::makeImage;
+using imagetest::makePng;
+using imagetest::solid;
+using Qel::SmartPtr;
+
+namespace {
+
+Color gradient(int x, int y) { return Color(x * 40, y * 40, 77, 255); }
+
+void expectNear(Color actual, Color expected, int tolerance) {
+  EXPECT_NEAR(actual.r, expected.r, tolerance);
+  EXPECT_NEAR(actual.g, expected.g, tolerance);
+  EXPECT_NEAR(actual.b, expected.b, tolerance);
+  EXPECT_NEAR(actual.a, expected.a, tolerance);
+}
+
+template <class E, class F>
+std::string messageOf(F f) {
+  try {
+    f();
+  } catch (E& e) {
+    return e.getMessage();
+  }
+  return "<no exception>";
+}
+
+class ImageTest : public ::testing::Test {
+ protected:
+  SmartPtr<Image> load(const char* name) { return SmartPtr<Image>(factory()->load(name)); }
+  ImageFactory* factory() { return getResourceServices()->getImageFactory(); }
+  SDLImage* sdl(const SmartPtr<Image>& image) { return dynamic_cast<SDLImage*>(image.get()); }
+
+  imagetest::ScopedResourceServices scope;
+  imagetest::MemoryResourceServices& res = scope.services;
+};
+
+// Alpha-mask side files
+
+struct MaskCase {
+  const char* label;
+  int maskW, maskH;
+  int kind;  // 0 grey PNG, 1 RGB PNG, 2 BMP, 3 RGBA PNG (its alpha channel)
+};
+
+class ImageMaskTest : public ImageTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(ImageMaskTest, MaskGivesAlphaOnlyWhereBothHavePixels) {
+  const MaskCase& mc = GetParam();
+  auto grey = [](int x, int y) { return (x + 1) * 30 + y * 7; };
+  imagetest::PixelFn maskPixel = [&](int x, int y) {
+    int g = grey(x, y);
+    return mc.kind == 3 ? Color(0, 0, 0, g) : Color(g, g, g, 255);
+  };
+  std::string mask = mc.kind == 2 ? makeBmp(mc.maskW, mc.maskH, maskPixel)
+                                  : makePng(mc.maskW, mc.maskH, mc.kind == 0 ? 0 : mc.kind == 1 ? 2 : 6, maskPixel);
+  res.add("bg.png", makePng(4, 3, 2, gradient));
+  res.add("bg.alpha.png", mask);
+
+  SmartPtr<Image> image = load("bg");
+  ASSERT_TRUE(image->hasAlpha());
+  EXPECT_EQ(image->getPixelFormat().bitsPerPixel, 32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      Color c = image->getCanvasPixel(x, y);
+      bool masked = x < mc.maskW && y < mc.maskH;
+      EXPECT_EQ(c, Color(x * 40, y * 40, 77, masked ? grey(x, y) : 255)) << mc.label << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImageMaskTest,
+                         ::testing::Values(MaskCase{"grey", 4, 3, 0}, MaskCase{"rgb", 4, 3, 1},
+                                           MaskCase{"bmp", 4, 3, 2}, MaskCase{"rgba", 4, 3, 3},
+                                           MaskCase{"smaller", 2, 2, 1}, MaskCase{"larger", 7, 5, 1},
+                                           MaskCase{"smaller grey", 3, 1, 0}, MaskCase{"larger bmp", 6, 6, 2}));
+
+TEST_F(ImageTest, PictureWithoutMaskKeepsItsOwnAlphaOrIsOpaque) {
+  res.add("op.png", makePng(2, 2, 2, gradient));
+  res.add("tr.png", makePng(2, 2, 6, [](int x, int y) { return Color(1, 2, 3, x * 100 + y); }));
+  SmartPtr<Image> op = load("op");
+  SmartPtr<Image> tr = load("tr");
+  EXPECT_FALSE(op->hasAlpha());
+  EXPECT_EQ(op->getPixelFormat().bitsPerPixel, 24);
+  EXPECT_EQ(op->getCanvasPixel(1, 1), gradient(1, 1));
+  EXPECT_TRUE(tr->hasAlpha());
+  EXPECT_EQ(tr->getCanvasPixel(1, 1), Color(1, 2, 3, 101));
+}
+
+TEST_F(ImageTest, AlphaPictureIsNotMaskedAgain) {
+  res.add("bg.alpha.png", makePng(2, 2, 2, solid(Color(200, 200, 200, 255))));
+  res.add("bg.alpha.alpha.png", makePng(2, 2, 0, solid(Color(0, 0, 0, 255))));
+  SmartPtr<Image> image = load("bg.alpha");
+  EXPECT_FALSE(image->hasAlpha());
+  for (const std::string& name : res.lookups) EXPECT_EQ(name.find(".alpha.alpha"), std::string::npos);
+}
+
+TEST_F(ImageTest, LoadFailures) {
+  EXPECT_EQ(messageOf<Qel::BadParmException>([&] { load("nope"); }),
+            "Surface::loadFromFiles : resource nope not found");
+  res.add("junk.png", "not a picture at all");
+  std::string msg = messageOf<Qel::ResourceException>([&] { load("junk"); });
+  EXPECT_EQ(msg.rfind("Surface::loadFromResource : Can't load junk.png [", 0), 0u) << msg;
+}
+
+TEST_F(ImageTest, ExistsTriesOnlyItsThreeSuffixes) {
+  res.add("onlysub.subimage", "sheet 0 0 1 1");
+  res.add("bare", makePng(1, 1, 2, gradient));
+  res.add("t.tga", "x");
+  res.add("p.png", makePng(1, 1, 2, gradient));
+  EXPECT_TRUE(factory()->exists("onlysub"));
+  EXPECT_TRUE(factory()->exists("p"));
+  EXPECT_FALSE(factory()->exists("bare"));
+  EXPECT_FALSE(factory()->exists("t"));
+  EXPECT_EQ(load("bare")->getWidth(), 1);
+}
+
+// Side files ".spec" and ".subimage"
+
+TEST_F(ImageTest, SpecSetsVirtualCanvas) {
+  res.add("pic.png", makePng(50, 40, 2, gradient));
+  res.add("pic.spec", "# canvas\nvcanvas 300 300 1 1\nvcanvas 200 100 10 20\n");
+  SmartPtr<Image> image = load("pic");
+  EXPECT_EQ(image->getWidth(), 200);
+  EXPECT_EQ(image->getHeight(), 100);
+  EXPECT_EQ(image->getDataOffset(), Point(10, 20));
+  EXPECT_EQ(image->getDataWidth(), 50);
+  EXPECT_EQ(image->getDataHeight(), 40);
+  EXPECT_EQ(image->getInsPoint(), Point(0, 0));
+  EXPECT_EQ(image->getCanvasPixel(12, 21), gradient(2, 1));
+  EXPECT_EQ(image->getCanvasPixel(0, 0), Color(0, 0, 0, 255));
+}
+
+TEST_F(ImageTest, SpecErrors) {
+  res.add("a.png", makePng(2, 2, 2, gradient));
+  res.add("a.spec", "vcanvas 2 2 0 0\n# note\nframe 1 2 3 4\n");
+  res.add("b.png", makePng(2, 2, 2, gradient));
+  res.add("b.spec", "vcanvas 200 100 10\n");
+  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { load("a"); }), "Unknown token frame at a.spec, line 2");
+  EXPECT_EQ(messageOf<Qel::AssertFailException>([&] { load("b"); }),
+            "Assertion failed : lToks.getLength() == 5");
+}
+
+TEST_F(ImageTest, SubImagesShareTheOneLoadedSheet) {
+  res.add("sheet.png", makePng(6, 4, 6, [](int x, int y) { return Color(x * 10, y * 10, 5, 255); }));
+  res.add("a.subimage", "sheet 2 1 3 2");
+  res.add("b.subimage", "SHEET  0 0 2 2\n");
+  SmartPtr<Image> a = res.getImage("a");
+  SmartPtr<Image> b = res.getImage("b");
+  EXPECT_EQ(res.cacheLoads, 3);
+  SmartPtr<Image> sheet = res.getImage("sheet");
+  EXPECT_EQ(sdl(a)->getSurface().get(), sdl(sheet)->getSurface().get());
+  EXPECT_EQ(sdl(b)->getSurface().get(), sdl(sheet)->getSurface().get());
+  EXPECT_EQ(a->getWidth(), 3);
+  EXPECT_EQ(a->getHeight(), 2);
+  EXPECT_TRUE(a->isShared());
+  EXPECT_EQ(a->getCanvasPixel(0, 0), Color(20, 10, 5, 255));
+  EXPECT_EQ(a->getCanvasPixel(2, 1), Color(40, 20, 5, 255));
+  EXPECT_EQ(a->getName(), "a");
+}
+
+TEST_F(ImageTest, SubImageOutsideTheSheetHasNoPixels) {
+  res.add("sheet.png", makePng(6, 4, 6, solid(Color(9, 9, 9, 255))));
+  res.add("c.subimage", "sheet 10 10 4 3");
+  SmartPtr<Image> c = res.getImage("c");
+  EXPECT_EQ(c->getWidth(), 4);
+  EXPECT_EQ(c->getHeight(), 3);
+  EXPECT_EQ(c->getDataWidth(), 0);
+  EXPECT_EQ(c->getDataHeight(), 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(c->getCanvasPixel(x, y), Color(0, 0, 0, 255));
+      EXPECT_TRUE(c->isTransparentAtXY(x, y, 0));
+    }
+}
+
+TEST_F(ImageTest, SubImageFileWithTooFewTokens) {
+  res.add("sheet.png", makePng(6, 4, 6, solid(Color(9, 9, 9, 255))));
+  res.add("d.subimage", "sheet 1 2 3");
+  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { res.getImage("d"); }),
+            "List index out of range : 4 (have 4)");
+}
+
+// Geometry
+
+TEST_F(ImageTest, DataRectFlipsAndAlignment) {
+  SmartPtr<Image> image(factory()->createEmpty());
+  image->setCanvas(2, 3, 10, 10);
+  image->setInsPointXY(5, 5);
+  EXPECT_EQ(image->getDataRect().getTopLeft(), Point(-3, -2));
+  EXPECT_EQ(image->getBounds(), Rect(-5, -5, 5, 5));
+
+  SmartPtr<Image> f = makeImage(50, 10, true, solid(Color(1, 1, 1, 255)));
+  f->setCanvas(20, 0, 100, 10);
+  f->setInsPointXY(10, 4);
+  f->flipH();
+  EXPECT_EQ(f->getInsX(), 90);
+  EXPECT_EQ(f->getDataOffset().x, 30);
+  bool h, v;
+  f->getPendingFlips(h, v);
+  EXPECT_TRUE(h);
+  EXPECT_FALSE(v);
+  f->flipV();
+  f->flipV();
+  f->flipH();
+  f->getPendingFlips(h, v);
+  EXPECT_FALSE(h || v);
+  EXPECT_EQ(f->getInsPoint(), Point(10, 4));
+  EXPECT_EQ(f->getDataOffset(), Point(20, 0));
+}
+
+TEST_F(ImageTest, AlignInsPoint) {
+  struct Case {
+    int flags;
+    Point expected;
+  } cases[] = {{0x02 | 0x10, Point(99, 49)}, {0x04 | 0x20, Point(50, 25)},  {0x01 | 0x08, Point(0, 0)},
+               {0, Point(0, 0)},             {0x42 | 0x10, Point(29, 19)}, {0x44 | 0x20, Point(20, 15)},
+               {0x40, Point(10, 10)}};
+  SmartPtr<Image> image = makeImage(20, 10, false, gradient);
+  image->setCanvas(10, 10, 100, 50);
+  for (const Case& c : cases) {
+    image->setInsPointXY(7, 7);
+    image->alignInsPoint(c.flags);
+    EXPECT_EQ(image->getInsPoint(), c.expected) << c.flags;
+  }
+}
+
+TEST_F(ImageTest, PendingFlipIsAppliedByMaterialize) {
+  Color row[3] = {Color(255, 0, 0, 255), Color(0, 255, 0, 255), Color(0, 0, 255, 255)};
+  SmartPtr<Image> image = makeImage(3, 2, false, [&](int x, int y) { return y == 0 ? row[x] : Color(9, 9, 9, 255); });
+  image->flipH();
+  EXPECT_EQ(image->getCanvasPixel(0, 0), row[0]);  // not mirrored yet
+  image->flipV();
+  image->materialize();
+  EXPECT_EQ(image->getCanvasPixel(0, 1), row[2]);
+  EXPECT_EQ(image->getCanvasPixel(2, 1), row[0]);
+  EXPECT_EQ(image->getCanvasPixel(0, 0), Color(9, 9, 9, 255));
+
+  // A blit materializes a flipped source first.
+  SmartPtr<Image> src = makeImage(3, 1, false, [&](int x, int) { return row[x]; });
+  src->flipH();
+  SmartPtr<Image> dst = makeImage(3, 1, false, solid(Color(0, 0, 0, 255)));
+  dst->blit(src.get(), 3, 0);  // the insertion point was mirrored to (3, 0)
+  EXPECT_EQ(dst->getCanvasPixel(0, 0), row[2]);
+  EXPECT_EQ(dst->getCanvasPixel(2, 0), row[0]);
+}
+
+// Blits
+
+TEST_F(ImageTest, BlendBlitOntoOpaqueImage) {
+  SmartPtr<Image> dst = makeImage(4, 4, false, solid(Color(0, 0, 255, 255)));
+  SmartPtr<Image> src = makeImage(2, 2, true, solid(Color(255, 0, 0, 128)));
+  src->setInsPointXY(1, 1);
+  dst->blit(src.get(), 2, 2);  // top-left lands on (1, 1)
+  expectNear(dst->getCanvasPixel(1, 1), Color(128, 0, 127, 255), 2);
+  expectNear(dst->getCanvasPixel(2, 2), Color(128, 0, 127, 255), 2);
+  EXPECT_EQ(dst->getCanvasPixel(0, 0), Color(0, 0, 255, 255));
+  EXPECT_EQ(dst->getCanvasPixel(3, 3), Color(0, 0, 255, 255));
+}
+
+TEST_F(ImageTest, BlendKeepsDestinationAlphaAndCopyTakesSourceAlpha) {
+  SmartPtr<Image> src = makeImage(1, 1, true, solid(Color(255, 0, 0, 128)));
+  SmartPtr<Image> blended = makeImage(1, 1, true, solid(Color(0, 0, 255, 50)));
+  blended->blendFrom(src.get(), 0, 0);
+  EXPECT_EQ(blended->getCanvasPixel(0, 0).a, 50);
+  expectNear(blended->getCanvasPixel(0, 0), Color(128, 0, 127, 50), 2);
+  SmartPtr<Image> copied = makeImage(1, 1, true, solid(Color(0, 0, 255, 50)));
+  copied->copyFrom(src.get(), 0, 0);
+  EXPECT_EQ(copied->getCanvasPixel(0, 0), Color(255, 0, 0, 128));
+  // The source still blends afterwards.
+  SDL_Surface* s = dynamic_cast<SDLImage*>(src.get())->getSurface()->getSDLSurface();
+  EXPECT_TRUE(s->flags & SDL_SRCALPHA);
+}
+
+TEST_F(ImageTest, CompositeValues) {
+  struct Case {
+    Color src, dst, expected;
+  } cases[] = {
+      {Color(200, 100, 0, 128), Color(0, 50, 100, 255), Color(100, 75, 49, 255)},
+      {Color(200, 100, 0, 0), Color(0, 50, 100, 255), Color(0, 50, 100, 255)},
+      {Color(200, 100, 60, 90), Color(0, 50, 100, 0), Color(200, 100, 60, 90)},
+      {Color(10, 20, 30, 100), Color(110, 120, 130, 100), Color(60, 70, 80, 200)},
+      {Color(1, 2, 3, 255), Color(110, 120, 130, 255), Color(1, 2, 3, 255)},
+  };
+  for (const Case& c : cases) {
+    SmartPtr<Image> dst = makeImage(2, 1, true, solid(c.dst));
+    SmartPtr<Image> src = makeImage(1, 1, true, solid(c.src));
+    dst->blit(src.get(), 1, 0);
+    EXPECT_EQ(dst->getCanvasPixel(1, 0), c.expected) << c.src.toString().getChars();
+    EXPECT_EQ(dst->getCanvasPixel(0, 0), c.dst);
+  }
+}
+
+TEST_F(ImageTest, BlitGrowsStoredPixelsInsideTheCanvasOnly) {
+  SmartPtr<Image> dst = makeImage(5, 5, true, solid(Color(7, 7, 7, 255)));
+  dst->setCanvas(10, 10, 40, 40);
+  SmartPtr<Image> src = makeImage(4, 4, true, solid(Color(200, 0, 0, 255)));
+
+  dst->blit(src.get(), 100, 100);
+  EXPECT_EQ(dst->getDataWidth(), 5);
+  dst->blit(src.get(), -4, 3);
+  EXPECT_EQ(dst->getDataWidth(), 5);
+
+  dst->blit(src.get(), 0, 0);
+  EXPECT_EQ(dst->getDataOffset(), Point(0, 0));
+  EXPECT_EQ(dst->getDataWidth(), 15);
+  EXPECT_EQ(dst->getDataHeight(), 15);
+  EXPECT_EQ(dst->getWidth(), 40);
+  EXPECT_EQ(dst->getCanvasPixel(3, 3), Color(200, 0, 0, 255));
+  EXPECT_EQ(dst->getCanvasPixel(12, 12), Color(7, 7, 7, 255));
+  EXPECT_EQ(dst->getCanvasPixel(6, 6), Color(0, 0, 0, 0));
+
+  dst->blit(src.get(), 38, 37);  // clipped at the canvas edge
+  EXPECT_EQ(dst->getDataWidth(), 40);
+  EXPECT_EQ(dst->getDataHeight(), 40);
+  EXPECT_EQ(dst->getCanvasPixel(39, 39), Color(200, 0, 0, 255));
+  EXPECT_EQ(dst->getCanvasPixel(12, 12), Color(7, 7, 7, 255));
+}
+
+TEST_F(ImageTest, BlitIntoSubImageLeavesTheParent) {
+  SmartPtr<Image> sheet = makeImage(4, 4, false, solid(Color(5, 5, 5, 255)));
+  SmartPtr<Image> sub = sheet->copyRegion(1, 1, 2, 2, false);
+  SmartPtr<Image> red = makeImage(1, 1, false, solid(Color(255, 0, 0, 255)));
+  sub->blit(red.get(), 0, 0);
+  EXPECT_FALSE(sub->isShared());
+  EXPECT_EQ(sub->getCanvasPixel(0, 0), Color(255, 0, 0, 255));
+  EXPECT_EQ(sheet->getCanvasPixel(1, 1), Color(5, 5, 5, 255));
+
+  // A pixel write goes to the shared surface.
+  SmartPtr<Image> view = sheet->copyRegion(1, 1, 2, 2, false);
+  view->setCanvasPixel(1, 1, Color(0, 9, 0, 255));
+  EXPECT_EQ(sheet->getCanvasPixel(2, 2), Color(0, 9, 0, 255));
+  SmartPtr<Image> own = sheet->copyRegion(1, 1, 2, 2, true);
+  own->setCanvasPixel(0, 0, Color(0, 0, 9, 255));
+  EXPECT_EQ(sheet->getCanvasPixel(1, 1), Color(5, 5, 5, 255));
+
+  // A view of an opaque sheet blits its pixels exactly.
+  SmartPtr<Image> dst = makeImage(2, 2, false, solid(Color(0, 0, 0, 255)));
+  dst->blit(view.get(), 0, 0);
+  EXPECT_EQ(dst->getCanvasPixel(1, 1), Color(0, 9, 0, 255));
+  EXPECT_EQ(dst->getCanvasPixel(0, 0), Color(5, 5, 5, 255));
+}
+
+TEST_F(ImageTest, HitShapeIsCachedPerParameterSet) {
+  SmartPtr<Image> image = makeImage(8, 8, true, solid(Color(0, 0, 0, 255)));
+  SmartPtr<Shape> a = image->getHitShape(2, 10, 0.5f);
+  EXPECT_EQ(image->getHitShape(2, 10, 0.5f).get(), a.get());
+  EXPECT_NE(image->getHitShape(4, 10, 0.5f).get(), a.get());
+  SmartPtr<Shape> b = image->getHitShape(4, 10, 0.5f);
+  image->fill(Color(0, 0, 0, 0));  // written pixels drop the shape
+  EXPECT_NE(image->getHitShape(4, 10, 0.5f).get(), b.get());
+}
+
+TEST_F(ImageTest, CloneKeepsInsertionPointAndName) {
+  res.add("pic.png", makePng(3, 3, 2, gradient));
+  SmartPtr<Image> image = load("pic");
+  image->setInsPointXY(2, 1);
+  SmartPtr<Image> copy = image->clone(false);
+  EXPECT_EQ(copy->getInsPoint(), Point(2, 1));
+  EXPECT_EQ(copy->getName(), "pic");
+  EXPECT_TRUE(copy->isShared());
+  EXPECT_EQ(copy->getCanvasPixel(2, 2), gradient(2, 2));
+}
+
+// Re-cutting and pixel edits
+
+TEST_F(ImageTest, TrimKeepsCanvasAndPixels) {
+  auto block = [](int x, int y) {
+    return (x >= 2 && x <= 4 && y >= 1 && y <= 3) ? Color(x, y, 50, 255) : Color(0, 0, 0, 0);
+  };
+  SmartPtr<Image> image = makeImage(6, 5, true, block);
+  image->trim();
+  EXPECT_EQ(image->getDataOffset(), Point(2, 1));
+  EXPECT_EQ(image->getDataWidth(), 3);
+  EXPECT_EQ(image->getDataHeight(), 3);
+  EXPECT_EQ(image->getWidth(), 6);
+  EXPECT_EQ(image->getHeight(), 5);
+  EXPECT_EQ(image->getCanvasPixel(4, 3), Color(4, 3, 50, 255));
+
+  // Stored pixels elsewhere in the canvas: the box stays in canvas terms.
+  SmartPtr<Image> moved = makeImage(6, 5, true, block);
+  moved->setCanvas(5, 5, 20, 20);
+  moved->trim();
+  EXPECT_EQ(moved->getDataOffset(), Point(7, 6));
+  EXPECT_EQ(moved->getCanvasPixel(9, 8), Color(4, 3, 50, 255));
+
+  SmartPtr<Image> empty = makeImage(6, 5, true, solid(Color(1, 1, 1, 0)));
+  empty->trim();
+  EXPECT_EQ(empty->getDataWidth(), 0);
+  EXPECT_EQ(empty->getDataHeight(), 0);
+  EXPECT_EQ(empty->getWidth(), 6);
+  EXPECT_TRUE(empty->isTransparentAtXY(2, 2, 0));
+
+  SmartPtr<Image> opaque = makeImage(3, 2, false, gradient);
+  opaque->trim();
+  EXPECT_EQ(opaque->getDataWidth(), 3);
+  EXPECT_EQ(opaque->getDataHeight(), 2);
+}
+
+TEST_F(ImageTest, PixelEdits) {
+  SmartPtr<Image> image = makeImage(2, 1, true, [](int x, int) { return Color(10, 20, 30, x ? 0 : 255); });
+  image->multiplyAlpha(255);
+  EXPECT_EQ(image->getCanvasPixel(0, 0).a, 255);
+  image->multiplyAlpha(128);
+  EXPECT_EQ(image->getCanvasPixel(0, 0).a, 127);
+  EXPECT_EQ(image->getCanvasPixel(1, 0).a, 0);
+  image->remapChannels(2, 0, 0);
+  EXPECT_EQ(image->getCanvasPixel(0, 0), Color(30, 10, 10, 127));
+
+  SmartPtr<Image> target = makeImage(4, 4, true, solid(Color(1, 2, 3, 255)));
+  SmartPtr<Image> mask = makeImage(2, 2, false, solid(Color(100, 0, 0, 255)));
+  target->applyAlphaMask(mask.get(), 1);
+  EXPECT_EQ(target->getCanvasPixel(1, 1), Color(1, 2, 3, 99));
+  EXPECT_EQ(target->getCanvasPixel(2, 2).a, 255);
+  target->applyAlphaMask(mask.get(), 0);
+  EXPECT_EQ(target->getCanvasPixel(0, 1).a, 100);
+  SmartPtr<Image> big = makeImage(6, 6, true, solid(Color(0, 0, 0, 33)));
+  target->applyAlphaMask(big.get(), 0);
+  EXPECT_EQ(target->getCanvasPixel(3, 3).a, 33);
+}
+
+TEST_F(ImageTest, BlankImagesAndConversion) {
+  SmartPtr<Image> tiny(factory()->create(0, 0, true));
+  EXPECT_EQ(tiny->getWidth(), 1);
+  EXPECT_EQ(tiny->getHeight(), 1);
+  EXPECT_EQ(tiny->getCanvasPixel(0, 0), Color(0, 0, 0, 0));
+  EXPECT_TRUE(tiny->isTransparentAtXY(0, 0, 0));
+
+  SmartPtr<Image> image = makeImage(2, 2, true, [](int x, int y) { return Color(x * 50, y * 50, 9, 200); });
+  image->setInsPointXY(1, 1);
+  SmartPtr<Image> opaque(image->convertTo(VideoPixelFormat{24, 0, 0xFF0000u, 0x00FF00u, 0x0000FFu}));
+  EXPECT_FALSE(opaque->hasAlpha());
+  EXPECT_EQ(opaque->getPixelFormat().redMask, 0xFF0000u);
+  EXPECT_EQ(opaque->getCanvasPixel(1, 1), Color(50, 50, 9, 255));
+  EXPECT_EQ(opaque->getInsPoint(), Point(1, 1));
+
+  uint32_t pixels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80FFFFFFu};
+  SmartPtr<Image> over(
+      factory()->createFromPixels(pixels, 2, 2, 32, 8, 0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u));
+  EXPECT_EQ(over->getCanvasPixel(1, 0), Color(0, 255, 0, 255));
+  EXPECT_EQ(over->getCanvasPixel(1, 1), Color(255, 255, 255, 128));
+}
+
+// Dropping and reloading
+
+TEST_F(ImageTest, DroppedPixelsReloadWithMaskAndSurfaceAlpha) {
+  res.add("bg.png", makePng(3, 2, 2, gradient));
+  res.add("bg.alpha.png", makePng(3, 2, 0, [](int x, int y) { return Color(x * 60 + y, 0, 0, 255); }));
+  res.add("op.png", makePng(3, 2, 2, gradient));
+
+  SmartPtr<Image> masked = load("bg");
+  SmartPtr<Surface> ms = sdl(masked)->getSurface();
+  ms->dropPixelsIfReloadable();
+  EXPECT_FALSE(ms->hasPixels());
+  EXPECT_EQ(ms->getWidth(), 3);
+  EXPECT_TRUE(masked->hasAlpha());
+  EXPECT_EQ(masked->getCanvasPixel(2, 1), Color(80, 40, 77, 121));
+  EXPECT_TRUE(ms->hasPixels());
+
+  SmartPtr<Image> op = load("op");
+  op->setSurfaceAlpha(100);
+  SmartPtr<Surface> os = sdl(op)->getSurface();
+  os->dropPixelsIfReloadable();
+  EXPECT_FALSE(os->hasPixels());
+  EXPECT_EQ(op->getSurfaceAlpha(), 100);
+  EXPECT_EQ(op->getCanvasPixel(1, 1), gradient(1, 1));
+  SDL_Surface* s = os->getSDLSurface();
+  EXPECT_EQ(s->format->alpha, 100);
+  EXPECT_TRUE(s->flags & SDL_SRCALPHA);
+
+  // Written pixels stay in memory for good.
+  op->fill(Color(1, 2, 3, 255));
+  os->dropPixelsIfReloadable();
+  EXPECT_TRUE(os->hasPixels());
+  EXPECT_EQ(op->getCanvasPixel(0, 0), Color(1, 2, 3, 255));
+}
+
+TEST_F(ImageTest, ResizeKeepsSurfaceAlphaOfOpaqueImages) {
+  SmartPtr<Image> dst = makeImage(2, 2, false, solid(Color(5, 5, 5, 255)));
+  dst->setSurfaceAlpha(90);
+  dst->setCanvas(2, 2, 8, 8);
+  SmartPtr<Image> src = makeImage(1, 1, false, solid(Color(9, 9, 9, 255)));
+  dst->blit(src.get(), 0, 0);
+  EXPECT_EQ(dst->getDataWidth(), 4);
+  EXPECT_EQ(dst->getSurfaceAlpha(), 90);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The OpenGL driver drawing real frames on a virtual X server; the pictures
+// are checked through the driver's read-back of the logical frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "videotesthost.h"
+#include "platform/glvideodriver.h"
+#include "platform/sdlimage.h"
+#include "qel2/error.h"
+#include "graphics/sprite.h"
+
+namespace {
+
+using Qel::SmartPtr;
+
+struct Pixel {
+  int r, g, b;
+};
+
+// One 1024 x 768 window with a stencil for the whole suite.
+class GLDriverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    driver = new GLVideoDriver();
+    driver->setHost(&host);
+    try {
+      driver->init(SmartPtr<Image>());
+      opened = driver->setVideoMode(1024, 768, 0x20);
+      // A window drawn into directly keeps its frames only while capturing.
+      driver->setFrameCapture(true);
+    } catch (const Qel::Exception& e) {
+      std::fprintf(stderr, "%s\n", e.getMessage());
+    }
+  }
+  static void TearDownTestSuite() {
+    delete driver;
+    driver = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(opened);
+    host.frame++;
+  }
+  void TearDown() override { host.modes.clear(); }
+
+  // One sprite mode on a cleared screen.
+  TestVideoHost::Mode& scene() {
+    host.modes.clear();
+    host.modes.emplace_back();
+    host.modes[0].flags |= IVideoHost::MODE_CLEAR;
+    return host.modes[0];
+  }
+
+  SmartPtr<Sprite> add(SDL_Surface* pixels, int x, int y) {
+    SmartPtr<Image> image = new SDLImage(pixels);
+    SmartPtr<Sprite> sprite = new Sprite(image, x, y, 0);
+    host.modes[0].sprites.push_back(sprite);
+    return sprite;
+  }
+
+  void renderFrame() {
+    driver->setCustomCursor(false);
+    driver->render();
+    host.frame++;
+    int w = 0, h = 0;
+    ASSERT_TRUE(driver->readFrame(frame, w, h));
+    ASSERT_EQ(w, 1024);
+    ASSERT_EQ(h, 768);
+  }
+
+  Pixel at(int x, int y) const {
+    const uint8_t* p = &frame[(static_cast<size_t>(y) * 1024 + x) * 4];
+    return Pixel{p[0], p[1], p[2]};
+  }
+
+  void expectNear(int x, int y, Pixel want, int tolerance = 1) const {
+    const Pixel got = at(x, y);
+    EXPECT_NEAR(got.r, want.r, tolerance) << "red at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tolerance) << "green at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tolerance) << "blue at " << x << "," << y;
+  }
+
+  static TestVideoHost host;
+  static GLVideoDriver* driver;
+  static bool opened;
+  std::vector<uint8_t> frame;
+};
+
+TestVideoHost GLDriverTest::host;
+GLVideoDriver* GLDriverTest::driver = nullptr;
+bool GLDriverTest::opened = false;
+
+TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
+  EXPECT_TRUE(driver->hasFramebuffer());
+  // Shown pixel for pixel: drawn straight into the window.
+  EXPECT_TRUE(driver->isDrawingDirect());
+  EXPECT_EQ(driver->getTargetWidth(), 1024);
+  EXPECT_EQ(driver->getTargetHeight(), 1024);
+  EXPECT_FALSE(driver->isFullscreen());
+  EXPECT_EQ(driver->getModeFlags() & 0x20, 0x20);
+}
+
+TEST_F(GLDriverTest, UnscaledSpriteIsAnExactTexelCopyAcrossTiles) {
+  scene();
+  // 100 x 30 is cut into two tiles; every texel differs from its neighbours.
+  auto colour = [](int x, int y) { return rgba((x * 7 + y * 3) & 255, (x * 13) & 255, (y * 29 + x) & 255, 255); };
+  add(makeRGBASurface(100, 30, colour), 17, 33);
+  renderFrame();
+  int wrong = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const Uint32 c = colour(x, y);
+      const Pixel p = at(17 + x, 33 + y);
+      if (p.r != int(c & 255) || p.g != int((c >> 8) & 255) || p.b != int((c >> 16) & 255)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  expectNear(16, 33, {0, 0, 0}, 0);
+  expectNear(117, 62, {0, 0, 0}, 0);
+  expectNear(17, 63, {0, 0, 0}, 0);
+}
+
+TEST_F(GLDriverTest, OpacityAndTintMultiplyTheTexels) {
+  scene();
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(200, 100, 50, 255); }), 0, 0);
+  SmartPtr<Sprite> tinted = add(makeRGBASurface(64, 64, [](int, int) { return rgba(200, 200, 200, 255); }), 100, 0);
+  tinted->setAlpha(0.5f);
+  tinted->setTint(Color(255, 128, 0, 255));
+  // Half of the texel's own alpha.
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(255, 255, 255, 128); }), 200, 0);
+  renderFrame();
+  expectNear(10, 10, {200, 100, 50}, 0);
+  // Colour 0x7FFF8000 over black: 200 x 127/255, 200 x 128/255 x 127/255, 0.
+  expectNear(120, 10, {100, 50, 0}, 2);
+  expectNear(220, 10, {128, 128, 128}, 2);
+}
+
+TEST_F(GLDriverTest, AdditiveBlendingAddsToTheScreen) {
+  scene();
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(200, 0, 40, 255); }), 0, 0);
+  SmartPtr<Sprite> glow = add(makeRGBASurface(64, 64, [](int, int) { return rgba(100, 180, 40, 255); }), 32, 0);
+  glow->setBlendingMode(1);
+  renderFrame();
+  expectNear(10, 10, {200, 0, 40}, 0);
+  expectNear(40, 10, {255, 180, 80}, 1);
+  expectNear(80, 10, {100, 180, 40}, 1);
+}
+
+TEST_F(GLDriverTest, StencilMaskLimitsMaskedSpritesAndIsClearedNextFrame) {
+  scene();
+  // The mask's left half is opaque, its right half transparent.
+  SmartPtr<Sprite> mask =
+      add(makeRGBASurface(64, 64, [](int x, int) { return x < 32 ? rgba(255, 0, 0, 255) : rgba(0, 0, 0, 0); }), 0, 0);
+  mask->setDrawMode(2);
+  SmartPtr<Sprite> masked = add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 0, 0);
+  masked->setStencilTest(true);
+  renderFrame();
+  expectNear(10, 10, {0, 255, 0}, 0);  // inside the mask
+  expectNear(50, 10, {0, 0, 0}, 0);    // outside: neither sprite shows
+  // Without the mask sprite the next frame starts with a clear stencil.
+  host.modes[0].sprites.erase(host.modes[0].sprites.begin());
+  renderFrame();
+  expectNear(10, 10, {0, 0, 0}, 0);
+  expectNear(50, 10, {0, 0, 0}, 0);
+}
+
+TEST_F(GLDriverTest, NinetyDegreesTurnsTheRightEdgeDownwards) {
+  scene();
+  // A bar 40 wide and 8 high whose right end is red, turned about its left
+  // end (the insertion point).
+  SmartPtr<Sprite> bar = add(
+      makeRGBASurface(40, 8, [](int x, int) { return x >= 30 ? rgba(255, 0, 0, 255) : rgba(0, 0, 255, 255); }), 500,
+      300);
+  bar->setRotation(90.0f);
+  renderFrame();
+  // The bar now runs from y = 300 down to y = 340 to the left of x = 500.
+  expectNear(496, 335, {255, 0, 0}, 0);
+  expectNear(496, 305, {0, 0, 255}, 0);
+  expectNear(520, 300, {0, 0, 0}, 0);
+  expectNear(496, 265, {0, 0, 0}, 0);
+}
+
+TEST_F(GLDriverTest, FadeToBlackScalesThePicture) {
+  scene();
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(240, 120, 60, 255); }), 0, 0);
+  SmartPtr<Sprite> curtain = add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 0, 0, 255); }), 0, 0);
+  const float steps[] = {0.0f, 0.25f, 0.5f, 1.0f};
+  for (float a : steps) {
+    curtain->setAlpha(a);
+    renderFrame();
+    const int keep = 255 - static_cast<int>(a * 255.0f);
+    expectNear(20, 20, {240 * keep / 255, 120 * keep / 255, 60 * keep / 255}, 2);
+  }
+}
+
+TEST_F(GLDriverTest, TexturesAreRebuiltAfterAFullScreenToggle) {
+  scene();
+  SmartPtr<Sprite> sprite = add(makeRGBASurface(100, 30, [](int x, int) { return rgba(x * 2, 50, 90, 255); }), 5, 5);
+  renderFrame();
+  expectNear(60, 10, {110, 50, 90}, 0);
+  SDLImage* image = static_cast<SDLImage*>(sprite->getImage().get());
+  GLTileData* tiles = &static_cast<GLSurfaceData*>(image->getSurface()->getDriverData())->tiles;
+  const int builtBefore = tiles->builtAt;
+
+  driver->setFullscreen(true);
+  ASSERT_TRUE(driver->isFullscreen());
+  EXPECT_FALSE(GLVideoDriver::tilesCurrent(tiles, 0));
+  host.frame++;
+  renderFrame();
+  EXPECT_GT(tiles->builtAt, builtBefore);
+  expectNear(60, 10, {110, 50, 90}, 0);
+
+  driver->setFullscreen(false);
+  EXPECT_FALSE(driver->isFullscreen());
+  EXPECT_EQ(driver->getModeFlags() & 0x20, 0x20);
+  host.frame++;
+  renderFrame();
+  expectNear(60, 10, {110, 50, 90}, 0);
+}
+
+TEST_F(GLDriverTest, PointListsAreDrawnAsUntexturedStripsInTheSpriteColour) {
+  scene();
+  SmartPtr<Sprite> shape = add(makeRGBASurface(4, 4, [](int, int) { return rgba(255, 0, 0, 255); }), 300, 300);
+  Qel::List<Point>& points = shape->getPointList();
+  points.add(Point(0, 0));
+  points.add(Point(20, 0));
+  points.add(Point(0, 10));
+  points.add(Point(20, 10));
+  shape->setTint(Color(0, 255, 0, 255));
+  renderFrame();
+  expectNear(310, 305, {0, 255, 0}, 0);
+  expectNear(302, 302, {0, 255, 0}, 0);  // no texture: not the image's red
+  expectNear(325, 305, {0, 0, 0}, 0);
+  expectNear(310, 312, {0, 0, 0}, 0);
+}
+
+TEST_F(GLDriverTest, SpritesOfOneTextureShareADrawCall) {
+  scene();
+  SmartPtr<Image> sheet = new SDLImage(makeRGBASurface(64, 64, [](int, int) { return rgba(9, 9, 9, 255); }));
+  for (int i = 0; i < 10; ++i) host.modes[0].sprites.push_back(new Sprite(sheet, i * 70, 0, 0));
+  SmartPtr<Image> other = new SDLImage(makeRGBASurface(64, 64, [](int, int) { return rgba(7, 7, 7, 255); }));
+  host.modes[0].sprites.push_back(new Sprite(other, 0, 100, 0));
+  renderFrame();
+  EXPECT_EQ(driver->getQuadCount(), 11);
+  EXPECT_EQ(driver->getBatchCount(), 2);
+}
+
+// Runs on a 1920 x 1080 screen.
+TEST(GLWideDesktopTest, FullScreenOnAWideDesktopIsLetterboxed) {
+  TestVideoHost host;
+  GLVideoDriver driver;
+  driver.setHost(&host);
+  driver.init(SmartPtr<Image>());
+  ASSERT_TRUE(driver.isDesktopWide());
+  ASSERT_TRUE(driver.setVideoMode(1024, 768, 0x01));
+  EXPECT_TRUE(driver.isFullscreen());
+  EXPECT_EQ(driver.getModeWidth(), 1920);
+  EXPECT_EQ(driver.getModeHeight(), 1080);
+  EXPECT_EQ(driver.getViewportRect(), Rect(240, 0, 1680, 1080));
+
+  host.modes.emplace_back();
+  host.modes[0].flags |= IVideoHost::MODE_CLEAR;
+  host.modes[0].sprites.push_back(
+      new Sprite(SmartPtr<Image>(new SDLImage(makeRGBASurface(1024, 768, [](int, int) { return rgba(255, 255, 255, 255); }))),
+                 0, 0, 0));
+  driver.setFrameCapture(true);
+  host.frame++;
+  driver.render();
+  // The window shows the picture between black side bars.
+  std::vector<uint8_t> window;
+  int w = 0, h = 0;
+  ASSERT_TRUE(driver.readWindow(window, w, h));
+  ASSERT_EQ(w, 1920);
+  ASSERT_EQ(h, 1080);
+  auto red = [&](int x, int y) { return window[(static_cast<size_t>(y) * 1920 + x) * 4]; };
+  EXPECT_EQ(red(100, 540), 0);
+  EXPECT_EQ(red(239, 540), 0);
+  EXPECT_EQ(red(241, 2), 255);
+  EXPECT_EQ(red(960, 540), 255);
+  EXPECT_EQ(red(1678, 1077), 255);
+  EXPECT_EQ(red(1680, 540), 0);
+  EXPECT_EQ(red(1900, 540), 0);
+  // Stretched from the off-screen target, which holds the logical frame.
+  EXPECT_FALSE(driver.isDrawingDirect());
+  std::vector<uint8_t> frame;
+  ASSERT_TRUE(driver.readFrame(frame, w, h));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 768);
+  EXPECT_EQ(frame[0], 255);
+  EXPECT_EQ(frame[(static_cast<size_t>(767) * 1024 + 1023) * 4 + 2], 255);
+}
+
+}  // namespace
