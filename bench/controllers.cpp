@@ -1,0 +1,117 @@
+// One frame update of a mode holding 5,000 sprites, each animated by a set of
+// a linear path and a linear fade, against a plain loop that computes and
+// sets the same positions and opacities on the same sprites. Prints
+// microseconds per frame for both (medians of the repetitions) and their
+// ratio.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "anim/appearancecontrollers.h"
+#include "anim/motioncontrollers.h"
+#include "core/gamemode.h"
+#include "graphics/sprite.h"
+
+namespace {
+
+constexpr int kSprites = 5000;
+constexpr float kFrame = 1.0f / 60.0f;
+// Long enough that no controller ends during a run.
+constexpr float kDuration = 100000.0f;
+
+Point startOf(int i) { return Point(static_cast<float>(i % 100) * 10.0f, static_cast<float>(i / 100) * 10.0f); }
+Point endOf(int i) { return startOf(i) + Point(300.0f, 200.0f); }
+
+void BM_Controllers(benchmark::State& state) {
+  GameMode mode;
+  std::vector<Qel::SmartPtr<Sprite>> sprites;
+  for (int i = 0; i < kSprites; ++i) {
+    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, i % 4));
+    mode.addSprite(s);
+    SCSet* set = new SCSet();
+    set->add(new SCLinearPath(startOf(i), endOf(i), kDuration, SCLinearPath::BY_DURATION));
+    set->add(new SCLinearFade(1.0f, 0.0f, kDuration, true));
+    s->addController(set);
+    sprites.push_back(s);
+  }
+  for (auto _ : state) mode.update(kFrame);
+  if (sprites[kSprites - 1]->getControllerCount() != 1) state.SkipWithError("a controller ended");
+  benchmark::DoNotOptimize(sprites[0]->getPosition());
+}
+
+// What the controllers do, written out by hand.
+struct Plain {
+  Sprite* sprite;
+  Point from;
+  Point to;
+  float elapsed;
+};
+
+void BM_PlainLoop(benchmark::State& state) {
+  GameMode mode;
+  std::vector<Qel::SmartPtr<Sprite>> sprites;
+  std::vector<Plain> items;
+  for (int i = 0; i < kSprites; ++i) {
+    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, i % 4));
+    mode.addSprite(s);
+    s->setPosition(startOf(i));
+    sprites.push_back(s);
+    items.push_back(Plain{s.get(), startOf(i), endOf(i), 0.0f});
+  }
+  for (auto _ : state) {
+    for (Plain& p : items) {
+      p.elapsed = std::min(p.elapsed + kFrame, kDuration);
+      float t = p.elapsed / kDuration;
+      p.sprite->setPosition(p.from + (p.to - p.from) * t);
+      p.sprite->setAlpha(1.0f - t);
+    }
+  }
+  benchmark::DoNotOptimize(sprites[0]->getPosition());
+}
+
+BENCHMARK(BM_Controllers)->Name("controllers")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_PlainLoop)->Name("plain loop")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+
+// Keeps the wall-clock time per frame of every plain run.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
+      std::string name = r.benchmark_name();
+      times[name.substr(0, name.find('/'))].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double median(const char* name) {
+    std::vector<double>& t = times[name];
+    if (t.empty()) return 0.0;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  double controllers = reporter.median("controllers");
+  double plain = reporter.median("plain loop");
+  std::printf("\nmedians of the repetitions, %d sprites\n", kSprites);
+  std::printf("controllers: %8.1f us per frame\n", controllers * 1e6);
+  std::printf("plain loop:  %8.1f us per frame\n", plain * 1e6);
+  if (controllers > 0.0 && plain > 0.0) std::printf("controllers / plain loop: %.2f (should stay within 3)\n", controllers / plain);
+  return 0;
+}

@@ -1,0 +1,133 @@
+#include "anim/motioncontrollers.h"
+
+#include <cmath>
+
+#include "qel2/error.h"
+#include "qel2/trace.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+// One third in single precision: B comes out about three times the rise.
+constexpr float kThird = 0.33333334f;
+// Two pi as the sinusoid path has it, in double precision.
+constexpr double kTwoPi = 6.28;
+// The duration of a path with speed 0.
+constexpr float kEndless = 100000.0f;
+
+void setClampedDuration(Timer* timer, float duration) {
+  timer->setDuration(duration, true);
+  timer->setFlags(Timer::CLAMP);
+}
+
+}  // namespace
+
+// Linear path.
+
+SCLinearPath::SCLinearPath(const Point& to, float value, int eType) : m_bAbsolute(false) {
+  SCLinearPath::setup(Point(0.0f, 0.0f), to, value, eType);
+}
+
+SCLinearPath::SCLinearPath(const Point& from, const Point& to, float value, int eType) : m_bAbsolute(true) {
+  SCLinearPath::setup(from, to, value, eType);
+}
+
+void SCLinearPath::setup(const Point& from, const Point& to, float value, int eType) {
+  QTRACE();
+  m_from = from;
+  m_to = to;
+  float duration = value;
+  if (eType == BY_SPEED)
+    duration = value == 0.0f ? kEndless : (to - from).length() / value;
+  else if (eType != BY_DURATION)
+    QTHROW(Qel::FatalErrorException, "Unsupported eType");
+  setClampedDuration(m_pTimer.get(), duration);
+}
+
+void SCLinearPath::onStart(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  if (m_bAbsolute) sprite->setPosition(m_from);
+  m_lastOffset = Point(0.0f, 0.0f);
+}
+
+bool SCLinearPath::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  Point offset = (m_to - m_from) * m_pTimer->getProgress();
+  sprite->setPosition(sprite->getPosition() + offset - m_lastOffset);
+  m_lastOffset = offset;
+  bool done = m_pTimer->isExpired();
+  if (done && m_bAbsolute) sprite->setPosition(m_to);
+  return done;
+}
+
+// Parabolas.
+
+SCVerticalParabola::SCVerticalParabola(const Point& from, const Point& to, float controlY, float duration)
+    : m_from(from),
+      m_fLinearDelta(to.x - from.x),
+      m_fB((controlY - from.y) / kThird),
+      m_fC((to.y - from.y) - m_fB) {
+  setClampedDuration(m_pTimer.get(), duration);
+}
+
+bool SCVerticalParabola::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  float p = m_pTimer->getProgress();
+  sprite->setPositionFloats(m_from.x + m_fLinearDelta * p, m_from.y + m_fB * p + m_fC * p * p);
+  return m_pTimer->isExpired();
+}
+
+SCHorizontalParabola::SCHorizontalParabola(const Point& from, const Point& to, float controlX, float duration)
+    : m_from(from),
+      m_fLinearDelta(to.y - from.y),
+      m_fB((controlX - from.x) / kThird),
+      m_fC((to.x - from.x) - m_fB) {
+  setClampedDuration(m_pTimer.get(), duration);
+}
+
+bool SCHorizontalParabola::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  float p = m_pTimer->getProgress();
+  sprite->setPositionFloats(m_from.x + m_fB * p + m_fC * p * p, m_from.y + m_fLinearDelta * p);
+  return m_pTimer->isExpired();
+}
+
+// Sinusoid path.
+
+SCSinusoidPath::SCSinusoidPath(const Point& from, const Point& to, float period, float duration)
+    : m_from(from), m_delta(to - from), m_fPeriod(period), m_fDuration(duration) {
+  m_pTimer->setElapsed(0.0f);
+  if (duration > 0.0f) setClampedDuration(m_pTimer.get(), duration);
+}
+
+void SCSinusoidPath::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
+
+bool SCSinusoidPath::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  double t = m_pTimer->getElapsed();
+  float s = static_cast<float>(std::sin(t * kTwoPi / m_fPeriod));
+  sprite->setPosition(m_from + m_delta * s);
+  return m_fDuration > 0.0f && m_pTimer->isExpired();
+}
+
+// One-step positions.
+
+SCSetPosition::SCSetPosition(const Point& position) : m_position(position) {}
+
+bool SCSetPosition::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  sprite->setPosition(m_position);
+  return true;
+}
+
+SCSetScreenPosition::SCSetScreenPosition(const Point& position, int alignFlags)
+    : m_position(position), m_iAlignFlags(alignFlags) {}
+
+bool SCSetScreenPosition::apply(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  SmartPtr<Image> image = sprite->getImage();
+  if (image) image->alignInsPoint(m_iAlignFlags);
+  sprite->setPosition(m_position);
+  return true;
+}

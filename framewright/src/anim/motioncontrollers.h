@@ -1,0 +1,95 @@
+// Sprite controllers that move a sprite: along a straight line, along a
+// vertical or horizontal parabola, back and forth along a sine, or in one
+// jump to a position.
+#pragma once
+
+#include "anim/spritecontroller.h"
+#include "core/point.h"
+
+// A straight path at a given duration or speed. It adds only the change of
+// its offset each frame, so motions of other controllers or code add up; an
+// absolute path starts at from and ends exactly at to.
+class SCLinearPath : public SpriteController {
+ public:
+  // Kinds of the value.
+  static constexpr int BY_DURATION = 0;
+  static constexpr int BY_SPEED = 1;
+
+  // Relative: to is the displacement from wherever the sprite is.
+  SCLinearPath(const Point& to, float value, int eType);
+  SCLinearPath(const Point& from, const Point& to, float value, int eType);
+  void onStart(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  // eType 0: value is the duration; 1: a speed (0 gives 100000 s); any
+  // other raises FatalErrorException "Unsupported eType".
+  virtual void setup(const Point& from, const Point& to, float value, int eType);
+
+ private:
+  Point m_lastOffset;
+  Point m_from;
+  Point m_to;
+  bool m_bAbsolute;
+};
+
+// x moves linearly, y along a parabola through controlY at a third of the way.
+class SCVerticalParabola : public SpriteController {
+ public:
+  SCVerticalParabola(const Point& from, const Point& to, float controlY, float duration);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  Point m_from;
+  float m_fLinearDelta;
+  float m_fB;
+  float m_fC;
+};
+
+// y moves linearly, x along a parabola through controlX at a third of the way.
+class SCHorizontalParabola : public SpriteController {
+ public:
+  SCHorizontalParabola(const Point& from, const Point& to, float controlX, float duration);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  Point m_from;
+  float m_fLinearDelta;
+  float m_fB;
+  float m_fC;
+};
+
+// Swings around from between from - (to - from) and to, one swing per
+// period; endless when the duration is 0 or less.
+class SCSinusoidPath : public SpriteController {
+ public:
+  SCSinusoidPath(const Point& from, const Point& to, float period, float duration);
+  void onStart(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  Point m_from;
+  Point m_delta;
+  float m_fPeriod;
+  float m_fDuration;
+};
+
+// Puts the sprite at the position, then is done.
+class SCSetPosition : public SpriteController {
+ public:
+  explicit SCSetPosition(const Point& position);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  Point m_position;
+};
+
+// Re-anchors the sprite's image (shared by every sprite showing it) with the
+// alignment flags, then puts the sprite at the position.
+class SCSetScreenPosition : public SpriteController {
+ public:
+  SCSetScreenPosition(const Point& position, int alignFlags);
+  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ private:
+  Point m_position;
+  int m_iAlignFlags;
+};
