@@ -13,8 +13,11 @@
 
 #include "anim/appearancecontrollers.h"
 #include "anim/motioncontrollers.h"
+#include "core/applog.h"
+#include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/sprite.h"
+#include "platform/sdlplatform.h"
 
 namespace {
 
@@ -26,11 +29,28 @@ constexpr float kDuration = 100000.0f;
 Point startOf(int i) { return Point(static_cast<float>(i % 100) * 10.0f, static_cast<float>(i / 100) * 10.0f); }
 Point endOf(int i) { return startOf(i) + Point(300.0f, 200.0f); }
 
+// The application a mode's update reaches (for the mouse position of its
+// tooltips), over the SDL platform without a window; its log goes nowhere.
+struct App {
+  App() {
+    openLogPath("/dev/null");
+    app = new GameApp();
+    app->setPlatform(new SDLPlatform());
+  }
+  // The application deletes its platform.
+  ~App() {
+    delete app;
+    closeLogFile();
+  }
+  GameApp* app;
+};
+
 void BM_Controllers(benchmark::State& state) {
+  static App app;
   GameMode mode;
   std::vector<Qel::SmartPtr<Sprite>> sprites;
   for (int i = 0; i < kSprites; ++i) {
-    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, i % 4));
+    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, 0));
     mode.addSprite(s);
     SCSet* set = new SCSet();
     set->add(new SCLinearPath(startOf(i), endOf(i), kDuration, SCLinearPath::BY_DURATION));
@@ -56,7 +76,7 @@ void BM_PlainLoop(benchmark::State& state) {
   std::vector<Qel::SmartPtr<Sprite>> sprites;
   std::vector<Plain> items;
   for (int i = 0; i < kSprites; ++i) {
-    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, i % 4));
+    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, 0));
     mode.addSprite(s);
     s->setPosition(startOf(i));
     sprites.push_back(s);
