@@ -206,6 +206,27 @@ TEST_F(CuttingTest, VerticalProgressGrowsFromTheBottom) {
   expectShows(t.get(), full.get(), Rect(0, 0, 40, 100), 5, 5);
 }
 
+TEST_F(CuttingTest, PiecesOfImagesAnchoredElsewhereStayInPlace) {
+  SmartPtr<Image> full = picture(100, 80, nullptr);
+  full->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
+  SmartPtr<Sprite> s(new Sprite(full, 200, 200, 0));
+  mode.addSprite(s);
+  SCWipe* wipe = new SCWipe(1, true, 1.0f, false);
+  s->addController(wipe);
+  expectShows(s.get(), full.get(), Rect(0, 0, 100, 40), 200, 200);
+  expectShows(wipe->getSecondSprite().get(), full.get(), Rect(0, 40, 100, 80), 200, 200);
+  s->updateControllers(0.75f);
+  expectShows(s.get(), full.get(), Rect(0, 0, 100, 10), 200, 200);
+  expectShows(wipe->getSecondSprite().get(), full.get(), Rect(0, 70, 100, 80), 200, 200);
+
+  SmartPtr<Image> bar = picture(40, 100, "bottom");
+  bar->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_BOTTOM);
+  SmartPtr<Sprite> t(new Sprite(50, 50, 0));
+  t->addController(new SCVerticalProgress(30, 60.0f, "bottom"));
+  t->updateControllers(0.25f);
+  expectShows(t.get(), bar.get(), Rect(0, 85, 40, 100), 50, 50);
+}
+
 TEST_F(CuttingTest, DirectionsOutsideTheRangeAreRefused) {
   picture(10, 10, "pic");
   for (int direction : {-1, 4}) {
