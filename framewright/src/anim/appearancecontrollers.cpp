@@ -13,11 +13,6 @@ namespace {
 constexpr float kTwoPi = 6.28f;
 constexpr float kPi = 3.14159f;
 
-void setClampedDuration(Timer* timer, float duration) {
-  timer->setDuration(duration, true);
-  timer->setFlags(Timer::CLAMP);
-}
-
 // a / b brought into the domain of asin; 0 / 0 counts as 0.
 float asinArgument(float a, float b) {
   float r = a / b;
@@ -42,7 +37,7 @@ int pulseChannel(int centre, int to, float s) {
 
 SCLinearFade::SCLinearFade(float fromAlpha, float toAlpha, float duration, bool absolute)
     : m_fFrom(fromAlpha), m_fTo(toAlpha), m_bAbsolute(absolute) {
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 void SCLinearFade::onStart(SmartPtr<Sprite> sprite) {
@@ -112,7 +107,7 @@ bool SCBlink::finish(SmartPtr<Sprite> sprite) {
 // Linear tint.
 
 SCLinearTint::SCLinearTint(Color from, Color to, float duration) : m_from(from), m_to(to) {
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 void SCLinearTint::onStart(SmartPtr<Sprite> sprite) {
@@ -147,7 +142,7 @@ bool SCPulseColor::apply(SmartPtr<Sprite> sprite) {
 // Palette.
 
 SCApplyPalette::SCApplyPalette(SmartPtr<Image> palette, float duration) : m_pPalette(palette) {
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 bool SCApplyPalette::apply(SmartPtr<Sprite> sprite) {
@@ -161,12 +156,12 @@ bool SCApplyPalette::apply(SmartPtr<Sprite> sprite) {
 
 SCScale::SCScale(float fromScale, float toScale, float duration)
     : m_fFromX(fromScale), m_fToX(toScale), m_fFromY(fromScale), m_fToY(toScale), m_bUniform(true) {
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 SCScale::SCScale(float fromX, float toX, float fromY, float toY, float duration)
     : m_fFromX(fromX), m_fToX(toX), m_fFromY(fromY), m_fToY(toY), m_bUniform(false) {
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 void SCScale::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
@@ -189,7 +184,7 @@ bool SCScale::apply(SmartPtr<Sprite> sprite) {
 SCSinusoidScale::SCSinusoidScale(float minScale, float maxScale, float frequency, float phase, float duration)
     : m_fMin(minScale), m_fMax(maxScale), m_fFrequency(frequency), m_fPhase(phase), m_fDuration(duration) {
   m_pTimer->setElapsed(0.0f);
-  if (duration > 0.0f) setClampedDuration(m_pTimer.get(), duration);
+  if (duration > 0.0f) setClampedDuration(duration);
 }
 
 void SCSinusoidScale::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
@@ -208,7 +203,7 @@ SCGrowBounce::SCGrowBounce(float startScale, float peakScale, float endScale, fl
       m_fStartPhase(std::asin(asinArgument(startScale, peakScale))),
       m_fEndPhase(kPi - std::asin(asinArgument(endScale, peakScale))),
       m_fRate((m_fEndPhase - m_fStartPhase) / duration) {
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 void SCGrowBounce::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
@@ -230,7 +225,7 @@ bool SCGrowBounce::apply(SmartPtr<Sprite> sprite) {
 
 SCRotate::SCRotate(float fromAngle, float toAngle, float duration)
     : m_fFrom(fromAngle), m_fTo(toAngle), m_bBySpeed(false) {
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 SCRotate::SCRotate(float speed) : m_fSpeed(speed), m_bBySpeed(true) {}

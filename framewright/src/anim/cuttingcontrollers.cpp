@@ -13,11 +13,6 @@ void checkDirection(int direction) {
   if (direction < 0 || direction > 3) QTHROWF(Qel::FatalErrorException, "Unsupported direction %d", direction);
 }
 
-void removeFromMode(const SmartPtr<Sprite>& sprite) {
-  GameMode* owner = sprite->getOwnerMode();
-  if (owner) owner->removeSprite(sprite);
-}
-
 }  // namespace
 
 // Reveal.
@@ -171,8 +166,8 @@ void SCWipe::showPiece(Sprite* sprite, const Rect& r) {
 
 void SCWipe::end(const SmartPtr<Sprite>& sprite) {
   QTRACE();
-  if (m_bRemoveAtEnd) removeFromMode(sprite);
-  if (m_pSecond) removeFromMode(m_pSecond);
+  if (m_bRemoveAtEnd) removeFromOwnerMode(sprite);
+  if (m_pSecond) removeFromOwnerMode(m_pSecond);
 }
 
 // Vertical progress.

@@ -16,11 +16,6 @@ constexpr double kTwoPi = 6.28;
 // The duration of a path with speed 0.
 constexpr float kEndless = 100000.0f;
 
-void setClampedDuration(Timer* timer, float duration) {
-  timer->setDuration(duration, true);
-  timer->setFlags(Timer::CLAMP);
-}
-
 }  // namespace
 
 // Linear path.
@@ -42,7 +37,7 @@ void SCLinearPath::setup(const Point& from, const Point& to, float value, int eT
     duration = value == 0.0f ? kEndless : (to - from).length() / value;
   else if (eType != BY_DURATION)
     QTHROW(Qel::FatalErrorException, "Unsupported eType");
-  setClampedDuration(m_pTimer.get(), duration);
+  setClampedDuration(duration);
 }
 
 void SCLinearPath::onStart(SmartPtr<Sprite> sprite) {
@@ -63,42 +58,39 @@ bool SCLinearPath::apply(SmartPtr<Sprite> sprite) {
 
 // Parabolas.
 
-SCVerticalParabola::SCVerticalParabola(const Point& from, const Point& to, float controlY, float duration)
-    : m_from(from),
-      m_fLinearDelta(to.x - from.x),
-      m_fB((controlY - from.y) / kThird),
-      m_fC((to.y - from.y) - m_fB) {
-  setClampedDuration(m_pTimer.get(), duration);
+SCParabola::SCParabola(const Point& from, const Point& to, float control, float duration, bool vertical)
+    : m_from(from), m_bVertical(vertical) {
+  const float start = vertical ? from.y : from.x;
+  m_fLinearDelta = vertical ? to.x - from.x : to.y - from.y;
+  m_fB = (control - start) / kThird;
+  m_fC = ((vertical ? to.y : to.x) - start) - m_fB;
+  setClampedDuration(duration);
 }
 
-bool SCVerticalParabola::apply(SmartPtr<Sprite> sprite) {
+bool SCParabola::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
   float p = m_pTimer->getProgress();
-  sprite->setPositionFloats(m_from.x + m_fLinearDelta * p, m_from.y + m_fB * p + m_fC * p * p);
+  float linear = m_fLinearDelta * p;
+  float curved = m_fB * p + m_fC * p * p;
+  if (m_bVertical)
+    sprite->setPositionFloats(m_from.x + linear, m_from.y + curved);
+  else
+    sprite->setPositionFloats(m_from.x + curved, m_from.y + linear);
   return m_pTimer->isExpired();
 }
+
+SCVerticalParabola::SCVerticalParabola(const Point& from, const Point& to, float controlY, float duration)
+    : SCParabola(from, to, controlY, duration, true) {}
 
 SCHorizontalParabola::SCHorizontalParabola(const Point& from, const Point& to, float controlX, float duration)
-    : m_from(from),
-      m_fLinearDelta(to.y - from.y),
-      m_fB((controlX - from.x) / kThird),
-      m_fC((to.x - from.x) - m_fB) {
-  setClampedDuration(m_pTimer.get(), duration);
-}
-
-bool SCHorizontalParabola::apply(SmartPtr<Sprite> sprite) {
-  QTRACE();
-  float p = m_pTimer->getProgress();
-  sprite->setPositionFloats(m_from.x + m_fB * p + m_fC * p * p, m_from.y + m_fLinearDelta * p);
-  return m_pTimer->isExpired();
-}
+    : SCParabola(from, to, controlX, duration, false) {}
 
 // Sinusoid path.
 
 SCSinusoidPath::SCSinusoidPath(const Point& from, const Point& to, float period, float duration)
     : m_from(from), m_delta(to - from), m_fPeriod(period), m_fDuration(duration) {
   m_pTimer->setElapsed(0.0f);
-  if (duration > 0.0f) setClampedDuration(m_pTimer.get(), duration);
+  if (duration > 0.0f) setClampedDuration(duration);
 }
 
 void SCSinusoidPath::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }

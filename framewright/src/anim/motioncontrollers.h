@@ -31,30 +31,33 @@ class SCLinearPath : public SpriteController {
   bool m_bAbsolute;
 };
 
-// x moves linearly, y along a parabola through controlY at a third of the way.
-class SCVerticalParabola : public SpriteController {
+// One coordinate moves linearly, the other along a parabola through the
+// control value at a third of the way (B is about three times the rise).
+class SCParabola : public SpriteController {
  public:
-  SCVerticalParabola(const Point& from, const Point& to, float controlY, float duration);
   bool apply(Qel::SmartPtr<Sprite> sprite) override;
+
+ protected:
+  SCParabola(const Point& from, const Point& to, float control, float duration, bool vertical);
 
  private:
   Point m_from;
+  bool m_bVertical;
   float m_fLinearDelta;
   float m_fB;
   float m_fC;
 };
 
+// x moves linearly, y along a parabola through controlY at a third of the way.
+class SCVerticalParabola : public SCParabola {
+ public:
+  SCVerticalParabola(const Point& from, const Point& to, float controlY, float duration);
+};
+
 // y moves linearly, x along a parabola through controlX at a third of the way.
-class SCHorizontalParabola : public SpriteController {
+class SCHorizontalParabola : public SCParabola {
  public:
   SCHorizontalParabola(const Point& from, const Point& to, float controlX, float duration);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
-
- private:
-  Point m_from;
-  float m_fLinearDelta;
-  float m_fB;
-  float m_fC;
 };
 
 // Swings around from between from - (to - from) and to, one swing per

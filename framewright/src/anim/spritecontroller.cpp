@@ -13,12 +13,12 @@ void deleteChildren(Qel::List<SpriteController*>& children) {
   for (auto* n = old.iterFirst(); n; n = old.iterNext()) delete n->value;
 }
 
-void removeFromMode(const SmartPtr<Sprite>& sprite) {
+}  // namespace
+
+void removeFromOwnerMode(const SmartPtr<Sprite>& sprite) {
   GameMode* owner = sprite->getOwnerMode();
   if (owner) owner->removeSprite(sprite);
 }
-
-}  // namespace
 
 SpriteController::SpriteController() : m_pTimer(new Timer(0.0f, 0)) {}
 
@@ -37,6 +37,11 @@ bool SpriteController::update(float dt, SmartPtr<Sprite> sprite) {
 bool SpriteController::finish(SmartPtr<Sprite> sprite) {
   QTRACE();
   return update(m_pTimer->getRemaining(), sprite);
+}
+
+void SpriteController::setClampedDuration(float duration) {
+  m_pTimer->setDuration(duration, true);
+  m_pTimer->setFlags(Timer::CLAMP);
 }
 
 // Queue.
@@ -249,14 +254,14 @@ bool SCWhenDone::finish(SmartPtr<Sprite> sprite) {
 
 bool SCRemove::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  removeFromMode(sprite);
+  removeFromOwnerMode(sprite);
   return true;
 }
 
 bool SCRemoveWhenDone::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
   if (sprite->getControllerCount() != 1) return false;
-  removeFromMode(sprite);
+  removeFromOwnerMode(sprite);
   return true;
 }
 

@@ -33,8 +33,14 @@ class SpriteController {
   Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
 
  protected:
+  // Sets the duration, restarting, and holds the elapsed time within it.
+  void setClampedDuration(float duration);
+
   Qel::SmartPtr<Timer> m_pTimer;
 };
+
+// Takes the sprite out of the mode that holds it; nothing when none does.
+void removeFromOwnerMode(const Qel::SmartPtr<Sprite>& sprite);
 
 // Children run one after another; only the first is started by the queue.
 // Done in the frame after its last child finished.
