@@ -105,6 +105,29 @@ TEST_F(MotionTest, SinusoidPath) {
   EXPECT_EQ(framesUntilDone(timed.get(), 0.25f, 20), 8);
 }
 
+TEST_F(MotionTest, FinishLandsOnTheEnd) {
+  struct Case {
+    const char* name;
+    SpriteController* controller;
+    Point end;
+  };
+  const Case cases[] = {
+      {"relative path", new SCLinearPath(Point(10, -20), 4.0f, 0), Point(60, 30)},
+      {"absolute path", new SCLinearPath(Point(1, 2), Point(3, 4), 1.0f, 1), Point(3, 4)},
+      {"vertical parabola", new SCVerticalParabola(Point(0, 0), Point(8, 6), -30.0f, 2.0f), Point(8, 6)},
+      {"timed sinusoid path", new SCSinusoidPath(Point(5, 5), Point(6, 5), 1.0f, 0.5f), Point(5, 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmartPtr<Sprite> s(new Sprite(50, 50, 0));
+    s->addController(c.controller);
+    s->updateControllers(0.1f);
+    s->finishControllers();
+    EXPECT_EQ(s->getControllerCount(), 0);
+    expectAt(s.get(), c.end.x, c.end.y, 1e-2f);
+  }
+}
+
 TEST_F(MotionTest, OneStepPositions) {
   imagetest::ScopedResourceServices services;
   SmartPtr<Image> image = imagetest::makeImage(10, 20, false, imagetest::solid(Color::Red));
