@@ -1,6 +1,6 @@
 // One frame update of a mode holding 5,000 sprites, each animated by a set of
 // a linear path and a linear fade, against a plain loop that computes and
-// sets the same positions and opacities on the same sprites. Prints
+// sets the same positions and opacities on the same kind of sprites. Prints
 // microseconds per frame for both (medians of the repetitions) and their
 // ratio.
 #include <benchmark/benchmark.h>
@@ -45,52 +45,74 @@ struct App {
   GameApp* app;
 };
 
-void BM_Controllers(benchmark::State& state) {
-  static App app;
-  GameMode mode;
-  std::vector<Qel::SmartPtr<Sprite>> sprites;
-  for (int i = 0; i < kSprites; ++i) {
-    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, 0));
-    mode.addSprite(s);
-    SCSet* set = new SCSet();
-    set->add(new SCLinearPath(startOf(i), endOf(i), kDuration, SCLinearPath::BY_DURATION));
-    set->add(new SCLinearFade(1.0f, 0.0f, kDuration, true));
-    s->addController(set);
-    sprites.push_back(s);
-  }
-  for (auto _ : state) mode.update(kFrame);
-  if (sprites[kSprites - 1]->getControllerCount() != 1) state.SkipWithError("a controller ended");
-  benchmark::DoNotOptimize(sprites[0]->getPosition());
+App& app() {
+  static App instance;
+  return instance;
 }
 
-// What the controllers do, written out by hand.
-struct Plain {
-  Sprite* sprite;
-  Point from;
-  Point to;
-  float elapsed;
-};
+// 5,000 sprites of one mode, each holding a set of a path and a fade.
+struct ControllerScene {
+  ControllerScene() {
+    app();
+    for (int i = 0; i < kSprites; ++i) {
+      Qel::SmartPtr<Sprite> s(new Sprite(0, 0, 0));
+      mode.addSprite(s);
+      SCSet* set = new SCSet();
+      set->add(new SCLinearPath(startOf(i), endOf(i), kDuration, SCLinearPath::BY_DURATION));
+      set->add(new SCLinearFade(1.0f, 0.0f, kDuration, true));
+      s->addController(set);
+      sprites.push_back(s);
+    }
+  }
+  void frame() { mode.update(kFrame); }
+  bool running() { return sprites[kSprites - 1]->getControllerCount() == 1; }
 
-void BM_PlainLoop(benchmark::State& state) {
   GameMode mode;
   std::vector<Qel::SmartPtr<Sprite>> sprites;
-  std::vector<Plain> items;
-  for (int i = 0; i < kSprites; ++i) {
-    Qel::SmartPtr<Sprite> s(new Sprite(0, 0, 0));
-    mode.addSprite(s);
-    s->setPosition(startOf(i));
-    sprites.push_back(s);
-    items.push_back(Plain{s.get(), startOf(i), endOf(i), 0.0f});
+};
+
+// The same sprites, moved and faded by a loop written out by hand.
+struct PlainScene {
+  struct Item {
+    Sprite* sprite;
+    Point from;
+    Point to;
+    float elapsed;
+  };
+  PlainScene() {
+    for (int i = 0; i < kSprites; ++i) {
+      Qel::SmartPtr<Sprite> s(new Sprite(0, 0, 0));
+      mode.addSprite(s);
+      s->setPosition(startOf(i));
+      sprites.push_back(s);
+      items.push_back(Item{s.get(), startOf(i), endOf(i), 0.0f});
+    }
   }
-  for (auto _ : state) {
-    for (Plain& p : items) {
+  void frame() {
+    for (Item& p : items) {
       p.elapsed = std::min(p.elapsed + kFrame, kDuration);
       float t = p.elapsed / kDuration;
       p.sprite->setPosition(p.from + (p.to - p.from) * t);
       p.sprite->setAlpha(1.0f - t);
     }
   }
-  benchmark::DoNotOptimize(sprites[0]->getPosition());
+
+  GameMode mode;
+  std::vector<Qel::SmartPtr<Sprite>> sprites;
+  std::vector<Item> items;
+};
+
+void BM_Controllers(benchmark::State& state) {
+  ControllerScene scene;
+  for (auto _ : state) scene.frame();
+  if (!scene.running()) state.SkipWithError("a controller ended");
+  benchmark::DoNotOptimize(scene.sprites[0]->getPosition());
+}
+
+void BM_PlainLoop(benchmark::State& state) {
+  PlainScene scene;
+  for (auto _ : state) scene.frame();
+  benchmark::DoNotOptimize(scene.sprites[0]->getPosition());
 }
 
 BENCHMARK(BM_Controllers)->Name("controllers")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
