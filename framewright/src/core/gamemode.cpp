@@ -96,9 +96,12 @@ void GameMode::update(float dt) {
   QTRACE();
   onUpdate(dt);
 
-  Qel::List<Qel::SmartPtr<Sprite>> animated = m_animatedLayers.flatten();
-  for (int i = 0; i < animated.size(); ++i) {
-    Qel::SmartPtr<Sprite> sprite = animated.get(i);
+  // A copy of the list: controllers may add or remove sprites while they run.
+  std::vector<Qel::SmartPtr<Sprite>> animated;
+  animated.reserve(m_iAnimatedCount);
+  m_animatedLayers.appendTo(animated);
+  m_iAnimatedCount = static_cast<int>(animated.size());
+  for (const Qel::SmartPtr<Sprite>& sprite : animated) {
     sprite->updateControllers(dt);
     if (sprite->getControllerCount() == 0) m_animatedLayers.remove(sprite.get());
   }

@@ -146,6 +146,7 @@ class GameMode : public ICallbackTarget,
   LayeredSpriteList m_spriteLayers;
   LayeredSpriteList m_controlLayers;
   LayeredSpriteList m_animatedLayers;
+  int m_iAnimatedCount = 0;  // size of the last update's walk, to reserve the next
   Qel::SmartPtr<Sprite> m_pHoverControl;
   Qel::SmartPtr<Sprite> m_pFocusControl;
   Qel::List<Qel::SmartPtr<Particle>> m_lParticles;

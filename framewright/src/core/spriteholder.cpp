@@ -79,6 +79,14 @@ Qel::List<Qel::SmartPtr<Sprite>> LayeredSpriteList::flatten() const {
   return result;
 }
 
+void LayeredSpriteList::appendTo(std::vector<Qel::SmartPtr<Sprite>>& out) const {
+  QTRACE();
+  for (const Qel::ListNode<SpriteList*>* l = m_lLayers.isEmpty() ? nullptr : m_lLayers.getNode(0); l; l = l->next)
+    for (const Qel::ListNode<Qel::SmartPtr<Sprite>>* n = l->value->isEmpty() ? nullptr : l->value->getNode(0); n;
+         n = n->next)
+      out.push_back(n->value);
+}
+
 // ---------------------------------------------------------------------------
 // ISpriteHolder
 

@@ -2,6 +2,8 @@
 // and MethodShortcuts, the application services a mode calls as its own.
 #pragma once
 
+#include <vector>
+
 #include "core/point.h"
 #include "qel2/list.h"
 #include "qel2/refcount.h"
@@ -34,6 +36,9 @@ class LayeredSpriteList {
   void clear();
   // Layers ascending, each layer in list order.
   Qel::List<Qel::SmartPtr<Sprite>> flatten() const;
+  // The same order appended to a vector: one allocation for a whole frame's
+  // walk instead of one node per sprite.
+  void appendTo(std::vector<Qel::SmartPtr<Sprite>>& out) const;
   Qel::List<SpriteList*>& getLayers() { return m_lLayers; }
 
  private:
