@@ -79,6 +79,14 @@ uint8_t alphaFactor(const String& text) {
   return static_cast<uint8_t>(low);
 }
 
+// A position word measured on the image, kept within a range far beyond any
+// picture so that the image's own arithmetic cannot overflow.
+int position(const String& spec, Image* image, bool horizontal) {
+  constexpr int kLimit = 1 << 20;
+  int v = resolvePosition(spec.getChars(), image, horizontal);
+  return v < -kLimit ? -kLimit : v > kLimit ? kLimit : v;
+}
+
 int channelIndex(const String& spec, int i) {
   if (i >= spec.length()) return 2;
   char c = spec.at(i);
@@ -337,8 +345,7 @@ bool AnimationLoader::runCommand() {
     selectImages(t[3]);
     for (int i = 0; i < m_lSelected.size(); ++i) {
       Image* image = m_lSelected[i].get();
-      image->setInsPointXY(resolvePosition(t[1].getChars(), image, true),
-                           resolvePosition(t[2].getChars(), image, false));
+      image->setInsPointXY(position(t[1], image, true), position(t[2], image, false));
     }
   } else if (c == "fps") {
     needTokens(2);
@@ -486,8 +493,8 @@ void AnimationLoader::cmdBlit(bool reverse) {
   // Positions are measured on the copy drawn onto.
   SmartPtr<Image> copy = reverse ? src->clone(false) : dst->clone(false);
   Image* drawn = reverse ? dst.get() : src.get();
-  int x = t.size() > 3 ? resolvePosition(t[3].getChars(), copy.get(), true) : 0;
-  int y = t.size() > 4 ? resolvePosition(t[4].getChars(), copy.get(), false) : 0;
+  int x = t.size() > 3 ? position(t[3], copy.get(), true) : 0;
+  int y = t.size() > 4 ? position(t[4], copy.get(), false) : 0;
   copy->blit(drawn, x, y);
   m_images.set(t[1], copy);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "anim/animationrw.h"
 #include "anim/animtestutil.h"
+#include "core/layout.h"
 #include "imagetestutil.h"
 
 using animtest::describe;
@@ -289,6 +291,22 @@ TEST_F(LoaderTest, PixelCommandsWorkOnCopiesAndInsposOnTheImage) {
   EXPECT_EQ(i->getInsY(), 0);
   EXPECT_EQ(anim->getFrameImage("s", 1), i);  // the frame shares the object
   EXPECT_EQ(p->getInsX(), 0);
+}
+
+TEST_F(LoaderTest, PositionsFarOutsideStayInRange) {
+  SmartPtr<Image> x = res.services.getImage("x");
+  EXPECT_EQ(resolvePosition("2000000000+2000000000", x.get(), true), INT_MAX);
+  EXPECT_EQ(resolvePosition("contents_center-2147483647", x.get(), false), 1 - INT_MAX);
+  EXPECT_EQ(resolvePosition("right-3", x.get(), true), -1);
+
+  animtest::addText(res.services, "t.anim",
+                    "load x\nload y\nclone x c\ninspos 2000000000+2000000000 -2147483648 c\nhflip c\n"
+                    "blit y c 2147483647 contents_center+2147483647\n");
+  SmartPtr<AnimationLoader> loader(new AnimationLoader());
+  loader->load("t.anim");
+  SmartPtr<Image> c = loader->getImages().get("c");
+  EXPECT_EQ(c->getInsX(), 2 - (1 << 20));
+  EXPECT_EQ(c->getInsY(), -(1 << 20));
 }
 
 TEST_F(LoaderTest, LoadTakesACopyWhenTheCachedImageHasAnInsertionPoint) {
