@@ -259,6 +259,27 @@ void textSeeds() {
   saveText("expression", "precedence", "a or b and not c or d");
 }
 
+// --- animation texts (the pictures "a" and "b" and "inc.anim" are in the
+// target's memory source) ---
+
+void animSeeds() {
+  saveText("anim", "sequences",
+           "fps 12\nprop author me\nload a\nload b\nseq walk fps 10 loop\nadd a\nadd b repeat 3\n"
+           "prop sound step\nseq idle looprandomwait 1 3\nadd all reverse repeat 2\nframeprop 0 k v\n"
+           "alias rest pause\ndefault idle\nseq back\ncopyseq walk reverse\n");
+  saveText("anim", "images",
+           "load a\nclone a m\nhflip m\nvflip all\nremap bgr m\nmultiplyalpha 0.5 all\n"
+           "inspos right+1 center-1 m\nblit a b 1 contents_center\nrblit m a left bottom\nremove b\n"
+           "seq s\nadd m\nremove all\nadd all\n");
+  saveText("anim", "multiframe",
+           "define n (0)\nparam x\nparams 2\nclone a f1\nclone b f2\nseq (n)\nmadd f$ 1 2\nmclone f1 g$ 01 03\n"
+           "madd g repeat 2 03 01\nminspos 1 2 g$ 1 3\nmhflip g$ 2 1\nrepeat 3 add f1\n");
+  saveText("anim", "conditions",
+           "# comment\nif == (0) left\n  if and == (1) 2 not false\n    include inc.anim\n  else\n"
+           "    seq no\n  endif\nelif or > (1) 3 ( == a b )\n  seq b\nelse\n  seq c\nendif\n"
+           "clearparams\nparm two words\nseq (0)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,5 +292,6 @@ int main(int argc, char** argv) {
   escapedSeeds();
   packSeeds();
   textSeeds();
+  animSeeds();
   return 0;
 }

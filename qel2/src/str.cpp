@@ -1,6 +1,8 @@
 #include "qel2/str.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -309,7 +311,11 @@ int stringToInt(const char* s) {
 
 float stringToFloat(const char* s) {
   if (!s || !*s) return 0.0f;
-  return static_cast<float>(atof(s));
+  double v = atof(s);
+  // Beyond the float range the conversion itself is undefined.
+  if (v > FLT_MAX) return HUGE_VALF;
+  if (v < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(v);
 }
 
 }  // namespace Qel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -197,4 +198,7 @@ TEST(String, NumberConversion) {
   EXPECT_FLOAT_EQ(stringToFloat("2.5"), 2.5f);
   EXPECT_FLOAT_EQ(stringToFloat(nullptr), 0.0f);
   EXPECT_FLOAT_EQ(stringToFloat(" -0.25e1"), -2.5f);
+  // Beyond the float range: infinity, as the hardware would round.
+  EXPECT_EQ(stringToFloat("1e300"), HUGE_VALF);
+  EXPECT_EQ(stringToFloat("-1e300"), -HUGE_VALF);
 }

@@ -17,6 +17,7 @@
 #include "platform/iaudiodriver.h"
 #include "qel2/resource.h"
 #include "core/rescache.h"
+#include "anim/animation.h"
 class ResourceServices;
 // --- end ---
 
@@ -233,6 +234,11 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   Qel::SmartPtr<Music> getMusic(const char* name);
   bool musicExists(const char* name);
   ResCache<Image>& getImageCache() { return m_imageCache; }
+  // Animations by key, read completely on a miss. The key is the given
+  // one, else the name followed by "-" and each parameter; the animation
+  // is named after it. A failed load caches nothing.
+  Qel::SmartPtr<Animation> getAnimation(const char* name);
+  Qel::SmartPtr<Animation> getAnimation(const char* name, const char* key, const Qel::List<Qel::String>& params);
   // The platform's image factory (the default one without a platform).
   ImageFactory* getImageFactory();
   // initApp: the caches load through the image factory and the audio
@@ -273,6 +279,7 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   Qel::String m_sLanguage;
   Qel::Hash<Qel::String, Qel::String> m_hConfig;
   ResourceServices* m_pResourceServices = nullptr;
+  Qel::Hash<Qel::String, Qel::SmartPtr<Animation>> m_hAnimations;
 
  public:
   // --- end ---

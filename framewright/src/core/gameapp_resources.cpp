@@ -1,7 +1,8 @@
 // GameApp: resource sources, alias tables, lookup and the caches of images,
-// samples and music.
+// samples, music and animations.
 #include <cerrno>
 
+#include "anim/animationrw.h"
 #include "core/applog.h"
 #include "core/gameapp.h"
 #include "graphics/image.h"
@@ -284,6 +285,29 @@ SmartPtr<Image> GameApp::createImageFromPixels(void* pixels, int width, int heig
   QTRACE();
   return SmartPtr<Image>(
       getImageFactory()->createFromPixels(pixels, width, height, depth, pitch, redMask, greenMask, blueMask, alphaMask));
+}
+
+// --- animations ---
+
+SmartPtr<Animation> GameApp::getAnimation(const char* name) {
+  QTRACE();
+  return getAnimation(name, name, List<String>());
+}
+
+SmartPtr<Animation> GameApp::getAnimation(const char* name, const char* key, const List<String>& params) {
+  QTRACE();
+  String cacheKey(key);
+  if (cacheKey.length() == 0) {
+    cacheKey = name;
+    for (int i = 0; i < params.size(); ++i) cacheKey += String("-") + params[i];
+  }
+  if (m_hAnimations.hasKey(cacheKey)) return m_hAnimations.get(cacheKey);
+  SmartPtr<AnimationLoader> loader(new AnimationLoader());
+  loader->setParams(params);
+  SmartPtr<Animation> animation = loader->load(name);
+  animation->setName(cacheKey.getChars());
+  m_hAnimations.set(cacheKey, animation);
+  return animation;
 }
 
 // --- samples and music ---
