@@ -228,7 +228,7 @@ void packSeeds() {
   // entries whose every byte is checked.
   save("respack", "case-twins-stored",
        storedIndex(pack({{"Readme.TXT", "first"}, {"dir/a.bin", std::string(300, 'a')}, {"README.txt", "second"}},
-                        false, 0)));
+                        true, 0)));
 }
 
 // --- text formats ----------------------------------------------------------
