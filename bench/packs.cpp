@@ -1,7 +1,8 @@
 // Reading a pack of about 500 files (about 50 MB, text and binary mixed):
-// every entry through ResourceFile, the same compressed bytes through zlib's
-// own uncompress (the ceiling: in memory, no file, no stream layer), and the
-// same files from a zip through libzip. Also opening a pack of 5000 entries.
+// every entry through ResourceFile (whole, and in pieces through readEntry;
+// both check each entry to the end of its data), the same compressed bytes
+// through zlib's own uncompress (the ceiling: in memory, no file, no stream
+// layer), and the same files from a zip through libzip. Also opening a pack of 5000 entries.
 // Prints the throughput of each and the ratio ours / zlib after the table.
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -180,6 +181,17 @@ size_t readAllFromPack(Qel::ResourceFile& pack, const Fixture& f) {
   return total;
 }
 
+size_t readAllInPieces(Qel::ResourceFile& pack) {
+  size_t total = 0;
+  std::unique_ptr<Qel::List<Qel::ResourceFileEntry*>> index(pack.getIndexEntries());
+  for (int i = 0; i < index->size(); ++i)
+    pack.readEntry((*index)[i], [&](const void* bytes, int size) {
+      benchmark::DoNotOptimize(bytes);
+      total += static_cast<size_t>(size);
+    });
+  return total;
+}
+
 size_t readAllWithUncompress(const Fixture& f) {
   size_t total = 0;
   for (size_t i = 0; i < f.items.size(); ++i) {
@@ -198,6 +210,14 @@ void BM_ResourceFile(benchmark::State& state) {
   Qel::ResourceFile pack(f.packPath.c_str());
   for (auto _ : state)
     if (readAllFromPack(pack, f) != f.totalBytes) state.SkipWithError("wrong byte count");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.totalBytes));
+}
+
+void BM_ResourceFilePieces(benchmark::State& state) {
+  Fixture& f = fixture();
+  Qel::ResourceFile pack(f.packPath.c_str());
+  for (auto _ : state)
+    if (readAllInPieces(pack) != f.totalBytes) state.SkipWithError("wrong byte count");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.totalBytes));
 }
 
@@ -267,6 +287,7 @@ void BM_OpenPack5000(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ResourceFile)->Name("ResourceFile")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ResourceFilePieces)->Name("readEntry pieces")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ZlibUncompress)->Name("zlib uncompress")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_Libzip)->Name("libzip")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_OpenPack5000)->Name("open 5000 entries")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
@@ -313,10 +334,12 @@ int main(int argc, char** argv) {
   std::printf("\nmedians of the repetitions\ncontent: %zu files, %.1f MB, %.1f MB compressed (1 MB = 10^6 bytes)\n", f.items.size(),
               static_cast<double>(f.totalBytes) / 1e6, static_cast<double>(packed) / 1e6);
   auto rate = [&](const char* name) { return t.count(name) ? static_cast<double>(f.totalBytes) / 1e6 / t[name] : 0.0; };
-  for (const char* name : {"ResourceFile", "zlib uncompress", "libzip"})
+  for (const char* name : {"ResourceFile", "readEntry pieces", "zlib uncompress", "libzip"})
     if (t.count(name)) std::printf("%-16s %8.1f MB/s\n", name, rate(name));
   if (t.count("ResourceFile") && t.count("zlib uncompress"))
     std::printf("ResourceFile / zlib uncompress: %.2f\n", rate("ResourceFile") / rate("zlib uncompress"));
+  if (t.count("readEntry pieces") && t.count("zlib uncompress"))
+    std::printf("readEntry pieces / zlib uncompress: %.2f\n", rate("readEntry pieces") / rate("zlib uncompress"));
   std::printf("ResourceFile / zlib uncompress, in alternating rounds: %.2f\n", pairedRatio(15));
   if (t.count("open 5000 entries"))
     std::printf("opening a pack of 5000 entries: %.2f ms\n", t["open 5000 entries"] * 1000.0);

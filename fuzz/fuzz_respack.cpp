@@ -1,5 +1,5 @@
 // QAR packs: the bytes are written to a file, opened as a pack, and every
-// entry the index lists is read.
+// entry the index lists is read, whole by name and in pieces.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -67,6 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (resource->getSize() != expected) __builtin_trap();
     } catch (const Qel::Exception&) {
     }
+  }
+  // In pieces, every entry of the index (hidden ones too): a read that
+  // succeeds gives exactly the entry's size.
+  std::unique_ptr<Qel::List<Qel::ResourceFileEntry*>> index(pack->getIndexEntries());
+  if (index->size() < entries->size()) __builtin_trap();
+  for (int i = 0; i < index->size(); ++i) {
+    const Qel::ResourceFileEntry* entry = (*index)[i];
+    int64_t total = 0;
+    try {
+      pack->readEntry(entry, [&](const void*, int n) {
+        if (n <= 0 || n > Qel::ResourceFile::kPieceSize) __builtin_trap();
+        total += n;
+      });
+    } catch (const Qel::Exception&) {
+      continue;
+    }
+    if (total != entry->getSize()) __builtin_trap();
   }
   return 0;
 }

@@ -224,6 +224,11 @@ void packSeeds() {
   save("respack", "three", pack(entries, true, 9));
   save("respack", "reversed", pack({entries[0], entries[2]}, false, 9));
   save("respack", "stored-index", storedIndex(pack(entries, true, 0)));
+  // Names that differ only in letter case (the index keeps both), stored
+  // entries whose every byte is checked.
+  save("respack", "case-twins-stored",
+       storedIndex(pack({{"Readme.TXT", "first"}, {"dir/a.bin", std::string(300, 'a')}, {"README.txt", "second"}},
+                        true, 0)));
 }
 
 // --- text formats ----------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "qel2/resourcefile.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "qel2/containerstore.h"
@@ -69,12 +69,116 @@ void ResourceFileEntry::persistFrom(ObjectStreamer& streamer) {
   streamer.readBool(m_bCompressed);
 }
 
+// Inflates entries one after the other with one zlib state, one input
+// buffer and one output piece. The input buffer remembers which bytes of the
+// file it holds, so that an entry that starts among them (the next small
+// entry, as a whole pack is read in order) costs no seek and no read.
+class ResourceFile::Inflater {
+ public:
+  enum Status { kMore, kEnd, kDamaged, kCutShort };
+  enum { kInputSize = 65536 };
+
+  explicit Inflater(File* file) : m_pFile(file), m_input(new unsigned char[kInputSize]) {
+    QTRACE();
+    std::memset(&m_zip, 0, sizeof(m_zip));
+    int nErr = inflateInit(&m_zip);
+    if (nErr != Z_OK) QTHROWF(FatalErrorException, "zlib init filed : %d", nErr);
+  }
+  ~Inflater() { inflateEnd(&m_zip); }
+
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Begins a zlib stream at offset in the file.
+  void start(int offset) {
+    QTRACE();
+    inflateReset(&m_zip);
+    if (offset >= m_bufStart && offset < m_bufStart + m_bufLength) {
+      m_zip.next_in = m_input.get() + (offset - m_bufStart);
+      m_zip.avail_in = static_cast<uInt>(m_bufStart + m_bufLength - offset);
+    } else {
+      m_pFile->seek(offset);
+      m_bufStart = offset;
+      m_bufLength = 0;
+      m_zip.next_in = m_input.get();
+      m_zip.avail_in = 0;
+    }
+  }
+
+  // Inflates into out until room bytes are out or the data ends; status
+  // says which. Returns the bytes produced.
+  int inflateInto(unsigned char* out, int room, Status& status) {
+    QTRACE();
+    m_zip.next_out = out;
+    m_zip.avail_out = static_cast<uInt>(room);
+    status = kMore;
+    while (m_zip.avail_out > 0) {
+      if (m_zip.avail_in == 0) {
+        int got = m_pFile->read(kInputSize, m_input.get());
+        m_bufStart += m_bufLength;
+        m_bufLength = got > 0 ? got : 0;
+        if (got <= 0) {
+          status = kCutShort;
+          break;
+        }
+        m_zip.next_in = m_input.get();
+        m_zip.avail_in = static_cast<uInt>(got);
+      }
+      int nErr = inflate(&m_zip, Z_NO_FLUSH);
+      if (nErr == Z_STREAM_END) {
+        status = kEnd;
+        break;
+      }
+      if (nErr != Z_OK) {
+        status = kDamaged;
+        break;
+      }
+    }
+    return room - static_cast<int>(m_zip.avail_out);
+  }
+
+  // After all of an entry's bytes are out: whether its data ends there with
+  // its check value matching; nullptr when it does, else what is wrong.
+  const char* checkEnd(Status status) {
+    QTRACE();
+    if (status == kMore) {
+      unsigned char extra;
+      if (inflateInto(&extra, 1, status) > 0) return "its data holds more than its size";
+    }
+    return status == kEnd ? nullptr : whatWentWrong(status);
+  }
+
+  const char* whatWentWrong(Status status) const {
+    if (status == kCutShort) return "its data is cut short";
+    if (status == kEnd) return "its data ends before its size";
+    return m_zip.msg ? m_zip.msg : "its data is damaged";
+  }
+
+  unsigned char* piece() {
+    if (!m_piece) m_piece.reset(new unsigned char[kPieceSize]);
+    return m_piece.get();
+  }
+
+ private:
+  File* m_pFile;
+  z_stream m_zip;
+  std::unique_ptr<unsigned char[]> m_input;
+  std::unique_ptr<unsigned char[]> m_piece;
+  // The bytes of the file that the input buffer holds.
+  int64_t m_bufStart = 0;
+  int64_t m_bufLength = 0;
+};
+
 ResourceFile::ResourceFile(const char* path) : m_entries(97) {
   QTRACE();
   m_pStream = new File(path, 1);
   try {
     loadIndex();
+    m_pInflater.reset(new Inflater(m_pStream));
   } catch (...) {
+    m_entries.clear();
+    for (ResourceFileEntry* entry : m_index) delete entry;
+    m_index.clear();
     delete m_pStream;
     m_pStream = nullptr;
     throw;
@@ -125,6 +229,10 @@ void ResourceFile::loadIndex() {
       ObjectStreamer streamer(&zip, false);
       nDbgStep = 3;
       persistFrom(streamer, entries);
+      // The index's data must end here, its check value matching.
+      char extra;
+      if (zip.read(1, &extra) != 0 || !zip.reachedEnd())
+        QTHROW(BadStreamFormatException, "ResourceFile::ResourceFile : the index is cut short or fails its check");
 
       // Every entry must be there and point into the file.
       int64_t fileSize = m_pStream->size();
@@ -156,20 +264,19 @@ void ResourceFile::loadIndex() {
     throw;
   }
   s_pEntriesMade = outer;
-
-  // Entries that no name reaches any more belong to nobody.
-  std::unordered_set<ResourceFileEntry*> kept;
-  List<ResourceFileEntry*> values = m_entries.getValues();
-  for (int i = 0; i < values.size(); ++i) kept.insert(values[i]);
-  for (ResourceFileEntry* entry : made)
-    if (!kept.count(entry)) delete entry;
+  // Hidden entries too: the index lists them.
+  m_index = std::move(made);
 }
 
 ResourceFile::~ResourceFile() {
   QTRACE();
+  m_pInflater.reset();
   delete m_pStream;
   m_pStream = nullptr;
-  m_entries.deleteAll();
+  // Every entry, also those that no name reaches.
+  m_entries.clear();
+  for (ResourceFileEntry* entry : m_index) delete entry;
+  m_index.clear();
 }
 
 bool ResourceFile::hasResource(const String& name) {
@@ -186,15 +293,41 @@ Resource* ResourceFile::getResource(const String& name) {
   QASSERT(nSize >= 0);
   std::unique_ptr<unsigned char[]> pData(new (std::nothrow) unsigned char[nSize > 0 ? nSize : 1]);
   QASSERT(pData);
-  m_pStream->seek(pEntry->getOffset());
-  int nRead = 0;
-  {
-    std::unique_ptr<ZStream> pZip(new (std::nothrow) ZStream(m_pStream, -1));
-    QASSERT(pZip);
-    nRead = pZip->read(nSize, pData.get());
-  }
+  m_pInflater->start(pEntry->getOffset());
+  Inflater::Status status;
+  int nRead = m_pInflater->inflateInto(pData.get(), nSize, status);
   QASSERT(nRead == nSize);
+  if (const char* why = m_pInflater->checkEnd(status)) throwCorrupt("ResourceFile::getResource", pEntry, why);
   return new Resource(nSize, pData.release(), true);
+}
+
+void ResourceFile::readEntry(const ResourceFileEntry* entry, const PieceSink& sink) {
+  QTRACE();
+  QASSERT(entry);
+  TraceFrame::setNote(entry->getName().getChars());
+  m_pInflater->start(entry->getOffset());
+  unsigned char* piece = m_pInflater->piece();
+  int left = entry->getSize();
+  Inflater::Status status = Inflater::kMore;
+  while (left > 0 && status == Inflater::kMore) {
+    int n = m_pInflater->inflateInto(piece, left < kPieceSize ? left : kPieceSize, status);
+    if (n > 0) sink(piece, n);
+    left -= n;
+  }
+  if (left > 0) throwCorrupt("ResourceFile::readEntry", entry, m_pInflater->whatWentWrong(status));
+  if (const char* why = m_pInflater->checkEnd(status)) throwCorrupt("ResourceFile::readEntry", entry, why);
+}
+
+void ResourceFile::throwCorrupt(const char* where, const ResourceFileEntry* entry, const char* why) {
+  QTRACE();
+  QTHROWF(FatalErrorException, "%s : entry '%s' is corrupt (%s)", where, entry->getName().getChars(), why);
+}
+
+List<ResourceFileEntry*>* ResourceFile::getIndexEntries() {
+  QTRACE();
+  List<ResourceFileEntry*>* list = new List<ResourceFileEntry*>();
+  for (ResourceFileEntry* entry : m_index) list->add(entry);
+  return list;
 }
 
 List<String> ResourceFile::getResourceNames() {
@@ -216,6 +349,67 @@ int ResourceFile::getResourceSize(const String& name) {
   QTRACE();
   return m_entries.get(name.lower())->getSize();
 }
+
+// Deflates the entries one after the other with one zlib state (reset for
+// each entry) and one pair of buffers.
+class ResourceFileCompiler::Deflater {
+ public:
+  enum { kOutputSize = 65536 };
+
+  Deflater() : m_input(new unsigned char[kCopyBlock]), m_output(new unsigned char[kOutputSize]) {
+    std::memset(&m_zip, 0, sizeof(m_zip));
+  }
+  ~Deflater() {
+    if (m_level >= 0) deflateEnd(&m_zip);
+  }
+
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Begins a zlib stream at level (0 to 9).
+  void start(int level) {
+    QTRACE();
+    if (level == m_level) {
+      deflateReset(&m_zip);
+      return;
+    }
+    if (m_level >= 0) deflateEnd(&m_zip);
+    m_level = -1;
+    std::memset(&m_zip, 0, sizeof(m_zip));
+    int nErr = deflateInit(&m_zip, level);
+    if (nErr != Z_OK) QTHROWF(FatalErrorException, "zlib init filed : %d", nErr);
+    m_level = level;
+  }
+
+  unsigned char* input() { return m_input.get(); }
+
+  // Deflates size bytes of the input buffer, or with finish the rest of the
+  // stream, writing what comes out to out.
+  void deflateTo(Stream* out, int size, bool finish, const String& name) {
+    QTRACE();
+    m_zip.next_in = m_input.get();
+    m_zip.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      m_zip.next_out = m_output.get();
+      m_zip.avail_out = kOutputSize;
+      int nErr = deflate(&m_zip, finish ? Z_FINISH : Z_NO_FLUSH);
+      int produced = kOutputSize - static_cast<int>(m_zip.avail_out);
+      if (produced > 0) out->write(produced, m_output.get());
+      if (nErr == Z_STREAM_END) return;
+      if (nErr != Z_OK && !(nErr == Z_BUF_ERROR && produced > 0))
+        QTHROWF(FatalErrorException, "ResourceFileCompiler::addStream : nErr = %d deflating '%s'", nErr,
+                name.getChars());
+      // Without finishing, deflate stops early only when the output is full.
+      if (!finish && m_zip.avail_out > 0) return;
+    }
+  }
+
+ private:
+  z_stream m_zip;
+  int m_level = -1;
+  std::unique_ptr<unsigned char[]> m_input;
+  std::unique_ptr<unsigned char[]> m_output;
+};
 
 ResourceFileCompiler::ResourceFileCompiler(SmartPtr<Stream> out) : m_pOut(out) {
   QTRACE();
@@ -254,6 +448,12 @@ int ResourceFileCompiler::addStream(Stream* source, const String& name) {
   if (start < 0) QTHROW(ResourceException, "ResourceFileCompiler::addStream : the pack is too large");
   int size = source->size();
   if (size < 0) QTHROWF(ResourceException, "ResourceFileCompiler::addStream : '%s' has no size", name.getChars());
+  // The levels the compressed stream takes.
+  int nLevel = m_nCompressionLevel == -1 ? getDefaultCompressionLevel() : m_nCompressionLevel;
+  QASSERT(nLevel >= 0);
+  QASSERT(nLevel <= 9);
+  if (!m_pDeflater) m_pDeflater.reset(new Deflater());
+  m_pDeflater->start(nLevel);
 
   ResourceFileEntry* entry = new ResourceFileEntry();
   entry->m_sName = name;
@@ -265,15 +465,14 @@ int ResourceFileCompiler::addStream(Stream* source, const String& name) {
   // The bytes written before a failure stay in the pack, reached by no entry.
   int copied = 0;
   try {
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kCopyBlock]);
-    ZStream zip(m_pOut.get(), m_nCompressionLevel);
     while (copied < size) {
       int want = size - copied < kCopyBlock ? size - copied : kCopyBlock;
-      int got = source->read(want, buffer.get());
+      int got = source->read(want, m_pDeflater->input());
       if (got <= 0) break;
-      zip.write(got, buffer.get());
+      m_pDeflater->deflateTo(m_pOut.get(), got, false, name);
       copied += got;
     }
+    if (copied == size) m_pDeflater->deflateTo(m_pOut.get(), 0, true, name);
   } catch (...) {
     m_entries.removeNode(node);
     delete entry;

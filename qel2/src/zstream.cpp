@@ -64,7 +64,10 @@ int ZStream::read(int size, void* buffer) {
     int nErr = inflate(&m_zip, Z_NO_FLUSH);
     int produced = static_cast<int>(m_zip.total_out - startOut);
     if (produced >= size || nErr != Z_OK) {
-      if (nErr != Z_OK) m_ended = true;
+      if (nErr != Z_OK) {
+        m_ended = true;
+        m_complete = nErr == Z_STREAM_END;
+      }
       m_total = static_cast<int32_t>(static_cast<uint32_t>(m_total) + static_cast<uint32_t>(produced));
       return produced;
     }

@@ -43,10 +43,10 @@ std::string bytesOf(Resource* r) {
   return std::string(reinterpret_cast<const char*>(r->getData()), r->getSize());
 }
 
-std::string zlibPack(const std::string& raw) {
+std::string zlibPack(const std::string& raw, int level = Z_DEFAULT_COMPRESSION) {
   uLongf n = compressBound(raw.size());
   std::string out(n, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), level);
   out.resize(n);
   return out;
 }
@@ -63,9 +63,9 @@ struct HandPack {
   std::string data;  // entry data after the 12 header bytes
   std::string index;  // the inflated index after its format byte
 
-  int addData(const std::string& raw) {
+  int addData(const std::string& raw, int level = Z_DEFAULT_COMPRESSION) {
     int offset = 12 + static_cast<int>(data.size());
-    data += zlibPack(raw);
+    data += zlibPack(raw, level);
     return offset;
   }
   // One entry as a new-object pointer with the given id.
@@ -349,6 +349,149 @@ TEST_F(ResourceFileTest, DamagedEntryDataAndMissingNames) {
     EXPECT_STREQ(e.getMessage(), "Hash key not found : \"nope.bin\"");
   }
   EXPECT_THROW(pack.getResource("nope.bin"), Qel::FatalErrorException);
+}
+
+// Entry data is read to the end of its zlib stream and checked.
+TEST_F(ResourceFileTest, EntryDataIsCheckedToItsEnd) {
+  const std::string raw = mixedBytes(3000, 9);
+  struct Case {
+    const char* what;
+    int level;
+    std::function<void(std::string& stream)> damage;
+    int size;  // in the index
+    std::string why;  // empty: reads fine
+  } cases[] = {
+      {"whole", 9, [](std::string&) {}, 3000, ""},
+      {"stored, one byte flipped", 0, [](std::string& z) { z[1500] ^= 0x20; }, 3000, "incorrect data check"},
+      {"check value flipped", 9, [](std::string& z) { z[z.size() - 1] ^= 1; }, 3000, "incorrect data check"},
+      {"check value cut", 0, [](std::string& z) { z.resize(z.size() - 3); }, 3000, "incorrect data check"},
+      {"more data than its size", 9, [](std::string&) {}, 2999, "its data holds more than its size"},
+  };
+  for (const Case& c : cases) {
+    HandPack h;
+    std::string stream = zlibPack(raw, c.level);
+    c.damage(stream);
+    h.data = stream;
+    h.addData("next");
+    h.index = HandPack::listHead(2);
+    h.entry(0, "Data.bin", 12, c.size);
+    h.entry(1, "next", 12 + static_cast<int>(stream.size()), 4);
+    ResourceFile pack(write(h.bytes()).c_str());
+    std::string got, message;
+    std::unique_ptr<Qel::List<ResourceFileEntry*>> index(pack.getIndexEntries());
+    try {
+      pack.readEntry((*index)[0], [&](const void* bytes, int n) { got.append(static_cast<const char*>(bytes), n); });
+    } catch (const Qel::FatalErrorException& e) {
+      message = e.getMessage();
+    }
+    if (c.why.empty()) {
+      EXPECT_EQ(message, "") << c.what;
+      EXPECT_EQ(got, raw) << c.what;
+      EXPECT_EQ(bytesOf(pack.getResource("data.bin")), raw) << c.what;
+      continue;
+    }
+    EXPECT_EQ(message, "ResourceFile::readEntry : entry 'Data.bin' is corrupt (" + c.why + ")") << c.what;
+    try {
+      pack.getResource("data.bin");
+      ADD_FAILURE() << c.what;
+    } catch (const Qel::FatalErrorException& e) {
+      EXPECT_EQ(std::string(e.getMessage()), "ResourceFile::getResource : entry 'Data.bin' is corrupt (" + c.why + ")")
+          << c.what;
+    }
+    EXPECT_EQ(bytesOf(pack.getResource("next")), "next") << c.what;  // the next entry is still fine
+  }
+}
+
+// readEntry of an entry that ends early or is cut short names it; the Part's
+// whole-resource read keeps its assertion for the short read.
+TEST_F(ResourceFileTest, ShortEntryData) {
+  HandPack h;
+  int o = h.addData("only eleven");
+  std::string cut = zlibPack(mixedBytes(5000, 4), 0).substr(0, 2000);
+  h.index = HandPack::listHead(2);
+  h.entry(0, "long", o, 12);
+  h.entry(1, "cut", 12 + static_cast<int>(h.data.size()), 5000);
+  std::string bytes = h.bytes();
+  // The cut entry's stream is the last thing before the index: put it there.
+  std::string indexZ = bytes.substr(12 + h.data.size());
+  bytes = bytes.substr(0, 12 + h.data.size()) + cut;
+  bytes.replace(8, 4, int32(static_cast<int>(bytes.size()), false));
+  bytes += indexZ;
+  ResourceFile pack(write(bytes).c_str());
+  std::unique_ptr<Qel::List<ResourceFileEntry*>> index(pack.getIndexEntries());
+  const char* why[] = {"its data ends before its size", "its data is cut short"};
+  for (int i = 0; i < 2; ++i) {
+    std::string message;
+    try {
+      pack.readEntry((*index)[i], [](const void*, int) {});
+    } catch (const Qel::FatalErrorException& e) {
+      message = e.getMessage();
+    }
+    EXPECT_EQ(message, "ResourceFile::readEntry : entry '" + std::string(i ? "cut" : "long") + "' is corrupt (" +
+                           why[i] + ")");
+  }
+  EXPECT_THROW(pack.getResource("long"), Qel::AssertFailException);
+}
+
+// A pack missing its last bytes, or with its index's check value damaged,
+// is refused although every entry of the index could be read.
+TEST_F(ResourceFileTest, IndexIsCheckedToItsEnd) {
+  compile({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  const std::string whole = TempFolder::slurp(path());
+  ASSERT_EQ(openError(write(whole)), "(opened)");
+  std::vector<std::string> damaged;
+  for (size_t cut = 1; cut <= 4; ++cut) damaged.push_back(whole.substr(0, whole.size() - cut));
+  damaged.push_back(whole);
+  damaged.back()[whole.size() - 2] ^= 4;
+  for (const std::string& bytes : damaged) {
+    std::string message = openError(write(bytes));
+    EXPECT_EQ(message.substr(0, 130),
+              std::string("FatalErrorException: ResourceFile::ResourceFile : index is corrupt [BadStreamFormatException : "
+                          "ResourceFile::ResourceFile : the index is cut short or fails its check")
+                  .substr(0, 130))
+        << message;
+  }
+}
+
+// readEntry streams every entry of the index, those hidden by a later name
+// too, in pieces; reading entries in any order gives the right bytes.
+TEST_F(ResourceFileTest, ReadEntryStreamsEveryIndexEntry) {
+  std::vector<std::pair<std::string, std::string>> in = {
+      {"Readme.TXT", "first"}, {"big.bin", mixedBytes(300000, 5)}, {"README.txt", "second"}};
+  for (int i = 0; i < 120; ++i) in.push_back({"small/" + std::to_string(i), mixedBytes(static_cast<size_t>(i * 37), i)});
+  compile(in, 6);
+  ResourceFile pack(path().c_str());
+  std::unique_ptr<Qel::List<ResourceFileEntry*>> index(pack.getIndexEntries());
+  ASSERT_EQ(index->size(), static_cast<int>(in.size()));
+  std::vector<int> order;
+  for (int i = 0; i < index->size(); ++i) order.push_back(i);
+  std::vector<int> backwards(order.rbegin(), order.rend());
+  std::vector<int> shuffled = order;
+  for (size_t i = 0; i < shuffled.size(); ++i) std::swap(shuffled[i], shuffled[(i * 7919) % shuffled.size()]);
+  for (const std::vector<int>& sequence : {order, backwards, shuffled}) {
+    for (int i : sequence) {
+      const ResourceFileEntry* entry = (*index)[i];
+      EXPECT_EQ(entry->getName().getChars(), in[static_cast<size_t>(i)].first);
+      std::string got;
+      int pieces = 0;
+      pack.readEntry(entry, [&](const void* bytes, int n) {
+        EXPECT_GT(n, 0);
+        EXPECT_LE(n, ResourceFile::kPieceSize);
+        got.append(static_cast<const char*>(bytes), n);
+        ++pieces;
+      });
+      ASSERT_EQ(got, in[static_cast<size_t>(i)].second) << entry->getName().getChars();
+      if (entry->getName() == "big.bin") {
+        EXPECT_EQ(pieces, 5);
+      }
+      // The whole-resource read in between.
+      if (i % 3 == 0 && entry->getName() != "Readme.TXT") {
+        EXPECT_EQ(bytesOf(pack.getResource(entry->getName())), in[static_cast<size_t>(i)].second);
+      }
+    }
+  }
+  std::unique_ptr<Qel::List<ResourceFileEntry*>> table(pack.getEntries());
+  EXPECT_EQ(table->size(), static_cast<int>(in.size()) - 1);
 }
 
 // A source that claims more bytes than it gives.

@@ -124,6 +124,29 @@ TEST(ZStreamTest, TruncatedOrDamagedDataReadsZero) {
   EXPECT_EQ(zj.read(10, buf.data()), 0);
 }
 
+// reachedEnd: only a read that meets the end of the data with its check
+// value matching.
+TEST(ZStreamTest, ReachedEndOnlyWithAMatchingCheck) {
+  std::string packed = compressWith(mixedData(5000), 0);
+  std::string badCheck = packed;
+  badCheck[badCheck.size() - 1] ^= 1;
+  std::string badData = packed;
+  badData[100] ^= 1;  // stored data: inflate can't see it before the check
+  struct Case {
+    std::string bytes;
+    bool complete;
+  } cases[] = {{packed, true}, {badCheck, false}, {badData, false}, {packed.substr(0, packed.size() - 2), false}};
+  for (const Case& c : cases) {
+    MemStream view(c.bytes.data(), static_cast<int>(c.bytes.size()));
+    ZStream z(&view, -1);
+    std::vector<char> buf(5000);
+    EXPECT_EQ(z.read(5000, buf.data()), 5000);
+    char extra;
+    EXPECT_EQ(z.read(1, &extra), 0);
+    EXPECT_EQ(z.reachedEnd(), c.complete);
+  }
+}
+
 TEST(ZStreamTest, DefaultLevelIsNine) {
   std::string data = mixedData(10000);
   EXPECT_EQ(Qel::getDefaultCompressionLevel(), 9);

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "qel2/file.h"
 #include "qel2/hash.h"
@@ -53,7 +56,9 @@ class ResourceFile : public ResourceProvider {
   ResourceFile& operator=(const ResourceFile&) = delete;
 
   bool hasResource(const String& name) override;
-  // A new resource with the entry's inflated bytes, on every call.
+  // A new resource with the entry's inflated bytes, on every call. The
+  // entry's data is read to its end and checked: data that fails its check
+  // or runs past the entry's size raises FatalErrorException naming it.
   Resource* getResource(const String& name) override;
   // The lower-cased names.
   List<String> getResourceNames() override;
@@ -64,12 +69,33 @@ class ResourceFile : public ResourceProvider {
   // The entry's inflated length.
   virtual int getResourceSize(const String& name);
 
+  // Every entry of the index in stored order, also those that a later entry
+  // of the same name (without regard to letter case) hides from the name
+  // table. A new list owned by the caller; the entries stay owned by the pack.
+  List<ResourceFileEntry*>* getIndexEntries();
+
+  // Largest piece that readEntry hands over at once.
+  static constexpr int kPieceSize = 65536;
+  // Called with each piece of an entry's inflated bytes, in order.
+  using PieceSink = std::function<void(const void* bytes, int size)>;
+  // Streams the inflated bytes of an entry of this pack to sink in pieces of
+  // at most kPieceSize bytes, then checks the entry's data to its end. Data
+  // that is damaged, cut short or longer than the entry's size raises
+  // FatalErrorException naming the entry, possibly after some pieces.
+  void readEntry(const ResourceFileEntry* entry, const PieceSink& sink);
+
  private:
+  class Inflater;
+
   void loadIndex();
-  void readIndex(List<ResourceFileEntry*>& entries);
+  [[noreturn]] void throwCorrupt(const char* where, const ResourceFileEntry* entry, const char* why);
 
   File* m_pStream = nullptr;
   Hash<String, ResourceFileEntry*> m_entries;
+  // Every entry made from the index, once each, in stored order; owned.
+  std::vector<ResourceFileEntry*> m_index;
+  // One inflater and one input buffer for every entry read.
+  std::unique_ptr<Inflater> m_pInflater;
 };
 
 class ResourceFileCompiler : public RefCountedObject {
@@ -94,8 +120,11 @@ class ResourceFileCompiler : public RefCountedObject {
 
  private:
   enum State { kMade, kBegun, kFinished };
+  class Deflater;
 
   SmartPtr<Stream> m_pOut;
+  // One deflater and one set of buffers for every entry of the pack.
+  std::unique_ptr<Deflater> m_pDeflater;
   List<ResourceFileEntry*> m_entries;
   int m_nHeaderPosition = 0;
   int m_nCompressionLevel = 9;

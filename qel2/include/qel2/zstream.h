@@ -42,6 +42,10 @@ class ZStream : public Stream {
   // Completes the zlib data when deflating; a second call writes nothing.
   virtual void finish();
 
+  // Inflating: whether reading has met the end of the zlib data with its
+  // check value matching (false after damaged data or a dry inner stream).
+  bool reachedEnd() const { return m_complete; }
+
  private:
   enum { kBufferSize = 4096 };
 
@@ -51,6 +55,7 @@ class ZStream : public Stream {
   int32_t m_total = 0;
   bool m_inflating = false;
   bool m_ended = false;
+  bool m_complete = false;
 };
 
 }  // namespace Qel
