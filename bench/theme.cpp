@@ -7,16 +7,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/applog.h"
+#include "medianreporter.h"
 #include "core/gameapp.h"
 #include "graphics/image.h"
 #include "qel2/resource.h"
-#include "testing/fakeplatform.h"
+#include "testing/fakeapp.h"
 #include "ui/theme.h"
 
 namespace {
@@ -25,14 +24,7 @@ const char* const kTheme = "buttonimage normal bg\nbuttoncap 10 10\nresizebutton
 
 struct Fixture {
   Fixture() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    openLogPath("/tmp/bench_theme.log");
-    app = new GameApp();
-    FakePlatform* platform = new FakePlatform();
-    platform->createDrivers();
-    app->setPlatform(platform);
-    app->initApp(1024, 768, GameApp::FLAG_NO_AUDIO, Qel::SmartPtr<Image>());
+    app = startFakeApp("/tmp/bench_theme.log", 1024, 768);
     auto* files = new Qel::MemoryResourceProvider();
     const std::string text(kTheme);
     auto* r = new Qel::Resource(static_cast<int>(text.size()), nullptr, true);
@@ -86,38 +78,12 @@ void BM_CachedLookup(benchmark::State& state) {
 BENCHMARK(BM_FirstComposition)->Name("first composition")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_CachedLookup)->Name("cached lookup")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-// Keeps the wall-clock time per iteration of every plain run; the summary
-// uses the median of the repetitions (the machine may be busy).
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find('/'));
-      times[name].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians() {
-    std::map<std::string, double> m;
-    for (auto& [name, t] : times) {
-      std::sort(t.begin(), t.end());
-      m[name] = t[t.size() / 2];
-    }
-    return m;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -4,16 +4,14 @@
 // and frame table of every frame style.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "core/applog.h"
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/image.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
-#include "testing/fakeplatform.h"
+#include "testing/fakeapp.h"
 #include "ui/theme.h"
 #include "ui/uitable.h"
 
@@ -21,14 +19,7 @@ namespace {
 
 struct World {
   World() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    openLogPath("/dev/null");
-    app = new GameApp();
-    FakePlatform* platform = new FakePlatform();
-    platform->createDrivers();
-    app->setPlatform(platform);
-    app->initApp(1024, 768, GameApp::FLAG_NO_AUDIO, Qel::SmartPtr<Image>());
+    app = startFakeApp("/dev/null", 1024, 768);
     files = new Qel::MemoryResourceProvider();
     app->addResourceProvider(files, false);
     mode = new GameMode();
