@@ -263,6 +263,14 @@ TEST_F(ThemeFileTest, BadLinesGiveTheirMessages) {
             "ResourceException: GameApp::getResource() : Resource 'missing.theme' not found");
 }
 
+TEST_F(ThemeFileTest, TheSoundtrackReadsTheNamedScript) {
+  addFile("music.txt", "context Harbour\n");
+  loadTheme("soundtrackscript music.txt");
+  ASSERT_NE(app->soundtrack, nullptr);
+  // The context is defined; after the script nothing plays.
+  EXPECT_EQ(app->soundtrack->calls, (apptest::Events{"define harbour", "stop"}));
+}
+
 TEST_F(ThemeFileTest, TheLoadStopsAtTheFailingLine) {
   addFile("t.theme", "buttoncap 4\nnonsense\nbuttoncap 9");
   SmartPtr<Theme> theme(new Theme());

@@ -223,13 +223,15 @@ TEST_F(FrameTest, BrokenFrameStylesAreReported) {
       "frame ll cll\nframe lr clr\nframe top ctop\nframe bottom cbottom\nframe left cleft\nframe right cright\n"
       "framestyle nocorner\nframe ul cul\nframe ur cur\nframe top ctop\nframe bottom cbottom\nframe back cback\n"
       "framestyle flat\n" + kBoxParts + "frame top flat fixed\nframe bottom flat fixed\n"
-      "framestyle lopsided\n" + kBoxParts + "frame tl side fixed\nframe tr side\nframe top ctop fixed\n");
+      "framestyle lopsided\n" + kBoxParts + "frame tl side fixed\nframe tr side\nframe top ctop fixed\n"
+      "framestyle nomiddle\nframe ul cul\nframe ur cur\nframe ll cll\nframe lr clr\nframe back cback\n");
   const struct {
     const char* style;
     const char* message;
   } cases[] = {
       {"noback", "FatalErrorException: Frame style 'noback' has no 'back' part"},
       {"nocorner", "FatalErrorException: Frame style 'nocorner' has no 'll' part"},
+      {"nomiddle", "FatalErrorException: Frame style 'nomiddle' has no 'top' part"},
       {"flat", "FatalErrorException: Frame style 'flat': the 'top' part has no extent"},
       {"lopsided", "AssertFailException: Assertion failed : pStyle->bFrameFixed[nLSide] == pStyle->bFrameFixed[nRSide]"},
       {"missing", "AssertFailException: Assertion failed : m_hFrmStyle.hasKey(sKey)"},
