@@ -34,3 +34,15 @@ class MedianReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, std::vector<double>> times;
 };
+
+// Runs the benchmarks the command line selects and fills medians with the
+// median seconds per iteration by name; false after unknown arguments.
+inline bool runWithMedians(int& argc, char** argv, std::map<std::string, double>& medians) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  medians = reporter.medians();
+  return true;
+}

@@ -275,14 +275,10 @@ BENCHMARK(BM_OpenPack5000)->Name("open 5000 entries")->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  std::map<std::string, double> t;
+  if (!runWithMedians(argc, argv, t)) return 1;
 
   const Fixture& f = fixture();
-  std::map<std::string, double> t = reporter.medians();
   size_t packed = 0;
   for (const std::string& c : f.compressed) packed += c.size();
   std::printf("\nmedians of the repetitions\ncontent: %zu files, %.1f MB, %.1f MB compressed (1 MB = 10^6 bytes)\n", f.items.size(),

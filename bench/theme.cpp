@@ -81,13 +81,9 @@ BENCHMARK(BM_CachedLookup)->Name("cached lookup")->Unit(benchmark::kMicrosecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  std::map<std::string, double> t;
+  if (!runWithMedians(argc, argv, t)) return 1;
 
-  std::map<std::string, double> t = reporter.medians();
   std::printf("\nmedians of the repetitions\n");
   for (const char* name : {"first composition", "cached lookup"})
     if (t.count(name)) std::printf("%-18s %10.3f us\n", name, t[name] * 1e6);
