@@ -220,8 +220,9 @@ void Theme::processLine(List<String>& tokens, Qel::TokenFileReader& reader, Butt
     setFramePart(frame, part.getChars(), image, fixed);
   } else if (cmd == "decoration") {
     int index = getFramePartIndex(tokens.get(1).getChars());
+    SmartPtr<Image> image = a->getImage(tokens.get(2).getChars());
     Decoration* d = new Decoration();
-    d->image = a->getImage(tokens.get(2).getChars());
+    d->image = image;
     d->ignoreSize = n >= 4 && tokens.get(3).lower() == "ignoresize";
     frame->decorations[index].add(d);
   } else if (cmd == "border_udlr") {

@@ -246,6 +246,7 @@ TEST_F(ThemeFileTest, BadLinesGiveTheirMessages) {
       {"decoration corner img", "FatalErrorException: Hash key not found : \"corner\""},
       {"buttonimage normal", "FatalErrorException: List index out of range : 2 (have 2)"},
       {"border_udlr 1 2 3", "FatalErrorException: List index out of range : 4 (have 4)"},
+      {"decoration ul", "FatalErrorException: List index out of range : 2 (have 2)"},
       // A font block must be closed, and its settings need a font to work on.
       {"font F\n{\ncopy System::DefaultFont\n", "BadStateException: Theme::loadFontSpec : Font block 'F' has no closing }"},
       {"font F\n{\ntextcolor 1 2 3\ncopy System::DefaultFont\n}",
