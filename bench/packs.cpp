@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "medianreporter.h"
 #include "qel2/file.h"
 #include "qel2/memstream.h"
 #include "qel2/resourcefile.h"
@@ -292,43 +293,13 @@ BENCHMARK(BM_ZlibUncompress)->Name("zlib uncompress")->Unit(benchmark::kMillisec
 BENCHMARK(BM_Libzip)->Name("libzip")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_OpenPack5000)->Name("open 5000 entries")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
-// Keeps the wall-clock time per iteration of every plain run; the summary
-// uses the median of the repetitions (the machine may be busy).
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find('/'));
-      times[name].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians() {
-    std::map<std::string, double> m;
-    for (auto& [name, t] : times) {
-      std::sort(t.begin(), t.end());
-      m[name] = t[t.size() / 2];
-    }
-    return m;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  std::map<std::string, double> t;
+  if (!runWithMedians(argc, argv, t)) return 1;
 
   const Fixture& f = fixture();
-  std::map<std::string, double> t = reporter.medians();
   size_t packed = 0;
   for (const std::string& c : f.compressed) packed += c.size();
   std::printf("\nmedians of the repetitions\ncontent: %zu files, %.1f MB, %.1f MB compressed (1 MB = 10^6 bytes)\n", f.items.size(),

@@ -262,6 +262,30 @@ void textSeeds() {
   saveText("expression", "nested", "(a or b) and (c or not (d and e))");
   saveText("expression", "mixed", "NOT x:1 OR tag:door AND found\tkey");
   saveText("expression", "precedence", "a or b and not c or d");
+
+  // Theme files over the fuzz target's pictures "a" 10 x 4, "b" 4 x 10,
+  // "c" 4 x 4, "d" 8 x 8 and "e" 60 x 20, as the theme tests write them.
+  saveText("theme", "buttons",
+           "buttonimage normal e\nbuttonimage pushed e\nbuttonimage highlight e\nbuttonimage disabled e\n"
+           "buttoncap 10 10\nresizebuttons true\ntilecenter true\nbuttontextoffset pushed 2 2\n"
+           "buttonstyle Plain\nbuttonimage normal d\nbuttonimage disabled a\nbuttonfont Big\n"
+           "buttonstyle wide\nbuttonimage normal e\nbuttoncap 30\nresizebuttons yes\n");
+  saveText("theme", "frames",
+           "frame top a\nframestyle box\nframe ul c\nframe ur c\nframe ll c\nframe lr c\nframe top a\n"
+           "frame bottom a\nframe left b\nframe right b\nframe back d\ndecoration ul e\n"
+           "decoration ur c ignoresize\ndecoration top c\n"
+           "framestyle fixed\nframe ul c\nframe ur c\nframe ll c\nframe lr c\nframe top a fixed\n"
+           "frame bottom a fixed\nframe tl c fixed\nframe tr c fixed\nframe bl c fixed\nframe br c fixed\n"
+           "frame left b\nframe right b\nframe back d\nborder_udlr 4 4 4 4\n");
+  saveText("theme", "fonts",
+           "font Big\n{\ncopy System::DefaultFont\ntextcolor 10 20 30\nshadowcolor 1 2 3\nshadowoffset 2\n"
+           "extralinespacing 4\ntextalign hcenter bottom\ndrawshadow false\n}\n"
+           "font Sheet\n{\nclass SimpleFont Framewright::SystemFont\ntextalign left justify vcenter\n}\n"
+           "font Just\n{\ncopy Big\ncopysettings Sheet\n}\n");
+  saveText("theme", "settings",
+           "defaultcursor c 1 2\ncursor Hand d 4 4\nlongseparator a\nshortseparator b\n"
+           "sliderimages a a c\nsliderrange 2 9\nsliderscale 0.5 2.25\nsliderstyle frontback Knob\n"
+           "radiobuttonimages c d\ntextprefix Pics::\nimagecopy e Copy\nimageinspos d center+1 bottom-2\n");
 }
 
 // --- animation texts (the pictures "a" and "b" and "inc.anim" are in the

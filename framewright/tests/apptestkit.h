@@ -135,6 +135,9 @@ class TestApp : public GameApp {
     if (events) events->push_back("post " + fmt(dt));
   }
   void showExitConfirmation() override { ++confirmations; }
+  // What reached the warning hook.
+  std::vector<std::string> notes;
+  void debugNotify(const char* text) override { notes.push_back(text); }
   // The configuration file is not written by the tests.
   void onExitApp() override {
     if (events) events->push_back("exitApp");

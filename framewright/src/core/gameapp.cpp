@@ -22,6 +22,7 @@
 #include "qel2/trace.h"
 #include "graphics/simplefont.h"
 #include "graphics/systemfontsheet.h"
+#include "ui/control.h"
 #include "ui/theme.h"
 
 namespace {
@@ -768,6 +769,19 @@ void GameApp::setTheme(Qel::SmartPtr<Theme> theme) {
   QTRACE();
   if (theme != m_pTheme) m_pTheme = theme;
   if (m_pTheme) setCursorImage(m_pTheme->getDefaultCursor());
+}
+
+void GameApp::changeTheme(const char* file) {
+  QTRACE();
+  Qel::SmartPtr<Theme> theme(new Theme());
+  theme->load(file);
+  setTheme(theme);
+  Qel::List<GameMode*> modes = m_lModes;
+  for (int i = 0; i < modes.size(); ++i) {
+    Qel::List<Qel::SmartPtr<Sprite>> sprites = modes.get(i)->getSprites();
+    for (int j = 0; j < sprites.size(); ++j)
+      if (Control* control = dynamic_cast<Control*>(sprites.get(j).get())) control->refreshAppearance();
+  }
 }
 
 void GameApp::getMousePosition(int* x, int* y) {

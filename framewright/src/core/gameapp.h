@@ -141,7 +141,8 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   void runtimeWarning(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void setRuntimeWarningLevel(int level);
   int getRuntimeWarningLevel() const { return m_iWarningLevel; }
-  void debugNotify(const char* text);
+  // The application's warning hook; empty here.
+  virtual void debugNotify(const char* text);
   const Qel::List<Qel::String>& getWarningHistory() const { return m_lWarningHistory; }
   const Qel::List<Qel::String>& getPendingWarnings() const { return m_lPendingWarnings; }
 
@@ -171,6 +172,9 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   bool isCustomCursorEnabled();
   Qel::SmartPtr<Theme> getTheme();
   void setTheme(Qel::SmartPtr<Theme> theme);
+  // Loads the file into a new theme, makes it current and has every control
+  // of every mode on the stack refresh its appearance.
+  void changeTheme(const char* file);
   void getMousePosition(int* x, int* y);
   Point getMousePoint();
   bool isMouseButtonDown(int button);

@@ -111,6 +111,7 @@ SmartPtr<Font> BitmapFont::clone() {
   SmartPtr<BitmapFont> copy(new BitmapFont());
   copy->m_pGlyphs = m_pGlyphs;
   copy->copySheetSettings(this);
+  copy->setSpec(getFactory(), getSpec());
   copy->m_sName = m_sName;
   return copy;
 }

@@ -83,6 +83,7 @@ SmartPtr<Font> SimpleFont::clone() {
   SmartPtr<SimpleFont> copy(new SimpleFont());
   copy->setCore(m_pCore);
   copy->copySheetSettings(this);
+  copy->setSpec(getFactory(), getSpec());
   copy->m_sName = m_sName;
   return copy;
 }

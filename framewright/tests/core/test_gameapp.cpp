@@ -1041,8 +1041,13 @@ TEST_F(GameAppTest, TheFirstThemeHoldsTheBuiltInFont) {
   EXPECT_EQ(sheet->getSpaceWidth(), 4);
   EXPECT_EQ(sheet->getLineHeight(), 16);
 
-  EXPECT_EQ(getThemeFont("NoSuchFont").get(), font.get());
-  EXPECT_TRUE(contains(readLog(), "G: WARNING: [font] NoSuchFont\n"));
+  // Every request hands out a copy; an unknown name gets a copy of the
+  // default font and is reported through the warning hook.
+  EXPECT_NE(getThemeFont("System::DefaultFont").get(), font.get());
+  Qel::SmartPtr<Font> fallback = getThemeFont("NoSuchFont");
+  ASSERT_NE(dynamic_cast<BitmapFontBase*>(fallback.get()), nullptr);
+  EXPECT_NE(fallback.get(), font.get());
+  EXPECT_EQ(app->notes, (std::vector<std::string>{"[font] NoSuchFont"}));
 }
 
 // Remembers its spec in the fonts it makes; has no size parameter.
@@ -1059,18 +1064,22 @@ class SheetFactory : public FontFactory {
 TEST_F(GameAppTest, FindFittingFontFallsBackAsTheFontAllows) {
   start();
   Qel::SmartPtr<Font> standard = getThemeFont("System::DefaultFont");
+  standard->setTextColor(Color(1, 2, 3, 255));
+  app->getTheme()->addFont("System::DefaultFont", standard);
   Qel::List<Qel::String> spec;
   spec.add("Framewright::SystemFont");
-  // A font that does not remember its factory: the default font.
-  app->getTheme()->setFont("Plain", createFont("SimpleFont", spec));
-  EXPECT_EQ(findFittingFont("Plain", 100, 100, "text", nullptr, false).get(), standard.get());
+  // A font that does not remember its factory: a copy of the default font.
+  app->getTheme()->addFont("Plain", createFont("SimpleFont", spec));
+  Qel::SmartPtr<Font> plain = findFittingFont("Plain", 100, 100, "text", nullptr, false);
+  ASSERT_TRUE(notNULL(plain));
+  EXPECT_EQ(plain->getTextColor().toKey(), Color(1, 2, 3, 255).toKey());
 
   // A factory without a size parameter: the theme font's own copy, with its
   // settings, and the wrapped text left alone.
   Qel::SmartPtr<FontFactory> factory(new SheetFactory());
   Qel::SmartPtr<Font> caption = factory->create(spec);
   caption->setTextColor(Color(10, 20, 30, 255));
-  app->getTheme()->setFont("Caption", caption);
+  app->getTheme()->addFont("Caption", caption);
   Qel::String wrapped("unchanged");
   Qel::SmartPtr<Font> fitted = findFittingFont("Caption", 40, 10, "a text too long for the box", &wrapped, false);
   ASSERT_TRUE(notNULL(fitted));
