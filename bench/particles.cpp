@@ -165,9 +165,19 @@ void render() {
   ++g_host.frame;
 }
 
+// The first frames of new sprites set up the driver's data.
+template <class Scene>
+void warmUp(Scene& scene) {
+  g_host.holder = &scene.holder;
+  for (int i = 0; i < 5; ++i) {
+    scene.frame();
+    render();
+  }
+}
+
 void BM_Particles(benchmark::State& state) {
   ParticleScene scene;
-  g_host.holder = &scene.holder;
+  warmUp(scene);
   for (auto _ : state) {
     scene.frame();
     render();
@@ -179,7 +189,7 @@ void BM_Particles(benchmark::State& state) {
 void BM_PlainSprites(benchmark::State& state) {
   ParticleScene source;
   PlainScene scene(source);
-  g_host.holder = &scene.holder;
+  warmUp(scene);
   for (auto _ : state) {
     scene.frame();
     render();
