@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "anim/particle.h"
+#include "benchvideohost.h"
 #include "core/spriteholder.h"
 #include "graphics/sprite.h"
 #include "medianreporter.h"
 #include "platform/glvideodriver.h"
 #include "platform/sdlimage.h"
-#include "platform/videohost.h"
 #include "qel2/error.h"
 
 namespace {
@@ -59,20 +59,12 @@ class Holder : public ISpriteHolder {
 };
 
 // One mode: the holder of the scene being timed.
-class Host : public IVideoHost {
+class Host : public BenchVideoHost {
  public:
-  int getFrameCounter() override { return frame; }
-  bool hasArgument(const char*) override { return false; }
-  void getMousePosition(int* x, int* y) override { *x = *y = 0; }
-  void log(const char*) override {}
-  int getModeCount() override { return 1; }
-  int getLowestDrawnMode() override { return 0; }
-  int getModeFlags(int) override { return MODE_ACTIVE | MODE_VISIBLE | MODE_CLEAR; }
   void getModeSprites(int, std::vector<Sprite*>& out) override {
     if (holder)
       for (const SmartPtr<Sprite>& s : holder->sprites) out.push_back(s.get());
   }
-  int frame = 1;
   Holder* holder = nullptr;
 };
 
