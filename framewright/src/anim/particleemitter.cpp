@@ -675,7 +675,7 @@ void ParticleEmitter::emitOne() {
 
   for (int i = 0; i < m_lTypes.size(); ++i) {
     const ParticleType* type = m_lTypes.get(i);
-    int layer = type->layerOffset + m_iLayer;
+    int layer = truncToInt(static_cast<double>(type->layerOffset) + m_iLayer);
     SmartPtr<Particle> particle;
     if (type->kind == ParticleType::EMITTER) {
       SmartPtr<ParticleEmitter> own(new ParticleEmitter(m_pOwner));

@@ -159,6 +159,17 @@ TEST_F(ParticleTest, DestructorTakesTheSpriteOut) {
   }
 }
 
+TEST_F(ParticleTest, FarOffPositionsStayDefined) {
+  SmartPtr<Particle> p = still();
+  p->setSpeed(1e5f, -1e5f);  // the speed limit
+  p->update(1e30f);
+  EXPECT_EQ(p->getSprite()->getX(), 2147483647);
+  EXPECT_EQ(p->getSprite()->getY(), -2147483647 - 1);
+  SmartPtr<ParticleEmitter> e(new ParticleEmitter(mode));
+  e->setPosition(Point(NAN, 1e20f));
+  EXPECT_EQ(e->getPosition(), Point(0, 2147483647.0f));
+}
+
 // --- emission ---
 
 TEST_F(ParticleTest, EmissionDrawsInOrder) {
