@@ -13,8 +13,6 @@ using Qel::SmartPtr;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 class ParticleTest : public particletest::ParticleFixture {
  protected:
   SmartPtr<Image> image(const char* name) { return app->getImage(name); }
