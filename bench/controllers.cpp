@@ -17,6 +17,7 @@
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/sprite.h"
+#include "medianreporter.h"
 #include "platform/sdlplatform.h"
 
 namespace {
@@ -118,34 +119,12 @@ void BM_PlainLoop(benchmark::State& state) {
 BENCHMARK(BM_Controllers)->Name("controllers")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_PlainLoop)->Name("plain loop")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
-// Keeps the wall-clock time per frame of every plain run.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
-      std::string name = r.benchmark_name();
-      times[name.substr(0, name.find('/'))].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double median(const char* name) {
-    std::vector<double>& t = times[name];
-    if (t.empty()) return 0.0;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -30,6 +30,13 @@ class MedianReporter : public benchmark::ConsoleReporter {
     }
     return m;
   }
+  // Seconds; 0 when the benchmark did not run.
+  double median(const char* name) {
+    std::vector<double>& t = times[name];
+    if (t.empty()) return 0.0;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  }
 
  private:
   std::map<std::string, std::vector<double>> times;

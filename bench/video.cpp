@@ -24,6 +24,7 @@
 #include <ctime>
 #include <vector>
 
+#include "benchvideohost.h"
 #include "platform/glvideodriver.h"
 #include "platform/sdlimage.h"
 #include "platform/videohost.h"
@@ -49,19 +50,11 @@ struct Placement {
   int texture, x, y;
 };
 
-class BenchHost : public IVideoHost {
+class BenchHost : public BenchVideoHost {
  public:
-  int getFrameCounter() override { return frame; }
-  bool hasArgument(const char*) override { return false; }
-  void getMousePosition(int* x, int* y) override { *x = *y = 0; }
-  void log(const char*) override {}
-  int getModeCount() override { return 1; }
-  int getLowestDrawnMode() override { return 0; }
-  int getModeFlags(int) override { return MODE_ACTIVE | MODE_VISIBLE | MODE_CLEAR; }
   void getModeSprites(int, std::vector<Sprite*>& out) override {
     for (auto& s : sprites) out.push_back(s.get());
   }
-  int frame = 1;
   std::vector<Qel::SmartPtr<Sprite>> sprites;
 };
 

@@ -309,6 +309,22 @@ void animSeeds() {
            "clearparams\nparm two words\nseq (0)\n");
 }
 
+// --- emitter files ("dot", "pal", "small.anim" and "sub.emitter" are in the
+// target's memory source) ---
+
+void emitterSeeds() {
+  saveText("emitter", "burst",
+           "image dot 2\nanimation small.anim\nrandomframe small.anim 1\nmaxparticles 20\nminparticles 3\nemissionrate 10\nlifetimerange 0.5 1\nfadefracrange 0.25 0.75\nmaxalpha 0.8\nstartscalerange 1 2\nendscalerange 0 0.5\nradiusrange 5 10\nemitanglerange 0 90\nspeedtype radial\nspeedrange 10 20 10 20\naccelerationrange 0 0 5 10\nblendmode additive\npalette pal\n");
+  saveText("emitter", "timed",
+           "image dot\nemissiondelay 0.2 0.4\ntype rect\nrectsize 20 10\nspeedrange -5 5 -5 5\nrotatewithdirection 90\nrelativeposition\nrandomtint pal\ndelayrange 0 0.3\n");
+  saveText("emitter", "path",
+           "image dot\nspeedtype bezier\nbeziersegment 0 0 0 10 10 10 10 0 0.5 adjust_none 5\nbeziersegment 10 0 20 0 20 20 30 20 0.5 adjust_first_point 0\nbeziersegment 30 20 40 20 40 40 50 40 0.5 adjust_rotational 3\n");
+  saveText("emitter", "polar",
+           "image dot\nspeedtype polar\nspeedrange 50 50 10 20 2 10\nSCALEKIND LIFETIMEFIXED\nanglekind ranges\nstartanglerange 30 10\nendanglerange 0 360\neffectscale 2\n");
+  saveText("emitter", "nested",
+           "emitter sub.emitter 2\nimage dot\nlifetimerange 0.3 0.3\nminparticles 2\n# a comment\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,5 +338,6 @@ int main(int argc, char** argv) {
   packSeeds();
   textSeeds();
   animSeeds();
+  emitterSeeds();
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, HM_FUZZ=ON) and runs each for SECONDS.
 # Usage: fuzz/run.sh SECONDS [TARGET...]    (targets: objectstream unescape
-# respack tokenfile xml expression anim theme; all by default)
+# respack tokenfile xml expression anim theme emitter; all by default)
 # FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_BUILD_DIR moves the
 # build (default build-fuzz). The corpus grows in <build>/corpus/<target>,
 # any crash, leak, timeout or out-of-memory input is kept in
@@ -10,7 +10,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:?usage: fuzz/run.sh SECONDS [TARGET...]}"
 shift
-all_targets=(objectstream unescape respack tokenfile xml expression anim theme)
+all_targets=(objectstream unescape respack tokenfile xml expression anim theme emitter)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 jobs="${FUZZ_JOBS:-1}"

@@ -28,6 +28,8 @@ GameMode::GameMode()
 
 GameMode::~GameMode() {
   QTRACE();
+  // Particles take their sprites out while the lists are whole.
+  m_lParticles.clear();
   // Sprites that outlive the mode must not call back into it: detach every
   // sprite still held (this also takes down the tooltips they own).
   Qel::List<Qel::SmartPtr<Sprite>> sprites = m_spriteLayers.flatten();
@@ -106,7 +108,7 @@ void GameMode::update(float dt) {
     if (sprite->getControllerCount() == 0) m_animatedLayers.remove(sprite.get());
   }
 
-  updateParticles(m_lParticles, dt);
+  ParticleEmitter::updateParticleList(m_lParticles, dt);
 
   if (m_fTooltipCountdown >= 0.0f) {
     m_fTooltipCountdown -= dt;

@@ -8,6 +8,19 @@
 #include "graphics/shape.h"
 #include "anim/spritecontroller.h"
 
+namespace {
+
+// Whole coordinates of a float position: toward zero, saturating at the int
+// range (NaN gives 0), so that far-off positions stay defined.
+int wholeCoordinate(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483648.0f) return 2147483647;
+  if (v <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
 using Qel::SmartPtr;
 using Qel::String;
 
@@ -118,8 +131,8 @@ void Sprite::getPositionFloats(float& x, float& y) {
 }
 
 void Sprite::getPositionInts(int& x, int& y) {
-  x = static_cast<int>(m_fX);
-  y = static_cast<int>(m_fY);
+  x = wholeCoordinate(m_fX);
+  y = wholeCoordinate(m_fY);
 }
 
 void Sprite::setPosition(const Point& p) {
@@ -200,7 +213,7 @@ Point Sprite::getAnchorPosition(int flags) {
 void Sprite::setAnchorPosition(const Point& p, bool moveInsPoint) {
   QTRACE();
   if (moveInsPoint && m_pImage) m_pImage->setInsPoint(screenToLocal(p));
-  onPositionChanged(static_cast<int>(p.x), static_cast<int>(p.y));
+  onPositionChanged(wholeCoordinate(p.x), wholeCoordinate(p.y));
   m_fX = p.x;
   m_fY = p.y;
   refresh();
@@ -229,9 +242,9 @@ void Sprite::setHitTestMode(int mode) { m_iHitTestMode = mode; }
 
 int Sprite::getHitTestMode() { return m_iHitTestMode; }
 
-int Sprite::getX() { return static_cast<int>(m_fX); }
+int Sprite::getX() { return wholeCoordinate(m_fX); }
 
-int Sprite::getY() { return static_cast<int>(m_fY); }
+int Sprite::getY() { return wholeCoordinate(m_fY); }
 
 Rect Sprite::transformRect(const Rect& r) {
   Point a(static_cast<float>(r.left), static_cast<float>(r.top));

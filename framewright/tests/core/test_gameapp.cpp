@@ -965,36 +965,34 @@ TEST_F(GameAppTest, ScreenDimmerCoversTheScreen) {
   EXPECT_FALSE(dimmer->getImage()->hasAlpha());
 }
 
-// Dies after a number of updates, releasing its emitter's particles.
-class TestParticle : public Particle {
- public:
-  TestParticle(std::string n, int life, Events* e, int children = 0) : name(n), left(life), events(e), kids(children) {}
-  void advance(float) override { events->push_back(name + " step"); --left; }
-  bool isDead() override { return left <= 0; }
-  Qel::List<Qel::SmartPtr<Particle>> takeEmitterParticles() override {
-    Qel::List<Qel::SmartPtr<Particle>> l;
-    for (int i = 0; i < kids; ++i) l.add(new TestParticle(name + "." + std::to_string(i), 1, events));
-    return l;
-  }
-  std::string name;
-  int left;
-  Events* events;
-  int kids;
-};
-
 TEST_F(GameAppTest, ModeUpdatesItsParticles) {
   start();
   RecMode* a = new RecMode("A", &events);
   app->pushMode(a);
-  a->addParticle(new TestParticle("p", 1, &events, 1));
-  a->addParticle(new TestParticle("q", 2, &events));
-  events.clear();
+  Qel::SmartPtr<Image> image = a->createImage(2, 2, true);
+  // p carries an emitter with one particle and dies at its first step.
+  ParticleEmitter* own = new ParticleEmitter(a);
+  own->addImageType(image, 0);
+  own->emit(1);
+  Qel::SmartPtr<Particle> child = own->getParticles().get(0);
+  child->setLifetime(0.025f);
+  Qel::SmartPtr<Particle> p(new Particle(a, 0, 0, own));
+  p->setLifetime(0.01f);
+  Qel::SmartPtr<Particle> q(new Particle(a, 0, 0, image, 0));
+  q->setLifetime(0.02f);
+  a->addParticle(p);
+  a->addParticle(q);
   a->update(0.01f);
-  // p dies and hands over its child, which is advanced in the same pass.
-  EXPECT_EQ(events, (Events{"A update 0.010", "p step", "q step", "p.0 step"}));
-  EXPECT_EQ(a->getParticles().size(), 1);
+  // p dies and hands over its child, which is stepped again in the same pass.
+  ASSERT_EQ(a->getParticles().size(), 2);
+  EXPECT_EQ(a->getParticles().get(0), q);
+  EXPECT_EQ(a->getParticles().get(1), child);
+  EXPECT_FLOAT_EQ(child->getAge(), 0.02f);
+  EXPECT_EQ(child->getOwnerEmitter(), nullptr);
   a->update(0.01f);
   EXPECT_TRUE(a->getParticles().isEmpty());
+  EXPECT_TRUE(child->isDead());
+  EXPECT_TRUE(q->isDead());
 }
 
 }  // namespace
