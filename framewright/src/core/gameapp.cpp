@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "anim/particle.h"
 #include "core/applog.h"
 #include "graphics/bitmapfont.h"
 #include "ui/dialogs.h"
@@ -125,6 +126,8 @@ GameApp::~GameApp() {
   for (int i = 0; i < modes.size(); ++i) delete modes.get(i);
 
   logPrintf("G: ...resources\n");
+  // Cached emitters hold images: they go while the video driver still exists.
+  ParticleEmitter::clearCache();
   deleteResourceSources();
 
   logPrintf("G: ...platform\n");
