@@ -34,30 +34,6 @@ inline void putTag(Bytes& b, const char* tag) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
 }
 
-// A 16-bit mono PCM WAV file: a 440 Hz tone of the given length.
-inline Bytes makeWav(int rate, int milliseconds) {
-  int frames = rate * milliseconds / 1000;
-  Bytes b;
-  putTag(b, "RIFF");
-  put32(b, 36 + frames * 2);
-  putTag(b, "WAVE");
-  putTag(b, "fmt ");
-  put32(b, 16);
-  put16(b, 1);  // PCM
-  put16(b, 1);  // mono
-  put32(b, rate);
-  put32(b, rate * 2);
-  put16(b, 2);
-  put16(b, 16);
-  putTag(b, "data");
-  put32(b, frames * 2);
-  for (int i = 0; i < frames; ++i) {
-    double s = std::sin(2.0 * M_PI * 440.0 * i / rate);
-    put16(b, static_cast<uint16_t>(static_cast<int16_t>(s * 8000.0)));
-  }
-  return b;
-}
-
 // One chunk of a RIFF or AIFF file: a tag and its bytes.
 struct Chunk {
   const char* tag;
@@ -122,6 +98,11 @@ inline Chunk wavData(int rate, int milliseconds) {
   Bytes d;
   for (int16_t s : toneSamples(rate, milliseconds)) put16(d, static_cast<uint16_t>(s));
   return Chunk{"data", d};
+}
+
+// A 16-bit mono PCM WAV file: a 440 Hz tone of the given length.
+inline Bytes makeWav(int rate, int milliseconds) {
+  return makeForm("RIFF", "WAVE", {wavFormat(rate), wavData(rate, milliseconds)}, false);
 }
 
 // The chunks of a 16-bit mono AIFF file of the tone.

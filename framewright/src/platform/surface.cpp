@@ -67,7 +67,16 @@ SDL_Surface* convertSurfaceTo(SDL_Surface* surface, int bitsPerPixel, uint32_t r
 
 Surface::Surface(const char* name, bool convert, bool alphaFile) {
   QTRACE();
-  loadFromFiles(name, convert, alphaFile);
+  try {
+    loadFromFiles(name, convert, alphaFile);
+  } catch (...) {
+    // No destructor runs for a surface that failed to load.
+    if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+    m_pSurface = nullptr;
+    delete m_pDriverData;
+    m_pDriverData = nullptr;
+    throw;
+  }
 }
 
 Surface::Surface(SDL_Surface* surface) {

@@ -229,7 +229,6 @@ TEST_F(SDLVideoBasesTest, RenderPassDrawsFromTheLowestDrawnModeUpWithTheCursorLa
 
 TEST_F(SDLVideoBasesTest, FramesStartFromBlackWhereNoModeBelowClears) {
   ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
-  driver.setCustomCursor(false);
   auto sprite = [this](const char* name) {
     SmartPtr<Sprite> s =
         new Sprite(new SDLImage(makeRGBASurface(8, 8, [](int, int) { return rgba(0, 0, 0, 255); })), 0, 0, 0);
