@@ -47,6 +47,8 @@ struct FramebufferFunctions {
   PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
   PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
   PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+  // Optional: the one-to-one presentation copies with it when present.
+  PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
   bool load() {
     auto get = [](const char* name, const char* extName) {
@@ -70,6 +72,7 @@ struct FramebufferFunctions {
         get("glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT"));
     checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
         get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
+    blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer", "glBlitFramebufferEXT"));
     return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferTexture2D && genRenderbuffers &&
            deleteRenderbuffers && bindRenderbuffer && renderbufferStorage && framebufferRenderbuffer &&
            checkFramebufferStatus;
@@ -510,19 +513,34 @@ void GLVideoDriver::endScene() {
   flush();
   if (!m_bCapture) m_windowCapture.clear();
   if (m_bDirect) {
-    if (m_bCapture) {
-      Qel::TraceFrame::setNote("2");
-      m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
-      glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                   m_windowCapture.data());
-      flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
-    }
+    captureWindow();
     Qel::TraceFrame::setNote("12");
     SDL_GL_SwapBuffers();
     Qel::TraceFrame::setNote("14");
     return;
   }
   Qel::TraceFrame::setNote("2");
+  const Rect view = getViewportRect();
+  const bool oneToOne = view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight;
+  if (oneToOne && g_fb.blitFramebuffer) {
+    // Shown pixel for pixel: a plain copy of the target, far cheaper than
+    // drawing it under a software renderer.
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
+      glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, m_iFramebuffer);
+    g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom, view.right,
+                         m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    captureWindow();
+    Qel::TraceFrame::setNote("12");
+    SDL_GL_SwapBuffers();
+    Qel::TraceFrame::setNote("14");
+    return;
+  }
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
   Qel::TraceFrame::setNote("3");
@@ -544,9 +562,7 @@ void GLVideoDriver::endScene() {
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
   // Shown pixel for pixel, nearest filtering gives the same picture faster.
-  const Rect view = getViewportRect();
-  const GLint filter =
-      (view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight) ? GL_NEAREST : GL_LINEAR;
+  const GLint filter = oneToOne ? GL_NEAREST : GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   Qel::TraceFrame::setNote("10");
@@ -562,13 +578,7 @@ void GLVideoDriver::endScene() {
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
-  if (m_bCapture) {
-    Qel::TraceFrame::setNote("11");
-    m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
-    glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                 m_windowCapture.data());
-    flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
-  }
+  captureWindow();
   Qel::TraceFrame::setNote("12");
   SDL_GL_SwapBuffers();
   Qel::TraceFrame::setNote("13");
@@ -576,6 +586,16 @@ void GLVideoDriver::endScene() {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("14");
+}
+
+void GLVideoDriver::captureWindow() {
+  QTRACE();
+  if (!m_bCapture) return;
+  Qel::TraceFrame::setNote("11");
+  m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
+  glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+               m_windowCapture.data());
+  flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
 }
 
 Drv3DTileData* GLVideoDriver::surfaceTiles(DrvSurfaceData* data) {

@@ -1,8 +1,8 @@
 // The video driver: SDL opens an OpenGL window and fixed-function OpenGL
 // draws into it. Frames go into an off-screen framebuffer at window
 // resolution (with a packed depth-stencil buffer when masks are wanted),
-// which is then copied, stretched and centred for full screen with side
-// bars, onto the window; only without framebuffer objects do frames go
+// which is then copied onto the window, or stretched and centred for full
+// screen with side bars; only without framebuffer objects do frames go
 // straight into the back buffer. Quads are
 // batched while texture and render states stay the same. Colours reach the
 // blender multiplied by their alpha.
@@ -149,6 +149,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
 
  private:
   void flush();
+  // Keeps the window's back buffer, rows from the top, while capture is on.
+  void captureWindow();
   static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
   void loadSceneProjection();
   void transformVertex(const SpriteDraw& draw, float px, float py, float& outX, float& outY) const;
