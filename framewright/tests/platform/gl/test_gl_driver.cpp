@@ -374,6 +374,21 @@ TEST_F(GLDriverTest, AModeThatNeitherClearsNorCoversShowsNoOldFrame) {
   }
 }
 
+TEST_F(GLDriverTest, TheWindowShowsTheFramePixelForPixel) {
+  scene();
+  add(makeRGBASurface(300, 200, [](int x, int y) { return rgba(x & 255, y & 255, (x * y) & 255, 255); }), 5, 7);
+  driver->setFrameCapture(true);
+  renderFrame();
+  driver->setFrameCapture(false);
+  std::vector<uint8_t> window;
+  int w = 0, h = 0;
+  ASSERT_TRUE(driver->readWindow(window, w, h));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 768);
+  EXPECT_TRUE(window == frame);
+  expectNear(5 + 299, 7 + 199, {299 & 255, 199, (299 * 199) & 255}, 0);
+}
+
 // Runs on a 1920 x 1080 screen.
 TEST(GLWideDesktopTest, FullScreenOnAWideDesktopIsLetterboxed) {
   TestVideoHost host;
