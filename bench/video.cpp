@@ -1,6 +1,7 @@
 // Draws one scene through the OpenGL video driver and through SDL's software
 // blitter onto a memory surface, checks that the two pictures agree and
-// prints milliseconds per frame for each and their ratio.
+// prints milliseconds per frame for each, wall and processor time, and their
+// ratios: medians of several runs, the two sides taking turns.
 //
 // The scene: a 1024 x 768 background and 500 alpha-blended 128 x 128 sprites
 // from four textures, on four layers of one texture each.
@@ -45,6 +46,8 @@ const int kSprites = 500;
 const int kTextures = 4;
 const int kSize = 128;
 const int kFrames = 60;
+// Runs of kFrames frames per side, taken in turns; medians are printed.
+const int kRuns = 7;
 
 struct Placement {
   int texture, x, y;
@@ -90,15 +93,45 @@ SDL_Surface* makeSprite(int index) {
   return s;
 }
 
-double msPerFrame(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count() / kFrames;
-}
-
 // Processor time of every thread of the process (the renderer's included).
 double cpuMs() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Milliseconds per frame of one run, wall and processor time.
+struct Timing {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
+// Times kFrames frames; done runs before the clocks stop.
+template <class F, class G>
+Timing timeFrames(F frame, G done) {
+  const double cpu = cpuMs();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFrames; ++i) frame();
+  done();
+  Timing t;
+  t.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames;
+  t.cpu = (cpuMs() - cpu) / kFrames;
+  return t;
+}
+
+// The medians of the runs, each kind of time on its own.
+Timing median(std::vector<Timing> runs) {
+  auto middle = [&runs](double Timing::*field) {
+    std::vector<double> v;
+    for (const Timing& t : runs) v.push_back(t.*field);
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+  };
+  Timing m;
+  m.wall = middle(&Timing::wall);
+  m.cpu = middle(&Timing::cpu);
+  return m;
 }
 
 // A window showing a software screen: the screen's pixels live in an XImage
@@ -200,9 +233,6 @@ int main() {
   BenchHost host;
   GLVideoDriver driver;
   driver.setHost(&host);
-  std::vector<uint8_t> glFrame;
-  double glMs = 0.0;
-  double glCpu = 0.0;
   try {
     driver.init(Qel::SmartPtr<Image>());
     if (!driver.setVideoMode(kWidth, kHeight, 0)) return 1;
@@ -211,25 +241,22 @@ int main() {
     return 1;
   }
   driver.setCustomCursor(false);
+  auto copy = [](SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, s->flags); };
+  host.sprites.push_back(new Sprite(Qel::SmartPtr<Image>(new SDLImage(copy(background))), 0, 0, 0));
   {
-    auto copy = [](SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, s->flags); };
-    host.sprites.push_back(new Sprite(Qel::SmartPtr<Image>(new SDLImage(copy(background))), 0, 0, 0));
     std::vector<Qel::SmartPtr<Image>> images;
     for (SDL_Surface* s : sprites) images.push_back(new SDLImage(copy(s)));
     for (const Placement& p : scene) host.sprites.push_back(new Sprite(images[p.texture], p.x, p.y, 1 + p.texture));
-    driver.setFrameCapture(true);
-    for (int i = 0; i < 5; ++i, ++host.frame) driver.render();
-    int w = 0, h = 0;
-    if (!driver.readFrame(glFrame, w, h)) return 1;
-    driver.setFrameCapture(false);
-    const double cpu = cpuMs();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i, ++host.frame) driver.render();
-    glFinish();
-    glMs = msPerFrame(std::chrono::steady_clock::now() - start);
-    glCpu = (cpuMs() - cpu) / kFrames;
-    std::printf("OpenGL driver: %d quads in %d draw calls per frame\n", driver.getQuadCount(), driver.getBatchCount());
   }
+  for (int i = 0; i < 5; ++i, ++host.frame) driver.render();
+  std::vector<uint8_t> glFrame;
+  int w = 0, h = 0;
+  if (!driver.readFrame(glFrame, w, h)) return 1;
+  std::printf("OpenGL driver: %d quads in %d draw calls per frame\n", driver.getQuadCount(), driver.getBatchCount());
+  auto drawOpenGL = [&]() {
+    driver.render();
+    ++host.frame;
+  };
 
   // --- SDL software blitter ------------------------------------------------
   SoftwareWindow window(display);
@@ -259,25 +286,11 @@ int main() {
       SDL_BlitSurface(blitSprites[p.texture], nullptr, screen, &at);
     }
   };
-  for (int i = 0; i < 3; ++i) drawSoftware();
-  double cpu = cpuMs();
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) drawSoftware();
-  const double drawMs = msPerFrame(std::chrono::steady_clock::now() - start);
-  const double drawCpu = (cpuMs() - cpu) / kFrames;
-  double sdlMs = drawMs;
-  double sdlCpu = drawCpu;
-  if (presenting) {
-    window.present();
-    cpu = cpuMs();
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-      drawSoftware();
-      window.present();
-    }
-    sdlMs = msPerFrame(std::chrono::steady_clock::now() - start);
-    sdlCpu = (cpuMs() - cpu) / kFrames;
-  }
+  auto drawAndShowSoftware = [&]() {
+    drawSoftware();
+    if (presenting) window.present();
+  };
+  for (int i = 0; i < 3; ++i) drawAndShowSoftware();
 
   // --- the pictures must agree --------------------------------------------
   // SDL blends with a shift by 8 where OpenGL divides by 255, so the two
@@ -300,11 +313,24 @@ int main() {
     std::printf("The pictures disagree; no timing reported.\n");
     return 1;
   }
-  std::printf("OpenGL driver:     %.2f ms per frame (processor time of all threads %.2f ms)\n", glMs, glCpu);
-  std::printf("SDL software blit: %.2f ms per frame (processor time %.2f ms)%s\n", sdlMs, sdlCpu,
+
+  // --- timing: the sides take turns ----------------------------------------
+  std::vector<Timing> glRuns, sdlRuns, drawRuns;
+  for (int run = 0; run < kRuns; ++run) {
+    // A run ends when its last frame is finished.
+    glRuns.push_back(timeFrames(drawOpenGL, [] { glFinish(); }));
+    drawRuns.push_back(timeFrames(drawSoftware, [] {}));
+    sdlRuns.push_back(timeFrames(drawAndShowSoftware, [] {}));
+  }
+  const Timing gl = median(glRuns);
+  const Timing sdl = median(sdlRuns);
+  const Timing draw = median(drawRuns);
+  std::printf("Medians of %d runs of %d frames each.\n", kRuns, kFrames);
+  std::printf("OpenGL driver:     %.2f ms per frame, processor time %.2f ms (all threads)\n", gl.wall, gl.cpu);
+  std::printf("SDL software blit: %.2f ms per frame, processor time %.2f ms%s\n", sdl.wall, sdl.cpu,
               presenting ? (window.isShared() ? ", shown with XShmPutImage" : ", shown with XPutImage") : "");
-  std::printf("  of which drawing: %.2f ms (processor time %.2f ms)\n", drawMs, drawCpu);
-  std::printf("Ratio (SDL / OpenGL): %.2f\n", sdlMs / glMs);
+  std::printf("  of which drawing: %.2f ms, processor time %.2f ms\n", draw.wall, draw.cpu);
+  std::printf("Ratio (SDL / OpenGL): wall %.2f, processor time %.2f\n", sdl.wall / gl.wall, sdl.cpu / gl.cpu);
 
   SDL_FreeSurface(screen);
   SDL_FreeSurface(bg);

@@ -14,6 +14,7 @@
 #include "core/gameapp.h"
 #include "graphics/image.h"
 #include "platform/iaudiodriver.h"
+#include "qel2/error.h"
 #include "qel2/resource.h"
 
 namespace audiotest {
@@ -83,12 +84,21 @@ class NamedMusic : public Music {
   Qel::String m_sName;
 };
 
+// Names in broken are found but fail to load, counted in failedLoads.
 template <class T, class Impl>
 class NameSetLoader : public IResourceLoader<T> {
  public:
-  T* load(const char* name) override { return new Impl(name); }
-  bool canLoad(const char* name) override { return names.count(name) > 0; }
+  T* load(const char* name) override {
+    if (broken.count(name)) {
+      ++failedLoads;
+      QTHROWF(Qel::ResourceException, "Can't load %s [bad data]", name);
+    }
+    return new Impl(name);
+  }
+  bool canLoad(const char* name) override { return names.count(name) > 0 || broken.count(name) > 0; }
   std::set<std::string> names;
+  std::set<std::string> broken;
+  int failedLoads = 0;
 };
 
 // An audio driver whose sounds end when the test says so. Its music fades

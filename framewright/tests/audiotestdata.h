@@ -34,28 +34,100 @@ inline void putTag(Bytes& b, const char* tag) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
 }
 
+// One chunk of a RIFF or AIFF file: a tag and its bytes.
+struct Chunk {
+  const char* tag;
+  Bytes body;
+};
+
+inline void putBE16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+  b.push_back(static_cast<unsigned char>(v & 0xFF));
+}
+inline void putBE32(Bytes& b, uint32_t v) {
+  putBE16(b, v >> 16);
+  putBE16(b, v & 0xFFFF);
+}
+
+// The 16-bit samples of a 440 Hz tone.
+inline std::vector<int16_t> toneSamples(int rate, int milliseconds) {
+  std::vector<int16_t> samples(static_cast<size_t>(rate * milliseconds / 1000));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(std::sin(2.0 * M_PI * 440.0 * i / rate) * 8000.0);
+  return samples;
+}
+
+// A chunk list laid out as the format says: each chunk followed by a pad
+// byte when its size is odd, the form's size in its header.
+inline Bytes makeForm(const char* form, const char* type, const std::vector<Chunk>& chunks, bool bigEndian) {
+  Bytes b;
+  putTag(b, form);
+  put32(b, 0);
+  putTag(b, type);
+  for (const Chunk& c : chunks) {
+    putTag(b, c.tag);
+    if (bigEndian)
+      putBE32(b, static_cast<uint32_t>(c.body.size()));
+    else
+      put32(b, static_cast<uint32_t>(c.body.size()));
+    b.insert(b.end(), c.body.begin(), c.body.end());
+    if (c.body.size() & 1) b.push_back(0);
+  }
+  const uint32_t size = static_cast<uint32_t>(b.size() - 8);
+  Bytes length;
+  if (bigEndian)
+    putBE32(length, size);
+  else
+    put32(length, size);
+  std::copy(length.begin(), length.end(), b.begin() + 4);
+  return b;
+}
+
+// The chunks of a 16-bit mono PCM WAV file of the tone.
+inline Chunk wavFormat(int rate) {
+  Bytes f;
+  put16(f, 1);  // PCM
+  put16(f, 1);  // mono
+  put32(f, rate);
+  put32(f, rate * 2);
+  put16(f, 2);
+  put16(f, 16);
+  return Chunk{"fmt ", f};
+}
+inline Chunk wavData(int rate, int milliseconds) {
+  Bytes d;
+  for (int16_t s : toneSamples(rate, milliseconds)) put16(d, static_cast<uint16_t>(s));
+  return Chunk{"data", d};
+}
+
 // A 16-bit mono PCM WAV file: a 440 Hz tone of the given length.
 inline Bytes makeWav(int rate, int milliseconds) {
-  int frames = rate * milliseconds / 1000;
-  Bytes b;
-  putTag(b, "RIFF");
-  put32(b, 36 + frames * 2);
-  putTag(b, "WAVE");
-  putTag(b, "fmt ");
-  put32(b, 16);
-  put16(b, 1);  // PCM
-  put16(b, 1);  // mono
-  put32(b, rate);
-  put32(b, rate * 2);
-  put16(b, 2);
-  put16(b, 16);
-  putTag(b, "data");
-  put32(b, frames * 2);
-  for (int i = 0; i < frames; ++i) {
-    double s = std::sin(2.0 * M_PI * 440.0 * i / rate);
-    put16(b, static_cast<uint16_t>(static_cast<int16_t>(s * 8000.0)));
-  }
-  return b;
+  return makeForm("RIFF", "WAVE", {wavFormat(rate), wavData(rate, milliseconds)}, false);
+}
+
+// The chunks of a 16-bit mono AIFF file of the tone.
+inline Chunk aiffCommon(int rate, int milliseconds) {
+  Bytes c;
+  putBE16(c, 1);                                                    // channels
+  putBE32(c, static_cast<uint32_t>(toneSamples(rate, milliseconds).size()));  // frames
+  putBE16(c, 16);                                                   // bits
+  // The rate as an 80-bit extended float: exponent, then the mantissa with
+  // its leading one at the top.
+  int exponent = 0;
+  while ((rate >> (exponent + 1)) != 0) ++exponent;
+  putBE16(c, static_cast<uint32_t>(16383 + exponent));
+  const uint64_t mantissa = static_cast<uint64_t>(rate) << (63 - exponent);
+  putBE32(c, static_cast<uint32_t>(mantissa >> 32));
+  putBE32(c, static_cast<uint32_t>(mantissa));
+  return Chunk{"COMM", c};
+}
+inline Chunk aiffSound(int rate, int milliseconds, uint32_t offset = 0) {
+  Bytes d;
+  putBE32(d, offset);
+  putBE32(d, 0);  // block size
+  d.insert(d.end(), offset, 0x77);
+  for (int16_t s : toneSamples(rate, milliseconds)) putBE16(d, static_cast<uint16_t>(s));
+  return Chunk{"SSND", d};
 }
 
 // An Ogg Vorbis stream (mono) of a 440 Hz tone, encoded with libvorbisenc.

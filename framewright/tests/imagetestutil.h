@@ -38,8 +38,13 @@ inline void putChunk(std::string& out, const char* type, const std::string& data
   putBE32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(td.data()), td.size())));
 }
 
+inline std::string pngFromRows(int w, int h, int colorType, const std::string& raw,
+                               const std::string& palette = std::string(),
+                               const std::string& transparency = std::string());
+
 // PNG bytes: colour type 6 (RGBA), 2 (RGB) or 0 (grey, from the red channel).
-inline std::string makePng(int w, int h, int colorType, const PixelFn& pixel) {
+// A colour key for type 2 is a transparency chunk naming that colour.
+inline std::string makePng(int w, int h, int colorType, const PixelFn& pixel, const Color* key = nullptr) {
   std::string raw;
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
@@ -52,6 +57,36 @@ inline std::string makePng(int w, int h, int colorType, const PixelFn& pixel) {
       if (colorType == 6) raw.push_back(static_cast<char>(c.a));
     }
   }
+  std::string transparency;
+  if (key) {
+    for (uint8_t v : {key->r, key->g, key->b}) {
+      transparency.push_back(0);
+      transparency.push_back(static_cast<char>(v));
+    }
+  }
+  return pngFromRows(w, h, colorType, raw, std::string(), transparency);
+}
+
+// Palette PNG bytes (colour type 3): pixel gives the index; alphas holds the
+// alpha of the first entries (a transparency chunk when not empty).
+inline std::string makePalettePng(int w, int h, const std::vector<Color>& colors, const std::vector<uint8_t>& alphas,
+                                  const std::function<int(int x, int y)>& index) {
+  std::string raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) raw.push_back(static_cast<char>(index(x, y)));
+  }
+  std::string palette;
+  for (const Color& c : colors) {
+    palette.push_back(static_cast<char>(c.r));
+    palette.push_back(static_cast<char>(c.g));
+    palette.push_back(static_cast<char>(c.b));
+  }
+  return pngFromRows(w, h, 3, raw, palette, std::string(alphas.begin(), alphas.end()));
+}
+
+inline std::string pngFromRows(int w, int h, int colorType, const std::string& raw, const std::string& palette,
+                               const std::string& transparency) {
   uLongf n = compressBound(raw.size());
   std::string z(n, '\0');
   compress(reinterpret_cast<Bytef*>(&z[0]), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
@@ -66,6 +101,8 @@ inline std::string makePng(int w, int h, int colorType, const PixelFn& pixel) {
   ihdr.push_back(0);
   ihdr.push_back(0);
   putChunk(png, "IHDR", ihdr);
+  if (!palette.empty()) putChunk(png, "PLTE", palette);
+  if (!transparency.empty()) putChunk(png, "tRNS", transparency);
   putChunk(png, "IDAT", z);
   putChunk(png, "IEND", "");
   return png;
@@ -92,6 +129,27 @@ inline std::string makeBmp(int w, int h, const PixelFn& pixel) {
   SDL_RWclose(rw);
   SDL_FreeSurface(s);
   return std::string(buf.data(), static_cast<size_t>(size));
+}
+
+// Uncompressed true-colour TGA bytes, 24 bits (blue, green, red), rows from
+// the top.
+inline std::string makeTga(int w, int h, const PixelFn& pixel) {
+  std::string tga(18, '\0');
+  tga[2] = 2;  // true colour, no compression
+  tga[12] = static_cast<char>(w & 255);
+  tga[13] = static_cast<char>(w >> 8);
+  tga[14] = static_cast<char>(h & 255);
+  tga[15] = static_cast<char>(h >> 8);
+  tga[16] = 24;
+  tga[17] = 0x20;  // first row at the top
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color c = pixel(x, y);
+      tga.push_back(static_cast<char>(c.b));
+      tga.push_back(static_cast<char>(c.g));
+      tga.push_back(static_cast<char>(c.r));
+    }
+  return tga;
 }
 
 inline PixelFn solid(Color c) {

@@ -221,6 +221,12 @@ Qel::List<Qel::SmartPtr<Sprite>> GameMode::getSprites() { return m_spriteLayers.
 
 void GameMode::removeAllSprites() {
   QTRACE();
+  // Sprites that outlive the mode must not reach back into it.
+  const Qel::List<Qel::SmartPtr<Sprite>> lists[] = {m_spriteLayers.flatten(), m_controlLayers.flatten(),
+                                                    m_animatedLayers.flatten()};
+  for (const auto& sprites : lists)
+    for (int i = 0; i < sprites.size(); ++i)
+      if (sprites.get(i)->getOwnerMode() == this) sprites.get(i)->forgetOwner();
   m_spriteLayers.clear();
   m_controlLayers.clear();
   m_animatedLayers.clear();

@@ -106,6 +106,8 @@ class GameMode : public ICallbackTarget,
   Qel::SmartPtr<Sprite> addControl(Qel::SmartPtr<Sprite> sprite) override;
   void removeControl(Qel::SmartPtr<Sprite> sprite) override;
   Qel::List<Qel::SmartPtr<Sprite>> getSprites() override;
+  // Drops every list and the hover and focus controls; the sprites it held
+  // forget this mode as their owner (their tooltip records stay here).
   void removeAllSprites() override;
 
   // Called by Sprite.

@@ -392,6 +392,12 @@ void Sprite::updateTooltip() {
   m_pOwner->setTooltipArea(m_pTooltip, getContentBounds());
 }
 
+void Sprite::forgetOwner() {
+  QTRACE();
+  m_pTooltip = nullptr;
+  m_pOwner = nullptr;
+}
+
 void Sprite::setOwner(GameMode* owner) {
   QTRACE();
   m_pOwner = owner;

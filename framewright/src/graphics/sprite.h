@@ -165,6 +165,9 @@ class Sprite : public IVisualObject {
 
   GameMode* getOwnerMode() const { return m_pOwner; }
   void setOwner(GameMode* owner);
+  // The owner let the sprite go without taking its tooltip: forgets both,
+  // telling the owner nothing.
+  void forgetOwner();
   Qel::SmartPtr<Image> getImage() const { return m_pImage; }
   // The clipped copy while clipping, else the image.
   Qel::SmartPtr<Image> getDisplayImage() const;

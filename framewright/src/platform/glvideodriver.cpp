@@ -24,6 +24,17 @@ namespace {
 std::vector<std::weak_ptr<unsigned int>> g_textureCells;
 // Whether a GL context exists to delete textures in.
 bool g_contextLive = false;
+// Tile textures made and not yet deleted.
+int g_liveTextures = 0;
+
+void deleteTexture(unsigned int& cell) {
+  if (cell && g_contextLive) {
+    GLuint name = cell;
+    glDeleteTextures(1, &name);
+    --g_liveTextures;
+  }
+  cell = 0;
+}
 
 struct FramebufferFunctions {
   PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
@@ -36,6 +47,8 @@ struct FramebufferFunctions {
   PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
   PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
   PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+  // Optional: the one-to-one presentation copies with it when present.
+  PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
   bool load() {
     auto get = [](const char* name, const char* extName) {
@@ -59,6 +72,7 @@ struct FramebufferFunctions {
         get("glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT"));
     checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
         get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
+    blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer", "glBlitFramebufferEXT"));
     return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferTexture2D && genRenderbuffers &&
            deleteRenderbuffers && bindRenderbuffer && renderbufferStorage && framebufferRenderbuffer &&
            checkFramebufferStatus;
@@ -81,6 +95,19 @@ uint32_t packColor(const SpriteDraw& d) {
 bool isRGBA(const SDL_PixelFormat* f) {
   return f->BytesPerPixel == 4 && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 && f->Bmask == 0x00FF0000 &&
          f->Amask == 0xFF000000;
+}
+
+// The unpack row length and alignment with which GL steps exactly pitch
+// bytes from one row of bpp-byte pixels to the next.
+bool unpackLayout(size_t pitch, int bpp, GLint& rowLength, GLint& alignment) {
+  const size_t length = pitch / static_cast<size_t>(bpp);
+  for (size_t a = 1; a <= 8; a *= 2) {
+    if ((length * bpp + a - 1) / a * a != pitch) continue;
+    rowLength = static_cast<GLint>(length);
+    alignment = static_cast<GLint>(a);
+    return true;
+  }
+  return false;
 }
 
 bool isRGB(const SDL_PixelFormat* f) {
@@ -117,14 +144,10 @@ void GLTileData::free() {
 
 void GLTileData::releaseTextures() {
   QTRACE();
-  if (bOwnTextures && builtAt > SDL3DVideoDriverBase::getResetFrame()) {
-    for (auto& cell : cells) {
-      if (cell && *cell && g_contextLive) {
-        GLuint name = *cell;
-        glDeleteTextures(1, &name);
-      }
-      if (cell) *cell = 0;
-    }
+  // Textures of an earlier generation went with the reset's sweep.
+  if (bOwnTextures && generation == SDL3DVideoDriverBase::getResetGeneration()) {
+    for (auto& cell : cells)
+      if (cell) deleteTexture(*cell);
   }
   cells.clear();
 }
@@ -283,11 +306,10 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
       float(view.left), float(view.bottom), 0.0f, 0.0f, float(view.right), float(view.bottom), u1, 0.0f,
   };
   std::memcpy(m_presentQuad, quad, sizeof quad);
-  // A target that would be copied pixel for pixel onto the whole window is
-  // skipped: drawing straight into the back buffer saves the copy.
-  const bool oneToOne = view == Rect(0, 0, m_iModeWidth, m_iModeHeight) && m_iWindowWidth == m_iModeWidth &&
-                        m_iWindowHeight == m_iModeHeight;
-  m_bDirect = !m_iFramebuffer || (oneToOne && (!m_bStencilBuffer || m_bWindowStencil));
+  // Frames are always drawn into the off-screen target when there is one:
+  // it keeps the last frame for reading back, where the back buffer is
+  // undefined after every swap.
+  m_bDirect = !m_iFramebuffer;
   log(Qel::String::format("D: Render target is %d x %d\n", m_iTargetWidth, m_iTargetHeight));
   log(Qel::String::format("D: Viewport is (%d, %d) - (%d, %d)\n", view.left, view.top, view.right, view.bottom));
 
@@ -361,16 +383,11 @@ void GLVideoDriver::loadSceneProjection() {
 
 void GLVideoDriver::releaseAllTextures() {
   QTRACE();
-  setResetFrame(frameCounter());
-  for (auto& weak : g_textureCells) {
-    std::shared_ptr<unsigned int> cell = weak.lock();
-    if (!cell) continue;
-    if (*cell && g_contextLive) {
-      GLuint name = *cell;
-      glDeleteTextures(1, &name);
-    }
-    *cell = 0;
-  }
+  startNewGeneration();
+  for (auto& weak : g_textureCells)
+    if (std::shared_ptr<unsigned int> cell = weak.lock()) deleteTexture(*cell);
+  // A context that is gone took its textures along.
+  if (!g_contextLive) g_liveTextures = 0;
   g_textureCells.erase(std::remove_if(g_textureCells.begin(), g_textureCells.end(),
                                       [](const std::weak_ptr<unsigned int>& w) { return w.expired(); }),
                        g_textureCells.end());
@@ -496,19 +513,34 @@ void GLVideoDriver::endScene() {
   flush();
   if (!m_bCapture) m_windowCapture.clear();
   if (m_bDirect) {
-    if (m_bCapture) {
-      Qel::TraceFrame::setNote("2");
-      m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
-      glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                   m_windowCapture.data());
-      flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
-    }
+    captureWindow();
     Qel::TraceFrame::setNote("12");
     SDL_GL_SwapBuffers();
     Qel::TraceFrame::setNote("14");
     return;
   }
   Qel::TraceFrame::setNote("2");
+  const Rect view = getViewportRect();
+  const bool oneToOne = view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight;
+  if (oneToOne && g_fb.blitFramebuffer) {
+    // Shown pixel for pixel: a plain copy of the target, far cheaper than
+    // drawing it under a software renderer.
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
+      glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, m_iFramebuffer);
+    g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom, view.right,
+                         m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    captureWindow();
+    Qel::TraceFrame::setNote("12");
+    SDL_GL_SwapBuffers();
+    Qel::TraceFrame::setNote("14");
+    return;
+  }
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
   Qel::TraceFrame::setNote("3");
@@ -530,9 +562,7 @@ void GLVideoDriver::endScene() {
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
   // Shown pixel for pixel, nearest filtering gives the same picture faster.
-  const Rect view = getViewportRect();
-  const GLint filter =
-      (view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight) ? GL_NEAREST : GL_LINEAR;
+  const GLint filter = oneToOne ? GL_NEAREST : GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   Qel::TraceFrame::setNote("10");
@@ -548,13 +578,7 @@ void GLVideoDriver::endScene() {
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
-  if (m_bCapture) {
-    Qel::TraceFrame::setNote("11");
-    m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
-    glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                 m_windowCapture.data());
-    flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
-  }
+  captureWindow();
   Qel::TraceFrame::setNote("12");
   SDL_GL_SwapBuffers();
   Qel::TraceFrame::setNote("13");
@@ -562,6 +586,16 @@ void GLVideoDriver::endScene() {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("14");
+}
+
+void GLVideoDriver::captureWindow() {
+  QTRACE();
+  if (!m_bCapture) return;
+  Qel::TraceFrame::setNote("11");
+  m_windowCapture.resize(static_cast<size_t>(m_iModeWidth) * m_iModeHeight * 4);
+  glReadPixels(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+               m_windowCapture.data());
+  flipRows(m_windowCapture, m_iModeWidth, m_iModeHeight);
 }
 
 Drv3DTileData* GLVideoDriver::surfaceTiles(DrvSurfaceData* data) {
@@ -643,6 +677,7 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
     log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(glGetError())));
     QTHROW(Qel::FatalErrorException, "glGenTextures");
   }
+  ++g_liveTextures;
   *set->cells[static_cast<size_t>(index)] = name;
   set->bOpaque = !alpha;
   glBindTexture(GL_TEXTURE_2D, name);
@@ -670,8 +705,10 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   int sx = x0;
   int sy = y0;
   SDL_Surface* converted = nullptr;
-  if (!(alpha ? isRGBA(pixels->format) : isRGB(pixels->format))) {
-    // Blit the tile into RGB(A) bytes, copying alpha rather than blending.
+  const bool keyed = (pixels->flags & SDL_SRCCOLORKEY) != 0;
+  if (keyed || !(alpha ? isRGBA(pixels->format) : isRGB(pixels->format))) {
+    // Blit the tile into RGB(A) bytes, copying alpha rather than blending;
+    // key pixels are skipped and stay transparent.
     converted = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, alpha ? 32 : 24, 0x000000FF, 0x0000FF00, 0x00FF0000,
                                      alpha ? 0xFF000000 : 0);
     QASSERT(converted);
@@ -708,8 +745,26 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
     pitch = static_cast<size_t>(w) * 4;
     sx = sy = 0;
   }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bpp));
+  // GL steps from row to row by the row length in pixels rounded up to the
+  // alignment: find the pair that steps exactly one pitch (SDL pads rows to
+  // four bytes, which three-byte pixels do not divide). Rows are copied
+  // packed when none does.
+  std::vector<uint8_t> packed;
+  GLint rowLength = 0;
+  GLint alignment = 0;
+  if (!unpackLayout(pitch, bpp, rowLength, alignment)) {
+    const size_t row = static_cast<size_t>(w) * bpp;
+    packed.resize(row * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&packed[y * row], base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * bpp, row);
+    base = packed.data();
+    pitch = row;
+    sx = sy = 0;
+    rowLength = w;
+    alignment = 1;
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
   const GLenum format = alpha ? GL_RGBA : GL_RGB;
   auto upload = [&](int dx, int dy, int px, int py, int cw, int ch) {
     const Uint8* at = base + static_cast<size_t>(sy + py) * pitch + static_cast<size_t>(sx + px) * bpp;
@@ -724,6 +779,7 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   if (th > h) upload(0, h, 0, h - 1, w, 1);
   if (tw > w && th > h) upload(w, h, w - 1, h - 1, 1, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   SDL_UnlockSurface(source);
   if (converted) SDL_FreeSurface(converted);
 }
@@ -893,8 +949,8 @@ void GLVideoDriver::flush() {
 bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   QTRACE();
   if (m_bDirect) {
-    // The back buffer is gone after the swap: cut the picture out of the
-    // window kept by the capture.
+    // Without an off-screen target the back buffer is gone after the swap:
+    // cut the picture out of the window kept by the capture.
     if (m_windowCapture.empty()) return false;
     const Rect view = getViewportRect();
     width = view.right - view.left;
@@ -916,6 +972,8 @@ bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& heigh
   flipRows(rgba, width, height);
   return true;
 }
+
+int GLVideoDriver::getLiveTextureCount() { return g_liveTextures; }
 
 bool GLVideoDriver::readWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
   QTRACE();

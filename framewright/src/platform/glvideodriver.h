@@ -1,9 +1,9 @@
 // The video driver: SDL opens an OpenGL window and fixed-function OpenGL
 // draws into it. Frames go into an off-screen framebuffer at window
 // resolution (with a packed depth-stencil buffer when masks are wanted),
-// which is then stretched and centred onto the window for full screen with
-// side bars; when the picture fills the window pixel for pixel, or without
-// framebuffer objects, frames go straight into the back buffer. Quads are
+// which is then copied onto the window, or stretched and centred for full
+// screen with side bars; only without framebuffer objects do frames go
+// straight into the back buffer. Quads are
 // batched while texture and render states stay the same. Colours reach the
 // blender multiplied by their alpha.
 #pragma once
@@ -127,8 +127,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
 
   // The last frame as drawn, before it was stretched onto the window: RGBA
   // bytes, rows from the top, window width x window height. False when there
-  // is nothing to read. A frame drawn straight into the back buffer can only
-  // be read when capture was on while it was drawn.
+  // is nothing to read. Without framebuffer objects frames go straight into
+  // the back buffer and can only be read when capture was on.
   bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
   // While capture is on, each frame is also kept as the window shows it
   // (mode width x mode height, side bars included) for readWindow.
@@ -136,16 +136,21 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
-  // Frames go straight into the window's back buffer, not the target.
+  // Frames go straight into the window's back buffer: there are no
+  // framebuffer objects.
   bool isDrawingDirect() const { return m_bDirect; }
   int getTargetWidth() const { return m_iTargetWidth; }
   int getTargetHeight() const { return m_iTargetHeight; }
   // Quads sent in the last frame and the draw calls they took.
   int getQuadCount() const { return m_iQuadCount; }
   int getBatchCount() const { return m_iBatchCount; }
+  // Tile textures of the process made and not yet deleted.
+  static int getLiveTextureCount();
 
  private:
   void flush();
+  // Keeps the window's back buffer, rows from the top, while capture is on.
+  void captureWindow();
   static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
   void loadSceneProjection();
   void transformVertex(const SpriteDraw& draw, float px, float py, float& outX, float& outY) const;
@@ -181,8 +186,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   int m_iQuadCount;
   int m_iBatchCount;
 
-  // Frames are drawn straight into the back buffer (no off-screen target,
-  // or the target would be shown pixel for pixel).
+  // Frames are drawn straight into the back buffer (no off-screen target).
   bool m_bDirect;
   bool m_bCapture;
   std::vector<uint8_t> m_windowCapture;

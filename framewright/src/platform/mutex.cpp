@@ -69,6 +69,8 @@ int Mutex::lock() {
 
 int Mutex::unlock() {
   QTRACE();
+  // Nothing was ever locked: there is nothing to release.
+  if (!m_pImpl) return -1;
   return m_pImpl->unlock();
 }
 

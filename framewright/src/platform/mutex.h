@@ -33,7 +33,7 @@ class Mutex {
   virtual ~Mutex();
   // Makes the lock first when there is none yet; the platform must exist.
   virtual int lock();
-  // Only after lock.
+  // -1 when no lock was ever made.
   virtual int unlock();
 
   // Where a Mutex finds the platform that makes its lock; the application

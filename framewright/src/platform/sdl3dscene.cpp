@@ -7,19 +7,24 @@
 void SDL3DVideoDriverBase::render() {
   QTRACE();
   if (!beginScene()) return;
+  // The picture starts from black unless the first mode drawn clears it
+  // itself: what the buffer held before is not part of this frame.
+  bool cleared = false;
   if (m_pHost) {
     std::vector<Sprite*> sprites;
     const int count = m_pHost->getModeCount();
     for (int index = m_pHost->getLowestDrawnMode(); index >= 0 && index < count; --index) {
       const int flags = m_pHost->getModeFlags(index);
       if (!(flags & IVideoHost::MODE_ACTIVE) || !(flags & IVideoHost::MODE_VISIBLE)) continue;
-      if (flags & IVideoHost::MODE_CLEAR) clear(Color(0, 0, 0, 255));
+      if ((flags & IVideoHost::MODE_CLEAR) || !cleared) clear(Color(0, 0, 0, 255));
+      cleared = true;
       sprites.clear();
       m_pHost->getModeSprites(index, sprites);
       for (Sprite* sprite : sprites)
         if (sprite->isVisible() && notNULL(sprite->getDisplayImage())) drawSprite(sprite);
     }
   }
+  if (!cleared) clear(Color(0, 0, 0, 255));
   if (m_bCursorShown && m_bCustomCursor && notNULL(m_pCursorSprite)) {
     int x = 0;
     int y = 0;
@@ -49,7 +54,8 @@ bool SDL3DVideoDriverBase::prepareSurfaceTiles(Surface* surface) {
   Drv3DTileData* tiles = surfaceTiles(data);
   if (tilesCurrent(tiles, data->changedAtFrame)) return false;
   SDL_Surface* pixels = surface->getSDLSurface();
-  buildSurfaceTiles(tiles, pixels, surface->hasAlphaChannel());
+  // Colour-keyed pixels are transparent, as in SDL's own blits.
+  buildSurfaceTiles(tiles, pixels, surface->hasAlphaChannel() || (pixels->flags & SDL_SRCCOLORKEY) != 0);
   surface->dropPixelsIfReloadable();
   return true;
 }
@@ -63,8 +69,9 @@ void SDL3DVideoDriverBase::prepareImageTiles(SDLImage* image) {
   DrvImageData* data = image->getDriverData();
   Drv3DTileData* tiles = imageTiles(data);
   Drv3DTileData* fromSurface = surfaceTiles(surface->getDriverData());
-  // Quads cut before the surface's last rebuild point at released textures.
-  if (!rebuilt && tilesCurrent(tiles, data->changedAtFrame) && tiles->builtAt >= fromSurface->builtAt) return;
+  // Quads cut from an earlier build of the surface point at released
+  // textures.
+  if (!rebuilt && tilesCurrent(tiles, data->changedAtFrame) && tiles->build == fromSurface->build) return;
   int sx = 0;
   int sy = 0;
   int w = 0;

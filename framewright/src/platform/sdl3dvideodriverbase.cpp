@@ -4,9 +4,10 @@
 
 #include "qel2/trace.h"
 
-int SDL3DVideoDriverBase::s_iResetFrame = -1;
+int SDL3DVideoDriverBase::s_iResetGeneration = 0;
+int SDL3DVideoDriverBase::s_iLastBuild = 0;
 
-Drv3DTileData::Drv3DTileData() : builtAt(-1), count(0), textureWidth(0), textureHeight(0) {}
+Drv3DTileData::Drv3DTileData() : builtAt(-1), generation(-1), build(-1), count(0), textureWidth(0), textureHeight(0) {}
 
 Drv3DTileData::~Drv3DTileData() {}
 
@@ -29,6 +30,8 @@ void Drv3DTileData::free() {
   textureWidth = 0;
   textureHeight = 0;
   builtAt = -1;
+  generation = -1;
+  build = -1;
 }
 
 SDL3DVideoDriverBase::SDL3DVideoDriverBase()
@@ -40,7 +43,7 @@ bool SDL3DVideoDriverBase::setVideoMode(int width, int height, int flags) {
   QTRACE();
   if (!SDLVideoDriverBase::setVideoMode(width, height, flags)) return false;
   initPixelFormats();
-  s_iResetFrame = frameCounter();
+  startNewGeneration();
   m_bStatesChanged = true;
   m_bStencilWritten = false;
   return true;
@@ -87,7 +90,7 @@ void SDL3DVideoDriverBase::cacheStencilTest(bool on) {
 
 bool SDL3DVideoDriverBase::tilesCurrent(const Drv3DTileData* tiles, int changedAt) {
   QTRACE();
-  return tiles->builtAt >= changedAt && tiles->builtAt > s_iResetFrame;
+  return tiles->builtAt >= changedAt && tiles->generation == s_iResetGeneration;
 }
 
 int SDL3DVideoDriverBase::nextPowerOfTwo(int n) {
@@ -134,6 +137,8 @@ void SDL3DVideoDriverBase::buildSurfaceTiles(Drv3DTileData* tiles, SDL_Surface* 
     for (int c = 0; c < cols; ++c) createTileTexture(tiles, index++, pixels, c * tw, rows * th, (c + 1) * tw, h, alpha);
   if (pw > 0 && ph > 0) createTileTexture(tiles, index++, pixels, cols * tw, rows * th, w, h, alpha);
   tiles->builtAt = frameCounter();
+  tiles->generation = s_iResetGeneration;
+  tiles->build = ++s_iLastBuild;
 }
 
 void SDL3DVideoDriverBase::buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTileData* imageTiles, const Rect& r,
@@ -186,6 +191,8 @@ void SDL3DVideoDriverBase::buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTil
     ++k;
   }
   imageTiles->builtAt = frameCounter();
+  imageTiles->generation = s_iResetGeneration;
+  imageTiles->build = surfaceTiles->build;
 }
 
 void SDL3DVideoDriverBase::fillTileCorners(Drv3DTileData* tiles, int index, int x0, int y0, int x1, int y1,

@@ -20,13 +20,20 @@ class Drv3DTileData {
   virtual ~Drv3DTileData();
   // Makes room for count tiles.
   virtual void allocate(int count);
-  // Releases the geometry; built-at frame -1.
+  // Releases the geometry; built-at frame, generation and build -1.
   virtual void free();
   virtual void releaseTextures() = 0;
   // Takes the texture of another set's tile for one of this set's tiles.
   virtual void shareTile(int index, Drv3DTileData* other, int otherIndex) = 0;
 
+  // Frame of the last build, compared with the owner's changed-at frame.
   int builtAt;
+  // Texture generation of the last build: the set is stale once a reset
+  // started a new one.
+  int generation;
+  // A surface's set: the number of its last build, unique in the process.
+  // An image's set: the number of the surface build its quads were cut from.
+  int build;
   int count;
   std::vector<float> u;
   std::vector<float> v;
@@ -73,7 +80,7 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   virtual Drv3DTileData* imageTiles(DrvImageData* data) = 0;
 
   // Cuts the pixels into tiles, replacing the set's textures; stamps the set
-  // with the current frame.
+  // with the current frame, generation and a new build number.
   void buildSurfaceTiles(Drv3DTileData* tiles, SDL_Surface* pixels, bool alpha);
   // Cuts the quads of the rectangle r of a surface from the surface's tiles;
   // positions are relative to r's top-left corner, mirrored by the flips and
@@ -82,7 +89,7 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
                        bool flipV, float pixelScale);
 
   // Whether a tile set is up to date: built at or after the owner's last
-  // change and after the last reset.
+  // change and since the last reset.
   static bool tilesCurrent(const Drv3DTileData* tiles, int changedAt);
 
   // Each stores the value and marks the cache changed when it differs.
@@ -95,10 +102,11 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   // along one axis of the given length.
   static int chooseTileSize(int length, int smallest = 64, int largest = 512);
 
-  // The frame at which every texture was last invalidated; -1 before the
-  // first mode. Tile sets built at or before it are stale.
-  static int getResetFrame() { return s_iResetFrame; }
-  static void setResetFrame(int frame) { s_iResetFrame = frame; }
+  // The texture generation: 0 before the first mode, one more at every
+  // reset (a mode set, or every texture released). Tile sets built in an
+  // earlier generation are stale, whatever the frame.
+  static int getResetGeneration() { return s_iResetGeneration; }
+  static void startNewGeneration() { ++s_iResetGeneration; }
 
  protected:
   // Positions and texture coordinates of a tile that fills the top-left
@@ -114,5 +122,6 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   bool m_bStatesChanged;
 
  private:
-  static int s_iResetFrame;
+  static int s_iResetGeneration;
+  static int s_iLastBuild;
 };

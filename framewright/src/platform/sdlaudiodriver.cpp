@@ -3,7 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/applog.h"
+#include "platform/soundfile.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "qel2/trace.h"
@@ -33,6 +38,29 @@ SDL_RWops* openResourceStream(const Qel::SmartPtr<Qel::Resource>& pResource) {
   return SDL_RWFromMem(pResource->getData(), pResource->getSize());
 }
 
+// The bytes in a form SDL_mixer reads: the resource itself, or a new one
+// holding the rewritten WAVE or AIFF chunks. Raises ResourceException
+// "<who> : Can't load <name> [<reason>]" when the file lacks a chunk
+// SDL_mixer needs.
+Qel::SmartPtr<Qel::Resource> readableSound(const Qel::SmartPtr<Qel::Resource>& pResource, const char* who,
+                                           const char* sName) {
+  QTRACE();
+  std::vector<uint8_t> rewritten;
+  std::string reason;
+  switch (SoundFile::prepare(pResource->getData(), static_cast<size_t>(std::max(pResource->getSize(), 0)),
+                             rewritten, reason)) {
+    case SoundFile::Check::Unchanged:
+      return pResource;
+    case SoundFile::Check::Broken:
+      QTHROWF(Qel::ResourceException, "%s : Can't load %s [%s]", who, sName, reason.c_str());
+    case SoundFile::Check::Rewritten:
+      break;
+  }
+  Qel::SmartPtr<Qel::Resource> pCopy(new Qel::Resource(static_cast<int>(rewritten.size()), nullptr, true));
+  std::copy(rewritten.begin(), rewritten.end(), pCopy->getData());
+  return pCopy;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -48,6 +76,7 @@ SDLSample::SDLSample(const char* sName) : Sample(""), m_pMixChunk(nullptr) {
     QTHROWF(Qel::ResourceException, "SDLSample::Sample : Resource %s not found [%s]", sName, SDL_GetError());
   Qel::SmartPtr<Qel::Resource> pResource = soundResource(resolved.getChars());
   QASSERT(pResource);
+  pResource = readableSound(pResource, "SDLSample::Sample", sName);
   SDL_RWops* pStream = openResourceStream(pResource);
   if (!pStream)
     QTHROWF(Qel::ResourceException, "SDLSample::Sample : Can't create RWOps for %s, size %d [%s]", sName,
@@ -93,6 +122,7 @@ SDLMusic::SDLMusic(const char* sName) : m_pMixMusic(nullptr), m_pStream(nullptr)
   Qel::String resolved = getResourceServices()->findResourceName(sName, kMusicEndings);
   if (resolved.length() == 0) QTHROWF(Qel::ResourceException, "SDLMusic::Music : Resource %s not found", sName);
   Qel::SmartPtr<Qel::Resource> pResource = soundResource(resolved.getChars());
+  if (pResource) pResource = readableSound(pResource, "SDLMusic::Music", sName);
   // A missing resource fails like bytes that cannot be read.
   SDL_RWops* pStream = pResource ? openResourceStream(pResource) : nullptr;
   if (!pStream)
@@ -215,8 +245,8 @@ void SDLAudioDriver::setMuted(bool muted) {
 
 int SDLAudioDriver::playSample(Qel::SmartPtr<Sample> pSample, bool loop, int channel) {
   QTRACE();
-  if (m_bMuted || !isAudioEnabled()) return -1;
-  QASSERT(notNULL(pSample));
+  // A missing sound plays nothing, as on the silent driver.
+  if (m_bMuted || !isAudioEnabled() || isNULL(pSample)) return -1;
   SDLSample* pSdlSample = dynamic_cast<SDLSample*>(pSample.get());
   if (!pSdlSample || !pSdlSample->getChunk() || !isValidChannel(channel, true)) return -1;
   int ch = Mix_PlayChannelTimed(channel, pSdlSample->getChunk(), loop ? -1 : 0, -1);

@@ -3,6 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -88,6 +91,7 @@ void SDLPlatform::init() {
 void SDLPlatform::shutdown() {
   QTRACE();
   if (GameApp::getInstance()) logPrintf("%s", getFontCacheStatsLine().getChars());
+  reapOpeners();
   IMG_Quit();
   unregisterFontFactory("TrueType");
   if (m_pVideoDriver) m_pVideoDriver->shutdown();
@@ -118,6 +122,7 @@ int SDLPlatform::buttonMask(int sdlButton) {
 
 void SDLPlatform::pollEvents() {
   QTRACE();
+  if (!m_openers.empty()) reapOpeners();
   bool moved = false;
   // Only the events pending now: a warp made while handling them queues its
   // motion for the next pump, as a window system would.
@@ -166,10 +171,13 @@ void SDLPlatform::pollEvents() {
         moved = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
+        // Extra buttons have no bit: the game never hears of them.
+        if (event.button.button > SDL_BUTTON_WHEELDOWN) break;
         updateMousePosition();
         if (m_pTarget) m_pTarget->dispatchMouseButtonDown(buttonMask(event.button.button), m_iMouseX, m_iMouseY);
         break;
       case SDL_MOUSEBUTTONUP:
+        if (event.button.button > SDL_BUTTON_WHEELDOWN) break;
         updateMousePosition();
         if (m_pTarget) m_pTarget->dispatchMouseButtonUp(buttonMask(event.button.button), m_iMouseX, m_iMouseY);
         break;
@@ -323,17 +331,47 @@ bool SDLPlatform::getJoystickButton(int button, int index) {
 
 void SDLPlatform::openUrl(const char* address) {
   QTRACE();
+  reapOpeners();
   if (!address) return;
   if (std::strncmp(address, "http://", 7) != 0 && std::strncmp(address, "https://", 8) != 0 &&
       std::strncmp(address, "mailto:", 7) != 0)
     return;
   char program[] = "xdg-open";
   char* argv[] = {program, const_cast<char*>(address), nullptr};
+  // xdg-open may run the browser in the foreground: it gets a session of its
+  // own, default signals and no blocked ones, and nobody waits for it.
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return;
+  sigset_t none;
+  sigset_t defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+  flags |= POSIX_SPAWN_SETSID;
+#else
+  flags |= POSIX_SPAWN_SETPGROUP;
+#endif
+  posix_spawnattr_setflags(&attributes, flags);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0) {
-    // xdg-open returns at once; reap it so no zombie stays behind.
-    int status = 0;
-    waitpid(pid, &status, 0);
+  if (posix_spawnp(&pid, program, nullptr, &attributes, argv, environ) == 0) m_openers.push_back(pid);
+  posix_spawnattr_destroy(&attributes);
+}
+
+void SDLPlatform::reapOpeners() {
+  QTRACE();
+  for (size_t i = 0; i < m_openers.size();) {
+    const pid_t done = waitpid(m_openers[i], nullptr, WNOHANG);
+    // Ended, or already reaped by someone else (ECHILD).
+    if (done == m_openers[i] || (done < 0 && errno != EINTR)) {
+      m_openers.erase(m_openers.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
   }
 }
 

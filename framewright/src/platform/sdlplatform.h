@@ -4,6 +4,9 @@
 #pragma once
 
 #include <SDL.h>
+#include <sys/types.h>
+
+#include <vector>
 
 #include "platform/iplatform.h"
 #include "core/point.h"
@@ -37,7 +40,8 @@ class SDLPlatform : public IPlatform {
   int getJoystickNumButtons(int index) override;
   float getJoystickAxis(int axis, int index) override;
   bool getJoystickButton(int button, int index) override;
-  // Only http, https and mailto addresses, handed to xdg-open.
+  // Only http, https and mailto addresses, handed to xdg-open in a session
+  // of its own; returns at once. The pump reaps it when it has ended.
   void openUrl(const char* address) override;
   MutexImpl* createMutex() override;
   SDLTheoraVideo* createVideo() override;
@@ -84,4 +88,9 @@ class SDLPlatform : public IPlatform {
   bool m_bActive;
   bool m_bWarpedInPump;
   Qel::Hash<int, SDL_Joystick*> m_hJoysticks;
+  // Address openers started and not yet reaped.
+  std::vector<pid_t> m_openers;
+
+  // Collects the openers that have ended, without waiting.
+  void reapOpeners();
 };

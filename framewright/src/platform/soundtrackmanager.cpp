@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "platform/iaudiodriver.h"
 #include "qel2/error.h"
@@ -276,7 +277,17 @@ void SoundtrackManager::updateMusic(float dt) {
   pContext->lMusic.add(name);
   if (--pContext->iShuffleIndex < 0) pContext->iShuffleIndex = pContext->lMusic.size() - 1;
 
-  Qel::SmartPtr<Music> pMusic = pApp->getMusic(name.getChars());
+  Qel::SmartPtr<Music> pMusic;
+  try {
+    pMusic = pApp->getMusic(name.getChars());
+  } catch (const Qel::Exception& e) {
+    // A piece that cannot be read leaves the context for good: said once,
+    // and the next piece is tried at the next update.
+    logPrintf("S: Music %s dropped : %s\n", name.getChars(), e.getMessage());
+    pContext->lMusic.removeAt(pContext->lMusic.size() - 1);
+    if (pContext->iShuffleIndex >= pContext->lMusic.size()) pContext->iShuffleIndex = pContext->lMusic.size() - 1;
+    return;
+  }
   m_sMusicName = name;
   pApp->playMusic(pMusic, false);
 

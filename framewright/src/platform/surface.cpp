@@ -17,6 +17,11 @@ namespace {
 const char* const kPictureSuffixes[] = {"", ".jpg", ".png", ".tga", nullptr};
 const char* const kMaskSuffixes[] = {".jpg", ".png", nullptr};
 
+bool hasTgaSuffix(const String& name) {
+  const int n = name.length();
+  return n >= 4 && String(name.getChars() + n - 4).lower() == ".tga";
+}
+
 }  // namespace
 
 DrvSurfaceData::~DrvSurfaceData() {}
@@ -62,7 +67,16 @@ SDL_Surface* convertSurfaceTo(SDL_Surface* surface, int bitsPerPixel, uint32_t r
 
 Surface::Surface(const char* name, bool convert, bool alphaFile) {
   QTRACE();
-  loadFromFiles(name, convert, alphaFile);
+  try {
+    loadFromFiles(name, convert, alphaFile);
+  } catch (...) {
+    // No destructor runs for a surface that failed to load.
+    if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+    m_pSurface = nullptr;
+    delete m_pDriverData;
+    m_pDriverData = nullptr;
+    throw;
+  }
 }
 
 Surface::Surface(SDL_Surface* surface) {
@@ -99,7 +113,8 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
   {
     SmartPtr<Qel::Resource> res = services->getResource(resolved.getChars());
     SDL_RWops* rw = SDL_RWFromConstMem(res->getData(), res->getSize());
-    if (rw) decoded = IMG_Load_RW(rw, 1);
+    // TGA has no signature to recognise it by: the name must say it.
+    if (rw) decoded = hasTgaSuffix(resolved) ? IMG_LoadTyped_RW(rw, 1, const_cast<char*>("TGA")) : IMG_Load_RW(rw, 1);
   }
   if (!decoded)
     QTHROWF(Qel::ResourceException, "Surface::loadFromResource : Can't load %s [%s]", resolved.getChars(),
@@ -111,7 +126,8 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
   m_bOwnSurface = true;
 
   if (convert) {
-    if (hasAlphaChannel() || hasMask)
+    // A colour key becomes transparent pixels, as SDL's own blits show it.
+    if (hasAlphaChannel() || hasMask || (decoded->flags & SDL_SRCCOLORKEY))
       convertToAlphaFormat();
     else
       convertToOpaqueFormat();
@@ -272,41 +288,25 @@ SmartPtr<Surface> Surface::convertForDisplay() {
     converted = SDL_ConvertSurface(src, target->format, f.alphaMask ? SDL_SRCALPHA : 0);
     SDL_FreeSurface(target);
   }
-  if (!converted) QTHROW(Qel::FatalErrorException, "Surface::displayFormat() failed");
+  if (!converted) QTHROWF(Qel::FatalErrorException, "Surface::displayFormat() failed : %s", SDL_GetError());
   SmartPtr<Surface> result(new Surface(converted));
   result->setSurfaceAlpha(getSurfaceAlpha());
   result->m_fPixelScale = m_fPixelScale;
   return result;
 }
 
+// A failed conversion raises the conversion's error with SDL's reason.
 void Surface::convertToAlphaFormat() {
   QTRACE();
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(true);
-  SDL_Surface* converted = nullptr;
-  try {
-    converted = convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask,
-                                 f.alphaMask, SDL_SRCALPHA);
-  } catch (Qel::FatalErrorException&) {
-    converted = nullptr;
-  }
-  SDL_Surface* pSurf = converted;
-  QASSERT(pSurf);
-  adopt(pSurf);
+  adopt(convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask,
+                         SDL_SRCALPHA));
 }
 
 void Surface::convertToOpaqueFormat() {
   QTRACE();
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(false);
-  SDL_Surface* converted = nullptr;
-  try {
-    converted =
-        convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask, 0);
-  } catch (Qel::FatalErrorException&) {
-    converted = nullptr;
-  }
-  SDL_Surface* pSurf = converted;
-  QASSERT(pSurf);
-  adopt(pSurf);
+  adopt(convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask, 0));
 }
 
 void Surface::applyAlphaMask(Surface* mask) {

@@ -42,7 +42,8 @@ class PixelFormatCopy {
 class Surface : public Qel::RefCountedObject {
  public:
   // Loads the picture by name (suffixes "", ".jpg", ".png", ".tga"), with
-  // its ".alpha" mask when alphaFile is set.
+  // its ".alpha" mask when alphaFile is set. Converting turns a colour key
+  // into transparent pixels of the alpha format.
   Surface(const char* name, bool convert, bool alphaFile);
   // Adopts the SDL surface (freed with this object); never dropped.
   explicit Surface(SDL_Surface* surface);
@@ -76,6 +77,7 @@ class Surface : public Qel::RefCountedObject {
   // Frees the pixels of an unmodified surface that has a name.
   void dropPixelsIfReloadable();
   Qel::SmartPtr<Surface> convertForDisplay();
+  // Raise FatalErrorException with SDL's reason when the conversion fails.
   void convertToAlphaFormat();
   void convertToOpaqueFormat();
   void applyAlphaMask(Surface* mask);

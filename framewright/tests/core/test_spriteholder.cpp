@@ -280,4 +280,33 @@ TEST_F(TooltipTest, SpriteTooltipGoesWithTheSprite) {
   EXPECT_TRUE(mode->getTooltips().isEmpty());
 }
 
+TEST_F(TooltipTest, SpritesOutliveTheirEndedModeWithoutReachingBack) {
+  // Kept by the game after the mode ends: one with a tooltip, a control and
+  // an animated one.
+  Qel::SmartPtr<Sprite> tipped = new BoxSprite(0, Rect(0, 0, 50, 50));
+  mode->addSprite(tipped);
+  tipped->setTooltip("hello", follow);
+  Qel::SmartPtr<RecControl> control = new RecControl("C", &events, Rect(0, 0, 10, 10));
+  mode->addControl(control);
+  Qel::SmartPtr<Sprite> animated = new BoxSprite(1);
+  mode->addSprite(animated);
+  animated->addController(new CountdownController(100));
+  mode->endMode();
+  for (Sprite* s : {tipped.get(), static_cast<Sprite*>(control.get()), animated.get()}) {
+    EXPECT_EQ(s->getOwnerMode(), nullptr);
+  }
+  EXPECT_EQ(tipped->getTooltip(), nullptr);
+  frame(16);  // deletes the mode
+  // Each of these went through the owner before.
+  for (Sprite* s : {tipped.get(), static_cast<Sprite*>(control.get()), animated.get()}) {
+    s->setLayer(7);
+    s->setVisible(false);
+    s->setPosition(Point(3, 4));
+    s->setTooltip("again", follow);
+    s->addController(new CountdownController(1));
+  }
+  EXPECT_EQ(tipped->getLayer(), 7);
+  EXPECT_EQ(tipped->getTooltip(), nullptr);
+}
+
 }  // namespace

@@ -20,6 +20,10 @@ namespace {
 
 Color gradient(int x, int y) { return Color(x * 40, y * 40, 77, 255); }
 
+SDL_Surface* makeRGBASurfaceOf(int w, int h) {
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+}
+
 void expectNear(Color actual, Color expected, int tolerance) {
   EXPECT_NEAR(actual.r, expected.r, tolerance);
   EXPECT_NEAR(actual.g, expected.g, tolerance);
@@ -112,6 +116,65 @@ TEST_F(ImageTest, LoadFailures) {
   res.add("junk.png", "not a picture at all");
   std::string msg = messageOf<Qel::ResourceException>([&] { load("junk"); });
   EXPECT_EQ(msg.rfind("Surface::loadFromResource : Can't load junk.png [", 0), 0u) << msg;
+}
+
+TEST_F(ImageTest, ColourKeysBecomeTransparentPixels) {
+  // A palette picture with one transparent entry, and an RGB picture with a
+  // transparency key: SDL_image gives both a colour key.
+  const std::vector<Color> palette = {Color(255, 0, 255, 255), Color(10, 20, 30, 255), Color(200, 100, 0, 255)};
+  res.add("pal.png", imagetest::makePalettePng(5, 3, palette, {255, 0, 255}, [](int x, int y) { return (x + y) % 3; }));
+  const Color key(0, 255, 0, 255);
+  res.add("rgb.png", makePng(5, 3, 2, [&](int x, int) { return x == 2 ? key : Color(x * 50, 7, 9, 255); }, &key));
+  SmartPtr<Image> pal = load("pal");
+  EXPECT_TRUE(pal->hasAlpha());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const int index = (x + y) % 3;
+      const Color want = index == 1 ? Color(0, 0, 0, 0) : palette[index];
+      EXPECT_EQ(pal->getCanvasPixel(x, y).a, want.a) << x << "," << y;
+      if (want.a) {
+        EXPECT_EQ(pal->getCanvasPixel(x, y), want) << x << "," << y;
+      }
+    }
+  SmartPtr<Image> rgb = load("rgb");
+  EXPECT_TRUE(rgb->hasAlpha());
+  EXPECT_EQ(rgb->getCanvasPixel(2, 1).a, 0);
+  EXPECT_EQ(rgb->getCanvasPixel(4, 1), Color(200, 7, 9, 255));
+  // Not converted, the key stays a key.
+  SmartPtr<Image> raw(factory()->loadConverted("pal", false));
+  EXPECT_FALSE(raw->hasAlpha());
+  EXPECT_NE(sdl(raw)->getSurface()->getSDLSurface()->flags & SDL_SRCCOLORKEY, 0u);
+}
+
+TEST_F(ImageTest, TgaPicturesLoadByTheirName) {
+  res.add("shot.tga", imagetest::makeTga(3, 2, [](int x, int y) { return Color(x * 80, y * 90, 40, 255); }));
+  res.add("upper.TGA", imagetest::makeTga(2, 2, solid(Color(1, 2, 3, 255))));
+  SmartPtr<Image> shot = load("shot");
+  ASSERT_EQ(shot->getWidth(), 3);
+  ASSERT_EQ(shot->getHeight(), 2);
+  EXPECT_EQ(shot->getCanvasPixel(2, 1), Color(160, 90, 40, 255));
+  EXPECT_EQ(shot->getCanvasPixel(0, 0), Color(0, 0, 40, 255));
+  EXPECT_EQ(load("upper.TGA")->getCanvasPixel(1, 1), Color(1, 2, 3, 255));
+}
+
+// Display formats SDL cannot convert to: eight bits with an empty palette.
+class BadFormatServices : public imagetest::MemoryResourceServices {
+ public:
+  VideoPixelFormat getDisplayFormat(bool) override { return VideoPixelFormat{8, 0, 0, 0, 0}; }
+};
+
+TEST_F(ImageTest, FailedConversionsSayWhy) {
+  BadFormatServices bad;
+  bad.add("op.png", makePng(2, 2, 2, gradient));
+  setResourceServices(&bad);
+  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { load("op"); }),
+            "SDL_ConvertSurface failed : Empty destination palette");
+  SmartPtr<Surface> surface = new Surface(makeRGBASurfaceOf(2, 2));
+  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { surface->convertToAlphaFormat(); }),
+            "SDL_ConvertSurface failed : Empty destination palette");
+  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { surface->convertForDisplay(); }),
+            "Surface::displayFormat() failed : Empty destination palette");
+  setResourceServices(&res);
 }
 
 TEST_F(ImageTest, ExistsTriesOnlyItsThreeSuffixes) {

@@ -2,7 +2,10 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,9 +16,21 @@
 #include "platform/sdlaudiodriver.h"
 #include "qel2/error.h"
 
+using audiotest::aiffCommon;
+using audiotest::aiffSound;
+using audiotest::makeForm;
 using audiotest::waitFor;
+using audiotest::wavData;
+using audiotest::wavFormat;
 
 namespace {
+
+// Ends the test process should a load never return.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { alarm(seconds); }
+  ~Watchdog() { alarm(0); }
+};
 
 class SDLAudioTest : public ::testing::Test {
  protected:
@@ -29,6 +44,12 @@ class SDLAudioTest : public ::testing::Test {
         {"long.wav", audiotest::makeWav(22050, 3000)}, {"tune.wav", audiotest::makeWav(22050, 150)},
         {"jingle.ogg", audiotest::makeOgg(22050, 250)}, {"song.ogg", audiotest::makeOgg(22050, 3000)},
         {"junk.wav", audiotest::Bytes(64, 0x5A)},      {"empty.wav", audiotest::Bytes()},
+        // The tone of beep.wav with a chunk of odd size (and its pad byte)
+        // before the sound data; the AIFF one is found by its bytes.
+        {"oddinfo.wav", makeForm("RIFF", "WAVE", {wavFormat(22050), {"LIST", {'I', 'N', 'F', 'O', 'x'}}, wavData(22050, 150)}, false)},
+        {"oddfirst.wav", makeForm("RIFF", "WAVE", {{"junk", {1, 2, 3}}, wavFormat(22050), wavData(22050, 150)}, false)},
+        {"oddaiff.wav", makeForm("FORM", "AIFF", {{"NAME", {'t', 'o', 'n'}}, aiffCommon(22050, 150), aiffSound(22050, 150, 2)}, true)},
+        {"nodata.wav", makeForm("RIFF", "WAVE", {wavFormat(22050), {"LIST", {'I', 'N', 'F', 'O'}}}, false)},
     };
     return s;
   }
@@ -126,7 +147,11 @@ TEST_F(SDLAudioTest, LoadFailuresRaiseResourceErrors) {
       {true, "junk", "SDLMusic::Music : Can't load junk ["},
       {false, "empty", "SDLSample::Sample : Can't load empty ["},
       {true, "empty", "SDLMusic::Music : Can't load empty ["},
+      {false, "nodata", "SDLSample::Sample : Can't load nodata [WAVE file without a data chunk]"},
+      {true, "nodata", "SDLMusic::Music : Can't load nodata [WAVE file without a data chunk]"},
   };
+  // The mixer's music reader looked for the missing chunk for ever.
+  Watchdog watchdog(30);
   for (const Case& c : cases) {
     try {
       if (c.isMusic)
@@ -142,18 +167,41 @@ TEST_F(SDLAudioTest, LoadFailuresRaiseResourceErrors) {
   EXPECT_EQ(audiotest::Resources::liveCopies(), 0);
 }
 
-TEST_F(SDLAudioTest, NullSampleOrMusicIsAnAssertion) {
-  try {
-    driver.playSample(Qel::SmartPtr<Sample>(), false, -1);
-    ADD_FAILURE();
-  } catch (const Qel::AssertFailException& e) {
-    EXPECT_STREQ(e.getMessage(), "Assertion failed : notNULL(pSample)");
-  }
+TEST_F(SDLAudioTest, NullSampleIsSilentAndNullMusicAnAssertion) {
+  // As on the silent driver: a missing sound plays nothing.
+  EXPECT_EQ(driver.playSample(Qel::SmartPtr<Sample>(), false, -1), -1);
+  EXPECT_EQ(driver.playSample(Qel::SmartPtr<Sample>(), true, 3), -1);
+  EXPECT_EQ(driver.getChannelSampleName(3), "");
   try {
     driver.playMusic(Qel::SmartPtr<Music>(), false);
     ADD_FAILURE();
   } catch (const Qel::AssertFailException& e) {
     EXPECT_STREQ(e.getMessage(), "Assertion failed : notNULL(pMusic)");
+  }
+}
+
+TEST_F(SDLAudioTest, FilesWithOddChunksPlayAsSamplesAndAsMusic) {
+  // The mixer's music reader used to loop for ever on these.
+  Watchdog watchdog(30);
+  Qel::SmartPtr<Sample> plain = sample("beep");
+  const Mix_Chunk* want = static_cast<SDLSample*>(plain.get())->getChunk();
+  for (const char* name : {"oddinfo", "oddfirst", "oddaiff"}) {
+    SCOPED_TRACE(name);
+    Qel::SmartPtr<Sample> s = sample(name);
+    const Mix_Chunk* got = static_cast<SDLSample*>(s.get())->getChunk();
+    ASSERT_NE(got, nullptr);
+    // Every sample of the tone and nothing else.
+    ASSERT_EQ(got->alen, want->alen);
+    EXPECT_EQ(std::memcmp(got->abuf, want->abuf, want->alen), 0);
+    const int ch = driver.playSample(s, false, -1);
+    ASSERT_GE(ch, 0);
+    EXPECT_TRUE(waitFor([&] { return !driver.isPlaying(ch); }));
+
+    Qel::SmartPtr<Music> m = music(name);
+    driver.playMusic(m, false);
+    EXPECT_TRUE(driver.isMusicPlaying());
+    EXPECT_TRUE(waitFor([&] { return !driver.isMusicPlaying(); }));
+    driver.stopMusic(0.0f);
   }
 }
 

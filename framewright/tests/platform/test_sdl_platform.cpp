@@ -2,6 +2,14 @@
 // SDL's queue under its dummy video driver, and the mutexes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,9 +187,11 @@ TEST_F(SDLPlatformTest, ButtonsUseThePointerPositionNotTheEventsOwn) {
   pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 900, 900);
   pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 900, 900);
   pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELDOWN, 0, 0);
-  pushButton(SDL_MOUSEBUTTONDOWN, 7, 0, 0);
+  // Extra buttons have no bit and are dropped.
+  pushButton(SDL_MOUSEBUTTONDOWN, 6, 0, 0);
+  pushButton(SDL_MOUSEBUTTONUP, 7, 0, 0);
   pump();
-  const std::vector<std::string> want = {"down 1 100 200", "up 4 100 200", "down 16 100 200", "down 0 100 200"};
+  const std::vector<std::string> want = {"down 1 100 200", "up 4 100 200", "down 16 100 200"};
   EXPECT_EQ(target.events, want);
   EXPECT_EQ(SDLPlatform::buttonMask(2), 2);
   EXPECT_EQ(SDLPlatform::buttonMask(4), 8);
@@ -277,6 +287,58 @@ TEST(SDLPlatformDriversTest, CreateDriversMakesTheOpenGLDriver) {
   EXPECT_FALSE(getFontFactories().hasKey("truetype"));
 }
 
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Polls up to five seconds, pumping the platform's events between tries.
+bool pumpUntil(SDLPlatform* platform, const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    platform->pollEvents();
+    SDL_Delay(10);
+  }
+  return done();
+}
+
+TEST_F(SDLPlatformTest, OpenUrlStartsTheOpenerWithoutWaitingForItAndReapsIt) {
+  open(1.0f, 0);
+  // An opener found first on the path: it notes its process and address,
+  // then stays until the test lets it go, as a browser in the foreground.
+  const std::string dir = ::testing::TempDir() + "openurl_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
+  ASSERT_EQ(mkfifo((dir + "/go").c_str(), 0600), 0);
+  {
+    std::ofstream script(dir + "/xdg-open");
+    script << "#!/bin/sh\necho $$ \"$1\" > '" << dir << "/started'\nread line < '" << dir << "/go'\n";
+  }
+  ASSERT_EQ(chmod((dir + "/xdg-open").c_str(), 0755), 0);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+  alarm(30);  // an open that waits for the opener never returns
+
+  platform->openUrl("file:///etc/passwd");
+  platform->openUrl("https://example.invalid/page?a=1&b=2");
+  ASSERT_TRUE(pumpUntil(platform, [&] { return fileExists(dir + "/started"); }));
+  int pid = 0;
+  std::string address;
+  for (int i = 0; i < 100 && address.empty(); ++i, SDL_Delay(10)) {
+    std::ifstream started(dir + "/started");
+    started >> pid >> address;
+  }
+  EXPECT_EQ(address, "https://example.invalid/page?a=1&b=2");
+  ASSERT_GT(pid, 0);
+  // In a session of its own, away from the game's terminal.
+  EXPECT_EQ(getsid(pid), pid);
+  // Let it end: the pump reaps it, so no zombie stays.
+  const int go = ::open((dir + "/go").c_str(), O_WRONLY);
+  ASSERT_GE(go, 0);
+  ASSERT_EQ(write(go, "\n", 1), 1);
+  close(go);
+  EXPECT_TRUE(pumpUntil(platform, [&] { return !fileExists("/proc/" + std::to_string(pid)); }));
+  alarm(0);
+  setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::remove_all(dir);
+}
+
 // Mutexes find their platform through a source the application installs.
 SDLPlatform* g_mutexPlatform = nullptr;
 IPlatform* mutexPlatform() { return g_mutexPlatform; }
@@ -288,6 +350,8 @@ TEST(MutexTest, LockIsMadeLazilyOnceThePlatformExists) {
   {
     Mutex early;
     EXPECT_FALSE(early.hasImpl());
+    // Nothing was locked: nothing to release.
+    EXPECT_EQ(early.unlock(), -1);
     EXPECT_THROW(early.lock(), Qel::AssertFailException);
   }
   SDLPlatform platform;

@@ -227,6 +227,76 @@ TEST_F(SDLVideoBasesTest, RenderPassDrawsFromTheLowestDrawnModeUpWithTheCursorLa
   EXPECT_EQ(driver.calls.back(), "top-2");
 }
 
+TEST_F(SDLVideoBasesTest, FramesStartFromBlackWhereNoModeBelowClears) {
+  ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
+  auto sprite = [this](const char* name) {
+    SmartPtr<Sprite> s =
+        new Sprite(new SDLImage(makeRGBASurface(8, 8, [](int, int) { return rgba(0, 0, 0, 255); })), 0, 0, 0);
+    driver.names[s.get()] = name;
+    return s;
+  };
+  const int shown = IVideoHost::MODE_ACTIVE | IVideoHost::MODE_VISIBLE;
+  struct Case {
+    std::vector<int> flags;  // top first
+    std::vector<std::string> calls;
+  } cases[] = {
+      // Nothing below clears: the frame starts from black.
+      {{shown | TestVideoHost::MODE_SHOW_BELOW, shown}, {"clear", "m1", "m0"}},
+      // The lowest mode clears; a mode above clears once more.
+      {{shown | IVideoHost::MODE_CLEAR | TestVideoHost::MODE_SHOW_BELOW, shown | IVideoHost::MODE_CLEAR},
+       {"clear", "m1", "clear", "m0"}},
+      // The lowest drawn mode is hidden: the first mode drawn does not clear.
+      {{shown | TestVideoHost::MODE_SHOW_BELOW, IVideoHost::MODE_ACTIVE | IVideoHost::MODE_CLEAR}, {"clear", "m0"}},
+      // No mode at all.
+      {{}, {"clear"}},
+  };
+  for (const Case& c : cases) {
+    host.modes.assign(c.flags.size(), TestVideoHost::Mode());
+    for (size_t i = 0; i < c.flags.size(); ++i) {
+      host.modes[i].flags = c.flags[i];
+      host.modes[i].sprites = {sprite(i == 0 ? "m0" : "m1")};
+    }
+    driver.calls.clear();
+    driver.render();
+    EXPECT_EQ(driver.calls, c.calls);
+  }
+}
+
+TEST_F(SDLVideoBasesTest, TilesBuiltInTheFrameOfAModeChangeAreCurrent) {
+  // As at start-up: the mode is set and the first frame drawn in one frame.
+  host.frame = 20;
+  ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
+  SmartPtr<SDLImage> sheet = new SDLImage(makeRGBASurface(100, 30, [](int, int) { return rgba(0, 0, 0, 255); }));
+  std::vector<SmartPtr<SDLImage>> parts;
+  for (int x : {0, 16, 32, 48, 70}) {
+    parts.push_back(new SDLImage());
+    parts.back()->initSubImage(sheet.get(), x, 0, 16, 30);
+  }
+  for (auto& part : parts) driver.prepareImage(part.get());
+  for (auto& part : parts) driver.prepareImage(part.get());
+  // The sheet's two tiles once, shared by every part.
+  EXPECT_EQ(driver.made.size(), 2u);
+  auto* surfaceData = static_cast<RecordingSurfaceData*>(sheet->getSurface()->getDriverData());
+  EXPECT_EQ(surfaceData->tiles.released, 0);
+  for (auto& part : parts) {
+    auto* quads = static_cast<RecordingImageData*>(part->getDriverData());
+    ASSERT_EQ(quads->tiles.count, 1);
+    EXPECT_LE(quads->tiles.textures[0], 2);
+  }
+  // Still current in the frames after.
+  host.frame = 21;
+  for (auto& part : parts) driver.prepareImage(part.get());
+  EXPECT_EQ(driver.made.size(), 2u);
+  // Two mode changes in one frame: rebuilt once more after each.
+  host.frame = 22;
+  ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
+  for (auto& part : parts) driver.prepareImage(part.get());
+  ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
+  for (auto& part : parts) driver.prepareImage(part.get());
+  EXPECT_EQ(driver.made.size(), 6u);
+  for (auto& part : parts) EXPECT_GT(static_cast<RecordingImageData*>(part->getDriverData())->tiles.textures[0], 4);
+}
+
 TEST_F(SDLVideoBasesTest, WindowAsLargeAsTheDesktopGoesFullScreen) {
   driver.desktopWidth = 1024;
   driver.desktopHeight = 768;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -314,6 +318,37 @@ TEST_F(SoundtrackTest, StopSilencesMusicButNotSounds) {
   EXPECT_TRUE(driver.isPlaying(0));
   step(1.0f);
   EXPECT_TRUE(driver.take().empty());
+}
+
+TEST_F(SoundtrackTest, MusicThatFailsToLoadIsLoggedOnceAndLeftOut) {
+  const std::string logPath = ::testing::TempDir() + "soundtrack_dropped_" + std::to_string(getpid()) + ".log";
+  std::remove(logPath.c_str());
+  openLogPath(logPath.c_str());
+  driver.musicLoader.broken = {"broken1"};
+  sm->defineContext("Shaky");
+  sm->addMusic("broken1");
+  sm->addMusic("m1");
+  sm->setMusicDelay(0.0f, 0.0f);
+  std::vector<std::string> started;
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NO_THROW(sm->setContext("shaky", SoundtrackManager::MODE_RESTART));
+    for (int k = 0; k < 3; ++k) EXPECT_NO_THROW(step(0.25f));
+    for (const std::string& name : musicStarted()) started.push_back(name);
+    driver.endMusic();
+  }
+  EXPECT_EQ(driver.musicLoader.failedLoads, 1);
+  EXPECT_EQ(started, std::vector<std::string>(8, "m1"));
+  SMContext* shaky = sm->getCurrentContext();
+  ASSERT_EQ(shaky->lMusic.size(), 1);
+  EXPECT_EQ(shaky->lMusic.get(0), "m1");
+  EXPECT_EQ(shaky->iShuffleIndex, 0);
+  closeLogFile();
+  std::ifstream log(logPath);
+  int said = 0;
+  for (std::string line; std::getline(log, line);)
+    if (line == "S: Music broken1 dropped : Can't load broken1 [bad data]") ++said;
+  EXPECT_EQ(said, 1);
+  std::remove(logPath.c_str());
 }
 
 TEST_F(SoundtrackTest, ScriptAndContextErrors) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "imagetestutil.h"
 #include "videotesthost.h"
 #include "platform/glvideodriver.h"
 #include "platform/sdlimage.h"
@@ -27,8 +28,6 @@ class GLDriverTest : public ::testing::Test {
     try {
       driver->init(SmartPtr<Image>());
       opened = driver->setVideoMode(1024, 768, 0x20);
-      // A window drawn into directly keeps its frames only while capturing.
-      driver->setFrameCapture(true);
     } catch (const Qel::Exception& e) {
       std::fprintf(stderr, "%s\n", e.getMessage());
     }
@@ -51,11 +50,31 @@ class GLDriverTest : public ::testing::Test {
     return host.modes[0];
   }
 
-  SmartPtr<Sprite> add(SDL_Surface* pixels, int x, int y) {
-    SmartPtr<Image> image = new SDLImage(pixels);
+  SmartPtr<Sprite> add(SDL_Surface* pixels, int x, int y) { return add(SmartPtr<Image>(new SDLImage(pixels)), x, y); }
+  SmartPtr<Sprite> add(SmartPtr<Image> image, int x, int y) {
     SmartPtr<Sprite> sprite = new Sprite(image, x, y, 0);
     host.modes[0].sprites.push_back(sprite);
     return sprite;
+  }
+  // A picture made in the test, loaded by name as the game loads it.
+  SmartPtr<Image> picture(const char* file, const std::string& bytes, bool convert = true) {
+    pictures.services.add(file, bytes);
+    // Found under its bare name or with a picture suffix.
+    std::string name(file);
+    if (name.size() > 4 && (name.substr(name.size() - 4) == ".png" || name.substr(name.size() - 4) == ".tga"))
+      name.resize(name.size() - 4);
+    return SmartPtr<Image>(pictures.services.getImageFactory()->loadConverted(name.c_str(), convert));
+  }
+  // Pixels of the frame that differ from the picture drawn at (x, y).
+  int wrongPixels(int x, int y, int w, int h, const imagetest::PixelFn& want) const {
+    int wrong = 0;
+    for (int py = 0; py < h; ++py)
+      for (int px = 0; px < w; ++px) {
+        const Color c = want(px, py);
+        const Pixel p = at(x + px, y + py);
+        if (p.r != c.r || p.g != c.g || p.b != c.b) ++wrong;
+      }
+    return wrong;
   }
 
   void renderFrame() {
@@ -84,6 +103,7 @@ class GLDriverTest : public ::testing::Test {
   static GLVideoDriver* driver;
   static bool opened;
   std::vector<uint8_t> frame;
+  imagetest::ScopedResourceServices pictures;
 };
 
 TestVideoHost GLDriverTest::host;
@@ -92,8 +112,8 @@ bool GLDriverTest::opened = false;
 
 TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
-  // Shown pixel for pixel: drawn straight into the window.
-  EXPECT_TRUE(driver->isDrawingDirect());
+  // Even when shown pixel for pixel: the target keeps the frame.
+  EXPECT_FALSE(driver->isDrawingDirect());
   EXPECT_EQ(driver->getTargetWidth(), 1024);
   EXPECT_EQ(driver->getTargetHeight(), 1024);
   EXPECT_FALSE(driver->isFullscreen());
@@ -242,6 +262,131 @@ TEST_F(GLDriverTest, SpritesOfOneTextureShareADrawCall) {
   renderFrame();
   EXPECT_EQ(driver->getQuadCount(), 11);
   EXPECT_EQ(driver->getBatchCount(), 2);
+}
+
+Color texel(int x, int y) { return Color((x * 37 + y * 11) & 255, (x * 13 + y * 71) & 255, (x * 5 + y * 3 + 50) & 255, 255); }
+
+TEST_F(GLDriverTest, OpaquePicturesOfEveryRowPaddingDrawExactly) {
+  scene();
+  // Rows of three-byte pixels padded to four bytes: widths of every
+  // remainder, from RGB, grey, palette and BMP pictures.
+  std::vector<Color> palette;
+  for (int i = 0; i < 16; ++i) palette.push_back(Color(i * 16, 255 - i * 9, (i * 77) & 255, 255));
+  auto indexed = [&](int x, int y) { return palette[(x + 2 * y) % 16]; };
+  auto grey = [](int x, int y) {
+    const int v = texel(x, y).r;
+    return Color(v, v, v, 255);
+  };
+  struct Case {
+    SmartPtr<Image> image;
+    int w;
+    imagetest::PixelFn want;
+  } cases[] = {
+      {picture("w5.png", imagetest::makePng(5, 7, 2, texel)), 5, texel},
+      {picture("w6.png", imagetest::makePng(6, 7, 2, texel)), 6, texel},
+      {picture("w7.png", imagetest::makePng(7, 7, 2, texel)), 7, texel},
+      {picture("w101.png", imagetest::makePng(101, 7, 2, texel)), 101, texel},
+      {picture("grey.png", imagetest::makePng(9, 7, 0, grey)), 9, grey},
+      {picture("pal.png", imagetest::makePalettePng(13, 7, palette, {}, [](int x, int y) { return (x + 2 * y) % 16; })),
+       13, indexed},
+      {picture("pic.bmp", imagetest::makeBmp(10, 7, texel)), 10, texel},
+  };
+  int y = 20;
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.image->getWidth(), c.w);
+    add(c.image, 30, y);
+    y += 10;
+  }
+  renderFrame();
+  y = 20;
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrongPixels(30, y, c.w, 7, c.want), 0) << "width " << c.w;
+    y += 10;
+  }
+}
+
+TEST_F(GLDriverTest, ColourKeyedPicturesShowWhatLiesBelowTheirKey) {
+  scene();
+  add(makeRGBASurface(300, 40, [](int, int) { return rgba(255, 255, 255, 255); }), 0, 0);
+  const std::vector<Color> palette = {Color(255, 0, 255, 255), Color(10, 20, 30, 255), Color(200, 100, 0, 255)};
+  auto index = [](int x, int y) { return (x + y) % 3; };
+  const std::string pal = imagetest::makePalettePng(7, 5, palette, {255, 0}, index);
+  const Color key(0, 255, 0, 255);
+  auto keyed = [&](int x, int) { return x % 3 == 1 ? key : texel(x, 0); };
+  // Converted as the game loads them, and one left in its palette form.
+  add(picture("pal.png", pal), 10, 10);
+  add(picture("rgb.png", imagetest::makePng(7, 5, 2, keyed, &key)), 30, 10);
+  add(picture("raw.png", pal, false), 50, 10);
+  renderFrame();
+  const Color white(255, 255, 255, 255);
+  auto palettePicture = [&](int x, int y) { return index(x, y) == 1 ? white : palette[index(x, y)]; };
+  EXPECT_EQ(wrongPixels(10, 10, 7, 5, palettePicture), 0);
+  EXPECT_EQ(wrongPixels(30, 10, 7, 5, [&](int x, int y) { return keyed(x, y) == key ? white : keyed(x, y); }), 0);
+  EXPECT_EQ(wrongPixels(50, 10, 7, 5, palettePicture), 0);
+}
+
+TEST_F(GLDriverTest, TgaPicturesDraw) {
+  scene();
+  add(picture("shot.tga", imagetest::makeTga(11, 6, texel)), 40, 40);
+  renderFrame();
+  EXPECT_EQ(wrongPixels(40, 40, 11, 6, texel), 0);
+}
+
+TEST_F(GLDriverTest, AModeChangeAndAFrameInOneFrameUploadEachSheetOnce) {
+  // As at start-up: the mode is set and drawn in the same frame.
+  ASSERT_TRUE(driver->setVideoMode(1024, 768, 0x20));
+  ASSERT_EQ(GLVideoDriver::getLiveTextureCount(), 0);
+  scene();
+  SmartPtr<SDLImage> sheet = new SDLImage(makeRGBASurface(100, 30, [](int x, int y) { return texel(x, y).r | rgba(0, 0, 0, 255) | (y << 8); }));
+  const int xs[] = {0, 16, 32, 48, 70};
+  for (int x : xs) {
+    SmartPtr<SDLImage> part = new SDLImage();
+    part->initSubImage(sheet.get(), x, 0, 16, 30);
+    add(SmartPtr<Image>(part.get()), 200 + x * 2, 100);
+  }
+  renderFrame();
+  // The sheet's two tiles, made once and shared by its five parts.
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 2);
+  for (int x : xs) EXPECT_EQ(wrongPixels(200 + x * 2, 100, 16, 30, [&](int px, int py) {
+                      return Color(texel(x + px, py).r, py, 0, 255);
+                    }), 0) << "part at " << x;
+  // Changed later: rebuilt, and the textures of the first build released.
+  sheet->invalidate();
+  host.frame++;
+  renderFrame();
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 2);
+  EXPECT_EQ(wrongPixels(200, 100, 16, 30, [&](int px, int py) { return Color(texel(px, py).r, py, 0, 255); }), 0);
+}
+
+TEST_F(GLDriverTest, AModeThatNeitherClearsNorCoversShowsNoOldFrame) {
+  scene();
+  add(makeRGBASurface(1024, 768, [](int, int) { return rgba(255, 255, 255, 255); }), 0, 0);
+  renderFrame();
+  expectNear(500, 500, {255, 255, 255}, 0);
+  // Next frames: a mode without the clear flag and a small sprite.
+  for (int i = 0; i < 3; ++i) {
+    host.modes.clear();
+    host.modes.emplace_back();
+    add(makeRGBASurface(8, 8, [](int, int) { return rgba(255, 0, 0, 255); }), 10, 10);
+    renderFrame();
+    expectNear(12, 12, {255, 0, 0}, 0);
+    expectNear(500, 500, {0, 0, 0}, 0);
+  }
+}
+
+TEST_F(GLDriverTest, TheWindowShowsTheFramePixelForPixel) {
+  scene();
+  add(makeRGBASurface(300, 200, [](int x, int y) { return rgba(x & 255, y & 255, (x * y) & 255, 255); }), 5, 7);
+  driver->setFrameCapture(true);
+  renderFrame();
+  driver->setFrameCapture(false);
+  std::vector<uint8_t> window;
+  int w = 0, h = 0;
+  ASSERT_TRUE(driver->readWindow(window, w, h));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 768);
+  EXPECT_TRUE(window == frame);
+  expectNear(5 + 299, 7 + 199, {299 & 255, 199, (299 * 199) & 255}, 0);
 }
 
 // Runs on a 1920 x 1080 screen.
