@@ -17,12 +17,20 @@ const char* const kSuffixes[BUTTON_STATE_COUNT][6] = {
     {"disabled", "gray", "grey", nullptr},
 };
 
-SmartPtr<Image> stateImage(const SmartPtr<Image> images[BUTTON_STATE_COUNT], int state) {
-  if (state < 0 || state >= BUTTON_STATE_COUNT) return SmartPtr<Image>();
-  return images[state];
+}  // namespace
+
+void StateImages::set(SmartPtr<Image> normal, SmartPtr<Image> pushed, SmartPtr<Image> highlight,
+                      SmartPtr<Image> disabled) {
+  m_pImages[BUTTON_NORMAL] = normal;
+  m_pImages[BUTTON_PUSHED] = pushed;
+  m_pImages[BUTTON_HIGHLIGHT] = highlight;
+  m_pImages[BUTTON_DISABLED] = disabled;
 }
 
-}  // namespace
+SmartPtr<Image> StateImages::get(int state) const {
+  if (state < 0 || state >= BUTTON_STATE_COUNT) return SmartPtr<Image>();
+  return m_pImages[state];
+}
 
 void CustomButton::findStateImageNames(const char* baseName, String names[BUTTON_STATE_COUNT]) {
   QTRACE();
@@ -66,14 +74,11 @@ CustomButton::~CustomButton() {}
 
 void CustomButton::setImages(SmartPtr<Image> normal, SmartPtr<Image> pushed, SmartPtr<Image> highlight,
                              SmartPtr<Image> disabled) {
-  m_pStateImages[BUTTON_NORMAL] = normal;
-  m_pStateImages[BUTTON_PUSHED] = pushed;
-  m_pStateImages[BUTTON_HIGHLIGHT] = highlight;
-  m_pStateImages[BUTTON_DISABLED] = disabled;
+  m_stateImages.set(normal, pushed, highlight, disabled);
   Button::updateAppearance();
 }
 
-SmartPtr<Image> CustomButton::getStateImage() { return stateImage(m_pStateImages, getState()); }
+SmartPtr<Image> CustomButton::getStateImage() { return m_stateImages.get(getState()); }
 
 // ---------------------------------------------------------------------------
 
@@ -87,11 +92,8 @@ CustomToggleButton::~CustomToggleButton() {}
 
 void CustomToggleButton::setImages(SmartPtr<Image> normal, SmartPtr<Image> pushed, SmartPtr<Image> highlight,
                                    SmartPtr<Image> disabled) {
-  m_pStateImages[BUTTON_NORMAL] = normal;
-  m_pStateImages[BUTTON_PUSHED] = pushed;
-  m_pStateImages[BUTTON_HIGHLIGHT] = highlight;
-  m_pStateImages[BUTTON_DISABLED] = disabled;
+  m_stateImages.set(normal, pushed, highlight, disabled);
   Button::updateAppearance();
 }
 
-SmartPtr<Image> CustomToggleButton::getStateImage() { return stateImage(m_pStateImages, getState()); }
+SmartPtr<Image> CustomToggleButton::getStateImage() { return m_stateImages.get(getState()); }

@@ -6,6 +6,18 @@
 #include "ui/button.h"
 #include "ui/theme.h"
 
+// The four state pictures of a custom button, indexed by the state.
+class StateImages {
+ public:
+  void set(Qel::SmartPtr<Image> normal, Qel::SmartPtr<Image> pushed, Qel::SmartPtr<Image> highlight,
+           Qel::SmartPtr<Image> disabled);
+  // Null for a state outside the four.
+  Qel::SmartPtr<Image> get(int state) const;
+
+ private:
+  Qel::SmartPtr<Image> m_pImages[BUTTON_STATE_COUNT];
+};
+
 class CustomButton : public Button {
  public:
   // Image names of the normal, pushed, highlight and disabled states.
@@ -24,7 +36,7 @@ class CustomButton : public Button {
   static void findStateImageNames(const char* baseName, Qel::String names[BUTTON_STATE_COUNT]);
 
  private:
-  Qel::SmartPtr<Image> m_pStateImages[BUTTON_STATE_COUNT];
+  StateImages m_stateImages;
 };
 
 class CustomToggleButton : public ToggleButton {
@@ -38,5 +50,5 @@ class CustomToggleButton : public ToggleButton {
   Qel::SmartPtr<Image> getStateImage() override;
 
  private:
-  Qel::SmartPtr<Image> m_pStateImages[BUTTON_STATE_COUNT];
+  StateImages m_stateImages;
 };
