@@ -35,6 +35,7 @@ class RecordingAudioDriver : public DummyAudioDriver {
   int nextChannel = 3;
   std::vector<float> updates;
   Events calls;
+  std::vector<const Sample*> played;  // the played samples, not owned
 
   bool open() override {
     DummyAudioDriver::open();
@@ -43,7 +44,7 @@ class RecordingAudioDriver : public DummyAudioDriver {
   void update(float dt) override { updates.push_back(dt); }
   int playSample(Qel::SmartPtr<Sample> sample, bool loop, int channel) override {
     calls.push_back("play " + std::to_string(loop) + " " + std::to_string(channel));
-    (void)sample;
+    played.push_back(sample.get());
     return nextChannel;
   }
   void setPanning(int channel, int left, int right) override {
