@@ -33,6 +33,8 @@ class Label : public Control {
   Qel::String getDisplayText() const;
   void setMask(Qel::String mask) { m_sMask = mask; }
   void setTextWidth(int width, bool updateLines);
+  // The stored width: 0 when the text is measured.
+  int getFixedTextWidth() const { return m_nTextWidth; }
   void setLineCount(int count);
   int getLineCount() const { return m_nLineCount; }
   void updateLineCount();
