@@ -21,6 +21,8 @@ class TextArea : public Control {
   virtual void setText(const char* text);
 
   Qel::String getText() const { return m_sText; }
+  using Control::setSize;
+  // The box size; lays out again.
   void setSize(int width, int height);
   // Takes that theme font's text colour.
   void setFont(const char* themeFontName);
