@@ -272,6 +272,17 @@ TEST_F(AppTest, SourceOrderAndAliases) {
   EXPECT_EQ(app->getResourceNames().size(), 6);  // duplicates kept
 }
 
+TEST_F(AppTest, FolderSourcesFindNamesInAnyCase) {
+  std::string folder = home / "content";
+  TempHome::write(folder + "/Upper.PNG.txt", "picture");
+  app->addResourceFolder(folder.c_str(), false);
+  // Image names arrive lower-cased.
+  EXPECT_TRUE(app->hasResource("upper.png.txt"));
+  EXPECT_STREQ(app->getResource("upper.png.txt")->toString().getChars(), "picture");
+  const char* const suffixes[] = {".txt", nullptr};
+  EXPECT_EQ(std::string(app->findResourceName("upper.png", suffixes).getChars()), folder + "/Upper.PNG.txt");
+}
+
 TEST_F(AppTest, MissingPackIsFatal) {
   std::string pack = home / "nope.dat";
   try {
