@@ -112,9 +112,42 @@ TEST_F(AppTest, BadConfigIsSetAsideAndReplacedByDefaults) {
   EXPECT_EQ(app->getConfigState(), CONFIG_BAD);
   EXPECT_NE(logText().find("G: ** Bad config, using defaults **\n"), std::string::npos);
   EXPECT_STREQ(app->getConfig("SoundVolume").getChars(), "255");
-  EXPECT_EQ(TempHome::read(m_config + ".bad"), junk);
+  EXPECT_EQ(TempHome::read(m_config + ".1.bad"), junk);
   Qel::Hash<String, String> onDisk;
   EXPECT_EQ(readConfigMap(m_config.c_str(), onDisk), CONFIG_READ);
+
+  // A second damaged file leaves the first copy alone.
+  TempHome::write(m_config, "damaged again");
+  app->loadConfig();
+  EXPECT_EQ(app->getConfigState(), CONFIG_BAD);
+  EXPECT_EQ(TempHome::read(m_config + ".1.bad"), junk);
+  EXPECT_EQ(TempHome::read(m_config + ".2.bad"), "damaged again");
+}
+
+TEST_F(AppTest, InterruptedSavesAreRemovedAtStart) {
+  std::string left = m_config + ".tmp-Ab12Cd";
+  TempHome::write(left, "half a save");
+  app->loadConfig();
+  EXPECT_FALSE(TempHome::exists(left));
+  EXPECT_NE(logText().find("G: Removed interrupted save " + left + "\n"), std::string::npos);
+  EXPECT_EQ(app->getConfigState(), CONFIG_MISSING);
+}
+
+TEST_F(AppTest, ConfigPathThatIsAFolderIsReportedOnce) {
+  fs::create_directories(m_config);
+  app->loadConfig();
+  EXPECT_EQ(app->getConfigState(), CONFIG_BAD);
+  EXPECT_FALSE(app->saveConfig());
+  app->onExitApp();
+  std::string log = logText();
+  std::string line = "G: ** Config " + m_config + " is a folder, settings are not saved **\n";
+  size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("Config not saved"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Bad config"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_directory(m_config));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(m_config).parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(AppTest, UnwritableConfigFolderDoesNotStopTheProgram) {
