@@ -13,6 +13,7 @@
 #include "core/gameapp.h"
 #include "core/layout.h"
 #include "core/profilemanager.h"
+#include "core/savefile.h"
 #include "qel2/error.h"
 #include "qel2/memstream.h"
 #include "qel2/resource.h"
@@ -264,6 +265,94 @@ TEST_F(AppTest, UnreadableProfileDataIsKeptUntilTheProfilesChange) {
   EXPECT_STRNE(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), bigCount.getChars());
   profiles.loadProfiles();
   EXPECT_EQ(profiles.getProfileCount(), 1);
+}
+
+TEST_F(AppTest, ManagerThatNeverLoadedLeavesTheStoredProfiles) {
+  {
+    Profiles first;
+    first.createProfile("Anna")->score = 5;
+  }  // changed: the destructor saves
+  String stored = app->getConfig(ProfileManager::CONFIG_KEY);
+  ASSERT_GT(stored.length(), 0);
+  {
+    Profiles idle;
+    EXPECT_TRUE(idle.saveProfiles());  // the file, but not an empty list
+  }
+  EXPECT_STREQ(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), stored.getChars());
+  app->loadConfig();
+  Profiles profiles;
+  profiles.loadProfiles();
+  ASSERT_EQ(profiles.getProfileCount(), 1);
+  EXPECT_EQ(profiles.getProfile("anna")->score, 5);
+  profiles.deleteProfile("anna");
+}  // a manager that loaded saves what it holds, even nothing
+
+TEST_F(AppTest, ManagerThatLoadedSavesEvenNoProfiles) {
+  {
+    Profiles first;
+    first.createProfile("Anna");
+  }
+  {
+    Profiles profiles;
+    profiles.loadProfiles();
+    profiles.deleteProfile("anna");
+  }
+  Profiles after;
+  after.loadProfiles();
+  EXPECT_EQ(after.getProfileCount(), 0);
+  EXPECT_FALSE(after.isStoredDataUnreadable());
+}
+
+TEST_F(AppTest, FailedProfileSaveIsReported) {
+  Profiles profiles;
+  profiles.createProfile("Anna");
+  EXPECT_TRUE(profiles.saveProfiles());
+  fs::remove_all(fs::path(m_config).parent_path());
+  TempHome::write(fs::path(m_config).parent_path().string(), "not a folder");
+  profiles.createProfile("Bert");
+  EXPECT_FALSE(profiles.saveProfiles());
+}
+
+TEST_F(AppTest, UnreadableProfileDataIsCopiedBeforeItIsReplaced) {
+  const std::string copy = m_config + ".profiles.1.bad";
+  const char* bad = "not profile data";
+  app->setConfig(ProfileManager::CONFIG_KEY, bad);
+  Profiles profiles;
+  profiles.loadProfiles();
+  ASSERT_TRUE(profiles.isStoredDataUnreadable());
+  EXPECT_EQ(TempHome::read(copy), bad);
+  EXPECT_STREQ(profiles.getUnreadableCopyName().getChars(), copy.c_str());
+  EXPECT_NE(logText().find("G: ** Bad profile data copied to " + copy + " **\n"), std::string::npos);
+  profiles.loadProfiles();  // the same data again: the copy is there already
+  EXPECT_FALSE(TempHome::exists(m_config + ".profiles.2.bad"));
+
+  profiles.createProfile("New");
+  EXPECT_TRUE(profiles.saveProfiles());
+  EXPECT_STRNE(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), bad);
+  EXPECT_EQ(TempHome::read(copy), bad);
+
+  // Other damaged data gets a copy of its own.
+  app->setConfig(ProfileManager::CONFIG_KEY, "other damage");
+  profiles.loadProfiles();
+  profiles.createProfile("Newer");
+  profiles.saveProfiles();
+  EXPECT_EQ(TempHome::read(copy), bad);
+  EXPECT_EQ(TempHome::read(m_config + ".profiles.2.bad"), "other damage");
+}
+
+TEST_F(AppTest, UnreadableProfileDataStaysWhileNoCopyCanBeMade) {
+  app->setConfig(ProfileManager::CONFIG_KEY, "not profile data");
+  Profiles profiles;
+  detail::setSaveFailureAfter(0);
+  profiles.loadProfiles();
+  profiles.createProfile("New");
+  EXPECT_FALSE(profiles.saveProfiles());
+  detail::setSaveFailureAfter(-1);
+  EXPECT_STREQ(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), "not profile data");
+  EXPECT_TRUE(profiles.getUnreadableCopyName().length() == 0);
+  EXPECT_TRUE(profiles.saveProfiles());
+  EXPECT_EQ(TempHome::read(m_config + ".profiles.1.bad"), "not profile data");
+  EXPECT_STRNE(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), "not profile data");
 }
 
 // --- resources ---
