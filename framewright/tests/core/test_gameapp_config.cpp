@@ -18,7 +18,10 @@
 #include "qel2/memstream.h"
 #include "qel2/resource.h"
 #include "core/scriptreader.h"
+#include "apptestkit.h"
+#include "graphics/font.h"
 #include "temphome.h"
+#include "ui/theme.h"
 
 namespace fs = std::filesystem;
 using Qel::List;
@@ -532,6 +535,48 @@ TEST_F(ImageCacheTest, FailuresAreFatalUnlessTheLevelIsLowered) {
   placeholder->unlock();
   EXPECT_TRUE(app->isImageCached("missing2"));
   EXPECT_FALSE(app->getSample("snd"));
+}
+
+// Draws every text as a solid bar of its measured size.
+class BarFont : public Font {
+ public:
+  std::vector<std::string> drawn;
+  SmartPtr<Font> clone() override { return SmartPtr<Font>(new BarFont()); }
+  void draw(SmartPtr<Image> target, int x, int y, const char* text) override {
+    drawn.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+    target->lock();
+    for (int dy = 0; dy < getLineHeight(); ++dy)
+      for (int dx = 0; dx < getTextWidth(text); ++dx) target->setPixel(x + dx, y + dy, Color(200, 100, 50, 255));
+    target->unlock();
+  }
+  bool hasGlyph(char) override { return true; }
+  int getTextWidth(const char* text) override { return 3 * static_cast<int>(std::strlen(text)); }
+  int getLineHeight() override { return 8; }
+  int getSize() override { return 8; }
+  String getName() override { return "bars"; }
+};
+
+class StartedAppTest : public ::testing::Test, public apptest::AppFixture {};
+
+TEST_F(StartedAppTest, PlaceholderShowsTheMissingNameInTheThemeFont) {
+  start();
+  app->setRuntimeWarningLevel(5);
+  SmartPtr<BarFont> font(new BarFont());
+  app->getTheme()->setFont("System::DefaultFont", font);
+
+  SmartPtr<Image> placeholder = app->getImage("Missing/Pic");
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(font->drawn, std::vector<std::string>{"5,5 Missing/Pic"});
+  EXPECT_EQ(placeholder->getWidth(), 3 * 11 + 10);
+  EXPECT_EQ(placeholder->getHeight(), 8 + 10);
+  EXPECT_FALSE(placeholder->hasAlpha());
+  placeholder->lock();
+  EXPECT_EQ(placeholder->getPixel(0, 0), Color(255, 255, 255, 255));
+  EXPECT_EQ(placeholder->getPixel(42, 17), Color(255, 255, 255, 255));
+  EXPECT_EQ(placeholder->getPixel(5, 5), Color(200, 100, 50, 255));
+  EXPECT_EQ(placeholder->getPixel(37, 12), Color(200, 100, 50, 255));
+  EXPECT_EQ(placeholder->getPixel(3, 3), Color(0, 0, 0, 255));
+  placeholder->unlock();
 }
 
 // --- languages and string tables ---
