@@ -72,8 +72,8 @@ class ScriptReader {
   // Most lines one read may read or build while preprocessing (includes and
   // template expansions count), most bytes of its preprocessed text, and
   // most bytes of one line built from a template.
-  static constexpr int MAX_SCRIPT_LINES = 1000000;
-  static constexpr int MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
+  static constexpr int MAX_SCRIPT_LINES = 250000;
+  static constexpr int MAX_SCRIPT_BYTES = 8 * 1024 * 1024;
   static constexpr int MAX_LINE_BYTES = 1024 * 1024;
 
   ScriptReader();

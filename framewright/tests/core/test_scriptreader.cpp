@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"RangesOfRangesPastTheLineLimit",
                   "DefTemplate a\nx $1\nEndTemplate\nDefTemplate b\n@a {1,10000}\nEndTemplate\n"
                   "DefTemplate c\n@b {1,10000}\nEndTemplate\n@c 1\n",
-                  "Script expands to more than 1000000 lines (template 'c')"}),
+                  "Script expands to more than 250000 lines (template 'c')"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 // A script of templates d0 .. d<levels>, each calling the next with its
@@ -158,7 +158,7 @@ TEST(ScriptReaderTest, ExpansionIsBoundedInBytes) {
     preprocessed(reader, script.c_str());
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "Script expands to more than 16777216 bytes (template 'wide')");
+    EXPECT_STREQ(e.getMessage(), "Script expands to more than 8388608 bytes (template 'wide')");
   }
 }
 
