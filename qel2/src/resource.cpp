@@ -1,5 +1,9 @@
 #include "qel2/resource.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <memory>
 #include <new>
 
@@ -31,7 +35,7 @@ MemStream* Resource::createStream() const {
   return new MemStream(m_data, m_size);
 }
 
-FilesystemResourceProvider::FilesystemResourceProvider(const char* folder) : m_root(folder) {
+FilesystemResourceProvider::FilesystemResourceProvider(const char* folder) : m_root(folder), m_names(97) {
   QTRACE();
   int n = m_root.length();
   if (n > 0 && m_root.at(n - 1) != '\\' && m_root.at(n - 1) != '/') m_root += "/";
@@ -59,16 +63,60 @@ bool namesNothing(const String& fileName) {
 
 }  // namespace
 
-bool FilesystemResourceProvider::hasResource(const String& name) {
+void FilesystemResourceProvider::refreshNames() {
+  QTRACE();
+  String folder = m_root.length() > 0 ? m_root : String(".");
+  struct stat info;
+  if (stat(folder.getChars(), &info) != 0) {
+    m_names.clear();
+    m_bNamesRead = false;
+    return;
+  }
+  // A reading in the same second as the last change may have missed a file
+  // created in the same clock tick: it is trusted only once it is older.
+  if (m_bNamesRead && info.st_mtim.tv_sec == m_namesSeconds && info.st_mtim.tv_nsec == m_namesNanoseconds &&
+      m_namesReadSeconds > m_namesSeconds)
+    return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  m_names.clear();
+  m_bNamesRead = false;
+  DIR* dir = opendir(folder.getChars());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    String name(entry->d_name);
+    if (namesNothing(name)) continue;
+    String key = name.lower();
+    if (!m_names.hasKey(key) || name < m_names.get(key).getChars()) m_names.set(key, name);
+  }
+  closedir(dir);
+  m_bNamesRead = true;
+  m_namesSeconds = info.st_mtim.tv_sec;
+  m_namesNanoseconds = info.st_mtim.tv_nsec;
+  m_namesReadSeconds = now.tv_sec;
+}
+
+String FilesystemResourceProvider::findFile(const String& name) {
   QTRACE();
   String fileName = getFileName(name);
-  if (namesNothing(fileName)) return false;
-  return fileExists((m_root + fileName).getChars());
+  if (namesNothing(fileName)) return String();
+  if (fileExists((m_root + fileName).getChars())) return fileName;
+  refreshNames();
+  String key = fileName.lower();
+  if (!m_names.hasKey(key)) return String();
+  String found = m_names.get(key);
+  return fileExists((m_root + found).getChars()) ? found : String();
+}
+
+bool FilesystemResourceProvider::hasResource(const String& name) {
+  QTRACE();
+  return findFile(name).length() > 0;
 }
 
 Resource* FilesystemResourceProvider::getResource(const String& name) {
   QTRACE();
-  String fileName = getFileName(name);
+  String fileName = findFile(name);
+  if (fileName.length() == 0) fileName = getFileName(name);
   String path = m_root + fileName;
   if (namesNothing(fileName)) QTHROWF(FileAccessException, "File::File : '%s' does not exist", path.getChars());
   File file(path.getChars(), 1);
@@ -90,7 +138,8 @@ List<String> FilesystemResourceProvider::getResourceNames() {
 
 String FilesystemResourceProvider::getResourcePath(const String& name) {
   QTRACE();
-  return m_root + getFileName(name);
+  String fileName = findFile(name);
+  return m_root + (fileName.length() > 0 ? fileName : getFileName(name));
 }
 
 MemoryResourceProvider::MemoryResourceProvider() : m_resources(97) {

@@ -73,6 +73,31 @@ TEST(FilesystemProviderTest, ReadsOnlyFilesOfItsFolder) {
   }
 }
 
+TEST(FilesystemProviderTest, FindsNamesWithoutRegardToCase) {
+  TempFolder tmp;
+  tmp.put("root/Upper.png", "UPPER");
+  tmp.put("root/both.txt", "lower");
+  tmp.put("root/Both.txt", "mixed");
+  tmp.put("root/Sub/inner.txt", "inner");
+  FilesystemResourceProvider p((tmp / "root").c_str());
+
+  for (const char* name : {"upper.png", "UPPER.PNG", "pics/Upper.png"}) {
+    EXPECT_TRUE(p.hasResource(name)) << name;
+    EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource(name))), "UPPER") << name;
+    EXPECT_EQ(std::string(p.getResourcePath(name).getChars()), tmp / "root/Upper.png") << name;
+  }
+  // The exact name first; otherwise the first match in byte order.
+  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("both.txt"))), "lower");
+  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("Both.txt"))), "mixed");
+  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("BOTH.TXT"))), "mixed");
+  EXPECT_FALSE(p.hasResource("sub"));
+
+  // A file added after a miss is found once the folder changed.
+  EXPECT_FALSE(p.hasResource("late.txt"));
+  tmp.put("root/LATE.txt", "late");
+  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("late.txt"))), "late");
+}
+
 TEST(MemoryProviderTest, NamesFoldCaseAndReplace) {
   MemoryResourceProvider p;
   Resource* first = new Resource(1, nullptr, true);

@@ -191,7 +191,9 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   // Writes the file now; a failure is logged, the settings stay in memory
   // and false is returned.
   bool saveConfig();
-  // Reads the file into the settings; a bad file is set aside as ".bad".
+  // Reads the file into the settings; a bad file is set aside as a numbered
+  // ".bad" copy. Temporary files of interrupted saves are removed first; a
+  // path that is a folder is reported once.
   void readConfigFile(const char* path);
   // Raises FileAccessException when the file can't be written (the old file
   // stays as it was).
@@ -280,6 +282,10 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   Qel::Hash<Qel::String, Qel::String> m_hImageAliases;
   Qel::Hash<Qel::String, Qel::String> m_hResourceAliases;
   int m_iConfigState = 0;
+  // The configuration path that was found to be a folder and reported.
+  Qel::String m_sConfigFolderReported;
+  // When path is a folder: logs that once and returns true.
+  bool reportConfigFolder(const char* path);
   Qel::String m_sLanguage;
   Qel::Hash<Qel::String, Qel::String> m_hConfig;
   ResourceServices* m_pResourceServices = nullptr;

@@ -5,6 +5,7 @@
 #include "core/configfile.h"
 #include "core/gameapp.h"
 #include "core/listeners.h"
+#include "core/savefile.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
 
@@ -55,8 +56,23 @@ void GameApp::loadConfig() {
 
 void GameApp::readConfigFile(const char* path) {
   QTRACE();
+  Qel::List<String> removed = removeInterruptedSaves(path);
+  for (int i = 0; i < removed.size(); ++i) logPrintf("G: Removed interrupted save %s\n", removed[i].getChars());
   m_iConfigState = readConfigMap(path, m_hConfig);
-  if (m_iConfigState == CONFIG_BAD) logPrintf("G: ** Bad config, using defaults **\n");
+  if (m_iConfigState != CONFIG_BAD) return;
+  if (reportConfigFolder(path)) return;
+  logPrintf("G: ** Bad config, using defaults **\n");
+}
+
+bool GameApp::reportConfigFolder(const char* path) {
+  QTRACE();
+  if (!isFolder(path)) return false;
+  // Said once: every later save would fail the same way.
+  if (!(m_sConfigFolderReported == path)) {
+    logPrintf("G: ** Config %s is a folder, settings are not saved **\n", path);
+    m_sConfigFolderReported = path;
+  }
+  return true;
 }
 
 void GameApp::writeConfigFile(const char* path) {
@@ -66,8 +82,10 @@ void GameApp::writeConfigFile(const char* path) {
 
 bool GameApp::saveConfig() {
   QTRACE();
+  String path = getConfigFileName();
+  if (reportConfigFolder(path.getChars())) return false;
   try {
-    writeConfigFile(getConfigFileName().getChars());
+    writeConfigFile(path.getChars());
   } catch (const Qel::Exception& e) {
     // The old file stays; the settings live on in memory.
     logPrintf("G: ** Config not saved : %s **\n", e.getMessage());

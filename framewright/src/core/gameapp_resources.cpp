@@ -5,6 +5,7 @@
 #include "anim/animationrw.h"
 #include "core/applog.h"
 #include "core/gameapp.h"
+#include "graphics/font.h"
 #include "graphics/image.h"
 #include "platform/resourceservices.h"
 #include "platform/iaudiodriver.h"
@@ -15,6 +16,7 @@
 #include "qel2/resourcefile.h"
 #include "qel2/tokenfilereader.h"
 #include "qel2/trace.h"
+#include "ui/theme.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -179,9 +181,17 @@ List<String> GameApp::getResourceNames() {
 
 SmartPtr<Image> GameApp::makeImagePlaceholder(const char* name) {
   QTRACE();
-  (void)name;
-  // Without the theme's fonts the placeholder is the blank 100 x 25 image.
-  SmartPtr<Image> image = createImage(100, 25, false);
+  // The missing name in the theme's default font, 5 pixels from each edge;
+  // without a theme, a blank 100 x 25 image.
+  SmartPtr<Font> font;
+  if (notNULL(m_pTheme)) font = m_pTheme->getFont("System::DefaultFont");
+  SmartPtr<Image> image;
+  if (notNULL(font)) {
+    image = createImage(font->getTextWidth(name) + 10, font->getLineHeight() + 10, false);
+    font->draw(image, 5, 5, name);
+  } else {
+    image = createImage(100, 25, false);
+  }
   int w = image->getWidth();
   int h = image->getHeight();
   Color white(255, 255, 255, 255);

@@ -4,7 +4,9 @@
 
 #include "core/applog.h"
 #include "core/checkedreader.h"
+#include "core/configfile.h"
 #include "core/gameapp.h"
+#include "core/savefile.h"
 #include "qel2/error.h"
 #include "qel2/memstream.h"
 #include "qel2/trace.h"
@@ -47,13 +49,21 @@ ProfileManager::ProfileManager() : m_hProfiles(97) {}
 
 ProfileManager::~ProfileManager() {
   QTRACE();
-  // A destructor must not throw: a save that fails is logged and dropped.
-  try {
-    saveProfiles();
-  } catch (const Qel::Exception& e) {
-    logPrintf("G: ** Profiles not saved : %s **\n", e.getMessage());
+  // A manager that never loaded holds nothing that belongs in the store.
+  if (m_bLoaded || m_bChanged) {
+    // A destructor must not throw: a save that fails is logged and dropped.
+    try {
+      saveProfiles();
+    } catch (const Qel::Exception& e) {
+      logPrintf("G: ** Profiles not saved : %s **\n", e.getMessage());
+    }
   }
   deleteAllProfiles();
+}
+
+String ProfileManager::getBadCopyBase() {
+  QTRACE();
+  return getConfigFileName() + ".profiles";
 }
 
 String ProfileManager::keyOf(const char* name) {
@@ -82,6 +92,7 @@ ProfileData* ProfileManager::createProfile(const char* name) {
   m_lProfiles.add(profile);
   // The player changed the profiles: an unreadable stored value may go.
   m_bUnreadable = false;
+  m_bChanged = true;
   return profile;
 }
 
@@ -92,6 +103,7 @@ void ProfileManager::deleteProfile(const char* name) {
   m_hProfiles.remove(keyOf(profile->getName().getChars()));
   delete profile;
   m_bUnreadable = false;
+  m_bChanged = true;
 }
 
 Qel::List<String> ProfileManager::getProfileNames() {
@@ -101,15 +113,39 @@ Qel::List<String> ProfileManager::getProfileNames() {
   return names;
 }
 
-void ProfileManager::saveProfiles() {
+bool ProfileManager::keepUnreadableCopy() {
+  QTRACE();
+  if (m_sUnreadableCopy.length() > 0) return true;
+  try {
+    m_sUnreadableCopy = saveBadCopy(getBadCopyBase().getChars(), m_sUnreadableText.getChars(),
+                                    m_sUnreadableText.length());
+  } catch (const Qel::Exception& e) {
+    logPrintf("G: ** No copy of the bad profile data : %s **\n", e.getMessage());
+    return false;
+  }
+  logPrintf("G: ** Bad profile data copied to %s **\n", m_sUnreadableCopy.getChars());
+  return true;
+}
+
+bool ProfileManager::saveProfiles() {
   QTRACE();
   GameApp* pApp = GameApp::getInstance();
   QASSERT(pApp);
   if (m_bUnreadable) {
     // The stored value stays as it is; the other settings are saved.
     logPrintf("G: ** Unreadable profile data kept **\n");
-    pApp->saveConfig();
-    return;
+    return pApp->saveConfig();
+  }
+  // Nothing loaded, nothing changed: the stored profiles are not ours to
+  // replace.
+  if (!m_bLoaded && !m_bChanged) return pApp->saveConfig();
+  if (m_sUnreadableText.length() > 0) {
+    // The unreadable value goes only once a copy of it is safe.
+    if (!keepUnreadableCopy()) {
+      logPrintf("G: ** Profiles not saved : the bad profile data could not be copied **\n");
+      return false;
+    }
+    m_sUnreadableText = String();
   }
   Qel::MemStream bytes;
   {
@@ -124,7 +160,7 @@ void ProfileManager::saveProfiles() {
   }
   String text = Qel::escapeBytes(bytes.getData(), bytes.size());
   pApp->setConfig(CONFIG_KEY, text.getChars());
-  pApp->saveConfig();
+  return pApp->saveConfig();
 }
 
 void ProfileManager::deleteAllProfiles() {
@@ -139,9 +175,13 @@ void ProfileManager::loadProfiles() {
   GameApp* pApp = GameApp::getInstance();
   QASSERT(pApp);
   String text = pApp->getConfig(CONFIG_KEY);
+  m_bLoaded = true;
   if (text.length() == 0) return;
   deleteAllProfiles();
   m_bUnreadable = false;
+  m_bChanged = false;
+  m_sUnreadableText = String();
+  m_sUnreadableCopy = String();
 
   std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(text.getChars()));
   Qel::List<ProfileData*> loaded;
@@ -180,5 +220,7 @@ void ProfileManager::loadProfiles() {
     m_lProfiles.clear();
     m_hProfiles.clear();
     m_bUnreadable = true;
+    m_sUnreadableText = text;
+    keepUnreadableCopy();
   }
 }

@@ -31,7 +31,8 @@ class ProfileManager {
   static constexpr const char* CONFIG_KEY = "PLAYER_MANAGER_PLAYER_PROFILE_DATA";
 
   ProfileManager();
-  // Saves, then deletes every profile.
+  // Saves (when the profiles were loaded or changed), then deletes every
+  // profile.
   virtual ~ProfileManager();
 
   ProfileManager(const ProfileManager&) = delete;
@@ -49,25 +50,43 @@ class ProfileManager {
   Qel::List<Qel::String> getProfileNames();
   int getProfileCount() const { return m_lProfiles.size(); }
 
-  // Writes the stored form into the configuration and saves the file. While
-  // a stored value that could not be read is held and the profiles have not
-  // been changed, the value is left as it is (the file is still saved).
-  void saveProfiles();
+  // Writes the stored form into the configuration and saves the file;
+  // returns whether the file was saved. The stored value is left as it is
+  // while the manager has neither loaded nor changed its profiles, and while
+  // a value that could not be read is held and the profiles have not been
+  // changed. An unreadable value is replaced only once a copy of it is kept.
+  bool saveProfiles();
   // Replaces the held profiles by the stored ones. A value that can't be read
-  // leaves no profiles and is kept unchanged until the profiles change.
+  // leaves no profiles; it is copied at once beside the configuration file
+  // (as ".profiles.N.bad", the same rule as a bad configuration file) and
+  // kept unchanged until the profiles change.
   void loadProfiles();
   // Whether the last load met a stored value it could not read.
   bool isStoredDataUnreadable() const { return m_bUnreadable; }
+  // The name of the copy of the unreadable value; "" when none was kept.
+  const Qel::String& getUnreadableCopyName() const { return m_sUnreadableCopy; }
+
+  // The base name of the copies of unreadable profile data.
+  static Qel::String getBadCopyBase();
 
   // The key of a name: trimmed and lower-cased.
   static Qel::String keyOf(const char* name);
 
  private:
   void deleteAllProfiles();
+  // Keeps a copy of the unreadable value held; false when that failed.
+  bool keepUnreadableCopy();
 
   Qel::Hash<Qel::String, ProfileData*> m_hProfiles;
   Qel::List<ProfileData*> m_lProfiles;
   bool m_bUnreadable = false;
+  // Whether the held profiles came from a load or were created or deleted
+  // since: only then do they replace the stored value.
+  bool m_bLoaded = false;
+  bool m_bChanged = false;
+  // The unreadable stored value until it is replaced, and its copy's name.
+  Qel::String m_sUnreadableText;
+  Qel::String m_sUnreadableCopy;
 };
 
 // A manager whose profiles are of class T (derived from ProfileData).

@@ -1,5 +1,6 @@
 #include "core/scriptreader.h"
 
+#include <cstring>
 #include <memory>
 
 #include "core/applog.h"
@@ -17,6 +18,56 @@ namespace {
 // Most values one template range may produce.
 constexpr int kMaxRangeCount = 10000;
 
+// The outermost template call or include of the read, for messages.
+String outerCallNote(const ScriptReaderContext* context) {
+  QTRACE();
+  if (context->m_sSROuterCall.length() == 0) return String();
+  return String(" (") + context->m_sSROuterCall + ")";
+}
+
+// Raises the script error of a read that grew past a limit.
+[[noreturn]] void expansionTooLarge(const ScriptReaderContext* context, int limit, const char* unit) {
+  QTRACE();
+  QTHROWF(Qel::FatalErrorException, "Script expands to more than %d %s%s", limit, unit,
+          outerCallNote(context).getChars());
+}
+
+// Counts a line read or built by the preprocessing of one read.
+void countLine(ScriptReaderContext* context) {
+  QTRACE();
+  if (++context->m_iSRLines > ScriptReader::MAX_SCRIPT_LINES)
+    expansionTooLarge(context, ScriptReader::MAX_SCRIPT_LINES, "lines");
+}
+
+// String::replace of every what by with, refused when the result would pass
+// the size limit of a line.
+String replaceChecked(const ScriptReaderContext* context, const String& text, const char* what, const char* with) {
+  QTRACE();
+  const size_t whatLength = std::strlen(what);
+  long count = 0;
+  for (const char* at = std::strstr(text.getChars(), what); at; at = std::strstr(at + whatLength, what)) ++count;
+  if (count == 0) return text;
+  long grown = text.length() + count * (static_cast<long>(std::strlen(with)) - static_cast<long>(whatLength));
+  if (grown > ScriptReader::MAX_LINE_BYTES)
+    QTHROWF(Qel::FatalErrorException, "Script line expands to more than %d bytes%s", ScriptReader::MAX_LINE_BYTES,
+            outerCallNote(context).getChars());
+  return text.replace(what, with);
+}
+
+// The highest number written right after a "$" in the text; 0 when none.
+// No "$k" with a larger k occurs in it.
+int highestParameter(const String& text) {
+  QTRACE();
+  int highest = 0;
+  for (int at = text.findChar('$'); at >= 0; at = text.findChar('$', at + 1)) {
+    char next = text.at(at + 1);
+    if (next < '0' || next > '9') continue;
+    int n = Qel::stringToInt(text.getChars() + at + 1);
+    if (n > highest) highest = n;
+  }
+  return highest;
+}
+
 // Counts one level of template call or include for the read; raises past the
 // limit so that a template that calls itself or files that include each
 // other stop with a clear message.
@@ -26,9 +77,12 @@ class NestingGuard {
     if (m_pContext->m_iSRNesting >= ScriptReader::MAX_NESTING)
       QTHROWF(Qel::FatalErrorException, "Templates and includes nested deeper than %d levels (%s '%s')",
               ScriptReader::MAX_NESTING, what, name.getChars());
+    if (m_pContext->m_iSRNesting == 0) m_pContext->m_sSROuterCall = String::format("%s '%s'", what, name.getChars());
     ++m_pContext->m_iSRNesting;
   }
-  ~NestingGuard() { --m_pContext->m_iSRNesting; }
+  ~NestingGuard() {
+    if (--m_pContext->m_iSRNesting == 0) m_pContext->m_sSROuterCall = String();
+  }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 
@@ -47,6 +101,48 @@ String joinTokens(const List<String>& tokens) {
 }
 
 bool endsWith(const String& s, char c) { return s.length() > 0 && s.at(s.length() - 1) == c; }
+
+// Lets preprocessLine gather lines in the context while preprocessLines
+// runs; the outermost one hands them to the output when it ends, also when
+// it ends with an error.
+class Collecting {
+ public:
+  Collecting(ScriptReaderContext* context, String& output) : m_pContext(context), m_output(output) {
+    if (m_pContext->m_iSRCollecting++ == 0) {
+      m_pContext->m_sSRCollected.clear();
+      m_pContext->m_lSRBytes = output.length();
+    }
+  }
+  ~Collecting() {
+    if (--m_pContext->m_iSRCollecting > 0) return;
+    m_output += m_pContext->m_sSRCollected.c_str();
+    std::string().swap(m_pContext->m_sSRCollected);
+  }
+  Collecting(const Collecting&) = delete;
+  Collecting& operator=(const Collecting&) = delete;
+
+ private:
+  ScriptReaderContext* m_pContext;
+  String& m_output;
+};
+
+// The reader's grouping of a line's tokens. A line that grouping leaves
+// without tokens held nothing but a group that was never closed: that is
+// the error, named by the group's text.
+List<String> groupLine(ScriptReader* reader, const List<String>& tokens) {
+  QTRACE();
+  List<String> grouped = reader->groupTokens(tokens);
+  if (!grouped.isEmpty() || tokens.isEmpty()) return grouped;
+  int open = 0;
+  for (int i = 0; i < tokens.size(); ++i)
+    if (tokens[i].at(0) == '[' || tokens[i].at(0) == '(') open = i;
+  String group;
+  for (int i = open; i < tokens.size(); ++i) {
+    if (i > open) group += " ";
+    group += tokens[i];
+  }
+  QTHROWF(Qel::FatalErrorException, "Unclosed group '%s'", group.getChars());
+}
 
 }  // namespace
 
@@ -130,17 +226,31 @@ TokenFileReader* ScriptReader::preprocessLines(TokenFileReader* reader, ScriptRe
     context = own.get();
   }
   ScriptReader* handler = getHandler();
-  while (!reader->atEnd()) {
-    reader->nextLine();
-    List<String> tokens = reader->getTokens();
-    String line = joinTokens(tokens);
-    if (m_bSREcho) logPrintf("Preprocessing Line: \"%s : \"\n", line.getChars());
-    if (tokens.size() > 0 && (tokens[0].lower() == "template" || tokens[0].at(0) == '@')) {
-      tokens = groupTokens(tokens);
-      line = joinTokens(tokens);
+  // A new read starts its counts afresh; includes add to their reader's.
+  const bool outermost = context->m_iSRNesting == 0;
+  if (outermost) context->m_iSRLines = 0;
+  {
+    Collecting collecting(context, output);
+    while (!reader->atEnd()) {
+      reader->nextLine();
+      countLine(context);
+      List<String> tokens = reader->getTokens();
+      String line = joinTokens(tokens);
+      if (m_bSREcho) logPrintf("Preprocessing Line: \"%s : \"\n", line.getChars());
+      if (tokens.size() > 0 && (tokens[0].lower() == "template" || tokens[0].at(0) == '@')) {
+        tokens = groupTokens(tokens);
+        line = joinTokens(tokens);
+      }
+      Qel::TraceFrame::setNote(line.getChars());
+      handler->preprocessLine(context, tokens, reader, output);
     }
-    Qel::TraceFrame::setNote(line.getChars());
-    handler->preprocessLine(context, tokens, reader, output);
+  }
+  if (outermost && context->m_pSRTemplate) {
+    // The definition would swallow the rest of the script: it never ended.
+    String name = context->m_pSRTemplate->m_sName;
+    context->m_hSRTemplates.remove(name);
+    context->m_pSRTemplate.release();
+    QTHROWF(Qel::FatalErrorException, "DefTemplate %s without matching EndTemplate", name.getChars());
   }
   return new TokenFileReader(output.getChars());
 }
@@ -176,6 +286,11 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
       }
       if (m_bSREcho) logPrintf("Template has %d parameters\n", open->m_iParams);
       context->m_pSRTemplate.release();
+      if (open->m_iParams > MAX_TEMPLATE_PARAMS) {
+        context->m_hSRTemplates.remove(open->m_sName);
+        QTHROWF(Qel::FatalErrorException, "Template '%s' uses parameters above $%d", open->m_sName.getChars(),
+                MAX_TEMPLATE_PARAMS);
+      }
       return;
     }
     String line = joinTokens(lTokens);
@@ -224,8 +339,16 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
     m_bSRGroups = getBool(lTokens, 1);
     return;
   }
-  output += joinTokens(lTokens);
-  output += "\n";
+  String line = joinTokens(lTokens);
+  if (context->m_iSRCollecting == 0) {
+    output += line;
+    output += "\n";
+    return;
+  }
+  context->m_lSRBytes += line.length() + 1;
+  if (context->m_lSRBytes > MAX_SCRIPT_BYTES) expansionTooLarge(context, MAX_SCRIPT_BYTES, "bytes");
+  context->m_sSRCollected.append(line.getChars(), static_cast<size_t>(line.length()));
+  context->m_sSRCollected += '\n';
 }
 
 void ScriptReader::expandRange(ScriptReaderContext* context, const List<String>& tokens) {
@@ -284,19 +407,34 @@ void ScriptReader::expandTemplate(ScriptReaderContext* context, List<String>& to
     extra += args[k];
   }
 
+  // Parameters are replaced from the highest number down. A number above
+  // the highest "$k" left in the line replaces nothing and is skipped.
   for (int g = 0; g < repeats; ++g) {
     for (int i = 0; i < body.size(); ++i) {
-      String line = body[i].replace("$0", templateName.getChars());
-      for (int k = p; k >= n + 1; --k) line = line.replace(String::format("$%d", k).getChars(), "");
-      for (int k = n; k >= 1; --k) {
-        String value = ranged && k == rangeToken ? String::format("%0*d", rangeWidth, rangeFirst + g) : args[k];
-        line = line.replace(String::format("$%d", k).getChars(), value.getChars());
+      countLine(context);
+      String line = replaceChecked(context, body[i], "$0", templateName.getChars());
+      int highest = highestParameter(line);
+      for (int k = p; k >= n + 1; --k) {
+        if (k > highest) {
+          k = highest + 1;
+          continue;
+        }
+        line = replaceChecked(context, line, String::format("$%d", k).getChars(), "");
+        highest = highestParameter(line);
       }
-      line = line.replace("$@", extra.getChars());
+      for (int k = n; k >= 1; --k) {
+        if (k > highest) {
+          k = highest + 1;
+          continue;
+        }
+        String value = ranged && k == rangeToken ? String::format("%0*d", rangeWidth, rangeFirst + g) : args[k];
+        line = replaceChecked(context, line, String::format("$%d", k).getChars(), value.getChars());
+        highest = highestParameter(line);
+      }
+      line = replaceChecked(context, line, "$@", extra.getChars());
       List<String> lineTokens = line.split(" ");
       if (lineTokens.isEmpty()) continue;
-      lineTokens = groupTokens(lineTokens);
-      if (lineTokens.isEmpty()) continue;
+      lineTokens = groupLine(this, lineTokens);
       preprocessLine(context, lineTokens, reader, output);
     }
   }
@@ -315,7 +453,7 @@ void ScriptReader::runCommands(TokenFileReader* reader, ScriptReaderContext* con
       reader->nextLine();
       List<String> tokens = reader->getTokens();
       if (m_bSREcho) logPrintf("Reading Line: \"%s : \"\n", joinTokens(tokens).getChars());
-      if (!context->m_pSRTemplate) tokens = groupTokens(tokens);
+      if (!context->m_pSRTemplate) tokens = groupLine(this, tokens);
       Qel::TraceFrame::setNote(joinTokens(tokens).getChars());
       handler->processLine(context, tokens, reader);
     }

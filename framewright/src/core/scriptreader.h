@@ -6,6 +6,8 @@
 // know to their base class.
 #pragma once
 
+#include <string>
+
 #include "graphics/grid.h"
 #include "graphics/image.h"
 #include "core/point.h"
@@ -48,12 +50,31 @@ class ScriptReaderContext {
   Qel::Hash<Qel::String, Qel::SmartPtr<ScriptReaderTemplate>> m_hSRTemplates;
   // Template calls and includes being expanded right now.
   int m_iSRNesting = 0;
+  // What the preprocessing of the current read has produced so far: lines
+  // read or built, and the outermost template call or include expanding now
+  // ("template 'name'"), for the messages of the limits.
+  int m_iSRLines = 0;
+  Qel::String m_sSROuterCall;
+  // While preprocessLines runs, the lines it writes gather here and reach
+  // the output text when the outermost one ends (one append, not one per
+  // line), with their count of bytes.
+  int m_iSRCollecting = 0;
+  std::string m_sSRCollected;
+  long m_lSRBytes = 0;
 };
 
 class ScriptReader {
  public:
   // Deepest nesting of template calls and includes.
   static constexpr int MAX_NESTING = 64;
+  // Highest parameter number a template body may use.
+  static constexpr int MAX_TEMPLATE_PARAMS = 99;
+  // Most lines one read may read or build while preprocessing (includes and
+  // template expansions count), most bytes of its preprocessed text, and
+  // most bytes of one line built from a template.
+  static constexpr int MAX_SCRIPT_LINES = 250000;
+  static constexpr int MAX_SCRIPT_BYTES = 8 * 1024 * 1024;
+  static constexpr int MAX_LINE_BYTES = 1024 * 1024;
 
   ScriptReader();
   virtual ~ScriptReader();

@@ -1,6 +1,7 @@
 #include "graphics/image.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/resourceservices.h"
 #include "platform/ivideodriver.h"
@@ -12,6 +13,39 @@
 
 using Qel::SmartPtr;
 using Qel::String;
+
+namespace {
+
+// Deepest chain of sub-images of sub-images.
+constexpr int kMaxSubImageDepth = 32;
+
+// The names whose ".subimage" is being followed right now, outermost first.
+std::vector<String> s_subImageChain;
+
+// Follows one more ".subimage" for the life of the object; raises
+// ResourceException naming the chain when the name is in it already or the
+// chain grows too long.
+class SubImageLink {
+ public:
+  explicit SubImageLink(const char* name) {
+    String key = String(name).lower();
+    bool cycle = false;
+    for (const String& link : s_subImageChain) cycle = cycle || link == key;
+    if (cycle || static_cast<int>(s_subImageChain.size()) >= kMaxSubImageDepth) {
+      String chain;
+      for (const String& link : s_subImageChain) chain += link + " -> ";
+      chain += key;
+      if (cycle) QTHROWF(Qel::ResourceException, "Sub-image cycle : %s", chain.getChars());
+      QTHROWF(Qel::ResourceException, "Sub-images nested deeper than %d : %s", kMaxSubImageDepth, chain.getChars());
+    }
+    s_subImageChain.push_back(key);
+  }
+  ~SubImageLink() { s_subImageChain.pop_back(); }
+  SubImageLink(const SubImageLink&) = delete;
+  SubImageLink& operator=(const SubImageLink&) = delete;
+};
+
+}  // namespace
 
 Image::Image() {}
 
@@ -456,6 +490,9 @@ void Image::loadImage(const char* name, bool convert, bool alphaFile) {
     int y = Qel::stringToInt(toks[2].getChars());
     int w = Qel::stringToInt(toks[3].getChars());
     int h = Qel::stringToInt(toks[4].getChars());
+    if (w < 0 || h < 0)
+      QTHROWF(Qel::BadStreamFormatException, "Negative size %d x %d in %s", w, h, subName.getChars());
+    SubImageLink link(name);
     SmartPtr<Image> parent = services->getImage(parentName.getChars());
     initSubImage(parent.get(), x, y, w, h);
   } else {
@@ -480,6 +517,9 @@ void Image::readSpec(const char* specName) {
     int height = Qel::stringToInt(lToks[2].getChars());
     int x = Qel::stringToInt(lToks[3].getChars());
     int y = Qel::stringToInt(lToks[4].getChars());
+    if (width < 0 || height < 0)
+      QTHROWF(Qel::BadStreamFormatException, "Negative size %d x %d at %s, line %d", width, height, specName,
+              reader.getLineNumber());
     setCanvas(x, y, width, height);
   }
 }

@@ -63,7 +63,63 @@ TEST(ConfigFileTest, MissingFileIsStateThree) {
   read.set("a", "b");
   EXPECT_EQ(readConfigMap((home / "none.dat").c_str(), read), CONFIG_MISSING);
   EXPECT_EQ(read.size(), 1);
-  EXPECT_FALSE(TempHome::exists(home / "none.dat.bad"));
+  EXPECT_EQ(listBadCopies((home / "none.dat").c_str()).size(), 0);
+}
+
+TEST(ConfigFileTest, EveryBadFileKeepsItsOwnCopyAndTheNewestFewStay) {
+  TempHome home;
+  std::string path = home / "config.dat";
+  TempHome::write(path + ".bad", "from an older version");
+  TempHome::write(path + ".7.bad", "a copy of another number");
+  TempHome::write(path + ".profiles.1.bad", "profile data");
+  const int bad = kKeptBadCopies + 3;
+  for (int i = 0; i < bad; ++i) {
+    TempHome::write(path, "damaged " + std::to_string(i));
+    Hash<String, String> read;
+    EXPECT_EQ(readConfigMap(path.c_str(), read), CONFIG_BAD);
+  }
+  // Numbered after the highest in use; older numbered ones give way.
+  Qel::List<String> copies = listBadCopies(path.c_str());
+  ASSERT_EQ(copies.size(), kKeptBadCopies);
+  for (int k = 0; k < kKeptBadCopies; ++k) {
+    int i = bad - kKeptBadCopies + k;
+    EXPECT_EQ(std::string(copies[k].getChars()), path + "." + std::to_string(8 + i) + ".bad");
+    EXPECT_EQ(TempHome::read(copies[k].getChars()), "damaged " + std::to_string(i));
+  }
+  EXPECT_EQ(TempHome::read(path + ".bad"), "from an older version");
+  EXPECT_EQ(TempHome::read(path + ".profiles.1.bad"), "profile data");
+}
+
+TEST(ConfigFileTest, BadCopiesOfBytesAreNewUnlessTheNewestHoldsThem) {
+  TempHome home;
+  std::string base = home / "hm.dat.profiles";
+  String first = saveBadCopy(base.c_str(), "one", 3);
+  EXPECT_EQ(std::string(first.getChars()), base + ".1.bad");
+  EXPECT_STREQ(saveBadCopy(base.c_str(), "one", 3).getChars(), first.getChars());
+  EXPECT_EQ(std::string(saveBadCopy(base.c_str(), "two", 3).getChars()), base + ".2.bad");
+  EXPECT_EQ(std::string(saveBadCopy(base.c_str(), "one", 3).getChars()), base + ".3.bad");
+  EXPECT_EQ(TempHome::read(base + ".1.bad"), "one");
+  EXPECT_EQ(TempHome::read(base + ".2.bad"), "two");
+  EXPECT_EQ(filesIn(home.path()), 3);
+  // A copy that can't be written is an error, and nothing stays behind.
+  detail::setSaveFailureAfter(1);
+  EXPECT_THROW(saveBadCopy(base.c_str(), "three", 5), Qel::FileAccessException);
+  detail::setSaveFailureAfter(-1);
+  EXPECT_EQ(filesIn(home.path()), 3);
+}
+
+TEST(ConfigFileTest, TemporaryFilesOfInterruptedSavesAreRemoved) {
+  TempHome home;
+  std::string path = home / "hm.dat";
+  for (const char* name : {"hm.dat.tmp-a1B2c3", "hm.dat.profiles.tmp-Zz09yX"}) TempHome::write(home / name, "part");
+  for (const char* name : {"hm.dat", "hm.dat.tmp-short", "other.dat.tmp-a1B2c3", "hm.dat.1.bad"})
+    TempHome::write(home / name, "keep");
+  fs::create_directory(home / "hm.dat.tmp-folder");
+  Qel::List<String> removed = removeInterruptedSaves(path.c_str());
+  EXPECT_EQ(removed.size(), 2);
+  EXPECT_FALSE(TempHome::exists(home / "hm.dat.tmp-a1B2c3"));
+  EXPECT_FALSE(TempHome::exists(home / "hm.dat.profiles.tmp-Zz09yX"));
+  EXPECT_EQ(filesIn(home.path()), 5);
 }
 
 // Damaged files give state 2, leave the map alone and are set aside.
@@ -95,7 +151,7 @@ TEST_P(BadConfigTest, BadFileIsSetAsideWithItsBytes) {
   EXPECT_EQ(read.size(), 1);
   EXPECT_STREQ(read.get("SoundVolume").getChars(), "255");
   EXPECT_FALSE(TempHome::exists(path));
-  EXPECT_EQ(TempHome::read(path + ".bad"), bytes);
+  EXPECT_EQ(TempHome::read(path + ".1.bad"), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadConfigTest,

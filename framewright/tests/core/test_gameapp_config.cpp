@@ -13,11 +13,15 @@
 #include "core/gameapp.h"
 #include "core/layout.h"
 #include "core/profilemanager.h"
+#include "core/savefile.h"
 #include "qel2/error.h"
 #include "qel2/memstream.h"
 #include "qel2/resource.h"
 #include "core/scriptreader.h"
+#include "apptestkit.h"
+#include "graphics/font.h"
 #include "temphome.h"
+#include "ui/theme.h"
 
 namespace fs = std::filesystem;
 using Qel::List;
@@ -112,9 +116,42 @@ TEST_F(AppTest, BadConfigIsSetAsideAndReplacedByDefaults) {
   EXPECT_EQ(app->getConfigState(), CONFIG_BAD);
   EXPECT_NE(logText().find("G: ** Bad config, using defaults **\n"), std::string::npos);
   EXPECT_STREQ(app->getConfig("SoundVolume").getChars(), "255");
-  EXPECT_EQ(TempHome::read(m_config + ".bad"), junk);
+  EXPECT_EQ(TempHome::read(m_config + ".1.bad"), junk);
   Qel::Hash<String, String> onDisk;
   EXPECT_EQ(readConfigMap(m_config.c_str(), onDisk), CONFIG_READ);
+
+  // A second damaged file leaves the first copy alone.
+  TempHome::write(m_config, "damaged again");
+  app->loadConfig();
+  EXPECT_EQ(app->getConfigState(), CONFIG_BAD);
+  EXPECT_EQ(TempHome::read(m_config + ".1.bad"), junk);
+  EXPECT_EQ(TempHome::read(m_config + ".2.bad"), "damaged again");
+}
+
+TEST_F(AppTest, InterruptedSavesAreRemovedAtStart) {
+  std::string left = m_config + ".tmp-Ab12Cd";
+  TempHome::write(left, "half a save");
+  app->loadConfig();
+  EXPECT_FALSE(TempHome::exists(left));
+  EXPECT_NE(logText().find("G: Removed interrupted save " + left + "\n"), std::string::npos);
+  EXPECT_EQ(app->getConfigState(), CONFIG_MISSING);
+}
+
+TEST_F(AppTest, ConfigPathThatIsAFolderIsReportedOnce) {
+  fs::create_directories(m_config);
+  app->loadConfig();
+  EXPECT_EQ(app->getConfigState(), CONFIG_BAD);
+  EXPECT_FALSE(app->saveConfig());
+  app->onExitApp();
+  std::string log = logText();
+  std::string line = "G: ** Config " + m_config + " is a folder, settings are not saved **\n";
+  size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("Config not saved"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Bad config"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_directory(m_config));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(m_config).parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(AppTest, UnwritableConfigFolderDoesNotStopTheProgram) {
@@ -233,6 +270,94 @@ TEST_F(AppTest, UnreadableProfileDataIsKeptUntilTheProfilesChange) {
   EXPECT_EQ(profiles.getProfileCount(), 1);
 }
 
+TEST_F(AppTest, ManagerThatNeverLoadedLeavesTheStoredProfiles) {
+  {
+    Profiles first;
+    first.createProfile("Anna")->score = 5;
+  }  // changed: the destructor saves
+  String stored = app->getConfig(ProfileManager::CONFIG_KEY);
+  ASSERT_GT(stored.length(), 0);
+  {
+    Profiles idle;
+    EXPECT_TRUE(idle.saveProfiles());  // the file, but not an empty list
+  }
+  EXPECT_STREQ(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), stored.getChars());
+  app->loadConfig();
+  Profiles profiles;
+  profiles.loadProfiles();
+  ASSERT_EQ(profiles.getProfileCount(), 1);
+  EXPECT_EQ(profiles.getProfile("anna")->score, 5);
+  profiles.deleteProfile("anna");
+}  // a manager that loaded saves what it holds, even nothing
+
+TEST_F(AppTest, ManagerThatLoadedSavesEvenNoProfiles) {
+  {
+    Profiles first;
+    first.createProfile("Anna");
+  }
+  {
+    Profiles profiles;
+    profiles.loadProfiles();
+    profiles.deleteProfile("anna");
+  }
+  Profiles after;
+  after.loadProfiles();
+  EXPECT_EQ(after.getProfileCount(), 0);
+  EXPECT_FALSE(after.isStoredDataUnreadable());
+}
+
+TEST_F(AppTest, FailedProfileSaveIsReported) {
+  Profiles profiles;
+  profiles.createProfile("Anna");
+  EXPECT_TRUE(profiles.saveProfiles());
+  fs::remove_all(fs::path(m_config).parent_path());
+  TempHome::write(fs::path(m_config).parent_path().string(), "not a folder");
+  profiles.createProfile("Bert");
+  EXPECT_FALSE(profiles.saveProfiles());
+}
+
+TEST_F(AppTest, UnreadableProfileDataIsCopiedBeforeItIsReplaced) {
+  const std::string copy = m_config + ".profiles.1.bad";
+  const char* bad = "not profile data";
+  app->setConfig(ProfileManager::CONFIG_KEY, bad);
+  Profiles profiles;
+  profiles.loadProfiles();
+  ASSERT_TRUE(profiles.isStoredDataUnreadable());
+  EXPECT_EQ(TempHome::read(copy), bad);
+  EXPECT_STREQ(profiles.getUnreadableCopyName().getChars(), copy.c_str());
+  EXPECT_NE(logText().find("G: ** Bad profile data copied to " + copy + " **\n"), std::string::npos);
+  profiles.loadProfiles();  // the same data again: the copy is there already
+  EXPECT_FALSE(TempHome::exists(m_config + ".profiles.2.bad"));
+
+  profiles.createProfile("New");
+  EXPECT_TRUE(profiles.saveProfiles());
+  EXPECT_STRNE(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), bad);
+  EXPECT_EQ(TempHome::read(copy), bad);
+
+  // Other damaged data gets a copy of its own.
+  app->setConfig(ProfileManager::CONFIG_KEY, "other damage");
+  profiles.loadProfiles();
+  profiles.createProfile("Newer");
+  profiles.saveProfiles();
+  EXPECT_EQ(TempHome::read(copy), bad);
+  EXPECT_EQ(TempHome::read(m_config + ".profiles.2.bad"), "other damage");
+}
+
+TEST_F(AppTest, UnreadableProfileDataStaysWhileNoCopyCanBeMade) {
+  app->setConfig(ProfileManager::CONFIG_KEY, "not profile data");
+  Profiles profiles;
+  detail::setSaveFailureAfter(0);
+  profiles.loadProfiles();
+  profiles.createProfile("New");
+  EXPECT_FALSE(profiles.saveProfiles());
+  detail::setSaveFailureAfter(-1);
+  EXPECT_STREQ(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), "not profile data");
+  EXPECT_TRUE(profiles.getUnreadableCopyName().length() == 0);
+  EXPECT_TRUE(profiles.saveProfiles());
+  EXPECT_EQ(TempHome::read(m_config + ".profiles.1.bad"), "not profile data");
+  EXPECT_STRNE(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), "not profile data");
+}
+
 // --- resources ---
 
 TEST_F(AppTest, SourceOrderAndAliases) {
@@ -270,6 +395,17 @@ TEST_F(AppTest, SourceOrderAndAliases) {
     EXPECT_STREQ(e.getMessage(), "GameApp::getResource() : Resource 'Nowhere' not found");
   }
   EXPECT_EQ(app->getResourceNames().size(), 6);  // duplicates kept
+}
+
+TEST_F(AppTest, FolderSourcesFindNamesInAnyCase) {
+  std::string folder = home / "content";
+  TempHome::write(folder + "/Upper.PNG.txt", "picture");
+  app->addResourceFolder(folder.c_str(), false);
+  // Image names arrive lower-cased.
+  EXPECT_TRUE(app->hasResource("upper.png.txt"));
+  EXPECT_STREQ(app->getResource("upper.png.txt")->toString().getChars(), "picture");
+  const char* const suffixes[] = {".txt", nullptr};
+  EXPECT_EQ(std::string(app->findResourceName("upper.png", suffixes).getChars()), folder + "/Upper.PNG.txt");
 }
 
 TEST_F(AppTest, MissingPackIsFatal) {
@@ -399,6 +535,48 @@ TEST_F(ImageCacheTest, FailuresAreFatalUnlessTheLevelIsLowered) {
   placeholder->unlock();
   EXPECT_TRUE(app->isImageCached("missing2"));
   EXPECT_FALSE(app->getSample("snd"));
+}
+
+// Draws every text as a solid bar of its measured size.
+class BarFont : public Font {
+ public:
+  std::vector<std::string> drawn;
+  SmartPtr<Font> clone() override { return SmartPtr<Font>(new BarFont()); }
+  void draw(SmartPtr<Image> target, int x, int y, const char* text) override {
+    drawn.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+    target->lock();
+    for (int dy = 0; dy < getLineHeight(); ++dy)
+      for (int dx = 0; dx < getTextWidth(text); ++dx) target->setPixel(x + dx, y + dy, Color(200, 100, 50, 255));
+    target->unlock();
+  }
+  bool hasGlyph(char) override { return true; }
+  int getTextWidth(const char* text) override { return 3 * static_cast<int>(std::strlen(text)); }
+  int getLineHeight() override { return 8; }
+  int getSize() override { return 8; }
+  String getName() override { return "bars"; }
+};
+
+class StartedAppTest : public ::testing::Test, public apptest::AppFixture {};
+
+TEST_F(StartedAppTest, PlaceholderShowsTheMissingNameInTheThemeFont) {
+  start();
+  app->setRuntimeWarningLevel(5);
+  SmartPtr<BarFont> font(new BarFont());
+  app->getTheme()->setFont("System::DefaultFont", font);
+
+  SmartPtr<Image> placeholder = app->getImage("Missing/Pic");
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(font->drawn, std::vector<std::string>{"5,5 Missing/Pic"});
+  EXPECT_EQ(placeholder->getWidth(), 3 * 11 + 10);
+  EXPECT_EQ(placeholder->getHeight(), 8 + 10);
+  EXPECT_FALSE(placeholder->hasAlpha());
+  placeholder->lock();
+  EXPECT_EQ(placeholder->getPixel(0, 0), Color(255, 255, 255, 255));
+  EXPECT_EQ(placeholder->getPixel(42, 17), Color(255, 255, 255, 255));
+  EXPECT_EQ(placeholder->getPixel(5, 5), Color(200, 100, 50, 255));
+  EXPECT_EQ(placeholder->getPixel(37, 12), Color(200, 100, 50, 255));
+  EXPECT_EQ(placeholder->getPixel(3, 3), Color(0, 0, 0, 255));
+  placeholder->unlock();
 }
 
 // --- languages and string tables ---

@@ -119,8 +119,71 @@ INSTANTIATE_TEST_SUITE_P(
                   "Templates and includes nested deeper than 64 levels (template 'loop')"},
         ErrorCase{"HugeRange", "DefTemplate r\nn $1\nEndTemplate\n@r {0,2000000000}\n",
                   "Template range {0,2000000000} has more than 10000 values"},
-        ErrorCase{"BadBoolean", "ProcessGroups maybe\n", "Invalid boolean value 'maybe'"}),
+        ErrorCase{"BadBoolean", "ProcessGroups maybe\n", "Invalid boolean value 'maybe'"},
+        ErrorCase{"DefinitionWithoutEnd", "first\nDefTemplate Tail\nlast\n",
+                  "DefTemplate tail without matching EndTemplate"},
+        ErrorCase{"HugeParameterNumber", "DefTemplate t\nv $2000000000\nEndTemplate\n@t a\n",
+                  "Template 't' uses parameters above $99"},
+        ErrorCase{"ParameterNumberPastInt", "DefTemplate t\nv $99999999999\nEndTemplate\n@t a\n",
+                  "Template 't' uses parameters above $99"},
+        ErrorCase{"UnclosedGroupInATemplateLine", "DefTemplate t\n[$1\nEndTemplate\n@t a\n", "Unclosed group '[a'"},
+        ErrorCase{"RangesOfRangesPastTheLineLimit",
+                  "DefTemplate a\nx $1\nEndTemplate\nDefTemplate b\n@a {1,10000}\nEndTemplate\n"
+                  "DefTemplate c\n@b {1,10000}\nEndTemplate\n@c 1\n",
+                  "Script expands to more than 250000 lines (template 'c')"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+// A script of templates d0 .. d<levels>, each calling the next with its
+// argument twice as long (joined into one token), the last emitting it.
+std::string doublingScript(int levels) {
+  std::string script;
+  for (int i = 0; i < levels; ++i)
+    script += "DefTemplate d" + std::to_string(i) + "\n@d" + std::to_string(i + 1) + " $1$1\nEndTemplate\n";
+  return script + "DefTemplate d" + std::to_string(levels) + "\nv $1\nEndTemplate\n@d0 x\n";
+}
+
+TEST(ScriptReaderTest, ExpansionIsBoundedInBytes) {
+  ScriptReader reader;
+  // Lines of 2^19 bytes pass; one of 2^20 plus the command word does not.
+  EXPECT_EQ(preprocessed(reader, doublingScript(19).c_str()).size(), 2u + (1u << 19) + 1u);
+  try {
+    preprocessed(reader, doublingScript(21).c_str());
+    FAIL() << "no exception";
+  } catch (const Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "Script line expands to more than 1048576 bytes (template 'd0')");
+  }
+  // Many long lines: the preprocessed text has its limit too.
+  std::string script = "DefTemplate wide\nv $1 " + std::string(100000, 'w') + "\nEndTemplate\n@wide {1,200}\n";
+  try {
+    preprocessed(reader, script.c_str());
+    FAIL() << "no exception";
+  } catch (const Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "Script expands to more than 8388608 bytes (template 'wide')");
+  }
+}
+
+TEST(ScriptReaderTest, DefinitionWithoutEndLeavesNoOpenTemplate) {
+  ScriptReader reader;
+  ScriptReaderContext context;
+  TokenFileReader lines("DefTemplate t\nbody\n");
+  String output;
+  EXPECT_THROW(delete reader.preprocessLines(&lines, &context, output), Qel::FatalErrorException);
+  EXPECT_FALSE(context.m_pSRTemplate);
+  EXPECT_FALSE(context.m_hSRTemplates.hasKey("t"));
+}
+
+TEST(ScriptReaderTest, LineOfOnlyAnUnclosedGroupNamesIt) {
+  for (auto [text, message] : {std::pair{"ok\n[a b\n", "Unclosed group '[a b'"}, {"(\n", "Unclosed group '('"},
+                               {"x [a\n([b c\n", "Unclosed group '([b c'"}}) {
+    RecordingReader reader;
+    try {
+      reader.runCommands(new TokenFileReader(text), nullptr);
+      FAIL() << "no exception for " << text;
+    } catch (const Qel::FatalErrorException& e) {
+      EXPECT_STREQ(e.getMessage(), message);
+    }
+  }
+}
 
 TEST(ScriptReaderTest, GroupTokens) {
   ScriptReader reader;

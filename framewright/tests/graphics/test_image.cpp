@@ -255,6 +255,39 @@ TEST_F(ImageTest, SubImageFileWithTooFewTokens) {
             "List index out of range : 4 (have 4)");
 }
 
+TEST_F(ImageTest, SubImageCyclesAreResourceErrorsNamingTheChain) {
+  res.add("self.subimage", "self 0 0 1 1");
+  res.add("a.subimage", "b 0 0 1 1");
+  res.add("b.subimage", "C 0 0 1 1");
+  res.add("c.subimage", "a 0 0 1 1");
+  EXPECT_EQ(messageOf<Qel::ResourceException>([&] { res.getImage("self"); }), "Sub-image cycle : self -> self");
+  EXPECT_EQ(messageOf<Qel::ResourceException>([&] { res.getImage("A"); }), "Sub-image cycle : a -> b -> c -> a");
+  // A long chain without a cycle stops too.
+  for (int i = 0; i < 40; ++i)
+    res.add(("n" + std::to_string(i) + ".subimage").c_str(), "n" + std::to_string(i + 1) + " 0 0 1 1");
+  EXPECT_EQ(messageOf<Qel::ResourceException>([&] { res.getImage("n0"); }).rfind("Sub-images nested deeper than 32 : n0 -> n1 -> ", 0), 0u);
+  // The chain is unwound: a good sub-image loads afterwards.
+  res.add("sheet.png", makePng(6, 4, 6, solid(Color(9, 9, 9, 255))));
+  res.add("good.subimage", "sheet 1 1 2 2");
+  EXPECT_EQ(res.getImage("good")->getWidth(), 2);
+}
+
+TEST_F(ImageTest, NegativeSizesInSideFilesAreDataErrors) {
+  res.add("sheet.png", makePng(6, 4, 6, solid(Color(9, 9, 9, 255))));
+  res.add("w.subimage", "sheet 0 0 -2 2");
+  res.add("h.subimage", "sheet 0 0 2 -1");
+  res.add("v.png", makePng(2, 2, 2, gradient));
+  res.add("v.spec", "vcanvas 10 10 0 0\nvcanvas -5 10 -1 -1\n");
+  res.add("ok.png", makePng(2, 2, 2, gradient));
+  res.add("ok.spec", "vcanvas 4 4 -1 -2\n");  // offsets may be negative
+  EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { res.getImage("w"); }),
+            "Negative size -2 x 2 in w.subimage");
+  EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { res.getImage("h"); }),
+            "Negative size 2 x -1 in h.subimage");
+  EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { load("v"); }), "Negative size -5 x 10 at v.spec, line 1");
+  EXPECT_EQ(load("ok")->getDataOffset(), Point(-1, -2));
+}
+
 // Geometry
 
 TEST_F(ImageTest, DataRectFlipsAndAlignment) {

@@ -51,7 +51,9 @@ class ResourceProvider {
 
 // Files of one folder. Only the part of a name after its last "/" or "\" is
 // used, so nothing outside the folder can be reached; "", "." and ".." name
-// nothing.
+// nothing. Names are found without regard to letter case, as in packs: a
+// file of exactly that name first, else the folder's file whose lower-cased
+// name matches (the first in byte order when several do).
 class FilesystemResourceProvider : public ResourceProvider {
  public:
   // An empty folder means the working folder.
@@ -66,12 +68,26 @@ class FilesystemResourceProvider : public ResourceProvider {
   Resource* getResource(const String& name) override;
   // Empty: the folder is not enumerated.
   List<String> getResourceNames() override;
+  // root + the file's own name when the folder holds it, else root +
+  // getFileName(name).
   String getResourcePath(const String& name) override;
 
   const String& getRoot() const { return m_root; }
 
  private:
+  // The name of the folder's file for the resource name; "" when none.
+  String findFile(const String& name);
+  // Reads the folder's names again when it changed since the last reading.
+  void refreshNames();
+
   String m_root;
+  // Lower-cased file name to the file's own name, the folder's change time
+  // when it was read, and the second of the reading.
+  Hash<String, String> m_names;
+  bool m_bNamesRead = false;
+  int64_t m_namesSeconds = 0;
+  int64_t m_namesNanoseconds = 0;
+  int64_t m_namesReadSeconds = 0;
 };
 
 // Resources kept in memory, found without regard to letter case.
