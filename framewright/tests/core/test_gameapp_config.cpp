@@ -537,13 +537,19 @@ TEST_F(ImageCacheTest, FailuresAreFatalUnlessTheLevelIsLowered) {
   EXPECT_FALSE(app->getSample("snd"));
 }
 
-// Draws every text as a solid bar of its measured size.
+// Draws every text as a solid bar of its measured size; copies note their
+// drawing in the original's list.
 class BarFont : public Font {
  public:
   std::vector<std::string> drawn;
-  SmartPtr<Font> clone() override { return SmartPtr<Font>(new BarFont()); }
+  BarFont* original = this;
+  SmartPtr<Font> clone() override {
+    BarFont* copy = new BarFont();
+    copy->original = original;
+    return SmartPtr<Font>(copy);
+  }
   void draw(SmartPtr<Image> target, int x, int y, const char* text) override {
-    drawn.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+    original->drawn.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
     target->lock();
     for (int dy = 0; dy < getLineHeight(); ++dy)
       for (int dx = 0; dx < getTextWidth(text); ++dx) target->setPixel(x + dx, y + dy, Color(200, 100, 50, 255));
@@ -562,7 +568,7 @@ TEST_F(StartedAppTest, PlaceholderShowsTheMissingNameInTheThemeFont) {
   start();
   app->setRuntimeWarningLevel(5);
   SmartPtr<BarFont> font(new BarFont());
-  app->getTheme()->setFont("System::DefaultFont", font);
+  app->getTheme()->addFont("System::DefaultFont", font);
 
   SmartPtr<Image> placeholder = app->getImage("Missing/Pic");
   ASSERT_TRUE(placeholder);
