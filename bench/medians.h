@@ -45,7 +45,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
     const Times* ta = find(a);
     const Times* tb = find(b);
     if (!ta || !tb || tb->real <= 0) return false;
-    double scale = tb->real >= 1e-2 ? 1e3 : (tb->real >= 1e-5 ? 1e6 : 1e9);
+    double larger = ta->real > tb->real ? ta->real : tb->real;
+    double scale = larger >= 1e-2 ? 1e3 : (larger >= 1e-5 ? 1e6 : 1e9);
     const char* unit = scale == 1e3 ? "ms" : (scale == 1e6 ? "us" : "ns");
     std::printf("%-36s %10.3f / %10.3f %s = %6.2fx\n", label, ta->real * scale, tb->real * scale, unit,
                 ta->real / tb->real);

@@ -80,6 +80,15 @@ inline uint32_t tableHash(const K& key) {
 }
 inline uint32_t tableHash(const String& key) { return hashText(key.getChars()); }
 
+// Key equality in the table: ==, with texts compared inline.
+template <class K>
+inline bool tableKeysEqual(const K& a, const K& b) {
+  return a == b;
+}
+inline bool tableKeysEqual(const String& a, const String& b) {
+  return std::strcmp(a.getChars(), b.getChars()) == 0;
+}
+
 // The bucket count for n entries: the first of 5, 11, 23, ..., 6421 that is
 // not smaller than n; 6421 above that.
 int chooseBucketCount(int n);

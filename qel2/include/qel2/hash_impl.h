@@ -97,7 +97,7 @@ V Hash<K, V>::remove(const K& key) {
     Bucket& bucket = m_pBuckets[hash % static_cast<uint32_t>(m_nBucketCount)];
     for (bucket.iterFirst(); !bucket.iterAtEnd(); bucket.iterNext()) {
       Node* node = bucket.iterValue();
-      if (node->hash == hash && node->key == filtered) {
+      if (node->hash == hash && detail::tableKeysEqual(node->key, filtered)) {
         V value(node->value);
         bucket.iterRemove();
         delete node;
@@ -246,7 +246,7 @@ inline HashNode<K, V>* Hash<K, V>::lookup(const K& key) const {
   const Bucket& bucket = m_pBuckets[hash % static_cast<uint32_t>(m_nBucketCount)];
   for (const typename Bucket::Node* entry = bucket.getHeadNode(); entry; entry = entry->next) {
     Node* node = entry->value;
-    if (node->hash == hash && node->key == key) return node;
+    if (node->hash == hash && detail::tableKeysEqual(node->key, key)) return node;
   }
   return nullptr;
 }
