@@ -1,12 +1,15 @@
 // Hash<String,int> lookups and List indexed walks next to the standard
-// containers on the same data (for information).
+// containers on the same data. The ratios after the table come from the
+// median times (--benchmark_repetitions=N; a single run without it).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "medians.h"
 #include "qel2/hash.h"
 #include "qel2/list.h"
 
@@ -116,3 +119,24 @@ BENCHMARK(BM_ListIndexedWalkInt)->Arg(100)->Arg(10000);
 BENCHMARK(BM_StdListWalkInt)->Arg(100)->Arg(10000);
 BENCHMARK(BM_ListIndexedWalkString)->Arg(100)->Arg(10000);
 BENCHMARK(BM_StdListWalkString)->Arg(100)->Arg(10000);
+
+int main(int argc, char** argv) {
+  bench::MedianReporter reporter;
+  if (!bench::runWithMedians(argc, argv, reporter)) return 1;
+  std::printf("\nRatios of median times, own / standard:\n");
+  for (const char* n : {"100", "1000", "10000"}) {
+    std::string suffix = std::string("/") + n;
+    reporter.printRatio(("Hash 97 buckets / unordered_map" + suffix).c_str(), "BM_HashLookup/buckets97" + suffix,
+                        "BM_UnorderedMapLookup" + suffix);
+    reporter.printRatio(("Hash rehashed / unordered_map" + suffix).c_str(), "BM_HashLookup/rehashed" + suffix,
+                        "BM_UnorderedMapLookup" + suffix);
+  }
+  for (const char* n : {"100", "10000"}) {
+    std::string suffix = std::string("/") + n;
+    reporter.printRatio(("List<int> walk / std::list" + suffix).c_str(), "BM_ListIndexedWalkInt" + suffix,
+                        "BM_StdListWalkInt" + suffix);
+    reporter.printRatio(("List<String> walk / std::list" + suffix).c_str(), "BM_ListIndexedWalkString" + suffix,
+                        "BM_StdListWalkString" + suffix);
+  }
+  return 0;
+}

@@ -1,14 +1,14 @@
 // XMLParser next to expat on the same 20 MB document, both doing the same
 // work: count elements, attributes and the bytes of (decoded) text. Prints
-// the throughput of each and their ratio after the benchmark table.
+// the throughput of each and their ratio after the benchmark table, from the
+// median times (--benchmark_repetitions=N; a single run without it).
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "medians.h"
 #include "qel2/xml.h"
 
 namespace {
@@ -103,35 +103,18 @@ void BM_Read(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Read, readWithXMLParser)->Name("XMLParser")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Read, readWithExpat)->Name("expat")->Unit(benchmark::kMillisecond);
 
-// Keeps the wall-clock throughput of every plain run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.real_accumulated_time <= 0) continue;
-      double bytes = static_cast<double>(document().size()) * static_cast<double>(r.iterations);
-      mbPerSecond[r.benchmark_name()] = bytes / 1e6 / r.real_accumulated_time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> mbPerSecond;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::MedianReporter reporter;
+  if (!bench::runWithMedians(argc, argv, reporter)) return 1;
 
-  auto own = reporter.mbPerSecond.find("XMLParser");
-  auto expat = reporter.mbPerSecond.find("expat");
-  std::printf("\ndocument: %.1f MB (1 MB = 10^6 bytes)\n", static_cast<double>(document().size()) / 1e6);
-  if (own != reporter.mbPerSecond.end()) std::printf("XMLParser: %8.1f MB/s\n", own->second);
-  if (expat != reporter.mbPerSecond.end()) std::printf("expat:     %8.1f MB/s\n", expat->second);
-  if (own != reporter.mbPerSecond.end() && expat != reporter.mbPerSecond.end())
-    std::printf("XMLParser / expat: %.2f\n", own->second / expat->second);
+  const double mb = static_cast<double>(document().size()) / 1e6;
+  const bench::MedianReporter::Times* own = reporter.find("XMLParser");
+  const bench::MedianReporter::Times* expat = reporter.find("expat");
+  std::printf("\ndocument: %.1f MB (1 MB = 10^6 bytes); medians of the repetitions\n", mb);
+  if (own) std::printf("XMLParser: %8.1f MB/s\n", mb / own->real);
+  if (expat) std::printf("expat:     %8.1f MB/s\n", mb / expat->real);
+  if (own && expat) std::printf("XMLParser / expat: %.2f\n", (mb / own->real) / (mb / expat->real));
   return 0;
 }

@@ -7,12 +7,7 @@ namespace Qel {
 
 uint32_t hashKey(const char* text) {
   QTRACE();
-  uint32_t h = 0;
-  if (text) {
-    for (const char* p = text; *p; ++p)
-      h = h * 31 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
-  }
-  return h * 31;  // the terminating zero
+  return detail::hashText(text);
 }
 
 uint32_t hashKey(int value) {

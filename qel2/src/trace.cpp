@@ -6,7 +6,7 @@
 namespace Qel {
 
 TraceStack g_traceStack;
-thread_local bool t_traceThisThread = false;
+constinit thread_local bool t_traceThisThread = false;
 
 namespace {
 struct MainThreadMark {

@@ -95,6 +95,18 @@ TEST(HashKeys, TextHashAndBuckets) {
   }
 }
 
+TEST(HashKeys, TextHashOfEveryLengthIsTheBytewiseOne) {
+  std::string text;
+  for (int n = 0; n <= 40; ++n) {
+    uint32_t expected = 0;
+    for (char c : text) expected = expected * 31 + static_cast<uint32_t>(static_cast<signed char>(c));
+    expected *= 31;
+    EXPECT_EQ(Qel::hashKey(text.c_str()), expected) << n;
+    EXPECT_EQ((Hash<String, int>().bucketIndex(text.c_str())), static_cast<int>(expected % 97)) << n;
+    text.push_back(static_cast<char>(n % 3 == 0 ? 0x80 + n * 3 : 'a' + n % 26));
+  }
+}
+
 TEST(HashKeys, IntegerAndPointerKeys) {
   EXPECT_EQ((Hash<int, int>().bucketIndex(-1)), 34);  // -1 divides as 4294967295
   EXPECT_EQ((Hash<unsigned long, int>().bucketIndex(4294967295ul)), 34);
@@ -273,6 +285,52 @@ TEST(HashAccess, FilterKeyAndOnKeyAddedHooks) {
   EXPECT_EQ(h.size(), 2);
   EXPECT_EQ(h.remove("ABC"), 1);
   EXPECT_EQ(missingKeyMessage([&] { h.get("Gone"); }), "Hash key not found : \"Gone\"");
+}
+
+TEST(HashAccess, KeysOfEqualHashStayApart) {
+  ASSERT_EQ(Qel::hashKey("Aa"), Qel::hashKey("BB"));
+  Hash<String, int> h;
+  h.set("Aa", 1);
+  h.set("BB", 2);
+  EXPECT_EQ(h.get("Aa"), 1);
+  EXPECT_EQ(h.get("BB"), 2);
+  EXPECT_FALSE(h.hasKey("Ab"));
+  EXPECT_EQ(h.remove("BB"), 2);
+  EXPECT_FALSE(h.hasKey("BB"));
+  EXPECT_TRUE(h.hasKey("Aa"));
+}
+
+TEST(HashAccess, SubclassKeepingTheKeysFindsThem) {
+  struct Counting : Hash<String, int> {
+    void onKeyAdded(const String&) override { ++added; }
+    int added = 0;
+  } h;
+  h["a"] = 1;
+  h.set("b", 2);
+  EXPECT_EQ(h.added, 1);
+  EXPECT_EQ(h.get("a"), 1);
+  EXPECT_TRUE(h.hasKey("b"));
+  EXPECT_EQ(h.remove("a"), 1);
+  EXPECT_EQ(h.size(), 1);
+}
+
+TEST(HashAccess, LookupsKeepTheirCallTraceFrame) {
+  Hash<String, int> h;
+  h.set("x", 1);
+  int depth = Qel::TraceFrame::depth();
+  EXPECT_EQ(h.get("x"), 1);
+  EXPECT_TRUE(h.hasKey("x"));
+  EXPECT_EQ(Qel::TraceFrame::depth(), depth);
+  try {
+    h.get("y");
+    FAIL();
+  } catch (const FatalErrorException& e) {
+    const Qel::TraceSnapshot& trace = e.getTrace();
+    ASSERT_EQ(trace.count, depth + 1);
+    EXPECT_NE(std::string(trace.names[trace.count - 1]).find("::get("), std::string::npos)
+        << trace.names[trace.count - 1];
+  }
+  EXPECT_EQ(Qel::TraceFrame::depth(), depth);
 }
 
 TEST(HashLifecycle, ClearAndIsEmpty) {

@@ -61,6 +61,8 @@ void Image::copyFrom(Image* src, int x, int y) {
   copyFrom(src, Rect(0, 0, src->getWidth(), src->getHeight()), x, y);
 }
 
+bool Image::getPixelBytes(PixelBytes&) { return false; }
+
 void Image::touch() {}
 
 void Image::invalidate() { m_pHitShape.release(); }

@@ -66,6 +66,20 @@ class Image : public Qel::RefCountedObject {
   // Data coordinates, between lock and unlock; no range check.
   virtual Color getPixel(int x, int y) = 0;
   virtual void setPixel(int x, int y, Color color) = 0;
+  // The stored pixels in memory, for layouts of one whole byte per channel:
+  // data row y starts at pixels + y * pitch, and channel c (red, green,
+  // blue, alpha) of pixel x is byte x * bytesPerPixel + offset[c]. Without
+  // alpha, offset[3] is -1: alpha reads as 255, and setPixel writes 0 to a
+  // byte that no channel uses.
+  struct PixelBytes {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int bytesPerPixel = 0;
+    int offset[4] = {0, 0, 0, -1};
+  };
+  // Between lock and unlock; false when the pixels are not laid out so
+  // (getPixel and setPixel always work).
+  virtual bool getPixelBytes(PixelBytes& bytes);
   // Alpha composite of the source rectangle placed as in blendFrom; this
   // image's alpha accumulates.
   virtual void compositeFrom(Image* src, int sx, int sy, int w, int h, int dx, int dy) = 0;

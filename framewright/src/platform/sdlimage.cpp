@@ -208,6 +208,34 @@ void SDLImage::setPixel(int x, int y, Color color) {
   Surface::writePixel(m_pLockedPixels + y * m_iLockedPitch + x * f->BytesPerPixel, f, color);
 }
 
+bool SDLImage::getPixelBytes(PixelBytes& bytes) {
+  if (!m_pLockedPixels) return false;
+  const SDL_PixelFormat* f = m_pSurface->getFormat();
+  const int n = f->BytesPerPixel;
+  if (f->palette || (n != 3 && n != 4)) return false;
+  const uint32_t masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
+  const int shifts[4] = {f->Rshift, f->Gshift, f->Bshift, f->Ashift};
+  const int losses[4] = {f->Rloss, f->Gloss, f->Bloss, f->Aloss};
+  int used = 0;
+  for (int c = 0; c < 4; ++c) {
+    if (c == 3 && masks[3] == 0) {
+      bytes.offset[3] = -1;
+      continue;
+    }
+    // Pixels are read and written as little-endian values (Surface::readPixel).
+    int byte = shifts[c] / 8;
+    if (losses[c] != 0 || shifts[c] % 8 != 0 || byte >= n || masks[c] != 0xFFu << shifts[c] ||
+        (used & (1 << byte)))
+      return false;
+    used |= 1 << byte;
+    bytes.offset[c] = byte;
+  }
+  bytes.pixels = m_pLockedPixels;
+  bytes.pitch = m_iLockedPitch;
+  bytes.bytesPerPixel = n;
+  return true;
+}
+
 void SDLImage::compositeFrom(Image* src, int sx, int sy, int w, int h, int dx, int dy) {
   QTRACE();
   dx -= src->getInsX();

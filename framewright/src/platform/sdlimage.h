@@ -52,6 +52,7 @@ class SDLImage : public Image {
   void unlock() override;
   Color getPixel(int x, int y) override;
   void setPixel(int x, int y, Color color) override;
+  bool getPixelBytes(PixelBytes& bytes) override;
   void compositeFrom(Image* src, int sx, int sy, int w, int h, int dx, int dy) override;
   void shareSurface(Image* other) override;
   void resizeData(int x, int y, int w, int h) override;

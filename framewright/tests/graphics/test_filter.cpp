@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "graphics/filter.h"
 #include "imagetestutil.h"
+#include "platform/sdlimage.h"
 #include "qel2/error.h"
 
 using Qel::SmartPtr;
@@ -170,4 +176,139 @@ TEST_F(FilterTest, ImagesSmallerThanKernel) {
   EXPECT_EQ(pixels(dot), (std::vector<Color>{Color(1, 2, 3, 4)}));
 }
 
+// The blur by its definition: each output of a line made from its whole
+// window, the ends repeated (a uniform kernel's window summed, then scaled
+// once); rows first into a picture that keeps alpha only when the image
+// has it, then columns.
+int channelOf(const Color& c, int i) {
+  const uint8_t v[4] = {c.r, c.g, c.b, c.a};
+  return v[i];
+}
+
+template <class Value>
+int filteredValue(const SeparableFilter& f, bool rows, int n, int x, Value v) {
+  const float* k = rows ? f.getRowData() : f.getColData();
+  const int s = rows ? f.getRowSize() : f.getColSize();
+  const bool uniform = rows ? f.isRowUniform() : f.isColUniform();
+  const int r = s / 2;
+  float acc = 0.0f;
+  float sum = 0.0f;
+  for (int j = 0; j < s; ++j) {
+    int i = std::min(std::max(x - r + j, 0), n - 1);
+    if (uniform)
+      sum += static_cast<float>(v(i));
+    else
+      acc += k[j] * static_cast<float>(v(i));
+  }
+  if (uniform) acc = k[0] * sum;
+  if (!(acc >= 0.0f)) return 0;
+  return acc > 255.0f ? 255 : static_cast<int>(acc);
+}
+
+std::vector<Color> blurByDefinition(const std::vector<Color>& px, int w, int h, const SeparableFilter& f,
+                                    bool alpha) {
+  std::vector<Color> mid(px.size()), out(px.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int c[4];
+      for (int i = 0; i < 4; ++i)
+        c[i] = filteredValue(f, true, w, x, [&](int j) { return channelOf(px[y * w + j], i); });
+      mid[y * w + x] = Color(c[0], c[1], c[2], alpha ? c[3] : 255);
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int c[4];
+      for (int i = 0; i < 4; ++i)
+        c[i] = filteredValue(f, false, h, y, [&](int j) { return channelOf(mid[j * w + x], i); });
+      out[y * w + x] = Color(c[0], c[1], c[2], c[3]);
+    }
+  return out;
+}
+
+Color noise(uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return Color(state >> 24, state >> 16, state >> 8, state >> 4);
+}
+
+struct Format {
+  const char* name;
+  int bits;
+  uint32_t r, g, b, a;
+};
+
+// Pixel layouts read and written in place, and two that go through
+// getPixel and setPixel.
+const Format kFormats[] = {
+    {"RGBA 32", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+    {"BGRA 32", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+    {"ARGB 32", 32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+    {"XRGB 32", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+    {"RGB 24", 24, 0x000000FF, 0x0000FF00, 0x00FF0000, 0},
+    {"BGR 24", 24, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+    {"RGB 565", 16, 0xF800, 0x07E0, 0x001F, 0},
+    {"RGBA 4444", 16, 0xF000, 0x0F00, 0x00F0, 0x000F},
+};
+
+SmartPtr<Image> imageOfFormat(const Format& f, int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f.bits, f.r, f.g, f.b, f.a);
+  return SmartPtr<Image>(new SDLImage(s));
+}
+
 }  // namespace
+
+TEST_F(FilterTest, SameAsTheDefinitionInEveryPixelLayout) {
+  const int w = 37, h = 23;
+  SeparableFilter sharpen;
+  const float row[] = {-0.5f, 2.0f, -0.5f};
+  const float col[] = {0.1f, 0.2f, 0.4f, 0.2f, 0.1f};
+  sharpen.setKernel(3, row, 1.0f, 5, col, 1.0f);
+  BoxBlur box3(3, 1.0f), box7(7, 1.0f), box9(9, 1.0f), weighted(5, 0.5f);
+  const SeparableFilter* filters[] = {&box3, &box7, &box9, &weighted, &sharpen};
+  for (const Format& format : kFormats) {
+    for (const SeparableFilter* filter : filters) {
+      SCOPED_TRACE(testing::Message() << format.name << ", " << filter->getRowSize() << " x "
+                                      << filter->getColSize() << " taps");
+      SmartPtr<Image> img = imageOfFormat(format, w, h);
+      uint32_t state = 99;
+      img->lock();
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img->setPixel(x, y, noise(state));
+      img->unlock();
+      // The expected picture, stored the way the image stores it.
+      SmartPtr<Image> want = imageOfFormat(format, w, h);
+      std::vector<Color> expected = blurByDefinition(pixels(img), w, h, *filter, img->hasAlpha());
+      want->lock();
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) want->setPixel(x, y, expected[y * w + x]);
+      want->unlock();
+
+      const_cast<SeparableFilter*>(filter)->apply(img);
+      SDL_Surface* got = dynamic_cast<SDLImage*>(img.get())->getSurface()->getSDLSurface();
+      SDL_Surface* ref = dynamic_cast<SDLImage*>(want.get())->getSurface()->getSDLSurface();
+      int bytes = w * got->format->BytesPerPixel;
+      for (int y = 0; y < h; ++y)
+        ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(got->pixels) + y * got->pitch,
+                              static_cast<uint8_t*>(ref->pixels) + y * ref->pitch, bytes),
+                  0)
+            << "row " << y;
+    }
+  }
+}
+
+TEST_F(FilterTest, SubImageBlursOnlyItsOwnPixels) {
+  const int w = 30, h = 20;
+  uint32_t state = 7;
+  SmartPtr<Image> parent = image(w, h, [&](int, int) { return noise(state); });
+  std::vector<Color> before = pixels(parent);
+  // Stored pixels (6, 5) .. (22, 16) of the parent's surface.
+  SmartPtr<Image> sub = parent->copyRegion(6, 5, 17, 12, false);
+  ASSERT_EQ(sub->getDataWidth(), 17);
+  std::vector<Color> expected = blurByDefinition(pixels(sub), 17, 12, BoxBlur(5, 1.0f), true);
+  BoxBlur(5, 1.0f).apply(sub);
+  std::vector<Color> after = pixels(parent);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool inside = x >= 6 && x < 23 && y >= 5 && y < 17;
+      EXPECT_EQ(after[y * w + x], inside ? expected[(y - 5) * 17 + (x - 6)] : before[y * w + x]) << x << ", " << y;
+    }
+}

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 #include "qel2/error.h"
 #include "qel2/list.h"
@@ -50,6 +53,42 @@ inline String keyToString(const SmartPtr<T>& p) {
 }
 
 namespace detail {
+// hashKey(const char*) without a call-trace frame, for the table's own
+// lookups. Four bytes per step: h * 31^4 + b0 * 31^3 + b1 * 31^2 + b2 * 31 + b3
+// is four single steps, wrapping the same way.
+inline uint32_t hashText(const char* text) {
+  if (!text) return 0;
+  const size_t n = std::strlen(text);
+  const signed char* p = reinterpret_cast<const signed char*>(text);
+  uint32_t h = 0;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    h = h * 923521u + static_cast<uint32_t>(p[i]) * 29791u + static_cast<uint32_t>(p[i + 1]) * 961u +
+        static_cast<uint32_t>(p[i + 2]) * 31u + static_cast<uint32_t>(p[i + 3]);
+  for (; i < n; ++i) h = h * 31u + static_cast<uint32_t>(p[i]);
+  return h * 31u;  // the terminating zero
+}
+
+// The hash of a table key: hashKey, found by argument-dependent lookup,
+// inline and without frames for text and integer keys.
+template <class K>
+inline uint32_t tableHash(const K& key) {
+  if constexpr (std::is_integral_v<K>)
+    return static_cast<uint32_t>(static_cast<int>(key));
+  else
+    return hashKey(key);
+}
+inline uint32_t tableHash(const String& key) { return hashText(key.getChars()); }
+
+// Key equality in the table: ==, with texts compared inline.
+template <class K>
+inline bool tableKeysEqual(const K& a, const K& b) {
+  return a == b;
+}
+inline bool tableKeysEqual(const String& a, const String& b) {
+  return std::strcmp(a.getChars(), b.getChars()) == 0;
+}
+
 // The bucket count for n entries: the first of 5, 11, 23, ..., 6421 that is
 // not smaller than n; 6421 above that.
 int chooseBucketCount(int n);
@@ -63,6 +102,8 @@ struct HashNode {
 
   K key;
   V value;
+  // hashKey(key), kept by the table when it adds the node.
+  uint32_t hash = 0;
 };
 
 template <class K, class V>
@@ -122,6 +163,13 @@ class Hash : public RefCountedObject {
   void insert(const K& key, const V& value);
 
  private:
+  // True when filterKey is this class's own, which returns the key itself.
+  bool keysUnfiltered() const { return typeid(*this) == typeid(Hash); }
+  // findNode without call-trace frames, for the members that open their own.
+  Node* lookup(const K& key) const;
+  // Keeps the node's hash and lists it at the tail of its bucket list.
+  void append(std::unique_ptr<Node> node);
+
   Bucket* m_pBuckets = nullptr;
   int32_t m_nBucketCount = 0;
 };

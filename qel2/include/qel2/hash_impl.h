@@ -52,7 +52,7 @@ Hash<K, V>::~Hash() {
 template <class K, class V>
 V& Hash<K, V>::get(const K& key) {
   QTRACE();
-  Node* node = findNode(filterKey(key));
+  Node* node = keysUnfiltered() ? lookup(key) : lookup(filterKey(key));
   if (!node) QTHROW(FatalErrorException, String("Hash key not found : ") + keyToString(key));
   return node->value;
 }
@@ -60,11 +60,16 @@ V& Hash<K, V>::get(const K& key) {
 template <class K, class V>
 void Hash<K, V>::set(const K& key, const V& value) {
   QTRACE();
-  K filtered = filterKey(key);
-  if (hasKey(filtered))
-    get(filtered) = value;
+  auto store = [&](const K& filtered) {
+    if (hasKey(filtered))
+      get(filtered) = value;
+    else
+      insert(filtered, value);
+  };
+  if (keysUnfiltered())
+    store(key);
   else
-    insert(filtered, value);
+    store(filterKey(key));
 }
 
 template <class K, class V>
@@ -80,25 +85,28 @@ V& Hash<K, V>::operator[](const K& key) {
 template <class K, class V>
 bool Hash<K, V>::hasKey(const K& key) const {
   QTRACE();
-  return findNode(filterKey(key)) != nullptr;
+  return (keysUnfiltered() ? lookup(key) : lookup(filterKey(key))) != nullptr;
 }
 
 template <class K, class V>
 V Hash<K, V>::remove(const K& key) {
   QTRACE();
   if (!m_pBuckets) return V();
-  K filtered = filterKey(key);
-  Bucket& bucket = m_pBuckets[bucketIndex(filtered)];
-  for (bucket.iterFirst(); !bucket.iterAtEnd(); bucket.iterNext()) {
-    Node* node = bucket.iterValue();
-    if (node->key == filtered) {
-      V value(node->value);
-      bucket.iterRemove();
-      delete node;
-      return value;
+  auto take = [&](const K& filtered) {
+    const uint32_t hash = detail::tableHash(filtered);
+    Bucket& bucket = m_pBuckets[hash % static_cast<uint32_t>(m_nBucketCount)];
+    for (bucket.iterFirst(); !bucket.iterAtEnd(); bucket.iterNext()) {
+      Node* node = bucket.iterValue();
+      if (node->hash == hash && detail::tableKeysEqual(node->key, filtered)) {
+        V value(node->value);
+        bucket.iterRemove();
+        delete node;
+        return value;
+      }
     }
-  }
-  return V();
+    return V();
+  };
+  return keysUnfiltered() ? take(key) : take(filterKey(key));
 }
 
 template <class K, class V>
@@ -220,20 +228,34 @@ void Hash<K, V>::initBuckets(int n) {
 template <class K, class V>
 int Hash<K, V>::bucketIndex(const K& key) const {
   QTRACE();
-  return static_cast<int>(hashKey(key) % static_cast<uint32_t>(m_nBucketCount));
+  return static_cast<int>(detail::tableHash(key) % static_cast<uint32_t>(m_nBucketCount));
 }
 
 template <class K, class V>
 HashNode<K, V>* Hash<K, V>::findNode(const K& key) const {
   QTRACE();
+  return lookup(key);
+}
+
+// The bucket list is walked from its head: each entry's kept hash is
+// compared before its key.
+template <class K, class V>
+inline HashNode<K, V>* Hash<K, V>::lookup(const K& key) const {
   if (!m_pBuckets) return nullptr;
-  const Bucket& bucket = m_pBuckets[bucketIndex(key)];
-  int n = bucket.size();
-  for (int i = 0; i < n; ++i) {
-    Node* node = bucket[i];
-    if (node->key == key) return node;
+  const uint32_t hash = detail::tableHash(key);
+  const Bucket& bucket = m_pBuckets[hash % static_cast<uint32_t>(m_nBucketCount)];
+  for (const typename Bucket::Node* entry = bucket.getHeadNode(); entry; entry = entry->next) {
+    Node* node = entry->value;
+    if (node->hash == hash && detail::tableKeysEqual(node->key, key)) return node;
   }
   return nullptr;
+}
+
+template <class K, class V>
+void Hash<K, V>::append(std::unique_ptr<Node> node) {
+  node->hash = detail::tableHash(node->key);
+  m_pBuckets[node->hash % static_cast<uint32_t>(m_nBucketCount)].add(node.get());
+  node.release();
 }
 
 template <class K, class V>
@@ -241,8 +263,7 @@ void Hash<K, V>::addKey(const K& key) {
   QTRACE();
   std::unique_ptr<Node> node(new Node);
   node->key = key;
-  m_pBuckets[bucketIndex(key)].add(node.get());
-  node.release();
+  append(std::move(node));
 }
 
 template <class K, class V>
@@ -251,8 +272,7 @@ void Hash<K, V>::insert(const K& key, const V& value) {
   std::unique_ptr<Node> node(new Node);
   node->key = key;
   node->value = value;
-  m_pBuckets[bucketIndex(key)].add(node.get());
-  node.release();
+  append(std::move(node));
 }
 
 }  // namespace Qel

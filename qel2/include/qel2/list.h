@@ -80,6 +80,8 @@ class List : public RefCountedObject {
   void swap(int i, int j);
   T getHead() const;
   T getTail() const;
+  // The first node, null when the list is empty; the cursor stays.
+  const Node* getHeadNode() const { return m_pHead; }
 
   // Insertion; each returns the new node.
   Node* insertAfter(Node* after, const T& value);

@@ -23,8 +23,9 @@ struct TraceStack {
 extern TraceStack g_traceStack;
 
 // True on the thread that ran static initialisation (the main thread). Frames
-// opened on other threads are not recorded.
-extern thread_local bool t_traceThisThread;
+// opened on other threads are not recorded. Constant-initialised, so that
+// reading it needs no per-thread initialisation check.
+extern thread_local constinit bool t_traceThisThread;
 
 class TraceFrame {
  public:
