@@ -17,7 +17,7 @@ class Color {
         b(static_cast<uint8_t>(blue)),
         a(static_cast<uint8_t>(alpha)) {}
   constexpr Color(const Color& other) = default;
-  constexpr Color& operator=(const Color& other) = default;
+  Color& operator=(const Color& other) = default;
   virtual ~Color();
 
   // Red in bits 24-31, alpha 16-23, blue 8-15, green 0-7. Tables keyed by
