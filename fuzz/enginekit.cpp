@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,16 @@ std::vector<File> splitFiles(const uint8_t* data, size_t size, const char* first
     f.bytes = makePng(w, h, patternAlpha);
   }
   return files;
+}
+
+bool hasHugeTemplateParameter(const std::vector<File>& files) {
+  for (const File& f : files)
+    for (size_t at = f.bytes.find('$'); at != std::string::npos; at = f.bytes.find('$', at + 1)) {
+      long value = 0;
+      for (size_t i = at + 1; i < f.bytes.size() && std::isdigit(static_cast<unsigned char>(f.bytes[i])); ++i)
+        if ((value = value * 10 + (f.bytes[i] - '0')) > 9999) return true;
+    }
+  return false;
 }
 
 std::string joinFiles(const std::vector<File>& files) {

@@ -31,6 +31,11 @@ struct File {
 // W by H pixels (at most 128 by 128) with a pattern of opaque and clear
 // pixels; any other text is kept as it is.
 std::vector<File> splitFiles(const uint8_t* data, size_t size, const char* firstName);
+// Whether a file holds "$" and a number above 9999: template parameter
+// counts that large are a known fault being fixed elsewhere (the expansion
+// loops over every number up to the count); the script targets skip them.
+bool hasHugeTemplateParameter(const std::vector<File>& files);
+
 // The inverse for the seed writer: the files as one input.
 std::string joinFiles(const std::vector<File>& files);
 

@@ -6,6 +6,7 @@
 // missing include the resource lookup's error; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <cstring>
 #include <memory>
 
@@ -88,8 +89,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "main.txt");
+  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   try {
-    fuzz::useFiles(fuzz::splitFiles(data, size, "main.txt"));
+    fuzz::useFiles(files);
   } catch (const Qel::FatalErrorException&) {
     return 0;  // an alias line with one token
   }

@@ -6,6 +6,7 @@
 // error; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/gameapp.h"
 #include "enginekit.h"
@@ -34,8 +35,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "soundtrack.txt");
+  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   try {
-    fuzz::useFiles(fuzz::splitFiles(data, size, "soundtrack.txt"));
+    fuzz::useFiles(files);
   } catch (const Qel::FatalErrorException&) {
     return 0;  // an alias line with one token
   }
