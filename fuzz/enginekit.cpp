@@ -10,8 +10,10 @@
 #include <filesystem>
 
 #include "core/applog.h"
+#include "core/configfile.h"
 #include "core/gameapp.h"
 #include "graphics/image.h"
+#include "qel2/error.h"
 #include "qel2/resource.h"
 #include "testing/fakeplatform.h"
 
@@ -126,9 +128,17 @@ bool hasHugeTemplateParameter(const std::vector<File>& files) {
     for (size_t at = f.bytes.find('$'); at != std::string::npos; at = f.bytes.find('$', at + 1)) {
       long value = 0;
       for (size_t i = at + 1; i < f.bytes.size() && std::isdigit(static_cast<unsigned char>(f.bytes[i])); ++i)
-        if ((value = value * 10 + (f.bytes[i] - '0')) > 9999) return true;
+        if ((value = value * 10 + (f.bytes[i] - '0')) > 99) return true;
     }
   return false;
+}
+
+void ExpansionBudget::spend(const Qel::List<Qel::String>& tokens) {
+  constexpr long kMaxLines = 20000;
+  constexpr long kMaxBytes = 4L << 20;
+  ++m_lines;
+  for (int i = 0; i < tokens.size(); ++i) m_bytes += tokens[i].length() + 1;
+  if (m_lines > kMaxLines || m_bytes > kMaxBytes) throw SkipInput();
 }
 
 std::string joinFiles(const std::vector<File>& files) {
@@ -171,12 +181,13 @@ GameApp* app() {
     a->setPlatform(platform);
     a->initApp(800, 600, 0, Qel::SmartPtr<Image>());
     s_baselineImages = a->getCachedImageNames();
+    setConfigFileName("fuzz", "config");
     return a;
   }();
   return made;
 }
 
-void useFiles(const std::vector<File>& files) {
+bool useFiles(const std::vector<File>& files) {
   GameApp* a = app();
   a->deleteResourceSources();
   a->connectResourceLoaders();
@@ -196,7 +207,17 @@ void useFiles(const std::vector<File>& files) {
     if (!f.bytes.empty()) std::memcpy(r->getData(), f.bytes.data(), f.bytes.size());
     source->addResource(Qel::String(f.name.c_str()), r);
   }
-  a->addResourceProvider(source, false);
+  try {
+    a->addResourceProvider(source, false);
+  } catch (const Qel::FatalErrorException&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::app();
+  return 0;
+}

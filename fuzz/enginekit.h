@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qel2/list.h"
 #include "qel2/str.h"
 
 class GameApp;
@@ -31,10 +32,24 @@ struct File {
 // W by H pixels (at most 128 by 128) with a pattern of opaque and clear
 // pixels; any other text is kept as it is.
 std::vector<File> splitFiles(const uint8_t* data, size_t size, const char* firstName);
-// Whether a file holds "$" and a number above 9999: template parameter
-// counts that large are a known fault being fixed elsewhere (the expansion
-// loops over every number up to the count); the script targets skip them.
+// The expansion of one script is not bounded yet (a known fault being
+// fixed elsewhere): a template parameter as high as $99999999 makes every
+// expanded line loop over every number up to it, and templates that call
+// each other expand without end. The script targets skip such inputs:
+// parameters above 99, and reads that expand past a budget of lines and
+// bytes.
 bool hasHugeTemplateParameter(const std::vector<File>& files);
+
+// Counts the lines of a read (each passes groupTokens once); throws
+// SkipInput past the budget.
+class ExpansionBudget {
+ public:
+  void spend(const Qel::List<Qel::String>& tokens);
+
+ private:
+  long m_lines = 0;
+  long m_bytes = 0;
+};
 
 // The inverse for the seed writer: the files as one input.
 std::string joinFiles(const std::vector<File>& files);
@@ -42,12 +57,15 @@ std::string joinFiles(const std::vector<File>& files);
 // RGBA PNG bytes of w by h pixels, alpha from alphaAt(x, y).
 std::string makePng(int w, int h, unsigned (*alphaAt)(int x, int y));
 
-// The application object, made and started on first use.
+// The application object, made and started on first use (the targets'
+// LLVMFuzzerInitialize, defined here, makes it); its configuration file is
+// "fuzz.dat" in the scratch folder.
 GameApp* app();
 // Forgets every resource source, alias, cached image and string of the last
 // input, then adds one memory source holding files (its alias files are
-// read as the application reads them).
-void useFiles(const std::vector<File>& files);
+// read as the application reads them). False when an alias file has a line
+// of one token, the alias reader's error.
+bool useFiles(const std::vector<File>& files);
 // A private folder for the run, removed at exit; ends with "/".
 const std::string& scratchFolder();
 

@@ -62,12 +62,6 @@ void checkDefaults(GameApp* app) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::app();
-  setConfigFileName("fuzz", "config");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   GameApp* app = fuzz::app();

@@ -74,11 +74,6 @@ Qel::SmartPtr<Image> makeSheet(GameApp* app, const fuzz::GlyphSheet& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::app();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameApp* app = fuzz::app();
   fuzz::GlyphSheet input;

@@ -50,19 +50,10 @@ void use(GameApp* app, Image* image) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::app();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameApp* app = fuzz::app();
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "image-alias.txt");
-  try {
-    fuzz::useFiles(files);
-  } catch (const Qel::FatalErrorException&) {
-    return 0;  // an alias line with one token
-  }
+  if (!fuzz::useFiles(files)) return 0;
 
   std::set<std::string> images;
   std::set<std::string> resources;

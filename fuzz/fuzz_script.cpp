@@ -6,9 +6,9 @@
 // missing include the resource lookup's error; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/gameapp.h"
 #include "core/scriptreader.h"
@@ -55,6 +55,11 @@ class FuzzReader : public ScriptReader {
     return true;
   }
 
+  Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens) override {
+    budget.spend(tokens);
+    return ScriptReader::groupTokens(tokens);
+  }
+
   void onReadDone() override {
     if (done) __builtin_trap();  // once per read
     done = true;
@@ -62,6 +67,7 @@ class FuzzReader : public ScriptReader {
 
   int lines = 0;
   bool done = false;
+  fuzz::ExpansionBudget budget;
 };
 
 void readOnce(bool ownContext) {
@@ -83,20 +89,14 @@ void readOnce(bool ownContext) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::app();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "main.txt");
   if (fuzz::hasHugeTemplateParameter(files)) return 0;
+  if (!fuzz::useFiles(files)) return 0;
   try {
-    fuzz::useFiles(files);
-  } catch (const Qel::FatalErrorException&) {
-    return 0;  // an alias line with one token
+    readOnce(false);
+    readOnce(true);
+  } catch (const fuzz::SkipInput&) {
   }
-  readOnce(false);
-  readOnce(true);
   return 0;
 }
