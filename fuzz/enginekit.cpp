@@ -123,7 +123,16 @@ std::vector<File> splitFiles(const uint8_t* data, size_t size, const char* first
   return files;
 }
 
+bool skipKnownFaults() {
+  static const bool skip = [] {
+    const char* v = std::getenv("FUZZ_KNOWN_FAULTS");
+    return !(v && std::strcmp(v, "1") == 0);
+  }();
+  return skip;
+}
+
 bool hasHugeTemplateParameter(const std::vector<File>& files) {
+  if (!skipKnownFaults()) return false;
   for (const File& f : files)
     for (size_t at = f.bytes.find('$'); at != std::string::npos; at = f.bytes.find('$', at + 1)) {
       long value = 0;
@@ -134,6 +143,7 @@ bool hasHugeTemplateParameter(const std::vector<File>& files) {
 }
 
 void ExpansionBudget::spend(const Qel::List<Qel::String>& tokens) {
+  if (!skipKnownFaults()) return;
   constexpr long kMaxLines = 20000;
   constexpr long kMaxBytes = 4L << 20;
   ++m_lines;

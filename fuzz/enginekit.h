@@ -40,6 +40,10 @@ std::vector<File> splitFiles(const uint8_t* data, size_t size, const char* first
 // bytes.
 bool hasHugeTemplateParameter(const std::vector<File>& files);
 
+// Whether the targets skip the known faults: true unless the environment
+// sets FUZZ_KNOWN_FAULTS=1 (to see them, or that they are gone).
+bool skipKnownFaults();
+
 // Counts the lines of a read (each passes groupTokens once); throws
 // SkipInput past the budget.
 class ExpansionBudget {

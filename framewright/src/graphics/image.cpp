@@ -1,5 +1,7 @@
 #include "graphics/image.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/resourceservices.h"
@@ -12,6 +14,13 @@
 
 using Qel::SmartPtr;
 using Qel::String;
+
+namespace {
+
+// The nearest int: regions far off keep their edges within int.
+int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+}  // namespace
 
 Image::Image() {}
 
@@ -236,7 +245,7 @@ void Image::initSubImage(Image* parent, int x, int y, int w, int h) {
   QTRACE();
   Rect stored(parent->m_iDataX, parent->m_iDataY, parent->m_iDataX + parent->m_iDataWidth,
               parent->m_iDataY + parent->m_iDataHeight, false);
-  Rect r(x, y, x + w, y + h, false);
+  Rect r(x, y, clampToInt(static_cast<long long>(x) + w), clampToInt(static_cast<long long>(y) + h), false);
   r.clipTo(stored);
   shareSurface(parent);
   m_iSurfaceX = parent->m_iSurfaceX + (r.left - parent->m_iDataX);
@@ -252,7 +261,7 @@ void Image::initSubImage(Image* parent, int x, int y, int w, int h) {
   m_bShared = true;
   m_bPendingFlipH = parent->m_bPendingFlipH;
   m_bPendingFlipV = parent->m_bPendingFlipV;
-  setCanvas(r.left - x, r.top - y, w, h);
+  setCanvas(clampToInt(static_cast<long long>(r.left) - x), clampToInt(static_cast<long long>(r.top) - y), w, h);
   copySurfaceAlpha(parent);
 }
 

@@ -1,0 +1,31 @@
+// Inputs the fuzz targets (fuzz/) found faults with, kept as tests once the
+// faults were fixed.
+#include <gtest/gtest.h>
+
+#include "graphics/image.h"
+#include "imagetestutil.h"
+
+namespace {
+
+// Sub-image regions whose edges lie beyond the range of int hold no pixels;
+// their canvas is the size the side file asks for.
+TEST(ImageFuzzRegression, SubImageRegionsFarOffHaveNoPixels) {
+  imagetest::ScopedResourceServices scope;
+  imagetest::MemoryResourceServices& res = scope.services;
+  res.add("sheet.png", imagetest::makePng(6, 4, 6, imagetest::solid(Color(9, 9, 9, 255))));
+  res.add("right.subimage", "sheet 2147483647 0 4 3");
+  res.add("top.subimage", "sheet 2 -2147483648 0 0");
+  struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {{"right", 4, 3}, {"top", 0, 0}};
+  for (const Case& c : cases) {
+    Qel::SmartPtr<Image> image = res.getImage(c.name);
+    EXPECT_EQ(image->getWidth(), c.width) << c.name;
+    EXPECT_EQ(image->getHeight(), c.height) << c.name;
+    EXPECT_EQ(image->getDataWidth(), 0) << c.name;
+    EXPECT_EQ(image->getDataHeight(), 0) << c.name;
+  }
+}
+
+}  // namespace
