@@ -20,6 +20,18 @@ namespace {
 // The nearest int: regions far off keep their edges within int.
 int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
+// The data coordinates (px, py) of canvas point (x, y) for stored pixels of
+// w by h at (dataX, dataY); false outside them. In 64 bits: a side file may
+// make a canvas as large as int.
+bool canvasToData(int x, int y, int dataX, int dataY, int w, int h, int& px, int& py) {
+  const long long lx = static_cast<long long>(x) - dataX;
+  const long long ly = static_cast<long long>(y) - dataY;
+  if (lx < 0 || ly < 0 || lx >= w || ly >= h) return false;
+  px = static_cast<int>(lx);
+  py = static_cast<int>(ly);
+  return true;
+}
+
 }  // namespace
 
 Image::Image() {}
@@ -306,9 +318,8 @@ void Image::copySurfaceAlpha(Image* other) {
 
 Color Image::getCanvasPixel(int x, int y) {
   QTRACE();
-  int px = x - m_iDataX;
-  int py = y - m_iDataY;
-  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return Color(0, 0, 0, 255);
+  int px, py;
+  if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return Color(0, 0, 0, 255);
   lock();
   Color c = getPixel(px, py);
   unlock();
@@ -317,9 +328,8 @@ Color Image::getCanvasPixel(int x, int y) {
 
 void Image::setCanvasPixel(int x, int y, Color color) {
   QTRACE();
-  int px = x - m_iDataX;
-  int py = y - m_iDataY;
-  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return;
+  int px, py;
+  if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return;
   lock();
   setPixel(px, py, color);
   unlock();
@@ -327,9 +337,8 @@ void Image::setCanvasPixel(int x, int y, Color color) {
 
 bool Image::isTransparentAtXY(int x, int y, int threshold) {
   QTRACE();
-  int px = x - m_iDataX;
-  int py = y - m_iDataY;
-  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return true;
+  int px, py;
+  if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return true;
   if (!hasAlpha()) return false;
   lock();
   bool transparent = isPixelTransparent(px, py, threshold);

@@ -2,6 +2,8 @@
 // faults were fixed.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "graphics/image.h"
 #include "imagetestutil.h"
 
@@ -25,6 +27,22 @@ TEST(ImageFuzzRegression, SubImageRegionsFarOffHaveNoPixels) {
     EXPECT_EQ(image->getHeight(), c.height) << c.name;
     EXPECT_EQ(image->getDataWidth(), 0) << c.name;
     EXPECT_EQ(image->getDataHeight(), 0) << c.name;
+  }
+}
+
+// A canvas as tall as int: points anywhere on it are looked up without
+// overflowing (the sanitizer build tells).
+TEST(ImageFuzzRegression, CanvasPointsOfAHugeCanvas) {
+  imagetest::ScopedResourceServices scope;
+  imagetest::MemoryResourceServices& res = scope.services;
+  res.add("sheet.png", imagetest::makePng(6, 4, 6, imagetest::solid(Color(9, 9, 9, 255))));
+  res.add("tall.subimage", "sheet 10 10 4 2147483647");
+  Qel::SmartPtr<Image> image = res.getImage("tall");
+  ASSERT_EQ(image->getHeight(), INT_MAX);
+  for (int y : {0, INT_MAX / 2, INT_MAX - 1, INT_MIN}) {
+    EXPECT_EQ(image->getCanvasPixel(3, y), Color(0, 0, 0, 255)) << y;
+    EXPECT_TRUE(image->isTransparentAtXY(3, y, 0)) << y;
+    image->setCanvasPixel(3, y, Color(1, 2, 3, 4));
   }
 }
 
