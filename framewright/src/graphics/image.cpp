@@ -205,38 +205,33 @@ bool Image::clipBlitArea(Image* src, int& sx, int& sy, int& w, int& h, int& dx, 
   materialize();
   src->materialize();
 
-  Rect pSrc(sx - src->m_iDataX, sy - src->m_iDataY, sx - src->m_iDataX + w, sy - src->m_iDataY + h, false);
-  Rect pSrcData(0, 0, src->m_iDataWidth, src->m_iDataHeight);
-  if (pSrc.left >= pSrcData.right || pSrcData.left >= pSrc.right || pSrc.top >= pSrcData.bottom ||
-      pSrcData.top >= pSrc.bottom)
-    return false;
-  Rect pSrcPhys = pSrc.intersect(pSrcData);
-  dx += pSrcPhys.left - pSrc.left;
-  dy += pSrcPhys.top - pSrc.top;
-  sx = pSrcPhys.left;
-  sy = pSrcPhys.top;
-  int nW = pSrcPhys.getWidth();
-  int nH = pSrcPhys.getHeight();
-  QASSERT(pSrcPhys.getLeft() >= pSrc.getLeft());
-  QASSERT(pSrcPhys.getTop() >= pSrc.getTop());
-  QASSERT(pSrcPhys.getLeft() + nW <= pSrcData.getRight());
-  QASSERT(pSrcPhys.getTop() + nH <= pSrcData.getBottom());
-  w = nW;
-  h = nH;
-
+  // Edges in 64 bits: a side file may make canvases and offsets as large as
+  // int. What survives both clippings lies within the stored pixels of the
+  // source and the canvas of this image, so it fits in int again.
+  const long long srcLeft = static_cast<long long>(sx) - src->m_iDataX;
+  const long long srcTop = static_cast<long long>(sy) - src->m_iDataY;
+  const long long srcRight = srcLeft + w;
+  const long long srcBottom = srcTop + h;
+  if (srcLeft >= src->m_iDataWidth || 0 >= srcRight || srcTop >= src->m_iDataHeight || 0 >= srcBottom) return false;
+  const long long physLeft = std::max(srcLeft, 0LL);
+  const long long physTop = std::max(srcTop, 0LL);
+  const long long physRight = std::min<long long>(srcRight, src->m_iDataWidth);
+  const long long physBottom = std::min<long long>(srcBottom, src->m_iDataHeight);
+  const long long dstLeft = dx + (physLeft - srcLeft);
+  const long long dstTop = dy + (physTop - srcTop);
+  const long long dstRight = dstLeft + (physRight - physLeft);
+  const long long dstBottom = dstTop + (physBottom - physTop);
+  if (dstLeft >= m_iWidth || 0 >= dstRight || dstTop >= m_iHeight || 0 >= dstBottom) return false;
+  const long long clipLeft = std::max(dstLeft, 0LL);
+  const long long clipTop = std::max(dstTop, 0LL);
+  sx = static_cast<int>(physLeft + (clipLeft - dstLeft));
+  sy = static_cast<int>(physTop + (clipTop - dstTop));
+  dx = static_cast<int>(clipLeft);
+  dy = static_cast<int>(clipTop);
+  w = static_cast<int>(std::min<long long>(dstRight, m_iWidth) - clipLeft);
+  h = static_cast<int>(std::min<long long>(dstBottom, m_iHeight) - clipTop);
   Rect pDst(dx, dy, dx + w, dy + h, false);
   Rect pDstVirt(0, 0, m_iWidth, m_iHeight);
-  if (pDst.left >= pDstVirt.right || pDstVirt.left >= pDst.right || pDst.top >= pDstVirt.bottom ||
-      pDstVirt.top >= pDst.bottom)
-    return false;
-  Rect c = pDst.intersect(pDstVirt);
-  sx += c.left - pDst.left;
-  sy += c.top - pDst.top;
-  dx = c.left;
-  dy = c.top;
-  w = c.getWidth();
-  h = c.getHeight();
-  pDst = Rect(dx, dy, dx + w, dy + h, false);
   QASSERT(pDst.intersect(pDstVirt) == pDst);
 
   Rect stored(m_iDataX, m_iDataY, m_iDataX + m_iDataWidth, m_iDataY + m_iDataHeight, false);

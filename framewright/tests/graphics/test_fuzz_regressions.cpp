@@ -30,9 +30,9 @@ TEST(ImageFuzzRegression, SubImageRegionsFarOffHaveNoPixels) {
   }
 }
 
-// A canvas as tall as int: points anywhere on it are looked up without
-// overflowing (the sanitizer build tells).
-TEST(ImageFuzzRegression, CanvasPointsOfAHugeCanvas) {
+// A canvas as tall as int: points anywhere on it are looked up, and it is
+// blitted, without overflowing (the sanitizer build tells).
+TEST(ImageFuzzRegression, CanvasPointsAndBlitsOfAHugeCanvas) {
   imagetest::ScopedResourceServices scope;
   imagetest::MemoryResourceServices& res = scope.services;
   res.add("sheet.png", imagetest::makePng(6, 4, 6, imagetest::solid(Color(9, 9, 9, 255))));
@@ -44,6 +44,10 @@ TEST(ImageFuzzRegression, CanvasPointsOfAHugeCanvas) {
     EXPECT_TRUE(image->isTransparentAtXY(3, y, 0)) << y;
     image->setCanvasPixel(3, y, Color(1, 2, 3, 4));
   }
+  Qel::SmartPtr<Image> target = imagetest::makeImage(24, 24, true, imagetest::solid(Color(0, 0, 0, 0)));
+  target->blit(image.get(), 3, 4);
+  target->blit(image.get(), -5, INT_MIN);
+  EXPECT_EQ(target->getCanvasPixel(3, 4), Color(0, 0, 0, 0));
 }
 
 }  // namespace
