@@ -1,6 +1,7 @@
-// Writes the seed corpus of every fuzz target with the library's own
+// Writes the seed corpus of every fuzz target with the libraries' own
 // writers: make_seeds OUTDIR fills OUTDIR/<target>/ (fuzz/corpus is kept in
-// the repository; fuzz/make_seeds.sh regenerates it).
+// the repository; fuzz/make_seeds.sh regenerates it). The engine's seeds
+// are in make_engine_seeds.cpp.
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engineseeds.h"
 #include "fuzzitem.h"
 #include "qel2/containerstore.h"
 #include "qel2/memstream.h"
@@ -325,6 +327,10 @@ void emitterSeeds() {
            "emitter sub.emitter 2\nimage dot\nlifetimerange 0.3 0.3\nminparticles 2\n# a comment\n");
 }
 
+void saveString(const char* target, const char* name, const std::string& bytes) {
+  save(target, name, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -339,5 +345,6 @@ int main(int argc, char** argv) {
   textSeeds();
   animSeeds();
   emitterSeeds();
+  fuzz::writeEngineSeeds(saveString);
   return 0;
 }

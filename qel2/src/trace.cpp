@@ -9,8 +9,11 @@ TraceStack g_traceStack;
 constinit thread_local bool t_traceThisThread = false;
 
 namespace {
+// The value comes from a volatile so that no optimiser folds the store into
+// the variable's initial value, which every new thread would then inherit.
+volatile bool s_traceOn = true;
 struct MainThreadMark {
-  MainThreadMark() { t_traceThisThread = true; }
+  MainThreadMark() { t_traceThisThread = s_traceOn; }
 } s_mainThreadMark;
 
 char s_nameBuffer[1024];

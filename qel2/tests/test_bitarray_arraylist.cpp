@@ -47,7 +47,8 @@ TEST(BitArray, CopiesGetOneExtraClearWord) {
   EXPECT_EQ(b.getWordCount(), 3);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(b.get(i), a.get(i)) << i;
   for (int i = 64; i < 96; ++i) EXPECT_FALSE(b.get(i)) << i;
-  b = b;
+  BitArray& same = b;
+  b = same;
   EXPECT_EQ(b.getWordCount(), 3);
   EXPECT_TRUE(b.get(63)) << "self-assignment keeps the bits";
 

@@ -43,7 +43,8 @@ TEST(SmartPtr, CountsAndDeletesOnce) {
     {
       SmartPtr<Counted> b(a);
       EXPECT_EQ(a->getRefCount(), 2);
-      a = a;
+      SmartPtr<Counted>& same = a;
+      a = same;
       a = b;
       EXPECT_EQ(a->getRefCount(), 2);
       SmartPtr<Counted> c = a->self();

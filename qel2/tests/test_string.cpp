@@ -52,7 +52,8 @@ TEST(String, OwnTextAssignedOrAppended) {
   String s("abc");
   s.set(s.getChars());
   EXPECT_STREQ(s.getChars(), "abc");
-  s = s;
+  String& same = s;
+  s = same;
   EXPECT_STREQ(s.getChars(), "abc");
   s.append(s.getChars());
   EXPECT_STREQ(s.getChars(), "abcabc");

@@ -210,6 +210,10 @@ void ProfileManager::loadProfiles() {
       profile->persistFrom(streamer.get());
       if (reader.ranShort()) QTHROW(Qel::BadStreamFormatException, "Profile data ends too early");
       String key = keyOf(name.getChars());
+      // The entry's name and the profile's own give the same key, else the
+      // names listed would not find their profiles.
+      if (keyOf(profile->getName().getChars()) != key)
+        QTHROW(Qel::BadStreamFormatException, "Profile name differs from its entry");
       if (m_hProfiles.hasKey(key)) QTHROW(Qel::BadStreamFormatException, "Profile stored twice");
       m_hProfiles.set(key, profile);
       m_lProfiles.add(profile);

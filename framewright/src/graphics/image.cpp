@@ -1,5 +1,7 @@
 #include "graphics/image.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -44,6 +46,21 @@ class SubImageLink {
   SubImageLink(const SubImageLink&) = delete;
   SubImageLink& operator=(const SubImageLink&) = delete;
 };
+
+// The nearest int: regions far off keep their edges within int.
+int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+// The data coordinates (px, py) of canvas point (x, y) for stored pixels of
+// w by h at (dataX, dataY); false outside them. In 64 bits: a side file may
+// make a canvas as large as int.
+bool canvasToData(int x, int y, int dataX, int dataY, int w, int h, int& px, int& py) {
+  const long long lx = static_cast<long long>(x) - dataX;
+  const long long ly = static_cast<long long>(y) - dataY;
+  if (lx < 0 || ly < 0 || lx >= w || ly >= h) return false;
+  px = static_cast<int>(lx);
+  py = static_cast<int>(ly);
+  return true;
+}
 
 }  // namespace
 
@@ -220,38 +237,33 @@ bool Image::clipBlitArea(Image* src, int& sx, int& sy, int& w, int& h, int& dx, 
   materialize();
   src->materialize();
 
-  Rect pSrc(sx - src->m_iDataX, sy - src->m_iDataY, sx - src->m_iDataX + w, sy - src->m_iDataY + h, false);
-  Rect pSrcData(0, 0, src->m_iDataWidth, src->m_iDataHeight);
-  if (pSrc.left >= pSrcData.right || pSrcData.left >= pSrc.right || pSrc.top >= pSrcData.bottom ||
-      pSrcData.top >= pSrc.bottom)
-    return false;
-  Rect pSrcPhys = pSrc.intersect(pSrcData);
-  dx += pSrcPhys.left - pSrc.left;
-  dy += pSrcPhys.top - pSrc.top;
-  sx = pSrcPhys.left;
-  sy = pSrcPhys.top;
-  int nW = pSrcPhys.getWidth();
-  int nH = pSrcPhys.getHeight();
-  QASSERT(pSrcPhys.getLeft() >= pSrc.getLeft());
-  QASSERT(pSrcPhys.getTop() >= pSrc.getTop());
-  QASSERT(pSrcPhys.getLeft() + nW <= pSrcData.getRight());
-  QASSERT(pSrcPhys.getTop() + nH <= pSrcData.getBottom());
-  w = nW;
-  h = nH;
-
+  // Edges in 64 bits: a side file may make canvases and offsets as large as
+  // int. What survives both clippings lies within the stored pixels of the
+  // source and the canvas of this image, so it fits in int again.
+  const long long srcLeft = static_cast<long long>(sx) - src->m_iDataX;
+  const long long srcTop = static_cast<long long>(sy) - src->m_iDataY;
+  const long long srcRight = srcLeft + w;
+  const long long srcBottom = srcTop + h;
+  if (srcLeft >= src->m_iDataWidth || 0 >= srcRight || srcTop >= src->m_iDataHeight || 0 >= srcBottom) return false;
+  const long long physLeft = std::max(srcLeft, 0LL);
+  const long long physTop = std::max(srcTop, 0LL);
+  const long long physRight = std::min<long long>(srcRight, src->m_iDataWidth);
+  const long long physBottom = std::min<long long>(srcBottom, src->m_iDataHeight);
+  const long long dstLeft = dx + (physLeft - srcLeft);
+  const long long dstTop = dy + (physTop - srcTop);
+  const long long dstRight = dstLeft + (physRight - physLeft);
+  const long long dstBottom = dstTop + (physBottom - physTop);
+  if (dstLeft >= m_iWidth || 0 >= dstRight || dstTop >= m_iHeight || 0 >= dstBottom) return false;
+  const long long clipLeft = std::max(dstLeft, 0LL);
+  const long long clipTop = std::max(dstTop, 0LL);
+  sx = static_cast<int>(physLeft + (clipLeft - dstLeft));
+  sy = static_cast<int>(physTop + (clipTop - dstTop));
+  dx = static_cast<int>(clipLeft);
+  dy = static_cast<int>(clipTop);
+  w = static_cast<int>(std::min<long long>(dstRight, m_iWidth) - clipLeft);
+  h = static_cast<int>(std::min<long long>(dstBottom, m_iHeight) - clipTop);
   Rect pDst(dx, dy, dx + w, dy + h, false);
   Rect pDstVirt(0, 0, m_iWidth, m_iHeight);
-  if (pDst.left >= pDstVirt.right || pDstVirt.left >= pDst.right || pDst.top >= pDstVirt.bottom ||
-      pDstVirt.top >= pDst.bottom)
-    return false;
-  Rect c = pDst.intersect(pDstVirt);
-  sx += c.left - pDst.left;
-  sy += c.top - pDst.top;
-  dx = c.left;
-  dy = c.top;
-  w = c.getWidth();
-  h = c.getHeight();
-  pDst = Rect(dx, dy, dx + w, dy + h, false);
   QASSERT(pDst.intersect(pDstVirt) == pDst);
 
   Rect stored(m_iDataX, m_iDataY, m_iDataX + m_iDataWidth, m_iDataY + m_iDataHeight, false);
@@ -272,7 +284,7 @@ void Image::initSubImage(Image* parent, int x, int y, int w, int h) {
   QTRACE();
   Rect stored(parent->m_iDataX, parent->m_iDataY, parent->m_iDataX + parent->m_iDataWidth,
               parent->m_iDataY + parent->m_iDataHeight, false);
-  Rect r(x, y, x + w, y + h, false);
+  Rect r(x, y, clampToInt(static_cast<long long>(x) + w), clampToInt(static_cast<long long>(y) + h), false);
   r.clipTo(stored);
   shareSurface(parent);
   m_iSurfaceX = parent->m_iSurfaceX + (r.left - parent->m_iDataX);
@@ -288,7 +300,7 @@ void Image::initSubImage(Image* parent, int x, int y, int w, int h) {
   m_bShared = true;
   m_bPendingFlipH = parent->m_bPendingFlipH;
   m_bPendingFlipV = parent->m_bPendingFlipV;
-  setCanvas(r.left - x, r.top - y, w, h);
+  setCanvas(clampToInt(static_cast<long long>(r.left) - x), clampToInt(static_cast<long long>(r.top) - y), w, h);
   copySurfaceAlpha(parent);
 }
 
@@ -333,9 +345,8 @@ void Image::copySurfaceAlpha(Image* other) {
 
 Color Image::getCanvasPixel(int x, int y) {
   QTRACE();
-  int px = x - m_iDataX;
-  int py = y - m_iDataY;
-  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return Color(0, 0, 0, 255);
+  int px, py;
+  if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return Color(0, 0, 0, 255);
   lock();
   Color c = getPixel(px, py);
   unlock();
@@ -344,9 +355,8 @@ Color Image::getCanvasPixel(int x, int y) {
 
 void Image::setCanvasPixel(int x, int y, Color color) {
   QTRACE();
-  int px = x - m_iDataX;
-  int py = y - m_iDataY;
-  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return;
+  int px, py;
+  if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return;
   lock();
   setPixel(px, py, color);
   unlock();
@@ -354,9 +364,8 @@ void Image::setCanvasPixel(int x, int y, Color color) {
 
 bool Image::isTransparentAtXY(int x, int y, int threshold) {
   QTRACE();
-  int px = x - m_iDataX;
-  int py = y - m_iDataY;
-  if (px < 0 || py < 0 || px >= m_iDataWidth || py >= m_iDataHeight) return true;
+  int px, py;
+  if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return true;
   if (!hasAlpha()) return false;
   lock();
   bool transparent = isPixelTransparent(px, py, threshold);

@@ -1,5 +1,7 @@
 #include "platform/soundtrackmanager.h"
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 #include "core/applog.h"
@@ -10,6 +12,15 @@
 #include "platform/soundsample.h"
 
 namespace {
+
+// Whole seconds of a delay, kept within the range of int: a script may ask
+// for any float.
+int wholeSeconds(float seconds) {
+  if (std::isnan(seconds)) return 0;
+  if (seconds >= 2147483648.0f) return INT_MAX;
+  if (seconds <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(seconds);
+}
 
 GameApp* application() {
   QTRACE();
@@ -291,7 +302,7 @@ void SoundtrackManager::updateMusic(float dt) {
   m_sMusicName = name;
   pApp->playMusic(pMusic, false);
 
-  int pause = m_rRandom.getInt(static_cast<int>(pContext->fMusicMinDelay), static_cast<int>(pContext->fMusicMaxDelay));
+  int pause = m_rRandom.getInt(wholeSeconds(pContext->fMusicMinDelay), wholeSeconds(pContext->fMusicMaxDelay));
   m_pMusicTimer->setDuration(static_cast<float>(pause), true);
 }
 

@@ -119,11 +119,11 @@ TEST_F(GlyphSheetTest, FullSheetLoadsEveryRow) {
   // Glyphs are cut at their block width and take the strip height; bytes
   // above 127 index by their unsigned value.
   SmartPtr<Image>* glyphs = font->getGlyphs();
-  EXPECT_EQ(glyphs['C']->getWidth(), glyphWidth(0, 2));
-  EXPECT_EQ(glyphs['C']->getHeight(), 6);
+  EXPECT_EQ(glyphs[static_cast<unsigned char>('C')]->getWidth(), glyphWidth(0, 2));
+  EXPECT_EQ(glyphs[static_cast<unsigned char>('C')]->getHeight(), 6);
   EXPECT_EQ(glyphs[0xDA]->getWidth(), glyphWidth(0, 31));
   EXPECT_EQ(glyphs[0xBA]->getWidth(), glyphWidth(6, 8));
-  EXPECT_EQ(glyphs['A']->getHeight(), 9);  // row 7's A is stored last
+  EXPECT_EQ(glyphs[static_cast<unsigned char>('A')]->getHeight(), 9);  // row 7's A is stored last
 }
 
 TEST_F(GlyphSheetTest, RowWithMissingGlyphsLoadsWhatItShows) {
@@ -217,8 +217,8 @@ TEST_F(GlyphSheetTest, DrawAlignsRowsAtTheTopOfTheirA) {
   SmartPtr<BitmapFont> font = loadFont(sheet);
   SmartPtr<Image> target = blankTarget(60, 50);
   font->draw(target, 10, 20, "Ab");
-  const int wA = font->getGlyphs()['A']->getWidth();
-  const int wb = font->getGlyphs()['b']->getWidth();
+  const int wA = font->getGlyphs()[static_cast<unsigned char>('A')]->getWidth();
+  const int wb = font->getGlyphs()[static_cast<unsigned char>('b')]->getWidth();
   EXPECT_EQ(firstOpaqueRow(target.get(), 10, 10 + wA), 20);
   // "b" fills its strip; its row's A starts one row lower.
   const int bx = 10 + wA + 1;
@@ -231,7 +231,7 @@ TEST_F(GlyphSheetTest, NewlineIsDrawnAsAnEmptyAdvance) {
   SmartPtr<BitmapFont> font = loadFont(sheet);
   SmartPtr<Image> target = blankTarget(60, 30);
   font->draw(target, 0, 10, "A\nA");
-  const int wA = font->getGlyphs()['A']->getWidth();
+  const int wA = font->getGlyphs()[static_cast<unsigned char>('A')]->getWidth();
   const int second = wA + 1 + font->getSpaceWidth();
   EXPECT_EQ(firstOpaqueRow(target.get(), wA, second), -1);
   EXPECT_EQ(firstOpaqueRow(target.get(), second, second + wA), 10);
@@ -338,7 +338,7 @@ TEST_F(SimpleFontTest, ShadowIsDrawnUnderEachGlyphBeforeIt) {
   font->setShadowOffset(2);
   target = blankTarget(40, 30);
   font->draw(target, 5, 10, "A");
-  const int wA = font->getGlyphs()['A']->getWidth();
+  const int wA = font->getGlyphs()[static_cast<unsigned char>('A')]->getWidth();
   EXPECT_EQ(pixel(target.get(), 5 + wA + 1, 12), shadow);
   EXPECT_EQ(pixel(target.get(), 5, 10), text);
 

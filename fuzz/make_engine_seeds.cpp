@@ -1,0 +1,268 @@
+// Seeds of the engine's fuzz targets: files written by the engine's own
+// writers (configuration, profiles), the texts of the engine's tests, and
+// glyph sheets like the tests' and the built-in one.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/configfile.h"
+#include "core/gameapp.h"
+#include "engineseeds.h"
+#include "enginekit.h"
+#include "fuzzprofile.h"
+#include "glyphsheet.h"
+#include "graphics/glyphsheetrows.h"
+#include "graphics/image.h"
+#include "graphics/systemfontsheet.h"
+#include "qel2/memstream.h"
+#include "qel2/objectstreamer.h"
+
+namespace fuzz {
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string inflated(const std::string& packed) {
+  std::string out(1 << 20, '\0');
+  uLongf size = out.size();
+  if (uncompress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                 packed.size()) != Z_OK) {
+    std::fprintf(stderr, "make_seeds: configuration does not inflate\n");
+    std::exit(1);
+  }
+  out.resize(size);
+  return out;
+}
+
+// --- configuration and profiles --------------------------------------------
+
+void configSeeds(SaveFn save) {
+  GameApp* app = fuzz::app();
+  setConfigFileName("seeds", "config");
+  const std::string path = getConfigFileName().getChars();
+
+  // The settings of the configuration tests.
+  Qel::Hash<Qel::String, Qel::String> settings;
+  settings.set("MusicVolume", "300");
+  settings.set("SoundVolume", "-4");
+  settings.set("Fullscreen", "FALSE");
+  settings.set("Player", "Anna");
+  writeConfigMap(path.c_str(), settings);
+  std::string file = readFile(path);
+  save("config", "settings-file", std::string(1, '\0') + file);
+  save("config", "settings-contents", std::string(1, '\1') + inflated(file));
+
+  // Defaults and two profiles, as the game saves them.
+  std::remove(path.c_str());
+  app->loadConfig();
+  {
+    Profiles profiles;
+    FuzzProfile* anna = profiles.createProfile("Anna ");
+    anna->score = 7;
+    anna->scene = "harbour";
+    anna->found.add("lamp");
+    anna->found.add("key");
+    profiles.createProfile("Bert")->score = -3;
+    profiles.saveProfiles();
+  }
+  file = readFile(path);
+  save("config", "profiles-file", std::string(1, '\0') + file);
+  save("config", "profiles-contents", std::string(1, '\1') + inflated(file));
+  std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(app->getConfig(ProfileManager::CONFIG_KEY).getChars()));
+  save("config", "profiles", std::string(1, '\2') + std::string(reinterpret_cast<const char*>(bytes->getData()),
+                                                                 static_cast<size_t>(bytes->size())));
+
+  // Profiles in the other byte order, as the profile tests write them.
+  Qel::MemStream swapped;
+  swapped.setByteOrder(false);
+  {
+    Qel::ObjectStreamer s(&swapped, false);
+    s.writeInt(2);
+    for (const char* name : {"Cleo", "Dan"}) {
+      s.writeString(name);
+      s.writeChar(0);
+      s.writeString(name);
+      s.writeInt(1000);
+      s.writeString("attic");
+      Qel::List<Qel::String> found;
+      found.add("rope");
+      Qel::persistTo(s, found);
+    }
+  }
+  save("config", "profiles-swapped",
+       std::string(1, '\2') +
+           std::string(reinterpret_cast<const char*>(swapped.getData()), static_cast<size_t>(swapped.size())));
+  std::remove(path.c_str());
+}
+
+// --- string tables ---------------------------------------------------------
+
+void stringTableSeeds(SaveFn save) {
+  save("stringtable", "text",
+       "\xEF\xBB\xBFtitle   Main menu   # note\r\n"
+       "\n\n"
+       "  \tintro First line\\nSecond line\n"
+       ". more\n"
+       "Hash Price \\# 5 \\\\ tab\\there\n"
+       "   # a comment line\n"
+       "lonely\n"
+       "caf\xC3\xA9 accented\n");
+  save("stringtable", "continued", "TITLE Two\n. and more\n. and yet more\nfmt %s%n%d\n");
+  save("stringtable", "spreadsheet",
+       "<?xml version=\"1.0\"?>\n"
+       "<Workbook><Worksheet><Table>\n"
+       " <Row><Cell><Data ss:Type=\"String\">greeting</Data></Cell>"
+       "<Cell><Data ss:Type=\"String\">  Hello &amp; welcome\\n</Data></Cell></Row>\n"
+       " <Row><Cell/><Cell><Data>skipped</Data></Cell>"
+       "<Cell><Data>  kept key</Data></Cell></Row>\n"
+       " <Row><Cell><Data>three</Data></Cell><Cell><Data>a</Data></Cell><Cell><Data>shifted</Data></Cell></Row>\n"
+       " <Row><Cell><Other>ignored</Other></Cell></Row>\n"
+       " <Row><Cell><Data>dangling</Data></Cell></Row>\n"
+       "</Table></Worksheet></Workbook>\n");
+  save("stringtable", "spreadsheet-broken",
+       "<Row><Cell><Data>k</Data></Cell><Cell><Data>v</Data></Cell></Row><Row><<<");
+}
+
+// --- line scripts ----------------------------------------------------------
+
+void scriptSeeds(SaveFn save) {
+  save("script", "templates",
+       "dEfTeMpLaTe T\nPos $2 $1\nendtemplate\n@t 10\n"
+       "DefTemplate row\nItem img$1_$2\nEndTemplate\n@row {01,03} x\n@row 5 y\n"
+       "DefTemplate r\nn $1\nEndTemplate\n@r {0,2}\n@r {3,1}\n@r {7}\n"
+       "DefTemplate t\nline $1 [$@] $0 $12\nEndTemplate\nTemplate T a b c\n"
+       "DefTemplate inner\nleaf $1\nEndTemplate\nDefTemplate outer\n@inner $1\n@inner $1$1\n"
+       "EndTemplate\n@outer {1,2}\n");
+  save("script", "commands",
+       "int 12\nfloat 2.5\nbool yes\npoint 3 4\nrect 10 20 0 5\nstring [Hello there] (1 2)\n"
+       "rest a b c\ngrid 3 2 10.5 8 100 50 4 5\nsay \\# not a comment\npause\nimage pic\n"
+       "ProcessGroups no\nstring [a b\nstrict false\nBogus 1 2\n"
+       "== pic.png\npicture 4 3\n");
+  save("script", "includes",
+       "DefTemplate pair\nPair $1 $2\nEndTemplate\nint 1\nInclude part.txt\n@fromPart [x y]\npause\nint 2\n"
+       "== part.txt\n@pair a b\nDefTemplate fromPart\nstring [$1]\nEndTemplate\n");
+  save("script", "errors", "DefTemplate a\nint $1\nEndTemplate\n@a 5\nbool maybe\n");
+
+  save("soundtrack", "contexts",
+       "# the test soundtrack\n"
+       "Context Town\nBackgroundMusic m1\nBackgroundMusic M2\nBackgroundMusic missing\nLoop true\n"
+       "Context Forest\nBackgroundMusic f1\nEnvironmentSound Wind\nEnvironmentSound nosuchsample\nLoop true\n"
+       "Context Birds\nRandomSound bird 2 4\n"
+       "Context Quiet\nBackgroundMusic m1\nLoop false\n"
+       "Context Waits\nBackgroundMusic f1\nBackgroundMusicDelay 2.5 3.9\n"
+       "FadeIn 3\n"
+       "== m1\nmusic\n== m2\nmusic\n== f1\nmusic\n== wind\nsample\n== bird\nsample\n");
+  save("soundtrack", "templates",
+       "DefTemplate place\nContext $1\nBackgroundMusic m$2\nRandomSound bird $2 $3\nEndTemplate\n"
+       "@place harbour 1 5\n@place attic 2 2\nInclude more.txt\n"
+       "== more.txt\nContext cellar\nEnvironmentSound wind\nBackgroundMusicDelay 0 1\n"
+       "== m1\nx\n== m2\nx\n== wind\nx\n== bird\nx\n");
+}
+
+// --- side files and aliases ------------------------------------------------
+
+void imageFileSeeds(SaveFn save) {
+  save("imagefiles", "spec",
+       "\n== pic.png\npicture 50 40\n== pic.spec\n# canvas\nvcanvas 300 300 1 1\nvcanvas 200 100 10 20\n"
+       "== a.png\npicture 2 2\n== a.spec\nvcanvas 2 2 0 0\n# note\nframe 1 2 3 4\n"
+       "== b.png\npicture 2 2\n== b.spec\nvcanvas 200 100 10\n");
+  save("imagefiles", "subimage",
+       "\n== sheet.png\npicture 6 4\n== a.subimage\nsheet 2 1 3 2\n== b.subimage\nSHEET  0 0 2 2\n"
+       "== c.subimage\nsheet 10 10 4 3\n== d.subimage\nsheet 1 2 3\n== e.subimage\nsheet 0 0 1 1\n"
+       "== e.spec\nvcanvas 4 4 1 1\n");
+  save("imagefiles", "aliases",
+       "# images\nA b\nLogo sheet\n"
+       "== b.png\npicture 3 3\n== sheet.png\npicture 8 8\n== part.subimage\nlogo 1 1 4 4\n"
+       "== resource-alias.txt\n# aliases\nOld.TXT  shared.txt\nmissing  story.txt extra\n"
+       "== shared.txt\nfirst\n== junk.png\nnot a picture at all\n");
+}
+
+// --- glyph sheets ----------------------------------------------------------
+
+// Sheets like the glyph-sheet tests': each row a pair of markers in column 0
+// around a strip of glyph blocks, glyph i of row r being 2 + (r + i) % 3
+// columns wide.
+GlyphSheet testSheet(int rows, int rowHeight, int gap, int blankTop, int flags, const char* text) {
+  GlyphSheet s;
+  s.flags = flags;
+  s.text = text;
+  int extent = 1;
+  s.height = 1;
+  for (int r = 0; r < rows; ++r) {
+    int x = 3;
+    int count = static_cast<int>(std::strlen(kGlyphSheetRows[r]));
+    for (int i = 0; i < count; ++i) x += 2 + (r + i) % 3 + (i + 1 < count ? gap : 0);
+    extent = std::max(extent, x);
+    s.height += rowHeight + 2;
+  }
+  s.width = extent + 1;
+  s.alpha.assign(static_cast<size_t>(s.width * s.height), 0);
+  int y = 1;
+  for (int r = 0; r < rows; ++r) {
+    int count = static_cast<int>(std::strlen(kGlyphSheetRows[r]));
+    s.alpha[static_cast<size_t>(y * s.width)] = 255;
+    s.alpha[static_cast<size_t>((y + rowHeight + 1) * s.width)] = 255;
+    int x = 3;
+    for (int i = 0; i < count; ++i) {
+      for (int gx = 0; gx < 2 + (r + i) % 3; ++gx)
+        for (int gy = (i == 0 ? blankTop : 0); gy < rowHeight; ++gy)
+          s.alpha[static_cast<size_t>((y + 1 + gy) * s.width + x + gx)] = 255;
+      x += 2 + (r + i) % 3 + gap;
+    }
+    y += rowHeight + 2;
+  }
+  return s;
+}
+
+GlyphSheet builtInSheet() {
+  Qel::SmartPtr<Image> image = fuzz::app()->getImage(kSystemFontSheetImage);
+  GlyphSheet s;
+  s.flags = 1 | 2;
+  s.text = "Hello, world!\nSecond line \xE9\xE8 [ok]";
+  s.width = image->getDataWidth();
+  s.height = image->getDataHeight();
+  if (s.width > GlyphSheet::kMaxSide || s.height > GlyphSheet::kMaxSide) {
+    std::fprintf(stderr, "make_seeds: the built-in sheet is %d by %d pixels\n", s.width, s.height);
+    std::exit(1);
+  }
+  s.alpha.assign(static_cast<size_t>(s.width * s.height), 0);
+  image->lock();
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) s.alpha[static_cast<size_t>(y * s.width + x)] = image->getPixel(x, y).a;
+  image->unlock();
+  return s;
+}
+
+void glyphSeeds(SaveFn save) {
+  save("glyphfont", "builtin", encodeGlyphSheet(builtInSheet()));
+  save("glyphfont", "full", encodeGlyphSheet(testSheet(7, 6, 2, 0, 0, "Ab\nAbc de\r\nx")));
+  save("glyphfont", "blank-top", encodeGlyphSheet(testSheet(7, 9, 3, 3, 1 | 2 | 4 | (4 << 3), "ABC 012 \xE9")));
+  GlyphSheet short3 = testSheet(3, 5, 1, 0, 2 | (32 << 3), "  line one  \nline two");
+  short3.marginX = 3;
+  short3.marginY = 2;
+  save("glyphfont", "three-rows-trimmed", encodeGlyphSheet(short3));
+}
+
+}  // namespace
+
+void writeEngineSeeds(SaveFn save) {
+  glyphSeeds(save);  // first: the built-in sheet comes from the started application
+  configSeeds(save);
+  stringTableSeeds(save);
+  scriptSeeds(save);
+  imageFileSeeds(save);
+}
+
+}  // namespace fuzz
