@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "anim/animsprite.h"
+#include "anim/effectcontrollers.h"
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "qel2/error.h"
@@ -449,9 +451,11 @@ void Table::attachSprite(SmartPtr<Sprite> sprite, int align, int layerOffset) {
   QTRACE();
   AttachedSprite* a = new AttachedSprite();
   a->sprite = sprite;
+  a->animation = dynamic_cast<AnimSprite*>(sprite.get());
   a->align = align;
   a->layerOffset = layerOffset;
   m_lAttachedSprites.add(a);
+  if (a->animation) a->animation->addController(new SCPlayAnimation(false, false));
   placeAttachedSprites();
 }
 

@@ -37,10 +37,13 @@ class Cell : public Qel::RefCountedObject {
   int column = 0;  // first column, found by the measure
 };
 
-// Animated sprites are not started yet: the animated-sprite classes come
-// with the animation module.
+class AnimSprite;
+
+// A sprite attached to the table's box; animation is the same sprite when it
+// is an AnimSprite (it plays while attached), else null.
 struct AttachedSprite {
   Qel::SmartPtr<Sprite> sprite;
+  Qel::SmartPtr<AnimSprite> animation;
   int align = 0;
   int layerOffset = 0;
 };

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "anim/animation.h"
+#include "anim/animsprite.h"
+#include "anim/effectcontrollers.h"
 #include "ui/uitable.h"
 #include "uitestkit.h"
 
@@ -259,6 +262,20 @@ TEST_F(TableTest, AttachedSpritesFollowTheBox) {
   table->removeAttachedSprites();
   EXPECT_TRUE(table->getAttachedSprites().isEmpty());
   EXPECT_EQ(mode->getSprites().size(), 1);
+}
+
+TEST_F(TableTest, AttachedAnimatedSpritesPlay) {
+  SmartPtr<Animation> anim(new Animation(10));
+  anim->addSequence("idle", true, 10, 0, 0);
+  SmartPtr<AnimSprite> animated(new AnimSprite(anim, 0, 0, 0));
+  SmartPtr<Sprite> plain = box(2, 2);
+  mode->addSprite(animated);
+  mode->addSprite(plain);
+  table->attachSprite(animated, 0, 0);
+  table->attachSprite(plain, 0, 0);
+  ASSERT_EQ(animated->getControllerCount(), 1);
+  EXPECT_NE(dynamic_cast<SCPlayAnimation*>(animated->getController(0)), nullptr);
+  EXPECT_EQ(plain->getControllerCount(), 0);
 }
 
 TEST_F(TableTest, VisibilityStartsOnAndReachesEverything) {
