@@ -1,5 +1,7 @@
 #include "ui/radiobutton.h"
 
+#include "ui/label.h"
+
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/image.h"
@@ -100,7 +102,9 @@ void RadioButton::setChecked(bool checked) { m_pBox->setChecked(checked); }
 void RadioButton::setText(const char* text) {
   QTRACE();
   m_sText = text ? text : "";
-  SmartPtr<Image> image = textImage(m_pFont ? m_pFont : themeFont(), m_sText.getChars());
+  SmartPtr<Label> label(new Label(m_sText.getChars()));
+  if (m_pFont) label->setFont(m_pFont);
+  SmartPtr<Image> image = label->getImage();
   m_pLabelButton->setImages(image, image, image, image);
 }
 

@@ -7,6 +7,7 @@
 
 #include "buttontestkit.h"
 #include "core/gamemode.h"
+#include "ui/label.h"
 
 using buttontest::ButtonTest;
 using Qel::SmartPtr;
@@ -108,14 +109,23 @@ TEST_F(RadioTest, TheLabelComesFromAnImageTheStringTableOrTheKey) {
   SmartPtr<Font> font = app->getTheme()->getFont("Theme::Default");
   SmartPtr<RadioButton> byString = radio("STR_KEY", 2);
   EXPECT_EQ(std::string(byString->getText().getChars()), "Translated");
-  EXPECT_EQ(byString->getLabelButton()->getImage()->getWidth(), font->getTextWidth("Translated"));
-  EXPECT_EQ(byString->getLabelButton()->getImage()->getHeight(), font->getLineHeight());
+  // The label picture is a Label's: the text with the label's margin.
+  auto labelSize = [](const char* text) {
+    SmartPtr<Image> image = SmartPtr<Label>(new Label(text))->getImage();
+    return std::make_pair(image->getWidth(), image->getHeight());
+  };
+  auto size = [](const SmartPtr<RadioButton>& r) {
+    SmartPtr<Image> image = r->getLabelButton()->getImage();
+    return std::make_pair(image->getWidth(), image->getHeight());
+  };
+  EXPECT_EQ(size(byString), labelSize("Translated"));
+  EXPECT_GT(size(byString).first, font->getTextWidth("Translated"));
 
   SmartPtr<RadioButton> byKey = radio("Plain key", 3);
   EXPECT_EQ(std::string(byKey->getText().getChars()), "Plain key");
-  EXPECT_EQ(byKey->getLabelButton()->getImage()->getWidth(), font->getTextWidth("Plain key"));
+  EXPECT_EQ(size(byKey), labelSize("Plain key"));
   byKey->setText("Longer label text");
-  EXPECT_EQ(byKey->getLabelButton()->getImage()->getWidth(), font->getTextWidth("Longer label text"));
+  EXPECT_EQ(size(byKey), labelSize("Longer label text"));
   byKey->setFont(font);
   EXPECT_EQ(std::string(byKey->getText().getChars()), "Longer label text");
 }
