@@ -62,7 +62,15 @@ SDL_Surface* convertSurfaceTo(SDL_Surface* surface, int bitsPerPixel, uint32_t r
 
 Surface::Surface(const char* name, bool convert, bool alphaFile) {
   QTRACE();
-  loadFromFiles(name, convert, alphaFile);
+  try {
+    loadFromFiles(name, convert, alphaFile);
+  } catch (...) {
+    // No destructor runs after a constructor throws: free the pixels loaded
+    // before the failure (a mask that can't be read, say).
+    if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+    m_pSurface = nullptr;
+    throw;
+  }
 }
 
 Surface::Surface(SDL_Surface* surface) {
