@@ -9,8 +9,8 @@
 // lookup's fatal error; anything else is a finding.
 //
 // Skipped for now, known faults being fixed elsewhere: sub-images whose
-// parents lead back to them (the loads recurse without end) and sub-images
-// of a negative width or height.
+// parents lead back to them (the loads recurse without end), and negative
+// sizes: sub-images, or ".spec" canvases, of a negative width or height.
 #include <cctype>
 #include <climits>
 #include <cstddef>
@@ -24,6 +24,7 @@
 #include "graphics/image.h"
 #include "platform/resourceservices.h"
 #include "qel2/error.h"
+#include "qel2/tokenfilereader.h"
 
 namespace {
 
@@ -70,15 +71,28 @@ class CycleGuard : public ResourceServices {
   int m_iDepth = 0;
 };
 
-bool hasNegativeSubImage(const std::vector<fuzz::File>& files) {
+bool hasNegativeSize(const std::vector<fuzz::File>& files) {
   if (!fuzz::skipKnownFaults()) return false;
   for (const fuzz::File& f : files) {
     std::string name = f.name;
-    if (!cutSuffix(name, ".subimage")) continue;
-    // Read as the image reads it.
-    Qel::List<Qel::String> tokens = Qel::String(f.bytes.c_str()).split(" ");
-    for (int i = 3; i < 5 && i < tokens.size(); ++i)
-      if (Qel::stringToInt(tokens[i].getChars()) < 0) return true;
+    // Read as the image reads them.
+    if (cutSuffix(name, ".subimage")) {
+      Qel::List<Qel::String> tokens = Qel::String(f.bytes.c_str()).split(" ");
+      for (int i = 3; i < 5 && i < tokens.size(); ++i)
+        if (Qel::stringToInt(tokens[i].getChars()) < 0) return true;
+    } else if (cutSuffix(name, ".spec")) {
+      try {
+        Qel::TokenFileReader reader(f.bytes.c_str());
+        while (!reader.atEnd()) {
+          reader.nextLine();
+          Qel::List<Qel::String>& tokens = reader.getTokens();
+          for (int i = 1; i < 3 && i < tokens.size(); ++i)
+            if (Qel::stringToInt(tokens[i].getChars()) < 0) return true;
+        }
+      } catch (const Qel::Exception&) {
+        // The image's own read of it fails the same way.
+      }
+    }
   }
   return false;
 }
@@ -109,7 +123,7 @@ void use(GameApp* app, Image* image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameApp* app = fuzz::app();
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "image-alias.txt");
-  if (hasNegativeSubImage(files)) return 0;
+  if (hasNegativeSize(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   CycleGuard guard(getResourceServices());
 

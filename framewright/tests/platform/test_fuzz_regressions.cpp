@@ -6,7 +6,9 @@
 #include <string>
 
 #include "audiotestapp.h"
+#include "imagetestutil.h"
 #include "platform/soundtrackmanager.h"
+#include "qel2/error.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ TEST(SoundtrackFuzzRegression, HugeMusicDelayKeepsTheNextPieceWaiting) {
     driver.update(10.0f);
   }
   EXPECT_EQ(musicStarts(driver), 0);
+}
+
+// A picture whose alpha mask can't be read fails to load and keeps none of
+// its pixels (the leak checker of the sanitizer build tells).
+TEST(SurfaceFuzzRegression, PictureWithAnUnreadableMaskLeavesNothingBehind) {
+  imagetest::ScopedResourceServices scope;
+  scope.services.add("pic.png", imagetest::makePng(2, 2, 6, imagetest::solid(Color(1, 2, 3, 255))));
+  scope.services.add("pic.alpha.png", "not a picture");
+  EXPECT_THROW(scope.services.getImage("pic"), Qel::ResourceException);
 }
 
 }  // namespace
