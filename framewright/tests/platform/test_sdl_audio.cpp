@@ -58,6 +58,9 @@ class SDLAudioTest : public ::testing::Test {
     for (const auto& [name, bytes] : sounds()) resources.add(name, bytes);
     driver.setBufferSize(512);
     ASSERT_TRUE(driver.open()) << SDL_GetError();
+    // SDL_mixer stores a pause as the tick count it happened at, so a pause
+    // in the first millisecond after the audio starts would read as none.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
   }
   void TearDown() override { driver.close(); }
 

@@ -1,0 +1,103 @@
+#include "puzzles/suspendablemode.h"
+
+#include <qel2/error.h>
+#include <qel2/trace.h>
+
+#include "core/gameapp.h"
+
+namespace {
+
+using Registry = Qel::Hash<Qel::String, SuspendableModeManager::Factory>;
+
+Registry*& registry() {
+  static Registry* r = nullptr;
+  return r;
+}
+
+bool builtInsRegistered = false;
+
+// The factories of the puzzles the library itself carries.
+void registerBuiltInFactories() {}
+
+}  // namespace
+
+void SuspendableMode::close() {
+  QTRACE();
+  endMode();
+}
+
+void SuspendableMode::setName(const char* name) {
+  QTRACE();
+  m_sName = name ? name : "";
+}
+
+Qel::String SuspendableMode::getName() {
+  QTRACE();
+  return m_sName;
+}
+
+SuspendableModeManager::SuspendableModeManager()
+    : m_hSuspended(new Qel::Hash<Qel::String, SuspendableMode*>(97)) {
+  QTRACE();
+  if (!builtInsRegistered) {
+    builtInsRegistered = true;
+    registerBuiltInFactories();
+  }
+}
+
+SuspendableModeManager::~SuspendableModeManager() {
+  QTRACE();
+  m_hSuspended->clear();
+}
+
+bool SuspendableModeManager::registerFactory(const char* type, Factory factory) {
+  QTRACE();
+  if (!registry()) registry() = new Registry(97);
+  Qel::String key = Qel::String(type ? type : "").lower();
+  if (registry()->hasKey(key))
+    QTHROWF(Qel::FatalErrorException, "Factory for '%s' already registered", key.getChars());
+  registry()->set(key, factory);
+  return true;
+}
+
+bool SuspendableModeManager::hasFactory(const char* type) {
+  QTRACE();
+  return registry() && registry()->hasKey(Qel::String(type ? type : "").lower());
+}
+
+SuspendableMode* SuspendableModeManager::createMode(const char* type, const char* instance,
+                                                    const Qel::List<Qel::String>& args) {
+  QTRACE();
+  if (!hasFactory(type)) return nullptr;
+  SuspendableMode* mode = registry()->get(Qel::String(type).lower())(args);
+  if (mode) mode->setName(instance);
+  return mode;
+}
+
+SuspendableMode* SuspendableModeManager::activateSuspendableMode(const char* type, const char* instance,
+                                                                 const Qel::List<Qel::String>& args) {
+  QTRACE();
+  Qel::String name(instance ? instance : "");
+  SuspendableMode* pMode = nullptr;
+  if (m_hSuspended->hasKey(name))
+    pMode = m_hSuspended->remove(name);
+  else
+    pMode = createMode(type, instance, args);
+  QASSERT(pMode);
+  GameApp::getInstance()->pushMode(pMode);
+  pMode->onActivate();
+  return pMode;
+}
+
+void SuspendableModeManager::suspendMode(SuspendableMode* mode) {
+  QTRACE();
+  m_hSuspended->set(mode->getName(), mode);
+  mode->onSuspend();
+  mode->GameMode::suspendMode();
+}
+
+SuspendableMode* SuspendableModeManager::getSuspended(const char* instance) {
+  QTRACE();
+  Qel::String name(instance ? instance : "");
+  return m_hSuspended->hasKey(name) ? m_hSuspended->get(name) : nullptr;
+}
