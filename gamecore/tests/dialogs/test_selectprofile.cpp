@@ -322,3 +322,66 @@ TEST_F(ProfileTest, PlayAndTheAssertions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, OnlyTheFirstNameDialogOfARunCarriesTheBadConfigurationMark) {
+  TempHome::write(getConfigFileName().getChars(), "not a configuration file");
+  app->loadConfig();
+  ASSERT_EQ(app->getConfigState(), 2);
+  MainMenuProfileManager glue(manager.get());
+  ASSERT_EQ(glue.checkCurrentProfile(), 0);
+  CreateProfileDialog* first = top<CreateProfileDialog>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isBadConfig());
+  first->endMode();
+  frame(10);
+  ASSERT_EQ(glue.checkCurrentProfile(), 0);
+  CreateProfileDialog* second = top<CreateProfileDialog>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->isBadConfig());
+  second->endMode();
+  frame(10);
+}
+
+TEST_F(ProfileTest, ListLooksFromTheThemeAndTheStringTable) {
+  addFile("l.theme", std::string(dialogtest::kThemeText) +
+                         "buttonstyle ListboxItem\nbuttonimage normal bt_d\nbuttonimage pushed bt_p\n"
+                         "buttonimage highlight bt_h\nbuttonimage disabled bt_d\n"
+                         "buttonstyle ListboxScrollBtn\nbuttonimage normal bt_p\nbuttonimage pushed bt_p\n"
+                         "buttonimage highlight bt_h\nbuttonimage disabled bt_d\n"
+                         "buttonstyle ListboxScrollBtnDown\nbuttonimage normal bt_h\nbuttonimage pushed bt_p\n"
+                         "buttonimage highlight bt_h\nbuttonimage disabled bt_d\n"
+                         "framestyle ListboxFrame\nframe ul fr_c\nframe ur fr_c\nframe ll fr_c\nframe lr fr_c\n"
+                         "frame top fr_h\nframe bottom fr_h\nframe left fr_v\nframe right fr_v\nframe back fr_b\n");
+  app->changeTheme("l.theme");
+  app->getStringTable().set("SPD_PROFILENAMESPACING", "7");
+  app->getStringTable().set("SPD_CREATENEW_BTNSTYLE", "ListboxScrollBtn");
+  addProfiles({"Anna", "Bob"});
+  app->setConfig("CurrentPlayerName", "anna");
+  SelectProfileDialog* chooser = new SelectProfileDialog(manager.get(), false);
+  chooser->setVisibleRows(3);
+  ASSERT_EQ(uitest::failure([&] { app->pushMode(chooser); }), "");
+  frame(10);
+  ASSERT_EQ(chooser->getNameButtons().size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(chooser->getNameButtons().get(i)->getStyle(), "listboxitem");
+  EXPECT_EQ(chooser->getUpButton()->getStyle(), "listboxscrollbtn");
+  EXPECT_EQ(chooser->getDownButton()->getStyle(), "listboxscrollbtndown");
+  Button* create = findButton(chooser, "SPD_CreateNew");
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->getStyle(), "listboxscrollbtn");
+  // The list: rows 7 pixels apart, in its own frame.
+  Button* anna = findButton(chooser, "Anna");
+  Button* bob = findButton(chooser, "Bob");
+  EXPECT_EQ(bob->getY() - anna->getY(), anna->getHeight() + 7);
+  Qel::List<Qel::SmartPtr<Sprite>> sprites = chooser->getSprites();
+  int frames = 0;
+  for (int i = 0; i < sprites.size(); ++i) {
+    Qel::SmartPtr<Image> image = sprites.get(i)->getImage();
+    if (image && image == app->getImage("fr_c")) ++frames;
+  }
+  EXPECT_EQ(frames, 8);  // the dialog's four corners and the list's
+  clickText(chooser, "SPD_Cancel");
+}
+
+}  // namespace
