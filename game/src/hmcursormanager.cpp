@@ -39,7 +39,7 @@ DefaultCursor::DefaultCursor(int priority) : CursorContext(priority) {}
 void DefaultCursor::apply() {
   QTRACE();
   GameApp* app = GameApp::getInstance();
-  if (!app || !app->getTheme()) return;
+  if (!app || !app->getTheme() || !app->getVideoDriver()) return;
   app->setCursorImage(app->getTheme()->getDefaultCursor());
 }
 
@@ -49,10 +49,9 @@ ThemeCursorContext::ThemeCursorContext(int priority, const char* cursorName)
 void ThemeCursorContext::apply() {
   QTRACE();
   GameApp* app = GameApp::getInstance();
-  if (!app || !app->getTheme()) return;
+  if (!app || !app->getTheme() || !app->getVideoDriver()) return;
   SmartPtr<Image> image = app->getTheme()->getCursor(m_sCursorName.getChars());
-  IVideoDriver* video = app->getVideoDriver();
-  SmartPtr<Sprite> sprite = video ? video->getCursorSprite() : SmartPtr<Sprite>();
+  SmartPtr<Sprite> sprite = app->getVideoDriver()->getCursorSprite();
   // A driver that has no cursor sprite yet makes one from the image.
   if (sprite)
     sprite->setImage(image);
@@ -143,7 +142,7 @@ void HMCursorManager::onUpdate(float dt) {
     }
   }
   GameApp* app = GameApp::getInstance();
-  if (app) app->showCursor(visible);
+  if (app && app->getVideoDriver()) app->showCursor(visible);
 }
 
 void addGameCursorContexts(HMCursorManager* manager) {
