@@ -11,6 +11,7 @@
 
 #include "apptestkit.h"
 #include "core/applog.h"
+#include "core/gameapp.h"
 #include "gamemain.h"
 #include "platform/crashhook.h"
 #include "qel2/error.h"
@@ -130,6 +131,9 @@ class GameMainRunTest : public ::testing::Test {
 
 TEST_F(GameMainRunTest, AReportedExceptionEndsWithOneAndItsMessageUnchanged) {
   EXPECT_EQ(run([]() -> GameApp* { return new ThrowingApp(); }, {}), 1);
+  // main leaves the application object to the ending process.
+  ASSERT_NE(GameApp::getInstance(), nullptr);
+  delete GameApp::getInstance();
   std::string log = logText();
   EXPECT_NE(log.find("\nM: == STARTUP ==\n"), std::string::npos);
   EXPECT_EQ(log.find("M: Have args"), std::string::npos);
