@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,9 @@ inline std::string makeClipBytes(const ClipSpec& spec) {
       th_encode_ycbcr_in(enc, buf);
       while (th_encode_packetout(enc, k == spec.frames - 1, &op) > 0) {
         ogg_stream_packetin(&to, &op);
-        while (ogg_stream_flush(&to, &og)) takePage(pages, og, th_granule_time(enc, ogg_page_granulepos(&og)));
+        // Every page of the flush carries this packet (a large one spans pages).
+        double time = th_granule_time(enc, op.granulepos);
+        while (ogg_stream_flush(&to, &og)) takePage(pages, og, time);
       }
     }
   }
@@ -160,6 +163,7 @@ inline std::string makeClipBytes(const ClipSpec& spec) {
     long done = 0;
     const int block = 1024;
     bool eos = false;
+    double audioTime = 0.0;
     while (!eos) {
       int n = static_cast<int>(std::min<long>(block, total - done));
       if (n > 0) {
@@ -179,14 +183,17 @@ inline std::string makeClipBytes(const ClipSpec& spec) {
         while (vorbis_bitrate_flushpacket(&vd, &op)) {
           ogg_stream_packetin(&vo, &op);
           while (ogg_stream_pageout(&vo, &og)) {
-            takePage(pages, og, static_cast<double>(ogg_page_granulepos(&og)) / spec.rate);
+            // A page where no packet ends has no granule: it keeps the last time.
+            if (ogg_page_granulepos(&og) >= 0) audioTime = static_cast<double>(ogg_page_granulepos(&og)) / spec.rate;
+            takePage(pages, og, audioTime);
             if (ogg_page_eos(&og)) eos = true;
           }
         }
       }
       if (n <= 0) {
         while (ogg_stream_flush(&vo, &og)) {
-          takePage(pages, og, static_cast<double>(ogg_page_granulepos(&og)) / spec.rate);
+          if (ogg_page_granulepos(&og) >= 0) audioTime = static_cast<double>(ogg_page_granulepos(&og)) / spec.rate;
+          takePage(pages, og, audioTime);
           eos = true;
         }
       }
