@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -407,6 +408,9 @@ inline std::vector<int16_t> decodeSound(const std::string& bytes, int* channels 
 class HeldMixer {
  public:
   HeldMixer(int frequency, uint16_t format, int channels) {
+    // No sound hardware: ctest's property list does not carry the audio
+    // driver (only its first entry survives), so the tests choose it.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ok = Mix_OpenAudio(frequency, format, channels, 1024) == 0;
     if (ok) {
       SDL_PauseAudio(1);

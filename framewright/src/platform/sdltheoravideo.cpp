@@ -481,6 +481,29 @@ void SDLTheoraVideo::dropAudioQueue() {
   m_dResamplePos = 0.0;
 }
 
+int SDLTheoraVideo::writeSample(int value, uint16_t format, uint8_t* out) {
+  switch (format) {
+    case AUDIO_U8:
+      out[0] = static_cast<uint8_t>((value >> 8) + 128);
+      return 1;
+    case AUDIO_S8:
+      out[0] = static_cast<uint8_t>(static_cast<int8_t>(value >> 8));
+      return 1;
+    default: {
+      uint16_t s = static_cast<uint16_t>(value);
+      if (format == AUDIO_U16LSB || format == AUDIO_U16MSB) s = static_cast<uint16_t>(s ^ 0x8000);
+      if (format == AUDIO_S16LSB || format == AUDIO_U16LSB) {
+        out[0] = static_cast<uint8_t>(s & 0xFF);
+        out[1] = static_cast<uint8_t>(s >> 8);
+      } else {
+        out[0] = static_cast<uint8_t>(s >> 8);
+        out[1] = static_cast<uint8_t>(s & 0xFF);
+      }
+      return 2;
+    }
+  }
+}
+
 // One output frame of the mixer's format from one frame of the movie's.
 void SDLTheoraVideo::writeFrame(uint8_t* out, const int16_t* in) {
   int movieChannels = m_vi.channels;
@@ -492,26 +515,7 @@ void SDLTheoraVideo::writeFrame(uint8_t* out, const int16_t* in) {
       v = in[0];
     else
       v = (in[0] + in[1]) / 2;
-    switch (m_iMixerFormat) {
-      case AUDIO_U8:
-        *out++ = static_cast<uint8_t>((v >> 8) + 128);
-        break;
-      case AUDIO_S8:
-        *out++ = static_cast<uint8_t>(static_cast<int8_t>(v >> 8));
-        break;
-      default: {
-        uint16_t s = static_cast<uint16_t>(v);
-        if (m_iMixerFormat == AUDIO_U16LSB || m_iMixerFormat == AUDIO_U16MSB) s = static_cast<uint16_t>(s ^ 0x8000);
-        if (m_iMixerFormat == AUDIO_S16LSB || m_iMixerFormat == AUDIO_U16LSB) {
-          *out++ = static_cast<uint8_t>(s & 0xFF);
-          *out++ = static_cast<uint8_t>(s >> 8);
-        } else {
-          *out++ = static_cast<uint8_t>(s >> 8);
-          *out++ = static_cast<uint8_t>(s & 0xFF);
-        }
-        break;
-      }
-    }
+    out += writeSample(v, m_iMixerFormat, out);
   }
 }
 

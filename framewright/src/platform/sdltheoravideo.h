@@ -50,6 +50,10 @@ class SDLTheoraVideo : public IVideoSpriteImpl {
   float getTime() override;
   void seek(float seconds) override;
 
+  // One signed 16-bit sample in a mixer format the callback writes (8 or 16
+  // bits, signed or unsigned, either byte order); returns the bytes written.
+  static int writeSample(int value, uint16_t format, uint8_t* out);
+
   // The post-mix callback (SDL's audio thread, audio lock held).
   static void sdl_theora_callback(void* player, uint8_t* stream, int length);
 

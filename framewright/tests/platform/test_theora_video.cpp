@@ -456,9 +456,31 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"8-bit unsigned", 2, 44100, 44100, AUDIO_U8, 2, {6000}},
         ConversionCase{"8-bit signed mono", 1, 44100, 44100, AUDIO_S8, 1, {6000}},
         ConversionCase{"big-endian 16-bit", 2, 44100, 44100, AUDIO_S16MSB, 2, {6000}},
-        ConversionCase{"unsigned 16-bit, stereo on mono", 2, 44100, 44100, AUDIO_U16LSB, 1, {6000}},
+        ConversionCase{"stereo on mono", 2, 44100, 44100, AUDIO_S16LSB, 1, {6000}},
         ConversionCase{"double rate", 1, 44100, 22050, AUDIO_S16LSB, 1, {6000}}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) { return "case" + std::to_string(info.index); });
+
+// The unsigned 16-bit formats are checked sample by sample: SDL_mixer opens
+// them, but its module player crashes when such a mixer is closed.
+TEST(TheoraSamples, EveryMixerFormatIsWritten) {
+  struct Case {
+    int value;
+    uint16_t format;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {0x1234, AUDIO_S16LSB, {0x34, 0x12}}, {0x1234, AUDIO_S16MSB, {0x12, 0x34}},
+      {0x1234, AUDIO_U16LSB, {0x34, 0x92}}, {0x1234, AUDIO_U16MSB, {0x92, 0x34}},
+      {-32768, AUDIO_U16LSB, {0x00, 0x00}}, {-1, AUDIO_S16MSB, {0xFF, 0xFF}},
+      {0x1234, AUDIO_U8, {0x92}},           {-32768, AUDIO_U8, {0x00}},
+      {32767, AUDIO_S8, {0x7F}},            {-256, AUDIO_S8, {0xFF}},
+  };
+  for (const Case& c : cases) {
+    uint8_t out[2] = {0xEE, 0xEE};
+    int n = SDLTheoraVideo::writeSample(c.value, c.format, out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + n), c.bytes) << c.value << " " << std::hex << c.format;
+  }
+}
 
 TEST_F(TheoraTest, SoundOnlyMoviesEndWhenTheirSoundIsDone) {
   ClipSpec spec;
