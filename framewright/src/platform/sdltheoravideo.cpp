@@ -25,6 +25,8 @@ namespace {
 const char* const kEndOfFile = "End of file while searching for codec headers";
 const char* const kBadTheora = "Error parsing Theora stream headers; corrupt stream?";
 const char* const kBadVorbis = "Error parsing Vorbis stream headers; corrupt stream?";
+// Sound rates above this are not played (their byte rates would overflow).
+const long kMaxRate = 768000;
 
 int s_rFromCr[256];
 int s_gFromCb[256];
@@ -261,7 +263,7 @@ void SDLTheoraVideo::setUpSound() {
   int vorbisChannels = m_vi.channels;
   // Formats the callback cannot write play the movie silent.
   if (bytes == 0 || frequency <= 0 || channels < 1 || channels > 2 || vorbisChannels < 1 || vorbisChannels > 2 ||
-      m_vi.rate <= 0)
+      m_vi.rate <= 0 || m_vi.rate > kMaxRate)
     return;
   m_iMixerFormat = format;
   m_iMixerChannels = channels;
@@ -377,8 +379,10 @@ void SDLTheoraVideo::queueSamples(float** pcm, int samples) {
   float gain = m_fVolume * 32767.0f;
   for (int i = 0; i < samples; ++i) {
     for (int c = 0; c < channels; ++c) {
-      int v = static_cast<int>(pcm[c][i] * gain);
-      *out++ = static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+      // Clamped before the conversion: a damaged stream may decode to any float.
+      float f = pcm[c][i] * gain;
+      int v = f >= 32767.0f ? 32767 : (f <= -32768.0f ? -32768 : (f == f ? static_cast<int>(f) : 0));
+      *out++ = static_cast<int16_t>(v);
     }
   }
   SDL_LockAudio();

@@ -64,7 +64,7 @@ void ProgressBar::setValue(float value) {
 void ProgressBar::refresh() {
   QTRACE();
   float v = m_fValue;
-  if (v < static_cast<float>(m_iMinimum)) v = static_cast<float>(m_iMinimum);
+  if (!(v >= static_cast<float>(m_iMinimum))) v = static_cast<float>(m_iMinimum);  // also NaN
   if (v > static_cast<float>(m_iMaximum)) v = static_cast<float>(m_iMaximum);
   if (v >= static_cast<float>(m_iMaximum) && m_pFullImage) {
     m_pFrontSprite->setImage(m_pFullImage);
