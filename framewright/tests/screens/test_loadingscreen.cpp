@@ -72,8 +72,10 @@ class LoadingTest : public uitest::UiTest {
 
 TEST_F(LoadingTest, WithoutListsTheBarIsFullAndTheScreenEndsInTheSecondUpdate) {
   app->setFrameRate(60);
+  app->showCursor(true);
   LoadingScreen* s = push();
   EXPECT_EQ(app->getFrameRate(), 0);
+  EXPECT_FALSE(app->isCursorShown());
   EXPECT_EQ(s->getFlags(), GameMode::FLAG_ACTIVE | GameMode::FLAG_VISIBLE);
   app->update(0.01f);
   EXPECT_EQ(s->getTotal(), 0);
@@ -83,6 +85,9 @@ TEST_F(LoadingTest, WithoutListsTheBarIsFullAndTheScreenEndsInTheSecondUpdate) {
   EXPECT_EQ(bar->getMaximum(), 0);
   EXPECT_EQ(bar->getFrontSprite()->getImage()->getWidth(), 300);
   EXPECT_EQ(bar->getLayer(), 10);
+  // The bar's pictures were read with the image cache off.
+  EXPECT_FALSE(app->isImageCached("loadingbar_back"));
+  EXPECT_FALSE(app->isImageCached("loadingbar_front"));
   int x, y;
   bar->getPositionInts(x, y);
   EXPECT_EQ(x, 512 - 150);
