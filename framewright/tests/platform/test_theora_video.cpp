@@ -75,6 +75,8 @@ struct PictureCase {
   th_pixel_fmt format;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.width << "x" << c.height << " format " << c.format; }
+
 class TheoraPictureTest : public TheoraTest, public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(TheoraPictureTest, EveryFrameIsTheConversionOfItsPlanes) {
@@ -395,6 +397,8 @@ struct ConversionCase {
   int channels;
   std::vector<int> requests;  // bytes per callback
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
 
 class TheoraConversionTest : public TheoraTest, public ::testing::WithParamInterface<ConversionCase> {};
 
