@@ -46,7 +46,7 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
   if (!pCtx || context->m_pSRTemplate || tokens.isEmpty()) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   String keyword = tokens[0].lower();
-  String rest = tokens.joinRange(" ", 1, -1);
+  String rest = tokens.size() > 1 ? tokens.joinRange(" ", 1, -1) : String();
   GameApp* app = GameMode::getApp();
 
   if (keyword == "background") {
@@ -238,9 +238,10 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
   } else if (keyword == "animation") {
     NEED_TOKENS(1);
     const String& name = tokens[1];
+    int layer = tokens.size() > 2 ? scriptLayer(tokens, 2, "Animation") + 1 : 2;
     SmartPtr<AnimSprite> anim(new AnimSprite(app->getAnimation(name.getChars()), 0, 0, 2));
     addSprite(anim);
-    if (tokens.size() > 2) anim->setLayer(scriptLayer(tokens, 2, "Animation") + 1);
+    if (tokens.size() > 2) anim->setLayer(layer);
     anim->addController(new SCPlayAnimation(false, false));
     m_lAnimations.add(anim);
     anim->play("default", 0.0f, -1, 0.0f, 0.0f);
@@ -269,9 +270,10 @@ HOAction* HiddenObjectCore::createAction(const char* key) {
 
 void HiddenObjectCore::addActionAlias(const char* key, HOAction* pAction) {
   QTRACE();
-  String sName = String(key).lower();
-  QASSERT(!hasAction(sName.getChars()) || getAction(sName.getChars()) == pAction);
-  m_hActions.set(sName, List<HOAction*>(pAction));
+  String lowered = String(key).lower();
+  const char* sName = lowered.getChars();
+  QASSERT(!hasAction(sName) || getAction(sName) == pAction);
+  m_hActions.set(lowered, List<HOAction*>(pAction));
 }
 
 bool HiddenObjectCore::itemHasVerb(SmartPtr<HOItem> item, const char* verb) {
