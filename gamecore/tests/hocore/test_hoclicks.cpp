@@ -258,6 +258,35 @@ TEST_F(HOClickTest, CommandsThatNeverWaitAreStopped) {
             "FatalErrorException: Commands of item 'keya' never wait and never end");
 }
 
+TEST_F(HOClickTest, FinishedLoadingRestartsTheFirstQueuedItem) {
+  play(withoutPool());
+  SmartPtr<HOItem> keya = core->item("keya");
+  SmartPtr<HOItem> keyb = core->item("keyb");
+  keya->lActionCommands.add(String("setcondition again").split(" "));
+  keyb->nPendingResult = HO_RESULT_FOUND;
+  core->m_lQueue.add(keya);
+  core->m_lQueue.add(keyb);
+  core->onFinishedLoading();
+  EXPECT_EQ(core->takeCalls(), (std::vector<std::string>{"do setcondition again", "finish setcondition again"}));
+  EXPECT_EQ(keyb->nState, HO_STATE_FOUND);
+  EXPECT_TRUE(core->m_lQueue.isEmpty());
+  // A first item without commands is finished.
+  keya->nPendingResult = HO_RESULT_FOUND;
+  core->m_lQueue.add(keya);
+  core->onFinishedLoading();
+  EXPECT_EQ(keya->nState, HO_STATE_FOUND);
+}
+
+TEST_F(HOClickTest, DumpSceneListsPendingWork) {
+  play(withoutPool());
+  SmartPtr<HOItem> keya = core->item("keya");
+  keya->lPendingActions.add("keya:click");
+  keya->lActionCommands.add(String("playsample ding").split(" "));
+  core->dumpScene();
+  EXPECT_NE(readLog().find("Item: keya\n\tAction: keya:click\n\t\tCommand: playsample ding\nItem: keyb\n"),
+            std::string::npos);
+}
+
 TEST_F(HOClickTest, StartAndEndActionsRunOnTheGlobalItem) {
   play(withoutPool("Global\nAction Start\nDo setcondition started\nAction End\nDo setglobalcondition ended\n"));
   core->queueStartActions();
