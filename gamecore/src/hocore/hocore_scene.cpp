@@ -142,7 +142,8 @@ SmartPtr<HOItem> HiddenObjectCore::hitTest(Point p, const List<int>& states) {
   if (best) return best;
   for (const auto* node = m_lSceneItems.getHeadNode(); node; node = node->next) {
     const SmartPtr<HOItem>& item = node->value;
-    if (!states.containsValue(item->nState) || !isClickable(item) || !isPointOnItem(item, p)) continue;
+    // The picture test first: the tag lookup is dearer and rarely needed.
+    if (!states.containsValue(item->nState) || !isPointOnItem(item, p) || !isClickable(item)) continue;
     int layer = item->pSprite->getLayer();
     if (!best || layer > bestLayer) {
       best = item;
