@@ -1,5 +1,6 @@
 // The scene script: its keywords, the action table and the items' pictures.
 #include <cmath>
+#include <cstdlib>
 
 #include "anim/effectcontrollers.h"
 #include "core/gameapp.h"
@@ -76,14 +77,14 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
   } else if (keyword == "magglass") {
     NEED_TOKENS(9);
     float zoom = stringToFloat(tokens[4].getChars());
-    int inner = stringToInt(tokens[5].getChars());
-    int outer = stringToInt(tokens[6].getChars());
+    long inner = std::strtol(tokens[5].getChars(), nullptr, 10);
+    long outer = std::strtol(tokens[6].getChars(), nullptr, 10);
     if (!(zoom > 0.0f) || !std::isfinite(zoom))
       QTHROWF(Qel::FatalErrorException, "MagGlass: zoom '%s' must be above 0", tokens[4].getChars());
     if (inner < 1 || inner > 2048)
       QTHROWF(Qel::FatalErrorException, "MagGlass: inner radius '%s' out of range 1..2048", tokens[5].getChars());
     if (outer < inner || outer > 2048)
-      QTHROWF(Qel::FatalErrorException, "MagGlass: outer radius '%s' out of range %d..2048", tokens[6].getChars(),
+      QTHROWF(Qel::FatalErrorException, "MagGlass: outer radius '%s' out of range %ld..2048", tokens[6].getChars(),
               inner);
     scriptLayer(tokens, 7, "MagGlass");
     scriptLayer(tokens, 8, "MagGlass");

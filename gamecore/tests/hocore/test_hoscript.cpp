@@ -63,6 +63,8 @@ TEST_F(HOScriptTest, ErrorTexts) {
       {"MagGlass bg 0 0 nan 50 100 1 2", "FatalErrorException: MagGlass: zoom 'nan' must be above 0"},
       {"MagGlass bg 0 0 2 0 100 1 2", "FatalErrorException: MagGlass: inner radius '0' out of range 1..2048"},
       {"MagGlass bg 0 0 2 50 30 1 2", "FatalErrorException: MagGlass: outer radius '30' out of range 50..2048"},
+      {"MagGlass bg 0 0 2 4294967346 100 1 2",
+       "FatalErrorException: MagGlass: inner radius '4294967346' out of range 1..2048"},
       {"MagGlass bg 0 0 2 50 3000 1 2", "FatalErrorException: MagGlass: outer radius '3000' out of range 50..2048"},
       {"MagGlass bg 0 0 2 50 100 1 2000000", "FatalErrorException: MagGlass: layer '2000000' out of range"},
       {"Group G\nItem a\nLayer 2147483647", "FatalErrorException: Layer: layer '2147483647' out of range"},

@@ -177,6 +177,32 @@ TEST_F(HOItemSpriteTest, ScreenPositionIsTheSpriteCentreOrTheScreenCentre) {
   EXPECT_EQ(item->getScreenPosition(), Point(110, 95));
 }
 
+TEST_F(HOItemSpriteTest, EmitterStartsInTheModeAfterItsDelay) {
+  block("dot", 0, 0, 2, 2);
+  addFile("sparks.emitter", "image dot\nemissionrate 0\n");
+  load("Background bg\n");
+  HOParticleEmitter e;
+  e.sFile = "sparks.emitter";
+  e.nX = 40;
+  e.nY = 50;
+  e.nLayer = 3;
+  e.nDelay = 2;
+  e.bVisible = false;
+  e.start(core);
+  ASSERT_TRUE(e.pTimer);
+  EXPECT_FLOAT_EQ(e.pTimer->getDuration(), 2.0f);
+  EXPECT_FALSE(e.pTimer->isExpired());
+  ASSERT_TRUE(e.pEmitter);
+  EXPECT_EQ(e.pEmitter->getLayer(), 11025);
+  EXPECT_EQ(e.pEmitter->getPosition(), Point(40, 50));
+  EXPECT_FALSE(e.pEmitter->isVisible());
+  e.setVisible(true);
+  EXPECT_TRUE(e.pEmitter->isVisible());
+  e.pTimer->setElapsed(0.4f);
+  EXPECT_EQ(e.getRemainingDelay(), 1);
+  ParticleEmitter::clearCache();
+}
+
 TEST(HOParticleEmitterTest, RemainingDelayIsStoredInWholeSeconds) {
   struct Case {
     float elapsed;
