@@ -289,6 +289,8 @@ TEST_F(HOVerbTest, RemoveItemCallbackRunsTheFinishPhase) {
   fresh();
   core->onCallback(HiddenObjectCore::CB_REMOVE_ITEM, reinterpret_cast<intptr_t>(core->item("lamp").get()));
   EXPECT_EQ(core->takeCalls(), (V{"finish removeitem lamp", "removeItem lamp ''"}));
+  EXPECT_EQ(failure([&] { core->onCallback(HiddenObjectCore::CB_REMOVE_ITEM, 0); }),
+            "FatalErrorException: CB_REMOVE_ITEM without an item");
 }
 
 }  // namespace
