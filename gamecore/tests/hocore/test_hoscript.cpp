@@ -249,6 +249,21 @@ TEST_F(HOScriptTest, MagGlassSetsTheFrameHotSpotAndTheScopeFlag) {
   EXPECT_TRUE(core->m_bScopeEffect);
 }
 
+TEST_F(HOScriptTest, BackgroundAnimations) {
+  block("flame", 0, 0, 4, 4);
+  addFile("fire.anim", "seq default fps 10 loop\nload flame\nadd flame\nadd flame\n");
+  load("Background bg\nAnimation fire.anim\nAnimation fire.anim 4\n");
+  ASSERT_EQ(core->m_lAnimations.size(), 2);
+  SmartPtr<AnimSprite> first = core->m_lAnimations[0];
+  EXPECT_EQ(first->getLayer(), 2);
+  EXPECT_EQ(core->m_lAnimations[1]->getLayer(), 5);
+  EXPECT_TRUE(core->hasSprite(first));
+  EXPECT_EQ(first->getSequenceName(), String("default"));
+  EXPECT_TRUE(first->isPlaying());
+  EXPECT_EQ(first->getControllerCount(), 1);
+  EXPECT_EQ(first->getPosition(), Point(0, 0));
+}
+
 TEST_F(HOScriptTest, ImageNames) {
   load("Group G\nItem a\nGroup S\nClass sceneitem\nItem b\n");
   EXPECT_EQ(core->itemImageName(core->item("a"), 0), String("a_f"));
