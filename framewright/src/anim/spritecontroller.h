@@ -30,13 +30,59 @@ class SpriteController {
   // One update with the timer's remaining time.
   virtual bool finish(Qel::SmartPtr<Sprite> sprite);
 
-  Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
+  // The same timer at every call; it may outlive the controller.
+  Qel::SmartPtr<Timer> getTimer() const {
+    if (!m_pTimer) m_pTimer = new Timer(0.0f, 0);
+    return m_pTimer;
+  }
 
  protected:
+  // For controllers that never use their timer while running: it is made
+  // by the first getTimer.
+  struct LazyTimer {};
+  explicit SpriteController(LazyTimer);
+
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
 
-  Qel::SmartPtr<Timer> m_pTimer;
+  mutable Qel::SmartPtr<Timer> m_pTimer;
+};
+
+// The owned children of a composite, in order, in one array; the first two
+// sit inside the object itself.
+class ControllerArray {
+ public:
+  ControllerArray() = default;
+  explicit ControllerArray(const Qel::List<SpriteController*>& children);
+  // Deletes the children.
+  ~ControllerArray();
+  ControllerArray(const ControllerArray&) = delete;
+  ControllerArray& operator=(const ControllerArray&) = delete;
+
+  int size() const { return m_iCount; }
+  bool isEmpty() const { return m_iCount == 0; }
+  // Raises FatalErrorException "List index out of range : <index> (have
+  // <size>)" outside 0 .. size() - 1.
+  SpriteController* operator[](int index) const {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_iCount)) [[unlikely]]
+      rangeError(index);
+    return m_pItems[index];
+  }
+  void add(SpriteController* child);
+  // Takes the child out (not deleted), keeping the order of the others.
+  void removeAt(int index);
+  // The first occurrence; nothing when it is not there.
+  void remove(SpriteController* child);
+  // Empties the array first, then deletes the children in order.
+  void deleteAll();
+
+ private:
+  [[noreturn]] void rangeError(int index) const;
+
+  SpriteController* m_aInline[2];
+  SpriteController** m_pItems = m_aInline;
+  int m_iCount = 0;
+  int m_iCapacity = 2;
 };
 
 // Takes the sprite out of the mode that holds it; nothing when none does.
@@ -57,7 +103,7 @@ class SCQueue : public SpriteController {
   void add(SpriteController* child);
 
  private:
-  Qel::List<SpriteController*> m_lChildren;
+  ControllerArray m_children;
 };
 
 // Children run side by side; done in the frame its last child finished.
@@ -74,7 +120,7 @@ class SCSet : public SpriteController {
   void add(SpriteController* child);
 
  private:
-  Qel::List<SpriteController*> m_lChildren;
+  ControllerArray m_children;
 };
 
 // Children run one after another for ever; a finished child is restarted
@@ -90,7 +136,7 @@ class SCLoop : public SpriteController {
   void add(SpriteController* child);
 
  private:
-  Qel::List<SpriteController*> m_lChildren;
+  ControllerArray m_children;
   int m_iCurrent = 0;
 };
 
