@@ -9,6 +9,7 @@ Timer::Timer(float duration, int flags) : m_fDuration(duration), m_fElapsed(0.0f
 Timer::~Timer() {}
 
 void Timer::onUpdate(float dt) {
+  QTRACE();
   if (count(dt)) fire();
 }
 

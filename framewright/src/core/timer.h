@@ -22,8 +22,9 @@ class Timer : public CallbackTrigger, public IUpdateTarget {
   // A timer held by a SmartPtr stays alive until the call returns, even when
   // its callback drops the last outside reference.
   void onUpdate(float dt) override;
-  // onUpdate(dt), then isExpired(); also keeps a counted timer alive until
-  // it returns. Counted inline: only a firing frame leaves the line.
+  // Counts and fires as onUpdate(dt) does, then answers isExpired(); also
+  // keeps a counted timer alive until it returns. Counted inline: only a
+  // firing frame leaves the line.
   bool advance(float dt) {
     if (count(dt)) return fire();
     return isExpired();
