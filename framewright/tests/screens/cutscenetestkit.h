@@ -14,6 +14,7 @@
 #include "anim/particle.h"
 #include "apptestkit.h"
 #include "audiotestapp.h"
+#include "imagetestutil.h"
 #include "core/listeners.h"
 #include "qel2/error.h"
 #include "qel2/random.h"
@@ -86,12 +87,10 @@ class CutsceneTest : public ::testing::Test {
     files->addResource(name, r);
   }
 
-  // A picture of one colour, cached under the name.
-  Qel::SmartPtr<Image> solid(const char* name, int w, int h, Color c, bool alpha = false) {
-    Qel::SmartPtr<Image> image = app->createImage(w, h, alpha);
-    image->fill(c);
-    if (name) app->registerImage(name, image, true);
-    return image;
+  // A picture file of one colour under the name (the loaded picture keeps
+  // its name, as pictures of the game's packs do).
+  void solid(const char* name, int w, int h, Color c) {
+    addFile((std::string(name) + ".png").c_str(), imagetest::makePng(w, h, 6, imagetest::solid(c)));
   }
 
   // A block font of that size in the theme under the name.
