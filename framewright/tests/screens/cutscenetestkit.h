@@ -52,14 +52,14 @@ class CutsceneTest : public ::testing::Test {
     logPath = ::testing::TempDir() + "cutscene_tests_" + std::to_string(::getpid()) + ".log";
     std::remove(logPath.c_str());
     openLogPath(logPath.c_str());
-    app = new apptest::TestApp();
+    app = makeApp();
     platform = new ScriptedPlatform();
     platform->setSink(&sink);
     platform->createDrivers();
     app->setPlatform(platform);
     files = new Qel::MemoryResourceProvider();
     app->addResourceProvider(files, false);
-    app->initApp(1024, 768, 0x20, Qel::SmartPtr<Image>());
+    app->initApp(screenWidth, 768, 0x20, Qel::SmartPtr<Image>());
     app->setSoundVolume(255);
     const char* states[4] = {"btn_n", "btn_p", "btn_h", "btn_d"};
     for (int i = 0; i < 4; ++i) solid(states[i], 60, 20, Color(10 * (i + 1), 10, 10, 255));
@@ -78,6 +78,10 @@ class CutsceneTest : public ::testing::Test {
     closeLogFile();
     std::remove(logPath.c_str());
   }
+
+  // The application object; tests with a soundtrack of their own make a
+  // subclass here.
+  virtual apptest::TestApp* makeApp() { return new apptest::TestApp(); }
 
   audiotest::ScriptedAudioDriver& audio() { return platform->driver; }
 
@@ -116,6 +120,7 @@ class CutsceneTest : public ::testing::Test {
   }
 
   std::string logPath;
+  int screenWidth = 1024;  // set before SetUp
   apptest::TestApp* app = nullptr;
   ScriptedPlatform* platform = nullptr;  // owned by the app
   apptest::AppSink sink;
