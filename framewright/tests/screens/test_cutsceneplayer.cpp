@@ -112,11 +112,13 @@ TEST_F(PlayerTest, TheSceneEndsAtItsLengthAndSkipEndsAtOnce) {
 }
 
 TEST_F(PlayerTest, WithoutCameraTheCameraIsNeutral) {
-  play(kSprite);
+  play(std::string(kSprite) + "<Timeline type=\"SpriteTimeline\" file=\"pic.png\"/>");
   steps(1);
+  EXPECT_TRUE(sprite()->isVisible());
   EXPECT_EQ(sprite()->getPosition().x, 100.0f);
   EXPECT_EQ(sprite()->getPosition().y, 50.0f);
   EXPECT_EQ(sprite()->getScaleX(), 1.0f);
+  EXPECT_FALSE(sprite(1)->isVisible());  // a timeline without key frames shows nothing
 }
 
 TEST_F(PlayerTest, BeforeTheCamerasFirstKeyFrameTheCameraIsNeutral) {
