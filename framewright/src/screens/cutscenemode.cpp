@@ -87,6 +87,7 @@ void CutsceneMode::onBeginMode() {
   m_iScreenHeight = app()->getScreenHeight();
   setupUI();
   readScript(m_sScriptName.getChars(), nullptr);
+  m_bBegun = true;
   if (m_bFadingIn && !m_bEnded) startFade(false);
 }
 
@@ -263,7 +264,8 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
     characterSpeak(getRestOfLine(lTokens, 1).getChars());
     pause(reader, context);
   } else if (command == "fadestart") {
-    m_bFadingIn = true;
+    // Only the opening fade fades in: later, nothing would end the fading in.
+    if (!m_bBegun) m_bFadingIn = true;
   } else if (command == "fadeend") {
     m_bFadeAtEnd = true;
   } else if (command == "fadetransitions") {

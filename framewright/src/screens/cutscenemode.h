@@ -159,5 +159,7 @@ class CutsceneMode : public GameMode, public CallbackTrigger, public ScriptReade
   // Ending came while the opening fade ran: the closing fade follows it.
   bool m_bFadeOutAfterFadeIn = false;
   bool m_bEnded = false;
+  // The script's first read (up to its first pause) is over.
+  bool m_bBegun = false;
   static CutsceneMenuFactory s_menuFactory;
 };

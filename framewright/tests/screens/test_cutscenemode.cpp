@@ -353,6 +353,20 @@ TEST_F(DialogueTest, AScriptThatEndsDuringItsOpeningFadeStillFadesOut) {
   EXPECT_EQ(target.calls.size(), 1u);
 }
 
+TEST_F(DialogueTest, FadeStartAfterTheFirstPauseDoesNotFreezeTheScene) {
+  start("FadeEnd\nBackground bg\nSpeak 1 | a | l1\nFadeStart\nSpeak 1 | a | l2\n");
+  steps(1);
+  click();
+  EXPECT_FALSE(mode->isFadingIn());
+  EXPECT_EQ(text(), "text of L2");
+  steps(1);
+  click();  // the end of the script, with its closing fade
+  EXPECT_TRUE(mode->isEnding());
+  steps(3);
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(target.calls.size(), 1u);
+}
+
 TEST_F(DialogueTest, EmittersByIdAndTheirParticlesLiveOut) {
   addFile("fx.emitter", "image bg\nemissionrate 16\nmaxparticles 50\nlifetimerange 10 10");
   start("AddEmitter Fire fx.emitter 10.7 20 5\nWait 1\nRemoveEmitter FIRE\nWait 1\n"
