@@ -293,6 +293,73 @@ void hoscriptSeeds(SaveFn save) {
        "== glow.anim\nseq default fps 10 loop\nload lamp\nadd lamp\n"
        "== lamp.anim\nseq default fps 10\nload lamp\nadd lamp\nseq ring fps 20\nadd lamp\nadd lamp\n" +
            pictures);
+// --- cutscenes -------------------------------------------------------------
+
+void cutsceneSeeds(SaveFn save) {
+  save("cutscene", "all_kinds",
+       "<?xml version=\"1.0\"?>\n"
+       "<Scene version=\"1.2.0\" length=\"3\">\n"
+       " <Timeline name=\"cam\" type=\"CameraTimeline\">\n"
+       "  <KeyFrame time=\"0\" x=\"0\" y=\"0\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/>\n"
+       "  <KeyFrame time=\"2\" x=\"100\" y=\"20\" alpha=\"1\" rotation=\"15\" scalex=\"2\" scaley=\"2\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"s\" type=\"SpriteTimeline\" file=\"images\\pic.png\" insxflag=\"align_middle\" insyflag=\"align_bottom\" endtime=\"2.5\">\n"
+       "  <KeyFrame time=\"0\" x=\"10\" y=\"10\" alpha=\"0\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/>\n"
+       "  <KeyFrame time=\"1\" x=\"50\" y=\"40\" alpha=\"1\" rotation=\"90\" scalex=\"1\" scaley=\"1\" type=\"end\"/>\n"
+       "  <KeyFrame time=\"2\" x=\"70\" y=\"40\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"t\" type=\"TextTimeline\" id=\"hello\" font=\"\" width=\"100\" height=\"20\" insx=\"3\" insy=\"4\">\n"
+       "  <KeyFrame time=\"0.5\" x=\"10\" y=\"10\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\" id=\"a\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"e\" type=\"EmitterTimeline\" file=\"fx.emitter\" insx=\"20\" insy=\"30\" synchronized=\"false\">\n"
+       "  <KeyFrame time=\"0\" action=\"play\"/><KeyFrame time=\"1\" action=\"pause\"/><KeyFrame time=\"2\" action=\"play\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"c\" type=\"ControlTimeline\">\n"
+       "  <KeyFrame time=\"0.7\" action=\"pause\"/><KeyFrame time=\"2.2\" action=\"pause\"/>\n"
+       " </Timeline>\n"
+       " <Timeline type=\"Other\"/>\n"
+       "</Scene>\n");
+  save("cutscene", "old_version",
+       "<Scene version=\"1.0.0\" length=\"1\"><Note/><Timeline type=\"SpriteTimeline\" file=\"pic.png\" insx=\"2\" insy=\"2\"><KeyFrame time=\"0.5\" x=\"1\" y=\"1\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/><KeyFrame time=\"0.2\" x=\"5\" y=\"5\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/></Timeline></Scene>\n");
+  save("cutscene", "sound",
+       "<Scene version=\"1.1.0\" length=\"2\">\n"
+       " <Timeline name=\"snd\" type=\"SoundTimeline\" file=\"sfx\\boom.wav\">\n"
+       "  <KeyFrame time=\"0\" action=\"loop\"/><KeyFrame time=\"1\" action=\"end\"/><KeyFrame time=\"1.5\" action=\"play\"/>\n"
+       " </Timeline>\n"
+       "</Scene>\n");
+  save("dialogue", "scene",
+       "# A scene with every command\n"
+       "FadeStart\n"
+       "FadeEnd\n"
+       "PassUpdate\n"
+       "Background bg\n"
+       "AutoFlip true\n"
+       "FadeTransitions true\n"
+       "AddCharacter maid 600\n"
+       "AddCharacter guard 300 5 40\n"
+       "ShowCharacter maid 0.5\n"
+       "Speak 100 | Bob | line_one\n"
+       "CharacterSpeak maid | line_two\n"
+       "ChangeEmotion maid happy\n"
+       "ChangeEmotion maid normal\n"
+       "SlideCharacter maid 100 1\n"
+       "AddEmitter Fire fx.emitter 10 20 5\n"
+       "Wait 0.5\n"
+       "RemoveEmitter fire\n"
+       "HideCharacter guard 0.3\n"
+       "CharacterSpeak guard | line_three\n");
+  save("dialogue", "template",
+       "DefTemplate say\n"
+       "CharacterSpeak $1 | $2\n"
+       "EndTemplate\n"
+       "AddCharacter maid 300\n"
+       "@say maid hello\n"
+       "FadeEnd\n"
+       "== other.txt\n"
+       "Wait 1\n");
+  save("dialogue", "errors",
+       "AddCharacter maid 300\n"
+       "AutoFlip maybe\n");
 }
 
 }  // namespace
@@ -304,6 +371,7 @@ void writeEngineSeeds(SaveFn save) {
   scriptSeeds(save);
   imageFileSeeds(save);
   hoscriptSeeds(save);
+  cutsceneSeeds(save);
 }
 
 }  // namespace fuzz
