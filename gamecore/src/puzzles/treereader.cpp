@@ -82,15 +82,27 @@ TreeReader::TreeReader(const char* sChunk) {
   m_lCharStarts.push_back(length);
   m_iCharacterCount = static_cast<int>(m_lCharStarts.size()) - 1;
 
-  tokenize();
-  m_iTokenCount = static_cast<int>(m_lTokens.size());
-  parseRoot();
+  try {
+    tokenize();
+    m_iTokenCount = static_cast<int>(m_lTokens.size());
+    parseRoot();
+  } catch (...) {
+    // No destructor runs for a constructor that raises.
+    deleteTokens();
+    throw;
+  }
 }
 
 TreeReader::~TreeReader() {
   QTRACE();
+  deleteTokens();
+}
+
+void TreeReader::deleteTokens() {
   for (Token* t : m_lTokens) delete t;
+  m_lTokens.clear();
   delete m_pCurrent;
+  m_pCurrent = nullptr;
 }
 
 // Tokenizer

@@ -61,6 +61,8 @@ class TreeReader {
   const Token& getToken(int index) const { return *m_lTokens[index]; }
 
  private:
+  void deleteTokens();
+
   // Tokenizer.
   void tokenize();
   Qel::String readChar();

@@ -1,5 +1,6 @@
 #include "puzzles/treevalues.h"
 
+#include <climits>
 #include <string>
 
 #include <qel2/error.h>
@@ -170,12 +171,20 @@ Color Array::toColor() const {
   return Color(r & 0xFF, g & 0xFF, b & 0xFF, 255);
 }
 
+// Truncated toward zero; numbers beyond the int range stop at its ends.
+static int truncate(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return INT_MAX;
+  if (v <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(v);
+}
+
 Rect Array::toRect() const {
   QTRACE();
-  int l = static_cast<int>(floatAt(0));
-  int t = static_cast<int>(floatAt(1));
-  int r = static_cast<int>(floatAt(2));
-  int b = static_cast<int>(floatAt(3));
+  int l = truncate(floatAt(0));
+  int t = truncate(floatAt(1));
+  int r = truncate(floatAt(2));
+  int b = truncate(floatAt(3));
   return Rect(l, t, r, b, true);
 }
 

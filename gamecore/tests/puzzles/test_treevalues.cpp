@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -55,12 +56,18 @@ TEST(TreeValuesTest, BoolsAreLowerCaseWords) {
 TEST(TreeValuesTest, PointsRectsAndColoursComeFromArrays) {
   SmartPtr<Object> root = read(
       "r = [10.9, 20, 110.2, 220]\nback = [30, 40, 5, 6]\np = [1.5, -2]\nshort = [1]\nlit = 5\n"
-      "objs = [{a = 1}, {b = 2}]\nc = [300, 2, 3]\n");
+      "objs = [{a = 1}, {b = 2}]\nc = [300, 2, 3]\nhuge = [-1e40, 1e40, nan, 3e9]\n");
   Rect r = root->getRect("/r", Rect());
   EXPECT_EQ(r.getLeft(), 10);
   EXPECT_EQ(r.getTop(), 20);
   EXPECT_EQ(r.getRight(), 110);
   EXPECT_EQ(r.getBottom(), 220);
+  // Beyond the int range: the range's ends; not a number: 0.
+  Rect huge = root->getRect("/huge", Rect());
+  EXPECT_EQ(huge.getLeft(), INT_MIN);
+  EXPECT_EQ(huge.getRight(), 0);
+  EXPECT_EQ(huge.getTop(), INT_MAX);
+  EXPECT_EQ(huge.getBottom(), INT_MAX);
   Rect back = root->getRect("/back", Rect());
   EXPECT_EQ(back.getLeft(), 5);
   EXPECT_EQ(back.getBottom(), 40);
@@ -140,6 +147,14 @@ TEST(TreeValuesTest, VariablesFillTheirMarkersInTurn) {
   }
   Variable unbound(numbers, "&s.&s");
   EXPECT_EQ(unbound.getValue(), Qel::String("."));
+  // A filled-in text has a length limit.
+  Variable big(numbers, "&s&s");
+  big.setArgument(1, std::string(Variable::MAX_TEXT / 2, 'x').c_str());
+  big.setArgument(2, "y");
+  EXPECT_EQ(big.getValue().length(), Variable::MAX_TEXT / 2 + 1);
+  big.setArgument(2, std::string(Variable::MAX_TEXT / 2 + 1, 'z').c_str());
+  EXPECT_EQ(failure([&] { big.getValue(); }).substr(0, 62),
+            "FatalErrorException: Parameter text longer than 65536 bytes: '");
   Variable many(numbers, "&s&s&s&s");
   EXPECT_EQ(failure([&] { many.getValue(); }), "FatalErrorException: List index out of range : 3 (have 3)");
 }
