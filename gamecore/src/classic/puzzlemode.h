@@ -55,6 +55,12 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 
+  // Both bases read strings and images: the string table's and the script's.
+  using MethodShortcuts::getImage;
+  using MethodShortcuts::getString;
+  using ScriptReader::getImage;
+  using ScriptReader::getString;
+
   int getEndState() const { return m_nEndState; }
   bool isEnded() const { return m_bEnded; }
 

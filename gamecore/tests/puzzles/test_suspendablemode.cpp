@@ -70,7 +70,13 @@ class SuspendableModeTest : public ::testing::Test, public apptest::AppFixture {
     start();
     args.add("first");
   }
-  void TearDown() override { g_deleted = nullptr; }
+  // The modes left on the stack go with the application, before the list
+  // they report to.
+  void TearDown() override {
+    delete app;
+    app = nullptr;
+    g_deleted = nullptr;
+  }
 
   std::vector<std::string> deleted;
   Qel::List<Qel::String> args;
