@@ -1,71 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "classic/puzzlemode.h"
 #include "graphics/sprite.h"
-#include "puzzles/puzzlemodecustomizer.h"
-#include "ui/uitestkit.h"
+#include "puzzles/puzzletestkit.h"
 
 namespace {
 
-// Records the callbacks that reach the game.
-class RecordingTarget : public ICallbackTarget {
- public:
-  void onCallback(int id, intptr_t value) override { calls.push_back({id, value}); }
-  std::vector<std::pair<int, intptr_t>> calls;
-};
-
-class TestPuzzle : public PuzzleMode {
- public:
-  explicit TestPuzzle(const char* name) : PuzzleMode(name) {}
-};
-
-// A customizer with a skip count of the test's choice that counts its skips.
-class CountingCustomizer : public PuzzleModeCustomizer {
- public:
-  using PuzzleModeCustomizer::PuzzleModeCustomizer;
-  int getSkipValue() override { return skipValue; }
-  void onSkip() override { ++skips; }
-  int skipValue = 0;
-  int skips = 0;
-};
-
-class CustomizerTest : public uitest::UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    const char* names[4] = {"st_n", "st_p", "st_h", "st_d"};
-    for (int s = 0; s < 4; ++s) solid(names[s], 60, 20, Color(10 * s, 0, 0, 255));
-    app->setTheme(loadTheme("buttonimage normal st_n\nbuttonimage pushed st_p\nbuttonimage highlight st_h\n"
-                            "buttonimage disabled st_d\n"));
-    // The table's keys are upper case.
-    app->getStringTable().set("PZSKIP", "Skip %d (100%)");
-    app->getStringTable().set("PZSOLVELATER", "Later");
-    app->getStringTable().set("PZHINT", "Hint");
-    app->getStringTable().set("TESTPZ_TIP", "Match the pairs");
-    below = new GameMode();
-    app->pushMode(below);
-  }
-
-  // A puzzle with its customizer, pushed.
-  void begin(const char* name = "TestPz%3", int skipValue = 0) {
-    puzzle = new TestPuzzle(name);
-    customizer = std::make_unique<CountingCustomizer>(&target, puzzle);
-    customizer->skipValue = skipValue;
-    puzzle->setCustomizer(customizer.get());
-    app->pushMode(puzzle);
-  }
-
-  static Point at(const Qel::SmartPtr<Button>& b) { return b->getPosition(); }
-
-  RecordingTarget target;
-  GameMode* below = nullptr;
-  TestPuzzle* puzzle = nullptr;
-  std::unique_ptr<CountingCustomizer> customizer;
-};
+using CustomizerTest = puzzletest::PuzzleTest;
 
 TEST_F(CustomizerTest, BeginShowsTheButtonsInTheirPlacesOverTheDimmer) {
   begin();
@@ -217,86 +160,6 @@ TEST_F(CustomizerTest, CallbacksReachTheTargetWithThePuzzle) {
   customizer->onCallback(50003, 5);
   EXPECT_EQ(puzzle->getState(), GameMode::STATE_ENDED);
   EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{50003, 0}}));
-}
-
-TEST_F(CustomizerTest, ButtonsReportThroughThePuzzle) {
-  begin();
-  const intptr_t self = reinterpret_cast<intptr_t>(puzzle);
-  puzzle->onCallback(504, 0);
-  puzzle->onCallback(505, 0);
-  puzzle->onCallback(502, 0);
-  EXPECT_EQ(puzzle->getEndState(), 502);
-  EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{504, self}, {505, self}, {502, self}}));
-}
-
-TEST_F(CustomizerTest, SolveLaterBelowAnotherModeKeepsTheEndState) {
-  begin();
-  app->pushMode(new GameMode());
-  puzzle->onCallback(502, 0);
-  EXPECT_EQ(puzzle->getEndState(), 500);
-  EXPECT_EQ(target.calls.size(), 1u);
-  EXPECT_EQ(target.calls[0].first, 502);
-}
-
-TEST_F(CustomizerTest, ASolvedPuzzleFinishesAfterItsWinSequence) {
-  begin();
-  customizer->showHintButton(true);
-  puzzle->onCallback(501, 0);
-  EXPECT_TRUE(puzzle->isEnded());
-  EXPECT_FALSE(customizer->getSolveLaterButton());
-  EXPECT_FALSE(customizer->getSkipButton());
-  EXPECT_FALSE(customizer->getHintButton());
-  // Keys are swallowed once the win sequence runs; the mouse still reaches
-  // the customizer.
-  EXPECT_TRUE(puzzle->onKeyDown(27, 0));
-  EXPECT_FALSE(puzzle->onMouseButtonDown(1, 5, 5));
-  EXPECT_TRUE(target.calls.empty());
-
-  // Frames are 0.05 s at most: 2.95 s in, it still runs.
-  for (int i = 0; i < 59; ++i) frame(50);
-  EXPECT_EQ(puzzle->getState(), GameMode::STATE_ON_STACK);
-  EXPECT_TRUE(target.calls.empty());
-  for (int i = 0; i < 5 && app->getTopMode() != below; ++i) frame(50);
-  EXPECT_EQ(app->getTopMode(), below);
-  EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{501, reinterpret_cast<intptr_t>(puzzle)}}));
-}
-
-TEST_F(CustomizerTest, ASkippedPuzzleReportsTheSkip) {
-  begin("TestPz", 1);
-  for (int button : {0, 1, 2}) {
-    if (button == 0) platform->pushMouseMove(410, 555);
-    if (button == 1) platform->pushMouseButtonDown(1, 410, 555);
-    if (button == 2) platform->pushMouseButtonUp(1, 410, 555);
-    frame(10);
-  }
-  EXPECT_EQ(puzzle->getEndState(), 503);
-  EXPECT_TRUE(puzzle->isEnded());
-  EXPECT_TRUE(target.calls.empty());
-  intptr_t self = reinterpret_cast<intptr_t>(puzzle);
-  for (int i = 0; i < 70; ++i) frame(50);
-  EXPECT_EQ(app->getTopMode(), below);
-  EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{503, self}}));
-  EXPECT_EQ(customizer->skips, 1);
-}
-
-TEST_F(CustomizerTest, ScriptLinesReachThePuzzleThroughTheCustomizer) {
-  begin();
-  customizer->showHintButton(true);
-  addFile("pz.txt", "NonSuspendable\nnonskipable\nNONHINTABLE\nSetUIOffset 5 6\n");
-  puzzle->readScript("pz.txt", nullptr);
-  EXPECT_FALSE(customizer->getSolveLaterButton());
-  EXPECT_FALSE(customizer->getSkipButton());
-  EXPECT_FALSE(customizer->getHintButton());
-  EXPECT_NE(readLog().find("PuzzleMode : please change 'NonSkipable' to 'NonSkippable' in the script"),
-            std::string::npos);
-  addFile("bad.txt", "Wobble 1\n");
-  EXPECT_EQ(uitest::failure([&] { puzzle->readScript("bad.txt", nullptr); }),
-            "FatalErrorException: Unknown command 'Wobble'");
-}
-
-TEST_F(CustomizerTest, APuzzleWithoutCustomizerFailsWhenItBegins) {
-  TestPuzzle* lone = new TestPuzzle("Lone");
-  EXPECT_EQ(uitest::failure([&] { app->pushMode(lone); }), "AssertFailException: Assertion failed : m_pCustomizer");
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// Shared set-up of the customizer and puzzle mode tests: a started
+// application with a button theme and the buttons' texts, a mode below the
+// puzzle, and a test puzzle with a customizer that records its skips and a
+// target that records what reaches the game.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "classic/puzzlemode.h"
+#include "puzzles/puzzlemodecustomizer.h"
+#include "ui/uitestkit.h"
+
+namespace puzzletest {
+
+// Records the callbacks that reach the game.
+class RecordingTarget : public ICallbackTarget {
+ public:
+  void onCallback(int id, intptr_t value) override { calls.push_back({id, value}); }
+  std::vector<std::pair<int, intptr_t>> calls;
+};
+
+class TestPuzzle : public PuzzleMode {
+ public:
+  explicit TestPuzzle(const char* name) : PuzzleMode(name) {}
+};
+
+// A customizer with a skip count of the test's choice that counts its skips.
+class CountingCustomizer : public PuzzleModeCustomizer {
+ public:
+  using PuzzleModeCustomizer::PuzzleModeCustomizer;
+  int getSkipValue() override { return skipValue; }
+  void onSkip() override { ++skips; }
+  int skipValue = 0;
+  int skips = 0;
+};
+
+class PuzzleTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    const char* names[4] = {"st_n", "st_p", "st_h", "st_d"};
+    for (int s = 0; s < 4; ++s) solid(names[s], 60, 20, Color(10 * s, 0, 0, 255));
+    app->setTheme(loadTheme("buttonimage normal st_n\nbuttonimage pushed st_p\nbuttonimage highlight st_h\n"
+                            "buttonimage disabled st_d\n"));
+    // The table's keys are upper case.
+    app->getStringTable().set("PZSKIP", "Skip %d (100%)");
+    app->getStringTable().set("PZSOLVELATER", "Later");
+    app->getStringTable().set("PZHINT", "Hint");
+    app->getStringTable().set("TESTPZ_TIP", "Match the pairs");
+    below = new GameMode();
+    app->pushMode(below);
+  }
+
+  // A puzzle with its customizer, pushed.
+  void begin(const char* name = "TestPz%3", int skipValue = 0) {
+    puzzle = new TestPuzzle(name);
+    customizer = std::make_unique<CountingCustomizer>(&target, puzzle);
+    customizer->skipValue = skipValue;
+    puzzle->setCustomizer(customizer.get());
+    app->pushMode(puzzle);
+  }
+
+  static Point at(const Qel::SmartPtr<Button>& b) { return b->getPosition(); }
+
+  RecordingTarget target;
+  GameMode* below = nullptr;
+  TestPuzzle* puzzle = nullptr;
+  std::unique_ptr<CountingCustomizer> customizer;
+};
+
+}  // namespace puzzletest
