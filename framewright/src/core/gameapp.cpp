@@ -11,7 +11,7 @@
 #include "anim/particle.h"
 #include "core/applog.h"
 #include "graphics/bitmapfont.h"
-#include "ui/dialogs.h"
+#include "ui/dialogmode.h"
 #include "core/gamemode.h"
 #include "graphics/image.h"
 #include "platform/dummyaudiodriver.h"
@@ -350,8 +350,9 @@ void GameApp::showPendingWarnings() {
     text += "\n";
   }
   m_lPendingWarnings.clear();
-  DlgMessage* dialog = new DlgMessage(nullptr, text.getChars(), 1234, true);
+  DlgMessage* dialog = new DlgMessage(nullptr, text.getChars(), 1234);
   dialog->setFrameStyle("System::DefaultFrame");
+  if (m_pTheme) dialog->setLabelFont(m_pTheme->getFont("System::DefaultFont"));
   runModal(dialog);
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 const char* const kDefaultFont = "System::DefaultFont";
 const char* const kDefaultFrame = "System::DefaultFrame";
+const char* const kDefaultButton = "System::DefaultButton";
 
 Qel::Hash<String, int>& framePartIndex() {
   static Qel::Hash<String, int> s_table(97);
@@ -120,6 +121,18 @@ void Theme::setupDefaults() {
   setFramePart(frame, "left", vertical, false);
   setFramePart(frame, "back", a->createImage(100, 100, false), false);
   computeFrameBorders();
+
+  // A plain button for the engine's own dialogs while no theme file is
+  // loaded: the default style falls back to it.
+  ButtonStyle* button = new ButtonStyle();
+  buttonStyles.set(String(kDefaultButton).lower(), button);
+  const int shades[BUTTON_STATE_COUNT] = {96, 64, 128, 48};
+  for (int i = 0; i < BUTTON_STATE_COUNT; ++i) {
+    SmartPtr<Image> image = a->createImage(80, 24, false);
+    image->fill(Color(shades[i], shades[i], shades[i], 255));
+    button->stateImage[i] = image;
+    button->fontName[i] = kDefaultFont;
+  }
 }
 
 Theme::~Theme() {
@@ -392,9 +405,15 @@ SmartPtr<Font> findFittingFont(const char* fontName, int maxWidth, int maxHeight
 // ---------------------------------------------------------------------------
 // Styles
 
-ButtonStyle* Theme::getButtonStyle(const char* name) { return buttonStyles.get(styleKey(name)); }
+String Theme::buttonStyleKey(const char* name) {
+  String key = styleKey(name);
+  if (key.length() == 0 && !buttonStyles.hasKey(key)) return String(kDefaultButton).lower();
+  return key;
+}
 
-bool Theme::hasButtonStyle(const char* name) { return buttonStyles.hasKey(styleKey(name)); }
+ButtonStyle* Theme::getButtonStyle(const char* name) { return buttonStyles.get(buttonStyleKey(name)); }
+
+bool Theme::hasButtonStyle(const char* name) { return buttonStyles.hasKey(buttonStyleKey(name)); }
 
 FrameStyle* Theme::getFrameStyle(const char* name) {
   String sKey = styleKey(name);
@@ -435,6 +454,7 @@ void Theme::computeFrameBorders() {
 
 void Theme::playSound(const char* style, const char* event) {
   QTRACE();
+  if (!hasButtonStyle(style)) return;
   ButtonStyle* s = getButtonStyle(style);
   String key(event);
   if (!(s->soundGiven.hasKey(key) && s->soundGiven.get(key))) {

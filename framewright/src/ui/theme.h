@@ -90,6 +90,8 @@ class Theme : public Qel::RefCountedObject {
   void addFont(const char* name, Qel::SmartPtr<Font> font);
 
   // Style names are compared lower-cased; null means the default style "".
+  // The default style "" falls back to "System::DefaultButton" while the
+  // theme has none of its own.
   ButtonStyle* getButtonStyle(const char* name);
   virtual bool hasButtonStyle(const char* name);
   FrameStyle* getFrameStyle(const char* name);
@@ -156,6 +158,7 @@ class Theme : public Qel::RefCountedObject {
 
  private:
   void setupDefaults();
+  Qel::String buttonStyleKey(const char* name);
   void processLine(Qel::List<Qel::String>& tokens, Qel::TokenFileReader& reader, ButtonStyle*& button,
                    FrameStyle*& frame);
   void loadFontSpec(const char* name, Qel::TokenFileReader& reader);

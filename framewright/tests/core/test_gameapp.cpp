@@ -5,7 +5,7 @@
 
 #include "apptestkit.h"
 #include "graphics/bitmapfont.h"
-#include "ui/dialogs.h"
+#include "ui/dialogmode.h"
 #include "graphics/font.h"
 #include "qel2/error.h"
 #include "graphics/simplefont.h"
@@ -761,7 +761,7 @@ TEST_F(GameAppTest, WarningDialogTextAndFlags) {
       DlgMessage* d = dynamic_cast<DlgMessage*>(GameApp::getInstance()->getTopMode());
       if (!d) return;
       text = d->getText().getChars();
-      id = d->getId();
+      id = d->getOkId();
       flags = d->getFlags();
       d->endMode();
     }

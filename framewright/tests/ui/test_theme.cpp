@@ -351,7 +351,11 @@ TEST_F(ThemeFileTest, TheConstructorMakesTheDefaultFrame) {
   EXPECT_EQ(fs->lFramePart[FRAME_BACK]->getWidth(), 100);
   EXPECT_TRUE(fs->hasEdges);
   EXPECT_FALSE(theme.hasFrameStyle(""));
-  EXPECT_FALSE(theme.hasButtonStyle(""));
+  // The default button style falls back to the built-in plain button.
+  ASSERT_TRUE(theme.hasButtonStyle("System::DefaultButton"));
+  EXPECT_TRUE(theme.hasButtonStyle(""));
+  EXPECT_EQ(theme.getButtonStyle(""), theme.getButtonStyle("system::defaultbutton"));
+  EXPECT_EQ(theme.createButtonImage("ok", 0, -1, "")->getWidth(), 80);
   EXPECT_EQ(failure([&] { theme.getFrameStyle("nope"); }),
             "AssertFailException: Assertion failed : m_hFrmStyle.hasKey(sKey)");
   EXPECT_EQ(failure([&] { theme.getButtonStyle("nope"); }), "FatalErrorException: Hash key not found : \"nope\"");
@@ -371,6 +375,8 @@ TEST(ThemeSounds, AStyleWithoutItsOwnSoundPlaysTheDefaultStyles) {
     theme->playClickedSound("Quiet");
     theme->playHighlightedSound("quiet");
     theme->playClickedSound("loud");
+    // A style the theme lacks plays nothing and raises nothing.
+    theme->playClickedSound("missing");
     EXPECT_EQ(driver.take(), (std::vector<std::string>{"play click 0 -1 -> 0", "play click 0 -1 -> 1"}));
     ButtonStyle* loud = theme->getButtonStyle("loud");
     EXPECT_EQ(loud->sounds.get("highlighted").size(), 2);
