@@ -7,6 +7,7 @@
 
 #include "classic/puzzlemode.h"
 #include "core/gameapp.h"
+#include "dialogs/ingamemenu.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
 #include "ui/button.h"
@@ -55,8 +56,8 @@ void PuzzleModeCustomizer::onCallback(int id, intptr_t) {
 
 void PuzzleModeCustomizer::openInGameMenu() {
   QTRACE();
-  // The in-game menu (owner the puzzle, no text, flags 2) is pushed here
-  // once the dialogs library carries it.
+  // The puzzle hears the menu's ids and passes them on here.
+  GameApp::getInstance()->pushMode(new InGameMenu(m_pPuzzle, nullptr, InGameMenu::FLAG_NO_INSTRUCTIONS));
 }
 
 void PuzzleModeCustomizer::showTip() {

@@ -61,8 +61,8 @@ TEST_F(PuzzleModeTest, ASolvedPuzzleFinishesAfterItsWinSequence) {
   for (int i = 0; i < 59; ++i) frame(50);
   EXPECT_EQ(puzzle->getState(), GameMode::STATE_ON_STACK);
   EXPECT_TRUE(target.calls.empty());
-  for (int i = 0; i < 5 && app->getTopMode() != below; ++i) frame(50);
-  EXPECT_EQ(app->getTopMode(), below);
+  for (int i = 0; i < 5 && app->getTopMode() != base; ++i) frame(50);
+  EXPECT_EQ(app->getTopMode(), base);
   EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{501, reinterpret_cast<intptr_t>(puzzle)}}));
 }
 
@@ -79,7 +79,7 @@ TEST_F(PuzzleModeTest, ASkippedPuzzleReportsTheSkip) {
   EXPECT_TRUE(target.calls.empty());
   intptr_t self = reinterpret_cast<intptr_t>(puzzle);
   for (int i = 0; i < 70; ++i) frame(50);
-  EXPECT_EQ(app->getTopMode(), below);
+  EXPECT_EQ(app->getTopMode(), base);
   EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{503, self}}));
   EXPECT_EQ(customizer->skips, 1);
 }

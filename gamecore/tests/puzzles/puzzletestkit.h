@@ -1,7 +1,7 @@
-// Shared set-up of the customizer and puzzle mode tests: a started
-// application with a button theme and the buttons' texts, a mode below the
-// puzzle, and a test puzzle with a customizer that records its skips and a
-// target that records what reaches the game.
+// Shared set-up of the customizer and puzzle mode tests: the dialog tests'
+// application, theme and base mode, the buttons' texts, and a test puzzle
+// with a customizer that records its skips and a target that records what
+// reaches the game.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 #include "classic/puzzlemode.h"
 #include "puzzles/puzzlemodecustomizer.h"
-#include "ui/uitestkit.h"
+#include "ui/dialogtestkit.h"
 
 namespace puzzletest {
 
@@ -38,21 +38,15 @@ class CountingCustomizer : public PuzzleModeCustomizer {
   int skips = 0;
 };
 
-class PuzzleTest : public uitest::UiTest {
+class PuzzleTest : public dialogtest::DialogTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    const char* names[4] = {"st_n", "st_p", "st_h", "st_d"};
-    for (int s = 0; s < 4; ++s) solid(names[s], 60, 20, Color(10 * s, 0, 0, 255));
-    app->setTheme(loadTheme("buttonimage normal st_n\nbuttonimage pushed st_p\nbuttonimage highlight st_h\n"
-                            "buttonimage disabled st_d\n"));
+    DialogTest::SetUp();
     // The table's keys are upper case.
     app->getStringTable().set("PZSKIP", "Skip %d (100%)");
     app->getStringTable().set("PZSOLVELATER", "Later");
     app->getStringTable().set("PZHINT", "Hint");
     app->getStringTable().set("TESTPZ_TIP", "Match the pairs");
-    below = new GameMode();
-    app->pushMode(below);
   }
 
   // A puzzle with its customizer, pushed.
@@ -67,7 +61,6 @@ class PuzzleTest : public uitest::UiTest {
   static Point at(const Qel::SmartPtr<Button>& b) { return b->getPosition(); }
 
   RecordingTarget target;
-  GameMode* below = nullptr;
   TestPuzzle* puzzle = nullptr;
   std::unique_ptr<CountingCustomizer> customizer;
 };

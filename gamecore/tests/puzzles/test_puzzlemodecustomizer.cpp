@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ingamemenu.h"
 #include "graphics/sprite.h"
 #include "puzzles/puzzletestkit.h"
 
@@ -139,11 +140,33 @@ TEST_F(CustomizerTest, FiveWrongClicksWithinTheIntervalStartThePenalty) {
   EXPECT_FALSE(customizer->isClickBlocked());
 }
 
-TEST_F(CustomizerTest, EscapeIsHandled) {
+TEST_F(CustomizerTest, EscapeOpensTheMenuOverThePuzzle) {
   begin();
   EXPECT_FALSE(puzzle->onKeyDown(13, 0));
   EXPECT_FALSE(puzzle->onKeyUp(27, 0));
-  EXPECT_TRUE(puzzle->onKeyDown(27, 0));
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(puzzle));
+
+  // Pressed and released: the menu opens and stays.
+  key(27);
+  InGameMenu* menu = top<InGameMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->getMenuFlags(), 2);
+  EXPECT_EQ(buttonTexts(menu), (std::vector<std::string>{"IGM_Options", "IGM_Quit", "IGM_Continue"}));
+  EXPECT_TRUE(target.calls.empty());
+
+  // Options reach the game; Quit ends the menu, then the puzzle.
+  clickText(menu, "IGM_Options");
+  EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{50000, 0}}));
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(menu));
+  clickText(menu, "IGM_Quit");
+  EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{50000, 0}, {50003, 0}}));
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(base));
+}
+
+TEST_F(CustomizerTest, EscapeIsHandledByTheCustomizer) {
+  begin();
+  EXPECT_TRUE(customizer->onKeyDown(27, 0));
+  EXPECT_NE(top<InGameMenu>(), nullptr);
 }
 
 TEST_F(CustomizerTest, CallbacksReachTheTargetWithThePuzzle) {
