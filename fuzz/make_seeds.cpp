@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engineseeds.h"
+#include "gameseeds.h"
 #include "fuzzitem.h"
 #include "qel2/containerstore.h"
 #include "qel2/memstream.h"
@@ -346,5 +347,6 @@ int main(int argc, char** argv) {
   animSeeds();
   emitterSeeds();
   fuzz::writeEngineSeeds(saveString);
+  fuzz::writeGameSeeds(saveString);
   return 0;
 }

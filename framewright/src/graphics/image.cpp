@@ -531,6 +531,12 @@ void Image::readSpec(const char* specName) {
     if (width < 0 || height < 0)
       QTHROWF(Qel::BadStreamFormatException, "Negative size %d x %d at %s, line %d", width, height, specName,
               reader.getLineNumber());
+    // Far beyond any picture: the edges worked out from it would overflow.
+    const int limit = 1 << 20;
+    for (int v : {width, height, x, y})
+      if (v > limit || v < -limit)
+        QTHROWF(Qel::BadStreamFormatException, "Canvas value %d out of range at %s, line %d", v, specName,
+                reader.getLineNumber());
     setCanvas(x, y, width, height);
   }
 }

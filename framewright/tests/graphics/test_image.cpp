@@ -286,6 +286,11 @@ TEST_F(ImageTest, NegativeSizesInSideFilesAreDataErrors) {
             "Negative size 2 x -1 in h.subimage");
   EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { load("v"); }), "Negative size -5 x 10 at v.spec, line 1");
   EXPECT_EQ(load("ok")->getDataOffset(), Point(-1, -2));
+  // A canvas value far beyond any picture would overflow the edges.
+  res.add("far.png", makePng(2, 2, 2, gradient));
+  res.add("far.spec", "vcanvas 3 300 1 1\nvcanvas 100 10 5 99999999999\n");
+  EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { load("far"); }),
+            "Canvas value 2147483647 out of range at far.spec, line 1");
 }
 
 // Geometry

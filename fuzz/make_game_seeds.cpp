@@ -1,0 +1,69 @@
+// Seeds of the game's fuzz targets, written by the game's own writers: the
+// profile store's stored bytes of new and played profiles.
+#include <memory>
+#include <string>
+
+#include "core/gameapp.h"
+#include "enginekit.h"
+#include "gameseeds.h"
+#include "hmprofile.h"
+#include "hmtipmanager.h"
+#include "qel2/memstream.h"
+
+namespace fuzz {
+
+namespace {
+
+// The stored bytes the store leaves in the configuration.
+std::string storedBytes() {
+  std::unique_ptr<Qel::MemStream> bytes(
+      Qel::unescapeToMemStream(app()->getConfig(ProfileManager::CONFIG_KEY).getChars()));
+  return std::string(reinterpret_cast<const char*>(bytes->getData()), static_cast<size_t>(bytes->size()));
+}
+
+}  // namespace
+
+void writeGameSeeds(SaveFn save) {
+  GameApp* a = app();
+  a->setConfig(ProfileManager::CONFIG_KEY, "");
+  {
+    HMProfileManager profiles;
+    profiles.createProfile("Ann");
+    profiles.saveProfiles();
+  }
+  save("profile", "new-profile", storedBytes());
+
+  {
+    HMProfileManager profiles;
+    HMProfile* bea = profiles.createProfile("Bea");
+    Qel::SmartPtr<Case> first = bea->getCases()[1];
+    first->setState(Case::STARTED);
+    Qel::SmartPtr<HMSceneData> hall(new HMSceneData());
+    hall->setStored(true);
+    hall->setState("items=3;found=lamp,key");
+    hall->setCompleted(true);
+    Qel::SmartPtr<HMSceneData> shared(new HMSceneData());
+    shared->setState("inventory=rope");
+    first->getSceneTable().set("c01_01a.hos", hall);
+    first->getSceneTable().set("c01_02a.hos", Qel::SmartPtr<HMSceneData>(new HMSceneData()));
+    first->setSharedSceneData(shared);
+    first->setStage(2);
+    first->getSceneFlags().set("c01_01a.hos", true);
+    first->getSceneFlags().set("c01_03a.hos", false);
+    first->setCurrentScene("c01_02a.hos");
+    first->getJournalPages().add("page1");
+    bea->getCases()[2]->setState(Case::COMPLETED_CLEARED);
+    bea->setCaseNumber(1);
+    bea->setExpertMode(true);
+    bea->getTipManager()->setTipShown("inventory_tip", true);
+    bea->getTipManager()->setTipShown("map_tip", true);
+    bea->setTipsAsked(true);
+    bea->setDialogueD04Played(true);
+    profiles.createProfile("Cy")->setTipsEnabled(false);
+    profiles.saveProfiles();
+  }
+  save("profile", "played-profiles", storedBytes());
+  a->setConfig(ProfileManager::CONFIG_KEY, "");
+}
+
+}  // namespace fuzz

@@ -1,0 +1,96 @@
+#include "hmapp.h"
+
+#include "core/applog.h"
+#include "hmcursormanager.h"
+#include "platform/sdlplatform.h"
+#include "qel2/trace.h"
+#include "ui/theme.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+const char* const kPacks[] = {"common.dat", "scripts.dat", "music.dat",      "audio.dat",
+                              "hud.dat",    "hud.dat",     "journal.dat",    "characters.dat",
+                              "case1.dat",  "case2.dat",   "puzzles.dat",    "cinematics.dat"};
+
+}  // namespace
+
+HMApp::HMApp() {}
+
+HMApp::~HMApp() {
+  QTRACE();
+  setCursorManager(nullptr);
+}
+
+IPlatform* HMApp::createPlatform() {
+  QTRACE();
+  return new SDLPlatform();
+}
+
+void HMApp::registerResources() {
+  QTRACE();
+  addResourceFolder(".", false);
+  for (const char* pack : kPacks) addResourceFile(pack, false);
+
+  List<String> names;
+  names.add("cutscenes");
+  names.add("lang");
+  List<String> defaults;
+  defaults.add("en");
+  List<String> language = selectLanguage(names, defaults, "en");
+  addResourceFile(language[0].getChars(), true);
+  addResourceFolder(language[1].getChars(), true);
+
+  loadStringTable("nontranslated.txt");
+  loadStringTable("messages.txt");
+}
+
+void HMApp::onInitApp() {
+  QTRACE();
+  logPrintf("P: Starting onInitApp\n");
+  logPrintf("P: HMApp %s (%d)\n", "Hollowmere", 1);
+  loadConfig();
+  logPrintf("P: Config OK\n");
+
+  registerResources();
+  logPrintf("P: Installed language '%s'\n", getLanguage().getChars());
+
+  IPlatform* platform = createPlatform();
+  platform->createDrivers();
+  setPlatform(platform);
+
+  SmartPtr<Image> icon = getImage("icon", false);
+  initApp(SCREEN_WIDTH, SCREEN_HEIGHT, FLAGS_FROM_CONFIG, icon);
+  setCaption(getString("Caption"));
+
+  SmartPtr<Theme> theme(new Theme());
+  theme->load("default.theme");
+  setTheme(theme);
+  showCursor(true);
+
+  HMCursorManager* cursors = new HMCursorManager();
+  setCursorManager(cursors);
+  addGameCursorContexts(cursors);
+
+  // The start-up screens and the main menu join here as they are built.
+  logPrintf("P: Finished onInitApp\n");
+}
+
+void HMApp::onPostUpdate(float dt) {
+  QTRACE();
+  HMCursorManager* cursors = getCursorManager();
+  if (cursors) cursors->onUpdate(dt);
+}
+
+SoundtrackManager* HMApp::createSoundtrackManager() {
+  QTRACE();
+  return new HMSoundtrackManager();
+}
+
+void HMSoundtrackManager::setContext(const char* name, int mode) {
+  QTRACE();
+  SoundtrackManager::setContext(name, mode);
+}

@@ -1,0 +1,40 @@
+// HMApp: the game's application object. Its start-up registers the
+// resource packs and string tables in order, opens the 1024 x 768 window
+// with the game's theme and makes the cursor manager.
+#pragma once
+
+#include "core/gameapp.h"
+#include "platform/soundtrackmanager.h"
+
+class IPlatform;
+class GameMode;
+
+class HMApp : public GameApp {
+ public:
+  static constexpr int SCREEN_WIDTH = 1024;
+  static constexpr int SCREEN_HEIGHT = 768;
+
+  HMApp();
+  // Deletes the cursor manager before the application goes.
+  ~HMApp() override;
+
+  void onInitApp() override;
+  // Runs the cursor manager's choice every frame.
+  void onPostUpdate(float dt) override;
+  SoundtrackManager* createSoundtrackManager() override;
+
+  // The sources in their order: the folder ".", the packs, the language
+  // pack and folder at the head, then the string tables.
+  void registerResources();
+
+ protected:
+  // The platform the start-up creates (SDL; tests give their own).
+  virtual IPlatform* createPlatform();
+};
+
+// The game's soundtrack manager: music contexts come from the soundtrack
+// script that the theme names.
+class HMSoundtrackManager : public SoundtrackManager {
+ public:
+  void setContext(const char* name, int mode) override;
+};

@@ -1,0 +1,120 @@
+// Shared set-up of the game's tests: fixture packs written by the pack
+// tool's library into a temporary game folder, and the game's application
+// over the fake platform.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "apptestkit.h"
+#include "hmapp.h"
+#include "packtool.h"
+#include "temphome.h"
+
+namespace gametest {
+
+using Files = std::map<std::string, std::string>;
+
+// An uncompressed 32-bit TGA picture of one colour (top-left origin).
+inline std::string tga(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;
+  bytes[12] = static_cast<char>(width & 0xFF);
+  bytes[13] = static_cast<char>(width >> 8);
+  bytes[14] = static_cast<char>(height & 0xFF);
+  bytes[15] = static_cast<char>(height >> 8);
+  bytes[16] = 32;
+  bytes[17] = 0x28;
+  for (int i = 0; i < width * height; ++i) {
+    bytes += static_cast<char>(b);
+    bytes += static_cast<char>(g);
+    bytes += static_cast<char>(r);
+    bytes += static_cast<char>(a);
+  }
+  return bytes;
+}
+
+// Packs the files into folder/pack with the pack tool's library.
+inline void writePack(const std::string& folder, const std::string& pack, const Files& files) {
+  std::string stage = folder + "/.stage-" + pack;
+  for (const auto& [name, bytes] : files) TempHome::write(stage + "/" + name, bytes);
+  std::filesystem::create_directories(stage);
+  std::ostringstream err;
+  QarPack::createPack(folder + "/" + pack, stage, QarPack::CreateOptions(), err);
+  std::filesystem::remove_all(stage);
+}
+
+// The packs of the start-up: every pack holds a file of its own, the
+// language pack ("cutscenes.dat") and "common.dat" both hold "shared.txt".
+inline std::map<std::string, Files> defaultPacks() {
+  std::map<std::string, Files> packs;
+  for (const char* pack : {"scripts.dat", "music.dat", "audio.dat", "hud.dat", "journal.dat", "characters.dat",
+                           "case1.dat", "case2.dat", "puzzles.dat", "cinematics.dat"})
+    packs[pack] = Files{{std::string(pack) + ".txt", pack}};
+  packs["common.dat"] = Files{
+      {"default.theme",
+       "defaultcursor cursor_arrow\ncursor cursor_hourglass cursor_hourglass\ncursor cursor-examine cursor_examine\n"
+       "buttonimage normal button_normal\nframestyle dialog\nframe back frame_back\n"},
+      {"cursor_arrow.tga", tga(8, 8, 255, 255, 255)},
+      {"cursor_hourglass.tga", tga(9, 9, 255, 0, 0)},
+      {"cursor_examine.tga", tga(10, 10, 0, 255, 0)},
+      {"button_normal.tga", tga(40, 20, 0, 0, 255)},
+      {"frame_back.tga", tga(16, 16, 64, 64, 64)},
+      {"icon.tga", tga(4, 4, 1, 2, 3)},
+      {"nontranslated.txt", "VERSION test\n"},
+      {"shared.txt", "from common"}};
+  packs["cutscenes.dat"] = Files{{"messages.txt", "CAPTION Hollowmere Test\n"}, {"shared.txt", "from language"}};
+  return packs;
+}
+
+// A temporary game folder that the test works in: the packs are written
+// there and it is the working folder while the object lives.
+class GameFolder {
+ public:
+  GameFolder() {
+    std::string pattern = "/tmp/hm-game-XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    if (made) m_path = made;
+    m_old = std::filesystem::current_path();
+    std::filesystem::current_path(m_path);
+  }
+  ~GameFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(m_old, ec);
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+  }
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  void writePacks(const std::map<std::string, Files>& packs) {
+    for (const auto& [pack, files] : packs) writePack(m_path, pack, files);
+    std::filesystem::create_directories(m_path + "/lang");
+  }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+  std::filesystem::path m_old;
+};
+
+// The game's application over the fake platform.
+class TestHMApp : public HMApp {
+ public:
+  apptest::TestPlatform* platform = nullptr;
+  apptest::AppSink sink;
+
+ protected:
+  IPlatform* createPlatform() override {
+    platform = new apptest::TestPlatform();
+    platform->setSink(&sink);
+    return platform;
+  }
+};
+
+}  // namespace gametest

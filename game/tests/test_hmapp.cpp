@@ -1,0 +1,142 @@
+// The game's start-up over fixture packs: sources in order, caption, theme,
+// cursor contexts and the errors of a missing pack or language.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "hmcursormanager.h"
+#include "qel2/error.h"
+#include "ui/theme.h"
+
+using gametest::GameFolder;
+using gametest::TestHMApp;
+
+namespace {
+
+class HMAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_log = home / "test.log";
+    openLogPath(m_log.c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+  }
+  void TearDown() override {
+    delete app;
+    EXPECT_EQ(getCursorManager(), nullptr);
+    closeLogFile();
+  }
+  // Runs the start-up; "" or the message of what it raised.
+  std::string start() {
+    app = new TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      return e.getMessage();
+    }
+    return "";
+  }
+  std::string logText() { return TempHome::read(m_log); }
+
+  TempHome home;
+  GameFolder folder;
+  TestHMApp* app = nullptr;
+  std::string m_log;
+  apptest::Events events;
+};
+
+TEST_F(HMAppTest, StartUpRegistersTheSourcesInOrderAndOpensTheWindow) {
+  folder.writePacks(gametest::defaultPacks());
+  ASSERT_EQ(start(), "");
+
+  // The log lines of the start-up in their order.
+  std::vector<std::string> lines = {"P: Starting onInitApp\n", "P: HMApp Hollowmere (1)\n", "P: Config OK\n",
+                                    "G: +.\n"};
+  for (const char* pack : {"common.dat", "scripts.dat", "music.dat", "audio.dat", "hud.dat", "hud.dat",
+                           "journal.dat", "characters.dat", "case1.dat", "case2.dat", "puzzles.dat",
+                           "cinematics.dat", "cutscenes.dat", "lang"})
+    lines.push_back(std::string("G: +") + pack + "\n");
+  lines.push_back("P: Installed language 'en'\n");
+  lines.push_back("P: Finished onInitApp\n");
+  std::string log = logText();
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "log:\n" << log;
+    at = found + line.size();
+  }
+
+  // The engine's own assets, the language pack and folder, "." and twelve packs.
+  EXPECT_EQ(app->getResourceSources().size(), 16);
+  EXPECT_EQ(app->getResource("shared.txt")->toString(), Qel::String("from language"));
+  EXPECT_EQ(app->getResource("journal.dat.txt")->toString(), Qel::String("journal.dat"));
+  EXPECT_STREQ(app->getString("VERSION"), "test");
+
+  RecordingVideoDriver* video = app->platform->getRecordingVideoDriver();
+  ASSERT_TRUE(video->isInitialised());
+  EXPECT_EQ(app->getScreenWidth(), 1024);
+  EXPECT_EQ(app->getScreenHeight(), 768);
+  EXPECT_EQ(video->getCaption(), "Hollowmere Test");
+  ASSERT_NE(video->getIcon(), nullptr);
+  EXPECT_EQ(video->getIcon()->getWidth(), 4);
+  EXPECT_TRUE(video->isCursorShown());
+
+  ASSERT_TRUE(app->getTheme());
+  EXPECT_EQ(app->getTheme()->getDefaultCursor()->getWidth(), 8);
+  EXPECT_EQ(app->getTheme()->getCursor("cursor_hourglass")->getWidth(), 9);
+  ASSERT_TRUE(app->getTheme()->getButtonStyle("")->stateImage[0]);
+  EXPECT_EQ(app->getTheme()->getButtonStyle("")->stateImage[0]->getWidth(), 40);
+
+  HMCursorManager* cursors = getCursorManager();
+  ASSERT_NE(cursors, nullptr);
+  EXPECT_EQ(cursors->getPriorityList().size(), 13);
+  for (const char* name : {"DEFAULT_CURSOR", "HMMenu", "HMHourglass", "HMTool", "HMHud", "cursor-examine",
+                           "cursor-gears", "cursor-zoomin", "cursor-left", "cursor-right", "cursor-up", "cursor-down",
+                           "HMSpriteHole"})
+    EXPECT_TRUE(cursors->hasContext(name)) << name;
+  EXPECT_NE(dynamic_cast<HMSoundtrackManager*>(app->getSoundtrackManager()), nullptr);
+}
+
+TEST_F(HMAppTest, PostUpdateAppliesTheCursorContextsEveryFrame) {
+  folder.writePacks(gametest::defaultPacks());
+  ASSERT_EQ(start(), "");
+  RecordingVideoDriver* video = app->platform->getRecordingVideoDriver();
+  // The frame loop updates while a mode is on the stack.
+  app->pushMode(new apptest::RecMode("menu", &events));
+  getCursorManager()->setContext("HMTool", true);
+  int last = 0, next = 0;
+  app->platform->advanceTicks(20);
+  app->frameStep(last, next, false);
+  EXPECT_FALSE(video->isCursorShown());
+  getCursorManager()->setContext("HMHourglass", true);
+  app->platform->advanceTicks(20);
+  app->frameStep(last, next, false);
+  EXPECT_TRUE(video->isCursorShown());
+  ASSERT_NE(video->getCursorImage(), nullptr);
+  EXPECT_EQ(video->getCursorImage()->getWidth(), 9);
+}
+
+TEST_F(HMAppTest, MissingPackEndsTheStartUp) {
+  for (const char* pack : {"common.dat", "hud.dat", "cinematics.dat"}) {
+    SCOPED_TRACE(pack);
+    auto packs = gametest::defaultPacks();
+    packs.erase(pack);
+    GameFolder other;
+    other.writePacks(packs);
+    EXPECT_EQ(start(), std::string("Resource file ") + pack + " not found [2]");
+    delete app;
+    app = nullptr;
+  }
+}
+
+TEST_F(HMAppTest, NoLanguageEndsTheStartUp) {
+  auto packs = gametest::defaultPacks();
+  packs.erase("cutscenes.dat");
+  folder.writePacks(packs);
+  EXPECT_EQ(start(), "No installed languages found");
+}
+
+}  // namespace
