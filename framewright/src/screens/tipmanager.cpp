@@ -3,7 +3,7 @@
 #include "core/gameapp.h"
 #include "qel2/containerstore.h"
 #include "qel2/trace.h"
-#include "ui/dialogs.h"
+#include "ui/dialogmode.h"
 
 using Qel::String;
 
@@ -39,7 +39,7 @@ void TipManager::showTip(const char* name, void* argument) {
   GameApp* app = GameApp::getInstance();
   QASSERT(app);
   const char* text = app->hasString(name) ? app->getString(name) : name;
-  app->pushMode(new DlgMessage(nullptr, text, 0, true));
+  app->pushMode(new DlgMessage(nullptr, text, 0));
 }
 
 bool TipManager::showTipOnce(bool enabled, const char* name, void* argument) {

@@ -11,7 +11,8 @@
 #include "qel2/error.h"
 #include "qel2/memstream.h"
 #include "screens/tipmanager.h"
-#include "ui/dialogs.h"
+#include "ui/dialogmode.h"
+#include "ui/dialogtestkit.h"
 
 using Qel::ObjectStreamer;
 
@@ -97,10 +98,10 @@ TEST(TipManagerTest, RecordRoundTripWithAnyVersionByte) {
   }
 }
 
-class TipDialogTest : public ::testing::Test, public apptest::AppFixture {};
+// The message dialog needs a theme with a frame: the dialog tests' one.
+class TipDialogTest : public dialogtest::DialogTest {};
 
 TEST_F(TipDialogTest, TheBaseShowsTheTableTextOrTheName) {
-  start();
   auto* strings = new Qel::MemoryResourceProvider();
   const char table[] = "WELCOME_TIP Welcome to the manor.\n";
   auto* resource = new Qel::Resource(static_cast<int>(sizeof table - 1), nullptr, true);
@@ -114,13 +115,13 @@ TEST_F(TipDialogTest, TheBaseShowsTheTableTextOrTheName) {
   auto* dialog = dynamic_cast<DlgMessage*>(app->getTopMode());
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->getText(), Qel::String("Welcome to the manor."));
-  EXPECT_EQ(dialog->getOwner(), nullptr);
-  EXPECT_EQ(dialog->getId(), 0);
+  EXPECT_EQ(dialog->getTarget(), nullptr);
+  EXPECT_EQ(dialog->getOkId(), 0);
   EXPECT_TRUE(tips.showTipOnce(true, "no_such_text", nullptr));
   dialog = dynamic_cast<DlgMessage*>(app->getTopMode());
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->getText(), Qel::String("no_such_text"));
-  EXPECT_EQ(app->getModeCount(), 2);
+  EXPECT_EQ(app->getModeCount(), 3);  // over the base mode
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "dialogs/ingamemenu.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
+#include "screens/tipmanager.h"
 #include "ui/button.h"
 #include "ui/label.h"
 
@@ -75,10 +76,9 @@ void PuzzleModeCustomizer::showTip() {
   if (known && m_pTipManager) showTipOnce(key);
 }
 
-void PuzzleModeCustomizer::showTipOnce(const Qel::String&) {
+void PuzzleModeCustomizer::showTipOnce(const Qel::String& key) {
   QTRACE();
-  // Goes to TipManager::showTipOnce(true, key, null) once the engine's tip
-  // manager is part of the tree; until then no manager can be set.
+  m_pTipManager->showTipOnce(true, key.getChars(), nullptr);
 }
 
 bool PuzzleModeCustomizer::onKeyDown(int key, int) {

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "classic/puzzlemode.h"
 #include "puzzles/puzzlemodecustomizer.h"
+#include "screens/tipmanager.h"
 #include "ui/dialogtestkit.h"
 
 namespace puzzletest {
@@ -26,6 +28,13 @@ class RecordingTarget : public ICallbackTarget {
 class TestPuzzle : public PuzzleMode {
  public:
   explicit TestPuzzle(const char* name) : PuzzleMode(name) {}
+};
+
+// Records the tips it is asked to show instead of showing them.
+class RecordingTipManager : public TipManager {
+ public:
+  void showTip(const char* name, void*) override { shown.push_back(name); }
+  std::vector<std::string> shown;
 };
 
 // A customizer with a skip count of the test's choice that counts its skips.
@@ -50,10 +59,11 @@ class PuzzleTest : public dialogtest::DialogTest {
   }
 
   // A puzzle with its customizer, pushed.
-  void begin(const char* name = "TestPz%3", int skipValue = 0) {
+  void begin(const char* name = "TestPz%3", int skipValue = 0, TipManager* tips = nullptr) {
     puzzle = new TestPuzzle(name);
     customizer = std::make_unique<CountingCustomizer>(&target, puzzle);
     customizer->skipValue = skipValue;
+    customizer->setTipManager(tips);
     puzzle->setCustomizer(customizer.get());
     app->pushMode(puzzle);
   }

@@ -103,11 +103,43 @@ TEST_F(CustomizerTest, ShowingTwiceKeepsTheButtonAndHidingDropsIt) {
   EXPECT_TRUE(puzzle->hasControl(again));
 }
 
+TEST_F(CustomizerTest, TheTipIsShownOncePerManager) {
+  puzzletest::RecordingTipManager tips;
+  begin("TestPz%3", 0, &tips);
+  EXPECT_EQ(tips.shown, std::vector<std::string>{"TestPz_tip"});
+  EXPECT_EQ(std::string(customizer->getCallbackTarget() == &target ? "target" : "?"), "target");
+  // A second begin of the same puzzle: the manager has it already.
+  customizer->showTip();
+  EXPECT_EQ(tips.shown.size(), 1u);
+  EXPECT_TRUE(tips.isTipShown("testpz_tip"));
+}
+
 TEST_F(CustomizerTest, APuzzleWithoutTipStillGetsTheDimmer) {
-  begin("NoTip");
-  // The buttons and the dimmer, nothing else (no tip dialog either).
-  EXPECT_EQ(puzzle->getSprites().size(), 3);
-  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(puzzle));
+  const struct {
+    const char* name;
+    bool manager;
+  } cases[] = {{"NoTip", true}, {"TestPz", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    puzzletest::RecordingTipManager tips;
+    begin(c.name, 0, c.manager ? &tips : nullptr);
+    EXPECT_TRUE(tips.shown.empty());
+    EXPECT_FALSE(tips.isTipShown("notip_tip"));
+    // The buttons and the dimmer, nothing else, and no dialog over the puzzle.
+    EXPECT_EQ(puzzle->getSprites().size(), 3);
+    EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(puzzle));
+    puzzle->endMode();
+    frame(10);
+  }
+}
+
+TEST_F(CustomizerTest, TheEngineTipManagerShowsTheTipOverThePuzzle) {
+  TipManager tips;
+  begin("TestPz%3", 0, &tips);
+  // The base manager's message dialog with the tip's text.
+  GameMode* topMode = app->getTopMode();
+  EXPECT_NE(topMode, static_cast<GameMode*>(puzzle));
+  EXPECT_EQ(labelTexts(topMode), std::vector<std::string>{"Match the pairs"});
 }
 
 TEST_F(CustomizerTest, FiveWrongClicksWithinTheIntervalStartThePenalty) {
