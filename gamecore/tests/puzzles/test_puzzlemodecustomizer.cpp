@@ -107,8 +107,9 @@ TEST_F(CustomizerTest, TheTipIsShownOncePerManager) {
   puzzletest::RecordingTipManager tips;
   begin("TestPz%3", 0, &tips);
   EXPECT_EQ(tips.shown, std::vector<std::string>{"TestPz_tip"});
-  EXPECT_EQ(std::string(customizer->getCallbackTarget() == &target ? "target" : "?"), "target");
-  // A second begin of the same puzzle: the manager has it already.
+  EXPECT_EQ(customizer->getCallbackTarget(), static_cast<ICallbackTarget*>(&target));
+  EXPECT_EQ(customizer->getPuzzleMode(), static_cast<PuzzleMode*>(puzzle));
+  // Asked again: the manager has it already.
   customizer->showTip();
   EXPECT_EQ(tips.shown.size(), 1u);
   EXPECT_TRUE(tips.isTipShown("testpz_tip"));
