@@ -29,11 +29,11 @@ void PuzzleModeCustomizer::onCallback(int id, intptr_t) {
   QTRACE();
   intptr_t puzzle = reinterpret_cast<intptr_t>(m_pPuzzle);
   switch (id) {
-    case 501:
+    case PuzzleMode::ID_SOLVED:
     case ID_SOLVE_LATER:
     case ID_HINT:
     case 505:
-    case 506:
+    case PuzzleMode::ID_COMPLETION_REQUEST:
       if (m_pTarget) m_pTarget->onCallback(id, puzzle);
       break;
     case ID_SKIP:
