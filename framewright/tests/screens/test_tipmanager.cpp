@@ -98,7 +98,7 @@ TEST(TipManagerTest, RecordRoundTripWithAnyVersionByte) {
   }
 }
 
-// The message dialog needs a theme with a frame: the dialog tests' one.
+// Over a base mode, with a small theme that has a dialog frame.
 class TipDialogTest : public dialogtest::DialogTest {};
 
 TEST_F(TipDialogTest, TheBaseShowsTheTableTextOrTheName) {
@@ -121,7 +121,7 @@ TEST_F(TipDialogTest, TheBaseShowsTheTableTextOrTheName) {
   dialog = dynamic_cast<DlgMessage*>(app->getTopMode());
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->getText(), Qel::String("no_such_text"));
-  EXPECT_EQ(app->getModeCount(), 3);  // over the base mode
+  EXPECT_EQ(app->getModeCount(), 3);
 }
 
 }  // namespace
