@@ -255,6 +255,46 @@ void glyphSeeds(SaveFn save) {
   save("glyphfont", "three-rows-trimmed", encodeGlyphSheet(short3));
 }
 
+// --- hidden-object scene scripts --------------------------------------------
+
+void hoscriptSeeds(SaveFn save) {
+  const std::string pictures =
+      "== bg.png\npicture 128 96\n== keya_f.png\npicture 128 96\n== keyb_f.png\npicture 128 96\n"
+      "== keyb_p.png\npicture 128 96\n== cluea_f.png\npicture 64 64\n== clueb_f.png\npicture 64 64\n"
+      "== hammer_f.png\npicture 32 32\n== hammer_hs.png\npicture 32 32\n== lamp.png\npicture 16 16\n"
+      "== rug_p.png\npicture 16 16\n== coin.png\npicture 8 8\n";
+  save("hoscript", "fixture",
+       "Background bg\nPool 3\nGroup Keys\nItem KeyA\nItem KeyB\nEndGroup\nGroup Clues\nItem ClueA\nItem ClueB\n"
+       "EndGroup\nGroup Tools\nItem Hammer\nEndGroup\nGroup Scenery\nClass sceneitem\nItem Lamp\nAction click\n"
+       "Do setcondition lamp_on\nItem Rug\nEndGroup\n" +
+           pictures);
+  save("hoscript", "actions",
+       "CenteredBackground bg\nAction helper\nDo setcondition helped\nGroup Keys\nAction Firstclick\nDo find\n"
+       "Action Midclick Item2click\nDo find\nDo call helper ifexists\nAction Lastclick\nDo find\n"
+       "Do playsample ding wait\nItem KeyA\nLayer 2\nAction click\nCondition not lamp_on or helped\n"
+       "Do startminigame Lock L1 easy\nDo find $ITEM\nItem KeyB\nTag colour red\nEndGroup\n"
+       "Group Scenery\nClass SceneItem\nItem Lamp\nAction click\nDo settag tag:colour=red lit yes\n"
+       "Do slideitem keya 10 -5 0.5\nDo playsequence lamp default wait\nDo wait 1\nItem Rug\nTag notpenalty\n"
+       "Action click\nDo removeitem rug fadeout\nDo additem keyb\nDo additememitter sparks keya 3 glow 1\n"
+       "Do setselection coin\nDo clearselection\nEndGroup\n"
+       "Group Bag\nClass inventory\nItem Coin\nSelectedOffset 2 3\nAction usedwith\nDo removefrominventory coin\n"
+       "EndGroup\nGlobal\nAction Start\nDo addtoinventory coin\nDo incrementinventoryitem coin\n"
+       "Do setglobalcondition begun\nAction End\nDo decrementinventoryitem coin\nDo enablescopeeffect\n" +
+           pictures);
+  save("hoscript", "pools",
+       "OffsettedBackground bg 10 20\nGroupPool 2\nGroup A\nTag fixed\nItem KeyA\nItem KeyB\nEndGroup\n"
+       "Group B\nItem ClueA\nItem ClueB\nStarting false\nEndGroup\nGroup\nItem Hammer\nHintable false\n"
+       "Plural Hammers\nEndGroup\nGroup\nEndGroup\nMagGlass lamp 8 8 2 50 100 5 6\n" +
+           pictures);
+  save("hoscript", "errors", "Group G\nItem a\nClass sceneitem\nDo find\nCondition (a and\nLayer 99999999999\n");
+  save("hoscript", "animation",
+       "Background bg\nAnimation glow 3\nGroup Things\nClass sceneitem\nItem Lamp\nAction click\n"
+       "Do playsequence lamp ring wait\n"
+       "== glow.anim\nseq default fps 10 loop\nload lamp\nadd lamp\n"
+       "== lamp.anim\nseq default fps 10\nload lamp\nadd lamp\nseq ring fps 20\nadd lamp\nadd lamp\n" +
+           pictures);
+}
+
 }  // namespace
 
 void writeEngineSeeds(SaveFn save) {
@@ -263,6 +303,7 @@ void writeEngineSeeds(SaveFn save) {
   stringTableSeeds(save);
   scriptSeeds(save);
   imageFileSeeds(save);
+  hoscriptSeeds(save);
 }
 
 }  // namespace fuzz

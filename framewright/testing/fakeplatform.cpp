@@ -1,6 +1,7 @@
 #include "testing/fakeplatform.h"
 
 #include "platform/dummyaudiodriver.h"
+#include "platform/sdltheoravideo.h"
 #include "qel2/trace.h"
 #include "testing/recordingvideodriver.h"
 
@@ -201,7 +202,7 @@ MutexImpl* FakePlatform::createMutex() {
 
 SDLTheoraVideo* FakePlatform::createVideo() {
   QTRACE();
-  return nullptr;
+  return new SDLTheoraVideo();
 }
 
 IVideoDriver* FakePlatform::getVideoDriver() {

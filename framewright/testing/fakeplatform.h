@@ -75,8 +75,9 @@ class FakePlatform : public IPlatform {
   bool getJoystickButton(int button, int index) override;
   // Recorded in getOpenedUrls.
   void openUrl(const char* address) override;
-  // Null: the fake makes no locks, movie players or image factory.
+  // Null: the fake makes no locks or image factory.
   MutexImpl* createMutex() override;
+  // A real movie player: decoding needs no device.
   SDLTheoraVideo* createVideo() override;
   IVideoDriver* getVideoDriver() override;
   IAudioDriver* getAudioDriver() override;

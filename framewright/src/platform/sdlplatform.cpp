@@ -23,6 +23,7 @@
 #include "platform/sdlimage.h"
 #include "platform/sdlttffont.h"
 #include "qel2/error.h"
+#include "platform/sdltheoravideo.h"
 #include "qel2/trace.h"
 
 extern char** environ;
@@ -382,7 +383,7 @@ MutexImpl* SDLPlatform::createMutex() {
 
 SDLTheoraVideo* SDLPlatform::createVideo() {
   QTRACE();
-  return nullptr;
+  return new SDLTheoraVideo();
 }
 
 IVideoDriver* SDLPlatform::getVideoDriver() {
