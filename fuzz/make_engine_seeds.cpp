@@ -293,6 +293,8 @@ void hoscriptSeeds(SaveFn save) {
        "== glow.anim\nseq default fps 10 loop\nload lamp\nadd lamp\n"
        "== lamp.anim\nseq default fps 10\nload lamp\nadd lamp\nseq ring fps 20\nadd lamp\nadd lamp\n" +
            pictures);
+}
+
 // --- cutscenes -------------------------------------------------------------
 
 void cutsceneSeeds(SaveFn save) {
