@@ -192,6 +192,8 @@ void HiddenObjectCore::onCallback(int id, intptr_t value) {
       HOItem* item = reinterpret_cast<HOItem*>(value);
       if (!item) QTHROW(Qel::FatalErrorException, "CB_REMOVE_ITEM without an item");
       finishCommand(m_pProcessingItem, List<String>(String("removeitem"), item->sName));
+      // The item's "Remove" runs now when nothing else is running.
+      if (!m_pProcessingItem && !m_bProcessingCommand && !m_bInProcessCommands) processCommands();
       break;
     }
     case CB_TOGGLE_SCOPE:

@@ -36,7 +36,9 @@ void HiddenObjectCore::addItem(SmartPtr<HOItem> item, const char* effect) {
     if (item->nClass == HO_HIDDENOBJECT && item->nState == HO_STATE_HIDDEN) item->nState = HO_STATE_NOTTOFIND;
     addItemToScene(item);
   }
-  if (item->nClass == HO_HIDDENOBJECT && item->nState != HO_STATE_FOUND) item->nState = HO_STATE_PLAY;
+  // A found item stays found and a suspended one keeps its puzzle.
+  if (item->nClass == HO_HIDDENOBJECT && item->nState != HO_STATE_FOUND && item->nState != HO_STATE_SUSPENDED)
+    item->nState = HO_STATE_PLAY;
   item->nPendingResult = item->nState == HO_STATE_SUSPENDED ? HO_RESULT_SUSPEND : HO_RESULT_NONE;
   if (!queued) queueItemAction(item, "Add", SmartPtr<HOItem>());
   if (effect && *effect) fadeInItem(item, effect);
