@@ -224,6 +224,26 @@ TEST_F(HOStateTest, HiddenItemsStayHiddenAndNoHeldItemReadsBackAsNone) {
   EXPECT_FALSE(back->m_pCursorSprite);
 }
 
+TEST_F(HOStateTest, AHeldItemReadBackQueuesNoSelect) {
+  start("Action coin:select\nDo setcondition coin_selected\n");
+  live->cmdAddToInventory("coin");
+  live->setCurrentItem(live->item("coin"));
+  live->processCommands();
+  ASSERT_EQ(join(live->m_lConditions), "coin_selected");
+  live->m_lConditions.clear();
+  HOSaveData scene, global;
+  live->saveState(scene);
+  live->storeToSaveData(global);
+  PlayCore* back = fresh();
+  back->restoreFromSaveData(global);
+  back->restoreState(scene);
+  back->update(0.1f);
+  back->processCommands();
+  EXPECT_EQ(back->getCurrentItem(), back->item("coin"));
+  EXPECT_TRUE(back->m_pCursorSprite->isVisible());
+  EXPECT_TRUE(back->m_lConditions.isEmpty());
+}
+
 TEST_F(HOStateTest, AVersionOneStreamReadsWithTheScopeOff) {
   start();
   live->m_bScopeEffect = true;
