@@ -19,6 +19,7 @@
 #include "enginekit.h"
 #include "fuzzprofile.h"
 #include "glyphsheet.h"
+#include "hostatefixture.h"
 #include "graphics/glyphsheetrows.h"
 #include "graphics/image.h"
 #include "graphics/systemfontsheet.h"
@@ -364,6 +365,14 @@ void cutsceneSeeds(SaveFn save) {
        "AutoFlip maybe\n");
 }
 
+// --- saved scene states -------------------------------------------------------
+
+void hostateSeeds(SaveFn save) {
+  std::vector<std::string> moments = hostateMoments();
+  for (size_t i = 0; i < moments.size(); ++i)
+    save("hostate", ((i % 2 == 0 ? "scene" : "global") + std::to_string(i / 2)).c_str(), moments[i]);
+}
+
 }  // namespace
 
 void writeEngineSeeds(SaveFn save) {
@@ -374,6 +383,7 @@ void writeEngineSeeds(SaveFn save) {
   imageFileSeeds(save);
   hoscriptSeeds(save);
   cutsceneSeeds(save);
+  hostateSeeds(save);
 }
 
 }  // namespace fuzz

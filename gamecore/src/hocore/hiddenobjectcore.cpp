@@ -7,6 +7,7 @@
 
 #include "core/applog.h"
 #include "core/gameapp.h"
+#include "hocore/scopeeffect.h"
 #include "puzzles/suspendablemode.h"
 
 using Qel::List;
@@ -61,6 +62,7 @@ HiddenObjectCore::~HiddenObjectCore() {
   m_hActions.clear();
   m_lActions.deleteAll();
   m_hEmitters.deleteAll();
+  m_lScopeEffects.deleteAll();
 }
 
 SmartPtr<HOItem> HiddenObjectCore::getItem(const char* name) { return m_hItems.get(String(name).lower()); }
@@ -190,6 +192,8 @@ void HiddenObjectCore::onCallback(int id, intptr_t value) {
       HOItem* item = reinterpret_cast<HOItem*>(value);
       if (!item) QTHROW(Qel::FatalErrorException, "CB_REMOVE_ITEM without an item");
       finishCommand(m_pProcessingItem, List<String>(String("removeitem"), item->sName));
+      // The item's "Remove" runs now when nothing else is running.
+      if (!m_pProcessingItem && !m_bProcessingCommand && !m_bInProcessCommands) processCommands();
       break;
     }
     case CB_TOGGLE_SCOPE:
@@ -214,38 +218,3 @@ List<Point> HiddenObjectCore::getClickPoints(Point p) { return List<Point>(p); }
 void HiddenObjectCore::setModeManager(SuspendableModeManager* manager) { m_pModeManager = manager; }
 
 SuspendableModeManager* HiddenObjectCore::getModeManager() { return m_pModeManager; }
-
-// --- filled in by the held item, wrong clicks, hints, scope, inventory,
-// emitters, frame update and saved state ---
-
-void HiddenObjectCore::updateCursor() {}
-void HiddenObjectCore::restoreFromSaveData(HOSaveData&) {}
-void HiddenObjectCore::storeToSaveData(HOSaveData&) {}
-void HiddenObjectCore::persistFrom(Qel::ObjectStreamer&) {}
-void HiddenObjectCore::persistTo(Qel::ObjectStreamer&) {}
-void HiddenObjectCore::persistGlobalFrom(Qel::ObjectStreamer&) {}
-void HiddenObjectCore::persistGlobalTo(Qel::ObjectStreamer&) {}
-void HiddenObjectCore::fadeInItem(SmartPtr<HOItem>, String) {}
-void HiddenObjectCore::fadeOutItem(SmartPtr<HOItem>, String) {}
-bool HiddenObjectCore::useWith(SmartPtr<HOItem>) { return false; }
-bool HiddenObjectCore::onMissWithHeldItem() { return true; }
-void HiddenObjectCore::updateScopeEffect() {}
-void HiddenObjectCore::showScopeEffect(bool) {}
-void HiddenObjectCore::addScopeSprite(SmartPtr<Sprite>) {}
-void HiddenObjectCore::removeScopeSprite(SmartPtr<Sprite>) {}
-void HiddenObjectCore::setCurrentItem(SmartPtr<HOItem> item) { m_pCurrentItem = item; }
-SmartPtr<HOItem> HiddenObjectCore::getCurrentItem() { return m_pCurrentItem; }
-bool HiddenObjectCore::addClickTime() { return false; }
-void HiddenObjectCore::clearClickTimes() { m_lClickTimes.clear(); }
-void HiddenObjectCore::doPenalty() {}
-bool HiddenObjectCore::showRandomHint() { return false; }
-void HiddenObjectCore::showHint(SmartPtr<HOItem>) {}
-void HiddenObjectCore::cmdAddParticleEmitter(const char*, int, int, int, const char*, int) {}
-void HiddenObjectCore::cmdRemoveParticleEmitter(const char*, bool) {}
-void HiddenObjectCore::cmdEmitterOnce(const char*, int, int, int, int) {}
-void HiddenObjectCore::removeItem(SmartPtr<HOItem>, const char*) {}
-void HiddenObjectCore::addItem(SmartPtr<HOItem>, const char*) {}
-void HiddenObjectCore::cmdAddToInventory(const char*) {}
-void HiddenObjectCore::cmdIncrementInventory(const char*) {}
-void HiddenObjectCore::cmdRemoveFromInventory(const char*) {}
-void HiddenObjectCore::onUpdate(float) {}

@@ -20,6 +20,7 @@
 #include "hocore/hostructs.h"
 #include "platform/soundsample.h"
 
+class ScopeEffect;
 class SuspendableModeManager;
 
 class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
@@ -151,7 +152,13 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   // nor out of the search.
   int countItemsToFind(Qel::SmartPtr<HOGroup> group);
 
+  // The scene part of the state into the record, and back into a scene
+  // loaded but not built.
+  void saveState(HOSaveData& data);
+  void restoreState(HOSaveData& data);
+
   Qel::SmartPtr<Sprite> getBackground() { return m_pBackground; }
+  const Qel::List<ScopeEffect*>& getScopeEffects() const { return m_lScopeEffects; }
   Qel::SmartPtr<HOItem> getItem(const char* name);
 
  protected:
@@ -167,6 +174,13 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   // item.
   Qel::SmartPtr<HOItem> commandTarget(Qel::SmartPtr<HOItem> item, const Qel::List<Qel::String>& tokens);
   Point basePoint();
+  // The held item's cursor sprite at the pointer, added to the mode.
+  Qel::SmartPtr<Sprite> makeCursorSprite(Qel::SmartPtr<HOItem> item, Qel::SmartPtr<Image> icon);
+  // Places the named items again as a saved state lists them.
+  void placeSavedItems(const Qel::List<Qel::String>& names, const char* duplicateFormat);
+  // The saved emitter table, each emitter stored in place; replaces the
+  // table and starts the emitters.
+  void readEmitters(Qel::ObjectStreamer& streamer);
   Point screenCentre();
   // A layer number of the script, refused beyond MAX_SCRIPT_LAYER.
   int scriptLayer(const Qel::List<Qel::String>& tokens, int index, const char* keyword);
@@ -208,6 +222,7 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Qel::SmartPtr<Sprite> m_pBackground;
   Qel::SmartPtr<Timer> m_pScopeTimer;
   bool m_bScopeEffect;
+  Qel::List<ScopeEffect*> m_lScopeEffects;  // owned
   SuspendableModeManager* m_pModeManager;
   Qel::SmartPtr<HOItem> m_pGlobalItem;
   Qel::SmartPtr<HOGroup> m_pGlobalGroup;

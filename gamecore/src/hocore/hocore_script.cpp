@@ -5,6 +5,7 @@
 #include "anim/effectcontrollers.h"
 #include "core/gameapp.h"
 #include "hocore/hiddenobjectcore.h"
+#include "hocore/scopeeffect.h"
 
 using Qel::isNULL;
 using Qel::List;
@@ -86,11 +87,11 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     if (outer < inner || outer > 2048)
       QTHROWF(Qel::FatalErrorException, "MagGlass: outer radius '%s' out of range %ld..2048", tokens[6].getChars(),
               inner);
-    scriptLayer(tokens, 7, "MagGlass");
-    scriptLayer(tokens, 8, "MagGlass");
     SmartPtr<Image> frame = app->getImage(tokens[1].lower().getChars());
     frame->setInsPointXY(stringToInt(tokens[2].getChars()), stringToInt(tokens[3].getChars()));
-    // The glass itself belongs to the scope effect.
+    m_lScopeEffects.add(new MagnifyingGlass(this, zoom, static_cast<int>(inner), static_cast<int>(outer),
+                                            scriptLayer(tokens, 7, "MagGlass"), scriptLayer(tokens, 8, "MagGlass"),
+                                            frame));
     m_bScopeEffect = true;
   } else if (keyword == "pool" || keyword == "grouppool") {
     NEED_TOKENS(2);

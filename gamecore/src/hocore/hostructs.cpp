@@ -74,6 +74,9 @@ void HOItem::persistFrom(ObjectStreamer& s) {
     float x = 0.0f, y = 0.0f;
     s.readFloat(x);
     s.readFloat(y);
+    // Beyond this the picture code's float-to-int conversions overflow.
+    if (!(std::fabs(x) <= 1e6f) || !(std::fabs(y) <= 1e6f))
+      QTHROWF(Qel::FatalErrorException, "Item '%s': saved offset out of range", sName.getChars());
     ptOffset = Point(x, y);
   }
   s.readString(sSavedSequence);

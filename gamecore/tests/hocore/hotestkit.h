@@ -49,9 +49,11 @@ class RecordingModeManager : public SuspendableModeManager {
   std::vector<std::string> calls;
 };
 
-class TestCore : public HiddenObjectCore {
+// The core's own operations, with its state open to the tests and the
+// commands it runs recorded.
+class CoreAccess : public HiddenObjectCore {
  public:
-  TestCore() { addFlags(FLAG_ACTIVE | FLAG_VISIBLE); }
+  CoreAccess() { addFlags(FLAG_ACTIVE | FLAG_VISIBLE); }
 
   using HiddenObjectCore::fetchNextCommands;
   using HiddenObjectCore::m_bEnded;
@@ -87,10 +89,12 @@ class TestCore : public HiddenObjectCore {
   using HiddenObjectCore::m_pWaitSample;
   using HiddenObjectCore::m_pWaitTimer;
   using HiddenObjectCore::m_random;
+  using HiddenObjectCore::m_hEmitters;
+  using HiddenObjectCore::m_lClickTimes;
+  using HiddenObjectCore::m_pCursorSprite;
 
   // What the scene's commands did, in order.
   std::vector<std::string> calls;
-  int clickTimes = 0;
 
   void doCommand(SmartPtr<HOItem> item, List<String> tokens) override {
     calls.push_back("do " + join(tokens));
@@ -100,6 +104,31 @@ class TestCore : public HiddenObjectCore {
     calls.push_back("finish " + join(tokens));
     HiddenObjectCore::finishCommand(item, tokens);
   }
+  SmartPtr<HOItem> item(const char* name) { return getItem(name); }
+  // The calls recorded since the last look, then forgotten.
+  std::vector<std::string> takeCalls() {
+    std::vector<std::string> out;
+    out.swap(calls);
+    return out;
+  }
+};
+
+// The core as it is: the operations of the held item, inventory, emitters
+// and scope are its own. Penalties are counted.
+class PlayCore : public CoreAccess {
+ public:
+  int penalties = 0;
+  void doPenalty() override {
+    ++penalties;
+    HiddenObjectCore::doPenalty();
+  }
+};
+
+// Records what is handed to the operations of the held item, inventory,
+// emitters and scope instead of running them.
+class TestCore : public CoreAccess {
+ public:
+  int clickTimes = 0;
   bool addClickTime() override {
     ++clickTimes;
     return false;
@@ -137,14 +166,6 @@ class TestCore : public HiddenObjectCore {
   void cmdEmitterOnce(const char* file, int x, int y, int layer, int count) override {
     calls.push_back(std::string("emitterOnce ") + file + " " + std::to_string(x) + " " + std::to_string(y) + " " +
                     std::to_string(layer) + " " + std::to_string(count));
-  }
-
-  SmartPtr<HOItem> item(const char* name) { return getItem(name); }
-  // The calls recorded since the last look, then forgotten.
-  std::vector<std::string> takeCalls() {
-    std::vector<std::string> out;
-    out.swap(calls);
-    return out;
   }
 };
 
@@ -220,11 +241,25 @@ class HOTest : public ::testing::Test, public apptest::AppFixture {
   // A new scene mode on the stack (the application deletes it) that has
   // read the script.
   TestCore* load(const std::string& script, const char* name = "scene.txt") {
-    addFile(name, script);
-    core = new TestCore();
-    app->pushMode(core);
-    core->loadScene(name);
+    core = loadAs<TestCore>(script, name);
     return core;
+  }
+  template <class C>
+  C* loadAs(const std::string& script, const char* name = "scene.txt") {
+    addFile(name, script);
+    C* mode = new C();
+    app->pushMode(mode);
+    mode->loadScene(name);
+    return mode;
+  }
+  // The core as it is, loaded, built with a seeded draw and its queue run.
+  PlayCore* playLive(const std::string& script, uint32_t seed = 1) {
+    PlayCore* mode = loadAs<PlayCore>(script);
+    mode->m_random.seed(seed);
+    mode->buildScene();
+    mode->processCommands();
+    mode->takeCalls();
+    return mode;
   }
   // Loaded, built with a seeded draw and its queue run.
   TestCore* play(const std::string& script, uint32_t seed = 1) {

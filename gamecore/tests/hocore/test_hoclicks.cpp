@@ -55,9 +55,10 @@ TEST_F(HOClickTest, ClickOnHiddenObjectFindsAndAnimatesIt) {
   for (int i = 0; i < 25; ++i) frame(50);
   EXPECT_FLOAT_EQ(sprite->getAlpha(), 0.0f);
   EXPECT_EQ(sprite->getControllerCount(), 0);
-  // A found item is not clicked again.
+  // A found item is not clicked again; the scope follows the animation.
+  core->takeCalls();
   click(20, 20);
-  EXPECT_TRUE(core->takeCalls().empty());
+  EXPECT_EQ(core->takeCalls(), std::vector<std::string>{"scope off"});
   EXPECT_EQ(core->clickTimes, 1);
 }
 
@@ -209,7 +210,7 @@ TEST_F(HOClickTest, PostponedPuzzleSuspendsAndAClickResumesIt) {
 
   core->takeCalls();
   click(20, 20);
-  EXPECT_EQ(core->takeCalls(), (std::vector<std::string>{"do startminigame Lockpick Lock1", "select -"}));
+  EXPECT_EQ(core->takeCalls(), (std::vector<std::string>{"do startminigame Lockpick Lock1", "select -", "scope off"}));
   EXPECT_EQ(manager.calls.back(), "activate lockpick lock1 [Lock1]");
   EXPECT_EQ(key->nState, HO_STATE_PLAY);
   core->onCallback(HiddenObjectCore::CB_PUZZLE_SOLVED, 0);

@@ -98,8 +98,8 @@ TEST_F(HOVerbTest, CommandLines) {
       {"killparticleemitter Chimney", true, {"removeEmitter chimney_emitter drop"}, nullptr},
       {"emitteronce Burst 1 2 3 4", true, {"emitterOnce Burst.emitter 1 2 3 4"}, nullptr},
       {"setglobalcondition Open", true, {}, [](TestCore* c) { EXPECT_EQ(join(c->m_lGlobalConditions), "open"); }},
-      {"setselection Coin", true, {"select coin"}, [](TestCore* c) { EXPECT_EQ(c->m_pCurrentItem, c->item("coin")); }},
-      {"clearselection", true, {"select -"}, nullptr},
+      {"setselection Coin", true, {"select coin", "scope off"}, [](TestCore* c) { EXPECT_EQ(c->m_pCurrentItem, c->item("coin")); }},
+      {"clearselection", true, {"select -", "scope off"}, nullptr},
       {"playsample Ding", true, {}, [](TestCore* c) { EXPECT_EQ(c->m_lSamples.size(), 1); }},
       {"playsample Ding LOOP again", true, {}, [](TestCore* c) {
          ASSERT_EQ(c->m_lLoopingSamples.size(), 1);
@@ -111,7 +111,7 @@ TEST_F(HOVerbTest, CommandLines) {
          EXPECT_EQ(c->m_lRandomGroups[0]->getName(), String("birds"));
        }},
       {"stopsample Ding", true, {}, nullptr},
-      {"startminigame Lock L1", false, {"select -"}, nullptr},
+      {"startminigame Lock L1", false, {"select -", "scope off"}, nullptr},
       {"playsequence chime ring", true, {}, [](TestCore* c) {
          EXPECT_EQ(c->item("chime")->pAnimSprite->getSequenceName(), String("ring"));
        }},
@@ -205,7 +205,7 @@ TEST_F(HOVerbTest, SetSelectionTurnsTheScopeOff) {
   fresh();
   core->m_bScopeEffect = true;
   run("keyb", "setselection coin");
-  EXPECT_EQ(effects(), (V{"scope off", "select coin"}));
+  EXPECT_EQ(effects(), (V{"scope off", "select coin", "scope off"}));
   EXPECT_FALSE(core->m_bScopeEffect);
 }
 
