@@ -55,6 +55,15 @@ class TreePuzzleTest : public ::testing::Test, public apptest::AppFixture {
     app->pushMode(host);
   }
 
+  // Frames of at most 50 ms (the longest step the application takes).
+  void run(int ms) {
+    while (ms > 0) {
+      int step = ms < 50 ? ms : 50;
+      frame(step);
+      ms -= step;
+    }
+  }
+
   void addFile(const char* name, const std::string& text) {
     auto* r = new Qel::Resource(static_cast<int>(text.size()), nullptr, true);
     if (!text.empty()) std::memcpy(r->getData(), text.data(), text.size());
