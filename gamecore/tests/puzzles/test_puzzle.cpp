@@ -148,6 +148,30 @@ TEST_F(PuzzleTest, EscapeFiresTheOwnersCallback) {
   EXPECT_EQ(std::make_pair(77, intptr_t(5)), target.calls[0]);
 }
 
+// Answers the hint request as told and counts the requests.
+class HintListener : public PuzzleListener {
+ public:
+  HintListener(Puzzle* p, bool a) : PuzzleListener(p), answer(a) {}
+  bool triggerHint() override {
+    ++asked;
+    return answer;
+  }
+  bool answer;
+  int asked = 0;
+};
+
+TEST_F(PuzzleTest, HintsStopAtTheFirstTakerAndGroupIndexesAreChecked) {
+  make();
+  HintListener no(puzzle, false), yes(puzzle, true), later(puzzle, true);
+  EXPECT_TRUE(puzzle->triggerHint());
+  EXPECT_EQ(1, no.asked);
+  EXPECT_EQ(1, yes.asked);
+  EXPECT_EQ(0, later.asked);
+  EXPECT_EQ("FatalErrorException: List index out of range : 5 (have 5)",
+            failure([&] { puzzle->addSpriteContainer(SmartPtr<ISpriteContainer>(new SpriteContainer(sprite(0, 0))), 5, true); }));
+  delete puzzle;
+}
+
 TEST_F(PuzzleTest, ChangingStatesExitsTheOldBeforeEnteringTheNew) {
   make();
   RecListener a(puzzle, &ev, "a");
