@@ -4,6 +4,7 @@
 #include <qel2/trace.h>
 
 #include "core/gameapp.h"
+#include "puzzles/puzzle.h"
 
 namespace {
 
@@ -16,8 +17,12 @@ Registry*& registry() {
 
 bool builtInsRegistered = false;
 
+SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
+  return new Puzzle(args.isEmpty() ? "" : args.get(0).getChars());
+}
+
 // The factories of the puzzles the library itself carries.
-void registerBuiltInFactories() {}
+void registerBuiltInFactories() { SuspendableModeManager::registerFactory("Puzzle", makePuzzle); }
 
 }  // namespace
 
