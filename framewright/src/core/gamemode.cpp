@@ -94,19 +94,58 @@ void GameMode::suspendMode() {
   GameApp::getInstance()->removeMode(this);
 }
 
+// The walk over the animated sprites of one update, in list order. Sprites
+// added during the walk wait for the next frame; sprites taken out during it
+// are still updated in it and released when the update ends, as a copy of
+// the list taken at its start would do.
+class GameMode::AnimatedWalk {
+ public:
+  explicit AnimatedWalk(GameMode* mode) : m_pMode(mode), m_bNested(mode->m_bWalkingAnimated) {}
+  ~AnimatedWalk() {
+    m_pMode->m_bWalkingAnimated = m_bNested;
+    if (!m_bNested && m_pMode->m_bAnimatedWalkStale) m_pMode->dropAnimatedWalk();
+  }
+  AnimatedWalk(const AnimatedWalk&) = delete;
+  AnimatedWalk& operator=(const AnimatedWalk&) = delete;
+
+  void run(float dt) {
+    GameMode* mode = m_pMode;
+    if (m_bNested) {
+      // An update inside a controller: the outer walk holds the cache.
+      std::vector<Qel::SmartPtr<Sprite>> animated;
+      mode->m_animatedLayers.appendTo(animated);
+      for (const Qel::SmartPtr<Sprite>& sprite : animated) step(sprite.get(), dt);
+      return;
+    }
+    std::vector<Qel::SmartPtr<Sprite>>& walk = mode->m_animatedWalk;
+    if (mode->m_bAnimatedWalkStale) {
+      walk.clear();
+      mode->m_animatedLayers.appendTo(walk);
+      mode->m_bAnimatedWalkStale = false;
+    }
+    // Until the update ends the array is this frame's snapshot and does not
+    // change.
+    mode->m_bWalkingAnimated = true;
+    const size_t n = walk.size();
+    for (size_t i = 0; i < n; ++i) step(walk[i].get(), dt);
+  }
+
+ private:
+  void step(Sprite* sprite, float dt) {
+    sprite->updateControllers(dt);
+    if (sprite->getControllerCount() == 0) m_pMode->removeAnimated(sprite);
+  }
+
+  GameMode* m_pMode;
+  bool m_bNested;
+};
+
 void GameMode::update(float dt) {
   QTRACE();
   onUpdate(dt);
 
-  // A copy of the list: controllers may add or remove sprites while they run.
-  std::vector<Qel::SmartPtr<Sprite>> animated;
-  animated.reserve(m_iAnimatedCount);
-  m_animatedLayers.appendTo(animated);
-  m_iAnimatedCount = static_cast<int>(animated.size());
-  for (const Qel::SmartPtr<Sprite>& sprite : animated) {
-    sprite->updateControllers(dt);
-    if (sprite->getControllerCount() == 0) m_animatedLayers.remove(sprite.get());
-  }
+  AnimatedWalk walk(this);
+  walk.run(dt);
 
   ParticleEmitter::updateParticleList(m_lParticles, dt);
 
@@ -114,6 +153,40 @@ void GameMode::update(float dt) {
     m_fTooltipCountdown -= dt;
     if (m_fTooltipCountdown < 0.0f && !m_pShownTooltip) showTooltipAtMouse();
   }
+}
+
+void GameMode::insertAnimated(const Qel::SmartPtr<Sprite>& sprite) {
+  QTRACE();
+  if (!sprite || m_animatedLayers.contains(sprite.get())) return;
+  m_animatedLayers.insert(sprite);
+  animatedChanged();
+}
+
+void GameMode::removeAnimated(Sprite* sprite) {
+  QTRACE();
+  if (!m_animatedLayers.contains(sprite)) return;
+  m_animatedLayers.remove(sprite);
+  animatedChanged();
+}
+
+void GameMode::clearAnimated() {
+  QTRACE();
+  if (m_animatedLayers.getLayers().isEmpty()) return;
+  m_animatedLayers.clear();
+  animatedChanged();
+}
+
+void GameMode::animatedChanged() {
+  m_bAnimatedWalkStale = true;
+  if (!m_bWalkingAnimated) dropAnimatedWalk();
+}
+
+void GameMode::dropAnimatedWalk() {
+  QTRACE();
+  // Out of the member first: releasing a sprite may reach this mode again.
+  std::vector<Qel::SmartPtr<Sprite>> walk;
+  walk.swap(m_animatedWalk);
+  m_bAnimatedWalkStale = true;
 }
 
 void GameMode::hideAllTooltips() {
@@ -180,7 +253,7 @@ Qel::SmartPtr<Sprite> GameMode::addSprite(Qel::SmartPtr<Sprite> sprite) {
   QTRACE();
   m_spriteLayers.insert(sprite);
   sprite->setOwner(this);
-  if (sprite->getControllerCount() > 0) m_animatedLayers.insert(sprite);
+  if (sprite->getControllerCount() > 0) insertAnimated(sprite);
   return sprite;
 }
 
@@ -189,7 +262,7 @@ void GameMode::removeSprite(Qel::SmartPtr<Sprite> sprite) {
   if (!sprite) return;
   m_spriteLayers.remove(sprite.get());
   if (m_controlLayers.contains(sprite.get())) removeControl(sprite);
-  m_animatedLayers.remove(sprite.get());
+  removeAnimated(sprite.get());
   sprite->detach();
 }
 
@@ -229,7 +302,7 @@ void GameMode::removeAllSprites() {
       if (sprites.get(i)->getOwnerMode() == this) sprites.get(i)->forgetOwner();
   m_spriteLayers.clear();
   m_controlLayers.clear();
-  m_animatedLayers.clear();
+  clearAnimated();
   m_pHoverControl = Qel::SmartPtr<Sprite>();
   m_pFocusControl = Qel::SmartPtr<Sprite>();
 }
@@ -248,7 +321,7 @@ void GameMode::resortSprite(Qel::SmartPtr<Sprite> sprite) {
 
 void GameMode::addAnimatedSprite(Qel::SmartPtr<Sprite> sprite) {
   QTRACE();
-  m_animatedLayers.insert(sprite);
+  insertAnimated(sprite);
 }
 
 void GameMode::addParticle(Qel::SmartPtr<Particle> particle) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/listenerholders.h"
 #include "core/listeners.h"
@@ -142,13 +143,28 @@ class GameMode : public ICallbackTarget,
   void hideAllTooltips();
   void rebuildTooltipImage(Tooltip* tooltip);
   void checkTopmost(const char* operation);
+  // Changes of the animated layers; each lets the walk cache go (at once, or
+  // after a walk in progress) when the list really changed.
+  void insertAnimated(const Qel::SmartPtr<Sprite>& sprite);
+  void removeAnimated(Sprite* sprite);
+  void clearAnimated();
+  void animatedChanged();
+  void dropAnimatedWalk();
+  class AnimatedWalk;
 
   int m_iFlags;
   int m_iState;
   LayeredSpriteList m_spriteLayers;
   LayeredSpriteList m_controlLayers;
   LayeredSpriteList m_animatedLayers;
-  int m_iAnimatedCount = 0;  // size of the last update's walk, to reserve the next
+  // The animated layers in walk order, kept from update to update while the
+  // list stays the same, so a frame walks an array without taking and
+  // releasing a reference per sprite. During a walk it is that frame's
+  // snapshot: changes only mark it stale, and sprites taken out meanwhile
+  // are let go when the update ends.
+  std::vector<Qel::SmartPtr<Sprite>> m_animatedWalk;
+  bool m_bAnimatedWalkStale = false;
+  bool m_bWalkingAnimated = false;
   Qel::SmartPtr<Sprite> m_pHoverControl;
   Qel::SmartPtr<Sprite> m_pFocusControl;
   Qel::List<Qel::SmartPtr<Particle>> m_lParticles;

@@ -236,17 +236,23 @@ class Sprite : public IVisualObject {
   void takeController(SpriteController* c, bool destroy);
   Rect transformRect(const Rect& r);
 
-  SpriteMembership m_layerMembership;
-  SpriteMembership m_controlMembership;
-  SpriteMembership m_animatedMembership;
-  GameMode* m_pOwner = nullptr;
-  Qel::Hash<Qel::String, void*> m_properties;
-  Qel::SmartPtr<Image> m_pImage;
-  int m_iLayer = 0;
-  bool m_bVisible = true;
+  // What a frame's controller update reads and writes comes first, within
+  // the object's first two cache lines: a mode walks thousands of sprites.
+  ControllerArray m_controllers;
   float m_fX = 0.0f;
   float m_fY = 0.0f;
   float m_fAlpha = 1.0f;
+  bool m_bControllersPaused = false;
+  bool m_bVisible = true;
+  Rect* m_pClipRect = nullptr;
+  Tooltip* m_pTooltip = nullptr;
+  GameMode* m_pOwner = nullptr;
+  SpriteMembership m_layerMembership;
+  SpriteMembership m_controlMembership;
+  SpriteMembership m_animatedMembership;
+  Qel::Hash<Qel::String, void*> m_properties;
+  Qel::SmartPtr<Image> m_pImage;
+  int m_iLayer = 0;
   float m_fRotation = 0.0f;
   Color m_tint{255, 255, 255, 255};
   float m_fScaleX = 1.0f;
@@ -254,13 +260,9 @@ class Sprite : public IVisualObject {
   int m_iDrawMode = DRAW_COLOR;
   int m_iBlendingMode = 0;
   bool m_bStencilTest = false;
-  ControllerArray m_controllers;
-  bool m_bControllersPaused = false;
   Qel::List<Point> m_lPoints;
   int m_iPointListStamp = -1;
-  Rect* m_pClipRect = nullptr;
   Qel::SmartPtr<Image> m_pDisplayImage;
-  Tooltip* m_pTooltip = nullptr;
   int m_iHitTestMode = HIT_PIXELS;
   DrvSpriteData* m_pDriverData = nullptr;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "apptestkit.h"
 #include "anim/spritecontroller.h"
+#include "qel2/error.h"
 
 using namespace apptest;
 
@@ -155,6 +159,132 @@ TEST_F(SpriteHolderTest, SpriteLeavesTheAnimatedLayersWhenItsControllersAreDone)
   other->addController(new CountdownController(5));
   mode->removeSprite(other);
   EXPECT_TRUE(mode->getAnimatedSprites().isEmpty());
+}
+
+// A sprite that logs its deletion.
+class LoggedSprite : public Sprite {
+ public:
+  LoggedSprite(const char* n, int layer, Events* log) : name(n), events(log) { setLayer(layer); }
+  ~LoggedSprite() override { events->push_back(name + " deleted"); }
+  std::string name;
+  Events* events;
+};
+
+// Logs the sprite's name at every update, runs an action at the first one
+// and is never done.
+class ActingController : public SpriteController {
+ public:
+  ActingController(Events* log, std::function<void()> act) : events(log), action(std::move(act)) {}
+  bool update(float, Qel::SmartPtr<Sprite> sprite) override {
+    events->push_back(static_cast<LoggedSprite*>(sprite.get())->name);
+    if (action) std::exchange(action, nullptr)();
+    return false;
+  }
+  Events* events;
+  std::function<void()> action;
+};
+
+// Controllers that change the mode's sprites while the mode walks them: the
+// sprites held at the start of the frame are each updated once in it (even
+// when taken out meanwhile) and, let go, are deleted after the walk in walk
+// order; later additions wait for the next frame.
+TEST_F(SpriteHolderTest, ControllersChangingTheSpritesDuringTheWalk) {
+  struct Scene {
+    RecMode* mode;
+    Events* log;
+    Sprite* a;
+    Sprite* b;
+    Sprite* c;
+    void remove(Sprite* s) { mode->removeSprite(Qel::SmartPtr<Sprite>(s)); }
+    Sprite* add(const char* name, int layer) {
+      Qel::SmartPtr<Sprite> s = new LoggedSprite(name, layer, log);
+      mode->addSprite(s);
+      s->addController(new ActingController(log, nullptr));
+      return s.get();
+    }
+  };
+  struct Case {
+    const char* name;
+    char actor;  // whose controller acts at its first update
+    std::function<void(Scene&)> action;
+    Events expected;  // two frames
+  } cases[] = {
+      {"own sprite", 'b', [](Scene& s) { s.remove(s.b); }, {"a", "b", "c", "b deleted", "a", "c"}},
+      {"a later sprite", 'a', [](Scene& s) { s.remove(s.c); }, {"a", "b", "c", "c deleted", "a", "b"}},
+      {"an earlier sprite", 'c', [](Scene& s) { s.remove(s.a); }, {"a", "b", "c", "a deleted", "b", "c"}},
+      {"a later sprite taken out and back",
+       'a',
+       [](Scene& s) {
+         Qel::SmartPtr<Sprite> keep(s.c);
+         s.remove(s.c);
+         s.mode->addSprite(keep);
+       },
+       {"a", "b", "c", "a", "b", "c"}},
+      {"a sprite added", 'b', [](Scene& s) { s.add("n", 1); }, {"a", "b", "c", "a", "n", "b", "c"}},
+      {"a sprite added and taken out",
+       'a',
+       [](Scene& s) { s.remove(s.add("n", 1)); },
+       {"a", "n deleted", "b", "c", "a", "b", "c"}},
+      {"a later and an earlier sprite",
+       'b',
+       [](Scene& s) {
+         s.remove(s.c);
+         s.remove(s.a);
+       },
+       {"a", "b", "c", "a deleted", "c deleted", "b"}},
+      {"a controller for a still sprite",
+       'c',
+       [](Scene& s) {
+         Qel::SmartPtr<Sprite> still = new LoggedSprite("s", 0, s.log);
+         s.mode->addSprite(still);
+         still->addController(new ActingController(s.log, nullptr));
+       },
+       {"a", "b", "c", "s", "a", "b", "c"}},
+      {"every sprite", 'b', [](Scene& s) { s.mode->removeAllSprites(); },
+       {"a", "b", "c", "a deleted", "b deleted", "c deleted"}},
+  };
+  for (const Case& c : cases) {
+    Events log;
+    Scene scene{mode, &log, nullptr, nullptr, nullptr};
+    Sprite** slots[] = {&scene.a, &scene.b, &scene.c};
+    for (int i = 0; i < 3; ++i) {
+      const char name[] = {static_cast<char>('a' + i), 0};
+      Qel::SmartPtr<Sprite> s = new LoggedSprite(name, i, &log);  // held by the mode only
+      mode->addSprite(s);
+      std::function<void()> act;
+      if (name[0] == c.actor) act = [&scene, &c] { c.action(scene); };
+      s->addController(new ActingController(&log, act));
+      *slots[i] = s.get();
+    }
+    mode->update(0.01f);
+    mode->update(0.01f);
+    EXPECT_EQ(log, c.expected) << c.name;
+    mode->removeAllSprites();
+  }
+}
+
+// A controller that throws out of the walk leaves the mode able to walk again.
+class ThrowingController : public SpriteController {
+ public:
+  bool update(float, Qel::SmartPtr<Sprite>) override { QTHROW(Qel::FatalErrorException, "controller failed"); }
+};
+
+TEST_F(SpriteHolderTest, ControllerThrowingOutOfTheWalk) {
+  Events log;
+  Qel::SmartPtr<Sprite> a = new LoggedSprite("a", 0, &log), b = new LoggedSprite("b", 1, &log);
+  mode->addSprite(a);
+  mode->addSprite(b);
+  a->addController(new ThrowingController());
+  b->addController(new ActingController(&log, [&] { mode->removeSprite(b); }));
+  EXPECT_THROW(mode->update(0.01f), Qel::FatalErrorException);
+  EXPECT_TRUE(log.empty());
+  a->clearControllers();
+  mode->update(0.01f);
+  mode->update(0.01f);
+  EXPECT_EQ(log, (Events{"b"}));
+  b = nullptr;
+  EXPECT_EQ(log, (Events{"b", "b deleted"}));
+  mode->removeAllSprites();  // a goes before the log
 }
 
 TEST_F(SpriteHolderTest, ShortcutsForwardToTheApplication) {
