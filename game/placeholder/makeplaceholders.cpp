@@ -73,10 +73,15 @@ std::map<std::string, Files> placeholderPacks() {
        "buttonimage highlight button_highlight\n"
        "buttonimage disabled button_disabled\n"
        "buttoncap 4\n"
+       "frame ul frame_corner\nframe ur frame_corner\nframe ll frame_corner\nframe lr frame_corner\n"
+       "frame top frame_edge\nframe bottom frame_edge\nframe left frame_edge\nframe right frame_edge\n"
+       "frame back frame_back\n"
        "framestyle dialog\n"
        "frame ul frame_corner\nframe ur frame_corner\nframe ll frame_corner\nframe lr frame_corner\n"
        "frame top frame_edge\nframe bottom frame_edge\nframe left frame_edge\nframe right frame_edge\n"
-       "frame back frame_back\n"},
+       "frame back frame_back\n"
+       "soundtrackscript soundtrack.txt\n"},
+      {"soundtrack.txt", "# Music contexts; no music yet\ncontext MainMenu\ncontext Map\ncontext Cinematic\n"},
       {"cursor_arrow.tga", tga(17, 17, arrow)},
       {"cursor_hourglass.tga", tga(17, 17, solid(0xFFD0A040u))},
       {"button_normal.tga", tga(120, 32, button(0xFF203070u))},

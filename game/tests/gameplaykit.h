@@ -57,12 +57,20 @@ class TestSceneMode : public GameMode {
     static std::vector<std::string> files;
     return files;
   }
-  // Leaves the code and ends the top scene.
-  static void finish(int code) {
+  // Leaves the code and ends the top scene; false when no scene is top.
+  static bool finishRaw(int code) {
     GameMode* top = GameApp::getInstance()->getTopMode();
-    ASSERT_NE(dynamic_cast<TestSceneMode*>(top), nullptr);
+    if (!dynamic_cast<TestSceneMode*>(top)) return false;
     getCurrentProfile()->setSceneResultCode(code);
     top->endMode();
+    return true;
+  }
+  static void finish(int code) {
+    try {
+      EXPECT_TRUE(finishRaw(code)) << "no scene on top";
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << "finish: " << e.getMessage();
+    }
   }
   std::string file;
 };
@@ -120,6 +128,56 @@ class PlayFixture : public ::testing::Test {
   std::string m_log;
   int m_last = 0;
   int m_next = 0;
+};
+
+}  // namespace gametest
+
+namespace gametest {
+
+// A fixture that has made the first profile "Ann".
+class ProfileFixture : public PlayFixture {
+ protected:
+  void startWithProfile(const std::map<std::string, Files>& packs = playPacks()) {
+    start(packs);
+    CreateProfileDialog* dialog = top<CreateProfileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    try {
+      dialog->getEditBox()->setText("Ann");
+      dialog->onCallback(CreateProfileDialog::ID_OK, 0);
+    } catch (const Qel::Exception& e) {
+      FAIL() << "first profile: " << e.getMessage();
+    }
+    ASSERT_NE(getCurrentProfile(), nullptr);
+    // The map's tip is a dialog of its own; these tests play without tips.
+    getCurrentProfile()->setTipsEnabled(false);
+  }
+  // Frames until transitions are over.
+  void settle(int ms = 4000) {
+    for (int t = 0; t < ms; t += 50) frame(50);
+  }
+  SceneManager* map() {
+    for (int i = 0; i < app->getModeCount(); ++i)
+      if (SceneManager* m = dynamic_cast<SceneManager*>(app->getMode(i))) return m;
+    return nullptr;
+  }
+  Case* currentCase() { return getCurrentProfile()->getCurrentCase().get(); }
+  // Marks the scene's stored record completed, as scene play does.
+  void complete(const char* file) {
+    Qel::SmartPtr<HMSceneData> data = new HMSceneData();
+    data->setCompleted(true);
+    currentCase()->getSceneTable().set(file, data);
+  }
+  // What the configuration file on disk holds for the profile "Ann".
+  std::string savedPoint() {
+    app->loadConfig();
+    HMProfileManager store;
+    store.loadProfiles();
+    HMProfile* p = store.getProfile("ann");
+    if (!p) return "none";
+    Qel::SmartPtr<Case> c = p->getCases().get(1);
+    return "first=" + std::to_string(p->isFirstSceneStarted()) + " state=" + std::to_string(c->getState()) +
+           " stage=" + std::to_string(c->getStage()) + " scene=" + c->getCurrentScene().getChars();
+  }
 };
 
 }  // namespace gametest

@@ -82,9 +82,12 @@ inline std::map<std::string, Files> defaultPacks() {
   packs["common.dat"] = Files{
       {"default.theme",
        "defaultcursor cursor_arrow\ncursor cursor_hourglass cursor_hourglass\ncursor cursor-examine cursor_examine\n"
-       "buttonimage normal button_normal\nframestyle dialog\nframe back frame_back\n"
+       "buttonimage normal button_normal\nbuttonimage pushed button_normal\nbuttonimage highlight button_normal\n"
+       "buttonimage disabled button_normal\nsoundtrackscript soundtrack.txt\n"
+       "frame back frame_back\n"
        "frame ul frame_back\nframe ur frame_back\nframe ll frame_back\nframe lr frame_back\n"
-       "frame top frame_back\nframe bottom frame_back\nframe left frame_back\nframe right frame_back\n"},
+       "frame top frame_back\nframe bottom frame_back\nframe left frame_back\nframe right frame_back\n"
+       "framestyle dialog\nframe back frame_back\n"},
       {"cursor_arrow.tga", tga(8, 8, 255, 255, 255)},
       {"cursor_hourglass.tga", tga(9, 9, 255, 0, 0)},
       {"cursor_examine.tga", tga(10, 10, 0, 255, 0)},
@@ -92,7 +95,8 @@ inline std::map<std::string, Files> defaultPacks() {
       {"frame_back.tga", tga(16, 16, 64, 64, 64)},
       {"icon.tga", tga(4, 4, 1, 2, 3)},
       {"nontranslated.txt", "VERSION test\n"},
-      {"shared.txt", "from common"}};
+      {"shared.txt", "from common"},
+      {"soundtrack.txt", "context MainMenu\ncontext Map\n"}};
   addMenuFiles(packs["common.dat"]);
   packs["cutscenes.dat"] = Files{{"messages.txt", "CAPTION Hollowmere Test\n"}, {"shared.txt", "from language"}};
   return packs;
