@@ -54,6 +54,8 @@ inline void addMenuFiles(Files& files) {
                            "mm_layer_g_trees_02", "mm_layer_f_trees_01", "mm_layer_c_gradient_overlay",
                            "mm_layer_b_seer", "mm_layer_a_logo_02", "mm_bee_1", "splash_quarrystone"})
     files[std::string(name) + ".png"] = png(20, 10, 10, 20, 30);
+  files["loadingbar_back.png"] = png(40, 8, 60, 60, 60);
+  files["loadingbar_front.png"] = png(40, 8, 60, 200, 60);
   files["mm_bee.anim"] = "seq default fps 10\nload mm_bee_1\nadd mm_bee_1\n";
   for (const char* name : {"mm_play", "mm_options", "mm_exit", "mm_change_profile_normal", "popup_select_player",
                            "popup_create_profile", "popup_delete_player", "arrow_up_normal", "arrow_down_normal",
