@@ -168,6 +168,17 @@ TEST_F(CaseMapTest, FocusLossPausesOnlyOverTheMap) {
   EXPECT_EQ(app->getModeCount(), count);
 }
 
+TEST_F(CaseMapTest, SaveAndExitFromThePauseMenuEndsTheModesAboveAndTheMap) {
+  startWithProfile();
+  play();
+  // The pause menu over the scene; its save-and-exit reaches the map.
+  app->pushMode(new InGameMenu(map(), nullptr, 4096));
+  map()->onCallback(SceneManager::ID_SAVE_AND_EXIT, 0);
+  EXPECT_EQ(map(), nullptr);
+  EXPECT_EQ(app->getTopMode(), menu());
+  EXPECT_EQ(savedPoint(), "first=1 state=2 stage=0 scene=");
+}
+
 TEST_F(CaseMapTest, WithoutScenePlayEnteringALocationOnlyLogs) {
   gametest::removeTestScenePlay();
   startWithProfile();
