@@ -7,6 +7,7 @@
 #include "core/timer.h"
 #include "dialogs/ingamemenu.h"
 #include "gameplaykit.h"
+#include "hmtipmanager.h"
 #include "qel2/error.h"
 
 using gametest::ProfileFixture;
@@ -177,6 +178,15 @@ TEST_F(CaseMapTest, SaveAndExitFromThePauseMenuEndsTheModesAboveAndTheMap) {
   EXPECT_EQ(map(), nullptr);
   EXPECT_EQ(app->getTopMode(), menu());
   EXPECT_EQ(savedPoint(), "first=1 state=2 stage=0 scene=");
+}
+
+TEST_F(CaseMapTest, TheMapTipShowsOnceOverANormalStage) {
+  gametest::removeTestScenePlay();
+  startWithProfile();
+  getCurrentProfile()->setTipsEnabled(true);
+  play();
+  ASSERT_NE(map(), nullptr);
+  EXPECT_TRUE(getCurrentProfile()->getTipManager()->isTipShown("TipMap"));
 }
 
 TEST_F(CaseMapTest, WithoutScenePlayEnteringALocationOnlyLogs) {
