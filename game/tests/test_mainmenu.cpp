@@ -2,6 +2,8 @@
 // Escape and the chooser's play button.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/modetransition.h"
 #include "dialogs/miscdialogs.h"
 #include "gameplaykit.h"
@@ -55,6 +57,23 @@ TEST_F(MainMenuTest, FirstStartAsksForAProfileThatCannotBeCancelled) {
   ASSERT_NE(getCurrentProfile(), nullptr);
   EXPECT_EQ(app->getTopMode(), menu());
   EXPECT_STREQ(menu()->getWelcomeLabel()->getText().getChars(), "Welcome, Ann! 100%");
+}
+
+TEST_F(MainMenuTest, TheTitleScreenHasItsLayersFogAndGhosts) {
+  startWithProfile();
+  std::map<int, Qel::SmartPtr<Sprite>> byLayer;
+  Qel::List<Qel::SmartPtr<Sprite>> sprites = menu()->getSprites();
+  for (int i = 0; i < sprites.size(); ++i) byLayer[sprites.get(i)->getLayer()] = sprites.get(i);
+  for (int layer = 0; layer <= 14; ++layer) EXPECT_EQ(byLayer.count(layer), 1u) << layer;
+  EXPECT_EQ(menu()->getControls().size(), 4);
+  for (int ghost : {4, 6, 9}) EXPECT_EQ(byLayer[ghost]->getAlpha(), 0.0f) << ghost;
+  // The fog drifts left, by at most half its width.
+  float x = 0, y = 0;
+  settle(1000);
+  byLayer[2]->getPositionFloats(x, y);
+  EXPECT_LT(x, 0.0f);
+  EXPECT_GE(x, -10.0f);
+  EXPECT_EQ(y, 0.0f);
 }
 
 TEST_F(MainMenuTest, TheGreetingUsesTheStoredNameCentredOn460) {

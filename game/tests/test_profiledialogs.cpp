@@ -106,7 +106,17 @@ TEST_F(ProfileDialogTest, CreatingFromTheChooserSavesAndDeletingAsks) {
   EXPECT_TRUE(store.hasProfile("bea"));
 
   chooser->onCallback(SelectProfileDialog::ID_DELETE, 0);
-  EXPECT_NE(top<HMDeleteProfileDialog>(), nullptr);
+  HMDeleteProfileDialog* question = top<HMDeleteProfileDialog>();
+  ASSERT_NE(question, nullptr);
+  // The name's box of 270 is centred at y 379.
+  bool found = false;
+  Qel::List<Qel::SmartPtr<Sprite>> sprites = question->getSprites();
+  for (int i = 0; i < sprites.size(); ++i) {
+    int sx = 0, sy = 0;
+    sprites.get(i)->getPositionInts(sx, sy);
+    if (sx == 512 - 135 && sy == 379) found = true;
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
