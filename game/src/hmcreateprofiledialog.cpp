@@ -5,8 +5,8 @@
 #include "hmselectprofiledialog.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
-#include "ui/uitable.h"
 #include "ui/custombutton.h"
+#include "ui/uitable.h"
 
 using Qel::SmartPtr;
 using Qel::String;

@@ -3,8 +3,8 @@
 #include "core/gameapp.h"
 #include "hmselectprofiledialog.h"
 #include "qel2/trace.h"
-#include "ui/uitable.h"
 #include "ui/textarea.h"
+#include "ui/uitable.h"
 
 using Qel::SmartPtr;
 

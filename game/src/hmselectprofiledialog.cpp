@@ -10,19 +10,12 @@
 
 using Qel::SmartPtr;
 
-namespace {
-
-// A picture centred on the screen, insertion point centred.
-void addBackground(GameMode* mode, const char* name) {
+void addProfileDialogBackground(GameMode* mode, const char* name) {
   GameApp* app = GameApp::getInstance();
   SmartPtr<Sprite> sprite = new Sprite(name, app->getScreenWidth() / 2, app->getScreenHeight() / 2, 0);
   if (sprite->getImage()) sprite->getImage()->alignInsPoint(36);
   mode->addSprite(sprite);
 }
-
-}  // namespace
-
-void addProfileDialogBackground(GameMode* mode, const char* name) { addBackground(mode, name); }
 
 SmartPtr<CustomButton> addProfileDialogButton(GameMode* mode, int id, const char* base, int x, int y) {
   SmartPtr<CustomButton> button = new CustomButton(id, base);
@@ -45,7 +38,7 @@ void HMSelectProfileDialog::onBeginMode() {
   DialogMode::onBeginMode();
   // The game draws its own picture in place of the theme frame.
   getTable()->setShowFrame(false);
-  addBackground(this, "popup_select_player");
+  addProfileDialogBackground(this, "popup_select_player");
   for (int i = 0; i < ROWS; ++i) {
     SmartPtr<ToggleButton> row = new ToggleButton("-", ID_FIRST_NAME + i);
     if (GameApp::getInstance()->getTheme()->hasButtonStyle("PlayerListboxItem")) row->setStyle("PlayerListboxItem");
@@ -106,9 +99,8 @@ bool HMSelectProfileDialog::onMouseButtonDown(int button, int x, int y) {
   return SelectProfileDialog::onMouseButtonDown(button, x, y);
 }
 
-bool HMSelectProfileDialog::onMouseMove(int x, int y) {
+bool HMSelectProfileDialog::onMouseMove(int, int y) {
   QTRACE();
-  (void)x;
   if (!m_bDragging || !m_pScrollThumb) return false;
   int tx = 0, ty = 0;
   m_pScrollThumb->getPositionInts(tx, ty);

@@ -33,11 +33,11 @@ struct PictureLayer {
 };
 
 const PictureLayer kLayers[] = {
-    {"mm_layer_m_background", 1, NONE, 0.0f},      {"mm_layer_l_fog_02", 2, DRIFT, 200.0f},
-    {"mm_layer_d_fog_01", 10, DRIFT, 140.0f},      {"mm_layer_j_ghost_03", 4, GHOST, 0.0f},
-    {"mm_layer_h_ghost_02", 6, GHOST, 0.0f},       {"mm_layer_e_ghost_01", 9, GHOST, 0.0f},
-    {"mm_layer_k_trees_04", 3, NONE, 0.0f},        {"mm_layer_i_trees_03", 5, NONE, 0.0f},
-    {"mm_layer_g_trees_02", 7, NONE, 0.0f},        {"mm_layer_f_trees_01", 8, NONE, 0.0f},
+    {"mm_layer_m_background", 1, NONE, 0.0f},        {"mm_layer_l_fog_02", 2, DRIFT, 200.0f},
+    {"mm_layer_d_fog_01", 10, DRIFT, 140.0f},        {"mm_layer_j_ghost_03", 4, GHOST, 0.0f},
+    {"mm_layer_h_ghost_02", 6, GHOST, 0.0f},         {"mm_layer_e_ghost_01", 9, GHOST, 0.0f},
+    {"mm_layer_k_trees_04", 3, NONE, 0.0f},          {"mm_layer_i_trees_03", 5, NONE, 0.0f},
+    {"mm_layer_g_trees_02", 7, NONE, 0.0f},          {"mm_layer_f_trees_01", 8, NONE, 0.0f},
     {"mm_layer_c_gradient_overlay", 11, NONE, 0.0f}, {"mm_layer_b_seer", 12, NONE, 0.0f},
     {"mm_layer_a_logo_02", 13, NONE, 0.0f}};
 
@@ -141,8 +141,8 @@ void MainMenu::onBeginMode() {
   const struct {
     int id;
     const char* base;
-  } buttons[] = {{ID_PROFILES, "mm_change_profile_"}, {ID_PLAY, "mm_play"}, {ID_OPTIONS, "mm_options"},
-                 {ID_EXIT, "mm_exit"}};
+  } buttons[] = {
+      {ID_PROFILES, "mm_change_profile_"}, {ID_PLAY, "mm_play"}, {ID_OPTIONS, "mm_options"}, {ID_EXIT, "mm_exit"}};
   for (const auto& b : buttons) {
     SmartPtr<CustomButton> button = new CustomButton(b.id, b.base);
     button->setLayer(100);

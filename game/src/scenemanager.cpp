@@ -31,8 +31,7 @@ namespace {
 const char* const kFirstScene = "c01_01a.hos";
 
 void requireTokens(const List<String>& tokens, int count) {
-  if (tokens.size() < count)
-    QTHROWF(Qel::AssertFailException, "Assertion failed : lTokens.size() >= %d", count);
+  if (tokens.size() < count) QTHROWF(Qel::AssertFailException, "Assertion failed : lTokens.size() >= %d", count);
 }
 
 // The stand-in backdrop: a dark blue 103 x 77 picture scaled by 10.
@@ -158,8 +157,8 @@ bool SceneManager::processLine(ScriptReaderContext* context, List<String>& token
 
     if (scene->kind == HMScene::KIND_DUMMY) {
       const String pressed = scene->file + "_pressed";
-      scene->button = new CustomButton(id, scene->file.getChars(), pressed.getChars(), pressed.getChars(),
-                                       scene->file.getChars());
+      scene->button =
+          new CustomButton(id, scene->file.getChars(), pressed.getChars(), pressed.getChars(), scene->file.getChars());
       scene->layer = nextLayer();
       scene->button->setLayer(scene->layer);
     } else if (tokens.size() == 3) {

@@ -53,8 +53,7 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   void onAppDeactivate() override;
 
   // The map script's line handler.
-  bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
-                   Qel::TokenFileReader* reader) override;
+  bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader) override;
   // Reads "c%02d_map.txt" for the case number.
   void readMap(int caseNumber);
 

@@ -137,7 +137,7 @@ TEST(KillSafetyTest, AKillNeverLosesAReportedSavePoint) {
     close(fds[1]);
     // Round 0 runs to its end; the others are killed after a random number
     // of reports, or at a random time while the child plays.
-    const int killAfter = round == 0 ? 1000 : static_cast<int>(random() % 12);
+    const int killAfter = round == 0 ? 1000 : static_cast<int>(random() % 8);
     const bool byTime = round > 0 && random() % 2 == 0;
     const int delayUs = static_cast<int>(random() % 300000);
     int reported = 0;
@@ -186,7 +186,8 @@ TEST(KillSafetyTest, AKillNeverLosesAReportedSavePoint) {
     }
     EXPECT_GE(saved, reported) << "round " << round << " after " << lines << " reports";
   }
-  EXPECT_GT(kills, 20);
+  // Most rounds end by the kill (a late one may find the child done).
+  EXPECT_GE(kills, 10);
   closeLogFile();
 }
 

@@ -70,8 +70,9 @@ TEST_F(ProfileDialogTest, TheThumbFollowsTheListAndIsPinnedWhileDragged) {
     EXPECT_EQ(chooser->getFirstVisible(), m.first) << m.y;
   }
   // The last names show at the bottom.
-  EXPECT_STREQ(chooser->getNameButtons().get(5)->getText().getChars(),
-               getProfileStore()->getProfile(getProfileStore()->getProfileNames().get(11).getChars())->getName().getChars());
+  EXPECT_STREQ(
+      chooser->getNameButtons().get(5)->getText().getChars(),
+      getProfileStore()->getProfile(getProfileStore()->getProfileNames().get(11).getChars())->getName().getChars());
   EXPECT_FALSE(chooser->onMouseButtonUp(1, 665, 442));
   EXPECT_FALSE(chooser->isDragging());
   EXPECT_FALSE(chooser->onMouseMove(665, 300));
