@@ -27,7 +27,10 @@ class CaseMapTest : public ProfileFixture {
   }
   std::string stack() {
     std::string out;
-    for (int i = 0; i < app->getModeCount(); ++i) out += std::string(typeid(*app->getMode(i)).name()) + " ";
+    for (int i = 0; i < app->getModeCount(); ++i) {
+      GameMode* mode = app->getMode(i);
+      out += std::string(typeid(*mode).name()) + " ";
+    }
     return out;
   }
   std::string topScene() {
