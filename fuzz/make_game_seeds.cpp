@@ -64,6 +64,21 @@ void writeGameSeeds(SaveFn save) {
   }
   save("profile", "played-profiles", storedBytes());
   a->setConfig(ProfileManager::CONFIG_KEY, "");
+
+  // Map scripts: every keyword and scene kind, with the pictures they name.
+  save("mapscript", "stages",
+       joinFiles({{"c01_map.txt",
+                   "BtnMenu menu\nBackground bg\nstageset hidden\nscene ho c01_01a.hos 100 200 Mill loc\n"
+                   "scene ho c01_02.hos 300 200 Chapel\nnotstarting\nscene dummy dum\n"
+                   "stageset hiddenalone\nBackground bg\nBtnMenu menu\nscene cinematic cut.xml\n"
+                   "scene rtcutscene rt.txt\nstagepush\nscene ho c01_05.hos 10 10 Well\n"},
+                  {"menu.png", "picture 8 8"}, {"bg.png", "picture 16 16"}, {"loc.png", "picture 8 8"},
+                  {"loc_p.png", "picture 8 8"}, {"loc_h.png", "picture 8 8"}, {"dum.png", "picture 8 8"},
+                  {"dum_pressed.png", "picture 8 8"}}));
+  save("mapscript", "template", joinFiles({{"c01_map.txt",
+                                            "DefTemplate place\nscene ho $1 $2 5 Label\nEndTemplate\n"
+                                            "stageset\n@place a.hos 1\n@place b.hos 2\nInclude more.txt\n"},
+                                           {"more.txt", "stageset\nscene ho c.hos\n"}}));
 }
 
 }  // namespace fuzz

@@ -2,11 +2,15 @@
 
 #include "core/applog.h"
 #include "dialogs/ingamemenu.h"
+#include "dialogs/miscdialogs.h"
 #include "hmcursormanager.h"
 #include "hmcutsceneplayer.h"
-#include "screens/cutscenemode.h"
+#include "mainmenu.h"
 #include "platform/sdlplatform.h"
 #include "qel2/trace.h"
+#include "screens/cutscenemode.h"
+#include "screens/loadingscreen.h"
+#include "screens/splashscreen.h"
 #include "ui/theme.h"
 
 using Qel::List;
@@ -89,9 +93,24 @@ void HMApp::onInitApp() {
   setCursorManager(cursors);
   addGameCursorContexts(cursors);
 
-  // The start-up screens and the main menu join here as they are built.
+  pushStartupModes();
   logPrintf("P: Finished onInitApp\n");
 }
+
+void HMApp::pushStartupModes() {
+  QTRACE();
+  pushMode(new MainMenu());
+  pushMode(new LoadingScreen());
+  SplashScreen* splash = new SplashScreen();
+  for (const char* logo : {"splash1", "splash2"})
+    if (imageExists(logo)) splash->addImage(logo, 3.0f, "");
+  splash->addImage("splash_quarrystone", 3.0f, "");
+  splash->addLogo("brightwell.ogv");
+  pushMode(splash);
+}
+
+// Until the game's own exit question exists.
+void HMApp::showExitConfirmation() { pushMode(new ExitConfirmMode(1)); }
 
 void HMApp::onPostUpdate(float dt) {
   QTRACE();

@@ -22,10 +22,14 @@ class HMApp : public GameApp {
   // Runs the cursor manager's choice every frame.
   void onPostUpdate(float dt) override;
   SoundtrackManager* createSoundtrackManager() override;
+  void showExitConfirmation() override;
 
   // The sources in their order: the folder ".", the packs, the language
   // pack and folder at the head, then the string tables.
   void registerResources();
+  // From the bottom: the main menu, the loading screen, the splash screen
+  // with the start-up logos.
+  void pushStartupModes();
 
  protected:
   // The platform the start-up creates (SDL; tests give their own).

@@ -14,6 +14,7 @@
 
 #include "apptestkit.h"
 #include "hmapp.h"
+#include "imagetestutil.h"
 #include "packtool.h"
 #include "temphome.h"
 
@@ -40,6 +41,29 @@ inline std::string tga(int width, int height, uint8_t r, uint8_t g, uint8_t b, u
   return bytes;
 }
 
+// PNG bytes of one colour (the image factory finds PNG pictures by name).
+inline std::string png(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  return imagetest::makePng(width, height, 6, [=](int, int) { return Color(r, g, b, a); });
+}
+
+// The pictures of the title screen, its bee, the first splash logo and the
+// profile dialogs.
+inline void addMenuFiles(Files& files) {
+  for (const char* name : {"mm_layer_m_background", "mm_layer_l_fog_02", "mm_layer_d_fog_01", "mm_layer_j_ghost_03",
+                           "mm_layer_h_ghost_02", "mm_layer_e_ghost_01", "mm_layer_k_trees_04", "mm_layer_i_trees_03",
+                           "mm_layer_g_trees_02", "mm_layer_f_trees_01", "mm_layer_c_gradient_overlay",
+                           "mm_layer_b_seer", "mm_layer_a_logo_02", "mm_bee_1", "splash_quarrystone"})
+    files[std::string(name) + ".png"] = png(20, 10, 10, 20, 30);
+  files["loadingbar_back.png"] = png(40, 8, 60, 60, 60);
+  files["loadingbar_front.png"] = png(40, 8, 60, 200, 60);
+  files["mm_bee.anim"] = "seq default fps 10\nload mm_bee_1\nadd mm_bee_1\n";
+  for (const char* name : {"mm_play", "mm_options", "mm_exit", "mm_change_profile_normal", "popup_select_player",
+                           "popup_create_profile", "popup_delete_player", "arrow_up_normal", "arrow_down_normal",
+                           "btn_new_normal", "btn_delete_normal", "btn_select_normal", "btn_play_normal", "btn_ok",
+                           "btn_no", "btn_yes"})
+    files[std::string(name) + ".png"] = png(30, 20, 200, 100, 50);
+}
+
 // Packs the files into folder/pack with the pack tool's library.
 inline void writePack(const std::string& folder, const std::string& pack, const Files& files) {
   std::string stage = folder + "/.stage-" + pack;
@@ -60,7 +84,12 @@ inline std::map<std::string, Files> defaultPacks() {
   packs["common.dat"] = Files{
       {"default.theme",
        "defaultcursor cursor_arrow\ncursor cursor_hourglass cursor_hourglass\ncursor cursor-examine cursor_examine\n"
-       "buttonimage normal button_normal\nframestyle dialog\nframe back frame_back\n"},
+       "buttonimage normal button_normal\nbuttonimage pushed button_normal\nbuttonimage highlight button_normal\n"
+       "buttonimage disabled button_normal\nsoundtrackscript soundtrack.txt\n"
+       "frame back frame_back\n"
+       "frame ul frame_back\nframe ur frame_back\nframe ll frame_back\nframe lr frame_back\n"
+       "frame top frame_back\nframe bottom frame_back\nframe left frame_back\nframe right frame_back\n"
+       "framestyle dialog\nframe back frame_back\n"},
       {"cursor_arrow.tga", tga(8, 8, 255, 255, 255)},
       {"cursor_hourglass.tga", tga(9, 9, 255, 0, 0)},
       {"cursor_examine.tga", tga(10, 10, 0, 255, 0)},
@@ -68,7 +97,9 @@ inline std::map<std::string, Files> defaultPacks() {
       {"frame_back.tga", tga(16, 16, 64, 64, 64)},
       {"icon.tga", tga(4, 4, 1, 2, 3)},
       {"nontranslated.txt", "VERSION test\n"},
-      {"shared.txt", "from common"}};
+      {"shared.txt", "from common"},
+      {"soundtrack.txt", "context MainMenu\ncontext Map\n"}};
+  addMenuFiles(packs["common.dat"]);
   packs["cutscenes.dat"] = Files{{"messages.txt", "CAPTION Hollowmere Test\n"}, {"shared.txt", "from language"}};
   return packs;
 }

@@ -9,9 +9,13 @@
 #include "core/configfile.h"
 #include "gametestkit.h"
 #include "dialogs/ingamemenu.h"
+#include "hmcreateprofiledialog.h"
 #include "hmcursormanager.h"
 #include "hmcutsceneplayer.h"
+#include "mainmenu.h"
 #include "screens/cutscenemode.h"
+#include "screens/loadingscreen.h"
+#include "screens/splashscreen.h"
 #include "qel2/error.h"
 #include "ui/theme.h"
 
@@ -85,7 +89,20 @@ TEST_F(HMAppTest, StartUpRegistersTheSourcesInOrderAndOpensTheWindow) {
   EXPECT_EQ(video->getCaption(), "Hollowmere Test");
   ASSERT_NE(video->getIcon(), nullptr);
   EXPECT_EQ(video->getIcon()->getWidth(), 4);
-  EXPECT_TRUE(video->isCursorShown());
+  // From the top: the splash screen, the loading screen (which hides the
+  // cursor), the first profile's name dialog, the main menu.
+  EXPECT_FALSE(video->isCursorShown());
+  ASSERT_EQ(app->getModeCount(), 4);
+  EXPECT_NE(dynamic_cast<MainMenu*>(app->getMode(3)), nullptr);
+  EXPECT_NE(dynamic_cast<HMCreateProfileDialog*>(app->getMode(2)), nullptr);
+  EXPECT_NE(dynamic_cast<LoadingScreen*>(app->getMode(1)), nullptr);
+  SplashScreen* splash = dynamic_cast<SplashScreen*>(app->getMode(0));
+  ASSERT_NE(splash, nullptr);
+  // Without "splash1" and "splash2": the studio logo, then the logo movie.
+  ASSERT_EQ(splash->getQueue().size(), 2);
+  EXPECT_STREQ(splash->getQueue().get(0)->name.getChars(), "splash_quarrystone");
+  EXPECT_EQ(splash->getQueue().get(0)->holdTime, 3.0f);
+  EXPECT_STREQ(splash->getQueue().get(1)->name.getChars(), "brightwell.ogv");
 
   ASSERT_TRUE(app->getTheme());
   EXPECT_EQ(app->getTheme()->getDefaultCursor()->getWidth(), 8);

@@ -1,0 +1,97 @@
+// SceneManager: the case map. Reads the case's map script into stages and
+// locations, shows the current stage's locations as buttons, launches the
+// one the player clicks and reads how it ended from the profile's scene
+// result code when the map is top again.
+#pragma once
+
+#include <cstdint>
+
+#include "core/callbacktrigger.h"
+#include "core/gamemode.h"
+#include "core/scriptreader.h"
+#include "hmstage.h"
+
+class Case;
+class Control;
+class HMProfile;
+class Timer;
+
+class SceneManager : public GameMode, public ScriptReader, public CallbackTrigger {
+ public:
+  // Callback ids the map answers.
+  static constexpr int ID_END = 7;
+  static constexpr int ID_MENU = 8;
+  static constexpr int ID_CASE_END = 9;
+  static constexpr int ID_APPEARED = 10;
+  static constexpr int ID_FLASH_DONE = 11;
+  static constexpr int ID_FIRST_SCENE = 8001;
+  static constexpr int ID_LAST_SCENE = 10999;
+  static constexpr int ID_OPTIONS = 50000;
+  static constexpr int ID_SAVE_AND_EXIT = 50003;
+  // Layers of the map.
+  static constexpr int LAYER_ENABLED_BUTTON = 1002;
+  static constexpr int LAYER_ENABLED_LABEL = 1003;
+  static constexpr int LAYER_MENU_BUTTON = 1003;
+  static constexpr int LAYER_DONE_FLASH = 1005;
+  static constexpr int LAYER_APPEAR_FLASH = 1006;
+  static constexpr int LAYER_PARTICLES = 1007;
+  // The ids stay in 8001..10999 with at most this many stages and scenes.
+  static constexpr int MAX_STAGES = 29;
+  static constexpr int MAX_SCENES = 99;
+  static constexpr float CASE_END_DELAY = 3.0f;
+
+  SceneManager();
+  ~SceneManager() override;
+
+  void onCallback(int id, intptr_t value) override;
+  void endUpperModes() override;
+  void onBeginMode() override;
+  void onEndMode() override;
+  void onBecomeTop() override;
+  void onLosingTop(GameMode* newTop) override;
+  bool onKeyDown(int key, int modifiers) override;
+  void onAppDeactivate() override;
+
+  // The map script's line handler.
+  bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader) override;
+  // Reads "c%02d_map.txt" for the case number.
+  void readMap(int caseNumber);
+
+  void getBackground(Qel::String& name, int& layer);
+  void buildMap();
+  void setSceneEnabled(Qel::SmartPtr<HMStage> stage, Qel::SmartPtr<HMScene> scene, bool enabled, bool done);
+  bool isStageComplete();
+  void advanceStage();
+  void startScene(Qel::SmartPtr<HMScene> scene);
+  // Null when the case's stage index is outside the map.
+  Qel::SmartPtr<HMStage> getCurrentStage();
+
+  Qel::List<Qel::SmartPtr<HMStage>>& getStages() { return m_lStages; }
+  int getLayerCounter() const { return m_iLayerCounter; }
+  Qel::SmartPtr<Sprite> getBackgroundSprite() const { return m_pBackground; }
+  Qel::SmartPtr<Sprite> getMenuButton() const { return m_pMenuButton; }
+  const Qel::List<Qel::SmartPtr<Sprite>>& getFlashSprites() const { return m_lFlashSprites; }
+  Timer* getCaseEndTimer() const { return m_pCaseEndTimer.get(); }
+  bool isBegun() const { return m_bBegun; }
+
+ private:
+  HMProfile* profile();
+  Case* currentCase();
+  // Profiles, then configuration.
+  void saveProgress();
+  void replaceBackground(const char* name, int layer);
+  void emitParticles(const char* file, const Point& at);
+  Qel::SmartPtr<Sprite> makeFlash(Qel::SmartPtr<HMScene> scene, int layer);
+  bool isSceneCompleted(const Qel::String& file);
+  int nextLayer() { return m_iLayerCounter++; }
+  // The scene's flag in the current case; false when missing.
+  bool sceneFlag(const Qel::String& file);
+
+  Qel::List<Qel::SmartPtr<HMStage>> m_lStages;
+  int m_iLayerCounter = 2;
+  Qel::SmartPtr<Sprite> m_pBackground;
+  Qel::SmartPtr<Sprite> m_pMenuButton;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lFlashSprites;
+  bool m_bBegun = false;
+  Qel::SmartPtr<Timer> m_pCaseEndTimer;
+};

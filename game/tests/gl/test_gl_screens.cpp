@@ -1,0 +1,144 @@
+// Read-backs under a virtual X server: the start-up logo and then the title
+// screen from the placeholder packs beside the program, and a case map with
+// its locations from fixture packs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "dialogs/selectprofile.h"
+#include "gametestkit.h"
+#include "hmprofile.h"
+#include "mainmenu.h"
+#include "platform/glvideodriver.h"
+#include "qel2/error.h"
+#include "scenemanager.h"
+#include "screens/splashscreen.h"
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+class GLScreensTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    delete app;
+    closeLogFile();
+    std::error_code ec;
+    if (!m_old.empty()) std::filesystem::current_path(m_old, ec);
+  }
+  void startIn(const std::string& folder) {
+    m_old = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    app = new HMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
+    ASSERT_NE(video, nullptr);
+    m_last = m_next = static_cast<int>(app->getTicks());
+  }
+  // Frames until the condition holds (at most about 20 s of frames).
+  bool runUntil(const std::function<bool()>& done) {
+    try {
+      for (int i = 0; i < 1200; ++i) {
+        if (done()) return true;
+        app->frameStep(m_last, m_next, false);
+      }
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+      return false;
+    }
+    return done();
+  }
+  Pixel at(int x, int y) {
+    app->frameStep(m_last, m_next, false);
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    EXPECT_TRUE(video->readFrame(rgba, width, height));
+    if (x >= width || y >= height) return {-1, -1, -1};
+    const uint8_t* p = &rgba[(y * width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  static bool near(Pixel p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
+  }
+
+  TempHome home;
+  HMApp* app = nullptr;
+  GLVideoDriver* video = nullptr;
+  std::filesystem::path m_old;
+  int m_last = 0;
+  int m_next = 0;
+};
+
+TEST_F(GLScreensTest, TheProgramShowsItsLogoThenTheTitleScreen) {
+  startIn(std::filesystem::path(HM_GAME_EXE).parent_path().string());
+  auto* splash = dynamic_cast<SplashScreen*>(app->getTopMode());
+  ASSERT_NE(splash, nullptr);
+  ASSERT_TRUE(runUntil([&] { return splash->getPhase() == SplashScreen::PHASE_HOLD; }));
+  Pixel logo = at(512, 384);
+  EXPECT_TRUE(near(logo, 0xE0, 0xB0, 0x40)) << logo.r << " " << logo.g << " " << logo.b;
+  Pixel outside = at(100, 100);
+  EXPECT_TRUE(near(outside, 0, 0, 0)) << outside.r << " " << outside.g << " " << outside.b;
+
+  // A click skips the logo; the missing movie and the loading end by themselves.
+  app->dispatchMouseButtonUp(GameApp::BUTTON_LEFT, 10, 10);
+  ASSERT_TRUE(runUntil([&] { return dynamic_cast<CreateProfileDialog*>(app->getTopMode()) != nullptr; }));
+  ASSERT_NE(dynamic_cast<MainMenu*>(app->getMode(app->getModeCount() - 1)), nullptr);
+  // The title's logo under the name dialog's half-dark veil.
+  Pixel title = at(330, 100);
+  EXPECT_TRUE(near(title, 0xC0 / 2, 0xA0 / 2, 0x60 / 2)) << title.r << " " << title.g << " " << title.b;
+}
+
+TEST_F(GLScreensTest, TheCaseMapShowsItsEnabledLocations) {
+  gametest::GameFolder folder;
+  auto packs = gametest::defaultPacks();
+  packs["common.dat"]["stagebg0.png"] = gametest::png(1024, 768, 200, 100, 50);
+  packs["common.dat"]["c01_map.txt"] = "stageset\nBackground stagebg0\nscene dummy loc\nscene dummy off\nnotstarting\n";
+  packs["common.dat"]["back_button_normal.png"] = gametest::png(30, 20, 0, 0, 255);
+  // The location pictures: a green square at (300, 300) and another at (600, 300).
+  packs["common.dat"]["loc.png"] = imagetest::makePng(1024, 768, 6, [](int x, int y) {
+    return (x >= 300 && x < 340 && y >= 300 && y < 340) ? Color(0, 255, 0, 255) : Color(0, 0, 0, 0);
+  });
+  packs["common.dat"]["off.png"] = imagetest::makePng(1024, 768, 6, [](int x, int y) {
+    return (x >= 600 && x < 640 && y >= 300 && y < 340) ? Color(255, 0, 255, 255) : Color(0, 0, 0, 0);
+  });
+  packs["common.dat"]["loc_pressed.png"] = packs["common.dat"]["loc.png"];
+  packs["common.dat"]["off_pressed.png"] = packs["common.dat"]["off.png"];
+  folder.writePacks(packs);
+  startIn(folder.path());
+  // Past the start-up screens to the name dialog; the first profile.
+  app->dispatchMouseButtonUp(GameApp::BUTTON_LEFT, 10, 10);
+  ASSERT_TRUE(runUntil([&] { return dynamic_cast<CreateProfileDialog*>(app->getTopMode()) != nullptr; }));
+  auto* dialog = dynamic_cast<CreateProfileDialog*>(app->getTopMode());
+  try {
+    dialog->getEditBox()->setText("Ann");
+    dialog->onCallback(CreateProfileDialog::ID_OK, 0);
+    getCurrentProfile()->setTipsEnabled(false);
+    dynamic_cast<MainMenu*>(app->getMode(app->getModeCount() - 1))->onCallback(MainMenu::ID_PLAY, 0);
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  ASSERT_TRUE(runUntil([&] { return dynamic_cast<SceneManager*>(app->getTopMode()) != nullptr; }));
+
+  Pixel background = at(100, 600);
+  EXPECT_TRUE(near(background, 200, 100, 50)) << background.r << " " << background.g << " " << background.b;
+  Pixel enabled = at(320, 320);
+  EXPECT_TRUE(near(enabled, 0, 255, 0)) << enabled.r << " " << enabled.g << " " << enabled.b;
+  // The locked location is hidden.
+  Pixel locked = at(620, 320);
+  EXPECT_TRUE(near(locked, 200, 100, 50)) << locked.r << " " << locked.g << " " << locked.b;
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The case map over the fixture map: a new case, result codes, stage
+// advances, the case end, focus loss and the location ids.
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "core/timer.h"
+#include "dialogs/ingamemenu.h"
+#include "gameplaykit.h"
+#include "hmtipmanager.h"
+#include "qel2/error.h"
+
+using gametest::ProfileFixture;
+using gametest::TestSceneMode;
+
+namespace {
+
+class CaseMapTest : public ProfileFixture {
+ protected:
+  void play() {
+    try {
+      menu()->onCallback(MainMenu::ID_PLAY, 0);
+      settle();
+    } catch (const Qel::Exception& e) {
+      FAIL() << "play: " << e.getMessage();
+    }
+  }
+  std::string stack() {
+    std::string out;
+    for (int i = 0; i < app->getModeCount(); ++i) {
+      GameMode* mode = app->getMode(i);
+      out += std::string(typeid(*mode).name()) + " ";
+    }
+    return out;
+  }
+  std::string topScene() {
+    TestSceneMode* scene = top<TestSceneMode>();
+    return scene ? scene->file : "";
+  }
+  std::string raisedBy(int code) {
+    try {
+      TestSceneMode::finishRaw(code);
+    } catch (const Qel::Exception& e) {
+      return e.getMessage();
+    }
+    return "";
+  }
+  int stateOf(int stage, int scene) { return map()->getStages().get(stage)->lScenes.get(scene)->state; }
+};
+
+TEST_F(CaseMapTest, ANewCaseStartsItsFirstSceneAtOnceAfterASave) {
+  startWithProfile();
+  play();
+  ASSERT_NE(map(), nullptr);
+  EXPECT_EQ(topScene(), "c01_01a.hos") << stack();
+  EXPECT_EQ(TestSceneMode::started(), std::vector<std::string>{"c01_01a.hos"});
+  Qel::Hash<Qel::String, bool>& flags = currentCase()->getSceneFlags();
+  EXPECT_TRUE(flags.get("c01_01a.hos"));
+  EXPECT_FALSE(flags.get("c01_02.hos"));
+  EXPECT_TRUE(flags.get("dummy_btn"));
+  EXPECT_EQ(stateOf(0, 0), HMScene::STATE_ENABLED);
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_LOCKED);
+  EXPECT_EQ(stateOf(1, 0), HMScene::STATE_LOCKED);
+  EXPECT_EQ(savedPoint(), "first=1 state=2 stage=0 scene=c01_01a.hos");
+}
+
+TEST_F(CaseMapTest, FinishingTheStageAdvancesAndIdsAnswerOnlyWhileEnabled) {
+  startWithProfile();
+  play();
+  SceneManager* m = map();
+  currentCase()->getSceneFlags().set("c01_02.hos", true);
+  complete("c01_01a.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  EXPECT_EQ(app->getTopMode(), m);
+  EXPECT_EQ(currentCase()->getStage(), 0);
+  EXPECT_EQ(stateOf(0, 0), HMScene::STATE_DONE);
+  // The second location appears: its button answers once the animation ends.
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_ENABLED);
+  EXPECT_FALSE(m->getFlashSprites().isEmpty());
+  Qel::SmartPtr<HMScene> second = m->getStages().get(0)->lScenes.get(1);
+  EXPECT_FALSE(second->button->isEnabled());
+  settle(700);
+  EXPECT_TRUE(second->button->isEnabled());
+  EXPECT_TRUE(m->getFlashSprites().isEmpty());
+
+  // Stage 2's third scene is not enabled yet.
+  m->onCallback(8203, 0);
+  EXPECT_EQ(app->getTopMode(), m);
+  m->onCallback(8102, 0);
+  settle();
+  EXPECT_EQ(topScene(), "c01_02.hos");
+  complete("c01_02.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  EXPECT_EQ(currentCase()->getStage(), 1);
+  EXPECT_EQ(savedPoint(), "first=1 state=2 stage=1 scene=");
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_DONE);
+  EXPECT_EQ(stateOf(1, 2), HMScene::STATE_ENABLED);
+  m->onCallback(8203, 0);
+  settle();
+  EXPECT_EQ(topScene(), "c01_04.hos");
+  // Back to the map by its button in a normal stage.
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  EXPECT_EQ(app->getTopMode(), m);
+  EXPECT_EQ(currentCase()->getCurrentScene(), Qel::String(""));
+}
+
+TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
+  startWithProfile();
+  play();
+  complete("c01_01a.hos");
+  complete("c01_02.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  complete("c01_03.hos");
+  complete("c01_04.hos");
+  map()->onCallback(8201, 0);
+  settle();
+  TestSceneMode::finish(SRC_COMPLETED);
+  settle();
+  // The push stage started its scene while being built.
+  EXPECT_EQ(currentCase()->getStage(), 2);
+  EXPECT_EQ(topScene(), "c01_05.hos");
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  EXPECT_EQ(map(), nullptr);
+  EXPECT_EQ(app->getTopMode(), menu());
+  EXPECT_EQ(savedPoint(), "first=1 state=2 stage=2 scene=");
+
+  // Play again: the push stage starts its scene; finishing it ends the case.
+  play();
+  EXPECT_EQ(topScene(), "c01_05.hos");
+  complete("c01_05.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
+  EXPECT_EQ(savedPoint(), "first=1 state=3 stage=2 scene=");
+  ASSERT_NE(map(), nullptr);
+  ASSERT_NE(map()->getCaseEndTimer(), nullptr);
+  EXPECT_EQ(map()->getCaseEndTimer()->getDuration(), 3.0f);
+  settle(1000);
+  ASSERT_NE(map(), nullptr);
+  EXPECT_GT(map()->getCaseEndTimer()->getElapsed(), 0.0f);
+  EXPECT_LT(map()->getCaseEndTimer()->getElapsed(), 3.0f);
+  settle(8000);
+  EXPECT_EQ(map(), nullptr);
+  EXPECT_EQ(app->getTopMode(), menu());
+  EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
+}
+
+TEST_F(CaseMapTest, CodeFourRaises) {
+  startWithProfile();
+  play();
+  EXPECT_EQ(raisedBy(SRC_GO_TO_SCENE), "SceneManager:: SRC_GO_TO_SCENE not supported");
+}
+
+TEST_F(CaseMapTest, CodeFiveRaises) {
+  startWithProfile();
+  play();
+  EXPECT_EQ(raisedBy(SRC_NO_HANDLER), "SceneManager:: Unknown scene result code 5");
+}
+
+TEST_F(CaseMapTest, FocusLossPausesOnlyOverTheMap) {
+  startWithProfile();
+  play();
+  // A scene on top: nothing opens.
+  app->onAppDeactivate();
+  EXPECT_EQ(topScene(), "c01_01a.hos");
+  TestSceneMode::finish(SRC_NONE);
+  ASSERT_EQ(app->getTopMode(), map());
+  app->onAppDeactivate();
+  EXPECT_NE(top<InGameMenu>(), nullptr);
+  // A second loss with the menu up opens no second menu.
+  const int count = app->getModeCount();
+  app->onAppDeactivate();
+  EXPECT_EQ(app->getModeCount(), count);
+}
+
+TEST_F(CaseMapTest, SaveAndExitFromThePauseMenuEndsTheModesAboveAndTheMap) {
+  startWithProfile();
+  play();
+  // The pause menu over the scene; its save-and-exit reaches the map.
+  app->pushMode(new InGameMenu(map(), nullptr, 4096));
+  map()->onCallback(SceneManager::ID_SAVE_AND_EXIT, 0);
+  EXPECT_EQ(map(), nullptr);
+  EXPECT_EQ(app->getTopMode(), menu());
+  EXPECT_EQ(savedPoint(), "first=1 state=2 stage=0 scene=");
+}
+
+TEST_F(CaseMapTest, TheMapTipShowsOnceOverANormalStage) {
+  gametest::removeTestScenePlay();
+  startWithProfile();
+  getCurrentProfile()->setTipsEnabled(true);
+  play();
+  ASSERT_NE(map(), nullptr);
+  EXPECT_TRUE(getCurrentProfile()->getTipManager()->isTipShown("TipMap"));
+}
+
+TEST_F(CaseMapTest, WithoutScenePlayEnteringALocationOnlyLogs) {
+  gametest::removeTestScenePlay();
+  startWithProfile();
+  play();
+  ASSERT_EQ(app->getTopMode(), map());
+  EXPECT_FALSE(getCurrentProfile()->isFirstSceneStarted());
+  EXPECT_EQ(currentCase()->getCurrentScene(), Qel::String(""));
+  EXPECT_NE(logText().find("P: No scene play for 'c01_01a.hos'\n"), std::string::npos);
+}
+
+}  // namespace
