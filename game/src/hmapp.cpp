@@ -2,6 +2,8 @@
 
 #include "core/applog.h"
 #include "hmcursormanager.h"
+#include "hmingamemenu.h"
+#include "hmoptionsdialog.h"
 #include "platform/sdlplatform.h"
 #include "qel2/trace.h"
 #include "ui/theme.h"
@@ -93,4 +95,19 @@ SoundtrackManager* HMApp::createSoundtrackManager() {
 void HMSoundtrackManager::setContext(const char* name, int mode) {
   QTRACE();
   SoundtrackManager::setContext(name, mode);
+}
+
+void HMApp::showExitConfirmation() {
+  QTRACE();
+  pushMode(new HMExitConfirmMode());
+}
+
+void openOptionsDialog() {
+  QTRACE();
+  GameApp::getInstance()->pushMode(new HMGameOptionsDialog());
+}
+
+void openInGameMenu(ICallbackTarget* owner) {
+  QTRACE();
+  GameApp::getInstance()->pushMode(new HMInGameMenu(owner, nullptr, HMInGameMenu::VALUE_DIM));
 }
