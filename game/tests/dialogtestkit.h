@@ -57,6 +57,19 @@ class DialogApp : public gametest::TestHMApp {
   }
 };
 
+// A short silent PCM WAV sound (16-bit mono, 22050 Hz).
+inline std::string silentWav(int samples = 64) {
+  auto u32 = [](uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+  };
+  auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  const uint32_t data = static_cast<uint32_t>(samples) * 2;
+  return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) + u32(44100) + u16(2) +
+         u16(16) + "data" + u32(data) + std::string(data, '\0');
+}
+
 // The packs of the start-up with the dialogs' pictures added to "common.dat".
 inline std::map<std::string, gametest::Files> dialogPacks(const gametest::Files& extra = {}) {
   auto packs = gametest::defaultPacks();
@@ -87,7 +100,7 @@ inline std::map<std::string, gametest::Files> dialogPacks(const gametest::Files&
   for (const auto& p : pictures)
     common[std::string(p.name) + ".png"] = imagetest::makePng(p.w, p.h, 6, imagetest::solid(Color(p.r, p.g, p.b, 255)));
   common["help_arrow.anim"] = "seq default fps 10\nload arrow\nadd arrow\nadd arrow\n";
-  for (const char* sample : {"button_click.wav", "pop_up_open.wav", "pop_up_close.wav"}) common[sample] = "RIFF";
+  for (const char* sample : {"button_click.wav", "pop_up_open.wav", "pop_up_close.wav"}) common[sample] = silentWav();
   for (const auto& [name, bytes] : extra) common[name] = bytes;
   return packs;
 }
