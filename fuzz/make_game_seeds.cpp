@@ -1,5 +1,6 @@
 // Seeds of the game's fuzz targets, written by the game's own writers: the
-// profile store's stored bytes of new and played profiles.
+// profile store's stored bytes of new and played profiles, journal scripts
+// and dialogue texts.
 #include <memory>
 #include <string>
 
@@ -64,6 +65,16 @@ void writeGameSeeds(SaveFn save) {
   }
   save("profile", "played-profiles", storedBytes());
   a->setConfig(ProfileManager::CONFIG_KEY, "");
+
+  save("journal", "pages", "page First\nimage page_a\npage second\nimage page_a\nimage page_b\n");
+  save("journal", "template",
+       "template pic\nimage $1\nend\npage One\npic a\npic b\n== more.txt\npage two\nimage c\n");
+  save("journal", "errors", "image outside\npage A\npage a\n");
+  // The first byte: bit 0 timed, bit 1 an item picture.
+  save("dialog", "four-lines", std::string("\x00") + "ann|One%bob|Two%ann|Three%none|Four");
+  save("dialog", "timed-item", std::string("\x03") + "ann||With the key");
+  save("dialog", "item-only", std::string("\x02"));
+  save("dialog", "malformed", std::string("\x01") + "ann|ok%just words");
 }
 
 }  // namespace fuzz

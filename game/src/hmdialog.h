@@ -49,6 +49,8 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
   bool isTimed() const { return m_bTimed; }
   bool isClosing() const { return m_bClosing; }
   const Qel::String& getText() const { return m_sText; }
+  // As given; the layout does not use it.
+  const Point& getPosition() const { return m_position; }
   int getLinesPerPage() const { return m_iLinesPerPage; }
   int getNextLine() const { return m_iNextLine; }
   const Qel::List<Qel::String>& getLines() const { return m_lLines; }
