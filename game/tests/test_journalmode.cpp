@@ -155,11 +155,21 @@ TEST_F(JournalTest, MenuIdsAndClose) {
 
 TEST_F(JournalTest, FocusLossPausesOverTheJournalOnce) {
   begin(kJournal, {"first"});
-  JournalMode* journal = open();
-  journal->onAppDeactivate();
+  open();
+  app->onAppDeactivate();
   auto* menu = dynamic_cast<HMInGameMenu*>(app->getTopMode());
   ASSERT_NE(menu, nullptr);
-  journal->onAppDeactivate();
+  app->onAppDeactivate();
+  EXPECT_EQ(app->getTopMode(), menu);
+  // Options from the menu: the journal opens them, and focus loss leaves them.
+  ::testing::internal::CaptureStdout();
+  menu->onCallback(50000, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CALLBACK 50000\n");
+  GameMode* options = app->getTopMode();
+  ASSERT_NE(dynamic_cast<HMGameOptionsDialog*>(options), nullptr);
+  app->onAppDeactivate();
+  EXPECT_EQ(app->getTopMode(), options);
+  options->onCallback(1, 0);
   EXPECT_EQ(app->getTopMode(), menu);
   // The menu's save and exit reaches the journal, which ends.
   ::testing::internal::CaptureStdout();
