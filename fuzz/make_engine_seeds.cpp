@@ -19,6 +19,7 @@
 #include "enginekit.h"
 #include "fuzzprofile.h"
 #include "glyphsheet.h"
+#include "hostatefixture.h"
 #include "graphics/glyphsheetrows.h"
 #include "graphics/image.h"
 #include "graphics/systemfontsheet.h"
@@ -255,6 +256,123 @@ void glyphSeeds(SaveFn save) {
   save("glyphfont", "three-rows-trimmed", encodeGlyphSheet(short3));
 }
 
+// --- hidden-object scene scripts --------------------------------------------
+
+void hoscriptSeeds(SaveFn save) {
+  const std::string pictures =
+      "== bg.png\npicture 128 96\n== keya_f.png\npicture 128 96\n== keyb_f.png\npicture 128 96\n"
+      "== keyb_p.png\npicture 128 96\n== cluea_f.png\npicture 64 64\n== clueb_f.png\npicture 64 64\n"
+      "== hammer_f.png\npicture 32 32\n== hammer_hs.png\npicture 32 32\n== lamp.png\npicture 16 16\n"
+      "== rug_p.png\npicture 16 16\n== coin.png\npicture 8 8\n";
+  save("hoscript", "fixture",
+       "Background bg\nPool 3\nGroup Keys\nItem KeyA\nItem KeyB\nEndGroup\nGroup Clues\nItem ClueA\nItem ClueB\n"
+       "EndGroup\nGroup Tools\nItem Hammer\nEndGroup\nGroup Scenery\nClass sceneitem\nItem Lamp\nAction click\n"
+       "Do setcondition lamp_on\nItem Rug\nEndGroup\n" +
+           pictures);
+  save("hoscript", "actions",
+       "CenteredBackground bg\nAction helper\nDo setcondition helped\nGroup Keys\nAction Firstclick\nDo find\n"
+       "Action Midclick Item2click\nDo find\nDo call helper ifexists\nAction Lastclick\nDo find\n"
+       "Do playsample ding wait\nItem KeyA\nLayer 2\nAction click\nCondition not lamp_on or helped\n"
+       "Do startminigame Lock L1 easy\nDo find $ITEM\nItem KeyB\nTag colour red\nEndGroup\n"
+       "Group Scenery\nClass SceneItem\nItem Lamp\nAction click\nDo settag tag:colour=red lit yes\n"
+       "Do slideitem keya 10 -5 0.5\nDo playsequence lamp default wait\nDo wait 1\nItem Rug\nTag notpenalty\n"
+       "Action click\nDo removeitem rug fadeout\nDo additem keyb\nDo additememitter sparks keya 3 glow 1\n"
+       "Do setselection coin\nDo clearselection\nEndGroup\n"
+       "Group Bag\nClass inventory\nItem Coin\nSelectedOffset 2 3\nAction usedwith\nDo removefrominventory coin\n"
+       "EndGroup\nGlobal\nAction Start\nDo addtoinventory coin\nDo incrementinventoryitem coin\n"
+       "Do setglobalcondition begun\nAction End\nDo decrementinventoryitem coin\nDo enablescopeeffect\n" +
+           pictures);
+  save("hoscript", "pools",
+       "OffsettedBackground bg 10 20\nGroupPool 2\nGroup A\nTag fixed\nItem KeyA\nItem KeyB\nEndGroup\n"
+       "Group B\nItem ClueA\nItem ClueB\nStarting false\nEndGroup\nGroup\nItem Hammer\nHintable false\n"
+       "Plural Hammers\nEndGroup\nGroup\nEndGroup\nMagGlass lamp 8 8 2 50 100 5 6\n" +
+           pictures);
+  save("hoscript", "errors", "Group G\nItem a\nClass sceneitem\nDo find\nCondition (a and\nLayer 99999999999\n");
+  save("hoscript", "animation",
+       "Background bg\nAnimation glow 3\nGroup Things\nClass sceneitem\nItem Lamp\nAction click\n"
+       "Do playsequence lamp ring wait\n"
+       "== glow.anim\nseq default fps 10 loop\nload lamp\nadd lamp\n"
+       "== lamp.anim\nseq default fps 10\nload lamp\nadd lamp\nseq ring fps 20\nadd lamp\nadd lamp\n" +
+           pictures);
+}
+
+// --- cutscenes -------------------------------------------------------------
+
+void cutsceneSeeds(SaveFn save) {
+  save("cutscene", "all_kinds",
+       "<?xml version=\"1.0\"?>\n"
+       "<Scene version=\"1.2.0\" length=\"3\">\n"
+       " <Timeline name=\"cam\" type=\"CameraTimeline\">\n"
+       "  <KeyFrame time=\"0\" x=\"0\" y=\"0\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/>\n"
+       "  <KeyFrame time=\"2\" x=\"100\" y=\"20\" alpha=\"1\" rotation=\"15\" scalex=\"2\" scaley=\"2\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"s\" type=\"SpriteTimeline\" file=\"images\\pic.png\" insxflag=\"align_middle\" insyflag=\"align_bottom\" endtime=\"2.5\">\n"
+       "  <KeyFrame time=\"0\" x=\"10\" y=\"10\" alpha=\"0\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/>\n"
+       "  <KeyFrame time=\"1\" x=\"50\" y=\"40\" alpha=\"1\" rotation=\"90\" scalex=\"1\" scaley=\"1\" type=\"end\"/>\n"
+       "  <KeyFrame time=\"2\" x=\"70\" y=\"40\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"t\" type=\"TextTimeline\" id=\"hello\" font=\"\" width=\"100\" height=\"20\" insx=\"3\" insy=\"4\">\n"
+       "  <KeyFrame time=\"0.5\" x=\"10\" y=\"10\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\" id=\"a\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"e\" type=\"EmitterTimeline\" file=\"fx.emitter\" insx=\"20\" insy=\"30\" synchronized=\"false\">\n"
+       "  <KeyFrame time=\"0\" action=\"play\"/><KeyFrame time=\"1\" action=\"pause\"/><KeyFrame time=\"2\" action=\"play\"/>\n"
+       " </Timeline>\n"
+       " <Timeline name=\"c\" type=\"ControlTimeline\">\n"
+       "  <KeyFrame time=\"0.7\" action=\"pause\"/><KeyFrame time=\"2.2\" action=\"pause\"/>\n"
+       " </Timeline>\n"
+       " <Timeline type=\"Other\"/>\n"
+       "</Scene>\n");
+  save("cutscene", "old_version",
+       "<Scene version=\"1.0.0\" length=\"1\"><Note/><Timeline type=\"SpriteTimeline\" file=\"pic.png\" insx=\"2\" insy=\"2\"><KeyFrame time=\"0.5\" x=\"1\" y=\"1\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/><KeyFrame time=\"0.2\" x=\"5\" y=\"5\" alpha=\"1\" rotation=\"0\" scalex=\"1\" scaley=\"1\"/></Timeline></Scene>\n");
+  save("cutscene", "sound",
+       "<Scene version=\"1.1.0\" length=\"2\">\n"
+       " <Timeline name=\"snd\" type=\"SoundTimeline\" file=\"sfx\\boom.wav\">\n"
+       "  <KeyFrame time=\"0\" action=\"loop\"/><KeyFrame time=\"1\" action=\"end\"/><KeyFrame time=\"1.5\" action=\"play\"/>\n"
+       " </Timeline>\n"
+       "</Scene>\n");
+  save("dialogue", "scene",
+       "# A scene with every command\n"
+       "FadeStart\n"
+       "FadeEnd\n"
+       "PassUpdate\n"
+       "Background bg\n"
+       "AutoFlip true\n"
+       "FadeTransitions true\n"
+       "AddCharacter maid 600\n"
+       "AddCharacter guard 300 5 40\n"
+       "ShowCharacter maid 0.5\n"
+       "Speak 100 | Bob | line_one\n"
+       "CharacterSpeak maid | line_two\n"
+       "ChangeEmotion maid happy\n"
+       "ChangeEmotion maid normal\n"
+       "SlideCharacter maid 100 1\n"
+       "AddEmitter Fire fx.emitter 10 20 5\n"
+       "Wait 0.5\n"
+       "RemoveEmitter fire\n"
+       "HideCharacter guard 0.3\n"
+       "CharacterSpeak guard | line_three\n");
+  save("dialogue", "template",
+       "DefTemplate say\n"
+       "CharacterSpeak $1 | $2\n"
+       "EndTemplate\n"
+       "AddCharacter maid 300\n"
+       "@say maid hello\n"
+       "FadeEnd\n"
+       "== other.txt\n"
+       "Wait 1\n");
+  save("dialogue", "errors",
+       "AddCharacter maid 300\n"
+       "AutoFlip maybe\n");
+}
+
+// --- saved scene states -------------------------------------------------------
+
+void hostateSeeds(SaveFn save) {
+  std::vector<std::string> moments = hostateMoments();
+  for (size_t i = 0; i < moments.size(); ++i)
+    save("hostate", ((i % 2 == 0 ? "scene" : "global") + std::to_string(i / 2)).c_str(), moments[i]);
+}
+
 }  // namespace
 
 void writeEngineSeeds(SaveFn save) {
@@ -263,6 +381,9 @@ void writeEngineSeeds(SaveFn save) {
   stringTableSeeds(save);
   scriptSeeds(save);
   imageFileSeeds(save);
+  hoscriptSeeds(save);
+  cutsceneSeeds(save);
+  hostateSeeds(save);
 }
 
 }  // namespace fuzz

@@ -71,10 +71,10 @@ void writeGameSeeds(SaveFn save) {
        "template pic\nimage $1\nend\npage One\npic a\npic b\n== more.txt\npage two\nimage c\n");
   save("journal", "errors", "image outside\npage A\npage a\n");
   // The first byte: bit 0 timed, bit 1 an item picture.
-  save("dialog", "four-lines", std::string("\x00") + "ann|One%bob|Two%ann|Three%none|Four");
-  save("dialog", "timed-item", std::string("\x03") + "ann||With the key");
-  save("dialog", "item-only", std::string("\x02"));
-  save("dialog", "malformed", std::string("\x01") + "ann|ok%just words");
+  save("hmdialog", "four-lines", std::string("\x00") + "ann|One%bob|Two%ann|Three%none|Four");
+  save("hmdialog", "timed-item", std::string("\x03") + "ann||With the key");
+  save("hmdialog", "item-only", std::string("\x02"));
+  save("hmdialog", "malformed", std::string("\x01") + "ann|ok%just words");
 }
 
 }  // namespace fuzz

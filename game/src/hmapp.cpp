@@ -1,9 +1,12 @@
 #include "hmapp.h"
 
 #include "core/applog.h"
+#include "dialogs/ingamemenu.h"
 #include "hmcursormanager.h"
+#include "hmcutsceneplayer.h"
 #include "hmingamemenu.h"
 #include "hmoptionsdialog.h"
+#include "screens/cutscenemode.h"
 #include "platform/sdlplatform.h"
 #include "qel2/trace.h"
 #include "ui/theme.h"
@@ -17,6 +20,15 @@ namespace {
 const char* const kPacks[] = {"common.dat", "scripts.dat", "music.dat",      "audio.dat",
                               "hud.dat",    "hud.dat",     "journal.dat",    "characters.dat",
                               "case1.dat",  "case2.dat",   "puzzles.dat",    "cinematics.dat"};
+
+void setCutsceneCursor(const char* name, bool on) {
+  HMCursorManager* cursors = getCursorManager();
+  if (cursors) cursors->setContext(name, on);
+}
+
+GameMode* makeCutsceneMenu(ICallbackTarget* owner, const char* text, int flags) {
+  return new InGameMenu(owner, text, flags);
+}
 
 }  // namespace
 
@@ -67,6 +79,8 @@ void HMApp::onInitApp() {
   SmartPtr<Image> icon = getImage("icon", false);
   initApp(SCREEN_WIDTH, SCREEN_HEIGHT, FLAGS_FROM_CONFIG, icon);
   setCaption(getString("Caption"));
+  setCutsceneCursorHook(setCutsceneCursor);
+  CutsceneMode::setMenuFactory(makeCutsceneMenu);
 
   SmartPtr<Theme> theme(new Theme());
   theme->load("default.theme");

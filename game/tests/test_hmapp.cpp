@@ -8,7 +8,10 @@
 #include "core/applog.h"
 #include "core/configfile.h"
 #include "gametestkit.h"
+#include "dialogs/ingamemenu.h"
 #include "hmcursormanager.h"
+#include "hmcutsceneplayer.h"
+#include "screens/cutscenemode.h"
 #include "qel2/error.h"
 #include "ui/theme.h"
 
@@ -117,6 +120,27 @@ TEST_F(HMAppTest, PostUpdateAppliesTheCursorContextsEveryFrame) {
   EXPECT_TRUE(video->isCursorShown());
   ASSERT_NE(video->getCursorImage(), nullptr);
   EXPECT_EQ(video->getCursorImage()->getWidth(), 9);
+}
+
+TEST_F(HMAppTest, CutscenesReachTheCursorContextsAndTheMenu) {
+  folder.writePacks(gametest::defaultPacks());
+  ASSERT_EQ(start(), "");
+  RecordingVideoDriver* video = app->platform->getRecordingVideoDriver();
+  app->pushMode(new apptest::RecMode("menu", &events));
+  HMCursorContextHook hook = getCutsceneCursorHook();
+  ASSERT_NE(hook, nullptr);
+  hook("HMHourglass", true);
+  int last = 0, next = 0;
+  app->platform->advanceTicks(20);
+  app->frameStep(last, next, false);
+  ASSERT_NE(video->getCursorImage(), nullptr);
+  EXPECT_EQ(video->getCursorImage()->getWidth(), 9);
+
+  CutsceneMenuFactory factory = CutsceneMode::getMenuFactory();
+  ASSERT_NE(factory, nullptr);
+  GameMode* menu = factory(nullptr, "", 0);
+  EXPECT_NE(dynamic_cast<InGameMenu*>(menu), nullptr);
+  delete menu;
 }
 
 TEST_F(HMAppTest, MissingPackEndsTheStartUp) {

@@ -1,19 +1,12 @@
 #include "anim/spritecontroller.h"
 
+#include <cstring>
+
 #include "core/gamemode.h"
+#include "qel2/error.h"
 #include "qel2/trace.h"
 
 using Qel::SmartPtr;
-
-namespace {
-
-void deleteChildren(Qel::List<SpriteController*>& children) {
-  Qel::List<SpriteController*> old = children;
-  children.clear();
-  for (auto* n = old.iterFirst(); n; n = old.iterNext()) delete n->value;
-}
-
-}  // namespace
 
 void removeFromOwnerMode(const SmartPtr<Sprite>& sprite) {
   GameMode* owner = sprite->getOwnerMode();
@@ -21,6 +14,8 @@ void removeFromOwnerMode(const SmartPtr<Sprite>& sprite) {
 }
 
 SpriteController::SpriteController() : m_pTimer(new Timer(0.0f, 0)) {}
+
+SpriteController::SpriteController(LazyTimer) {}
 
 SpriteController::~SpriteController() {}
 
@@ -44,27 +39,93 @@ void SpriteController::setClampedDuration(float duration) {
   m_pTimer->setFlags(Timer::CLAMP);
 }
 
+// Children.
+
+ControllerArray::ControllerArray(const Qel::List<SpriteController*>& children) {
+  QTRACE();
+  for (int i = 0; i < children.size(); ++i) add(children.get(i));
+}
+
+ControllerArray::~ControllerArray() {
+  deleteAll();
+  // A grown array emptied by removals.
+  if (m_pItems != m_aInline) delete[] m_pItems;
+}
+
+void ControllerArray::add(SpriteController* child) {
+  QTRACE();
+  if (m_iCount == m_iCapacity) {
+    int capacity = m_iCapacity * 2;
+    SpriteController** items = new SpriteController*[capacity];
+    std::memcpy(items, m_pItems, sizeof(SpriteController*) * m_iCount);
+    if (m_pItems != m_aInline) delete[] m_pItems;
+    m_pItems = items;
+    m_iCapacity = capacity;
+  }
+  m_pItems[m_iCount++] = child;
+}
+
+void ControllerArray::removeAt(int index) {
+  QTRACE();
+  if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_iCount)) rangeError(index);
+  --m_iCount;
+  std::memmove(m_pItems + index, m_pItems + index + 1, sizeof(SpriteController*) * (m_iCount - index));
+}
+
+void ControllerArray::remove(SpriteController* child) {
+  QTRACE();
+  for (int i = 0; i < m_iCount; ++i) {
+    if (m_pItems[i] == child) {
+      removeAt(i);
+      return;
+    }
+  }
+}
+
+void ControllerArray::deleteAll() {
+  QTRACE();
+  // Taken out first, so that a child's destructor sees an empty composite.
+  while (m_iCount > 0) {
+    SpriteController* inlineItems[2];
+    SpriteController** items = m_pItems;
+    int count = m_iCount;
+    if (items == m_aInline) {
+      std::memcpy(inlineItems, m_aInline, sizeof(inlineItems));
+      items = inlineItems;
+    }
+    m_pItems = m_aInline;
+    m_iCount = 0;
+    m_iCapacity = 2;
+    for (int i = 0; i < count; ++i) delete items[i];
+    if (items != inlineItems) delete[] items;
+  }
+}
+
+void ControllerArray::rangeError(int index) const {
+  QTHROWF(Qel::FatalErrorException, "List index out of range : %d (have %d)", index, m_iCount);
+}
+
 // Queue.
 
-SCQueue::SCQueue() {}
+SCQueue::SCQueue() : SpriteController(LazyTimer()) {}
 
-SCQueue::SCQueue(const Qel::List<SpriteController*>& children) : m_lChildren(children) {}
+SCQueue::SCQueue(const Qel::List<SpriteController*>& children) : SpriteController(LazyTimer()), m_children(children) {}
 
-SCQueue::~SCQueue() { deleteChildren(m_lChildren); }
+SCQueue::~SCQueue() {}
 
-void SCQueue::add(SpriteController* child) { m_lChildren.add(child); }
+void SCQueue::add(SpriteController* child) { m_children.add(child); }
 
 void SCQueue::onStart(SmartPtr<Sprite> sprite) {
   QTRACE();
-  if (!m_lChildren.isEmpty()) m_lChildren[0]->onStart(sprite);
+  if (!m_children.isEmpty()) m_children[0]->onStart(sprite);
 }
 
 bool SCQueue::update(float dt, SmartPtr<Sprite> sprite) {
   QTRACE();
-  if (m_lChildren.isEmpty()) return true;
-  SpriteController* first = m_lChildren[0];
+  if (m_children.isEmpty()) return true;
+  SpriteController* first = m_children[0];
   if (first->update(dt, sprite)) {
-    m_lChildren.remove(first);
+    m_children.remove(first);
     delete first;
   }
   return false;
@@ -72,80 +133,80 @@ bool SCQueue::update(float dt, SmartPtr<Sprite> sprite) {
 
 bool SCQueue::finish(SmartPtr<Sprite> sprite) {
   QTRACE();
-  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->finish(sprite);
+  for (int i = 0; i < m_children.size(); ++i) m_children[i]->finish(sprite);
   return true;
 }
 
-int SCQueue::getControllerCount() { return m_lChildren.size(); }
+int SCQueue::getControllerCount() { return m_children.size(); }
 
 SpriteController* SCQueue::getController(int index) {
   QTRACE();
-  return m_lChildren[index];
+  return m_children[index];
 }
 
 // Set.
 
-SCSet::SCSet() {}
+SCSet::SCSet() : SpriteController(LazyTimer()) {}
 
-SCSet::SCSet(const Qel::List<SpriteController*>& children) : m_lChildren(children) {}
+SCSet::SCSet(const Qel::List<SpriteController*>& children) : SpriteController(LazyTimer()), m_children(children) {}
 
-SCSet::~SCSet() { deleteChildren(m_lChildren); }
+SCSet::~SCSet() {}
 
-void SCSet::add(SpriteController* child) { m_lChildren.add(child); }
+void SCSet::add(SpriteController* child) { m_children.add(child); }
 
 void SCSet::onStart(SmartPtr<Sprite> sprite) {
   QTRACE();
-  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->onStart(sprite);
+  for (int i = 0; i < m_children.size(); ++i) m_children[i]->onStart(sprite);
 }
 
 bool SCSet::update(float dt, SmartPtr<Sprite> sprite) {
   QTRACE();
   int i = 0;
-  while (i < m_lChildren.size()) {
-    SpriteController* c = m_lChildren[i];
+  while (i < m_children.size()) {
+    SpriteController* c = m_children[i];
     if (c->update(dt, sprite)) {
-      m_lChildren.removeAt(i);
+      m_children.removeAt(i);
       delete c;
     } else {
       ++i;
     }
   }
-  return m_lChildren.isEmpty();
+  return m_children.isEmpty();
 }
 
 bool SCSet::finish(SmartPtr<Sprite> sprite) {
   QTRACE();
-  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->finish(sprite);
+  for (int i = 0; i < m_children.size(); ++i) m_children[i]->finish(sprite);
   return true;
 }
 
-int SCSet::getControllerCount() { return m_lChildren.size(); }
+int SCSet::getControllerCount() { return m_children.size(); }
 
 SpriteController* SCSet::getController(int index) {
   QTRACE();
-  return m_lChildren[index];
+  return m_children[index];
 }
 
 // Loop.
 
-SCLoop::SCLoop() {}
+SCLoop::SCLoop() : SpriteController(LazyTimer()) {}
 
-SCLoop::SCLoop(const Qel::List<SpriteController*>& children) : m_lChildren(children) {}
+SCLoop::SCLoop(const Qel::List<SpriteController*>& children) : SpriteController(LazyTimer()), m_children(children) {}
 
-SCLoop::~SCLoop() { deleteChildren(m_lChildren); }
+SCLoop::~SCLoop() {}
 
-void SCLoop::add(SpriteController* child) { m_lChildren.add(child); }
+void SCLoop::add(SpriteController* child) { m_children.add(child); }
 
 void SCLoop::onStart(SmartPtr<Sprite> sprite) {
   QTRACE();
-  if (!m_lChildren.isEmpty()) m_lChildren[0]->onStart(sprite);
+  if (!m_children.isEmpty()) m_children[0]->onStart(sprite);
 }
 
 bool SCLoop::update(float dt, SmartPtr<Sprite> sprite) {
   QTRACE();
-  if (m_lChildren[m_iCurrent]->update(dt, sprite)) {
-    m_iCurrent = m_iCurrent + 1 < m_lChildren.size() ? m_iCurrent + 1 : 0;
-    SpriteController* next = m_lChildren[m_iCurrent];
+  if (m_children[m_iCurrent]->update(dt, sprite)) {
+    m_iCurrent = m_iCurrent + 1 < m_children.size() ? m_iCurrent + 1 : 0;
+    SpriteController* next = m_children[m_iCurrent];
     next->getTimer()->setElapsed(0.0f);
     next->onStart(sprite);
   }
@@ -154,7 +215,7 @@ bool SCLoop::update(float dt, SmartPtr<Sprite> sprite) {
 
 bool SCLoop::finish(SmartPtr<Sprite> sprite) {
   QTRACE();
-  for (int i = 0; i < m_lChildren.size(); ++i) m_lChildren[i]->finish(sprite);
+  for (int i = 0; i < m_children.size(); ++i) m_children[i]->finish(sprite);
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "anim/controllerarray.h"
 #include "core/listeners.h"
 #include "qel2/list.h"
 #include "qel2/random.h"
@@ -30,13 +31,22 @@ class SpriteController {
   // One update with the timer's remaining time.
   virtual bool finish(Qel::SmartPtr<Sprite> sprite);
 
-  Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
+  // The same timer at every call; it may outlive the controller.
+  Qel::SmartPtr<Timer> getTimer() const {
+    if (!m_pTimer) m_pTimer = new Timer(0.0f, 0);
+    return m_pTimer;
+  }
 
  protected:
+  // For controllers that never use their timer while running: it is made
+  // by the first getTimer.
+  struct LazyTimer {};
+  explicit SpriteController(LazyTimer);
+
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
 
-  Qel::SmartPtr<Timer> m_pTimer;
+  mutable Qel::SmartPtr<Timer> m_pTimer;
 };
 
 // Takes the sprite out of the mode that holds it; nothing when none does.
@@ -57,7 +67,7 @@ class SCQueue : public SpriteController {
   void add(SpriteController* child);
 
  private:
-  Qel::List<SpriteController*> m_lChildren;
+  ControllerArray m_children;
 };
 
 // Children run side by side; done in the frame its last child finished.
@@ -74,7 +84,7 @@ class SCSet : public SpriteController {
   void add(SpriteController* child);
 
  private:
-  Qel::List<SpriteController*> m_lChildren;
+  ControllerArray m_children;
 };
 
 // Children run one after another for ever; a finished child is restarted
@@ -90,7 +100,7 @@ class SCLoop : public SpriteController {
   void add(SpriteController* child);
 
  private:
-  Qel::List<SpriteController*> m_lChildren;
+  ControllerArray m_children;
   int m_iCurrent = 0;
 };
 

@@ -10,27 +10,16 @@ Timer::~Timer() {}
 
 void Timer::onUpdate(float dt) {
   QTRACE();
+  if (count(dt)) fire();
+}
+
+bool Timer::fire() {
+  QTRACE();
   // A timer embedded in another object has no count and is not protected.
   Qel::SmartPtr<Timer> keepAlive;
   if (getRefCount() > 0) keepAlive = this;
-
-  bool wasExpired = isExpired();
-  m_fElapsed += dt;
-  if (m_iFlags & CLAMP) {
-    if (m_fElapsed < 0.0f) m_fElapsed = 0.0f;
-    if (m_fElapsed > m_fDuration) m_fElapsed = m_fDuration;
-  }
-  if (isExpired() && !wasExpired) {
-    triggerCallback();
-    if (m_iFlags & REPEAT) restart();
-  }
-}
-
-bool Timer::advance(float dt) {
-  QTRACE();
-  Qel::SmartPtr<Timer> keepAlive;
-  if (getRefCount() > 0) keepAlive = this;
-  onUpdate(dt);
+  triggerCallback();
+  if (m_iFlags & REPEAT) restart();
   return isExpired();
 }
 
@@ -50,12 +39,6 @@ void Timer::setDuration(float duration, bool restartNow) {
   QTRACE();
   m_fDuration = duration;
   if (restartNow) restart();
-}
-
-float Timer::getProgress() const {
-  QTRACE();
-  if (m_fDuration == 0.0f) return isExpired() ? 1.0f : 0.0f;
-  return m_fElapsed / m_fDuration;
 }
 
 float Timer::getRemainingFraction() const {

@@ -22,9 +22,13 @@ class Timer : public CallbackTrigger, public IUpdateTarget {
   // A timer held by a SmartPtr stays alive until the call returns, even when
   // its callback drops the last outside reference.
   void onUpdate(float dt) override;
-  // onUpdate(dt), then isExpired(); also keeps a counted timer alive until
-  // it returns.
-  bool advance(float dt);
+  // Counts and fires as onUpdate(dt) does, then answers isExpired(); also
+  // keeps a counted timer alive until it returns. Counted inline: only a
+  // firing frame leaves the line.
+  bool advance(float dt) {
+    if (count(dt)) return fire();
+    return isExpired();
+  }
   bool isExpired() const { return m_fDuration <= m_fElapsed; }
   // Starts the next period; see KEEP_REMAINDER.
   void restart();
@@ -36,13 +40,31 @@ class Timer : public CallbackTrigger, public IUpdateTarget {
   // These two never fire.
   void setElapsed(float t) { m_fElapsed = t; }
   void setRemaining(float t) { m_fElapsed = m_fDuration - t; }
-  float getProgress() const;
+  float getProgress() const {
+    if (m_fDuration == 0.0f) return isExpired() ? 1.0f : 0.0f;
+    return m_fElapsed / m_fDuration;
+  }
   float getRemainingFraction() const;
   int getFlags() const { return m_iFlags; }
   // Stores the flags and applies them at once (an update of 0).
   void setFlags(int flags);
 
  private:
+  // Adds dt (clamped with CLAMP); true when the timer has just expired.
+  bool count(float dt) {
+    bool wasExpired = isExpired();
+    m_fElapsed += dt;
+    if (m_iFlags & CLAMP) {
+      if (m_fElapsed < 0.0f) m_fElapsed = 0.0f;
+      if (m_fElapsed > m_fDuration) m_fElapsed = m_fDuration;
+    }
+    return isExpired() && !wasExpired;
+  }
+  // Calls back and restarts with REPEAT; answers isExpired() afterwards. A
+  // counted timer stays alive until it returns, since the callback may drop
+  // the last reference.
+  bool fire();
+
   float m_fDuration;
   float m_fElapsed;
   int m_iFlags;

@@ -278,15 +278,15 @@ Rect Sprite::getContentBounds() {
 
 void Sprite::addController(SpriteController* controller) {
   QTRACE();
-  m_lControllers.add(controller);
+  m_controllers.add(controller);
   if (!m_animatedMembership.layerNode && m_pOwner) m_pOwner->addAnimatedSprite(SmartPtr<Sprite>(this));
   controller->onStart(SmartPtr<Sprite>(this));
 }
 
 void Sprite::takeController(SpriteController* c, bool destroy) {
-  for (auto* n = m_lControllers.iterFirst(); n; n = m_lControllers.iterNext()) {
-    if (n->value == c) {
-      m_lControllers.iterRemove();
+  for (int i = 0; i < m_controllers.size(); ++i) {
+    if (m_controllers[i] == c) {
+      m_controllers.removeAt(i);
       if (destroy) delete c;
       return;
     }
@@ -303,8 +303,8 @@ void Sprite::updateControllers(float dt) {
   if (m_bControllersPaused) return;
   SmartPtr<Sprite> self(this);
   int i = 0;
-  while (i < m_lControllers.size()) {
-    SpriteController* c = m_lControllers[i];
+  while (i < m_controllers.size()) {
+    SpriteController* c = m_controllers[i];
     if (c->update(dt, self))
       takeController(c, true);
     else
@@ -316,8 +316,8 @@ void Sprite::finishControllers() {
   QTRACE();
   SmartPtr<Sprite> self(this);
   int i = 0;
-  while (i < m_lControllers.size()) {
-    SpriteController* c = m_lControllers[i];
+  while (i < m_controllers.size()) {
+    SpriteController* c = m_controllers[i];
     if (c->finish(self))
       takeController(c, true);
     else
@@ -325,19 +325,17 @@ void Sprite::finishControllers() {
   }
 }
 
-int Sprite::getControllerCount() { return m_lControllers.size(); }
+int Sprite::getControllerCount() { return m_controllers.size(); }
 
 SpriteController* Sprite::getController(int index) {
   QTRACE();
-  return m_lControllers[index];
+  return m_controllers[index];
 }
 
 void Sprite::clearControllers() {
   QTRACE();
   // Taken off first, so a controller's destructor sees a consistent list.
-  Qel::List<SpriteController*> old = m_lControllers;
-  m_lControllers.clear();
-  for (auto* n = old.iterFirst(); n; n = old.iterNext()) delete n->value;
+  m_controllers.deleteAll();
 }
 
 bool Sprite::areControllersPaused() { return m_bControllersPaused; }

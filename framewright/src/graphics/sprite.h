@@ -5,6 +5,7 @@
 // layout tables: size, position, layer, visibility and clipping.
 #pragma once
 
+#include "anim/controllerarray.h"
 #include "core/color.h"
 #include "graphics/image.h"
 #include "core/point.h"
@@ -253,7 +254,7 @@ class Sprite : public IVisualObject {
   int m_iDrawMode = DRAW_COLOR;
   int m_iBlendingMode = 0;
   bool m_bStencilTest = false;
-  Qel::List<SpriteController*> m_lControllers;
+  ControllerArray m_controllers;
   bool m_bControllersPaused = false;
   Qel::List<Point> m_lPoints;
   int m_iPointListStamp = -1;
@@ -266,8 +267,8 @@ class Sprite : public IVisualObject {
 
 template <class T>
 T* Sprite::findController(int startIndex) {
-  for (int i = startIndex; i < m_lControllers.size(); ++i) {
-    T* c = dynamic_cast<T*>(m_lControllers[i]);
+  for (int i = startIndex; i < m_controllers.size(); ++i) {
+    T* c = dynamic_cast<T*>(m_controllers[i]);
     if (c) return c;
   }
   return nullptr;

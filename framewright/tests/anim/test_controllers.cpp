@@ -292,4 +292,155 @@ TEST_F(ControllerTest, BlendingModeControllerActsOnce) {
   EXPECT_EQ(sprite->getControllerCount(), 0);
 }
 
+// Children are updated in their order and deleted the moment they are done,
+// the others keeping their order and indexes.
+TEST_F(ControllerTest, SetOfFiveKeepsUpdateAndDeleteOrder) {
+  Probe* a = new Probe(log, "a", 2);
+  Probe* c = new Probe(log, "c", 3);
+  Probe* e = new Probe(log, "e", 2);
+  SCSet* set = new SCSet(Qel::List<SpriteController*>(a, new Probe(log, "b", 1), c, new Probe(log, "d", 1), e));
+  sprite->addController(set);
+  log.clear();
+  sprite->updateControllers(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a update 0.50", "b update 0.50", "b deleted", "c update 0.50",
+                                           "d update 0.50", "d deleted", "e update 0.50"}));
+  ASSERT_EQ(set->getControllerCount(), 3);
+  EXPECT_EQ(set->getController(0), a);
+  EXPECT_EQ(set->getController(1), c);
+  EXPECT_EQ(set->getController(2), e);
+  log.clear();
+  sprite->updateControllers(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a update 0.50", "a deleted", "c update 0.50", "e update 0.50", "e deleted"}));
+  ASSERT_EQ(set->getControllerCount(), 1);
+  EXPECT_EQ(set->getController(0), c);
+  log.clear();
+  sprite->updateControllers(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"c update 0.50", "c deleted"}));
+  EXPECT_EQ(sprite->getControllerCount(), 0);
+}
+
+TEST_F(ControllerTest, QueueOfFourKeepsUpdateAndDeleteOrder) {
+  Probe* b = new Probe(log, "b", 2);
+  Probe* c = new Probe(log, "c", 1);
+  Probe* d = new Probe(log, "d", 1);
+  SCQueue* q = new SCQueue(Qel::List<SpriteController*>(new Probe(log, "a", 1), b, c, d));
+  sprite->addController(q);
+  sprite->updateControllers(0.25f);
+  ASSERT_EQ(q->getControllerCount(), 3);
+  EXPECT_EQ(q->getController(0), b);
+  EXPECT_EQ(q->getController(2), d);
+  EXPECT_EQ(runUntilEmpty(0.25f, 10), 5);  // b twice, c, d, then the queue
+  EXPECT_EQ(log, (std::vector<std::string>{"a start", "a update 0.25", "a deleted", "b update 0.25", "b update 0.25",
+                                           "b deleted", "c update 0.25", "c deleted", "d update 0.25", "d deleted"}));
+
+  // Deleted with children left: they go in their order.
+  log.clear();
+  delete new SCQueue(Qel::List<SpriteController*>(new Probe(log, "w", 0), new Probe(log, "x", 0),
+                                                   new Probe(log, "y", 0), new Probe(log, "z", 0)));
+  EXPECT_EQ(log, (std::vector<std::string>{"w deleted", "x deleted", "y deleted", "z deleted"}));
+  log.clear();
+  SCSet* set = new SCSet();
+  for (const char* name : {"p", "q", "r", "s", "t"}) set->add(new Probe(log, name, 0));
+  delete set;
+  EXPECT_EQ(log, (std::vector<std::string>{"p deleted", "q deleted", "r deleted", "s deleted", "t deleted"}));
+}
+
+TEST_F(ControllerTest, IndexLookupsAfterRemovalsAndOutOfRange) {
+  SCSet* set = new SCSet();
+  for (int i = 0; i < 5; ++i) set->add(new SCDelay(0.25f * static_cast<float>(i + 1)));
+  SpriteController* longest = set->getController(4);
+  sprite->addController(set);
+  sprite->updateControllers(0.5f);  // the first two are done
+  struct Case {
+    int index;
+    const char* message;
+  } cases[] = {{3, "List index out of range : 3 (have 3)"},
+               {-1, "List index out of range : -1 (have 3)"},
+               {100, "List index out of range : 100 (have 3)"}};
+  EXPECT_EQ(set->getController(2), longest);
+  for (const Case& c : cases) {
+    try {
+      set->getController(c.index);
+      ADD_FAILURE() << c.index;
+    } catch (Qel::FatalErrorException& e) {
+      EXPECT_STREQ(e.getMessage(), c.message);
+    }
+  }
+  SCQueue q(Qel::List<SpriteController*>(new SCDelay(1.0f), new SCDelay(1.0f)));
+  try {
+    q.getController(2);
+    FAIL();
+  } catch (Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "List index out of range : 2 (have 2)");
+  }
+
+  // The sprite's own list: a removal in the middle keeps the order.
+  SmartPtr<Sprite> other(new Sprite());
+  std::vector<SpriteController*> added;
+  for (int i = 0; i < 4; ++i) {
+    added.push_back(new SCDelay(1.0f));
+    other->addController(added.back());
+  }
+  other->removeController(added[1]);
+  ASSERT_EQ(other->getControllerCount(), 3);
+  EXPECT_EQ(other->getController(1), added[2]);
+  EXPECT_EQ(other->getController(2), added[3]);
+  try {
+    other->getController(3);
+    FAIL();
+  } catch (Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "List index out of range : 3 (have 3)");
+  }
+}
+
+// getTimer answers one timer per controller, composites included, and the
+// timer stays usable after the controller is gone.
+TEST_F(ControllerTest, TimerIsSharedAndOutlivesItsController) {
+  struct Kind {
+    const char* name;
+    SpriteController* (*make)();
+  } kinds[] = {
+      {"queue", [] { return static_cast<SpriteController*>(new SCQueue()); }},
+      {"set", [] { return static_cast<SpriteController*>(new SCSet()); }},
+      {"loop", [] { return static_cast<SpriteController*>(new SCLoop()); }},
+      {"delay", [] { return static_cast<SpriteController*>(new SCDelay(1.0f)); }},
+  };
+  for (const Kind& k : kinds) {
+    SpriteController* c = k.make();
+    SmartPtr<Timer> timer = c->getTimer();
+    ASSERT_TRUE(timer) << k.name;
+    EXPECT_EQ(c->getTimer().get(), timer.get()) << k.name;
+    timer->setDuration(2.0f, true);
+    EXPECT_EQ(c->getTimer()->getDuration(), 2.0f) << k.name;
+    delete c;
+    EXPECT_EQ(timer->getRefCount(), 1) << k.name;
+    EXPECT_FALSE(timer->advance(0.5f)) << k.name;
+    EXPECT_FLOAT_EQ(timer->getElapsed(), 0.5f) << k.name;
+  }
+}
+
+// The loop restarts a composite child through the child's timer and onStart.
+TEST_F(ControllerTest, LoopRestartsACompositeChild) {
+  SCDelay* d = new SCDelay(1.0f);
+  SCQueue* q = new SCQueue(Qel::List<SpriteController*>(new Probe(log, "p", 1)));
+  sprite->addController(new SCLoop(Qel::List<SpriteController*>(d, q)));
+  sprite->updateControllers(0.5f);
+  EXPECT_TRUE(log.empty());
+  sprite->updateControllers(0.5f);  // the delay is done: the queue starts
+  EXPECT_EQ(log, (std::vector<std::string>{"p start"}));
+  EXPECT_EQ(q->getTimer()->getElapsed(), 0.0f);
+  sprite->updateControllers(0.5f);  // the probe is done
+  sprite->updateControllers(0.5f);  // the empty queue is done: the delay again
+  EXPECT_EQ(log, (std::vector<std::string>{"p start", "p update 0.50", "p deleted"}));
+  EXPECT_FLOAT_EQ(d->getTimer()->getElapsed(), 0.0f);
+  q->getTimer()->setElapsed(3.0f);
+  sprite->updateControllers(0.5f);
+  sprite->updateControllers(0.5f);  // the queue again, its timer restarted
+  EXPECT_EQ(q->getTimer()->getElapsed(), 0.0f);
+  EXPECT_EQ(q->getControllerCount(), 0);
+  sprite->updateControllers(0.5f);
+  EXPECT_FLOAT_EQ(d->getTimer()->getElapsed(), 0.0f);
+  EXPECT_EQ(sprite->getControllerCount(), 1);
+}
+
 }  // namespace

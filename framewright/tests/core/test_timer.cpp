@@ -250,4 +250,22 @@ TEST(TimerTest, EmbeddedTimerIsNotCounted) {
   EXPECT_EQ(owner.timer.getRefCount(), 0);
 }
 
+// advance counts exactly as onUpdate does and answers isExpired afterwards.
+TEST(TimerTest, AdvanceMatchesOnUpdate) {
+  const float steps[] = {0.3f, 0.4f, 0.5f, -0.2f, 1.7f, 0.0f, 0.25f, 2.5f};
+  for (int flags : {0, Timer::CLAMP, Timer::REPEAT, Timer::REPEAT | Timer::KEEP_REMAINDER, Timer::CLAMP | Timer::REPEAT}) {
+    CallbackLog byUpdate, byAdvance;
+    Timer a(1.0f, flags), b(1.0f, flags);
+    a.setCallback(&byUpdate, 1, 0);
+    b.setCallback(&byAdvance, 1, 0);
+    for (float dt : steps) {
+      a.onUpdate(dt);
+      EXPECT_EQ(b.advance(dt), a.isExpired()) << flags << " " << dt;
+      EXPECT_FLOAT_EQ(b.getElapsed(), a.getElapsed()) << flags << " " << dt;
+      EXPECT_EQ(byAdvance.calls.size(), byUpdate.calls.size()) << flags << " " << dt;
+    }
+    EXPECT_FALSE(byUpdate.calls.empty()) << flags;
+  }
+}
+
 }  // namespace

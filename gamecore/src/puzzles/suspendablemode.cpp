@@ -4,6 +4,7 @@
 #include <qel2/trace.h>
 
 #include "core/gameapp.h"
+#include "puzzles/puzzle.h"
 
 namespace {
 
@@ -16,8 +17,12 @@ Registry*& registry() {
 
 bool builtInsRegistered = false;
 
+SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
+  return new Puzzle(args.isEmpty() ? "" : args.get(0).getChars());
+}
+
 // The factories of the puzzles the library itself carries.
-void registerBuiltInFactories() {}
+void registerBuiltInFactories() { SuspendableModeManager::registerFactory("Puzzle", makePuzzle); }
 
 }  // namespace
 
@@ -47,7 +52,10 @@ SuspendableModeManager::SuspendableModeManager()
 
 SuspendableModeManager::~SuspendableModeManager() {
   QTRACE();
+  // Nothing else owns a mode that is off the stack.
+  Qel::List<SuspendableMode*> modes = m_hSuspended->getValues();
   m_hSuspended->clear();
+  for (int i = 0; i < modes.size(); ++i) delete modes[i];
 }
 
 bool SuspendableModeManager::registerFactory(const char* type, Factory factory) {
@@ -91,9 +99,22 @@ SuspendableMode* SuspendableModeManager::activateSuspendableMode(const char* typ
 
 void SuspendableModeManager::suspendMode(SuspendableMode* mode) {
   QTRACE();
-  m_hSuspended->set(mode->getName(), mode);
-  mode->onSuspend();
-  mode->GameMode::suspendMode();
+  Qel::String name = mode->getName();
+  SuspendableMode* earlier = m_hSuspended->hasKey(name) ? m_hSuspended->get(name) : nullptr;
+  m_hSuspended->set(name, mode);
+  try {
+    mode->onSuspend();
+    mode->GameMode::suspendMode();
+  } catch (...) {
+    // A mode that stays on the stack is not set aside.
+    if (earlier)
+      m_hSuspended->set(name, earlier);
+    else
+      m_hSuspended->remove(name);
+    throw;
+  }
+  // The mode set aside earlier under the name can't be reached any more.
+  if (earlier && earlier != mode) delete earlier;
 }
 
 SuspendableMode* SuspendableModeManager::getSuspended(const char* instance) {

@@ -1,0 +1,68 @@
+#include "hmcutsceneplayer.h"
+
+#include <cstring>
+
+#include "core/gameapp.h"
+#include "platform/soundtrackmanager.h"
+#include "ui/custombutton.h"
+
+using Qel::SmartPtr;
+
+namespace {
+HMCursorContextHook s_cursorHook = nullptr;
+}  // namespace
+
+void setCutsceneCursorHook(HMCursorContextHook hook) { s_cursorHook = hook; }
+
+HMCursorContextHook getCutsceneCursorHook() { return s_cursorHook; }
+
+void setCutsceneCursorContext(const char* name, bool on) {
+  if (s_cursorHook) s_cursorHook(name, on);
+}
+
+HMCutscenePlayer::HMCutscenePlayer(const char* sceneFile) : CutscenePlayer(sceneFile) {
+  QTRACE();
+  addFlags(FLAG_SEE_THROUGH);
+  if (std::strcmp(sceneFile, SCENE_WITHOUT_BACKDROP) != 0) {
+    SmartPtr<Image> black = createImage(128, 64, false);
+    black->fill(Color(0, 0, 0, 255));
+    m_pBackdrop = SmartPtr<Sprite>(new Sprite(black, 0, 0, -1000));
+    addSprite(m_pBackdrop);
+    // 1280 x 768 from the top left corner.
+    m_pBackdrop->setScaleXY(10.0f, 12.0f);
+  }
+}
+
+HMCutscenePlayer::~HMCutscenePlayer() {}
+
+void HMCutscenePlayer::setupUI() {
+  QTRACE();
+  SmartPtr<CustomButton> skip(
+      new CustomButton(CB_SKIP, "cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high", "cs_btn_skip_normal"));
+  m_pSkipButton = SmartPtr<Button>(skip.get());
+  skip->setLayer(10000);
+  addControl(SmartPtr<Sprite>(skip.get()));
+  skip->setPositionInts(GameApp::getInstance()->getScreenWidth() - skip->getWidth(), 0);
+}
+
+void HMCutscenePlayer::onPauseEvent(bool) {}
+
+void HMCutscenePlayer::onBecomeTop() {
+  QTRACE();
+  CutscenePlayer::onBecomeTop();
+  setCutsceneCursorContext("HMMenu", true);
+  SoundtrackManager* music = GameApp::getInstance()->getSoundtrackManager();
+  if (music && music->hasContext("Cinematic")) music->setContext("Cinematic", SoundtrackManager::MODE_FADE);
+}
+
+void HMCutscenePlayer::onLosingTop(GameMode* newTop) {
+  QTRACE();
+  CutscenePlayer::onLosingTop(newTop);
+  setCutsceneCursorContext("HMMenu", false);
+}
+
+void HMCutscenePlayer::onEndMode() {
+  QTRACE();
+  CutscenePlayer::onEndMode();
+  setCutsceneCursorContext("HMMenu", false);
+}

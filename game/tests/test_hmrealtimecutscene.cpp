@@ -1,0 +1,231 @@
+// The game's dialogue scene: its look, name plates, fonts, reading times,
+// clicks, music, cursor and the painter's cloud effect.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "anim/appearancecontrollers.h"
+#include "cutscenegamekit.h"
+#include "hmrealtimecutscene.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+class HMRealtimeTest : public hmcstest::GameCutsceneTest {
+ protected:
+  void SetUp() override {
+    GameCutsceneTest::SetUp();
+    textFont = addFont("HM::CutsceneText", 20);
+    addFont("HM::CutsceneName", 10);
+    solid("ui_cutscene_dialogue_bg", 1024, 200, Color(90, 60, 30, 255));
+    solid("ssp_top_label", 120, 40, Color(30, 30, 30, 255));
+    solid("cs_btn_skip_normal", 70, 30, Color(200, 200, 200, 255));
+    solid("cs_btn_skip_pressed", 70, 30, Color(100, 100, 100, 255));
+    solid("cs_btn_skip_high", 70, 30, Color(250, 250, 250, 255));
+    solid("btn_next_normal", 50, 20, Color(0, 200, 0, 255));
+    solid("maid_normal", 40, 80, Color(255, 0, 0, 255));
+    solid("painter_ghost_aura_normal", 60, 100, Color(200, 200, 255, 255));
+    solid("cloud", 4, 4, Color(255, 255, 255, 255));
+    addFile("painter_ghost_clouds.emitter", "image cloud\nemissionrate 16\nmaxparticles 50\nlifetimerange 10 10");
+    audio().sampleLoader.names = {"voiced"};
+    Qel::randomElementGenerator<Qel::String>().seed(5);
+    app->getStringTable().set("CS_CHAR_MAID", "Marian");
+    app->getStringTable().set("SHORT", "Good day.");
+    app->getStringTable().set("VOICED", "I heard it.");
+    app->getStringTable().set("TEN", "one two three four five six seven eight nine ten");
+    std::string longText;
+    for (int i = 0; i < 200; ++i) longText += "wordy ";
+    app->getStringTable().set("LONG", longText.c_str());
+  }
+  HMRealtimeCutscene* start(const std::string& script, const char* name = "scene.txt") {
+    addFile(name, script);
+    mode = new HMRealtimeCutscene(&owner, name);
+    app->pushMode(mode);
+    return mode;
+  }
+  std::string text() { return mode->getTextLabel()->getText().getChars(); }
+
+  HMRealtimeCutscene* mode = nullptr;  // owned by the app
+  cstest::RecTarget owner;
+  SmartPtr<Font> textFont;
+};
+
+TEST_F(HMRealtimeTest, TheGamesLook) {
+  start("Wait 1\n");
+  EXPECT_EQ(mode->getFlags() & (GameMode::FLAG_ACTIVE | GameMode::FLAG_SEE_THROUGH),
+            GameMode::FLAG_ACTIVE | GameMode::FLAG_SEE_THROUGH);
+  EXPECT_EQ(mode->getDialoguePanel()->getLayer(), 101);
+  EXPECT_EQ(mode->getDialoguePanel()->getImage()->getWidth(), 1024);
+  EXPECT_EQ(mode->getNameBox()->getX(), -1000);
+  EXPECT_EQ(mode->getNameBox()->getLayer(), 103);
+  EXPECT_EQ(mode->getTextLabel()->getX(), 112);
+  EXPECT_EQ(mode->getTextLabel()->getY(), 693);
+  EXPECT_EQ(mode->getTextLabel()->getFixedTextWidth(), 750);
+  EXPECT_EQ(mode->getTextLabel()->getFont()->getSize(), 20);
+  EXPECT_EQ(mode->getNameText()->getLayer(), 104);
+  EXPECT_EQ(mode->getNameText()->getWidth(), 180);
+  EXPECT_FALSE(mode->getNameLabel()->isVisible());  // also after its font was set
+  // The skip picture's pixels end at x = 995 and start at y = 5.
+  EXPECT_EQ(mode->getSkipButton()->getX(), 995 - 70);
+  EXPECT_EQ(mode->getSkipButton()->getY(), 5);
+  EXPECT_EQ(mode->getSkipButton()->getLayer(), 105);
+  ASSERT_TRUE(mode->getNextButton());
+  EXPECT_EQ(mode->getNextButton()->getX(), 892);
+  EXPECT_EQ(mode->getNextButton()->getY(), 716);
+  EXPECT_FALSE(mode->getMenuButton());  // no menu in the game's look
+}
+
+TEST_F(HMRealtimeTest, ALineWaitsForAClickOrNextWhateverItsLengthOrVoice) {
+  start("AddCharacter maid 300\nCharacterSpeak maid | short\nCharacterSpeak maid | voiced\n"
+        "Speak 100 | Bob | long\nSpeak 100 | Bob | short\n");
+  EXPECT_FALSE(mode->isContinueTimerOn());
+  steps(200);
+  EXPECT_EQ(text(), "Good day.");
+  mode->onMouseButtonUp(GameApp::BUTTON_LEFT, 1, 1);
+  EXPECT_EQ(text(), "I heard it.");
+  steps(2);
+  audio().finish(0);
+  steps(200);
+  EXPECT_EQ(text(), "I heard it.");
+  mode->getNextButton()->triggerCallback();  // Next does what a click does
+  EXPECT_EQ(text().substr(0, 5), "wordy");
+  steps(200);
+  mode->getNextButton()->triggerCallback();
+  EXPECT_EQ(text(), "Good day.");
+}
+
+TEST_F(HMRealtimeTest, NamePlateOnTheSideTheSpeakerFaces) {
+  start("AddCharacter maid 300\nCharacterSpeak maid | short\nAddCharacter maid 800\nCharacterSpeak maid | short\n");
+  const int w = 120;
+  EXPECT_EQ(mode->getNameBox()->getX(), 301 - w / 2);
+  EXPECT_EQ(mode->getNameBox()->getY(), 578);
+  EXPECT_EQ(std::string(mode->getNameText()->getText().getChars()), "Marian");
+  // The name text centred on the plate, 5 pixels down.
+  EXPECT_EQ(mode->getNameText()->getX(), 301 - w / 2 + 60 - 90);
+  EXPECT_EQ(mode->getNameText()->getY(), 578 + 20 - 15 + 5);
+  steps(1);
+  mode->onCallback(CutsceneMode::CB_CONTINUE, 0);
+  EXPECT_EQ(mode->findCharacter("maid")->sprite->getScaleX(), -1.0f);  // drawn mirrored
+  EXPECT_EQ(mode->getNameBox()->getX(), 722 - w / 2);
+  EXPECT_EQ(mode->getNameText()->getX(), 722 - w / 2 + 60 - 90);
+}
+
+TEST_F(HMRealtimeTest, LongLinesGetSmallerFontsNeverLarger) {
+  start("AddCharacter maid 300\nCharacterSpeak maid | short\nCharacterSpeak maid | long\nSpeak 1 | a | long\n"
+        "Speak 1 | a | short\n");
+  const int shortSize = mode->getTextLabel()->getFont()->getSize();
+  EXPECT_EQ(shortSize, 20);
+  steps(1);
+  mode->onCallback(CutsceneMode::CB_CONTINUE, 0);
+  const int longSize = mode->getTextLabel()->getFont()->getSize();
+  EXPECT_LT(longSize, 20);
+  mode->onCallback(CutsceneMode::CB_CONTINUE, 0);
+  // Speak fits into 637 x 90, less room than 750 x 130.
+  EXPECT_LT(mode->getTextLabel()->getFont()->getSize(), longSize);
+  mode->onCallback(CutsceneMode::CB_CONTINUE, 0);
+  EXPECT_EQ(mode->getTextLabel()->getFont()->getSize(), 20);
+}
+
+TEST_F(HMRealtimeTest, ReadingTimes) {
+  struct Case {
+    const char* key;
+    float seconds;
+  };
+  const Case cases[] = {{"short", 3.0f}, {"ten", 4.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    start(std::string("Speak 1 | a | ") + c.key + "\n");
+    ASSERT_TRUE(mode->getContinueTimer());
+    EXPECT_FLOAT_EQ(mode->getContinueTimer()->getDuration(), c.seconds);
+    EXPECT_FLOAT_EQ(mode->getSpeechEndTime(), c.seconds);
+    mode->onCallback(CutsceneMode::CB_END, 0);
+  }
+}
+
+TEST_F(HMRealtimeTest, MusicFallsBackToSceneAndOtherwiseStays) {
+  struct Case {
+    std::set<std::string> contexts;
+    std::vector<std::string> switches;
+  };
+  const Case cases[] = {
+      {{"cutscene::scene.txt", "scene"}, {"CutScene::scene.txt 0"}},
+      {{"scene"}, {"Scene 0"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    music()->contexts = c.contexts;
+    music()->switches.clear();
+    start("Wait 1\n");
+    EXPECT_EQ(music()->switches, c.switches);
+    mode->onCallback(CutsceneMode::CB_END, 0);
+  }
+}
+
+TEST_F(HMRealtimeTest, CursorWhileOnTop) {
+  SmartPtr<Image> arrow = app->createImage(8, 8, true);
+  app->getTheme()->setDefaultCursor(arrow);
+  app->showCursor(false);
+  start("Wait 1\n");
+  EXPECT_TRUE(app->isCursorShown());
+  EXPECT_EQ(takeCursors(), std::vector<std::string>({"HMMenu on"}));
+  app->pushMode(new apptest::RecMode("over", &events));
+  EXPECT_EQ(takeCursors(), std::vector<std::string>({"HMMenu off"}));
+  app->getTopMode()->endMode();
+  EXPECT_EQ(takeCursors(), std::vector<std::string>({"HMMenu on"}));
+  mode->onCallback(CutsceneMode::CB_END, 0);
+  EXPECT_EQ(takeCursors(), std::vector<std::string>({"HMMenu off"}));
+}
+
+TEST_F(HMRealtimeTest, ThePaintersCloudsFollowHerAndLiveOutWhenSheGoes) {
+  start("AddCharacter painter_ghost_aura 500 3 100\nShowCharacter painter_ghost_aura 0\nWait 1\n"
+        "HideCharacter painter_ghost_aura 0\nWait 1\nAddCharacter maid 300\nShowCharacter maid 0\nWait 1\n");
+  ASSERT_TRUE(mode->getAura());
+  ParticleEmitter* aura = mode->getAura().get();
+  CSCharacter* ghost = mode->findCharacter("painter_ghost_aura");
+  EXPECT_EQ(aura->getPosition().x, ghost->sprite->getBounds().getCenter().x);
+  EXPECT_EQ(aura->getPosition().y, ghost->sprite->getBounds().getCenter().y);
+  EXPECT_EQ(aura->getLayer(), ghost->sprite->getLayer() + 2);
+  steps(2);
+  const int clouds = mode->getAura()->getParticleCount();
+  EXPECT_GT(clouds, 0);
+  steps(2);  // hidden: the clouds are handed to the mode, no new ones
+  EXPECT_FALSE(mode->getAura());
+  EXPECT_GE(mode->getParticles().size(), clouds);
+  steps(8);
+  EXPECT_FALSE(mode->getAura());  // only her name brings the clouds
+}
+
+TEST_F(HMRealtimeTest, OpeningFadeKeepsTheModeSeeThroughAndAnEndDuringItStillFadesOut) {
+  start("FadeStart\nFadeEnd\nAddCharacter maid 300\n");
+  EXPECT_TRUE(mode->isFadingIn());
+  steps(2);
+  EXPECT_FALSE(mode->isFadingIn());
+  EXPECT_NE(mode->getFlags() & GameMode::FLAG_SEE_THROUGH, 0);
+  // The name text fades with the panel.
+  EXPECT_TRUE(mode->getNameText()->findController<SCLinearFade>(0));
+  EXPECT_NE(app->getTopMode(), nullptr);
+  steps(2);
+  EXPECT_EQ(mode->getState(), GameMode::STATE_ENDED);
+}
+
+TEST_F(HMRealtimeTest, ScriptErrorsOfTheGamesLines) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ShowCharacter painter_ghost_aura", "Assertion failed : lTokens.size() >= 3"},
+      {"HideCharacter x", "Assertion failed : lTokens.size() >= 3"},
+      {"Speak 1 | a", "Assertion failed : lSpec.size() >= 3"},
+      {"CharacterSpeak maid x y", "Assertion failed : lSpec.size() >= 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error = cstest::failure([&] { start(c.script); });
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+}  // namespace

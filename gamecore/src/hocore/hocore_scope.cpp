@@ -1,0 +1,41 @@
+// The mode's scope effects: registering scene sprites, showing the views
+// while the pointer is over the scene, toggling.
+#include "core/gameapp.h"
+#include "hocore/hiddenobjectcore.h"
+#include "hocore/scopeeffect.h"
+
+using Qel::SmartPtr;
+
+void HiddenObjectCore::updateScopeEffect() {
+  QTRACE();
+  if (m_lScopeEffects.isEmpty()) return;
+  Point p = GameMode::getApp()->getMousePoint();
+  bool show = m_pBackground && m_pBackground->hitTestBounds(p) && m_bScopeEffect;
+  showScopeEffect(show);
+  for (int i = 0; i < m_lScopeEffects.size(); ++i) {
+    m_lScopeEffects[i]->setPosition(p);
+    m_lScopeEffects[i]->refresh();
+  }
+}
+
+void HiddenObjectCore::showScopeEffect(bool show) {
+  QTRACE();
+  if (m_lScopeEffects.isEmpty()) return;
+  GameApp* app = GameMode::getApp();
+  // A held item keeps the system cursor hidden.
+  if (app->getTopMode() == this) app->showCursor(!show && !m_pCurrentItem);
+  for (int i = 0; i < m_lScopeEffects.size(); ++i) m_lScopeEffects[i]->setVisible(show);
+}
+
+void HiddenObjectCore::addScopeSprite(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  for (int i = 0; i < m_lScopeEffects.size(); ++i) {
+    if (dynamic_cast<MagnifyingGlass*>(m_lScopeEffects[i])) sprite->setScale(0.5f);
+    m_lScopeEffects[i]->addSprite(sprite, sprite->getLayer() + 2);
+  }
+}
+
+void HiddenObjectCore::removeScopeSprite(SmartPtr<Sprite> sprite) {
+  QTRACE();
+  for (int i = 0; i < m_lScopeEffects.size(); ++i) m_lScopeEffects[i]->removeSprite(sprite);
+}

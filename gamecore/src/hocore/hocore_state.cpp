@@ -1,0 +1,321 @@
+// The saved state of a scene: the scene part and the global part written as
+// object streams, escaped into text in an HOSaveData record, and read back
+// into a scene that was loaded but not built.
+#include <memory>
+#include <vector>
+
+#include <qel2/memstream.h>
+
+#include "core/gameapp.h"
+#include "hocore/hiddenobjectcore.h"
+
+using Qel::List;
+using Qel::ObjectStreamer;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+constexpr int kSceneVersion = 2;
+constexpr uint32_t kStart = 0xAA55AA55u;
+constexpr uint32_t kConditions = 0x12345678u;
+constexpr uint32_t kItems = 0xF00D1234u;
+constexpr uint32_t kSceneItems = 0x0C0FFEE0u;
+constexpr uint32_t kGroups = 0xBEEFD00Du;
+constexpr uint32_t kEmitters = 0x12344321u;
+constexpr uint32_t kQueue = 0xFE0FE0E5u;
+constexpr uint32_t kSamples = 0xF0F0D00Du;
+
+// A read-only view whose reads never come short: a saved state that ends
+// early is damaged, not padded with zeros.
+class StrictReader : public Qel::MemStream {
+ public:
+  StrictReader(const void* bytes, int count) : Qel::MemStream(bytes, count) {}
+  int read(int size, void* buffer) override {
+    int got = Qel::MemStream::read(size, buffer);
+    if (got < size) QTHROW(Qel::BadStreamFormatException, "Saved state ends early");
+    return got;
+  }
+};
+
+void writeCheckpoint(ObjectStreamer& s, uint32_t value) { s.writeULong(value); }
+
+void checkpoint(ObjectStreamer& s, uint32_t expected) {
+  uint32_t got = 0;
+  s.readULong(got);
+  if (got != expected)
+    QTHROWF(Qel::FatalErrorException, "Wrong checkpoint - expected 0x%08X, got 0x%08X", expected, got);
+}
+
+void readMarker(ObjectStreamer& s) {
+  char marker = 0;
+  s.readChar(marker);
+}
+
+List<String> itemNames(const List<SmartPtr<HOItem>>& items) {
+  List<String> out;
+  for (int i = 0; i < items.size(); ++i) out.add(items[i]->sName);
+  return out;
+}
+
+// The text of the record, un-escaped, read through a strict view.
+template <class F>
+void readRecord(HOSaveData& data, F body) {
+  std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(data.sState.getChars()));
+  StrictReader view(bytes->getData(), bytes->size());
+  ObjectStreamer streamer(&view, false);
+  body(streamer);
+}
+
+// The stream written by body, escaped; the record changes only once it is
+// whole.
+template <class F>
+void writeRecord(HOSaveData& data, F body) {
+  auto* bytes = new Qel::MemStream();
+  ObjectStreamer streamer(bytes, true);
+  body(streamer);
+  String text = Qel::escapeBytes(bytes->getData(), bytes->size());
+  data.sState = text;
+  data.bStored = true;
+}
+
+}  // namespace
+
+// --- records ---
+
+void HiddenObjectCore::saveState(HOSaveData& data) {
+  QTRACE();
+  writeRecord(data, [this](ObjectStreamer& s) { persistTo(s); });
+}
+
+void HiddenObjectCore::restoreState(HOSaveData& data) {
+  QTRACE();
+  readRecord(data, [this](ObjectStreamer& s) { persistFrom(s); });
+  onFinishedLoading();
+}
+
+void HiddenObjectCore::storeToSaveData(HOSaveData& data) {
+  QTRACE();
+  writeRecord(data, [this](ObjectStreamer& s) { persistGlobalTo(s); });
+}
+
+void HiddenObjectCore::restoreFromSaveData(HOSaveData& data) {
+  QTRACE();
+  readRecord(data, [this](ObjectStreamer& s) { persistGlobalFrom(s); });
+}
+
+// --- scene part ---
+
+void HiddenObjectCore::persistTo(ObjectStreamer& s) {
+  QTRACE();
+  writeCheckpoint(s, kStart);
+  s.writeInt(kSceneVersion);
+  s.writeInt(m_nBusy);
+  s.writeBool(m_bScopeEffect);
+  s.writeString(m_pCurrentItem ? m_pCurrentItem->sName : String());
+  writeCheckpoint(s, kConditions);
+  s.writeChar(0);
+  m_lConditions.persistTo(s);
+  writeCheckpoint(s, kItems);
+  for (int i = 0; i < m_lItems.size(); ++i) m_lItems[i]->persistTo(s);
+  writeCheckpoint(s, kSceneItems);
+  s.writeChar(0);
+  itemNames(m_lSceneItems).persistTo(s);
+  writeCheckpoint(s, kGroups);
+  for (int i = 0; i < m_lGroups.size(); ++i) m_lGroups[i]->persistTo(s);
+  writeCheckpoint(s, kEmitters);
+  s.writeChar(0);
+  m_hEmitters.persistTo(s);
+  writeCheckpoint(s, kQueue);
+  s.writeChar(0);
+  itemNames(m_lQueue).persistTo(s);
+  writeCheckpoint(s, kSamples);
+  s.writeChar(0);
+  List<String> looping;
+  for (int i = 0; i < m_lLoopingSamples.size(); ++i) looping.add(m_lLoopingSamples[i]->getName());
+  looping.persistTo(s);
+  s.writeBool(m_bEnded);
+  s.writeInt(m_nFoundCount);
+}
+
+void HiddenObjectCore::placeSavedItems(const List<String>& names, const char* duplicateFormat) {
+  QTRACE();
+  List<SmartPtr<HOItem>> items;
+  for (int i = 0; i < names.size(); ++i) {
+    SmartPtr<HOItem> item = m_hItems.get(names[i]);
+    // An item placed twice would stand twice in the scene's lists.
+    if (items.containsValue(item) || m_hSceneItems.hasKey(item->sName) || m_hInventory.hasKey(item->sName))
+      QTHROWF(Qel::FatalErrorException, duplicateFormat, names[i].getChars());
+    items.add(item);
+  }
+  for (int i = 0; i < items.size(); ++i) {
+    SmartPtr<HOItem> item = items[i];
+    if (item->nState == HO_STATE_HIDDEN) {
+      item->nState = HO_STATE_RESTORING;
+      addItemToScene(item);
+      item->nState = HO_STATE_HIDDEN;
+      setItemShown(item, false);
+    } else {
+      addItemToScene(item);
+    }
+  }
+}
+
+void HiddenObjectCore::persistFrom(ObjectStreamer& s) {
+  QTRACE();
+  checkpoint(s, kStart);
+  int version = 0;
+  s.readInt(version);
+  s.readInt(m_nBusy);
+  m_bScopeEffect = false;
+  if (version >= 2) s.readBool(m_bScopeEffect);
+  String held;
+  s.readString(held);
+  if (m_pCursorSprite) {
+    removeSprite(m_pCursorSprite);
+    m_pCursorSprite = SmartPtr<Sprite>();
+  }
+  m_pCurrentItem = SmartPtr<HOItem>();
+  if (held.length() > 0) {
+    // Held as setCurrentItem holds it, without its "Select".
+    SmartPtr<HOItem> item = m_hItems.get(held);
+    SmartPtr<Image> icon = item->pIcon ? item->pIcon : (item->pSprite ? item->pSprite->getImage() : SmartPtr<Image>());
+    if (!icon) QTHROWF(Qel::FatalErrorException, "Scene Load:: Held item '%s' has no picture", held.getChars());
+    m_pCurrentItem = item;
+    m_pCursorSprite = makeCursorSprite(item, icon);
+    GameMode::getApp()->showCursor(false);
+  }
+
+  checkpoint(s, kConditions);
+  readMarker(s);
+  m_lConditions.persistFrom(s);
+
+  checkpoint(s, kItems);
+  for (int i = 0; i < m_lItems.size(); ++i) {
+    Qel::TraceFrame::setNote(m_lItems[i]->sName.getChars());
+    m_lItems[i]->persistFrom(s);
+  }
+
+  checkpoint(s, kSceneItems);
+  readMarker(s);
+  List<String> sceneNames;
+  sceneNames.persistFrom(s);
+  checkpoint(s, kGroups);
+  placeSavedItems(sceneNames, "Duplicate item Id: %s");
+  for (int i = 0; i < m_lGroups.size(); ++i) m_lGroups[i]->persistFrom(s);
+  checkpoint(s, kEmitters);
+
+  readMarker(s);
+  readEmitters(s);
+
+  checkpoint(s, kQueue);
+  readMarker(s);
+  List<String> queueNames;
+  queueNames.persistFrom(s);
+  checkpoint(s, kSamples);
+  // The saved queue first, so that its head's interrupted command is the
+  // one restarted; then the placed items' "Add".
+  List<SmartPtr<HOItem>> queue;
+  for (int i = 0; i < queueNames.size(); ++i) {
+    SmartPtr<HOItem> item = m_hItems.get(queueNames[i]);
+    if (!queue.containsValue(item)) queue.add(item);
+  }
+  for (int i = 0; i < m_lQueue.size(); ++i)
+    if (!queue.containsValue(m_lQueue[i])) queue.add(m_lQueue[i]);
+  m_lQueue = queue;
+
+  readMarker(s);
+  List<String> looping;
+  looping.persistFrom(s);
+  for (int i = 0; i < looping.size(); ++i) {
+    SmartPtr<SoundSample> sample(new SoundSample(looping[i].getChars()));
+    m_lLoopingSamples.add(sample);
+    sample->playLooped();
+  }
+  s.readBool(m_bEnded);
+  s.readInt(m_nFoundCount);
+}
+
+void HiddenObjectCore::readEmitters(ObjectStreamer& s) {
+  QTRACE();
+  unsigned char tag = 0;
+  s.readUChar(tag);
+  if (tag != Qel::kTagHash) QTHROW(Qel::BadStreamFormatException, "Scene Load:: Bad emitter table");
+  int count = s.readVarInt();
+  int left = s.getStream()->remainingBytes();
+  if (count < 0 || (left >= 0 && count > left))
+    QTHROW(Qel::BadStreamFormatException, "Scene Load:: Bad emitter table");
+  std::vector<std::unique_ptr<HOParticleEmitter>> read;
+  List<String> names;
+  for (int i = 0; i < count; ++i) {
+    String name;
+    s.readString(name);
+    if (names.containsValue(name))
+      QTHROWF(Qel::FatalErrorException, "Scene Load:: Duplicate emitter: %s", name.getChars());
+    char form = 0;
+    s.readChar(form);
+    if (form != Qel::kObjectNew)
+      QTHROWF(Qel::FatalErrorException, "Scene Load:: Emitter '%s' is not stored in place", name.getChars());
+    uint32_t id = 0;
+    s.readULong(id);
+    std::unique_ptr<HOParticleEmitter> emitter(new HOParticleEmitter());
+    emitter->persistFrom(s);
+    if (emitter->nLayer < -MAX_SCRIPT_LAYER || emitter->nLayer > MAX_SCRIPT_LAYER)
+      QTHROWF(Qel::FatalErrorException, "Scene Load:: Emitter '%s' layer %d out of range", name.getChars(),
+              emitter->nLayer);
+    names.add(name);
+    read.push_back(std::move(emitter));
+  }
+  m_hEmitters.deleteAll();
+  for (size_t i = 0; i < read.size(); ++i) m_hEmitters.set(names[static_cast<int>(i)], read[i].release());
+  for (int i = 0; i < names.size(); ++i) m_hEmitters.get(names[i])->start(this);
+}
+
+// --- global part ---
+
+void HiddenObjectCore::persistGlobalTo(ObjectStreamer& s) {
+  QTRACE();
+  writeCheckpoint(s, kStart);
+  s.writeChar(0);
+  itemNames(m_lInventory).persistTo(s);
+  s.writeChar(0);
+  m_hInventoryCounts.persistTo(s);
+  s.writeChar(0);
+  m_lGlobalConditions.persistTo(s);
+}
+
+void HiddenObjectCore::persistGlobalFrom(ObjectStreamer& s) {
+  QTRACE();
+  checkpoint(s, kStart);
+  readMarker(s);
+  List<String> names;
+  names.persistFrom(s);
+  readMarker(s);
+  Qel::Hash<String, int> counts(97);
+  counts.persistFrom(s);
+  readMarker(s);
+  List<String> conditions;
+  conditions.persistFrom(s);
+
+  for (int i = 0; i < names.size(); ++i) {
+    for (int j = 0; j < i; ++j)
+      if (names[j] == names[i])
+        QTHROWF(Qel::FatalErrorException, "Global Load:: Duplicate item Id: %s", names[i].getChars());
+  }
+  List<String> counted = counts.getKeys();
+  for (int i = 0; i < counted.size(); ++i)
+    if (!names.containsValue(counted[i]))
+      QTHROWF(Qel::FatalErrorException, "Global Load:: Inventory Multiply unexistent item Id: %s",
+              counted[i].getChars());
+  // Only inventory items: a hidden object placed here would stand twice.
+  for (int i = 0; i < names.size(); ++i)
+    if (m_hItems.get(names[i])->nClass != HO_INVENTORY)
+      QTHROWF(Qel::FatalErrorException, "Global Load:: Not an inventory item Id: %s", names[i].getChars());
+
+  m_lInventory.clear();
+  m_hInventory.clear();
+  m_hInventoryCounts.clear();
+  for (int i = 0; i < counted.size(); ++i) m_hInventoryCounts.set(counted[i], counts.get(counted[i]));
+  placeSavedItems(names, "Global Load:: Duplicate item Id: %s");
+  m_lGlobalConditions = conditions;
+}

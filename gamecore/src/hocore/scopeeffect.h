@@ -1,0 +1,77 @@
+// ScopeEffect: a round view that shows the registered scene sprites around a
+// centre point, enlarged by the zoom, at a target point. The view is made of
+// ordinary sprites, one per piece of a disc approximated by strips.
+// MagnifyingGlass adds a frame picture that moves with the view.
+#pragma once
+
+#include <qel2/list.h>
+#include <qel2/refcount.h>
+
+#include "core/gamemode.h"
+#include "core/point.h"
+#include "graphics/image.h"
+#include "graphics/rect.h"
+#include "graphics/sprite.h"
+
+class ScopeEffect {
+ public:
+  ScopeEffect(GameMode* owner, int baseLayer);
+  virtual ~ScopeEffect();
+  ScopeEffect(const ScopeEffect&) = delete;
+  ScopeEffect& operator=(const ScopeEffect&) = delete;
+
+  virtual void setRadius(int radius, int border);
+  virtual void setZoom(float zoom);
+  virtual void addSprite(Qel::SmartPtr<Sprite> sprite, int layer);
+  virtual void removeSprite(Qel::SmartPtr<Sprite> sprite);
+  virtual void setPosition(Point p);
+  virtual void setCentre(Point p);
+  virtual void setTarget(Point p);
+  virtual bool isVisible();
+  virtual void setVisible(bool visible);
+  virtual void refresh();
+
+  const Qel::List<Rect>& getClipRects() const { return m_lClips; }
+  Rect getBounds() const { return m_bounds; }
+  const Qel::List<Qel::SmartPtr<Sprite>>& getViewSprites() const { return m_lViews; }
+  Point getCentre() const { return m_centre; }
+  Point getTarget() const { return m_target; }
+  float getZoom() const { return m_fZoom; }
+
+ protected:
+  GameMode* m_pOwner;
+  int m_nBaseLayer;
+  Qel::List<Rect> m_lClips;
+  Rect m_bounds;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lSprites;
+  Qel::List<int> m_lLayers;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lViews;
+  Point m_centre;
+  Point m_target;
+  float m_fZoom = 1.0f;
+  bool m_bVisible = true;
+  bool m_bSuspended = false;
+
+ private:
+  void removeViews();
+  // One view sprite, reusing one of the last refresh when there is one.
+  Qel::SmartPtr<Sprite> takeView(int& reused);
+};
+
+class MagnifyingGlass : public ScopeEffect {
+ public:
+  MagnifyingGlass(GameMode* owner, float zoom, int innerRadius, int outerRadius, int viewLayer, int frameLayer,
+                  Qel::SmartPtr<Image> frameImage);
+  ~MagnifyingGlass() override;
+
+  void setCentre(Point p) override;
+  void setVisible(bool visible) override;
+  virtual Rect getViewRect();
+
+  Qel::SmartPtr<Sprite> getFrameSprite() const { return m_pFrame; }
+  Rect getViewSquare() const { return m_viewSquare; }
+
+ private:
+  Qel::SmartPtr<Sprite> m_pFrame;
+  Rect m_viewSquare;
+};

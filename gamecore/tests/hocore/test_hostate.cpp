@@ -1,0 +1,372 @@
+// The saved state: layout, a round trip mid-command into a fresh load, a
+// version-1 stream and damaged records.
+#include <qel2/memstream.h>
+
+#include <functional>
+#include <string>
+
+#include "hoplaykit.h"
+
+using namespace hotest;
+
+namespace {
+
+using V = std::vector<std::string>;
+
+std::string bytesOf(const HOSaveData& data) {
+  std::unique_ptr<Qel::MemStream> m(Qel::unescapeToMemStream(data.sState.getChars()));
+  return std::string(reinterpret_cast<const char*>(m->getData()), static_cast<size_t>(m->size()));
+}
+
+void setBytes(HOSaveData& data, const std::string& bytes) {
+  data.sState = Qel::escapeBytes(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// The bytes with the first `from` after position `after` replaced by `to`.
+std::string patched(std::string bytes, const std::string& from, const std::string& to, size_t after = 0) {
+  size_t at = bytes.find(from, after);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) bytes.replace(at, from.size(), to);
+  return bytes;
+}
+
+class HOStateTest : public HOPlayTest {
+ protected:
+  void SetUp() override {
+    HOPlayTest::SetUp();
+    solid("dot", 2, 2, 255);
+    addFile("smoke.emitter", "emissionrate 10\nmaxparticles 100\nlifetimerange 50 50\nimage dot\n");
+    ParticleEmitter::clearCache();
+  }
+  void TearDown() override {
+    ParticleEmitter::clearCache();
+    HOPlayTest::TearDown();
+  }
+  // A scene played into the middle of the mat's "wait 2", with a found key,
+  // a held coin, conditions, emitters, a looping sample and counts.
+  void playToTheMiddle() {
+    start();
+    click(20, 20);
+    live->cmdIncrementInventory("coin");
+    live->cmdIncrementInventory("coin");
+    live->cmdAddToInventory("lens");
+    live->m_lGlobalConditions.add("case_open");
+    live->cmdAddParticleEmitter("smoke.emitter", 50, 60, 4, "smoke_emitter", 3);
+    live->cmdAddParticleEmitter("smoke.emitter", 70, 80, 5, "fire_emitter", 0);
+    live->update(2.25f);  // the smoke has 1 s of its delay left
+    live->setCurrentItem(live->item("coin"));
+    live->onMouseButtonUp(1, 160, 110);
+    live->m_lLoopingSamples.add(SmartPtr<SoundSample>(new SoundSample("rain")));
+    ASSERT_EQ(live->m_nBusy, 1);
+    ASSERT_EQ(join(live->m_lConditions), "mat_paid");
+  }
+  // A fresh load of the same script, not built.
+  PlayCore* fresh() { return loadAs<PlayCore>(script()); }
+  // What the call raised on a fresh load, and whether the record stayed.
+  std::string restoreFails(HOSaveData& data, bool scene) {
+    HOSaveData before;
+    before.bStored = data.bStored;
+    before.sState = data.sState;
+    PlayCore* c = fresh();
+    std::string error = failure([&] {
+      if (scene)
+        c->restoreState(data);
+      else
+        c->restoreFromSaveData(data);
+    });
+    EXPECT_EQ(data.sState, before.sState);
+    EXPECT_EQ(data.bStored, before.bStored);
+    app->removeMode(c);
+    delete c;
+    return error;
+  }
+};
+
+TEST_F(HOStateTest, SceneAndGlobalPartsFollowTheLayout) {
+  start();
+  live->m_lConditions.add("lit");
+  HOSaveData data;
+  live->saveState(data);
+  EXPECT_TRUE(data.bStored);
+  std::string bytes = bytesOf(data);
+  auto* view = new Qel::MemStream(bytes.data(), static_cast<int>(bytes.size()));
+  Qel::ObjectStreamer s(view, true);
+  uint32_t u = 0;
+  int n = 0;
+  bool b = true;
+  String text("x");
+  char marker = 1;
+  s.readULong(u);
+  EXPECT_EQ(u, 0xAA55AA55u);
+  s.readInt(n);
+  EXPECT_EQ(n, 2);
+  s.readInt(n);
+  EXPECT_EQ(n, 0);
+  s.readBool(b);
+  EXPECT_FALSE(b);
+  s.readString(text);
+  EXPECT_EQ(text, String(""));
+  s.readULong(u);
+  EXPECT_EQ(u, 0x12345678u);
+  s.readChar(marker);
+  EXPECT_EQ(marker, 0);
+  List<String> list;
+  list.persistFrom(s);
+  EXPECT_EQ(join(list), "lit");
+  s.readULong(u);
+  EXPECT_EQ(u, 0xF00D1234u);
+  for (int i = 0; i < live->m_lItems.size(); ++i) {
+    HOItem record;
+    record.persistFrom(s);
+  }
+  s.readULong(u);
+  EXPECT_EQ(u, 0x0C0FFEE0u);
+  s.readChar(marker);
+  list.persistFrom(s);
+  EXPECT_EQ(list.size(), live->m_lSceneItems.size());
+  s.readULong(u);
+  EXPECT_EQ(u, 0xBEEFD00Du);
+  s.readULong(u);
+  EXPECT_EQ(u, 0x12344321u);
+  s.readChar(marker);
+  unsigned char tag = 0;
+  s.readUChar(tag);
+  EXPECT_EQ(tag, 0x13);
+  EXPECT_EQ(s.readVarInt(), 0);
+  s.readULong(u);
+  EXPECT_EQ(u, 0xFE0FE0E5u);
+  s.readChar(marker);
+  list.persistFrom(s);
+  s.readULong(u);
+  EXPECT_EQ(u, 0xF0F0D00Du);
+  s.readChar(marker);
+  list.persistFrom(s);
+  s.readBool(b);
+  s.readInt(n);
+  EXPECT_EQ(view->tell(), view->size());
+
+  live->cmdIncrementInventory("coin");
+  HOSaveData global;
+  live->storeToSaveData(global);
+  std::string g = bytesOf(global);
+  auto* gview = new Qel::MemStream(g.data(), static_cast<int>(g.size()));
+  Qel::ObjectStreamer gs(gview, true);
+  gs.readULong(u);
+  EXPECT_EQ(u, 0xAA55AA55u);
+  gs.readChar(marker);
+  list.persistFrom(gs);
+  EXPECT_EQ(join(list), "coin");
+  gs.readChar(marker);
+  Qel::Hash<String, int> counts(7);
+  counts.persistFrom(gs);
+  EXPECT_EQ(counts.get("coin"), 1);
+  gs.readChar(marker);
+  list.persistFrom(gs);
+  EXPECT_EQ(gview->tell(), gview->size());
+}
+
+TEST_F(HOStateTest, RoundTripMidCommandIntoAFreshLoad) {
+  playToTheMiddle();
+  HOSaveData scene, global;
+  live->storeToSaveData(global);
+  live->saveState(scene);
+
+  PlayCore* back = fresh();
+  back->restoreFromSaveData(global);
+  back->restoreState(scene);
+  for (int i = 0; i < live->m_lItems.size(); ++i) {
+    SCOPED_TRACE(live->m_lItems[i]->sName.getChars());
+    EXPECT_EQ(back->m_lItems[i]->nState, live->m_lItems[i]->nState);
+    EXPECT_EQ(back->m_lItems[i]->ptOffset, live->m_lItems[i]->ptOffset);
+  }
+  EXPECT_EQ(names(back->m_lSceneItems), names(live->m_lSceneItems));
+  EXPECT_EQ(names(back->m_lInventory), V({"coin", "lens"}));
+  EXPECT_EQ(back->m_hInventoryCounts.get("coin"), 2);
+  EXPECT_EQ(join(back->m_lGlobalConditions), "case_open");
+  EXPECT_EQ(back->m_nFoundCount, 1);
+  EXPECT_EQ(back->m_nBusy, 1);
+  // The held coin is held again: its cursor sprite, no system cursor.
+  EXPECT_EQ(back->getCurrentItem(), back->item("coin"));
+  ASSERT_TRUE(back->m_pCursorSprite);
+  EXPECT_EQ(back->m_pCursorSprite->getLayer(), 11212);
+  EXPECT_FALSE(app->isCursorShown());
+  // Looping samples restart.
+  ASSERT_EQ(back->m_lLoopingSamples.size(), 1);
+  EXPECT_EQ(back->m_lLoopingSamples[0]->getName(), String("rain"));
+  // Emitters: the smoke with 1 s of delay left, the fire at once.
+  ASSERT_EQ(back->m_hEmitters.size(), 2);
+  HOParticleEmitter* smoke = back->m_hEmitters.get("smoke_emitter");
+  EXPECT_EQ(smoke->nDelay, 1);
+  EXPECT_EQ(smoke->nLayer, 4);
+  EXPECT_EQ(smoke->pEmitter->getLayer(), 4 + 11022);
+  back->update(0.75f);
+  EXPECT_EQ(smoke->pEmitter->getParticleCount(), 0);
+  EXPECT_GT(back->m_hEmitters.get("fire_emitter")->pEmitter->getParticleCount(), 0);
+  // The interrupted wait restarted and finishes the action.
+  EXPECT_EQ(join(back->m_lConditions), "mat_paid");
+  back->update(1.25f);
+  EXPECT_GT(smoke->pEmitter->getParticleCount(), 0);
+  EXPECT_EQ(join(back->m_lConditions), "mat_paid mat_done");
+  EXPECT_EQ(back->m_nBusy, 0);
+}
+
+TEST_F(HOStateTest, HiddenItemsStayHiddenAndNoHeldItemReadsBackAsNone) {
+  start();
+  live->setItemShown(live->item("clueb"), false);
+  HOSaveData data;
+  live->saveState(data);
+  PlayCore* back = fresh();
+  back->restoreState(data);
+  EXPECT_EQ(back->item("clueb")->nState, HO_STATE_HIDDEN);
+  EXPECT_FALSE(back->item("clueb")->pSprite->isVisible());
+  EXPECT_TRUE(back->m_hSceneItems.hasKey("clueb"));
+  EXPECT_FALSE(back->getCurrentItem());
+  EXPECT_FALSE(back->m_pCursorSprite);
+}
+
+TEST_F(HOStateTest, AHeldItemReadBackQueuesNoSelect) {
+  start("Action coin:select\nDo setcondition coin_selected\n");
+  live->cmdAddToInventory("coin");
+  live->setCurrentItem(live->item("coin"));
+  live->processCommands();
+  ASSERT_EQ(join(live->m_lConditions), "coin_selected");
+  live->m_lConditions.clear();
+  HOSaveData scene, global;
+  live->saveState(scene);
+  live->storeToSaveData(global);
+  PlayCore* back = fresh();
+  back->restoreFromSaveData(global);
+  back->restoreState(scene);
+  back->update(0.1f);
+  back->processCommands();
+  EXPECT_EQ(back->getCurrentItem(), back->item("coin"));
+  EXPECT_TRUE(back->m_pCursorSprite->isVisible());
+  EXPECT_TRUE(back->m_lConditions.isEmpty());
+}
+
+TEST_F(HOStateTest, AVersionOneStreamReadsWithTheScopeOff) {
+  start();
+  live->m_bScopeEffect = true;
+  HOSaveData data;
+  live->saveState(data);
+  std::string bytes = bytesOf(data);
+  // Version 2 -> 1 and no scope flag.
+  size_t at = bytes.find(std::string("\x55\xAA\x55\xAA", 4));
+  if (at == std::string::npos) at = bytes.find(std::string("\xAA\x55\xAA\x55", 4));
+  ASSERT_NE(at, std::string::npos);
+  size_t version = at + 4;
+  size_t two = bytes.find('\x02', version);
+  ASSERT_LT(two, version + 4);
+  bytes[two] = '\x01';
+  ASSERT_EQ(bytes[at + 12], '\x01');
+  bytes.erase(at + 12, 1);
+  setBytes(data, bytes);
+  PlayCore* back = fresh();
+  back->m_bScopeEffect = true;
+  back->restoreState(data);
+  EXPECT_FALSE(back->m_bScopeEffect);
+  EXPECT_EQ(names(back->m_lSceneItems), names(live->m_lSceneItems));
+}
+
+TEST_F(HOStateTest, DamagedRecordsRaiseClearErrorsAndStayAsTheyWere) {
+  start();
+  live->cmdIncrementInventory("coin");
+  live->cmdAddToInventory("lens");
+  live->m_lGlobalConditions.add("g");
+  live->cmdAddParticleEmitter("smoke.emitter", 50, 60, 4, "aa_emitter", 0);
+  live->cmdAddParticleEmitter("smoke.emitter", 50, 60, 4, "bb_emitter", 0);
+  HOSaveData scene, global;
+  live->saveState(scene);
+  live->storeToSaveData(global);
+  const std::string s = bytesOf(scene);
+  const std::string g = bytesOf(global);
+  std::string start = s.substr(0, s.find(std::string("keya")));  // before the scene list
+  size_t aa = s.find("aa_emitter");
+  size_t bb = s.find("bb_emitter");
+  ASSERT_NE(aa, std::string::npos);
+  ASSERT_NE(bb, std::string::npos);
+  std::string nullEmitter = s;
+  nullEmitter[aa + 10] = '\x02';
+  std::string backReference = s;
+  backReference[bb + 10] = '\x01';
+  std::string wrongCheckpoint = s;
+  size_t cp = s.find(std::string("\x78\x56\x34\x12", 4));
+  if (cp == std::string::npos) cp = s.find(std::string("\x12\x34\x56\x78", 4));
+  ASSERT_NE(cp, std::string::npos);
+  wrongCheckpoint[cp] = '\x00';
+  std::string longCount = g;
+  // The global conditions' count: 0x14, count, then 0x12, 1, 'g' end the part.
+  ASSERT_EQ(longCount[g.size() - 4], '\x01');
+  longCount[g.size() - 4] = '\x7F';
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool scene;
+    const char* error;  // the start of the message
+  };
+  const Case cases[] = {
+      {"unknown scene item", patched(s, "keyb", "kezb"), true, "FatalErrorException: Hash key not found : "},
+      {"duplicate scene item", patched(s, "keyb", "keya"), true, "FatalErrorException: Duplicate item Id: keya"},
+      {"wrong checkpoint", wrongCheckpoint, true, "FatalErrorException: Wrong checkpoint - expected 0x12345678, got"},
+      {"null emitter", nullEmitter, true, "FatalErrorException: Scene Load:: Emitter 'aa_emitter' is not stored"},
+      {"emitter back-reference", backReference, true,
+       "FatalErrorException: Scene Load:: Emitter 'bb_emitter' is not stored"},
+      {"duplicate emitter", patched(s, "bb_emitter", "aa_emitter"), true,
+       "FatalErrorException: Scene Load:: Duplicate emitter: aa_emitter"},
+      {"duplicate inventory item", patched(g, "lens", "coin", 0), false,
+       "FatalErrorException: Global Load:: Duplicate item Id: coin"},
+      {"counted item missing", patched(g, "coin", "keyb"), false,
+       "FatalErrorException: Global Load:: Inventory Multiply unexistent item Id: coin"},
+      {"not an inventory item", patched(g, "lens", "keya"), false,
+       "FatalErrorException: Global Load:: Not an inventory item Id: keya"},
+      {"count beyond the stream", longCount, false, "BadStreamFormatException: List::persistFrom : bad stream"},
+      {"global part ends early", g.substr(0, g.size() - 1), false, "BadStreamFormatException: Saved state ends"},
+      {"scene part ends early", s.substr(0, s.size() - 2), true, "BadStreamFormatException: Saved state ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HOSaveData data;
+    data.bStored = true;
+    setBytes(data, c.bytes);
+    std::string error = restoreFails(data, c.scene);
+    EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error) << error;
+  }
+}
+
+TEST_F(HOStateTest, EveryTruncationFails) {
+  start();
+  live->cmdIncrementInventory("coin");
+  live->cmdAddParticleEmitter("smoke.emitter", 50, 60, 4, "aa_emitter", 2);
+  HOSaveData scene, global;
+  live->saveState(scene);
+  live->storeToSaveData(global);
+  for (bool isScene : {true, false}) {
+    const std::string bytes = bytesOf(isScene ? scene : global);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      SCOPED_TRACE(std::to_string(n) + (isScene ? " scene" : " global"));
+      HOSaveData data;
+      setBytes(data, bytes.substr(0, n));
+      EXPECT_NE(restoreFails(data, isScene), "");
+    }
+  }
+}
+
+TEST_F(HOStateTest, AFailedSaveLeavesTheRecord) {
+  start();
+  HOSaveData data;
+  data.sState = "old";
+  data.bStored = false;
+  struct Failing : public HOItem {
+    void persistTo(Qel::ObjectStreamer&) override { QTHROW(Qel::FatalErrorException, "cannot write"); }
+  };
+  // An item record that cannot be written.
+  SmartPtr<HOItem> failing(new Failing());
+  live->m_lItems.add(failing);
+  EXPECT_EQ(failure([&] { live->saveState(data); }), "FatalErrorException: cannot write");
+  live->m_lItems.remove(failing);
+  EXPECT_EQ(data.sState, String("old"));
+  EXPECT_FALSE(data.bStored);
+}
+
+}  // namespace
