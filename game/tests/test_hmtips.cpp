@@ -6,11 +6,20 @@
 #include "dialogtestkit.h"
 #include "hmtipmode.h"
 #include "ui/custombutton.h"
+#include "ui/textarea.h"
 
 using dialogtest::DialogTest;
 using Qel::SmartPtr;
 
 namespace {
+
+// The mode's text area, null when it has none.
+TextArea* textOf(GameMode* mode) {
+  Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+  for (int i = 0; i < sprites.size(); ++i)
+    if (auto* text = dynamic_cast<TextArea*>(sprites[i].get())) return text;
+  return nullptr;
+}
 
 class HMTipTest : public DialogTest {
  protected:
@@ -111,6 +120,13 @@ TEST_F(HMTipTest, FirstArrowOnTheBoxPushesItAway) {
     EXPECT_EQ(tip->getBox()->getPosition(), c.box);
     EXPECT_EQ(tip->getTipData()->anchor, c.box);
     EXPECT_EQ(tip->getOkButton()->getPosition(), Point(c.box.x - 47, c.box.y + 122));
+    frames(30);  // grown in
+    ASSERT_NE(textOf(tip), nullptr);
+    // Grown about the anchor: the picture is back where it was placed.
+    const Rect text = textOf(tip)->getBounds();
+    EXPECT_NEAR(text.left, c.box.x - 122, 1);
+    EXPECT_NEAR(text.top, c.box.y - 100, 1);
+    EXPECT_EQ(textOf(tip)->getLayer(), 2);
     ASSERT_EQ(tip->getArrowSprites().size(), 1);
     SmartPtr<Sprite> arrow = tip->getArrowSprites()[0];
     EXPECT_EQ(arrow->getPosition(), c.arrow);
@@ -156,6 +172,10 @@ TEST_F(HMTipTest, TutorialQuestionSavesEitherAnswer) {
     EXPECT_EQ(buttons[1]->getPosition(), Point(512 - 40 + 70, 384 + 120));
     EXPECT_FLOAT_EQ(buttons[0]->getAlpha(), 0.0f);
     frames(40);
+    ASSERT_NE(textOf(question), nullptr);
+    EXPECT_EQ(textOf(question)->getText(), Qel::String("Want tips?"));
+    EXPECT_NEAR(textOf(question)->getBounds().left, 390, 1);
+    EXPECT_NEAR(textOf(question)->getBounds().top, 284, 1);
     EXPECT_FLOAT_EQ(buttons[1]->getAlpha(), 1.0f);
     question->onCallback(answer, 0);
     EXPECT_EQ(app->getTopMode(), below);
