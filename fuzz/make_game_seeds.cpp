@@ -1,5 +1,6 @@
 // Seeds of the game's fuzz targets, written by the game's own writers: the
-// profile store's stored bytes of new and played profiles.
+// profile store's stored bytes of new and played profiles, journal scripts
+// and dialogue texts.
 #include <memory>
 #include <string>
 
@@ -79,6 +80,15 @@ void writeGameSeeds(SaveFn save) {
                                             "DefTemplate place\nscene ho $1 $2 5 Label\nEndTemplate\n"
                                             "stageset\n@place a.hos 1\n@place b.hos 2\nInclude more.txt\n"},
                                            {"more.txt", "stageset\nscene ho c.hos\n"}}));
+  save("journal", "pages", "page First\nimage page_a\npage second\nimage page_a\nimage page_b\n");
+  save("journal", "template",
+       "template pic\nimage $1\nend\npage One\npic a\npic b\n== more.txt\npage two\nimage c\n");
+  save("journal", "errors", "image outside\npage A\npage a\n");
+  // The first byte: bit 0 timed, bit 1 an item picture.
+  save("hmdialog", "four-lines", std::string("\x00") + "ann|One%bob|Two%ann|Three%none|Four");
+  save("hmdialog", "timed-item", std::string("\x03") + "ann||With the key");
+  save("hmdialog", "item-only", std::string("\x02"));
+  save("hmdialog", "malformed", std::string("\x01") + "ann|ok%just words");
 }
 
 }  // namespace fuzz

@@ -1,8 +1,5 @@
 // The game's options screen and pause menu, opened from the menus, the case
-// map and the scenes.
+// map and the scenes (defined with the application object).
 #pragma once
 
-class GameMode;
-
-void openOptionsDialog();
-void openInGameMenu(GameMode* owner);
+#include "hmapp.h"

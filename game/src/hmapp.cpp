@@ -2,9 +2,10 @@
 
 #include "core/applog.h"
 #include "dialogs/ingamemenu.h"
-#include "dialogs/miscdialogs.h"
 #include "hmcursormanager.h"
 #include "hmcutsceneplayer.h"
+#include "hmingamemenu.h"
+#include "hmoptionsdialog.h"
 #include "mainmenu.h"
 #include "platform/sdlplatform.h"
 #include "qel2/trace.h"
@@ -110,8 +111,6 @@ void HMApp::pushStartupModes() {
 }
 
 // Until the game's own exit question exists.
-void HMApp::showExitConfirmation() { pushMode(new ExitConfirmMode(1)); }
-
 void HMApp::onPostUpdate(float dt) {
   QTRACE();
   HMCursorManager* cursors = getCursorManager();
@@ -126,4 +125,19 @@ SoundtrackManager* HMApp::createSoundtrackManager() {
 void HMSoundtrackManager::setContext(const char* name, int mode) {
   QTRACE();
   SoundtrackManager::setContext(name, mode);
+}
+
+void HMApp::showExitConfirmation() {
+  QTRACE();
+  pushMode(new HMExitConfirmMode());
+}
+
+void openOptionsDialog() {
+  QTRACE();
+  GameApp::getInstance()->pushMode(new HMGameOptionsDialog());
+}
+
+void openInGameMenu(ICallbackTarget* owner) {
+  QTRACE();
+  GameApp::getInstance()->pushMode(new HMInGameMenu(owner, nullptr, HMInGameMenu::VALUE_DIM));
 }

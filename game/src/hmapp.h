@@ -8,6 +8,7 @@
 
 class IPlatform;
 class GameMode;
+class ICallbackTarget;
 
 class HMApp : public GameApp {
  public:
@@ -21,8 +22,9 @@ class HMApp : public GameApp {
   void onInitApp() override;
   // Runs the cursor manager's choice every frame.
   void onPostUpdate(float dt) override;
-  SoundtrackManager* createSoundtrackManager() override;
+  // Pushes the game's quit question.
   void showExitConfirmation() override;
+  SoundtrackManager* createSoundtrackManager() override;
 
   // The sources in their order: the folder ".", the packs, the language
   // pack and folder at the head, then the string tables.
@@ -42,3 +44,8 @@ class HMSoundtrackManager : public SoundtrackManager {
  public:
   void setContext(const char* name, int mode) override;
 };
+
+// Push the game's options screen, and its pause menu over the owner (the
+// screen behind it veiled).
+void openOptionsDialog();
+void openInGameMenu(ICallbackTarget* owner);

@@ -9,5 +9,3 @@ HMScene::~HMScene() {}
 HMStage::HMStage() {}
 HMStage::~HMStage() {}
 
-Arrow::Arrow(const Point& position, float angle) : m_position(position), m_fAngle(angle) {}
-Arrow::~Arrow() {}

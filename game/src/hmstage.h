@@ -2,6 +2,8 @@
 // locations (HMScene) and the arrows the map's tip points with (Arrow).
 #pragma once
 
+#include "arrow.h"
+
 #include "core/point.h"
 #include "qel2/list.h"
 #include "qel2/refcount.h"
@@ -42,15 +44,3 @@ class HMStage : public Qel::RefCountedObject {
   bool hiddenAlone = false;
 };
 
-class Arrow : public Qel::RefCountedObject {
- public:
-  Arrow(const Point& position, float angle);
-  ~Arrow() override;
-
-  const Point& getPosition() const { return m_position; }
-  float getAngle() const { return m_fAngle; }
-
- private:
-  Point m_position;
-  float m_fAngle;
-};

@@ -1,5 +1,5 @@
-// The game's tip manager: one per profile. Until the game's own tip pop-up
-// exists it shows tips as the engine's manager does.
+// The game's tip manager: one per profile. Shows a tip as the game's tip
+// pop-up, and only while the current profile has its tips switched on.
 #pragma once
 
 #include "qel2/objectstreamer.h"
@@ -10,6 +10,9 @@ class HMTipManager : public TipManager {
   HMTipManager();
   HMTipManager(const HMTipManager& other);
   ~HMTipManager() override;
+
+  // The argument is an HMTipData* or null.
+  void showTip(const char* name, void* argument) override;
 };
 
 QEL_DECLARE_STREAMED_CLASS(HMTipManager)

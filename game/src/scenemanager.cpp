@@ -1,5 +1,7 @@
 #include "scenemanager.h"
 
+#include "hmtipmode.h"
+
 #include "anim/appearancecontrollers.h"
 #include "anim/particle.h"
 #include "anim/spritecontroller.h"
@@ -12,6 +14,7 @@
 #include "hmcursormanager.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
+#include "hmtipmode.h"
 #include "mainmenu.h"
 #include "platform/soundtrackmanager.h"
 #include "qel2/error.h"
@@ -567,14 +570,14 @@ void SceneManager::onBecomeTop() {
 
   stage = getCurrentStage();
   if (stage && stage->push == 0 && c->getCurrentScene() == "" && p->getTipManager()) {
-    List<SmartPtr<Arrow>> arrows;
+    SmartPtr<HMTipData> tip(new HMTipData());
     for (int s = 0; s < stage->lScenes.size(); ++s) {
       SmartPtr<HMScene> scene = stage->lScenes.get(s);
       if (scene->state != HMScene::STATE_ENABLED || !scene->button) continue;
       const Point centre = scene->button->getBounds().getCenter();
-      arrows.add(new Arrow(Point(centre.x, centre.y - 70.0f), 0.0f));
+      tip->arrows.add(new Arrow(Point(centre.x, centre.y - 70.0f), 0.0f));
     }
-    p->getTipManager()->showTipOnce(p->areTipsEnabled(), "TipMap", &arrows);
+    p->getTipManager()->showTipOnce(p->areTipsEnabled(), "TipMap", tip.get());
   }
 }
 

@@ -43,6 +43,11 @@ inline std::map<std::string, Files> playPacks(const std::string& map = fixtureMa
   for (const char* name : {"back_button_normal", "dummy_btn", "dummy_btn_pressed", "loc", "loc_p", "loc_h", "stagebg0"})
     common[std::string(name) + ".png"] = png(30, 20, 200, 100, 50);
   common["slider_select_player.png"] = png(12, 16, 255, 255, 0);
+  // The game's pause menu, quit question and tip.
+  for (const char* name : {"popup_menu", "btn_options_normal", "btn_save_exit_normal", "btn_continue_normal",
+                           "popup_quit", "btn_yes_normal", "btn_no_normal", "popup_tip", "btn_ok_normal", "arrow"})
+    common[std::string(name) + ".png"] = png(40, 30, 90, 60, 120);
+  common["help_arrow.anim"] = "seq default fps 10\nload arrow\nadd arrow\nadd arrow\n";
   common["c01_map.txt"] = map;
   packs["cutscenes.dat"]["messages.txt"] += "MMWelcome Welcome, %s! 100%\n";
   return packs;

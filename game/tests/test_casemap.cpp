@@ -8,6 +8,7 @@
 #include "dialogs/ingamemenu.h"
 #include "gameplaykit.h"
 #include "hmtipmanager.h"
+#include "hmtipmode.h"
 #include "qel2/error.h"
 
 using gametest::ProfileFixture;
@@ -190,6 +191,10 @@ TEST_F(CaseMapTest, TheMapTipShowsOnceOverANormalStage) {
   play();
   ASSERT_NE(map(), nullptr);
   EXPECT_TRUE(getCurrentProfile()->getTipManager()->isTipShown("TipMap"));
+  // The tip points at the enabled locations.
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_GT(tip->getTipData()->arrows.size(), 0);
 }
 
 TEST_F(CaseMapTest, WithoutScenePlayEnteringALocationOnlyLogs) {

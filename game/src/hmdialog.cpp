@@ -1,0 +1,236 @@
+#include "hmdialog.h"
+
+#include "anim/appearancecontrollers.h"
+#include "anim/effectcontrollers.h"
+#include "core/gameapp.h"
+#include "graphics/image.h"
+#include "hmcursormanager.h"
+#include "hmingamemenu.h"
+#include "platform/soundsample.h"
+#include "qel2/error.h"
+#include "qel2/trace.h"
+#include "ui/textarea.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+constexpr int kCanvasCentred = 36;
+constexpr int kContentCentred = 100;
+
+struct Side {
+  const char* box;
+  const char* suffix;
+  Point portrait;
+  Point text;
+};
+
+const Side kSides[2] = {
+    {"dialog_box_l", "_l", Point(-271.0f, 0.0f), Point(-217.0f, -26.0f)},
+    {"dialog_box_r", "_r", Point(271.0f, 0.0f), Point(-317.0f, -26.0f)},
+};
+
+String trimLine(const String& s) { return s.trim(); }
+
+}  // namespace
+
+HMDialog::HMDialog(GameMode* parent, const char* text, const char* itemImage, const Point& position,
+                   const char* backgroundImage, bool timed)
+    : LightweightMode(nullptr),
+      m_bTimed(timed),
+      m_sText(text ? text : ""),
+      m_sItemImage(itemImage ? itemImage : ""),
+      m_position(position),
+      m_sBackground(backgroundImage ? backgroundImage : "interface_popup_bg") {
+  QTRACE();
+  attach(parent);
+}
+
+HMDialog::~HMDialog() {}
+
+SmartPtr<Sprite> HMDialog::addPicture(const char* name, const Point& at, int layer, int align) {
+  SmartPtr<Image> copy = getImage(name)->clone(false);
+  SmartPtr<Sprite> sprite(new Sprite(copy, at, layer));
+  addSprite(sprite);
+  copy->alignInsPoint(align);
+  return sprite;
+}
+
+void HMDialog::setupUI() {
+  QTRACE();
+  GameApp* app = getApp();
+  m_iLinesPerPage = m_sItemImage.length() > 0 ? 1 : 3;
+  if (app->hasString(m_sText.getChars())) m_sText = app->getString(m_sText.getChars());
+  m_lLines = m_sText.split("%");
+  m_iNextLine = 0;
+  showNextPage();
+
+  if (m_sItemImage.length() > 0) {
+    const Point centre = m_sText.length() == 0 ? Point(512.0f, 325.0f) : Point(512.0f, 348.0f);
+    m_lItemSprites.add(addPicture(m_sBackground.getChars(), centre, LAYER_BOX, kContentCentred));
+    m_lItemSprites.add(addPicture(m_sItemImage.getChars(), centre, LAYER_PICTURE, kContentCentred));
+    if (m_sItemImage.left(4) == "inv_") {
+      const String key = String("Tooltip_") + m_sItemImage;
+      SmartPtr<TextArea> caption(new TextArea("HM::Tooltip", app->getString(key.getChars()), 245, 40));
+      caption->setPositionInts(static_cast<int>(centre.x) - caption->getWidth() / 2, static_cast<int>(centre.y) + 50);
+      caption->setLayer(LAYER_TEXT);
+      addSprite(caption);
+      m_lItemSprites.add(caption);
+    }
+  }
+  playSampleByName("pop_up_open", false, -1);
+  m_bReady = false;
+  for (int i = 0; i < m_lLineGroups.size(); ++i) {
+    List<SmartPtr<Sprite>> group = m_lLineGroups[i];
+    growBounceSpritesWithFade(group, getSpritesCenter(group), 0.25f, 1.1f, 0.25f, 1.0f, 0.5f);
+  }
+  growBounceSpritesWithFade(m_lItemSprites, getSpritesCenter(m_lItemSprites), 0.25f, 1.1f, 0.25f, 1.0f, 0.5f);
+  m_pOpenTimer = new Timer(0.5f, 0);
+  m_pOpenTimer->setCallback(this, ID_OPENED, 0);
+}
+
+void HMDialog::showNextPage() {
+  QTRACE();
+  m_lLineGroups.clear();
+  const int first = m_iNextLine;
+  int count = m_lLines.size() - m_iNextLine;
+  if (m_iLinesPerPage < count) count = m_iLinesPerPage;
+  int y = 80;
+  for (int i = 0; i < count; ++i) {
+    List<String> tokens = m_lLines[first + i].split("|");
+    if (tokens.size() < 2) QTHROW(Qel::FatalErrorException, "Malformed dialogue line");
+    const String speaker = trimLine(tokens[0].lower());
+    const String spoken = trimLine(tokens[1]);
+    const Side& side = kSides[m_iNextLine % 2 == 0 ? 1 : 0];
+
+    m_pLastBox = addPicture(side.box, Point(512.0f, static_cast<float>(y)), LAYER_BOX, kContentCentred);
+    const Point at = m_pLastBox->getPosition();
+    const String portraitName = speaker == "none" ? String("empty") : speaker + "_portrait" + side.suffix;
+    SmartPtr<Sprite> portrait =
+        addPicture(portraitName.getChars(), Point(at.x + side.portrait.x, at.y + side.portrait.y), LAYER_PICTURE,
+                   kCanvasCentred);
+    SmartPtr<TextArea> text(new TextArea("HM::Dialog", spoken.getChars(), 535, 60));
+    text->setLayer(LAYER_TEXT);
+    addSprite(text);
+    text->setPositionInts(static_cast<int>(at.x + side.text.x),
+                          static_cast<int>(at.y + side.text.y) + 30 - text->getHeight() / 2);
+
+    List<SmartPtr<Sprite>> group;
+    group.add(m_pLastBox);
+    group.add(portrait);
+    group.add(text);
+    for (int k = 0; k < group.size(); ++k) m_lPageSprites.add(group[k]);
+    m_lLineGroups.add(group);
+    ++m_iNextLine;
+    y += 150;
+  }
+  const float delay = first == 0 ? 0.5f : 0.0f;
+  if (m_bTimed) {
+    const float seconds = m_sText.length() == 0 ? delay + 1.0f : 3.0f * static_cast<float>(count) + delay;
+    m_pCloseTimer = new Timer(seconds, 0);
+    m_pCloseTimer->setCallback(this, ID_ADVANCE, 0);
+  }
+}
+
+void HMDialog::onCallback(int id, intptr_t) {
+  QTRACE();
+  switch (id) {
+    case ID_OPENED:
+      m_pOpenTimer = nullptr;
+      if (m_bClosing) break;
+      m_bReady = true;
+      // Nothing to show and nothing to click: close at once.
+      if (m_lLines.size() == 0 && m_lItemSprites.size() == 0) close();
+      break;
+    case ID_CLOSED:
+      if (m_bFinished) break;
+      m_bFinished = true;
+      triggerCallback();
+      break;
+    case ID_ADVANCE:
+      if (m_bClosing) break;
+      if (m_iNextLine == m_lLines.size()) {
+        close();
+      } else {
+        m_pCloseTimer = nullptr;
+        for (int i = 0; i < m_lPageSprites.size(); ++i) removeSprite(m_lPageSprites[i]);
+        m_lPageSprites.clear();
+        showNextPage();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void HMDialog::close() {
+  QTRACE();
+  m_bClosing = true;
+  setGameCursorContext("HMMenu", false);
+  setGameCursorContext("HMHourglass", true);
+  if (HMCursorManager* cursors = getCursorManager()) cursors->onUpdate(0.0f);
+  m_pCloseTimer = nullptr;
+  shrinkSprites(m_lItemSprites);
+  for (int i = 0; i < m_lLineGroups.size(); ++i) shrinkSprites(m_lLineGroups[i]);
+
+  SmartPtr<Sprite> carrier;
+  if (m_lItemSprites.size() > 0)
+    carrier = m_lItemSprites[m_lItemSprites.size() - 1];
+  else if (m_lPageSprites.size() > 0)
+    carrier = m_lPageSprites[m_lPageSprites.size() - 1];
+  SCQueue* queue = carrier ? carrier->findController<SCQueue>(0) : nullptr;
+  playSampleByName("pop_up_close", false, -1);
+  m_bReady = false;
+  if (queue)
+    queue->add(new SCCallback(this, ID_CLOSED, 0));
+  else
+    onCallback(ID_CLOSED, 0);  // nothing on screen to wait for
+}
+
+Point HMDialog::getSpritesCenter(const List<SmartPtr<Sprite>>& sprites) {
+  if (sprites.size() == 0) return Point(0.0f, 0.0f);
+  Rect all = sprites[0]->getBounds();
+  for (int i = 1; i < sprites.size(); ++i) {
+    const Rect r = sprites[i]->getBounds();
+    if (r.left < all.left) all.left = r.left;
+    if (r.top < all.top) all.top = r.top;
+    if (r.right > all.right) all.right = r.right;
+    if (r.bottom > all.bottom) all.bottom = r.bottom;
+  }
+  return Point(static_cast<float>((all.left + all.right) / 2), static_cast<float>((all.top + all.bottom) / 2));
+}
+
+void HMDialog::shrinkSprites(const List<SmartPtr<Sprite>>& sprites) {
+  QTRACE();
+  const Point pivot = getSpritesCenter(sprites);
+  for (int i = 0; i < sprites.size(); ++i) {
+    SmartPtr<Sprite> sprite = sprites[i];
+    sprite->finishControllers();
+    const float alpha = sprite->getAlpha();
+    sprite->setAnchorPosition(pivot, true);
+    SCSet* set = new SCSet();
+    set->add(new SCSinusoidScale(-0.5f, 1.0f, 0.5f, 1.5708f, 0.5f));
+    if (alpha > 0.25f) set->add(new SCLinearFade(alpha, 0.25f, 0.5f, true));
+    SCQueue* queue = new SCQueue();
+    queue->add(set);
+    sprite->addController(queue);
+  }
+}
+
+bool HMDialog::onMouseButtonUp(int, int, int) {
+  QTRACE();
+  if (!m_bReady) return false;
+  const bool allShown = m_iNextLine == m_lLines.size();
+  onCallback(ID_ADVANCE, 0);
+  return !allShown;
+}
+
+void HMDialog::onUpdate(float dt) {
+  // Held here: a callback may drop the field.
+  SmartPtr<Timer> open = m_pOpenTimer;
+  if (open) open->onUpdate(dt);
+  SmartPtr<Timer> page = m_pCloseTimer;
+  if (page) page->onUpdate(dt);
+}

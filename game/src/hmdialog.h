@@ -1,0 +1,84 @@
+// HMDialog: the dialogue and pop-up box laid over a running mode. The text
+// is cut into dialogue lines ("speaker|text", lines split at "%"), shown as
+// speech boxes with portraits, three a page (one beside an item picture).
+// Clicks or a page timer turn the pages; after the last page the boxes
+// shrink away and the owner's callback fires once. The owner detaches and
+// releases the overlay.
+#pragma once
+
+#include <cstdint>
+
+#include "core/callbacktrigger.h"
+#include "core/point.h"
+#include "core/timer.h"
+#include "qel2/list.h"
+#include "qel2/str.h"
+#include "ui/lightweightmode.h"
+
+class HMDialog : public LightweightMode, public CallbackTrigger {
+ public:
+  static constexpr int LAYER_BOX = 11213;
+  static constexpr int LAYER_TEXT = 11214;
+  static constexpr int LAYER_PICTURE = 11215;
+
+  // Callback ids of its own.
+  static constexpr int ID_OPENED = 0;
+  static constexpr int ID_CLOSED = 1;
+  static constexpr int ID_ADVANCE = 2;
+
+  // text: a string-table key or the text itself; itemImage and background
+  // may be null. Attaches to the parent at once, so the dialog shows.
+  HMDialog(GameMode* parent, const char* text, const char* itemImage, const Point& position,
+           const char* backgroundImage, bool timed);
+  ~HMDialog() override;
+
+  // Any button's release advances once the dialog is ready.
+  bool onMouseButtonUp(int button, int x, int y) override;
+  void setupUI() override;
+  void onCallback(int id, intptr_t value) override;
+  void onUpdate(float dt) override;
+
+  // Builds the next page of lines; raises "Malformed dialogue line".
+  void showNextPage();
+  // Centre of the union of the sprites' bounds; (0, 0) for none.
+  static Point getSpritesCenter(const Qel::List<Qel::SmartPtr<Sprite>>& sprites);
+  // Shrinks and fades the sprites about their common centre in 0.5 s.
+  void shrinkSprites(const Qel::List<Qel::SmartPtr<Sprite>>& sprites);
+
+  bool isReady() const { return m_bReady; }
+  bool isTimed() const { return m_bTimed; }
+  bool isClosing() const { return m_bClosing; }
+  const Qel::String& getText() const { return m_sText; }
+  // As given; the layout does not use it.
+  const Point& getPosition() const { return m_position; }
+  int getLinesPerPage() const { return m_iLinesPerPage; }
+  int getNextLine() const { return m_iNextLine; }
+  const Qel::List<Qel::String>& getLines() const { return m_lLines; }
+  const Qel::List<Qel::SmartPtr<Sprite>>& getPageSprites() const { return m_lPageSprites; }
+  const Qel::List<Qel::List<Qel::SmartPtr<Sprite>>>& getLineGroups() const { return m_lLineGroups; }
+  const Qel::List<Qel::SmartPtr<Sprite>>& getItemSprites() const { return m_lItemSprites; }
+  Qel::SmartPtr<Timer> getCloseTimer() const { return m_pCloseTimer; }
+
+ private:
+  void close();
+  // A copy of the named picture sharing its pixels, as a sprite of the overlay.
+  Qel::SmartPtr<Sprite> addPicture(const char* name, const Point& at, int layer, int align);
+
+  bool m_bTimed;
+  Qel::String m_sText;
+  Qel::String m_sItemImage;
+  Point m_position;
+  Qel::String m_sBackground;
+  int m_iLinesPerPage = 3;
+  Qel::List<Qel::String> m_lLines;
+  int m_iNextLine = 0;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lPageSprites;
+  Qel::List<Qel::List<Qel::SmartPtr<Sprite>>> m_lLineGroups;
+  Qel::SmartPtr<Sprite> m_pLastBox;
+  Qel::SmartPtr<Timer> m_pCloseTimer;
+  bool m_bReady = false;
+  Qel::SmartPtr<Timer> m_pOpenTimer;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lItemSprites;
+  bool m_bClosing = false;
+  bool m_bFinished = false;
+};

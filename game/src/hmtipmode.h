@@ -1,0 +1,67 @@
+// The game's tip pop-up: a box with the tip's text, an OK button that fades
+// in and animated arrows; holes let a click through to the mode below and
+// close the tip. HMConfirmTutorialDialog asks whether the player wants tips.
+#pragma once
+
+#include <cstdint>
+
+#include "arrow.h"
+#include "core/gamemode.h"
+#include "graphics/rect.h"
+#include "qel2/list.h"
+#include "qel2/refcount.h"
+#include "qel2/str.h"
+
+// What a tip shows besides its text.
+class HMTipData : public Qel::RefCountedObject {
+ public:
+  Point anchor = Point(512.0f, 384.0f);  // centre of the box
+  Qel::List<Qel::SmartPtr<Arrow>> arrows;
+  Qel::List<Rect> holes;
+  bool showOkButton = true;
+};
+
+class HMTipMode : public GameMode {
+ public:
+  // Without data the tip gets the defaults.
+  HMTipMode(const char* text, HMTipData* data);
+  ~HMTipMode() override;
+
+  // Id 0 (the OK button or a hole) ends the modes above the tip, then the tip.
+  void onCallback(int id, intptr_t value) override;
+  void onBeginMode() override;
+  void onBecomeTop() override;
+  // A click in a hole closes the tip and is left to the modes below; any
+  // other click is swallowed.
+  bool onMouseButtonUp(int button, int x, int y) override;
+
+  // Box and text grow from nothing about the anchor.
+  void growIn();
+
+  const Qel::String& getText() const { return m_sText; }
+  Qel::SmartPtr<HMTipData> getTipData() const { return m_pData; }
+  Qel::SmartPtr<Sprite> getBox() const { return m_pBox; }
+  Qel::SmartPtr<Sprite> getOkButton() const { return m_pOkButton; }
+  const Qel::List<Qel::SmartPtr<Sprite>>& getArrowSprites() const { return m_lArrowSprites; }
+
+ private:
+  Qel::String m_sText;
+  Qel::SmartPtr<HMTipData> m_pData;
+  Qel::SmartPtr<Sprite> m_pBox;
+  Qel::SmartPtr<Sprite> m_pOkButton;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lArrowSprites;
+};
+
+class HMConfirmTutorialDialog : public GameMode {
+ public:
+  static constexpr int ID_YES = 0;
+  static constexpr int ID_NO = 1;
+
+  HMConfirmTutorialDialog();
+  ~HMConfirmTutorialDialog() override;
+
+  // No switches the current profile's tips off; every answer saves the
+  // profiles.
+  void onCallback(int id, intptr_t value) override;
+  void onBeginMode() override;
+};

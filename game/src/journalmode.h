@@ -1,0 +1,55 @@
+// JournalMode: the case journal. Shows the unlocked pages of the current
+// case one at a time, each page a stack of pictures named in "journal.txt"
+// ("page name" starts a page, "image name" adds a picture to it). Opens on
+// the last unlocked page; the arrows stop at the ends.
+#pragma once
+
+#include <cstdint>
+
+#include "core/gamemode.h"
+#include "core/scriptreader.h"
+#include "qel2/hash.h"
+#include "qel2/list.h"
+#include "qel2/str.h"
+#include "ui/label.h"
+
+class JournalMode : public GameMode, public ScriptReader {
+ public:
+  static constexpr int ID_CLOSE = 0;
+  static constexpr int ID_PREVIOUS = 1;
+  static constexpr int ID_NEXT = 2;
+  static constexpr int ID_OPTIONS = 50000;
+  static constexpr int ID_SAVE_AND_EXIT = 50003;
+
+  // Sets the current profile's scene result code to 0.
+  JournalMode();
+  ~JournalMode() override;
+
+  void onCallback(int id, intptr_t value) override;
+  void onBeginMode() override;
+  bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& lTokens,
+                   Qel::TokenFileReader* reader) override;
+  // Losing the focus pauses the game over the journal.
+  void onAppDeactivate() override;
+
+  // Reads "journal.txt" afresh.
+  void loadJournal();
+  // Out of range: nothing happens.
+  void showPage(int index);
+
+  int getCurrentPage() const { return m_iCurrentPage; }
+  Qel::SmartPtr<Label> getPageNumber() const { return m_pPageNumber; }
+  const Qel::List<Qel::SmartPtr<Sprite>>& getPageSprites() const { return m_lPageSprites; }
+  const Qel::Hash<Qel::String, Qel::List<Qel::String>*>& getPageDefinitions() const { return m_hPageDefs; }
+
+ private:
+  void clearPageDefinitions();
+  // The current case's unlocked page names; empty without a case.
+  Qel::List<Qel::String> unlockedPages();
+
+  int m_iCurrentPage = 0;
+  Qel::Hash<Qel::String, Qel::List<Qel::String>*> m_hPageDefs;
+  Qel::List<Qel::String>* m_pPageBeingRead = nullptr;  // owned by m_hPageDefs
+  Qel::SmartPtr<Label> m_pPageNumber;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lPageSprites;
+};

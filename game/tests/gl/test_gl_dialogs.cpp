@@ -1,0 +1,138 @@
+// The game's dialogs drawn by the OpenGL driver on a virtual X server: the
+// options screen, the pause menu over its veil, a tip with an arrow and a
+// three-line dialogue show the fixture pictures at their places.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dialogtestkit.h"
+#include "graphics/sprite.h"
+#include "hmdialog.h"
+#include "hmingamemenu.h"
+#include "hmoptionsdialog.h"
+#include "hmtipmode.h"
+#include "platform/glvideodriver.h"
+#include "qel2/error.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+class GLDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.writePacks(dialogtest::dialogPacks());
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    app = new HMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    app->setFullscreen(false);
+    store = new HMProfileManager();
+    setProfileStore(store);
+    setCurrentProfile(store->createProfile("Ann"));
+    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
+    ASSERT_NE(video, nullptr);
+    // A backdrop of one colour (90, 70, 50) under every dialog.
+    base = new GameMode();
+    base->addFlags(GameMode::FLAG_CLEAR);
+    base->addSprite(SmartPtr<Sprite>(new Sprite("journal_bg", 0, 0, 0)));
+    app->pushMode(base);
+  }
+  void TearDown() override {
+    setCurrentProfile(nullptr);
+    setProfileStore(nullptr);
+    delete store;
+    delete app;
+    closeLogFile();
+  }
+  // Draws one frame and reads it back.
+  void draw() {
+    int last = static_cast<int>(app->getTicks()), next = last;
+    app->frameStep(last, next, false);
+    int width = 0, height = 0;
+    ASSERT_TRUE(video->readFrame(rgba, width, height));
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+  }
+  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 2) {
+    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
+    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
+        std::abs(p[2] - want.b) <= tolerance)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
+                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
+                                         << ", " << want.b << ")";
+  }
+
+  TempHome home;
+  gametest::GameFolder folder;
+  HMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  GLVideoDriver* video = nullptr;
+  GameMode* base = nullptr;
+  std::vector<uint8_t> rgba;
+};
+
+TEST_F(GLDialogsTest, OptionsScreen) {
+  openOptionsDialog();
+  draw();
+  EXPECT_TRUE(pixelIs(20, 20, {90, 70, 50}));      // the game behind
+  EXPECT_TRUE(pixelIs(320, 232, {10, 20, 30}));    // the background, centred
+  EXPECT_TRUE(pixelIs(705, 535, {10, 20, 30}));
+  EXPECT_TRUE(pixelIs(510, 580, {200, 200, 0}));   // OK at (466, 548)
+  EXPECT_TRUE(pixelIs(543, 377, {0, 255, 0}));     // window: on
+  EXPECT_TRUE(pixelIs(343, 377, {255, 0, 0}));     // full screen: off
+  EXPECT_TRUE(pixelIs(343, 447, {0, 255, 0}));     // casual: on
+  EXPECT_TRUE(pixelIs(625, 512, {255, 0, 0}));     // custom cursor off: off
+}
+
+TEST_F(GLDialogsTest, PauseMenuOverItsVeil) {
+  openInGameMenu(base);
+  GameMode* menu = app->getTopMode();
+  menu->update(0.3f);
+  menu->update(0.3f);
+  draw();
+  // A quarter of the backdrop shows through the veil.
+  EXPECT_TRUE(pixelIs(20, 20, {22, 17, 12}, 3));
+  EXPECT_TRUE(pixelIs(370, 252, {40, 40, 90}));    // the menu picture
+  EXPECT_TRUE(pixelIs(510, 340, {0, 0, 200}));     // continue at (452, 321)
+  EXPECT_TRUE(pixelIs(510, 395, {0, 200, 200}));   // options at (452, 376)
+  EXPECT_TRUE(pixelIs(510, 450, {200, 0, 200}));   // save and exit at (452, 432)
+}
+
+TEST_F(GLDialogsTest, TipWithAnArrow) {
+  HMTipData* data = new HMTipData();
+  data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(900, 100), 0.0f)));
+  getCurrentProfile()->getTipManager()->showTipOnce(true, "TipArrow", data);
+  GameMode* tip = app->getTopMode();
+  for (int i = 0; i < 10; ++i) tip->update(0.1f);
+  draw();
+  EXPECT_TRUE(pixelIs(370, 242, {60, 60, 60}));     // box centred on (512, 384)
+  EXPECT_TRUE(pixelIs(655, 240, {60, 60, 60}));
+  EXPECT_TRUE(pixelIs(510, 520, {200, 200, 0}));    // OK at (465, 506), faded in
+  EXPECT_TRUE(pixelIs(910, 110, {255, 128, 0}));    // the arrow at (900, 100)
+  EXPECT_TRUE(pixelIs(890, 110, {90, 70, 50}));
+}
+
+TEST_F(GLDialogsTest, ThreeLineDialogue) {
+  SmartPtr<HMDialog> dialog(new HMDialog(base, "ann|One%bob|Two%ann|Three", nullptr, Point(0, 0), nullptr, false));
+  for (int i = 0; i < 10; ++i) base->update(0.1f);
+  draw();
+  EXPECT_TRUE(pixelIs(300, 130, {100, 30, 30}));    // right box at y 80
+  EXPECT_TRUE(pixelIs(300, 280, {30, 30, 100}));    // left box at y 230
+  EXPECT_TRUE(pixelIs(300, 430, {100, 30, 30}));    // right box at y 380
+  EXPECT_TRUE(pixelIs(783, 80, {150, 200, 250}));   // ann's right portrait
+  EXPECT_TRUE(pixelIs(241, 230, {50, 200, 50}));    // bob's left portrait
+  EXPECT_TRUE(pixelIs(20, 600, {90, 70, 50}));
+  dialog->detach();
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The dialogue and pop-up overlay over a running mode: lines and pages,
+// sides and positions, the item picture, timed pages, early clicks, the
+// closing and the owner's callback.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dialogtestkit.h"
+#include "hmdialog.h"
+#include "qel2/error.h"
+#include "ui/textarea.h"
+
+using dialogtest::DialogTest;
+using Qel::SmartPtr;
+
+namespace {
+
+class Owner : public ICallbackTarget {
+ public:
+  std::vector<int> ids;
+  void onCallback(int id, intptr_t) override { ids.push_back(id); }
+};
+
+// Equal within a pixel: the bounds of a sprite round outwards.
+::testing::AssertionResult nearRect(const Rect& a, const Rect& b) {
+  if (std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 && std::abs(a.right - b.right) <= 1 &&
+      std::abs(a.bottom - b.bottom) <= 1)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << a.left << ", " << a.top << ", " << a.right << ", " << a.bottom
+                                       << ") is not (" << b.left << ", " << b.top << ", " << b.right << ", "
+                                       << b.bottom << ")";
+}
+
+class HMDialogTest : public DialogTest {
+ protected:
+  void begin() {
+    start({{"nontranslated.txt", "VERSION test\nD01 ann|Hello% bob | Hi there \nTooltip_inv_key A key\n"}});
+    parent = new GameMode();
+    app->pushMode(parent);
+  }
+  SmartPtr<HMDialog> make(const char* text, const char* item, bool timed) {
+    SmartPtr<HMDialog> d(new HMDialog(parent, text, item, Point(0, 0), nullptr, timed));
+    d->setCallback(&owner, 3014, 0);
+    return d;
+  }
+  void TearDown() override {
+    if (dialog) dialog->detach();
+    dialog = nullptr;
+    DialogTest::TearDown();
+  }
+  GameMode* parent = nullptr;
+  SmartPtr<HMDialog> dialog;
+  Owner owner;
+};
+
+TEST_F(HMDialogTest, ItemOnlyShowsThePictureCentredAndCloses) {
+  begin();
+  dialog = make("", "inv_key", false);
+  EXPECT_EQ(dialog->getLinesPerPage(), 1);
+  EXPECT_EQ(dialog->getLineGroups().size(), 0);
+  ASSERT_EQ(dialog->getItemSprites().size(), 3);
+  frames(30);
+  const auto& items = dialog->getItemSprites();
+  EXPECT_TRUE(nearRect(items[0]->getBounds(), Rect(412, 245, 612, 405)));  // background 200 x 160
+  EXPECT_EQ(items[0]->getLayer(), HMDialog::LAYER_BOX);
+  EXPECT_TRUE(nearRect(items[1]->getBounds(), Rect(482, 305, 542, 345)));  // item 60 x 40
+  EXPECT_EQ(items[1]->getLayer(), HMDialog::LAYER_PICTURE);
+  EXPECT_EQ(items[2]->getPosition(), Point(512 - 122, 325 + 50));
+  EXPECT_EQ(items[2]->getLayer(), HMDialog::LAYER_TEXT);
+  ASSERT_TRUE(dialog->isReady());
+  // The closing click is left to the mode below.
+  EXPECT_FALSE(dialog->onMouseButtonUp(1, 10, 10));
+  EXPECT_TRUE(dialog->isClosing());
+  EXPECT_TRUE(getCursorManager()->getContextOn("HMHourglass"));
+  EXPECT_TRUE(owner.ids.empty());
+  frames(30);
+  EXPECT_EQ(owner.ids, std::vector<int>{3014});
+  EXPECT_FALSE(dialog->onMouseButtonUp(1, 10, 10));
+  frames(10);
+  EXPECT_EQ(owner.ids.size(), 1u);
+}
+
+TEST_F(HMDialogTest, TimedItemOnlyClosesAfterOneAndAHalfSeconds) {
+  begin();
+  dialog = make("", "inv_key", true);
+  frames(74);  // 1.48 s
+  EXPECT_FALSE(dialog->isClosing());
+  frames(2);
+  EXPECT_TRUE(dialog->isClosing());
+  frames(30);
+  EXPECT_EQ(owner.ids.size(), 1u);
+}
+
+TEST_F(HMDialogTest, PlainSentenceIsMalformed) {
+  begin();
+  try {
+    make("Just a sentence.", nullptr, false);
+    FAIL() << "no error";
+  } catch (const Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "Malformed dialogue line");
+  }
+}
+
+TEST_F(HMDialogTest, FourLinesMakeTwoPagesWithAlternatingSides) {
+  begin();
+  dialog = make("ann|One%bob|Two%ann|Three%bob|Four", nullptr, false);
+  ASSERT_EQ(dialog->getLines().size(), 4);
+  frames(30);
+  ASSERT_EQ(dialog->getLineGroups().size(), 3);
+  const int ys[] = {80, 230, 380};
+  // Right, left, right: the portrait beside the box, the text inside it.
+  const int portraitX[] = {512 + 271, 512 - 271, 512 + 271};
+  const int textX[] = {512 - 317, 512 - 217, 512 - 317};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto& group = dialog->getLineGroups()[i];
+    EXPECT_EQ(group[0]->getPosition(), Point(512, ys[i]));
+    EXPECT_TRUE(nearRect(group[0]->getBounds(), Rect(212, ys[i] - 60, 812, ys[i] + 60)));
+    EXPECT_EQ(group[1]->getPosition(), Point(portraitX[i], ys[i]));
+    EXPECT_EQ(group[2]->getPosition(), Point(textX[i], ys[i] - 26));
+    EXPECT_EQ(group[2]->getLayer(), HMDialog::LAYER_TEXT);
+  }
+  EXPECT_EQ(dialog->getPageSprites().size(), 9);
+  EXPECT_TRUE(dialog->onMouseButtonUp(1, 0, 0));
+  ASSERT_EQ(dialog->getLineGroups().size(), 1);
+  EXPECT_EQ(dialog->getPageSprites().size(), 3);
+  const auto& last = dialog->getLineGroups()[0];
+  EXPECT_EQ(last[0]->getPosition(), Point(512, 80));
+  EXPECT_EQ(last[1]->getPosition(), Point(512 - 271, 80));
+  // The first page's sprites left the parent.
+  EXPECT_EQ(parent->getSprites().size(), 3);
+  EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
+  frames(30);
+  EXPECT_EQ(owner.ids.size(), 1u);
+}
+
+TEST_F(HMDialogTest, StringTableTextAndPortraitNames) {
+  begin();
+  dialog = make("D01", nullptr, false);
+  EXPECT_EQ(dialog->getText(), Qel::String("ann|Hello% bob | Hi there "));
+  ASSERT_EQ(dialog->getLineGroups().size(), 2);
+  auto* text = dynamic_cast<TextArea*>(dialog->getLineGroups()[1][2].get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->getText(), Qel::String("Hi there"));
+  // Speaker "none" shows the empty picture.
+  SmartPtr<HMDialog> other = make("NONE|Who?", nullptr, false);
+  EXPECT_EQ(other->getLineGroups()[0][1]->getImage()->getWidth(), app->getImage("empty")->getWidth());
+  EXPECT_NE(other->getLineGroups()[0][1]->getImage()->getWidth(), 100);
+  other->detach();
+}
+
+TEST_F(HMDialogTest, ItemPagesHoldOneLineAndKeepThePicture) {
+  begin();
+  dialog = make("ann|A%bob|B", "inv_key", false);
+  frames(30);
+  ASSERT_EQ(dialog->getLineGroups().size(), 1);
+  EXPECT_TRUE(nearRect(dialog->getItemSprites()[1]->getBounds(), Rect(482, 328, 542, 368)));  // centre (512, 348)
+  EXPECT_TRUE(dialog->onMouseButtonUp(1, 0, 0));
+  ASSERT_EQ(dialog->getLineGroups().size(), 1);
+  EXPECT_EQ(dialog->getLineGroups()[0][0]->getPosition(), Point(512, 80));
+  EXPECT_TRUE(parent->hasSprite(dialog->getItemSprites()[1]));
+  EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
+}
+
+TEST_F(HMDialogTest, EarlyClicksAreIgnoredAndDoubleBarsAreValid) {
+  begin();
+  dialog = make("ann||Hello%bob|Bye", nullptr, false);
+  auto* text = dynamic_cast<TextArea*>(dialog->getLineGroups()[0][2].get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->getText(), Qel::String("Hello"));
+  frames(20);  // 0.4 s
+  EXPECT_FALSE(dialog->isReady());
+  EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
+  EXPECT_FALSE(dialog->isClosing());
+  frames(6);
+  EXPECT_TRUE(dialog->isReady());
+  EXPECT_FALSE(dialog->onMouseButtonUp(3, 0, 0));  // every line shown: closes
+  EXPECT_TRUE(dialog->isClosing());
+}
+
+TEST_F(HMDialogTest, TimedPagesTurnByThemselves) {
+  begin();
+  dialog = make("ann|1%bob|2%ann|3%bob|4", nullptr, true);
+  ASSERT_TRUE(dialog->getCloseTimer());
+  EXPECT_FLOAT_EQ(dialog->getCloseTimer()->getDuration(), 9.5f);
+  frames(474);
+  EXPECT_EQ(dialog->getNextLine(), 3);
+  frames(2);
+  EXPECT_EQ(dialog->getNextLine(), 4);
+  EXPECT_FLOAT_EQ(dialog->getCloseTimer()->getDuration(), 3.0f);
+  frames(152);
+  EXPECT_TRUE(dialog->isClosing());
+  frames(30);
+  EXPECT_EQ(owner.ids.size(), 1u);
+}
+
+TEST_F(HMDialogTest, NothingToShowStillCallsTheOwnerOnce) {
+  begin();
+  for (const char* text : {"", "%%"}) {
+    SCOPED_TRACE(text);
+    owner.ids.clear();
+    SmartPtr<HMDialog> empty = make(text, nullptr, false);
+    frames(20);
+    EXPECT_TRUE(owner.ids.empty());
+    frames(6);
+    EXPECT_EQ(owner.ids, std::vector<int>{3014});
+    frames(100);
+    EXPECT_EQ(owner.ids.size(), 1u);
+    empty->detach();
+  }
+}
+
+}  // namespace

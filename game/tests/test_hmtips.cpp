@@ -1,0 +1,190 @@
+// The game's tips: shown only while the profile's tips are on, the pop-up's
+// box, arrows, holes and fading OK button, the ending of modes above it, and
+// the tutorial question.
+#include <gtest/gtest.h>
+
+#include "dialogtestkit.h"
+#include "hmtipmode.h"
+#include "ui/custombutton.h"
+#include "ui/textarea.h"
+
+using dialogtest::DialogTest;
+using Qel::SmartPtr;
+
+namespace {
+
+// The mode's text area, null when it has none.
+TextArea* textOf(GameMode* mode) {
+  Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+  for (int i = 0; i < sprites.size(); ++i)
+    if (auto* text = dynamic_cast<TextArea*>(sprites[i].get())) return text;
+  return nullptr;
+}
+
+class HMTipTest : public DialogTest {
+ protected:
+  void begin() {
+    start({{"nontranslated.txt", "VERSION test\nTipX Mind the gap\nTutorialOption Want tips?\n"}});
+    below = new apptest::RecMode("below", &events);
+    app->pushMode(below);
+  }
+  HMTipMode* show(const char* name, HMTipData* data) {
+    EXPECT_TRUE(profile->getTipManager()->showTipOnce(true, name, data));
+    return dynamic_cast<HMTipMode*>(app->getTopMode());
+  }
+  bool heard(const std::string& what) { return std::find(events.begin(), events.end(), what) != events.end(); }
+  apptest::Events events;
+  apptest::RecMode* below = nullptr;
+};
+
+TEST_F(HMTipTest, DisabledTipsAreUsedUpWithoutAPopUp) {
+  begin();
+  profile->setTipsEnabled(false);
+  EXPECT_TRUE(profile->getTipManager()->showTipOnce(true, "TipX", nullptr));
+  EXPECT_EQ(app->getTopMode(), below);
+  profile->setTipsEnabled(true);
+  EXPECT_FALSE(profile->getTipManager()->showTipOnce(true, "tipx", nullptr));
+  EXPECT_EQ(app->getTopMode(), below);
+}
+
+TEST_F(HMTipTest, TipSwallowsClicksAndItsOkButtonFadesIn) {
+  begin();
+  const int starts = app->audio->starts;
+  HMTipMode* tip = show("TipX", nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(app->audio->starts, starts + 1);
+  EXPECT_EQ(tip->getText(), Qel::String("Mind the gap"));
+  EXPECT_EQ(tip->getFlags() & 0x1F, 0x0F);
+  EXPECT_EQ(tip->getBox()->getPosition(), Point(512, 384));
+  SmartPtr<Sprite> ok = tip->getOkButton();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->getPosition(), Point(512 - 47, 384 + 122));
+  EXPECT_EQ(ok->getLayer(), 2);
+  frames(20);  // 0.4 s
+  EXPECT_FLOAT_EQ(ok->getAlpha(), 0.0f);
+  frames(10);  // 0.6 s
+  EXPECT_GT(ok->getAlpha(), 0.0f);
+  EXPECT_LT(ok->getAlpha(), 1.0f);
+  frames(10);
+  EXPECT_FLOAT_EQ(ok->getAlpha(), 1.0f);
+
+  EXPECT_TRUE(tip->onMouseButtonUp(1, 5, 5));
+  app->dispatchMouseButtonDown(1, 5, 5);
+  app->dispatchMouseButtonUp(1, 5, 5);
+  EXPECT_FALSE(heard("below up 1"));
+  EXPECT_EQ(app->getTopMode(), tip);
+  // The OK button.
+  tip->onCallback(0, 0);
+  EXPECT_EQ(app->getTopMode(), below);
+  EXPECT_EQ(app->audio->starts, starts + 2);
+}
+
+TEST_F(HMTipTest, HolesPassTheClickAndCloseTheTip) {
+  begin();
+  HMTipData* data = new HMTipData();
+  data->holes.add(Rect(0, 0, 100, 100));
+  data->showOkButton = false;
+  HMTipMode* tip = show("TipX", data);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->getFlags() & 0x10, 0x10);
+  EXPECT_FALSE(tip->getOkButton());
+  // Outside the hole (its right edge is outside): swallowed.
+  app->dispatchMouseButtonDown(1, 100, 50);
+  app->dispatchMouseButtonUp(1, 100, 50);
+  EXPECT_FALSE(heard("below up 1"));
+  EXPECT_EQ(app->getTopMode(), tip);
+  app->dispatchMouseButtonDown(1, 99, 99);
+  app->dispatchMouseButtonUp(1, 99, 99);
+  EXPECT_TRUE(heard("below up 1"));
+  EXPECT_EQ(app->getTopMode(), below);
+}
+
+TEST_F(HMTipTest, FirstArrowOnTheBoxPushesItAway) {
+  begin();
+  const struct {
+    const char* name;
+    Point arrow;
+    Point box;
+  } cases[] = {
+      {"TipBelow", Point(512, 484), Point(512, 284)},  // pushed up, away from the arrow
+      {"TipSide", Point(412, 384), Point(612, 384)},
+      {"TipOutside", Point(900, 100), Point(512, 384)},
+      {"TipOnAnchor", Point(512, 384), Point(512, 384)},  // a zero direction moves nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HMTipData* data = new HMTipData();
+    data->arrows.add(SmartPtr<Arrow>(new Arrow(c.arrow, 45.0f)));
+    HMTipMode* tip = show(c.name, data);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getBox()->getPosition(), c.box);
+    EXPECT_EQ(tip->getTipData()->anchor, c.box);
+    EXPECT_EQ(tip->getOkButton()->getPosition(), Point(c.box.x - 47, c.box.y + 122));
+    frames(30);  // grown in
+    ASSERT_NE(textOf(tip), nullptr);
+    // Grown about the anchor: the picture is back where it was placed.
+    const Rect text = textOf(tip)->getBounds();
+    EXPECT_NEAR(text.left, c.box.x - 122, 1);
+    EXPECT_NEAR(text.top, c.box.y - 100, 1);
+    EXPECT_EQ(textOf(tip)->getLayer(), 2);
+    ASSERT_EQ(tip->getArrowSprites().size(), 1);
+    SmartPtr<Sprite> arrow = tip->getArrowSprites()[0];
+    EXPECT_EQ(arrow->getPosition(), c.arrow);
+    EXPECT_EQ(arrow->getLayer(), 1);
+    EXPECT_FLOAT_EQ(arrow->getRotation(), 45.0f);
+    tip->onCallback(0, 0);
+    EXPECT_EQ(app->getTopMode(), below);
+  }
+}
+
+TEST_F(HMTipTest, ClosingEndsTheModesAboveButNeverBelow) {
+  begin();
+  HMTipMode* tip = show("TipX", nullptr);
+  app->pushMode(new GameMode());
+  app->pushMode(new GameMode());
+  tip->onCallback(0, 0);
+  EXPECT_EQ(app->getTopMode(), below);
+
+  // A tip that is no longer on the stack ends nothing.
+  SmartPtr<HMTipMode> loose(new HMTipMode("loose", nullptr));
+  const int modes = app->getModeCount();
+  loose->onCallback(0, 0);
+  EXPECT_EQ(app->getModeCount(), modes);
+  EXPECT_EQ(app->getTopMode(), below);
+  loose->onCallback(7, 0);
+  EXPECT_EQ(app->getTopMode(), below);
+}
+
+TEST_F(HMTipTest, TutorialQuestionSavesEitherAnswer) {
+  begin();
+  for (int answer : {HMConfirmTutorialDialog::ID_YES, HMConfirmTutorialDialog::ID_NO}) {
+    SCOPED_TRACE(answer);
+    profile->setTipsEnabled(true);
+    auto* question = new HMConfirmTutorialDialog();
+    app->pushMode(question);
+    EXPECT_EQ(question->getFlags(), 0x0F);
+    std::map<int, SmartPtr<Sprite>> buttons;
+    Qel::List<SmartPtr<Sprite>> controls = question->getControls();
+    for (int i = 0; i < controls.size(); ++i)
+      if (auto* b = dynamic_cast<CustomButton*>(controls[i].get())) buttons[b->getCallbackId()] = controls[i];
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->getPosition(), Point(512 - 40 - 70, 384 + 120));
+    EXPECT_EQ(buttons[1]->getPosition(), Point(512 - 40 + 70, 384 + 120));
+    EXPECT_FLOAT_EQ(buttons[0]->getAlpha(), 0.0f);
+    frames(40);
+    ASSERT_NE(textOf(question), nullptr);
+    EXPECT_EQ(textOf(question)->getText(), Qel::String("Want tips?"));
+    EXPECT_NEAR(textOf(question)->getBounds().left, 390, 1);
+    EXPECT_NEAR(textOf(question)->getBounds().top, 284, 1);
+    EXPECT_FLOAT_EQ(buttons[1]->getAlpha(), 1.0f);
+    question->onCallback(answer, 0);
+    EXPECT_EQ(app->getTopMode(), below);
+    EXPECT_EQ(profile->areTipsEnabled(), answer == HMConfirmTutorialDialog::ID_YES);
+    HMProfileManager reread;
+    reread.loadProfiles();
+    ASSERT_NE(reread.getProfile("Ann"), nullptr);
+    EXPECT_EQ(reread.getProfile("Ann")->areTipsEnabled(), answer == HMConfirmTutorialDialog::ID_YES);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The case journal over fixture pages: the last unlocked page first, arrows
+// stopping at the ends, the page pictures' layers, the script's errors, the
+// in-game menu's ids and the pause on focus loss.
+#include <gtest/gtest.h>
+
+#include "dialogtestkit.h"
+#include "hmingamemenu.h"
+#include "hmoptionsdialog.h"
+#include "journalmode.h"
+#include "qel2/error.h"
+
+using dialogtest::DialogTest;
+using Qel::SmartPtr;
+
+namespace {
+
+const char* const kJournal =
+    "page First\nimage page_a\n"
+    "page second\nimage page_a\nimage page_b\nimage page_c\n"
+    "PAGE Third\nIMAGE page_b\n";
+
+class JournalTest : public DialogTest {
+ protected:
+  void begin(const char* script, std::vector<const char*> pages) {
+    start({{"journal.txt", script}});
+    below = new GameMode();
+    app->pushMode(below);
+    profile->setCurrentCase(profile->getCases()[1]);
+    for (const char* page : pages) profile->getCurrentCase()->getJournalPages().add(page);
+    profile->setSceneResultCode(SRC_BACK_TO_MAP);
+  }
+  JournalMode* open() {
+    auto* journal = new JournalMode();
+    EXPECT_EQ(profile->getSceneResultCode(), SRC_NONE);
+    app->pushMode(journal);
+    return journal;
+  }
+  // What the callback printed.
+  std::string press(JournalMode* journal, int id) {
+    ::testing::internal::CaptureStdout();
+    journal->onCallback(id, 0);
+    return ::testing::internal::GetCapturedStdout();
+  }
+  GameMode* below = nullptr;
+};
+
+TEST_F(JournalTest, NoUnlockedPageShowsNothing) {
+  begin(kJournal, {});
+  JournalMode* journal = open();
+  EXPECT_EQ(journal->getFlags() & 0x07, 0x07);
+  EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("XXX"));
+  EXPECT_EQ(journal->getPageSprites().size(), 0);
+  EXPECT_EQ(press(journal, 1), "CALLBACK 1\n");
+  EXPECT_EQ(press(journal, 2), "CALLBACK 2\n");
+  EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("XXX"));
+  EXPECT_EQ(journal->getPageDefinitions().size(), 3);
+}
+
+TEST_F(JournalTest, OnePageStaysPut) {
+  begin(kJournal, {"first"});
+  JournalMode* journal = open();
+  EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("1"));
+  ASSERT_EQ(journal->getPageSprites().size(), 1);
+  for (int id : {1, 2}) {
+    press(journal, id);
+    EXPECT_EQ(journal->getCurrentPage(), 0);
+    EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("1"));
+  }
+}
+
+TEST_F(JournalTest, OpensOnTheLastPageAndTheArrowsStopAtTheEnds) {
+  begin(kJournal, {"Third", "SECOND", "first"});
+  JournalMode* journal = open();
+  EXPECT_EQ(journal->getCurrentPage(), 2);
+  EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("3"));
+  press(journal, 2);
+  EXPECT_EQ(journal->getCurrentPage(), 2);
+  press(journal, 1);
+  EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("2"));
+  // a, b, c on layers 1 to 3 at (0, 0); the last page's picture left the mode.
+  const auto& sprites = journal->getPageSprites();
+  ASSERT_EQ(sprites.size(), 3);
+  const char* names[] = {"page_a", "page_b", "page_c"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sprites[i]->getLayer(), i + 1);
+    EXPECT_EQ(sprites[i]->getPosition(), Point(0, 0));
+    EXPECT_EQ(sprites[i]->getImage(), app->getImage(names[i]));
+    EXPECT_TRUE(journal->hasSprite(sprites[i]));
+  }
+  press(journal, 1);
+  press(journal, 1);
+  EXPECT_EQ(journal->getCurrentPage(), 0);
+  EXPECT_EQ(journal->getPageSprites().size(), 1);
+  press(journal, 2);
+  EXPECT_EQ(journal->getCurrentPage(), 1);
+}
+
+TEST_F(JournalTest, ScriptErrors) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"page A\nimage page_a\npage a\n", "Assertion failed : !m_hPageDefs.hasKey(lTokens[1].lower())"},
+      {"page\n", "Assertion failed : lTokens.size() >= 2"},
+      {"page a\nimage\n", "Assertion failed : lTokens.size() >= 2"},
+      {"image page_a\n", "Image outside Page definition"},
+      {"page a\nchapter 2\n", "Unknown command 'chapter'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    TearDown();
+    app = nullptr;
+    store = nullptr;
+    SetUp();
+    begin(c.script, {});
+    JournalMode journal;
+    try {
+      journal.loadJournal();
+      ADD_FAILURE() << "no error";
+    } catch (const Qel::Exception& e) {
+      EXPECT_EQ(std::string(e.getMessage()), c.message);
+    }
+  }
+}
+
+TEST_F(JournalTest, UndefinedUnlockedPageFailsWhenShown) {
+  begin(kJournal, {"missing", "first"});
+  JournalMode* journal = open();
+  EXPECT_EQ(journal->getCurrentPage(), 1);
+  try {
+    journal->showPage(0);
+    ADD_FAILURE() << "no error";
+  } catch (const Qel::Exception& e) {
+    EXPECT_EQ(std::string(e.getMessage()).rfind("Hash key not found : ", 0), 0u) << e.getMessage();
+  }
+}
+
+TEST_F(JournalTest, MenuIdsAndClose) {
+  begin(kJournal, {"first"});
+  JournalMode* journal = open();
+  EXPECT_EQ(press(journal, 50000), "CALLBACK 50000\n");
+  ASSERT_NE(dynamic_cast<HMGameOptionsDialog*>(app->getTopMode()), nullptr);
+  app->getTopMode()->onCallback(1, 0);
+  EXPECT_EQ(app->getTopMode(), journal);
+  EXPECT_EQ(press(journal, 50003), "CALLBACK 50003\n");
+  EXPECT_EQ(app->getTopMode(), below);
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_SAVE_AND_EXIT);
+
+  JournalMode* again = open();
+  EXPECT_EQ(press(again, 0), "CALLBACK 0\n");
+  EXPECT_EQ(app->getTopMode(), below);
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_NONE);
+}
+
+TEST_F(JournalTest, FocusLossPausesOverTheJournalOnce) {
+  begin(kJournal, {"first"});
+  open();
+  app->onAppDeactivate();
+  auto* menu = dynamic_cast<HMInGameMenu*>(app->getTopMode());
+  ASSERT_NE(menu, nullptr);
+  app->onAppDeactivate();
+  EXPECT_EQ(app->getTopMode(), menu);
+  // Options from the menu: the journal opens them, and focus loss leaves them.
+  ::testing::internal::CaptureStdout();
+  menu->onCallback(50000, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CALLBACK 50000\n");
+  GameMode* options = app->getTopMode();
+  ASSERT_NE(dynamic_cast<HMGameOptionsDialog*>(options), nullptr);
+  app->onAppDeactivate();
+  EXPECT_EQ(app->getTopMode(), options);
+  options->onCallback(1, 0);
+  EXPECT_EQ(app->getTopMode(), menu);
+  // The menu's save and exit reaches the journal, which ends.
+  ::testing::internal::CaptureStdout();
+  menu->onCallback(50003, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CALLBACK 50003\n");
+  EXPECT_EQ(app->getTopMode(), below);
+}
+
+}  // namespace
