@@ -763,9 +763,9 @@ class Painter {
       save(c, "case1", "case01_map");
     }
     {
-      Canvas c(360, 70);
-      c.box(0, 0, 360, 70, 14, {240, 225, 190}, {200, 180, 140}, {110, 80, 40}, 4);
-      c.text(m_fonts.get(28, true), "Case 1: The Drowned Bell", 180, 35, {90, 50, 30}, {0, 0, 0, 0});
+      Canvas c(460, 70);
+      c.box(0, 0, 460, 70, 14, {240, 225, 190}, {200, 180, 140}, {110, 80, 40}, 4);
+      c.text(m_fonts.get(28, true), "Case 1: The Drowned Bell", 230, 35, {90, 50, 30}, {0, 0, 0, 0});
       save(c, "case1", "case01_map_label");
     }
     {

@@ -1,0 +1,286 @@
+// The sample case that the build packs beside the program: the start-up over
+// it, every name the game asks for, the scene scripts in the hidden-object
+// core, the map script, the cutscenes and the logo movie.
+#include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <map>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "anim/animation.h"
+#include "anim/particle.h"
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "hmcutsceneplayer.h"
+#include "hmrealtimecutscene.h"
+#include "hocore/hiddenobjectcore.h"
+#include "packtool.h"
+#include "platform/sdlttffont.h"
+#include "qel2/error.h"
+#include "qel2/resource.h"
+#include "ui/theme.h"
+
+using gametest::TestHMApp;
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the built program, where the content packs are.
+fs::path contentFolder() { return fs::path(HM_GAME_EXE).parent_path(); }
+
+// Exposes what a loaded scene holds.
+class SceneCore : public HiddenObjectCore {
+ public:
+  using HiddenObjectCore::m_lGroups;
+  using HiddenObjectCore::m_lItems;
+  using HiddenObjectCore::m_pBackground;
+};
+
+class CallbackRecorder : public ICallbackTarget {
+ public:
+  void onCallback(int id, intptr_t) override { ids.push_back(id); }
+  std::vector<int> ids;
+};
+
+// The game's start-up over the built packs, with the TrueType fonts that the
+// real platform registers.
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(contentFolder());
+    m_log = home / "test.log";
+    openLogPath(m_log.c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage() << "\n" << TempHome::read(m_log);
+    }
+  }
+  void TearDown() override {
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+  void steps(int n, float dt) {
+    for (int i = 0; i < n; ++i) app->update(dt);
+  }
+
+  // The picture's pixels (ARGB) decoded from its PNG resource.
+  std::vector<uint32_t> decode(const std::string& name) {
+    SmartPtr<Qel::Resource> png = app->getResource((name + ".png").c_str());
+    SDL_RWops* rw = SDL_RWFromConstMem(png->getData(), png->getSize());
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    EXPECT_NE(loaded, nullptr) << name;
+    if (!loaded) return {};
+    SDL_Surface* argb = SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x00FF0000, 0x0000FF00,
+                                             0x000000FF, 0xFF000000);
+    SDL_SetAlpha(loaded, 0, 255);
+    SDL_BlitSurface(loaded, nullptr, argb, nullptr);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < argb->h; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
+      pixels.insert(pixels.end(), row, row + argb->w);
+    }
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    return pixels;
+  }
+
+  TempHome home;
+  TestHMApp* app = nullptr;
+  std::string m_log;
+  fs::path m_old;
+};
+
+TEST_F(ContentTest, StartUpLoadsTheThemeFontsCursorsAndSoundtrack) {
+  std::string log = TempHome::read(m_log);
+  EXPECT_NE(log.find("P: Finished onInitApp\n"), std::string::npos) << log;
+  EXPECT_STREQ(app->getString("Caption"), "Hollowmere");
+  SmartPtr<Theme> theme = app->getTheme();
+  ASSERT_TRUE(theme);
+  EXPECT_EQ(theme->getDefaultCursor()->getWidth(), 32);
+  for (const char* cursor : {"cursor_hourglass", "cursor-examine", "cursor-gears", "cursor-zoomin", "cursor-left",
+                             "cursor-right", "cursor-up", "cursor-down"})
+    EXPECT_EQ(theme->getCursor(cursor)->getName(), Qel::String(cursor)) << cursor;
+  // Every font the game asks for is a TrueType font of the theme, not the
+  // built-in fallback.
+  for (const char* font : {"Theme::Default", "Theme::Button", "Theme::DialogTitle", "HM::MapLabel", "HM::Dialog",
+                           "HM::TipDialog", "HM::Tooltip", "HM::WelcomePlayer", "HM::CreatePlayer",
+                           "HM::DeletePlayer", "HM::CutsceneText", "HM::CutsceneName"}) {
+    SmartPtr<Font> f = theme->getFont(font);
+    ASSERT_TRUE(f) << font;
+    EXPECT_NE(dynamic_cast<SDLTrueTypeFont*>(f.get()), nullptr) << font;
+  }
+  SoundtrackManager* music = app->getSoundtrackManager();
+  ASSERT_NE(music, nullptr);
+  for (const char* context : {"MainMenu", "Map", "Cinematic", "Scene"})
+    EXPECT_TRUE(music->hasContext(Qel::String(context).lower().getChars())) << context;
+}
+
+TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
+  std::vector<std::string> names = {"icon", "splash1", "splash2", "splash_quarrystone", "loadingbar_back",
+                                    "loadingbar_front", "case01_map", "case01_map_label", "interface_popup_bg",
+                                    "empty", "dialog_box_l", "dialog_box_r", "portrait_mara", "portrait_elder",
+                                    "journal_bg", "journal_close", "journal_leftarrow", "journal_rightarrow",
+                                    "journal_pagecircle", "cs_btn_skip_normal", "cs_btn_skip_pressed",
+                                    "cs_btn_skip_high", "ui_cutscene_dialogue_bg", "ssp_top_label",
+                                    "btn_round_selected", "btn_round_unselected", "slider_handle",
+                                    "slider_full_bar", "slider_empty_bar", "slider_select_player",
+                                    "arrow_up_normal", "arrow_down_normal", "cursor_hourglass", "cursor-examine",
+                                    "cursor-gears", "cursor-zoomin", "cursor-left", "cursor-right", "cursor-up",
+                                    "cursor-down"};
+  for (const char* layer : {"m_background", "l_fog_02", "d_fog_01", "j_ghost_03", "h_ghost_02", "e_ghost_01",
+                            "k_trees_04", "i_trees_03", "g_trees_02", "f_trees_01", "c_gradient_overlay", "b_seer",
+                            "a_logo_02"})
+    names.push_back(std::string("mm_layer_") + layer);
+  for (const char* popup : {"game_options", "menu", "quit", "select_player", "create_profile", "delete_player", "tip"})
+    names.push_back(std::string("popup_") + popup);
+  for (const char* who : {"mara", "elder"})
+    for (const char* mood : {"normal", "worried", "surprised"}) names.push_back(std::string(who) + "_" + mood);
+  // Location buttons: the picture, pressed and highlighted.
+  for (const char* loc : {"loc_bridge", "loc_mill"})
+    for (const char* suffix : {"", "_p", "_h"}) names.push_back(std::string(loc) + suffix);
+  for (const std::string& name : names) EXPECT_TRUE(app->imageExists(name.c_str())) << name;
+
+  // Button pictures by their state suffixes: each state has a picture of
+  // its own, and the pictures differ.
+  std::vector<std::string> bases = {"mm_change_profile_", "mm_play", "mm_options", "mm_exit", "back_button_",
+                                    "btn_ok", "btn_yes", "btn_no", "btn_options", "btn_save_exit", "btn_continue",
+                                    "btn_next", "btn_ok_", "btn_yes_", "btn_no_", "btn_new_", "btn_delete_",
+                                    "btn_select_", "btn_play_"};
+  for (const std::string& base : bases) {
+    std::string sep = base.back() == '_' ? "" : "_";
+    std::set<std::vector<uint32_t>> states;
+    for (const char* state : {"normal", "pushed", "highlight"}) {
+      std::string name = base + sep + state;
+      ASSERT_TRUE(app->imageExists(name.c_str())) << name;
+      states.insert(decode(name));
+    }
+    EXPECT_EQ(states.size(), 3u) << base;
+  }
+}
+
+// No picture is blank: each shows many colours, and no one colour covers
+// almost all of a picture that is not transparent around its content.
+TEST_F(ContentTest, PicturesHaveRealContent) {
+  for (const char* name : {"splash1", "splash_quarrystone", "mm_layer_m_background", "loadingbar_front",
+                           "case01_map", "journal_bg", "popup_quit", "c01_01a_bg", "mara_normal",
+                           "interface_popup_bg"}) {
+    std::vector<uint32_t> pixels = decode(name);
+    std::map<uint32_t, size_t> counts;
+    for (uint32_t p : pixels) ++counts[p];
+    size_t largest = 0;
+    for (const auto& [colour, n] : counts) largest = std::max(largest, n);
+    EXPECT_GT(counts.size(), 50u) << name;
+    EXPECT_LT(largest, pixels.size() / 2) << name;
+  }
+}
+
+TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
+  // Sounds and music, as WAV resources with a RIFF head.
+  for (const char* sound : {"button_click", "pop_up_open", "pop_up_close", "vo_mara_01", "vo_elder_01", "vo_mara_02",
+                            "bell", "music_mainmenu", "music_map", "music_cinematic", "music_scene"}) {
+    SmartPtr<Qel::Resource> wav = app->getResource((std::string(sound) + ".wav").c_str());
+    ASSERT_GT(wav->getSize(), 1000) << sound;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav->getData()), 4), "RIFF") << sound;
+  }
+  for (const char* anim : {"mm_bee.anim", "help_arrow.anim"}) {
+    SmartPtr<Animation> a = app->getAnimation(anim);
+    ASSERT_TRUE(a) << anim;
+    Qel::String seq = a->getDefaultSequence();
+    EXPECT_GE(a->getFrameCount(seq.getChars()), 4) << anim;
+  }
+  for (const char* file : {"map_location_appear.emitter", "map_location_done.emitter"}) {
+    SmartPtr<ParticleEmitter> e(new ParticleEmitter(nullptr));
+    e->loadEmitter(file);
+    EXPECT_GT(e->getMaxParticles(), 0) << file;
+  }
+  for (const char* text : {"c01_map.txt", "journal.txt", "preload_mainmenu.txt", "preload_map.txt",
+                           "soundtrack.txt", "DejaVuSans.ttf"})
+    EXPECT_TRUE(app->getResource(text)) << text;
+  EXPECT_TRUE(fs::is_regular_file(contentFolder() / "brightwell.ogv"));
+  EXPECT_TRUE(fs::is_directory(contentFolder() / "lang"));
+}
+
+TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
+  struct Scene {
+    const char* file;
+    const char* background;
+    int groups, items;
+  } scenes[] = {{"c01_01a.hos", "c01_01a_bg", 2, 3}, {"c01_02a.hos", "c01_02a_bg", 2, 3}};
+  for (const Scene& s : scenes) {
+    SCOPED_TRACE(s.file);
+    SceneCore* core = new SceneCore();
+    app->pushMode(core);
+    core->loadScene(s.file);
+    EXPECT_EQ(core->m_lGroups.size(), s.groups);
+    EXPECT_EQ(core->m_lItems.size(), s.items);
+    ASSERT_TRUE(core->m_pBackground);
+    EXPECT_EQ(core->m_pBackground->getImage()->getName(), Qel::String(s.background));
+    app->removeMode(core);
+  }
+}
+
+TEST_F(ContentTest, TheTimelineCutscenePlaysToItsEnd) {
+  CallbackRecorder target;
+  HMCutscenePlayer* player = new HMCutscenePlayer("c01_00_village.xml");
+  player->setCallback(&target, 3, 4);
+  app->pushMode(player);
+  EXPECT_STREQ(app->getString("CS_TITLE"), "Brightwell, at dusk");
+  // Six seconds long; its control timeline ends it at 5.8 s.
+  int frames = 0;
+  while (frames < 100 && player->getState() != GameMode::STATE_ENDED) {
+    steps(1, 0.1f);
+    ++frames;
+  }
+  EXPECT_GE(frames, 55) << TempHome::read(m_log);
+  EXPECT_LE(frames, 62);
+  EXPECT_EQ(target.ids.size(), 1u);
+}
+
+TEST_F(ContentTest, TheDialogueCutsceneShowsItsVoicedLinesToTheEnd) {
+  CallbackRecorder owner;
+  HMRealtimeCutscene* scene = new HMRealtimeCutscene(&owner, "c01_00_intro.txt");
+  app->pushMode(scene);
+  std::vector<std::string> shown;
+  for (int i = 0; i < 20 && scene->getState() != GameMode::STATE_ENDED; ++i) {
+    steps(40, 0.1f);
+    if (scene->getState() == GameMode::STATE_ENDED) break;
+    std::string text = scene->getTextLabel()->getText().getChars();
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+    scene->getNextButton()->triggerCallback();
+  }
+  steps(40, 0.1f);
+  EXPECT_EQ(scene->getState(), GameMode::STATE_ENDED);
+  ASSERT_EQ(shown.size(), 3u) << TempHome::read(m_log);
+  EXPECT_EQ(shown[0], app->getString("vo_mara_01"));
+  EXPECT_EQ(shown[1], app->getString("vo_elder_01"));
+  EXPECT_EQ(shown[2], app->getString("vo_mara_02"));
+}
+
+TEST(ContentPacks, EveryPackOfTheStartUpIsBuilt) {
+  for (const char* pack : {"common.dat", "scripts.dat", "music.dat", "audio.dat", "hud.dat", "journal.dat",
+                           "characters.dat", "case1.dat", "case2.dat", "puzzles.dat", "cinematics.dat",
+                           "cutscenes.dat"}) {
+    std::vector<QarPack::EntryInfo> entries = QarPack::listPack((contentFolder() / pack).string());
+    EXPECT_FALSE(entries.empty()) << pack;
+  }
+}
+
+}  // namespace
