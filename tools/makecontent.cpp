@@ -712,6 +712,26 @@ class Painter {
                 {110, 70, 40});
       save(c, "journal", right ? "journal_rightarrow" : "journal_leftarrow");
     }
+    // The pages of case 1: handwriting on the right-hand page.
+    struct Page {
+      const char* name;
+      std::vector<std::string> lines;
+    } pages[] = {{"journal_c01_page1", {"The bell of Brightwell", "rang at midnight,", "though it drowned in the", "lake forty years ago."}},
+                 {"journal_c01_page2", {"At the old bridge: a key.", "In the mill: a candle", "that never burns down.", "Who rings the bell?"}}};
+    for (const Page& p : pages) {
+      Canvas c(900, 640);
+      for (size_t i = 0; i < p.lines.size(); ++i)
+        c.text(m_fonts.get(24), p.lines[i], 665, 120 + static_cast<int>(i) * 48, {60, 40, 90}, {0, 0, 0, 0});
+      save(c, "journal", p.name);
+    }
+    {
+      Canvas c(900, 640);  // a sketch of the bell on the left-hand page
+      c.polygon({{235, 160}, {330, 420}, {140, 420}}, {120, 90, 60, 200});
+      c.ring(235, 440, 22, 6, {80, 60, 40});
+      c.line(235, 120, 235, 160, 5, {80, 60, 40});
+      c.text(m_fonts.get(20), "the drowned bell", 235, 520, {80, 60, 40}, {0, 0, 0, 0});
+      save(c, "journal", "journal_c01_sketch");
+    }
     {
       Canvas c(20, 20);
       c.disc(10, 10, 9, {110, 70, 40});

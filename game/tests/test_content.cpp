@@ -9,6 +9,7 @@
 #include <map>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,14 +18,17 @@
 #include "anim/particle.h"
 #include "core/applog.h"
 #include "core/configfile.h"
+#include "core/scriptreader.h"
 #include "gametestkit.h"
 #include "hmcutsceneplayer.h"
 #include "hmrealtimecutscene.h"
 #include "hocore/hiddenobjectcore.h"
 #include "packtool.h"
+#include "puzzles/treereader.h"
 #include "platform/sdlttffont.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
+#include "qel2/tokenfilereader.h"
 #include "ui/theme.h"
 
 using gametest::TestHMApp;
@@ -211,8 +215,8 @@ TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
     e->loadEmitter(file);
     EXPECT_GT(e->getMaxParticles(), 0) << file;
   }
-  for (const char* text : {"c01_map.txt", "journal.txt", "preload_mainmenu.txt", "preload_map.txt",
-                           "soundtrack.txt", "DejaVuSans.ttf"})
+  for (const char* text : {"c01_map.txt", "journal.txt", "pz_bells.txt", "soundtrack.txt", "DejaVuSans.ttf",
+                           "DejaVuSans-Bold.ttf"})
     EXPECT_TRUE(app->getResource(text)) << text;
   EXPECT_TRUE(fs::is_regular_file(contentFolder() / "brightwell.ogv"));
   EXPECT_TRUE(fs::is_directory(contentFolder() / "lang"));
@@ -272,6 +276,168 @@ TEST_F(ContentTest, TheDialogueCutsceneShowsItsVoicedLinesToTheEnd) {
   EXPECT_EQ(shown[0], app->getString("vo_mara_01"));
   EXPECT_EQ(shown[1], app->getString("vo_elder_01"));
   EXPECT_EQ(shown[2], app->getString("vo_mara_02"));
+}
+
+// The lines of a script resource as the engine's token reader cuts them
+// (quotes group words; comments and empty lines are left out).
+std::vector<std::vector<std::string>> scriptLines(GameApp* app, const char* name) {
+  SmartPtr<Qel::Resource> r = app->getResource(name);
+  std::string text(reinterpret_cast<const char*>(r->getData()), static_cast<size_t>(r->getSize()));
+  Qel::TokenFileReader reader(text.c_str());
+  std::vector<std::vector<std::string>> lines;
+  while (!reader.atEnd()) {
+    reader.nextLine();
+    Qel::List<Qel::String>& tokens = reader.getTokens();
+    std::vector<std::string> words;
+    for (int i = 0; i < tokens.size(); ++i) words.push_back(tokens[i].getChars());
+    if (!words.empty()) lines.push_back(words);
+  }
+  return lines;
+}
+
+// The lines of a line script as the engine's script reader hands them on
+// (after its templates, includes and token groups).
+class LineCollector : public ScriptReader {
+ public:
+  bool processLine(ScriptReaderContext*, Qel::List<Qel::String>& tokens, Qel::TokenFileReader*) override {
+    std::vector<std::string> words;
+    for (int i = 0; i < tokens.size(); ++i) words.push_back(tokens[i].getChars());
+    lines.push_back(words);
+    return true;
+  }
+  std::vector<std::vector<std::string>> lines;
+};
+
+std::vector<std::vector<std::string>> readLineScript(const char* name) {
+  LineCollector reader;
+  reader.readScript(name, nullptr);
+  return reader.lines;
+}
+
+TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
+  // Preload lists: one name per line, no comments.
+  struct List {
+    const char* file;
+    std::function<bool(const std::string&)> exists;
+  } lists[] = {{"preload-images.txt", [&](const std::string& n) { return app->imageExists(n.c_str()); }},
+               {"preload-anims.txt", [&](const std::string& n) { return app->hasResource(n.c_str()); }},
+               {"preload-sound.txt", [&](const std::string& n) { return app->hasResource((n + ".wav").c_str()); }},
+               {"preload-music.txt", [&](const std::string& n) { return app->hasResource((n + ".wav").c_str()); }},
+               {"preload-emitter.txt", [&](const std::string& n) { return app->hasResource(n.c_str()); }}};
+  for (const List& l : lists) {
+    auto lines = scriptLines(app, l.file);
+    EXPECT_FALSE(lines.empty()) << l.file;
+    for (const auto& line : lines) {
+      ASSERT_EQ(line.size(), 1u) << l.file;
+      EXPECT_TRUE(l.exists(line[0])) << l.file << ": " << line[0];
+    }
+  }
+  // The journal: "page" and "image" lines; every page has a picture.
+  int pages = 0;
+  std::string page;
+  for (const auto& line : readLineScript("journal.txt")) {
+    ASSERT_EQ(line.size(), 2u);
+    if (line[0] == "page") {
+      page = line[1];
+      ++pages;
+    } else {
+      ASSERT_EQ(line[0], "image");
+      EXPECT_FALSE(page.empty());
+      EXPECT_TRUE(app->imageExists(line[1].c_str())) << line[1];
+    }
+  }
+  EXPECT_EQ(pages, 2);
+  // The map script: a push stage with the two cutscenes, then a stage with
+  // the two hidden-object scenes and their location buttons.
+  std::vector<std::string> kinds;
+  for (const auto& line : readLineScript("c01_map.txt")) {
+    std::string keyword = Qel::String(line[0].c_str()).lower().getChars();
+    if (keyword == "background") {
+      EXPECT_TRUE(app->imageExists(line[1].c_str()));
+    } else if (keyword == "stagepush" || keyword == "stageset") {
+      kinds.push_back(keyword);
+    } else {
+      ASSERT_EQ(keyword, "scene");
+      ASSERT_GE(line.size(), 3u);
+      kinds.push_back(line[1]);
+      EXPECT_TRUE(app->hasResource(line[2].c_str())) << line[2];
+      if (line.size() > 6) {
+        EXPECT_EQ(line.size(), 7u);
+        EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill") << line[5];
+        for (const char* suffix : {"", "_p", "_h"})
+          EXPECT_TRUE(app->imageExists((line[6] + suffix).c_str())) << line[6] << suffix;
+      }
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho"}));
+}
+
+// The puzzle tree: its head, pieces with states, actions and a fade, a
+// solution and an ending; clicking the wheels through their actions solves it.
+TEST_F(ContentTest, ThePuzzleTreeReadsAndItsActionsReachTheSolution) {
+  SmartPtr<Qel::Resource> r = app->getResource("pz_bells.txt");
+  std::string text(reinterpret_cast<const char*>(r->getData()), static_cast<size_t>(r->getSize()));
+  TreeReader reader(text.c_str());
+  SmartPtr<Object> root = reader.getRoot();
+  ASSERT_TRUE(root);
+  SmartPtr<Value> backgrounds = root->getPath("/puzzle/mode/backgrounds");
+  ASSERT_TRUE(backgrounds && backgrounds->asArray());
+  EXPECT_TRUE(app->imageExists(backgrounds->asArray()->get(0)->toString().getChars()));
+  SmartPtr<Value> ending = root->getPath("/puzzle/mode/ending/sequence");
+  ASSERT_TRUE(ending && ending->asArray());
+  EXPECT_EQ(ending->asArray()->size(), 5);
+  EXPECT_TRUE(app->hasResource((root->getString("/puzzle/sfx/done", "") + ".wav").getChars()));
+
+  SmartPtr<Value> pieces = root->getPath("/puzzle/pieces");
+  ASSERT_TRUE(pieces && pieces->asArray());
+  ASSERT_EQ(pieces->asArray()->size(), 3);
+  std::map<std::string, std::string> current, wanted;
+  std::map<std::string, Object*> byId;
+  int fades = 0;
+  for (int i = 0; i < 3; ++i) {
+    Object* piece = pieces->asArray()->get(i)->asObject();
+    ASSERT_NE(piece, nullptr);
+    std::string id = piece->getString("/id", "").getChars();
+    byId[id] = piece;
+    current[id] = piece->getString("/startstate", "").getChars();
+    SmartPtr<Value> states = piece->getPath("/states");
+    ASSERT_TRUE(states && states->asObject());
+    Qel::List<Qel::String> names = states->asObject()->getNames();
+    EXPECT_EQ(names.size(), 3);
+    for (int n = 0; n < names.size(); ++n)
+      EXPECT_TRUE(app->imageExists(
+          piece->getString((Qel::String("/states/") + names[n] + "/image").getChars(), "").getChars()));
+    SmartPtr<Value> solution = piece->getPath("/solution/states");
+    ASSERT_TRUE(solution && solution->asArray());
+    wanted[id] = solution->asArray()->get(0)->toString().getChars();
+    SmartPtr<Value> transitions = piece->getPath("/transitions");
+    if (transitions && transitions->asArray())
+      for (int t = 0; t < transitions->asArray()->size(); ++t) {
+        std::string type = transitions->asArray()->get(t)->asObject()->getString("/type", "").getChars();
+        EXPECT_TRUE(type == "fadeIn" || type == "fadeOut") << type;
+        ++fades;
+      }
+  }
+  EXPECT_GT(fades, 0);
+  EXPECT_NE(current, wanted);
+  // Click a wheel: run the stateChange commands of its state's onClick.
+  auto click = [&](const std::string& id) {
+    std::string path = "/states/" + current[id] + "/actions/onClick/commands";
+    SmartPtr<Value> commands = byId[id]->getPath(path.c_str());
+    ASSERT_TRUE(commands && commands->asArray()) << path;
+    for (int c = 0; c < commands->asArray()->size(); ++c) {
+      Object* command = commands->asArray()->get(c)->asObject();
+      if (command->getString("/type", "") != "stateChange") continue;
+      std::string target = command->getString("/target", "").getChars();
+      ASSERT_TRUE(byId.count(target)) << target;
+      std::string state = command->getString("/state", "").getChars();
+      ASSERT_TRUE(byId[target]->getPath(("/states/" + state).c_str())) << state;
+      current[target] = state;
+    }
+  };
+  for (auto& [id, piece] : byId)
+    for (int i = 0; i < 3 && current[id] != wanted[id]; ++i) click(id);
+  EXPECT_EQ(current, wanted);
 }
 
 TEST(ContentPacks, EveryPackOfTheStartUpIsBuilt) {
