@@ -25,6 +25,7 @@
 #include "hocore/hiddenobjectcore.h"
 #include "packtool.h"
 #include "puzzles/treereader.h"
+#include "platform/sdltheoravideo.h"
 #include "platform/sdlttffont.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
@@ -438,6 +439,37 @@ TEST_F(ContentTest, ThePuzzleTreeReadsAndItsActionsReachTheSolution) {
   for (auto& [id, piece] : byId)
     for (int i = 0; i < 3 && current[id] != wanted[id]; ++i) click(id);
   EXPECT_EQ(current, wanted);
+}
+
+// The logo movie beside the program: pictures and sound, played to its end.
+TEST_F(ContentTest, TheLogoMoviePlaysToItsEnd) {
+  SDLTheoraVideo movie;
+  ASSERT_TRUE(movie.open((contentFolder() / "brightwell.ogv").string().c_str()));
+  EXPECT_TRUE(movie.hasTheora());
+  EXPECT_TRUE(movie.hasVorbis());
+  EXPECT_EQ(movie.getWidth(), 320);
+  EXPECT_EQ(movie.getHeight(), 240);
+  movie.play();
+  int steps = 0;
+  std::set<uint32_t> colours;
+  while (!movie.isFinished() && steps < 100) {
+    SmartPtr<Image> image = movie.update(1.0f / 15);
+    if (image && steps % 10 == 0) {
+      image->lock();
+      for (int x = 0; x < image->getWidth(); x += 4) {
+        Color c = image->getPixel(x, image->getHeight() / 2);
+        colours.insert(static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16);
+      }
+      image->unlock();
+    }
+    ++steps;
+  }
+  EXPECT_TRUE(movie.isFinished());
+  // Two seconds at 15 frames a second.
+  EXPECT_GE(steps, 29);
+  EXPECT_LE(steps, 34);
+  EXPECT_EQ(movie.getFramesDecoded(), 30);
+  EXPECT_GT(colours.size(), 10u);
 }
 
 TEST(ContentPacks, EveryPackOfTheStartUpIsBuilt) {
