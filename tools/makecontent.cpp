@@ -119,8 +119,9 @@ class Canvas {
   }
 
   void ring(double cx, double cy, double r, double width, Rgba c) {
-    for (int y = static_cast<int>(cy - r - 2); y <= cy + r + 2; ++y)
-      for (int x = static_cast<int>(cx - r - 2); x <= cx + r + 2; ++x) {
+    const double reach = r + width / 2 + 2;
+    for (int y = static_cast<int>(cy - reach); y <= cy + reach; ++y)
+      for (int x = static_cast<int>(cx - reach); x <= cx + reach; ++x) {
         double d = std::fabs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r) - width / 2;
         blend(x, y, c, 0.5 - d);
       }
@@ -828,6 +829,16 @@ class Painter {
       c.polygon({{0, 460}, {1024, 440}, {1024, 520}, {0, 540}}, {70, 120, 170});
       c.box(200, 380, 620, 50, 8, {150, 110, 70}, {110, 80, 50}, {70, 50, 30}, 3);
       for (int x = 220; x < 820; x += 60) c.line(x, 430, x, 560, 14, {110, 80, 50});
+      // Clutter to hide the items among: stones, reeds, tufts of grass.
+      Random r(50);
+      for (int i = 0; i < 40; ++i)
+        c.ellipse(r.range(0, 1024), r.range(560, 760), r.range(10, 30), r.range(6, 16),
+                  mix({110, 110, 100}, {160, 150, 130}, r.next()));
+      for (int i = 0; i < 70; ++i) {
+        double x = r.range(0, 1024), y = r.range(430, 768);
+        for (int k = -2; k <= 2; ++k) c.line(x, y, x + k * 5 + r.range(-3, 3), y - r.range(15, 35), 2, {40, 90, 40});
+      }
+      for (int i = 0; i < 8; ++i) c.glow(r.range(0, 1024), r.range(60, 300), r.range(60, 140), r.range(20, 40), {255, 255, 255, 150});
       save(c, "case1", "c01_01a_bg");
     }
     {
@@ -838,6 +849,22 @@ class Painter {
       for (int k = 0; k < 8; ++k)
         c.line(760, 300, 760 + 170 * std::cos(k * kPi / 4), 300 + 170 * std::sin(k * kPi / 4), 12, {140, 110, 80});
       c.box(80, 500, 420, 200, 6, {160, 120, 80}, {120, 90, 60}, {60, 40, 30}, 4);
+      // Sacks, barrels and shelves.
+      c.box(100, 100, 360, 14, 3, {150, 110, 70}, {120, 90, 60}, {60, 40, 30}, 2);
+      c.box(100, 200, 360, 14, 3, {150, 110, 70}, {120, 90, 60}, {60, 40, 30}, 2);
+      Random r(60);
+      for (int i = 0; i < 9; ++i) {
+        double x = 120 + i * 38;
+        c.box(static_cast<int>(x), 60, 26, 40, 4, mix({120, 140, 160}, {200, 160, 100}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+        c.disc(x + 14, 180, r.range(10, 16), mix({180, 60, 50}, {90, 130, 70}, r.next()));
+      }
+      for (int i = 0; i < 6; ++i) {
+        double x = r.range(540, 980), y = r.range(540, 700);
+        c.ellipse(x, y, 40, 55, {200, 180, 130});
+        c.line(x - 10, y - 50, x + 10, y - 50, 6, {140, 110, 70});
+      }
+      for (int i = 0; i < 3; ++i)
+        c.box(600 + i * 110, 380, 80, 120, 20, {130, 90, 50}, {90, 60, 30}, {50, 30, 20}, 4);
       save(c, "case1", "c01_02a_bg");
     }
     // Each item: "<name>_f" (its icon) and "<name>_p" (the item at its place
