@@ -9,7 +9,7 @@ builddir="$(bash "$top/scripts/build.sh" | tail -n 1)"
 game="$builddir/game/hollowmere"
 
 echo "Built everything in $builddir."
-echo "Until the game's own data exists, the program starts on placeholder packs (made beside it by the build)."
+echo "The build draws the sample case (content/) and packs it beside the program."
 echo "Its log is hm.log in \${XDG_DATA_HOME:-\$HOME/.local/share}/Brightwell/Hollowmere/."
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev
   zlib1g-dev libogg-dev libtheora-dev libvorbis-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri xvfb xauth fonts-dejavu-core libzip-dev
-  libexpat1-dev
+  libexpat1-dev libpng-dev
   clang-14 libclang-rt-14-dev
 )
 

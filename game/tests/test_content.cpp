@@ -1,0 +1,484 @@
+// The sample case that the build packs beside the program: the start-up over
+// it, every name the game asks for, the scene scripts in the hidden-object
+// core, the map script, the cutscenes and the logo movie.
+#include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <map>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "anim/animation.h"
+#include "anim/particle.h"
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "core/scriptreader.h"
+#include "gametestkit.h"
+#include "hmcutsceneplayer.h"
+#include "hmrealtimecutscene.h"
+#include "hocore/hiddenobjectcore.h"
+#include "packtool.h"
+#include "puzzles/treereader.h"
+#include "platform/sdltheoravideo.h"
+#include "platform/sdlttffont.h"
+#include "qel2/error.h"
+#include "qel2/resource.h"
+#include "qel2/tokenfilereader.h"
+#include "ui/theme.h"
+
+using gametest::TestHMApp;
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the built program, where the content packs are.
+fs::path contentFolder() { return fs::path(HM_GAME_EXE).parent_path(); }
+
+// Exposes what a loaded scene holds.
+class SceneCore : public HiddenObjectCore {
+ public:
+  using HiddenObjectCore::m_lGroups;
+  using HiddenObjectCore::m_lItems;
+  using HiddenObjectCore::m_pBackground;
+};
+
+class CallbackRecorder : public ICallbackTarget {
+ public:
+  void onCallback(int id, intptr_t) override { ids.push_back(id); }
+  std::vector<int> ids;
+};
+
+// The game's start-up over the built packs, with the TrueType fonts that the
+// real platform registers.
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(contentFolder());
+    m_log = home / "test.log";
+    openLogPath(m_log.c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage() << "\n" << TempHome::read(m_log);
+    }
+  }
+  void TearDown() override {
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+  void steps(int n, float dt) {
+    for (int i = 0; i < n; ++i) app->update(dt);
+  }
+
+  // The picture's pixels (ARGB) decoded from its PNG resource.
+  std::vector<uint32_t> decode(const std::string& name) {
+    SmartPtr<Qel::Resource> png = app->getResource((name + ".png").c_str());
+    SDL_RWops* rw = SDL_RWFromConstMem(png->getData(), png->getSize());
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    EXPECT_NE(loaded, nullptr) << name;
+    if (!loaded) return {};
+    SDL_Surface* argb = SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x00FF0000, 0x0000FF00,
+                                             0x000000FF, 0xFF000000);
+    SDL_SetAlpha(loaded, 0, 255);
+    SDL_BlitSurface(loaded, nullptr, argb, nullptr);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < argb->h; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
+      pixels.insert(pixels.end(), row, row + argb->w);
+    }
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    return pixels;
+  }
+
+  TempHome home;
+  TestHMApp* app = nullptr;
+  std::string m_log;
+  fs::path m_old;
+};
+
+TEST_F(ContentTest, StartUpLoadsTheThemeFontsCursorsAndSoundtrack) {
+  std::string log = TempHome::read(m_log);
+  EXPECT_NE(log.find("P: Finished onInitApp\n"), std::string::npos) << log;
+  EXPECT_STREQ(app->getString("Caption"), "Hollowmere");
+  SmartPtr<Theme> theme = app->getTheme();
+  ASSERT_TRUE(theme);
+  EXPECT_EQ(theme->getDefaultCursor()->getWidth(), 32);
+  for (const char* cursor : {"cursor_hourglass", "cursor-examine", "cursor-gears", "cursor-zoomin", "cursor-left",
+                             "cursor-right", "cursor-up", "cursor-down"})
+    EXPECT_EQ(theme->getCursor(cursor)->getName(), Qel::String(cursor)) << cursor;
+  // Every font the game asks for is a TrueType font of the theme, not the
+  // built-in fallback.
+  for (const char* font : {"Theme::Default", "Theme::Button", "Theme::DialogTitle", "HM::MapLabel", "HM::Dialog",
+                           "HM::TipDialog", "HM::Tooltip", "HM::WelcomePlayer", "HM::CreatePlayer",
+                           "HM::DeletePlayer", "HM::CutsceneText", "HM::CutsceneName"}) {
+    SmartPtr<Font> f = theme->getFont(font);
+    ASSERT_TRUE(f) << font;
+    EXPECT_NE(dynamic_cast<SDLTrueTypeFont*>(f.get()), nullptr) << font;
+  }
+  SoundtrackManager* music = app->getSoundtrackManager();
+  ASSERT_NE(music, nullptr);
+  for (const char* context : {"MainMenu", "Map", "Cinematic", "Scene"})
+    EXPECT_TRUE(music->hasContext(Qel::String(context).lower().getChars())) << context;
+}
+
+TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
+  std::vector<std::string> names = {"icon", "splash1", "splash2", "splash_quarrystone", "loadingbar_back",
+                                    "loadingbar_front", "case01_map", "case01_map_label", "interface_popup_bg",
+                                    "empty", "dialog_box_l", "dialog_box_r", "portrait_mara", "portrait_elder",
+                                    "journal_bg", "journal_close", "journal_leftarrow", "journal_rightarrow",
+                                    "journal_pagecircle", "cs_btn_skip_normal", "cs_btn_skip_pressed",
+                                    "cs_btn_skip_high", "ui_cutscene_dialogue_bg", "ssp_top_label",
+                                    "btn_round_selected", "btn_round_unselected", "slider_handle",
+                                    "slider_full_bar", "slider_empty_bar", "slider_select_player",
+                                    "arrow_up_normal", "arrow_down_normal", "cursor_hourglass", "cursor-examine",
+                                    "cursor-gears", "cursor-zoomin", "cursor-left", "cursor-right", "cursor-up",
+                                    "cursor-down"};
+  for (const char* layer : {"m_background", "l_fog_02", "d_fog_01", "j_ghost_03", "h_ghost_02", "e_ghost_01",
+                            "k_trees_04", "i_trees_03", "g_trees_02", "f_trees_01", "c_gradient_overlay", "b_seer",
+                            "a_logo_02"})
+    names.push_back(std::string("mm_layer_") + layer);
+  for (const char* popup : {"game_options", "menu", "quit", "select_player", "create_profile", "delete_player", "tip"})
+    names.push_back(std::string("popup_") + popup);
+  for (const char* who : {"mara", "elder"})
+    for (const char* mood : {"normal", "worried", "surprised"}) names.push_back(std::string(who) + "_" + mood);
+  // Location buttons: the picture, pressed and highlighted.
+  for (const char* loc : {"loc_bridge", "loc_mill"})
+    for (const char* suffix : {"", "_p", "_h"}) names.push_back(std::string(loc) + suffix);
+  for (const std::string& name : names) EXPECT_TRUE(app->imageExists(name.c_str())) << name;
+
+  // Button pictures by their state suffixes: each state has a picture of
+  // its own, and the pictures differ.
+  std::vector<std::string> bases = {"mm_change_profile_", "mm_play", "mm_options", "mm_exit", "back_button_",
+                                    "btn_ok", "btn_yes", "btn_no", "btn_options", "btn_save_exit", "btn_continue",
+                                    "btn_next", "btn_ok_", "btn_yes_", "btn_no_", "btn_new_", "btn_delete_",
+                                    "btn_select_", "btn_play_"};
+  for (const std::string& base : bases) {
+    std::string sep = base.back() == '_' ? "" : "_";
+    std::set<std::vector<uint32_t>> states;
+    for (const char* state : {"normal", "pushed", "highlight"}) {
+      std::string name = base + sep + state;
+      ASSERT_TRUE(app->imageExists(name.c_str())) << name;
+      states.insert(decode(name));
+    }
+    EXPECT_EQ(states.size(), 3u) << base;
+  }
+}
+
+// No picture is blank: each shows many colours, and no one colour covers
+// almost all of a picture that is not transparent around its content.
+TEST_F(ContentTest, PicturesHaveRealContent) {
+  for (const char* name : {"splash1", "splash_quarrystone", "mm_layer_m_background", "loadingbar_front",
+                           "case01_map", "journal_bg", "popup_quit", "c01_01a_bg", "mara_normal",
+                           "interface_popup_bg"}) {
+    std::vector<uint32_t> pixels = decode(name);
+    std::map<uint32_t, size_t> counts;
+    for (uint32_t p : pixels) ++counts[p];
+    size_t largest = 0;
+    for (const auto& [colour, n] : counts) largest = std::max(largest, n);
+    EXPECT_GT(counts.size(), 50u) << name;
+    EXPECT_LT(largest, pixels.size() / 2) << name;
+  }
+}
+
+TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
+  // Sounds and music, as WAV resources with a RIFF head.
+  for (const char* sound : {"button_click", "pop_up_open", "pop_up_close", "vo_mara_01", "vo_elder_01", "vo_mara_02",
+                            "bell", "music_mainmenu", "music_map", "music_cinematic", "music_scene"}) {
+    SmartPtr<Qel::Resource> wav = app->getResource((std::string(sound) + ".wav").c_str());
+    ASSERT_GT(wav->getSize(), 1000) << sound;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav->getData()), 4), "RIFF") << sound;
+  }
+  for (const char* anim : {"mm_bee.anim", "help_arrow.anim"}) {
+    SmartPtr<Animation> a = app->getAnimation(anim);
+    ASSERT_TRUE(a) << anim;
+    Qel::String seq = a->getDefaultSequence();
+    EXPECT_GE(a->getFrameCount(seq.getChars()), 4) << anim;
+  }
+  for (const char* file : {"map_location_appear.emitter", "map_location_done.emitter"}) {
+    SmartPtr<ParticleEmitter> e(new ParticleEmitter(nullptr));
+    e->loadEmitter(file);
+    EXPECT_GT(e->getMaxParticles(), 0) << file;
+  }
+  for (const char* text : {"c01_map.txt", "journal.txt", "pz_bells.txt", "soundtrack.txt", "DejaVuSans.ttf",
+                           "DejaVuSans-Bold.ttf"})
+    EXPECT_TRUE(app->getResource(text)) << text;
+  EXPECT_TRUE(fs::is_regular_file(contentFolder() / "brightwell.ogv"));
+  EXPECT_TRUE(fs::is_directory(contentFolder() / "lang"));
+}
+
+TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
+  struct Scene {
+    const char* file;
+    const char* background;
+    int groups, items;
+  } scenes[] = {{"c01_01a.hos", "c01_01a_bg", 2, 3}, {"c01_02a.hos", "c01_02a_bg", 2, 3}};
+  for (const Scene& s : scenes) {
+    SCOPED_TRACE(s.file);
+    SceneCore* core = new SceneCore();
+    app->pushMode(core);
+    core->loadScene(s.file);
+    EXPECT_EQ(core->m_lGroups.size(), s.groups);
+    EXPECT_EQ(core->m_lItems.size(), s.items);
+    ASSERT_TRUE(core->m_pBackground);
+    EXPECT_EQ(core->m_pBackground->getImage()->getName(), Qel::String(s.background));
+    app->removeMode(core);
+  }
+}
+
+TEST_F(ContentTest, TheTimelineCutscenePlaysToItsEnd) {
+  CallbackRecorder target;
+  HMCutscenePlayer* player = new HMCutscenePlayer("c01_00_village.xml");
+  player->setCallback(&target, 3, 4);
+  app->pushMode(player);
+  EXPECT_STREQ(app->getString("CS_TITLE"), "Brightwell, at dusk");
+  // Six seconds long; its control timeline ends it at 5.8 s.
+  int frames = 0;
+  while (frames < 100 && player->getState() != GameMode::STATE_ENDED) {
+    steps(1, 0.1f);
+    ++frames;
+  }
+  EXPECT_GE(frames, 55) << TempHome::read(m_log);
+  EXPECT_LE(frames, 62);
+  EXPECT_EQ(target.ids.size(), 1u);
+}
+
+TEST_F(ContentTest, TheDialogueCutsceneShowsItsVoicedLinesToTheEnd) {
+  CallbackRecorder owner;
+  HMRealtimeCutscene* scene = new HMRealtimeCutscene(&owner, "c01_00_intro.txt");
+  app->pushMode(scene);
+  std::vector<std::string> shown;
+  for (int i = 0; i < 20 && scene->getState() != GameMode::STATE_ENDED; ++i) {
+    steps(40, 0.1f);
+    if (scene->getState() == GameMode::STATE_ENDED) break;
+    std::string text = scene->getTextLabel()->getText().getChars();
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+    scene->getNextButton()->triggerCallback();
+  }
+  steps(40, 0.1f);
+  EXPECT_EQ(scene->getState(), GameMode::STATE_ENDED);
+  ASSERT_EQ(shown.size(), 3u) << TempHome::read(m_log);
+  EXPECT_EQ(shown[0], app->getString("vo_mara_01"));
+  EXPECT_EQ(shown[1], app->getString("vo_elder_01"));
+  EXPECT_EQ(shown[2], app->getString("vo_mara_02"));
+}
+
+// The lines of a script resource as the engine's token reader cuts them
+// (quotes group words; comments and empty lines are left out).
+std::vector<std::vector<std::string>> scriptLines(GameApp* app, const char* name) {
+  SmartPtr<Qel::Resource> r = app->getResource(name);
+  std::string text(reinterpret_cast<const char*>(r->getData()), static_cast<size_t>(r->getSize()));
+  Qel::TokenFileReader reader(text.c_str());
+  std::vector<std::vector<std::string>> lines;
+  while (!reader.atEnd()) {
+    reader.nextLine();
+    Qel::List<Qel::String>& tokens = reader.getTokens();
+    std::vector<std::string> words;
+    for (int i = 0; i < tokens.size(); ++i) words.push_back(tokens[i].getChars());
+    if (!words.empty()) lines.push_back(words);
+  }
+  return lines;
+}
+
+// The lines of a line script as the engine's script reader hands them on
+// (after its templates, includes and token groups).
+class LineCollector : public ScriptReader {
+ public:
+  bool processLine(ScriptReaderContext*, Qel::List<Qel::String>& tokens, Qel::TokenFileReader*) override {
+    std::vector<std::string> words;
+    for (int i = 0; i < tokens.size(); ++i) words.push_back(tokens[i].getChars());
+    lines.push_back(words);
+    return true;
+  }
+  std::vector<std::vector<std::string>> lines;
+};
+
+std::vector<std::vector<std::string>> readLineScript(const char* name) {
+  LineCollector reader;
+  reader.readScript(name, nullptr);
+  return reader.lines;
+}
+
+TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
+  // Preload lists: one name per line, no comments.
+  struct List {
+    const char* file;
+    std::function<bool(const std::string&)> exists;
+  } lists[] = {{"preload-images.txt", [&](const std::string& n) { return app->imageExists(n.c_str()); }},
+               {"preload-anims.txt", [&](const std::string& n) { return app->hasResource(n.c_str()); }},
+               {"preload-sound.txt", [&](const std::string& n) { return app->hasResource((n + ".wav").c_str()); }},
+               {"preload-music.txt", [&](const std::string& n) { return app->hasResource((n + ".wav").c_str()); }},
+               {"preload-emitter.txt", [&](const std::string& n) { return app->hasResource(n.c_str()); }}};
+  for (const List& l : lists) {
+    auto lines = scriptLines(app, l.file);
+    EXPECT_FALSE(lines.empty()) << l.file;
+    for (const auto& line : lines) {
+      ASSERT_EQ(line.size(), 1u) << l.file;
+      EXPECT_TRUE(l.exists(line[0])) << l.file << ": " << line[0];
+    }
+  }
+  // The journal: "page" and "image" lines; every page has a picture.
+  int pages = 0;
+  std::string page;
+  for (const auto& line : readLineScript("journal.txt")) {
+    ASSERT_EQ(line.size(), 2u);
+    if (line[0] == "page") {
+      page = line[1];
+      ++pages;
+    } else {
+      ASSERT_EQ(line[0], "image");
+      EXPECT_FALSE(page.empty());
+      EXPECT_TRUE(app->imageExists(line[1].c_str())) << line[1];
+    }
+  }
+  EXPECT_EQ(pages, 2);
+  // The map script: a push stage with the two cutscenes, then a stage with
+  // the two hidden-object scenes and their location buttons.
+  std::vector<std::string> kinds;
+  for (const auto& line : readLineScript("c01_map.txt")) {
+    std::string keyword = Qel::String(line[0].c_str()).lower().getChars();
+    if (keyword == "background") {
+      EXPECT_TRUE(app->imageExists(line[1].c_str()));
+    } else if (keyword == "stagepush" || keyword == "stageset") {
+      kinds.push_back(keyword);
+    } else {
+      ASSERT_EQ(keyword, "scene");
+      ASSERT_GE(line.size(), 3u);
+      kinds.push_back(line[1]);
+      EXPECT_TRUE(app->hasResource(line[2].c_str())) << line[2];
+      if (line.size() > 6) {
+        EXPECT_EQ(line.size(), 7u);
+        EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill") << line[5];
+        for (const char* suffix : {"", "_p", "_h"})
+          EXPECT_TRUE(app->imageExists((line[6] + suffix).c_str())) << line[6] << suffix;
+      }
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho"}));
+}
+
+// The puzzle tree: its head, pieces with states, actions and a fade, a
+// solution and an ending; clicking the wheels through their actions solves it.
+TEST_F(ContentTest, ThePuzzleTreeReadsAndItsActionsReachTheSolution) {
+  SmartPtr<Qel::Resource> r = app->getResource("pz_bells.txt");
+  std::string text(reinterpret_cast<const char*>(r->getData()), static_cast<size_t>(r->getSize()));
+  TreeReader reader(text.c_str());
+  SmartPtr<Object> root = reader.getRoot();
+  ASSERT_TRUE(root);
+  SmartPtr<Value> backgrounds = root->getPath("/puzzle/mode/backgrounds");
+  ASSERT_TRUE(backgrounds && backgrounds->asArray());
+  EXPECT_TRUE(app->imageExists(backgrounds->asArray()->get(0)->toString().getChars()));
+  SmartPtr<Value> ending = root->getPath("/puzzle/mode/ending/sequence");
+  ASSERT_TRUE(ending && ending->asArray());
+  EXPECT_EQ(ending->asArray()->size(), 5);
+  EXPECT_TRUE(app->hasResource((root->getString("/puzzle/sfx/done", "") + ".wav").getChars()));
+
+  SmartPtr<Value> pieces = root->getPath("/puzzle/pieces");
+  ASSERT_TRUE(pieces && pieces->asArray());
+  ASSERT_EQ(pieces->asArray()->size(), 3);
+  std::map<std::string, std::string> current, wanted;
+  std::map<std::string, Object*> byId;
+  int fades = 0;
+  for (int i = 0; i < 3; ++i) {
+    Object* piece = pieces->asArray()->get(i)->asObject();
+    ASSERT_NE(piece, nullptr);
+    std::string id = piece->getString("/id", "").getChars();
+    byId[id] = piece;
+    current[id] = piece->getString("/startstate", "").getChars();
+    SmartPtr<Value> states = piece->getPath("/states");
+    ASSERT_TRUE(states && states->asObject());
+    Qel::List<Qel::String> names = states->asObject()->getNames();
+    EXPECT_EQ(names.size(), 3);
+    for (int n = 0; n < names.size(); ++n)
+      EXPECT_TRUE(app->imageExists(
+          piece->getString((Qel::String("/states/") + names[n] + "/image").getChars(), "").getChars()));
+    SmartPtr<Value> solution = piece->getPath("/solution/states");
+    ASSERT_TRUE(solution && solution->asArray());
+    wanted[id] = solution->asArray()->get(0)->toString().getChars();
+    SmartPtr<Value> transitions = piece->getPath("/transitions");
+    if (transitions && transitions->asArray())
+      for (int t = 0; t < transitions->asArray()->size(); ++t) {
+        std::string type = transitions->asArray()->get(t)->asObject()->getString("/type", "").getChars();
+        EXPECT_TRUE(type == "fadeIn" || type == "fadeOut") << type;
+        ++fades;
+      }
+  }
+  EXPECT_GT(fades, 0);
+  EXPECT_NE(current, wanted);
+  // Click a wheel: run the stateChange commands of its state's onClick.
+  auto click = [&](const std::string& id) {
+    std::string path = "/states/" + current[id] + "/actions/onClick/commands";
+    SmartPtr<Value> commands = byId[id]->getPath(path.c_str());
+    ASSERT_TRUE(commands && commands->asArray()) << path;
+    for (int c = 0; c < commands->asArray()->size(); ++c) {
+      Object* command = commands->asArray()->get(c)->asObject();
+      if (command->getString("/type", "") != "stateChange") continue;
+      std::string target = command->getString("/target", "").getChars();
+      ASSERT_TRUE(byId.count(target)) << target;
+      std::string state = command->getString("/state", "").getChars();
+      ASSERT_TRUE(byId[target]->getPath(("/states/" + state).c_str())) << state;
+      current[target] = state;
+    }
+  };
+  for (auto& [id, piece] : byId)
+    for (int i = 0; i < 3 && current[id] != wanted[id]; ++i) click(id);
+  EXPECT_EQ(current, wanted);
+}
+
+// The logo movie beside the program: pictures and sound, played to its end.
+TEST_F(ContentTest, TheLogoMoviePlaysToItsEnd) {
+  SDLTheoraVideo movie;
+  ASSERT_TRUE(movie.open((contentFolder() / "brightwell.ogv").string().c_str()));
+  EXPECT_TRUE(movie.hasTheora());
+  EXPECT_TRUE(movie.hasVorbis());
+  EXPECT_EQ(movie.getWidth(), 320);
+  EXPECT_EQ(movie.getHeight(), 240);
+  movie.play();
+  int steps = 0;
+  std::set<uint32_t> colours;
+  while (!movie.isFinished() && steps < 100) {
+    SmartPtr<Image> image = movie.update(1.0f / 15);
+    if (image && steps % 10 == 0) {
+      image->lock();
+      for (int x = 0; x < image->getWidth(); x += 4) {
+        Color c = image->getPixel(x, image->getHeight() / 2);
+        colours.insert(static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16);
+      }
+      image->unlock();
+    }
+    ++steps;
+  }
+  EXPECT_TRUE(movie.isFinished());
+  // Two seconds at 15 frames a second.
+  EXPECT_GE(steps, 29);
+  EXPECT_LE(steps, 34);
+  EXPECT_EQ(movie.getFramesDecoded(), 30);
+  EXPECT_GT(colours.size(), 10u);
+}
+
+TEST(ContentPacks, EveryPackOfTheStartUpIsBuilt) {
+  for (const char* pack : {"common.dat", "scripts.dat", "music.dat", "audio.dat", "hud.dat", "journal.dat",
+                           "characters.dat", "case1.dat", "case2.dat", "puzzles.dat", "cinematics.dat",
+                           "cutscenes.dat"}) {
+    std::vector<QarPack::EntryInfo> entries = QarPack::listPack((contentFolder() / pack).string());
+    EXPECT_FALSE(entries.empty()) << pack;
+  }
+}
+
+}  // namespace

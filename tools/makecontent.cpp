@@ -1,0 +1,1134 @@
+// Makes the game's sample case: draws every picture, writes the sounds and the
+// logo movie, adds the text sources of the content folder and packs each
+// pack folder into its resource pack.
+// Usage: makecontent <content sources> <output folder> <font file> <bold font file>
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "makemovie.h"
+#include "packtool.h"
+#include "qel2/error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgba {
+  int r, g, b, a = 255;
+};
+
+Rgba mix(Rgba a, Rgba b, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return {static_cast<int>(a.r + (b.r - a.r) * t), static_cast<int>(a.g + (b.g - a.g) * t),
+          static_cast<int>(a.b + (b.b - a.b) * t), static_cast<int>(a.a + (b.a - a.a) * t)};
+}
+
+// A 32-bit picture with alpha that the drawing helpers paint on.
+class Canvas {
+ public:
+  Canvas(int w, int h) : m_w(w), m_h(h) {
+    m_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+    if (!m_surface) throw std::runtime_error(std::string("SDL_CreateRGBSurface: ") + SDL_GetError());
+    SDL_FillRect(m_surface, nullptr, 0);
+  }
+  ~Canvas() { SDL_FreeSurface(m_surface); }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  int w() const { return m_w; }
+  int h() const { return m_h; }
+
+  uint32_t& at(int x, int y) {
+    return static_cast<uint32_t*>(m_surface->pixels)[y * (m_surface->pitch / 4) + x];
+  }
+
+  Rgba get(int x, int y) {
+    uint32_t p = at(x, y);
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF),
+            static_cast<int>(p >> 24)};
+  }
+
+  // Paints c over the pixel with the given coverage (0..1), alpha blended.
+  void blend(int x, int y, Rgba c, double cover = 1.0) {
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
+    double sa = c.a / 255.0 * std::clamp(cover, 0.0, 1.0);
+    if (sa <= 0) return;
+    Rgba d = get(x, y);
+    double da = d.a / 255.0;
+    double oa = sa + da * (1 - sa);
+    auto ch = [&](int s, int dd) { return static_cast<int>((s * sa + dd * da * (1 - sa)) / oa + 0.5); };
+    set(x, y, {ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b), static_cast<int>(oa * 255 + 0.5)});
+  }
+
+  void set(int x, int y, Rgba c) {
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
+    at(x, y) = (static_cast<uint32_t>(c.a) << 24) | (c.r << 16) | (c.g << 8) | c.b;
+  }
+
+  void fill(Rgba c) {
+    for (int y = 0; y < m_h; ++y)
+      for (int x = 0; x < m_w; ++x) set(x, y, c);
+  }
+
+  void vgradient(int x0, int y0, int w, int h, Rgba top, Rgba bottom) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) blend(x0 + x, y0 + y, mix(top, bottom, h > 1 ? y / double(h - 1) : 0));
+  }
+
+  // A rounded box with a gradient face and an outline.
+  void box(int x0, int y0, int w, int h, int radius, Rgba top, Rgba bottom, Rgba edge, int edgeWidth) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double dx = std::max({radius - x - 0.5, x + 0.5 - (w - radius), 0.0});
+        double dy = std::max({radius - y - 0.5, y + 0.5 - (h - radius), 0.0});
+        double d = (dx > 0 && dy > 0) ? std::hypot(dx, dy) - radius : std::max(dx, dy) - radius;
+        // d: distance outside the rounded outline (negative inside).
+        double inner = std::min({x + 0.5, w - x - 0.5, y + 0.5, h - y - 0.5});
+        if (dx > 0 && dy > 0) inner = radius - std::hypot(dx, dy);
+        double cover = std::clamp(0.5 - d, 0.0, 1.0);
+        if (cover <= 0) continue;
+        Rgba c = inner < edgeWidth ? edge : mix(top, bottom, y / double(std::max(1, h - 1)));
+        blend(x0 + x, y0 + y, c, cover);
+      }
+  }
+
+  void disc(double cx, double cy, double r, Rgba c) { ellipse(cx, cy, r, r, c); }
+
+  void ellipse(double cx, double cy, double rx, double ry, Rgba c) {
+    for (int y = static_cast<int>(cy - ry - 1); y <= cy + ry + 1; ++y)
+      for (int x = static_cast<int>(cx - rx - 1); x <= cx + rx + 1; ++x) {
+        double nx = (x + 0.5 - cx) / rx, ny = (y + 0.5 - cy) / ry;
+        double d = (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
+        blend(x, y, c, 0.5 - d);
+      }
+  }
+
+  void ring(double cx, double cy, double r, double width, Rgba c) {
+    const double reach = r + width / 2 + 2;
+    for (int y = static_cast<int>(cy - reach); y <= cy + reach; ++y)
+      for (int x = static_cast<int>(cx - reach); x <= cx + reach; ++x) {
+        double d = std::fabs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r) - width / 2;
+        blend(x, y, c, 0.5 - d);
+      }
+  }
+
+  // A soft blob that fades out towards its edge (fog, glow).
+  void glow(double cx, double cy, double rx, double ry, Rgba c) {
+    for (int y = static_cast<int>(cy - ry); y <= cy + ry; ++y)
+      for (int x = static_cast<int>(cx - rx); x <= cx + rx; ++x) {
+        double nx = (x - cx) / rx, ny = (y - cy) / ry;
+        double d = nx * nx + ny * ny;
+        if (d < 1) blend(x, y, c, (1 - d) * (1 - d));
+      }
+  }
+
+  void line(double x1, double y1, double x2, double y2, double width, Rgba c) {
+    int minx = static_cast<int>(std::min(x1, x2) - width), maxx = static_cast<int>(std::max(x1, x2) + width);
+    int miny = static_cast<int>(std::min(y1, y2) - width), maxy = static_cast<int>(std::max(y1, y2) + width);
+    double lx = x2 - x1, ly = y2 - y1, len2 = std::max(lx * lx + ly * ly, 1e-9);
+    for (int y = miny; y <= maxy; ++y)
+      for (int x = minx; x <= maxx; ++x) {
+        double px = x + 0.5 - x1, py = y + 0.5 - y1;
+        double t = std::clamp((px * lx + py * ly) / len2, 0.0, 1.0);
+        double d = std::hypot(px - t * lx, py - t * ly) - width / 2;
+        blend(x, y, c, 0.5 - d);
+      }
+  }
+
+  void polygon(const std::vector<std::pair<double, double>>& pts, Rgba c) {
+    double miny = 1e9, maxy = -1e9;
+    for (auto& p : pts) miny = std::min(miny, p.second), maxy = std::max(maxy, p.second);
+    for (int y = std::max(0, static_cast<int>(miny)); y <= std::min<double>(m_h - 1, maxy); ++y) {
+      std::vector<double> xs;
+      double sy = y + 0.5;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        auto a = pts[i], b = pts[(i + 1) % pts.size()];
+        if ((a.second <= sy && b.second > sy) || (b.second <= sy && a.second > sy))
+          xs.push_back(a.first + (sy - a.second) / (b.second - a.second) * (b.first - a.first));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        for (int x = static_cast<int>(xs[i] + 0.5); x < xs[i + 1] + 0.5; ++x) blend(x, y, c);
+    }
+  }
+
+  // Text centred on (cx, cy), with a dark outline so it reads on any ground.
+  void text(TTF_Font* font, const std::string& s, int cx, int cy, Rgba c, Rgba outline = {0, 0, 0, 200}) {
+    SDL_Color white = {255, 255, 255, 0};
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, s.c_str(), white);
+    if (!glyphs) throw std::runtime_error(std::string("TTF_RenderUTF8_Blended: ") + TTF_GetError());
+    SDL_LockSurface(glyphs);
+    int x0 = cx - glyphs->w / 2, y0 = cy - glyphs->h / 2;
+    auto alphaAt = [&](int x, int y) -> double {
+      if (x < 0 || y < 0 || x >= glyphs->w || y >= glyphs->h) return 0;
+      uint32_t p = static_cast<uint32_t*>(glyphs->pixels)[y * (glyphs->pitch / 4) + x];
+      return ((p & glyphs->format->Amask) >> glyphs->format->Ashift) / 255.0;
+    };
+    if (outline.a > 0)
+      for (int y = -2; y < glyphs->h + 2; ++y)
+        for (int x = -2; x < glyphs->w + 2; ++x) {
+          double a = 0;
+          for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) a = std::max(a, alphaAt(x + dx, y + dy));
+          blend(x0 + x, y0 + y, outline, a);
+        }
+    for (int y = 0; y < glyphs->h; ++y)
+      for (int x = 0; x < glyphs->w; ++x) blend(x0 + x, y0 + y, c, alphaAt(x, y));
+    SDL_UnlockSurface(glyphs);
+    SDL_FreeSurface(glyphs);
+  }
+
+  void savePng(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) throw std::runtime_error("can't write " + path.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+      png_destroy_write_struct(&png, &info);
+      std::fclose(f);
+      throw std::runtime_error("libpng failed on " + path.string());
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, m_w, m_h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(m_w) * 4);
+    for (int y = 0; y < m_h; ++y) {
+      for (int x = 0; x < m_w; ++x) {
+        Rgba c = get(x, y);
+        row[x * 4] = static_cast<png_byte>(c.r);
+        row[x * 4 + 1] = static_cast<png_byte>(c.g);
+        row[x * 4 + 2] = static_cast<png_byte>(c.b);
+        row[x * 4 + 3] = static_cast<png_byte>(c.a);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) throw std::runtime_error("can't write " + path.string());
+  }
+
+ private:
+  int m_w, m_h;
+  SDL_Surface* m_surface = nullptr;
+};
+
+// Deterministic noise for trees, fog and stars.
+struct Random {
+  uint32_t state;
+  explicit Random(uint32_t seed) : state(seed * 2654435761u + 12345u) {}
+  double next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return (state & 0xFFFFFF) / double(0x1000000);
+  }
+  double range(double a, double b) { return a + (b - a) * next(); }
+};
+
+class Fonts {
+ public:
+  Fonts(const std::string& regular, const std::string& bold) : m_regular(regular), m_bold(bold) {}
+  ~Fonts() {
+    for (auto& f : m_open) TTF_CloseFont(f.font);
+  }
+  TTF_Font* get(int size, bool bold = false) {
+    for (auto& f : m_open)
+      if (f.size == size && f.bold == bold) return f.font;
+    TTF_Font* font = TTF_OpenFont((bold ? m_bold : m_regular).c_str(), size);
+    if (!font) throw std::runtime_error(std::string("TTF_OpenFont: ") + TTF_GetError());
+    m_open.push_back({size, bold, font});
+    return font;
+  }
+
+ private:
+  struct Open {
+    int size;
+    bool bold;
+    TTF_Font* font;
+  };
+  std::string m_regular, m_bold;
+  std::vector<Open> m_open;
+};
+
+// ---------------------------------------------------------------------------
+// The pictures
+
+class Painter {
+ public:
+  Painter(const fs::path& stage, Fonts& fonts) : m_stage(stage), m_fonts(fonts) {}
+
+  void save(Canvas& c, const std::string& pack, const std::string& name) {
+    c.savePng(m_stage / pack / (name + ".png"));
+    ++m_count;
+  }
+  int count() const { return m_count; }
+
+  // A state picture set: the face differs per state (lighter when
+  // highlighted, darker and shifted when pressed, grey when disabled).
+  enum State { NORMAL, PUSHED, HIGHLIGHT, DISABLED };
+
+  void drawButton(Canvas& c, int x, int y, int w, int h, const std::string& label, State s, Rgba face,
+                  int fontSize = 22) {
+    Rgba top = mix(face, {255, 255, 255}, 0.35), bottom = mix(face, {0, 0, 0}, 0.35), edge = {240, 210, 140};
+    int shift = 0;
+    if (s == HIGHLIGHT) top = mix(top, {255, 250, 200}, 0.45), bottom = mix(bottom, {255, 230, 150}, 0.3),
+                        edge = {255, 255, 210};
+    if (s == PUSHED) std::swap(top, bottom), edge = {170, 130, 70}, shift = 2;
+    if (s == DISABLED) top = {120, 120, 120}, bottom = {80, 80, 80}, edge = {150, 150, 150};
+    c.box(x, y, w, h, std::min(h / 2, 14), top, bottom, edge, 3);
+    Rgba ink = s == DISABLED ? Rgba{190, 190, 190} : s == HIGHLIGHT ? Rgba{255, 255, 200} : Rgba{255, 255, 255};
+    if (!label.empty()) c.text(m_fonts.get(fontSize, true), label, x + w / 2 + shift, y + h / 2 + shift, ink);
+  }
+
+  // "base_normal", "base_pushed", "base_highlight" (and "base_disabled")
+  // pictures of a w x h button.
+  void buttonSet(const std::string& pack, const std::string& base, int w, int h, const std::string& label,
+                 Rgba face, bool disabled = false, int fontSize = 22) {
+    const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};
+    for (int s = 0; s < (disabled ? 4 : 3); ++s) {
+      Canvas c(w, h);
+      drawButton(c, 0, 0, w, h, label, static_cast<State>(s), face, fontSize);
+      save(c, pack, base + "_" + suffix[s]);
+    }
+  }
+
+  // A dialog frame with a title.
+  void popup(const std::string& pack, const std::string& name, int w, int h, const std::string& title) {
+    Canvas c(w, h);
+    c.box(0, 0, w, h, 24, {70, 60, 90}, {30, 24, 44}, {210, 180, 110}, 5);
+    c.box(14, 14, w - 28, h - 28, 16, {52, 44, 70, 255}, {36, 30, 52, 255}, {120, 100, 70}, 2);
+    for (int i = 0; i < 4; ++i) {
+      int cx = i % 2 ? w - 22 : 22, cy = i / 2 ? h - 22 : 22;
+      c.disc(cx, cy, 9, {230, 200, 120});
+      c.disc(cx, cy, 4, {120, 80, 30});
+    }
+    if (!title.empty()) c.text(m_fonts.get(30, true), title, w / 2, 48, {250, 225, 160});
+    save(c, pack, name);
+  }
+
+  void cursor(const std::string& name, int kind) {
+    Canvas c(32, 32);
+    Rgba ink = {255, 255, 255}, edge = {0, 0, 0};
+    switch (kind) {
+      case 0: {  // arrow
+        c.polygon({{1, 1}, {1, 24}, {7, 18}, {12, 28}, {16, 26}, {11, 17}, {19, 17}}, edge);
+        c.polygon({{3, 5}, {3, 19}, {7, 15}, {12, 25}, {13, 24}, {9, 15}, {14, 15}}, ink);
+        break;
+      }
+      case 1: {  // hourglass
+        c.polygon({{6, 2}, {26, 2}, {17, 16}, {26, 30}, {6, 30}, {15, 16}}, edge);
+        c.polygon({{9, 4}, {23, 4}, {16, 15}}, {230, 200, 120});
+        c.polygon({{16, 18}, {23, 28}, {9, 28}}, {230, 200, 120});
+        break;
+      }
+      case 2: {  // examine: an eye
+        c.ellipse(16, 16, 14, 9, edge);
+        c.ellipse(16, 16, 12, 7, ink);
+        c.disc(16, 16, 5, {60, 120, 200});
+        c.disc(16, 16, 2, edge);
+        break;
+      }
+      case 3: {  // gears
+        for (int i = 0; i < 8; ++i) {
+          double a = i * kPi / 4;
+          c.line(16, 16, 16 + 13 * std::cos(a), 16 + 13 * std::sin(a), 5, edge);
+        }
+        c.disc(16, 16, 10, edge);
+        c.disc(16, 16, 8, {200, 200, 210});
+        c.disc(16, 16, 3, edge);
+        break;
+      }
+      case 4: {  // zoom in: a magnifier with a plus
+        c.line(20, 20, 29, 29, 6, edge);
+        c.disc(13, 13, 11, edge);
+        c.disc(13, 13, 8, {200, 230, 255});
+        c.line(8, 13, 18, 13, 2.5, edge);
+        c.line(13, 8, 13, 18, 2.5, edge);
+        break;
+      }
+      default: {  // left, right, up, down: a thick arrow
+        double a = (kind - 5) == 0 ? kPi : (kind - 5) == 1 ? 0 : (kind - 5) == 2 ? -kPi / 2 : kPi / 2;
+        auto p = [&](double x, double y) {
+          return std::make_pair(16 + x * std::cos(a) - y * std::sin(a), 16 + x * std::sin(a) + y * std::cos(a));
+        };
+        c.polygon({p(15, 0), p(2, -13), p(2, -6), p(-14, -6), p(-14, 6), p(2, 6), p(2, 13)}, edge);
+        c.polygon({p(12, 0), p(4, -8), p(4, -4), p(-12, -4), p(-12, 4), p(4, 4), p(4, 8)}, {255, 230, 120});
+        break;
+      }
+    }
+    save(c, "common", name);
+  }
+
+  void tree(Canvas& c, double x, double base, double height, Rgba colour, Random& r) {
+    c.line(x, base, x, base - height, height / 12, mix(colour, {0, 0, 0}, 0.3));
+    int tiers = 4;
+    for (int t = 0; t < tiers; ++t) {
+      double ty = base - height * (0.25 + 0.2 * t), w = height * (0.32 - 0.06 * t) * r.range(0.9, 1.1);
+      c.polygon({{x, ty - height * 0.3}, {x - w, ty}, {x + w, ty}}, colour);
+    }
+  }
+
+  void ghost(Canvas& c, double cx, double cy, double s, Rgba colour) {
+    c.glow(cx, cy, s * 1.6, s * 1.9, {colour.r, colour.g, colour.b, 60});
+    c.ellipse(cx, cy - s * 0.3, s * 0.7, s * 0.8, colour);
+    std::vector<std::pair<double, double>> body = {{cx - s * 0.7, cy - s * 0.3}, {cx + s * 0.7, cy - s * 0.3}};
+    for (int i = 0; i <= 6; ++i) {
+      double x = cx + s * 0.7 - i * s * 1.4 / 6;
+      body.push_back({x, cy + s * (i % 2 ? 0.9 : 1.2)});
+    }
+    c.polygon(body, colour);
+    c.ellipse(cx - s * 0.25, cy - s * 0.4, s * 0.12, s * 0.18, {20, 20, 40, 230});
+    c.ellipse(cx + s * 0.25, cy - s * 0.4, s * 0.12, s * 0.18, {20, 20, 40, 230});
+  }
+
+  void mainMenu() {
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {16, 22, 52}, {54, 70, 80});
+      Random r(1);
+      for (int i = 0; i < 120; ++i) c.disc(r.range(0, 1024), r.range(0, 380), r.range(0.6, 1.8), {255, 255, 230, 220});
+      c.disc(820, 120, 60, {240, 240, 215});
+      c.disc(800, 108, 58, {30, 38, 70, 120});
+      save(c, "hud", "mm_layer_m_background");
+    }
+    struct Fog {
+      const char* name;
+      int seed;
+      double y;
+      Rgba colour;
+    } fogs[] = {{"mm_layer_l_fog_02", 2, 420, {200, 210, 230, 90}}, {"mm_layer_d_fog_01", 3, 620, {220, 225, 240, 110}}};
+    for (const Fog& f : fogs) {
+      Canvas c(1024, 768);
+      Random r(f.seed);
+      for (int i = 0; i < 40; ++i) c.glow(r.range(-50, 1074), f.y + r.range(-60, 60), r.range(80, 200), r.range(30, 60), f.colour);
+      save(c, "hud", f.name);
+    }
+    struct Ghost {
+      const char* name;
+      double x, y, s;
+    } ghosts[] = {{"mm_layer_j_ghost_03", 180, 380, 28}, {"mm_layer_h_ghost_02", 640, 330, 36}, {"mm_layer_e_ghost_01", 880, 470, 48}};
+    for (const Ghost& g : ghosts) {
+      Canvas c(1024, 768);
+      ghost(c, g.x, g.y, g.s, {225, 235, 255, 190});
+      save(c, "hud", g.name);
+    }
+    struct Trees {
+      const char* name;
+      int seed, count;
+      double base, height;
+      Rgba colour;
+    } trees[] = {{"mm_layer_k_trees_04", 4, 22, 520, 160, {44, 60, 72}},
+                 {"mm_layer_i_trees_03", 5, 16, 590, 230, {30, 46, 52}},
+                 {"mm_layer_g_trees_02", 6, 10, 680, 330, {20, 32, 36}},
+                 {"mm_layer_f_trees_01", 7, 6, 800, 460, {10, 18, 20}}};
+    for (const Trees& t : trees) {
+      Canvas c(1024, 768);
+      Random r(t.seed);
+      for (int i = 0; i < t.count; ++i) {
+        double x = (i + r.range(0.1, 0.9)) * 1024.0 / t.count;
+        // Keep the middle open for the menu buttons on the nearer layers.
+        if (t.count <= 10 && x > 300 && x < 720) continue;
+        tree(c, x, t.base, t.height * r.range(0.8, 1.2), t.colour, r);
+      }
+      c.vgradient(0, static_cast<int>(t.base) - 4, 1024, 768 - static_cast<int>(t.base) + 4, t.colour, mix(t.colour, {0, 0, 0}, 0.5));
+      save(c, "hud", t.name);
+    }
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 200, {0, 0, 20, 140}, {0, 0, 20, 0});
+      c.vgradient(0, 600, 1024, 168, {0, 0, 20, 0}, {0, 0, 20, 170});
+      save(c, "hud", "mm_layer_c_gradient_overlay");
+    }
+    {
+      Canvas c(1024, 768);  // the seer: a hooded figure with a lantern
+      c.polygon({{110, 760}, {150, 520}, {190, 470}, {230, 520}, {270, 760}}, {60, 30, 70});
+      c.ellipse(190, 470, 36, 42, {70, 36, 80});
+      c.ellipse(190, 478, 20, 26, {20, 14, 24});
+      c.disc(182, 474, 3, {250, 230, 150});
+      c.disc(198, 474, 3, {250, 230, 150});
+      c.line(250, 600, 300, 560, 8, {70, 36, 80});
+      c.line(300, 560, 300, 590, 3, {120, 100, 60});
+      c.glow(300, 610, 60, 60, {255, 220, 120, 160});
+      c.box(288, 590, 24, 34, 6, {255, 240, 170}, {230, 170, 60}, {120, 90, 40}, 2);
+      save(c, "hud", "mm_layer_b_seer");
+    }
+    {
+      Canvas c(1024, 768);
+      c.glow(512, 110, 330, 70, {20, 10, 40, 150});
+      c.text(m_fonts.get(78, true), "Hollowmere", 512, 100, {250, 225, 150}, {40, 20, 10, 230});
+      c.text(m_fonts.get(24), "The Brightwell Mysteries", 512, 168, {210, 220, 240});
+      save(c, "hud", "mm_layer_a_logo_02");
+    }
+    // The bee: six wing frames.
+    for (int f = 1; f <= 6; ++f) {
+      Canvas c(64, 64);
+      double wing = std::sin(f * kPi / 3) * 10;
+      c.ellipse(26, 22 - wing / 2, 10, 14 + wing / 3, {220, 240, 255, 170});
+      c.ellipse(40, 22 - wing / 2, 10, 14 + wing / 3, {220, 240, 255, 170});
+      c.ellipse(33, 38, 18, 12, {240, 190, 30});
+      for (int s = 0; s < 3; ++s) c.line(24 + s * 8, 28, 24 + s * 8, 48, 3, {30, 20, 10});
+      c.disc(50, 36, 7, {30, 20, 10});
+      save(c, "hud", "mm_bee_" + std::to_string(f));
+    }
+    // The menu buttons: full-screen pictures with the button at its place.
+    struct Menu {
+      const char* base;
+      const char* label;
+      int x, y, w, h;
+    } menus[] = {{"mm_play", "Play", 402, 300, 220, 64},
+                 {"mm_options", "Options", 412, 384, 200, 54},
+                 {"mm_exit", "Exit", 412, 458, 200, 54},
+                 {"mm_change_profile", "Change player", 752, 690, 240, 48}};
+    const char* suffix[] = {"normal", "pushed", "highlight"};
+    for (const Menu& m : menus)
+      for (int s = 0; s < 3; ++s) {
+        Canvas c(1024, 768);
+        drawButton(c, m.x, m.y, m.w, m.h, m.label, static_cast<State>(s), {90, 60, 130}, m.h > 50 ? 28 : 20);
+        save(c, "hud", std::string(m.base) + "_" + suffix[s]);
+      }
+  }
+
+  void logos() {
+    {
+      Canvas c(32, 32);
+      c.box(0, 0, 32, 32, 8, {80, 110, 200}, {30, 40, 100}, {240, 210, 140}, 2);
+      c.disc(16, 16, 8, {250, 230, 150});
+      c.disc(19, 13, 7, {50, 70, 150});
+      save(c, "common", "icon");
+    }
+    struct Splash {
+      const char* name;
+      const char* title;
+      const char* sub;
+      Rgba top, bottom;
+    } splashes[] = {{"splash1", "Brightwell Games", "presents", {10, 30, 60}, {40, 90, 130}},
+                    {"splash2", "Made with Framewright", "2D game engine", {40, 20, 10}, {120, 70, 30}},
+                    {"splash_quarrystone", "Quarrystone", "publishing", {20, 40, 20}, {70, 110, 60}}};
+    int i = 0;
+    for (const Splash& s : splashes) {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, s.top, s.bottom);
+      Random r(20 + i);
+      for (int k = 0; k < 30; ++k) c.glow(r.range(0, 1024), r.range(0, 768), r.range(40, 140), r.range(40, 140), {255, 255, 255, 25});
+      c.ring(512, 330, 110, 10, {240, 220, 160});
+      if (i == 0) c.disc(512, 330, 70, {250, 240, 190});
+      if (i == 1) for (int g = 0; g < 8; ++g) c.line(512, 330, 512 + 95 * std::cos(g * kPi / 4), 330 + 95 * std::sin(g * kPi / 4), 14, {230, 200, 140});
+      if (i == 2) c.polygon({{452, 400}, {512, 250}, {572, 400}}, {200, 200, 190});
+      c.text(m_fonts.get(56, true), s.title, 512, 520, {255, 245, 220});
+      c.text(m_fonts.get(28), s.sub, 512, 590, {230, 230, 230});
+      save(c, "common", s.name);
+      ++i;
+    }
+    {
+      Canvas back(600, 36);
+      back.box(0, 0, 600, 36, 18, {30, 30, 40}, {60, 60, 80}, {200, 180, 120}, 3);
+      save(back, "common", "loadingbar_back");
+      Canvas front(600, 36);
+      front.box(0, 0, 600, 36, 18, {250, 220, 120}, {200, 120, 40}, {255, 240, 200}, 3);
+      for (int x = 20; x < 600; x += 40) front.line(x, 8, x + 14, 28, 4, {255, 250, 210, 120});
+      save(front, "common", "loadingbar_front");
+    }
+  }
+
+  void interface() {
+    popup("common", "popup_game_options", 520, 420, "Options");
+    popup("common", "popup_menu", 360, 320, "Menu");
+    popup("common", "popup_quit", 440, 260, "Quit");
+    popup("common", "popup_select_player", 520, 400, "Select player");
+    popup("common", "popup_create_profile", 440, 260, "New player");
+    popup("common", "popup_delete_player", 440, 260, "Delete player");
+    popup("common", "popup_tip", 440, 280, "Tip");
+    popup("common", "interface_popup_bg", 600, 420, "");
+    Rgba blue = {50, 80, 150}, green = {50, 120, 60}, red = {150, 50, 50};
+    struct Btn {
+      const char* base;
+      const char* label;
+      int w;
+      Rgba face;
+    } btns[] = {{"btn_ok", "OK", 110, green},        {"btn_yes", "Yes", 110, green},
+                {"btn_no", "No", 110, red},          {"btn_options", "Options", 200, blue},
+                {"btn_save_exit", "Save & exit", 200, blue}, {"btn_continue", "Continue", 200, blue},
+                {"btn_next", "Next", 120, blue},     {"btn_new", "New", 110, blue},
+                {"btn_delete", "Delete", 110, red},  {"btn_select", "Select", 110, green},
+                {"btn_play", "Play", 170, green},    {"back_button", "Map", 110, {110, 80, 40}}};
+    for (const Btn& b : btns) buttonSet("common", b.base, b.w, 42, b.label, b.face, true, 20);
+    buttonSet("common", "button", 140, 40, "", blue, true);
+    for (int sel = 0; sel < 2; ++sel) {
+      Canvas c(28, 28);
+      c.disc(14, 14, 13, {240, 210, 140});
+      c.disc(14, 14, 10, {40, 30, 60});
+      if (sel) c.disc(14, 14, 6, {250, 230, 120});
+      save(c, "common", sel ? "btn_round_selected" : "btn_round_unselected");
+    }
+    {
+      Canvas h(24, 36);
+      h.box(0, 0, 24, 36, 8, {250, 230, 160}, {180, 130, 50}, {90, 60, 20}, 2);
+      save(h, "common", "slider_handle");
+      Canvas full(300, 16);
+      full.box(0, 0, 300, 16, 8, {250, 210, 100}, {200, 120, 40}, {90, 60, 20}, 2);
+      save(full, "common", "slider_full_bar");
+      Canvas empty(300, 16);
+      empty.box(0, 0, 300, 16, 8, {40, 40, 50}, {70, 70, 80}, {90, 60, 20}, 2);
+      save(empty, "common", "slider_empty_bar");
+      Canvas sel(400, 36);
+      sel.box(0, 0, 400, 36, 10, {120, 100, 60, 200}, {90, 70, 40, 200}, {250, 220, 150}, 2);
+      save(sel, "common", "slider_select_player");
+    }
+    for (int up = 0; up < 2; ++up) {
+      Canvas c(40, 30);
+      c.box(0, 0, 40, 30, 8, {70, 60, 100}, {40, 30, 60}, {240, 210, 140}, 2);
+      c.polygon(up ? std::vector<std::pair<double, double>>{{20, 6}, {32, 23}, {8, 23}}
+                   : std::vector<std::pair<double, double>>{{8, 7}, {32, 7}, {20, 24}},
+                {250, 230, 150});
+      save(c, "common", up ? "arrow_up_normal" : "arrow_down_normal");
+    }
+    for (int f = 1; f <= 4; ++f) {  // the help arrow bobs
+      Canvas c(64, 80);
+      double dy = std::sin(f * kPi / 2) * 6;
+      c.polygon({{32, 74 + dy}, {6, 40 + dy}, {20, 40 + dy}, {20, 6 + dy}, {44, 6 + dy}, {44, 40 + dy}, {58, 40 + dy}},
+                {30, 20, 10});
+      c.polygon({{32, 68 + dy}, {12, 43 + dy}, {23, 43 + dy}, {23, 9 + dy}, {41, 9 + dy}, {41, 43 + dy}, {52, 43 + dy}},
+                {250, 200, 60});
+      save(c, "common", "help_arrow_" + std::to_string(f));
+    }
+    {
+      Canvas c(4, 4);  // "empty": a barely visible dot, the stand-in the game uses for nothing
+      c.set(1, 1, {255, 255, 255, 8});
+      save(c, "common", "empty");
+    }
+    // Frame parts of the theme's dialog frame.
+    {
+      Canvas corner(24, 24);
+      corner.box(0, 0, 24, 24, 8, {220, 190, 120}, {150, 110, 60}, {90, 60, 20}, 2);
+      save(corner, "common", "frame_corner");
+      Canvas edge(24, 24);
+      edge.vgradient(0, 0, 24, 24, {160, 120, 70}, {120, 90, 50});
+      edge.line(0, 12, 24, 12, 2, {230, 200, 140});
+      save(edge, "common", "frame_edge");
+      Canvas back(64, 64);
+      back.vgradient(0, 0, 64, 64, {50, 42, 68}, {36, 30, 52});
+      save(back, "common", "frame_back");
+    }
+    cursor("cursor_arrow", 0);
+    cursor("cursor_hourglass", 1);
+    cursor("cursor-examine", 2);
+    cursor("cursor-gears", 3);
+    cursor("cursor-zoomin", 4);
+    cursor("cursor-left", 5);
+    cursor("cursor-right", 6);
+    cursor("cursor-up", 7);
+    cursor("cursor-down", 8);
+  }
+
+  void face(Canvas& c, double cx, double cy, double s, Rgba hair, Rgba coat, int mood) {
+    c.ellipse(cx, cy + s * 1.6, s * 1.1, s * 0.9, coat);
+    c.ellipse(cx, cy, s * 0.72, s * 0.85, {235, 200, 170});
+    c.ellipse(cx, cy - s * 0.55, s * 0.78, s * 0.42, hair);
+    c.disc(cx - s * 0.28, cy - s * 0.05, s * 0.09, {30, 30, 40});
+    c.disc(cx + s * 0.28, cy - s * 0.05, s * 0.09, {30, 30, 40});
+    if (mood == 0) {  // smile
+      for (int i = -4; i <= 4; ++i) c.disc(cx + i * s * 0.06, cy + s * 0.35 + (16 - i * i) * s * 0.006, s * 0.035, {140, 50, 50});
+    } else if (mood == 1) {  // worried
+      for (int i = -4; i <= 4; ++i) c.disc(cx + i * s * 0.06, cy + s * 0.45 - (16 - i * i) * s * 0.006, s * 0.035, {140, 50, 50});
+      c.line(cx - s * 0.4, cy - s * 0.3, cx - s * 0.15, cy - s * 0.22, s * 0.05, {60, 40, 30});
+      c.line(cx + s * 0.4, cy - s * 0.3, cx + s * 0.15, cy - s * 0.22, s * 0.05, {60, 40, 30});
+    } else {  // surprised
+      c.ellipse(cx, cy + s * 0.4, s * 0.12, s * 0.16, {140, 50, 50});
+    }
+  }
+
+  void characters() {
+    struct Who {
+      const char* name;
+      const char* shown;
+      Rgba hair, coat;
+    } who[] = {{"mara", "Mara", {120, 60, 30}, {60, 90, 150}}, {"elder", "Elder Finch", {220, 220, 220}, {90, 60, 40}}};
+    const char* moods[] = {"normal", "worried", "surprised"};
+    for (const Who& w : who) {
+      Canvas p(128, 128);
+      p.box(0, 0, 128, 128, 14, {90, 80, 110}, {40, 34, 60}, {230, 200, 130}, 4);
+      face(p, 64, 56, 34, w.hair, w.coat, 0);
+      save(p, "characters", std::string("portrait_") + w.name);
+      for (int m = 0; m < 3; ++m) {
+        Canvas c(320, 560);
+        face(c, 160, 150, 90, w.hair, w.coat, m);
+        c.polygon({{60, 300}, {260, 300}, {290, 560}, {30, 560}}, w.coat);
+        c.text(m_fonts.get(18, true), w.shown, 160, 530, {255, 255, 255});
+        save(c, "characters", std::string(w.name) + "_" + moods[m]);
+      }
+    }
+    for (int side = 0; side < 2; ++side) {
+      Canvas c(700, 170);
+      c.box(0, 0, 700, 170, 20, {250, 240, 215, 235}, {225, 210, 175, 235}, {120, 90, 50}, 4);
+      c.polygon(side ? std::vector<std::pair<double, double>>{{640, 168}, {690, 168}, {660, 130}}
+                     : std::vector<std::pair<double, double>>{{10, 168}, {60, 168}, {40, 130}},
+                {120, 90, 50});
+      save(c, "characters", side ? "dialog_box_r" : "dialog_box_l");
+    }
+  }
+
+  void journal() {
+    {
+      Canvas c(900, 640);
+      c.box(0, 0, 900, 640, 20, {110, 70, 40}, {70, 40, 20}, {200, 160, 90}, 6);
+      c.box(30, 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
+      c.box(460, 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
+      for (int y = 80; y < 600; y += 32) {
+        c.line(50, y, 420, y, 1, {180, 170, 200});
+        c.line(480, y, 850, y, 1, {180, 170, 200});
+      }
+      c.text(m_fonts.get(28, true), "Journal", 235, 52, {90, 50, 30}, {0, 0, 0, 0});
+      save(c, "journal", "journal_bg");
+    }
+    {
+      Canvas c(44, 44);
+      c.disc(22, 22, 20, {120, 40, 30});
+      c.ring(22, 22, 19, 3, {240, 210, 140});
+      c.line(14, 14, 30, 30, 5, {255, 255, 255});
+      c.line(30, 14, 14, 30, 5, {255, 255, 255});
+      save(c, "journal", "journal_close");
+    }
+    for (int right = 0; right < 2; ++right) {
+      Canvas c(60, 40);
+      double d = right ? 1 : -1;
+      c.polygon({{30 + 26 * d, 20}, {30 + 4 * d, 2}, {30 + 4 * d, 12}, {30 - 24 * d, 12}, {30 - 24 * d, 28},
+                 {30 + 4 * d, 28}, {30 + 4 * d, 38}},
+                {110, 70, 40});
+      save(c, "journal", right ? "journal_rightarrow" : "journal_leftarrow");
+    }
+    // The pages of case 1: handwriting on the right-hand page.
+    struct Page {
+      const char* name;
+      std::vector<std::string> lines;
+    } pages[] = {{"journal_c01_page1", {"The bell of Brightwell", "rang at midnight,", "though it drowned in the", "lake forty years ago."}},
+                 {"journal_c01_page2", {"At the old bridge: a key.", "In the mill: a candle", "that never burns down.", "Who rings the bell?"}}};
+    for (const Page& p : pages) {
+      Canvas c(900, 640);
+      for (size_t i = 0; i < p.lines.size(); ++i)
+        c.text(m_fonts.get(24), p.lines[i], 665, 120 + static_cast<int>(i) * 48, {60, 40, 90}, {0, 0, 0, 0});
+      save(c, "journal", p.name);
+    }
+    {
+      Canvas c(900, 640);  // a sketch of the bell on the left-hand page
+      c.polygon({{235, 160}, {330, 420}, {140, 420}}, {120, 90, 60, 200});
+      c.ring(235, 440, 22, 6, {80, 60, 40});
+      c.line(235, 120, 235, 160, 5, {80, 60, 40});
+      c.text(m_fonts.get(20), "the drowned bell", 235, 520, {80, 60, 40}, {0, 0, 0, 0});
+      save(c, "journal", "journal_c01_sketch");
+    }
+    {
+      Canvas c(20, 20);
+      c.disc(10, 10, 9, {110, 70, 40});
+      c.disc(10, 10, 5, {250, 230, 160});
+      save(c, "journal", "journal_pagecircle");
+    }
+  }
+
+  // The case map: land, a river, paths between the locations.
+  struct Location {
+    const char* image;
+    const char* label;
+    int x, y;
+  };
+  static constexpr Location kLocations[] = {{"loc_bridge", "Old bridge", 300, 420}, {"loc_mill", "Water mill", 690, 300}};
+
+  void caseMap() {
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {150, 170, 110}, {110, 130, 80});
+      Random r(40);
+      for (int i = 0; i < 60; ++i) c.glow(r.range(0, 1024), r.range(0, 768), r.range(20, 70), r.range(20, 70), {80, 110, 60, 80});
+      std::vector<std::pair<double, double>> river;
+      for (int y = 0; y <= 768; y += 16) river.push_back({470 + 60 * std::sin(y / 120.0), double(y)});
+      for (size_t i = 1; i < river.size(); ++i)
+        c.line(river[i - 1].first, river[i - 1].second, river[i].first, river[i].second, 34, {70, 120, 180});
+      // Dashed paths.
+      auto path = [&](double x1, double y1, double x2, double y2) {
+        int n = static_cast<int>(std::hypot(x2 - x1, y2 - y1) / 24);
+        for (int k = 0; k < n; k += 1)
+          if (k % 2 == 0)
+            c.line(x1 + (x2 - x1) * k / n, y1 + (y2 - y1) * k / n, x1 + (x2 - x1) * (k + 1) / n,
+                   y1 + (y2 - y1) * (k + 1) / n, 6, {120, 80, 40});
+      };
+      path(100, 700, 300, 420);
+      path(300, 420, 690, 300);
+      path(690, 300, 900, 120);
+      for (int t = 0; t < 25; ++t) {
+        double x = r.range(20, 1000), y = r.range(40, 740);
+        if (std::fabs(x - 480) < 90) continue;
+        tree(c, x, y, 50, {40, 80, 40}, r);
+      }
+      c.box(20, 20, 180, 60, 10, {240, 225, 190}, {210, 190, 150}, {120, 90, 50}, 3);
+      c.text(m_fonts.get(22, true), "Brightwell", 110, 50, {90, 50, 30}, {0, 0, 0, 0});
+      // Compass rose.
+      c.polygon({{950, 640}, {960, 680}, {950, 720}, {940, 680}}, {60, 40, 30});
+      c.polygon({{910, 680}, {950, 670}, {990, 680}, {950, 690}}, {60, 40, 30});
+      c.text(m_fonts.get(16, true), "N", 950, 626, {255, 255, 255});
+      save(c, "case1", "case01_map");
+    }
+    {
+      Canvas c(460, 70);
+      c.box(0, 0, 460, 70, 14, {240, 225, 190}, {200, 180, 140}, {110, 80, 40}, 4);
+      c.text(m_fonts.get(28, true), "Case 1: The Drowned Bell", 230, 35, {90, 50, 30}, {0, 0, 0, 0});
+      save(c, "case1", "case01_map_label");
+    }
+    {
+      Canvas c(16, 16);  // the emitters' spark
+      c.glow(8, 8, 8, 8, {255, 240, 160, 255});
+      c.disc(8, 8, 2, {255, 255, 255});
+      save(c, "case1", "spark");
+    }
+    const char* suffix[] = {"", "_p", "_h"};
+    int li = 0;
+    for (const Location& l : kLocations) {
+      for (int s = 0; s < 3; ++s) {
+        Canvas c(1024, 768);
+        Rgba roof = s == 2 ? Rgba{230, 120, 80} : Rgba{170, 60, 40};
+        int d = s == 1 ? 3 : 0;
+        if (s == 2) c.glow(l.x, l.y, 90, 80, {255, 240, 150, 160});
+        c.disc(l.x + d, l.y + d, 52, s == 1 ? Rgba{180, 150, 100} : Rgba{240, 220, 170});
+        c.ring(l.x + d, l.y + d, 52, 5, {110, 70, 30});
+        if (li == 0) {
+          c.line(l.x - 36 + d, l.y + 10 + d, l.x + 36 + d, l.y + 10 + d, 8, {120, 90, 60});
+          c.ring(l.x + d, l.y + 34 + d, 30, 6, {120, 90, 60});
+        } else {
+          c.box(l.x - 24 + d, l.y - 8 + d, 48, 36, 3, {220, 200, 160}, {180, 160, 120}, {80, 60, 40}, 2);
+          c.polygon({{l.x - 30.0 + d, l.y - 8.0 + d}, {l.x + d + 0.0, l.y - 34.0 + d}, {l.x + 30.0 + d, l.y - 8.0 + d}}, roof);
+          c.ring(l.x + 32 + d, l.y + 10 + d, 14, 4, {90, 60, 40});
+        }
+        save(c, "case1", std::string(l.image) + suffix[s]);
+      }
+      ++li;
+    }
+  }
+
+  // A hidden-object scene: a painted room and its items.
+  void scenes() {
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 420, {120, 160, 210}, {200, 210, 220});
+      c.vgradient(0, 420, 1024, 348, {90, 120, 70}, {50, 70, 40});
+      for (int y = 430; y < 768; y += 30) c.line(0, y, 1024, y, 1, {60, 90, 50, 120});
+      c.polygon({{0, 460}, {1024, 440}, {1024, 520}, {0, 540}}, {70, 120, 170});
+      c.box(200, 380, 620, 50, 8, {150, 110, 70}, {110, 80, 50}, {70, 50, 30}, 3);
+      for (int x = 220; x < 820; x += 60) c.line(x, 430, x, 560, 14, {110, 80, 50});
+      // Clutter to hide the items among: stones, reeds, tufts of grass.
+      Random r(50);
+      for (int i = 0; i < 40; ++i)
+        c.ellipse(r.range(0, 1024), r.range(560, 760), r.range(10, 30), r.range(6, 16),
+                  mix({110, 110, 100}, {160, 150, 130}, r.next()));
+      for (int i = 0; i < 70; ++i) {
+        double x = r.range(0, 1024), y = r.range(430, 768);
+        for (int k = -2; k <= 2; ++k) c.line(x, y, x + k * 5 + r.range(-3, 3), y - r.range(15, 35), 2, {40, 90, 40});
+      }
+      for (int i = 0; i < 8; ++i) c.glow(r.range(0, 1024), r.range(60, 300), r.range(60, 140), r.range(20, 40), {255, 255, 255, 150});
+      save(c, "case1", "c01_01a_bg");
+    }
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {110, 80, 60}, {70, 50, 40});
+      for (int x = 0; x < 1024; x += 90) c.line(x, 0, x, 768, 3, {60, 40, 30});
+      c.disc(760, 300, 180, {90, 70, 50});
+      for (int k = 0; k < 8; ++k)
+        c.line(760, 300, 760 + 170 * std::cos(k * kPi / 4), 300 + 170 * std::sin(k * kPi / 4), 12, {140, 110, 80});
+      c.box(80, 500, 420, 200, 6, {160, 120, 80}, {120, 90, 60}, {60, 40, 30}, 4);
+      // Sacks, barrels and shelves.
+      c.box(100, 100, 360, 14, 3, {150, 110, 70}, {120, 90, 60}, {60, 40, 30}, 2);
+      c.box(100, 200, 360, 14, 3, {150, 110, 70}, {120, 90, 60}, {60, 40, 30}, 2);
+      Random r(60);
+      for (int i = 0; i < 9; ++i) {
+        double x = 120 + i * 38;
+        c.box(static_cast<int>(x), 60, 26, 40, 4, mix({120, 140, 160}, {200, 160, 100}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+        c.disc(x + 14, 180, r.range(10, 16), mix({180, 60, 50}, {90, 130, 70}, r.next()));
+      }
+      for (int i = 0; i < 6; ++i) {
+        double x = r.range(540, 980), y = r.range(540, 700);
+        c.ellipse(x, y, 40, 55, {200, 180, 130});
+        c.line(x - 10, y - 50, x + 10, y - 50, 6, {140, 110, 70});
+      }
+      for (int i = 0; i < 3; ++i)
+        c.box(600 + i * 110, 380, 80, 120, 20, {130, 90, 50}, {90, 60, 30}, {50, 30, 20}, 4);
+      save(c, "case1", "c01_02a_bg");
+    }
+    // Each item: "<name>_f" (its icon) and "<name>_p" (the item at its place
+    // in the scene, scene-sized).
+    struct Item {
+      const char* name;
+      int kind;
+      Rgba colour;
+      int x, y;
+    } items[] = {{"key", 0, {230, 190, 60}, 260, 600},   {"bell", 1, {200, 150, 60}, 700, 340},
+                 {"feather", 2, {240, 240, 250}, 520, 650}, {"cup", 3, {200, 80, 70}, 180, 520},
+                 {"coin", 4, {250, 210, 90}, 380, 560},  {"candle", 5, {250, 240, 210}, 760, 120}};
+    for (const Item& it : items) {
+      Canvas c(64, 64);
+      switch (it.kind) {
+        case 0:
+          c.ring(18, 32, 12, 6, it.colour);
+          c.line(30, 32, 58, 32, 6, it.colour);
+          c.line(50, 32, 50, 44, 5, it.colour);
+          break;
+        case 1:
+          c.polygon({{32, 6}, {50, 46}, {14, 46}}, it.colour);
+          c.disc(32, 50, 6, {90, 60, 20});
+          break;
+        case 2:
+          c.ellipse(32, 30, 10, 26, it.colour);
+          c.line(32, 6, 32, 60, 2, {120, 120, 130});
+          break;
+        case 3:
+          c.box(16, 18, 30, 36, 6, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {80, 30, 20}, 2);
+          c.ring(50, 34, 8, 4, it.colour);
+          break;
+        case 4:
+          c.disc(32, 32, 20, it.colour);
+          c.ring(32, 32, 15, 2, {160, 120, 40});
+          break;
+        default:
+          c.box(24, 20, 16, 40, 4, it.colour, {220, 210, 180}, {150, 140, 120}, 2);
+          c.glow(32, 12, 10, 14, {255, 200, 80, 220});
+          break;
+      }
+      save(c, "case1", std::string(it.name) + "_f");
+      Canvas placed(1024, 768);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
+      save(placed, "case1", std::string(it.name) + "_p");
+    }
+  }
+
+  void cutscene() {
+    for (int s = 0; s < 3; ++s) {
+      Canvas c(110, 40);
+      drawButton(c, 0, 0, 110, 40, "Skip", static_cast<State>(s), {60, 60, 90}, 18);
+      const char* names[] = {"cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high"};
+      save(c, "cinematics", names[s]);
+    }
+    {
+      Canvas c(1024, 200);
+      c.vgradient(0, 0, 1024, 200, {10, 10, 20, 0}, {10, 10, 20, 220});
+      c.line(0, 40, 1024, 40, 2, {220, 190, 120, 200});
+      save(c, "cinematics", "ui_cutscene_dialogue_bg");
+    }
+    {
+      Canvas c(500, 60);
+      c.box(0, 0, 500, 60, 16, {60, 40, 70, 230}, {30, 20, 40, 230}, {230, 200, 130}, 3);
+      c.text(m_fonts.get(24, true), "Brightwell, at dusk", 250, 30, {250, 230, 170});
+      save(c, "cinematics", "ssp_top_label");
+    }
+    {
+      Canvas c(1024, 768);  // the timeline cutscene's backdrop: the village at night
+      c.vgradient(0, 0, 1024, 768, {10, 14, 40}, {50, 40, 70});
+      Random r(77);
+      for (int i = 0; i < 14; ++i) {
+        double x = i * 75 + r.range(0, 30), h = r.range(80, 200);
+        c.box(static_cast<int>(x), static_cast<int>(640 - h), 60, static_cast<int>(h) + 130, 2, {30, 26, 40}, {20, 16, 30}, {10, 8, 16}, 2);
+        c.box(static_cast<int>(x) + 20, static_cast<int>(660 - h), 18, 22, 2, {255, 220, 120}, {230, 170, 60}, {60, 40, 20}, 1);
+      }
+      c.disc(200, 140, 50, {240, 240, 220});
+      save(c, "cinematics", "cs_village_night");
+    }
+    for (int k = 0; k < 2; ++k) {  // the bell, swinging
+      Canvas c(120, 140);
+      double a = (k ? 1 : -1) * 0.25;
+      c.line(60, 0, 60 + 40 * std::sin(a), 40, 4, {80, 60, 40});
+      c.polygon({{60 + 40 * std::sin(a), 30}, {100 + 40 * std::sin(a), 120}, {20 + 40 * std::sin(a), 120}}, {200, 150, 60});
+      c.disc(60 + 40 * std::sin(a), 126, 9, {90, 60, 20});
+      save(c, "cinematics", std::string("cs_bell_") + std::to_string(k + 1));
+    }
+  }
+
+  void puzzle() {
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 20});
+      c.box(262, 134, 500, 500, 20, {120, 100, 70}, {90, 70, 50}, {200, 170, 100}, 6);
+      c.text(m_fonts.get(28, true), "Turn the bell wheels", 512, 80, {250, 230, 170});
+      save(c, "puzzles", "pz_bells_bg");
+    }
+    const Rgba colours[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+    for (int s = 0; s < 3; ++s) {
+      Canvas c(120, 120);
+      c.disc(60, 60, 56, {60, 40, 30});
+      c.disc(60, 60, 50, colours[s]);
+      c.text(m_fonts.get(40, true), std::to_string(s + 1), 60, 60, {255, 255, 255});
+      save(c, "puzzles", "pz_wheel_" + std::to_string(s + 1));
+    }
+    {
+      Canvas c(400, 120);
+      c.box(0, 0, 400, 120, 20, {250, 230, 150}, {220, 170, 60}, {120, 80, 20}, 4);
+      c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
+      save(c, "puzzles", "pz_solved");
+    }
+  }
+
+ private:
+  fs::path m_stage;
+  Fonts& m_fonts;
+  int m_count = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Sounds: 16-bit mono WAV.
+
+void writeWav(const fs::path& path, const std::vector<int16_t>& samples, int rate) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.put(v & 0xFF).put((v >> 8) & 0xFF).put((v >> 16) & 0xFF).put(v >> 24); };
+  auto u16 = [&](uint16_t v) { out.put(v & 0xFF).put(v >> 8); };
+  uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+  out << "RIFF";
+  u32(36 + data);
+  out << "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out << "data";
+  u32(data);
+  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
+  if (!out) throw std::runtime_error("can't write " + path.string());
+}
+
+constexpr int kRate = 22050;
+
+// Notes (frequency, start, length in seconds) with a soft attack and decay.
+std::vector<int16_t> tones(const std::vector<std::array<double, 3>>& notes, double total, double volume) {
+  std::vector<double> mixed(static_cast<size_t>(total * kRate), 0.0);
+  for (const auto& n : notes) {
+    size_t start = static_cast<size_t>(n[1] * kRate), len = static_cast<size_t>(n[2] * kRate);
+    for (size_t i = 0; i < len && start + i < mixed.size(); ++i) {
+      double t = i / double(kRate), env = std::min(1.0, t / 0.01) * std::exp(-3.0 * t / n[2]);
+      mixed[start + i] += env * (std::sin(2 * kPi * n[0] * t) + 0.3 * std::sin(4 * kPi * n[0] * t));
+    }
+  }
+  std::vector<int16_t> out(mixed.size());
+  for (size_t i = 0; i < mixed.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(mixed[i] * volume, -1.0, 1.0) * 32000);
+  return out;
+}
+
+// A short tune over a scale, looped by the soundtrack.
+std::vector<int16_t> tune(const std::vector<int>& steps, double base, double beat) {
+  std::vector<std::array<double, 3>> notes;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    double f = base * std::pow(2.0, steps[i] / 12.0);
+    notes.push_back({f, i * beat, beat * 1.8});
+    if (i % 4 == 0) notes.push_back({f / 2, i * beat, beat * 3.5});
+  }
+  return tones(notes, steps.size() * beat + 0.5, 0.3);
+}
+
+// A voice line: a gliding, buzzy tone shaped like syllables.
+std::vector<int16_t> voice(double pitch, int syllables) {
+  double total = syllables * 0.22 + 0.2;
+  std::vector<int16_t> out(static_cast<size_t>(total * kRate));
+  double phase = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = i / double(kRate), syl = std::fmod(t, 0.22) / 0.22;
+    double f = pitch * (1 + 0.15 * std::sin(t * 7) + 0.1 * std::sin(t * 23));
+    phase += 2 * kPi * f / kRate;
+    double env = t < syllables * 0.22 ? std::sin(kPi * syl) : 0;
+    double s = 0;
+    for (int h = 1; h <= 5; ++h) s += std::sin(phase * h) / h;
+    out[i] = static_cast<int16_t>(std::clamp(s * env * 0.35, -1.0, 1.0) * 32000);
+  }
+  return out;
+}
+
+void writeSounds(const fs::path& stage) {
+  writeWav(stage / "audio" / "button_click.wav", tones({{880, 0, 0.05}, {1320, 0.02, 0.05}}, 0.12, 0.5), kRate);
+  writeWav(stage / "audio" / "pop_up_open.wav", tones({{523, 0, 0.1}, {659, 0.06, 0.1}, {784, 0.12, 0.15}}, 0.35, 0.4), kRate);
+  writeWav(stage / "audio" / "pop_up_close.wav", tones({{784, 0, 0.1}, {659, 0.06, 0.1}, {523, 0.12, 0.15}}, 0.35, 0.4), kRate);
+  writeWav(stage / "audio" / "item_found.wav", tones({{1046, 0, 0.1}, {1568, 0.08, 0.2}}, 0.35, 0.4), kRate);
+  writeWav(stage / "audio" / "bell.wav", tones({{392, 0, 1.5}, {784, 0, 1.2}, {1176, 0, 0.8}}, 1.6, 0.35), kRate);
+  writeWav(stage / "music" / "music_mainmenu.wav", tune({0, 3, 7, 10, 7, 3, 5, 8, 12, 8, 5, 2}, 220, 0.4), kRate);
+  writeWav(stage / "music" / "music_map.wav", tune({0, 2, 4, 7, 9, 7, 4, 2, 0, 4, 7, 12}, 262, 0.35), kRate);
+  writeWav(stage / "music" / "music_cinematic.wav", tune({0, 1, 5, 8, 7, 5, 1, 0}, 196, 0.5), kRate);
+  writeWav(stage / "music" / "music_scene.wav", tune({0, 5, 7, 12, 7, 5, 3, 0, 3, 7}, 247, 0.3), kRate);
+  writeWav(stage / "characters" / "vo_mara_01.wav", voice(240, 6), kRate);
+  writeWav(stage / "characters" / "vo_elder_01.wav", voice(120, 5), kRate);
+  writeWav(stage / "characters" / "vo_mara_02.wav", voice(260, 4), kRate);
+}
+
+void copyTree(const fs::path& from, const fs::path& to) {
+  if (!fs::exists(from)) return;
+  for (const auto& e : fs::recursive_directory_iterator(from)) {
+    if (!e.is_regular_file()) continue;
+    fs::path target = to / fs::relative(e.path(), from);
+    fs::create_directories(target.parent_path());
+    fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << "usage: makecontent <content sources> <output folder> <font file> <bold font file>\n";
+    return 2;
+  }
+  fs::path sources(argv[1]), out(argv[2]);
+  fs::path stage = out / "content-stage";
+  try {
+    if (SDL_Init(0) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
+    fs::remove_all(stage);
+    {
+      Fonts fonts(argv[3], argv[4]);
+      Painter painter(stage, fonts);
+      painter.logos();
+      painter.interface();
+      painter.mainMenu();
+      painter.characters();
+      painter.journal();
+      painter.caseMap();
+      painter.scenes();
+      painter.cutscene();
+      painter.puzzle();
+      std::cout << "makecontent: " << painter.count() << " pictures\n";
+    }
+    writeSounds(stage);
+    fs::copy_file(argv[3], stage / "common" / "DejaVuSans.ttf", fs::copy_options::overwrite_existing);
+    fs::copy_file(argv[4], stage / "common" / "DejaVuSans-Bold.ttf", fs::copy_options::overwrite_existing);
+    for (const char* pack : {"common", "scripts", "music", "audio", "hud", "journal", "characters", "case1", "case2",
+                             "puzzles", "cinematics", "cutscenes"}) {
+      copyTree(sources / pack, stage / pack);
+      fs::create_directories(stage / pack);
+      QarPack::createPack((out / (std::string(pack) + ".dat")).string(), (stage / pack).string(),
+                          QarPack::CreateOptions(), std::cerr);
+    }
+    fs::create_directories(out / "lang");
+    copyTree(sources / "lang", out / "lang");
+    makeLogoMovie((out / "brightwell.ogv").string());
+    fs::remove_all(stage);
+    TTF_Quit();
+    SDL_Quit();
+  } catch (const Qel::Exception& e) {
+    std::cerr << "makecontent: " << e.getMessage() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "makecontent: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
