@@ -1,4 +1,4 @@
-// The built program on the placeholder packs that the build puts beside it:
+// The built program on the sample case's packs that the build puts beside it:
 // it starts, opens its window and ends normally when asked to quit.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace {
 
-TEST(GLProgramTest, StartsOnThePlaceholderPacksAndQuitsCleanly) {
+TEST(GLProgramTest, StartsOnTheSampleCaseAndQuitsCleanly) {
   TempHome home;
   std::string log = home / "data/Brightwell/Hollowmere/hm.log";
   char* argv[] = {const_cast<char*>(HM_GAME_EXE), nullptr};

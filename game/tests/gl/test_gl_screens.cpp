@@ -1,10 +1,11 @@
 // Read-backs under a virtual X server: the start-up logo and then the title
-// screen from the placeholder packs beside the program, and a case map with
-// its locations from fixture packs.
+// screen from the sample case's packs beside the program, and a case map
+// with its locations from fixture packs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ class GLScreensTest : public ::testing::Test {
   // Frames until the condition holds (at most about 20 s of frames).
   bool runUntil(const std::function<bool()>& done) {
     try {
-      for (int i = 0; i < 1200; ++i) {
+      for (int i = 0; i < 3000; ++i) {
         if (done()) return true;
         app->frameStep(m_last, m_next, false);
       }
@@ -70,6 +71,16 @@ class GLScreensTest : public ::testing::Test {
     const uint8_t* p = &rgba[(y * width + x) * 4];
     return {p[0], p[1], p[2]};
   }
+  // The number of colours of the frame (sampled every fourth pixel).
+  int colours() {
+    app->frameStep(m_last, m_next, false);
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    EXPECT_TRUE(video->readFrame(rgba, width, height));
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 16) seen.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+    return static_cast<int>(seen.size());
+  }
   static bool near(Pixel p, int r, int g, int b) {
     return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
   }
@@ -87,18 +98,20 @@ TEST_F(GLScreensTest, TheProgramShowsItsLogoThenTheTitleScreen) {
   auto* splash = dynamic_cast<SplashScreen*>(app->getTopMode());
   ASSERT_NE(splash, nullptr);
   ASSERT_TRUE(runUntil([&] { return splash->getPhase() == SplashScreen::PHASE_HOLD; }));
+  // The logo is drawn: a picture, not the cleared screen.
   Pixel logo = at(512, 384);
-  EXPECT_TRUE(near(logo, 0xE0, 0xB0, 0x40)) << logo.r << " " << logo.g << " " << logo.b;
-  Pixel outside = at(100, 100);
-  EXPECT_TRUE(near(outside, 0, 0, 0)) << outside.r << " " << outside.g << " " << outside.b;
+  EXPECT_FALSE(near(logo, 0, 0, 0)) << logo.r << " " << logo.g << " " << logo.b;
+  EXPECT_GT(colours(), 50);
 
-  // A click skips the logo; the missing movie and the loading end by themselves.
-  app->dispatchMouseButtonUp(GameApp::BUTTON_LEFT, 10, 10);
-  ASSERT_TRUE(runUntil([&] { return dynamic_cast<CreateProfileDialog*>(app->getTopMode()) != nullptr; }));
+  // Clicks skip the logos (the picture, then the movie); the loading ends
+  // by itself, and the first start asks for a name over the title screen.
+  int frames = 0;
+  ASSERT_TRUE(runUntil([&] {
+    if (++frames % 30 == 0) app->dispatchMouseButtonUp(GameApp::BUTTON_LEFT, 10, 10);
+    return dynamic_cast<CreateProfileDialog*>(app->getTopMode()) != nullptr;
+  }));
   ASSERT_NE(dynamic_cast<MainMenu*>(app->getMode(app->getModeCount() - 1)), nullptr);
-  // The title's logo under the name dialog's half-dark veil.
-  Pixel title = at(330, 100);
-  EXPECT_TRUE(near(title, 0xC0 / 2, 0xA0 / 2, 0x60 / 2)) << title.r << " " << title.g << " " << title.b;
+  EXPECT_GT(colours(), 50);
 }
 
 TEST_F(GLScreensTest, TheCaseMapShowsItsEnabledLocations) {
