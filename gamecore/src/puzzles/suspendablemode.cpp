@@ -3,6 +3,7 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-removeinorder.h"
 #include "core/gameapp.h"
 
 namespace {
@@ -16,8 +17,11 @@ Registry*& registry() {
 
 bool builtInsRegistered = false;
 
-// The factories of the puzzles the library itself carries.
-void registerBuiltInFactories() {}
+// The factories of the puzzles the library itself carries, in type-name
+// order.
+void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
+}
 
 }  // namespace
 
