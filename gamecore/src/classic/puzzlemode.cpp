@@ -308,6 +308,7 @@ bool PuzzleMode::processLine(ScriptReaderContext* context, List<String>& tokens,
     const int layer = getInt(tokens, 4);
     const int width = getInt(tokens, 5);
     const String font = getString(tokens, 6);
+    if (width < 0 || width > MAX_LABEL_SIZE) QTHROWF(Qel::FatalErrorException, "AddLabel: bad width %d", width);
     int lines = -1;
     if (tokens.size() > 7) {
       lines = getInt(tokens, 7);
@@ -328,6 +329,8 @@ bool PuzzleMode::processLine(ScriptReaderContext* context, List<String>& tokens,
     const int height = getInt(tokens, 6);
     const int layer = getInt(tokens, 7);
     const int lines = getInt(tokens, 8);
+    if (width < 1 || width > MAX_LABEL_SIZE || height < 1 || height > MAX_LABEL_SIZE)
+      QTHROWF(Qel::FatalErrorException, "AddTextArea: bad size %d x %d", width, height);
     if (lines < 1 || lines > MAX_LABEL_LINES) QTHROWF(Qel::FatalErrorException, "AddTextArea: bad line count %d", lines);
     const char* text = app->getString(key.getChars());
     SmartPtr<Label> label(

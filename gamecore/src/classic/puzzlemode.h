@@ -47,8 +47,9 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   static constexpr int ID_WIN_SEQUENCE = 507;
   // Foregrounds sit this far above their counter.
   static constexpr int FOREGROUND_LAYER_BASE = 10010;
-  // Largest line count of a script label.
+  // Largest line count and width or height of a script label.
   static constexpr int MAX_LABEL_LINES = 100;
+  static constexpr int MAX_LABEL_SIZE = 4096;
 
   // The mode name is the part of name before the first "%".
   explicit PuzzleMode(const char* name);

@@ -115,6 +115,10 @@ TEST_F(ClassicScriptTest, BadLinesStopTheRead) {
       {"Wobble 1\n", "FatalErrorException: Unknown command 'Wobble'"},
       {"AddLabel a 1 2 3 4 default 100000\n", "FatalErrorException: AddLabel: bad line count 100000"},
       {"AddTextArea default a 1 2 3 4 5 0\n", "FatalErrorException: AddTextArea: bad line count 0"},
+      {"AddLabel a 1 2 3 2000000000 default\n", "FatalErrorException: AddLabel: bad width 2000000000"},
+      {"AddLabel a 1 2 3 -5 default\n", "FatalErrorException: AddLabel: bad width -5"},
+      {"AddTextArea default a 1 2 0 40 5 1\n", "FatalErrorException: AddTextArea: bad size 0 x 40"},
+      {"AddTextArea default a 1 2 40 99999 5 1\n", "FatalErrorException: AddTextArea: bad size 40 x 99999"},
   };
   for (const auto& c : cases) EXPECT_EQ(failureOf(c.script), c.error) << c.script;
 }

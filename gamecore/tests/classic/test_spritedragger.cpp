@@ -3,6 +3,7 @@
 // mouse on a puzzle that hands its mouse to its dragger.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,24 @@ TEST_F(SpriteDraggerTest, ALinkedGroupMovesAsOneAndIsPushedBackInside) {
   EXPECT_EQ(pos(1), "260,120");
   EXPECT_EQ(pos(0), "200,120");
   EXPECT_EQ(group->getScreenBounds(), Rect(200, 120, 300, 160));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpriteDraggerTest, ShuffledLayersKeepTheSetAndTheDraggedOnTop) {
+  setUpPieces("dragdrop", {Point(0, 0), Point(100, 0), Point(200, 0), Point(300, 0)}, {1, 2, 3, 4});
+  for (int round = 0; round < 5; ++round) {
+    dragger->setDraggable(pieces[round % 4], false);
+    dragger->shuffleLayers();
+    EXPECT_EQ(pieces[round % 4]->getLayer(), 4);
+    std::vector<int> layers;
+    for (const auto& d : pieces) layers.push_back(d->getLayer());
+    std::sort(layers.begin(), layers.end());
+    EXPECT_EQ(layers, (std::vector<int>{1, 2, 3, 4}));
+    for (const auto& d : pieces) EXPECT_EQ(d->getSprite()->getLayer(), d->getLayer());
+  }
 }
 
 }  // namespace
