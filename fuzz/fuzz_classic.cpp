@@ -56,10 +56,12 @@ void play(GameApp* app, PuzzleMode* puzzle) {
     for (int x = 0; x < 800 && onStack(app, puzzle); x += 60) {
       puzzle->update(0.1f);
       if (!onStack(app, puzzle)) break;
+      ++step;
+      const int dx = 7 * (step % 3);
       puzzle->onMouseMove(x, y);
       puzzle->onMouseButtonDown(1, x, y);
-      puzzle->onMouseMove(x + 7 * (step % 3), y + 5);
-      puzzle->onMouseButtonUp(++step % 5 == 0 ? 4 : 1, x + 7 * (step % 3), y + 5);
+      puzzle->onMouseMove(x + dx, y + 5);
+      puzzle->onMouseButtonUp(step % 5 == 0 ? 4 : 1, x + dx, y + 5);
     }
   }
   if (onStack(app, puzzle)) puzzle->onCallback(PuzzleMode::ID_SKIP, 0);
