@@ -24,8 +24,9 @@ namespace {
 constexpr int kMaxPictures = 256;
 constexpr size_t kMaxNameLength = 64;
 
-// A 16 by 16 picture under each word of the script, lower-cased.
-void servePictures(GameApp* app, const std::string& script) {
+// A 16 by 16 picture under each word of the script, lower-cased; returns
+// the names.
+std::set<std::string> servePictures(GameApp* app, const std::string& script) {
   std::set<std::string> names;
   std::string word;
   for (size_t i = 0; i <= script.size() && static_cast<int>(names.size()) < kMaxPictures; ++i) {
@@ -45,6 +46,7 @@ void servePictures(GameApp* app, const std::string& script) {
     image->unlock();
     app->registerImage(name.c_str(), image, true);
   }
+  return names;
 }
 
 bool onStack(GameApp* app, PuzzleMode* puzzle) { return app->getTopMode() == static_cast<GameMode*>(puzzle); }
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
-  servePictures(app, script);
+  const std::set<std::string> pictures = servePictures(app, script);
 
   Qel::List<Qel::String> args;
   args.add("classic.txt");
@@ -109,5 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (app->getTopMode()) app->getTopMode()->endMode();
   int last = 0, next = 0;
   app->frameStep(last, next, false);
+  // Nothing of the input stays behind.
+  for (const std::string& name : pictures) app->unloadImage(name.c_str());
   return 0;
 }
