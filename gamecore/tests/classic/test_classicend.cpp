@@ -68,6 +68,17 @@ TEST_F(ClassicEndTest, EndDisplayAndFinishFollowTheScriptTimings) {
   }
 }
 
+TEST_F(ClassicEndTest, EndForegroundsFadeInWhenAsked) {
+  PuzzleMode* p = startWith("EndForegroundFadeIn true\nSfxEndForeground ENDSFX\n");
+  Qel::SmartPtr<Sprite> end = p->getEndForegrounds()[0];
+  p->onCallback(501, 0);
+  EXPECT_TRUE(p->hasSprite(end));
+  EXPECT_FLOAT_EQ(end->getAlpha(), 0.25f);
+  EXPECT_EQ(heard(), (std::vector<std::string>{"endsfx", "win"}));
+  wait(1100);
+  EXPECT_FLOAT_EQ(end->getAlpha(), 1.0f);
+}
+
 TEST_F(ClassicEndTest, TheWaitingEndDisplayComesWithTheNextRelease) {
   PuzzleMode* p = startWith("EndForegroundWaitClick true\n");
   Qel::SmartPtr<Sprite> end = p->getEndForegrounds()[0];
