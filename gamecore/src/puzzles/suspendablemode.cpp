@@ -3,6 +3,7 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-removeinorder.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
 
@@ -21,8 +22,12 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
   return new Puzzle(args.isEmpty() ? "" : args.get(0).getChars());
 }
 
-// The factories of the puzzles the library itself carries.
-void registerBuiltInFactories() { SuspendableModeManager::registerFactory("Puzzle", makePuzzle); }
+// The factories of the puzzles the library itself carries: the classic
+// puzzles in type-name order, then the tree-script puzzle.
+void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
+  SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
+}
 
 }  // namespace
 

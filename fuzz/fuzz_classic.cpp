@@ -1,0 +1,117 @@
+// Classic puzzle scripts: the input's first line names the puzzle type,
+// the rest is its script ("classic.txt"). Every word of the script is also
+// served as a small picture, opaque in its left half, so that any image
+// name resolves. The puzzle is made through the mode registry, given the
+// base customizer, pushed, clicked and dragged over a grid of points,
+// updated, skipped and run to its end (or ended by the harness). Script
+// errors are the puzzle's fatal errors and assertions and a missing sound
+// the resource lookup's error; anything else is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "classic/puzzlemode.h"
+#include "core/gameapp.h"
+#include "enginekit.h"
+#include "puzzles/puzzlemodecustomizer.h"
+#include "puzzles/suspendablemode.h"
+#include "qel2/error.h"
+
+namespace {
+
+constexpr int kMaxPictures = 256;
+constexpr size_t kMaxNameLength = 64;
+
+// A 16 by 16 picture under each word of the script, lower-cased; returns
+// the names.
+std::set<std::string> servePictures(GameApp* app, const std::string& script) {
+  std::set<std::string> names;
+  std::string word;
+  for (size_t i = 0; i <= script.size() && static_cast<int>(names.size()) < kMaxPictures; ++i) {
+    const char c = i < script.size() ? script[i] : ' ';
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!word.empty() && word.size() <= kMaxNameLength) names.insert(Qel::String(word.c_str()).lower().getChars());
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  for (const std::string& name : names) {
+    Qel::SmartPtr<Image> image = app->createImage(16, 16, true);
+    image->lock();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) image->setPixel(x, y, x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0));
+    image->unlock();
+    app->registerImage(name.c_str(), image, true);
+  }
+  return names;
+}
+
+bool onStack(GameApp* app, PuzzleMode* puzzle) { return app->getTopMode() == static_cast<GameMode*>(puzzle); }
+
+void play(GameApp* app, PuzzleMode* puzzle) {
+  app->pushMode(puzzle);
+  int step = 0;
+  for (int y = 0; y < 600 && onStack(app, puzzle); y += 60) {
+    for (int x = 0; x < 800 && onStack(app, puzzle); x += 60) {
+      puzzle->update(0.1f);
+      if (!onStack(app, puzzle)) break;
+      ++step;
+      const int dx = 7 * (step % 3);
+      puzzle->onMouseMove(x, y);
+      puzzle->onMouseButtonDown(1, x, y);
+      puzzle->onMouseMove(x + dx, y + 5);
+      puzzle->onMouseButtonUp(step % 5 == 0 ? 4 : 1, x + dx, y + 5);
+    }
+  }
+  if (onStack(app, puzzle)) puzzle->onCallback(PuzzleMode::ID_SKIP, 0);
+  for (int frame = 0; frame < 100 && onStack(app, puzzle); ++frame) {
+    puzzle->update(0.5f);
+    if (onStack(app, puzzle)) puzzle->onMouseButtonDown(1, 10, 10);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static SuspendableModeManager* const manager = new SuspendableModeManager();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  const size_t eol = text.find('\n');
+  if (eol == std::string::npos) return 0;
+  const std::string type = text.substr(0, eol);
+  const std::string script = text.substr(eol + 1);
+  if (type.find('\0') != std::string::npos || !SuspendableModeManager::hasFactory(type.c_str())) return 0;
+  std::vector<fuzz::File> files{{"classic.txt", script}};
+  if (fuzz::hasHugeTemplateParameter(files)) return 0;
+  if (!fuzz::useFiles(files)) return 0;
+  GameApp* app = fuzz::app();
+  const std::set<std::string> pictures = servePictures(app, script);
+
+  Qel::List<Qel::String> args;
+  args.add("classic.txt");
+  SuspendableMode* made = manager->createMode(type.c_str(), "fuzz", args);
+  PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(made);
+  if (!puzzle) {
+    delete made;
+    return 0;
+  }
+  PuzzleModeCustomizer customizer(nullptr, puzzle);
+  puzzle->setCustomizer(&customizer);
+  try {
+    play(app, puzzle);
+  } catch (const Qel::FatalErrorException&) {
+  } catch (const Qel::AssertFailException&) {
+  } catch (const Qel::ResourceException&) {
+  }
+  // Whatever is left of the puzzle ends here; an ended mode is deleted by
+  // the next frame step.
+  if (onStack(app, puzzle)) puzzle->endMode();
+  while (app->getTopMode()) app->getTopMode()->endMode();
+  int last = 0, next = 0;
+  app->frameStep(last, next, false);
+  // Nothing of the input stays behind.
+  for (const std::string& name : pictures) app->unloadImage(name.c_str());
+  return 0;
+}
