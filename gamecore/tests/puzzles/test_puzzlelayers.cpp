@@ -298,3 +298,38 @@ TEST_F(PieceTest, ASmallPuzzleIsSolvedByClicksAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace piecetest;
+
+TEST_F(PieceTest, StateEmittersRunWhileTheirStateIsShownAndParticlesAreShot) {
+  picture("star", 4, 4);
+  addFile("spark.emi", "image star\n");
+  auto* m = start<StateStack>(
+      "{ id = a, position = [100, 50], states = {\n"
+      "  default = { image = red, emitter = { filename = spark.emi, offset = [5, 6] }, actions = {\n"
+      "    onClick = { commands = [ { type = shootParticles, emitter = spark.emi, pos = [1, 2] },\n"
+      "                             { type = stateChange, state = off } ] } } }\n"
+      "  off = { image = green, emitter = { filename = spark.emi, pos = [7, 8] } } } }\n",
+      "mode = { offset = [10, 20] }");
+  SmartPtr<PuzzlePiece> a = m->getPiece("a");
+  SmartPtr<PuzzlePieceState> on = a->getState("default"), off = a->getState("off");
+  SmartPtr<ParticleEmitter> e = on->getEmitter();
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(on->getEmitterRelativePoint());
+  EXPECT_FALSE(off->getEmitterRelativePoint());
+  EXPECT_TRUE(puzzle->getUpdateTargets().containsValue(e.get()));
+  EXPECT_EQ(Point(115, 76), e->getPosition());
+  EXPECT_EQ(on->getSprites()->getLastLayer() + 1, e->getLayer());
+  EXPECT_FALSE(puzzle->getUpdateTargets().containsValue(off->getEmitter().get()));
+  int before = puzzle->getParticles().size();
+  click(115, 75);
+  // Ten particles handed to the mode; the state's emitters swapped.
+  EXPECT_GE(puzzle->getParticles().size(), before + 10);
+  EXPECT_FALSE(puzzle->getUpdateTargets().containsValue(e.get()));
+  EXPECT_TRUE(puzzle->getUpdateTargets().containsValue(off->getEmitter().get()));
+  EXPECT_EQ(Point(7, 8), off->getEmitter()->getPosition());
+}
+
+}  // namespace
