@@ -248,3 +248,23 @@ TEST_F(PieceTest, TheStartDelayHoldsAnimationsAfterActivationAndResume) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace piecetest;
+
+TEST_F(PieceTest, CommandsNamingNothingDoNothing) {
+  auto* m = start<StateStack>(
+      "{ id = a, states = { default = { image = red, actions = { onClick = { commands = [\n"
+      "  { type = add, target = ghost }, { type = remove, target = ghost }, { type = stateChange, target = ghost },\n"
+      "  { type = sfx, name = nosuch }, { type = sfx, name = a, action = stop } ] } } } } }\n");
+  EXPECT_EQ("", failure([&] { click(10, 10); }));
+  EXPECT_EQ(Log{"a stop"}, take());
+  EXPECT_TRUE(shown(m->getPiece("a")));
+  // An action with no commands does nothing.
+  SmartPtr<PuzzlePieceAction> empty(new PuzzlePieceAction(m->getPiece("a")->getCurrentState()));
+  empty->apply();
+  EXPECT_EQ(0, empty->getCommands().size());
+}
+
+}  // namespace
