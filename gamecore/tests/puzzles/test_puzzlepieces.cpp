@@ -268,3 +268,54 @@ TEST_F(PieceTest, CommandsNamingNothingDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace piecetest;
+
+TEST_F(PieceTest, StateKeysSetTooltipsDragDataAndInsertionPoints) {
+  app->getStringTable().set("LAMP", "A lamp");
+  auto* m = start<StateStack>(
+      "{ id = a, states = { default = { image = red, drag = true, dragImage = blue, inspoint = contents_middle_offset }\n"
+      "  lit = { image = green, tooltip = lamp } } }\n");
+  SmartPtr<PuzzlePiece> a = m->getPiece("a");
+  SmartPtr<PuzzlePieceState> s = a->getCurrentState();
+  EXPECT_TRUE(s->canDrag());
+  EXPECT_TRUE(a->isDraggable(0));
+  a->setInputEnabled(false);
+  EXPECT_FALSE(a->isDraggable(0));
+  SpriteGroup* g = static_cast<SpriteGroup*>(s->getSprites().get());
+  SmartPtr<Sprite> sprite = g->getSprites()[0];
+  EXPECT_TRUE(sprite->hasProperty("canDrag"));
+  EXPECT_EQ(app->getImage("blue").get(), sprite->getProperty("dragAlternative"));
+  EXPECT_EQ(a.get(), sprite->getProperty("piece"));
+  // The picture turns about its middle and stays where it was drawn.
+  EXPECT_EQ(Point(20, 20), sprite->getImage()->getInsPoint());
+  EXPECT_EQ(Point(20, 20), g->getElements()[0]->getPosition());
+  SmartPtr<PuzzlePieceState> lit = a->getState("lit");
+  EXPECT_EQ(String("A lamp"), lit->getTooltip());
+  EXPECT_FALSE(lit->canDrag());
+  a->changeState("lit", true);
+  EXPECT_TRUE(lit->getSprites()->getSprites()[0]->getTooltip());
+}
+
+TEST_F(PieceTest, AFadeOutShowsTheNewStateAtOnceAndFadesTheOld) {
+  auto* m = start<StateStack>(
+      "{ id = d, transitions = [ { type = fadeOut, from = default, to = open } ]\n"
+      "  states = { default = { image = red }, open = { image = green, actions = {\n"
+      "    onFadeEnd = { commands = [ { type = sfx, name = a } ] } } } } }\n");
+  SmartPtr<PuzzlePiece> d = m->getPiece("d");
+  SmartPtr<Sprite> old = d->getCurrentState()->getSprites()->getSprites()[0];
+  d->changeState("open", true);
+  SmartPtr<Sprite> now = d->getCurrentState()->getSprites()->getSprites()[0];
+  EXPECT_TRUE(puzzle->hasSprite(now));
+  EXPECT_FLOAT_EQ(1.0f, now->getAlpha());
+  run(250);
+  EXPECT_NEAR(0.5f, old->getAlpha(), 0.1f);
+  EXPECT_TRUE(take().empty());
+  run(400);
+  EXPECT_FALSE(puzzle->hasSprite(old));
+  EXPECT_EQ(Log{"a"}, take());
+}
+
+}  // namespace
