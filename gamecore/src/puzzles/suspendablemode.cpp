@@ -6,6 +6,7 @@
 #include "classic/pz-graphwalking.h"
 #include "classic/pz-news.h"
 #include "classic/pz-oddoneout.h"
+#include "classic/pz-outline.h"
 #include "classic/pz-removeinorder.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
@@ -31,6 +32,7 @@ void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleGraphWalking::TYPE_NAME, PuzzleGraphWalking::create);
   SuspendableModeManager::registerFactory(PuzzleNews::TYPE_NAME, PuzzleNews::create);
   SuspendableModeManager::registerFactory(PuzzleOddOneOut::TYPE_NAME, PuzzleOddOneOut::create);
+  SuspendableModeManager::registerFactory(PuzzleOutline::TYPE_NAME, PuzzleOutline::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }
