@@ -182,6 +182,7 @@ void PuzzleOddOneOut::nextStep() {
   }
   m_lItemSprites.clear();
   m_lContainerSprites.clear();
+  m_lItemImageNames.clear();
 
   if (areStepsDone()) {
     if (m_bWipeEffect) {
@@ -224,6 +225,7 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
       SmartPtr<Sprite> sprites[2] = {new Sprite(name.getChars(), pos, ITEM_LAYER),
                                      new Sprite(m_sContainerNormal.getChars(), pos, CONTAINER_LAYER)};
       m_lItemSprites.add(sprites[0]);
+      m_lItemImageNames.add(name);
       m_lContainerSprites.add(sprites[1]);
       for (SmartPtr<Sprite>& s : sprites) {
         centre(s->getImage());
@@ -241,7 +243,9 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
   } else {
     m_nOddIndex = m_random.getInt(0, m_lItemSprites.size() - 1);
     SmartPtr<Sprite> odd = m_lItemSprites[m_nOddIndex];
-    odd->setImageByName(item->lVariants[m_random.getInt(0, item->lVariants.size() - 1)].getChars());
+    const String& variant = item->lVariants[m_random.getInt(0, item->lVariants.size() - 1)];
+    odd->setImageByName(variant.getChars());
+    m_lItemImageNames.set(m_nOddIndex, variant);
     centre(odd->getImage());
   }
   SCQueue* fadeIn = dynamic_cast<SCQueue*>(m_lItemSprites[m_nOddIndex]->getController(0));
@@ -264,7 +268,7 @@ bool PuzzleOddOneOut::onMouseButtonDown(int, int x, int y) {
   m_bInputLocked = 1;
   SmartPtr<Image> mark = m_pHighlightSelected;
   if (m_sHighlightSelectedSuffix.length() > 0) {
-    String name = target->getImage()->getName();
+    String name = m_lItemImageNames[hit];
     name += m_sHighlightSelectedSuffix;
     mark = GameApp::getInstance()->getImage(name.getChars());
   }

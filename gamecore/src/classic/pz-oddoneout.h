@@ -87,6 +87,8 @@ class PuzzleOddOneOut : public PuzzleMode {
   Qel::List<OddOneOutItem*> m_lPendingItems;
   Qel::List<Qel::SmartPtr<Sprite>> m_lItemSprites;
   Qel::List<Qel::SmartPtr<Sprite>> m_lContainerSprites;
+  // Image names of the object sprites, in cell order.
+  Qel::List<Qel::String> m_lItemImageNames;
   int m_nCurrentItemIndex = 0;
   int m_nOddIndex = 0;
   Qel::String m_sContainerNormal;

@@ -180,6 +180,30 @@ TEST_F(OddOneOutTest, TheSelectionMarkDelaysTheJudgementByWholeSeconds) {
   }
 }
 
+TEST_F(OddOneOutTest, TheSuffixNamesTheMarkAfterThePickedImage) {
+  for (const char* n : {"cup_hl", "pot_hl"}) solid(n, 50, 30, Color(0, 250, 0, 255), true);
+  for (const char* n : {"cupa_hl", "cupb_hl", "pota_hl"}) solid(n, 60, 20, Color(0, 250, 0, 255), true);
+  run("Steps 3\nHighlightSelected mark\nHighlightSelectedSuffix _HL\nHighlightSelectedTime 1\n");
+  wait(1600);
+  const auto marks = [&](int w, int h) {
+    int n = 0;
+    Qel::List<SmartPtr<Sprite>> sprites = od->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (sprites[i]->getLayer() == 12 && sprites[i]->getWidth() == w && sprites[i]->getHeight() == h) ++n;
+    return n;
+  };
+  pick(evenCell());
+  EXPECT_EQ(marks(50, 30), 1);
+  EXPECT_EQ(marks(60, 20), 0);
+  // Judged after 1.5 s: the wrong pick restarts the run.
+  wait(1600);
+  EXPECT_EQ(od->getStepIndex(), 0);
+  wait(2300);
+  wait(1600);
+  pick(od->getOddIndex());
+  EXPECT_EQ(marks(60, 20), 1);
+}
+
 TEST_F(OddOneOutTest, ClicksOnTheFrameCountOnlyWithClickOnContainer) {
   run("Steps 3\n");
   wait(1600);
