@@ -66,8 +66,7 @@ bool PuzzleOutline::processLine(ScriptReaderContext* context, List<String>& toke
   OutlineCtx* pCtx = dynamic_cast<OutlineCtx*>(context);
   auto number = [&](int i) { return Qel::stringToInt(tokens[i].getChars()); };
   auto warn = [](const char* old, const char* now) {
-    GameApp::getInstance()->runtimeWarning(
-        0, String::format("PuzzleMode : please change '%s' to '%s' in the script", old, now).getChars());
+    GameApp::getInstance()->runtimeWarning(0, "PuzzleMode : please change '%s' to '%s' in the script", old, now);
   };
 
   if (command == "cursorhotspot") {
