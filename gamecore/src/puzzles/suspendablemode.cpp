@@ -3,6 +3,10 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-graphwalking.h"
+#include "classic/pz-news.h"
+#include "classic/pz-oddoneout.h"
+#include "classic/pz-outline.h"
 #include "classic/pz-removeinorder.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
@@ -25,6 +29,10 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // The factories of the puzzles the library itself carries: the classic
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzleGraphWalking::TYPE_NAME, PuzzleGraphWalking::create);
+  SuspendableModeManager::registerFactory(PuzzleNews::TYPE_NAME, PuzzleNews::create);
+  SuspendableModeManager::registerFactory(PuzzleOddOneOut::TYPE_NAME, PuzzleOddOneOut::create);
+  SuspendableModeManager::registerFactory(PuzzleOutline::TYPE_NAME, PuzzleOutline::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }

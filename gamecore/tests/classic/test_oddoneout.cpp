@@ -1,0 +1,271 @@
+// OddOneOut started by its type name: the normal and reversed forms solved
+// step by step, a wrong pick restarting the run, the judgement timing, the
+// wipe at the end, and script errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classic/pz-oddoneout.h"
+#include "classicbench.h"
+
+namespace {
+
+using classicbench::ClassicBench;
+using Qel::SmartPtr;
+
+// Three cells in a row, centred at (100, 100), (200, 100) and (300, 100).
+const char* kGrid =
+    "GridRows 1\nGridColumns 3\nGridWidth 100\nGridHeight 100\nGridOffset 100 100\n"
+    "ContainerNormal box\nContainerCorrect boxok\nContainerIncorrect boxno\n"
+    "SfxSelect ok\nSfxWrong no\nSfxCorrect win\n"
+    "Item cup\nVariant cupa\nVariant cupb\nItem pot\nVariant pota\n";
+
+class OddOneOutTest : public ClassicBench {
+ protected:
+  void SetUp() override {
+    ClassicBench::SetUp();
+    for (const char* name : {"cup", "cupa", "cupb", "pot", "pota", "mark", "right", "wrong"})
+      solid(name, 40, 40, Color(200, 100, 0, 255), true);
+    for (const char* name : {"box", "boxok", "boxno"}) solid(name, 80, 80, Color(0, 0, 200, 255), true);
+    solid("back1", 400, 300, Color(10, 10, 10, 255), false);
+    solid("back2", 400, 300, Color(90, 90, 90, 255), false);
+  }
+  PuzzleOddOneOut* run(const std::string& script, bool fast = true) {
+    od = start<PuzzleOddOneOut>("OddOneOut", std::string(kGrid) + script, fast);
+    return od;
+  }
+  int cellX(int k) const { return 100 + 100 * k; }
+  // Clicks cell k: its object's centre.
+  void pick(int k) { click(cellX(k), 100); }
+  // A cell other than the odd one.
+  int evenCell() const { return od->getOddIndex() == 0 ? 1 : 0; }
+  // The name under which the sprite's image was registered.
+  std::string imageOf(const SmartPtr<Sprite>& s) const {
+    for (const char* n : {"cup", "cupa", "cupb", "pot", "pota", "box", "boxok", "boxno"})
+      if (app->getImage(n).get() == s->getImage().get()) return n;
+    return "?";
+  }
+  std::vector<std::string> cellImages() const {
+    std::vector<std::string> out;
+    for (int k = 0; k < od->getItemSprites().size(); ++k) out.push_back(imageOf(od->getItemSprites()[k]));
+    return out;
+  }
+  PuzzleOddOneOut* od = nullptr;
+};
+
+TEST_F(OddOneOutTest, TheGridFadesInAndUnlocksWhenTheOddCellIsIn) {
+  run("Steps 3 3\n");
+  ASSERT_EQ(od->getItemSprites().size(), 3);
+  ASSERT_EQ(od->getContainerSprites().size(), 3);
+  EXPECT_EQ(od->getStepIndex(), 1);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(od->getItemSprites()[k]->getPosition(), Point(cellX(k), 100));
+    EXPECT_EQ(od->getContainerSprites()[k]->getPosition(), Point(cellX(k), 100));
+    EXPECT_EQ(od->getItemSprites()[k]->getLayer(), 11);
+    EXPECT_EQ(od->getContainerSprites()[k]->getLayer(), 10);
+  }
+  EXPECT_FLOAT_EQ(od->getItemSprites()[0]->getAlpha(), 0.0f);
+  // The normal form: one variant among normal images.
+  const std::vector<std::string> images = cellImages();
+  const std::string normal = images[evenCell()];
+  EXPECT_TRUE(normal == "cup" || normal == "pot");
+  for (int k = 0; k < 3; ++k)
+    if (k != od->getOddIndex()) {
+      EXPECT_EQ(images[k], normal);
+    }
+  EXPECT_EQ(images[od->getOddIndex()].substr(0, 3), normal);
+  EXPECT_NE(images[od->getOddIndex()], normal);
+  // A press while locked is ignored but handled.
+  EXPECT_TRUE(od->onMouseButtonDown(1, cellX(0), 100));
+  EXPECT_TRUE(od->isInputLocked());
+  wait(1400);
+  EXPECT_TRUE(od->isInputLocked());
+  wait(200);
+  EXPECT_FALSE(od->isInputLocked());
+  EXPECT_FLOAT_EQ(od->getItemSprites()[0]->getAlpha(), 1.0f);
+  // A press on no cell is left to others.
+  EXPECT_FALSE(od->onMouseButtonDown(1, 10, 10));
+}
+
+TEST_F(OddOneOutTest, RightPicksInEveryStepSolveIt) {
+  run("Steps 3 2\n");
+  wait(1600);
+  heard();
+  SmartPtr<Sprite> oddContainer = od->getContainerSprites()[od->getOddIndex()];
+  pick(od->getOddIndex());
+  EXPECT_EQ(heard(), (std::vector<std::string>{"ok", "win"}));
+  EXPECT_EQ(imageOf(oddContainer), "boxok");
+  EXPECT_EQ(od->getPendingItems().size(), 1);
+  EXPECT_TRUE(od->isInputLocked());
+  // The reveal swaps the images three times, then the next step comes.
+  wait(1700);
+  EXPECT_EQ(od->getStepIndex(), 1);
+  wait(500);
+  EXPECT_EQ(od->getStepIndex(), 2);
+  ASSERT_EQ(od->getItemSprites().size(), 2);
+  // The second step shows the other object.
+  const std::string other = od->getPendingItems()[0]->sName.getChars();
+  EXPECT_EQ(cellImages()[evenCell()], other);
+  wait(1600);
+  pick(od->getOddIndex());
+  EXPECT_TRUE(target.calls.empty());
+  wait(2300);
+  EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+TEST_F(OddOneOutTest, AWrongPickStartsTheRunAgain) {
+  run("Steps 3 3\nHighlightIncorrect wrong\n");
+  wait(1600);
+  pick(od->getOddIndex());
+  wait(2300);
+  ASSERT_EQ(od->getStepIndex(), 2);
+  wait(1600);
+  heard();
+  SmartPtr<Sprite> wrongContainer = od->getContainerSprites()[evenCell()];
+  const int sprites = od->getSprites().size();
+  pick(evenCell());
+  EXPECT_EQ(heard(), (std::vector<std::string>{"ok", "no"}));
+  EXPECT_EQ(imageOf(wrongContainer), "boxno");
+  EXPECT_EQ(od->getSprites().size(), sprites + 1);  // the wrong mark
+  EXPECT_EQ(od->getStepIndex(), 0);
+  EXPECT_EQ(od->getPendingItems().size(), 2);
+  wait(2300);
+  EXPECT_EQ(od->getStepIndex(), 1);
+  EXPECT_EQ(od->getItemSprites().size(), 3);
+  EXPECT_TRUE(target.calls.empty());
+}
+
+TEST_F(OddOneOutTest, TheReversedFormShowsTheNormalImageInTheOddCell) {
+  run("Steps 3 3\nNormalItemIsOdd true\n");
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<std::string> images = cellImages();
+    const std::string normal = od->getPendingItems()[0]->sName == Qel::String(images[od->getOddIndex()].c_str())
+                                   ? images[od->getOddIndex()]
+                                   : od->getPendingItems()[1]->sName.getChars();
+    EXPECT_EQ(images[od->getOddIndex()], normal);
+    for (int k = 0; k < 3; ++k)
+      if (k != od->getOddIndex()) {
+        EXPECT_NE(images[k], normal);
+      }
+    // Two variants of cup among two cells: each once, from the pool.
+    if (normal == "cup") {
+      EXPECT_NE(images[(od->getOddIndex() + 1) % 3], images[(od->getOddIndex() + 2) % 3]);
+    }
+    wait(1600);
+    pick(od->getOddIndex());
+    wait(2300);
+  }
+  EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+TEST_F(OddOneOutTest, TheSelectionMarkDelaysTheJudgementByWholeSeconds) {
+  const struct {
+    const char* time;
+    int judgedAfterMs;
+  } cases[] = {{"2", 2500}, {"1.9", 1500}, {"0.9", 0}};
+  for (const auto& c : cases) {
+    run(std::string("Steps 3\nHighlightSelected mark\nHighlightSelectedTime ") + c.time + "\n");
+    wait(1600);
+    const int sprites = od->getSprites().size();
+    pick(od->getOddIndex());
+    EXPECT_EQ(od->getSprites().size(), sprites + 1) << c.time;
+    if (c.judgedAfterMs > 0) {
+      EXPECT_EQ(od->getPendingItems().size(), 2) << c.time;
+      wait(c.judgedAfterMs - 100);
+      EXPECT_EQ(od->getPendingItems().size(), 2) << c.time;
+      wait(140);
+    }
+    EXPECT_EQ(od->getPendingItems().size(), 1) << c.time;
+  }
+}
+
+TEST_F(OddOneOutTest, TheSuffixNamesTheMarkAfterThePickedImage) {
+  for (const char* n : {"cup_hl", "pot_hl"}) solid(n, 50, 30, Color(0, 250, 0, 255), true);
+  for (const char* n : {"cupa_hl", "cupb_hl", "pota_hl"}) solid(n, 60, 20, Color(0, 250, 0, 255), true);
+  run("Steps 3\nHighlightSelected mark\nHighlightSelectedSuffix _HL\nHighlightSelectedTime 1\n");
+  wait(1600);
+  const auto marks = [&](int w, int h) {
+    int n = 0;
+    Qel::List<SmartPtr<Sprite>> sprites = od->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (sprites[i]->getLayer() == 12 && sprites[i]->getWidth() == w && sprites[i]->getHeight() == h) ++n;
+    return n;
+  };
+  pick(evenCell());
+  EXPECT_EQ(marks(50, 30), 1);
+  EXPECT_EQ(marks(60, 20), 0);
+  // Judged after 1.5 s: the wrong pick restarts the run.
+  wait(1600);
+  EXPECT_EQ(od->getStepIndex(), 0);
+  wait(2300);
+  wait(1600);
+  pick(od->getOddIndex());
+  EXPECT_EQ(marks(60, 20), 1);
+}
+
+TEST_F(OddOneOutTest, ClicksOnTheFrameCountOnlyWithClickOnContainer) {
+  run("Steps 3\n");
+  wait(1600);
+  // 35 pixels right of the centre: inside the box, outside the object.
+  click(cellX(od->getOddIndex()) + 35, 100);
+  EXPECT_FALSE(od->isInputLocked());
+  run("Steps 3\nClickOnContainer true\n");
+  wait(1600);
+  click(cellX(od->getOddIndex()) + 35, 100);
+  EXPECT_EQ(od->getPendingItems().size(), 1);
+}
+
+TEST_F(OddOneOutTest, TheWipeEndsItThenItIsSolved) {
+  run("Background back1\nBackground back2\nSfxWipe endsfx\nWipeEffect true\nSteps 3\n");
+  wait(1600);
+  pick(od->getOddIndex());
+  heard();
+  wait(2300);
+  EXPECT_EQ(heard(), std::vector<std::string>{"endsfx"});
+  EXPECT_TRUE(target.calls.empty());
+  EXPECT_TRUE(onScreen(od->getBackgrounds()[1]));
+  wait(2600);
+  EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+TEST_F(OddOneOutTest, AStepLargerThanTheGridMakesOnlyTheGridsCells) {
+  run("Steps 7\n");
+  EXPECT_EQ(od->getItemSprites().size(), 3);
+  EXPECT_LT(od->getOddIndex(), 3);
+}
+
+TEST_F(OddOneOutTest, ScriptErrorsStopTheRead) {
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"GridRows\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
+      {"GridOffset 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
+      {"GridRows 0\n",
+       "FatalErrorException: OddOneOut : GridRows, GridColumns, GridWidth and GridHeight must be given and positive "
+       "(have 0, 3, 100, 100)"},
+      {"Item bowl\n", "FatalErrorException: OddOneOut : Item 'bowl' has no Variant"},
+      {"Steps 2 2 2\n", "FatalErrorException: OddOneOut : 3 steps need as many items (have 2)"},
+      {"Background back1\nWipeEffect true\n", "FatalErrorException: OddOneOut : WipeEffect needs two backgrounds (have 1)"},
+      {"HighlightSelectedTime -1\n", "FatalErrorException: OddOneOut : negative HighlightSelectedTime -1"},
+      {"NormalItemIsOdd true\nSteps 4\n", "FatalErrorException: OddOneOut : step 0 has 4 cells, the grid only 3"},
+      {"Steps 0\n", "FatalErrorException: OddOneOut : step 0 has 0 cells"},
+      {"Frobnicate 1\n", "FatalErrorException: Unknown command 'Frobnicate'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uitest::failure([&] { run(c.script); }), c.error) << c.script;
+}
+
+TEST_F(OddOneOutTest, AVariantBeforeAnyItemIsAnError) {
+  addFile("early.txt", "Variant cupa\n");
+  Qel::List<Qel::String> args;
+  args.add("early.txt");
+  PuzzleOddOneOut early(args);
+  EXPECT_EQ(uitest::failure([&] {
+              PuzzleOddOneOutContext ctx;
+              early.readScript("early.txt", &ctx);
+            }),
+            "FatalErrorException: OddOneOut : Variant 'cupa' before any Item");
+}
+
+}  // namespace
