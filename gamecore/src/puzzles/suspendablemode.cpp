@@ -3,6 +3,7 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-piclogic.h"
 #include "classic/pz-removeinorder.h"
 #include "classic/pz-schedule.h"
 #include "core/gameapp.h"
@@ -26,6 +27,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // The factories of the puzzles the library itself carries: the classic
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzlePictureLogic::TYPE_NAME, PuzzlePictureLogic::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory(PuzzleSchedule::TYPE_NAME, PuzzleSchedule::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
