@@ -4,6 +4,7 @@
 #include <qel2/trace.h>
 
 #include "classic/pz-piclogic.h"
+#include "classic/pz-pipes.h"
 #include "classic/pz-removeinorder.h"
 #include "classic/pz-schedule.h"
 #include "core/gameapp.h"
@@ -28,6 +29,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzlePictureLogic::TYPE_NAME, PuzzlePictureLogic::create);
+  SuspendableModeManager::registerFactory(PuzzlePipes::TYPE_NAME, PuzzlePipes::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory(PuzzleSchedule::TYPE_NAME, PuzzleSchedule::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
