@@ -1,5 +1,7 @@
 #include "classic/pz-piclogic.h"
 
+#include <cmath>
+
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
@@ -54,8 +56,9 @@ SmartPtr<Sprite> PuzzlePictureLogic::tileSprite(const char* image, const Point& 
 }
 
 Point PuzzlePictureLogic::cellCentre(int column, int row) const {
-  return Point(static_cast<float>(static_cast<int>(m_nCellWidth * column + m_ptGridOrigin.x)),
-               static_cast<float>(static_cast<int>(m_nCellHeight * row + m_ptGridOrigin.y)));
+  // In doubles: a large pitch must not overflow.
+  return Point(static_cast<float>(std::trunc(static_cast<double>(m_nCellWidth) * column + m_ptGridOrigin.x)),
+               static_cast<float>(std::trunc(static_cast<double>(m_nCellHeight) * row + m_ptGridOrigin.y)));
 }
 
 bool PuzzlePictureLogic::processLine(ScriptReaderContext* context, List<String>& tokens,

@@ -153,7 +153,7 @@ bool PuzzleSchedule::onMouseButtonUp(int button, int x, int y) {
 bool PuzzleSchedule::fits(Slot* slot, ScheduleItem* item) {
   const int nSlot = m_lSlots.indexOf(slot);
   QASSERT(nSlot != -1);
-  if (nSlot + item->nLength > m_lSlots.size()) return false;
+  if (item->nLength > m_lSlots.size() - nSlot) return false;
   for (int k = nSlot; k < nSlot + item->nLength; ++k)
     if (m_lSlots[k]->pOccupant) return false;
   return true;
