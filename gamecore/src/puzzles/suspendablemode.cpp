@@ -7,7 +7,10 @@
 #include "classic/pz-news.h"
 #include "classic/pz-oddoneout.h"
 #include "classic/pz-outline.h"
+#include "classic/pz-piclogic.h"
+#include "classic/pz-pipes.h"
 #include "classic/pz-removeinorder.h"
+#include "classic/pz-schedule.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
 
@@ -33,7 +36,10 @@ void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleNews::TYPE_NAME, PuzzleNews::create);
   SuspendableModeManager::registerFactory(PuzzleOddOneOut::TYPE_NAME, PuzzleOddOneOut::create);
   SuspendableModeManager::registerFactory(PuzzleOutline::TYPE_NAME, PuzzleOutline::create);
+  SuspendableModeManager::registerFactory(PuzzlePictureLogic::TYPE_NAME, PuzzlePictureLogic::create);
+  SuspendableModeManager::registerFactory(PuzzlePipes::TYPE_NAME, PuzzlePipes::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
+  SuspendableModeManager::registerFactory(PuzzleSchedule::TYPE_NAME, PuzzleSchedule::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }
 
