@@ -5,6 +5,7 @@
 
 #include "classic/pz-removeinorder.h"
 #include "classic/pz-slider.h"
+#include "classic/pz-tv.h"
 #include "classic/pz-visualmatch.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
@@ -29,6 +30,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory(PuzzleSlider::TYPE_NAME, PuzzleSlider::create);
+  SuspendableModeManager::registerFactory(PuzzleTV::TYPE_NAME, PuzzleTV::create);
   SuspendableModeManager::registerFactory(PuzzleVisualMatch::TYPE_NAME, PuzzleVisualMatch::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }
