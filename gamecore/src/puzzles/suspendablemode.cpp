@@ -4,6 +4,7 @@
 #include <qel2/trace.h>
 
 #include "classic/pz-removeinorder.h"
+#include "classic/pz-simon.h"
 #include "classic/pz-slider.h"
 #include "classic/pz-tv.h"
 #include "classic/pz-visualmatch.h"
@@ -29,6 +30,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
+  SuspendableModeManager::registerFactory(PuzzleSimon::TYPE_NAME, PuzzleSimon::create);
   SuspendableModeManager::registerFactory(PuzzleSlider::TYPE_NAME, PuzzleSlider::create);
   SuspendableModeManager::registerFactory(PuzzleTV::TYPE_NAME, PuzzleTV::create);
   SuspendableModeManager::registerFactory(PuzzleVisualMatch::TYPE_NAME, PuzzleVisualMatch::create);
