@@ -11,6 +11,10 @@
 #include "classic/pz-pipes.h"
 #include "classic/pz-removeinorder.h"
 #include "classic/pz-schedule.h"
+#include "classic/pz-simon.h"
+#include "classic/pz-slider.h"
+#include "classic/pz-tv.h"
+#include "classic/pz-visualmatch.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
 
@@ -40,6 +44,10 @@ void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzlePipes::TYPE_NAME, PuzzlePipes::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory(PuzzleSchedule::TYPE_NAME, PuzzleSchedule::create);
+  SuspendableModeManager::registerFactory(PuzzleSimon::TYPE_NAME, PuzzleSimon::create);
+  SuspendableModeManager::registerFactory(PuzzleSlider::TYPE_NAME, PuzzleSlider::create);
+  SuspendableModeManager::registerFactory(PuzzleTV::TYPE_NAME, PuzzleTV::create);
+  SuspendableModeManager::registerFactory(PuzzleVisualMatch::TYPE_NAME, PuzzleVisualMatch::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }
 

@@ -1,0 +1,87 @@
+// Simon: a repeat-the-melody game. The puzzle plays a sequence of keys,
+// the player clicks them back in order; the sequences follow one another,
+// the key time may shrink between them. A wrong key lights every key and
+// offers a restart.
+#pragma once
+
+#include <qel2/list.h>
+#include <qel2/refcount.h>
+#include <qel2/str.h>
+
+#include "classic/puzzlemode.h"
+#include "ui/button.h"
+
+// One key.
+struct Key : public Qel::RefCountedObject {
+  Qel::SmartPtr<Sprite> pSprite;
+  Qel::SmartPtr<SoundSample> pSound;
+  Qel::String sNormalImage;
+  Qel::String sLitImage;
+  Qel::String sHoverImage;
+  // 0 at rest, 1 lit, 2 under the pointer.
+  int nState = 0;
+};
+
+class PuzzleSimon : public PuzzleMode {
+ public:
+  static constexpr const char* TYPE_NAME = "Simon";
+  static constexpr int ID_RESTART = 509;
+  static constexpr int KEY_LAYER = 10011;
+  static constexpr int RESTART_LAYER = 10012;
+  static constexpr float MIN_KEY_TIME = 0.1f;
+  // Without a KeyDownTime line.
+  static constexpr float DEFAULT_KEY_TIME = 1.0f;
+
+  enum State { STATE_SHOWING = 0, STATE_LISTENING = 1, STATE_ERROR = 2, STATE_WAITING_FOR_RESTART = 3, STATE_SOLVED = 4 };
+
+  explicit PuzzleSimon(const Qel::List<Qel::String>& args);
+  ~PuzzleSimon() override;
+
+  static SuspendableMode* create(const Qel::List<Qel::String>& args);
+
+  virtual void setState(int state);
+
+  void onBecomeTop() override;
+  void onBeginMode() override;
+  void onCallback(int id, intptr_t value) override;
+  // Always handled.
+  bool onMouseButtonDown(int button, int x, int y) override;
+  void onUpdate(float dt) override;
+  bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
+                   Qel::TokenFileReader* reader) override;
+
+  int getState() const { return m_nState; }
+  int getSequenceIndex() const { return m_nSequenceIndex; }
+  int getPosition() const { return m_nPosition; }
+  float getKeyDownTime() const { return m_fKeyDownTime; }
+  float getKeyDownTimeDecrease() const { return m_fKeyDownTimeDecrease; }
+  bool getRestartOnError() const { return m_bRestartOnError; }
+  const Qel::List<Qel::SmartPtr<Key>>& getKeys() const { return m_lKeys; }
+  const Qel::List<Qel::List<int>>& getSequences() const { return m_lSequences; }
+  Qel::SmartPtr<Button> getRestartButton() const { return m_pRestartButton; }
+  Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
+
+ private:
+  void light(Key* key);
+  void release(Key* key);
+  void hover(Key* key);
+  void unhover(Key* key);
+  // The key at position i of the current sequence.
+  Key* sequenceKey(int i);
+  const Qel::List<int>& currentSequence() const;
+  void restartTimer();
+  // Releases the key last shown or repeated once past half the key time.
+  void releaseAtHalfTime();
+
+  Qel::SmartPtr<Timer> m_pTimer;
+  int m_nState = STATE_SHOWING;
+  Qel::SmartPtr<Button> m_pRestartButton;
+  bool m_bRestartOnError = true;
+  Qel::String m_sScriptName;
+  Qel::List<Qel::SmartPtr<Key>> m_lKeys;
+  int m_nSequenceIndex = 0;
+  int m_nPosition = 0;
+  float m_fKeyDownTime = DEFAULT_KEY_TIME;
+  float m_fKeyDownTimeDecrease = 0.0f;
+  Qel::List<Qel::List<int>> m_lSequences;
+};
