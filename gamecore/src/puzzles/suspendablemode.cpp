@@ -4,6 +4,7 @@
 #include <qel2/trace.h>
 
 #include "classic/pz-gridrotate.h"
+#include "classic/pz-lock.h"
 #include "classic/pz-memory.h"
 #include "classic/pz-removeinorder.h"
 #include "core/gameapp.h"
@@ -28,6 +29,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create);
+  SuspendableModeManager::registerFactory(PzLock::TYPE_NAME, PzLock::create);
   SuspendableModeManager::registerFactory(PuzzleMemory::TYPE_NAME, PuzzleMemory::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
