@@ -3,6 +3,7 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-differences.h"
 #include "classic/pz-gridrotate.h"
 #include "classic/pz-lock.h"
 #include "classic/pz-memory.h"
@@ -28,6 +29,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // The factories of the puzzles the library itself carries: the classic
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzleDifferences::TYPE_NAME, PuzzleDifferences::create);
   SuspendableModeManager::registerFactory(PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create);
   SuspendableModeManager::registerFactory(PzLock::TYPE_NAME, PzLock::create);
   SuspendableModeManager::registerFactory(PuzzleMemory::TYPE_NAME, PuzzleMemory::create);
