@@ -5,6 +5,7 @@
 
 #include "classic/pz-differences.h"
 #include "classic/pz-gridrotate.h"
+#include "classic/pz-hocore.h"
 #include "classic/pz-lock.h"
 #include "classic/pz-memory.h"
 #include "classic/pz-removeinorder.h"
@@ -31,6 +32,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleDifferences::TYPE_NAME, PuzzleDifferences::create);
   SuspendableModeManager::registerFactory(PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create);
+  SuspendableModeManager::registerFactory(PzHoCore::TYPE_NAME, PzHoCore::create);
   SuspendableModeManager::registerFactory(PzLock::TYPE_NAME, PzLock::create);
   SuspendableModeManager::registerFactory(PuzzleMemory::TYPE_NAME, PuzzleMemory::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
