@@ -43,7 +43,7 @@ class PuzzleGridRotate : public PuzzleMode {
   // Whether the tile stands upright; half tiles also at 180 with half.
   static bool isUpright(const PuzzleGridItem* item, bool half);
   const Qel::List<PuzzleGridItem*>& getItems() const { return m_lItems; }
-  Grid* getGrid() const { return m_pGrid.get(); }
+  Grid* getSquareGrid() const { return m_pGrid.get(); }
   HexGrid* getHexGrid() const { return m_pHexGrid; }
   bool getLockItems() const { return m_bLockItems; }
 
