@@ -71,7 +71,8 @@ TEST_F(GridRotateTest, TheHexGridStartsWithNoTileUpright) {
 
 TEST_F(GridRotateTest, ButtonsTurnEachWay) {
   run(kSquare);
-  setAngle(0, 90);
+  // The other tiles stay crooked, so no line locks.
+  for (int i = 0; i < 4; ++i) setAngle(i, 90);
   turn(0);
   EXPECT_FLOAT_EQ(angle(0), 180);
   const struct {
@@ -79,8 +80,7 @@ TEST_F(GridRotateTest, ButtonsTurnEachWay) {
     float step;
   } cases[] = {{1, 90}, {2, 90}, {4, -90}, {8, -90}, {16, 90}};
   for (const auto& c : cases) {
-    setAngle(0, 90);
-    setAngle(1, 90);
+    for (int i = 0; i < 4; ++i) setAngle(i, 90);
     EXPECT_TRUE(gr->onMouseButtonUp(c.button, 100, 100));
     EXPECT_FLOAT_EQ(angle(0), 90 + c.step) << c.button;
   }
