@@ -3,7 +3,12 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-differences.h"
 #include "classic/pz-graphwalking.h"
+#include "classic/pz-gridrotate.h"
+#include "classic/pz-hocore.h"
+#include "classic/pz-lock.h"
+#include "classic/pz-memory.h"
 #include "classic/pz-news.h"
 #include "classic/pz-oddoneout.h"
 #include "classic/pz-outline.h"
@@ -36,7 +41,12 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // The factories of the puzzles the library itself carries: the classic
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzleDifferences::TYPE_NAME, PuzzleDifferences::create);
   SuspendableModeManager::registerFactory(PuzzleGraphWalking::TYPE_NAME, PuzzleGraphWalking::create);
+  SuspendableModeManager::registerFactory(PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create);
+  SuspendableModeManager::registerFactory(PzHoCore::TYPE_NAME, PzHoCore::create);
+  SuspendableModeManager::registerFactory(PzLock::TYPE_NAME, PzLock::create);
+  SuspendableModeManager::registerFactory(PuzzleMemory::TYPE_NAME, PuzzleMemory::create);
   SuspendableModeManager::registerFactory(PuzzleNews::TYPE_NAME, PuzzleNews::create);
   SuspendableModeManager::registerFactory(PuzzleOddOneOut::TYPE_NAME, PuzzleOddOneOut::create);
   SuspendableModeManager::registerFactory(PuzzleOutline::TYPE_NAME, PuzzleOutline::create);
