@@ -4,6 +4,7 @@
 #include <qel2/trace.h>
 
 #include "classic/pz-removeinorder.h"
+#include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
@@ -27,6 +28,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
+  SuspendableModeManager::registerFactory(PuzzleRemovePairs::TYPE_NAME, PuzzleRemovePairs::create);
   SuspendableModeManager::registerFactory(PuzzleSwapSort::TYPE_NAME, PuzzleSwapSort::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }
