@@ -374,9 +374,14 @@ void PuzzleRemovePairs::checkSteps() {
   QTRACE();
   for (int s = 0; s < m_lSteps.size(); ++s) {
     PRPStep* step = m_lSteps[s];
-    if (step->m_pGrid && step->m_pGrid->columns * step->m_pGrid->rows > step->countItems())
-      QTHROWF(Qel::FatalErrorException, "RemovePairs step %d: the grid has %d cells for %d items", s + 1,
-              step->m_pGrid->columns * step->m_pGrid->rows, step->countItems());
+    if (step->m_pGrid) {
+      const int64_t cells = step->m_pGrid->columns > 0 && step->m_pGrid->rows > 0
+                                ? static_cast<int64_t>(step->m_pGrid->columns) * step->m_pGrid->rows
+                                : 0;
+      if (cells > step->countItems())
+        QTHROWF(Qel::FatalErrorException, "RemovePairs step %d: the grid has %lld cells for %d items", s + 1,
+                static_cast<long long>(cells), step->countItems());
+    }
     if (!step->m_bHasSelectedPositions || step->m_lSelectedPositions.size() >= step->m_nGroupSize) continue;
     for (int g = 0; g < step->m_lGroups.size(); ++g)
       if (step->m_lGroups[g]->getMode() != PRPGroup::MODE_PLAIN)
@@ -388,12 +393,12 @@ void PuzzleRemovePairs::checkSteps() {
 bool PuzzleRemovePairs::onMouseButtonUp(int button, int x, int y) {
   QTRACE();
   if (PuzzleMode::onMouseButtonUp(button, x, y)) return true;
-  if (button == 1 && m_nState == STATE_PLAYING) return getCurrentStep()->onMouseButtonUp(button, x, y);
+  if (button == 1 && m_nState == STATE_PLAYING && !m_lSteps.isEmpty()) return getCurrentStep()->onMouseButtonUp(button, x, y);
   return true;
 }
 
 void PuzzleRemovePairs::onUpdate(float dt) {
-  if (isSolved() && m_nState == STATE_PLAYING) {
+  if (!m_lSteps.isEmpty() && isSolved() && m_nState == STATE_PLAYING) {
     m_nState = STATE_SOLVED;
     onCallback(ID_SOLVED, 0);
   }

@@ -320,6 +320,7 @@ TEST_F(RemovePairsTest, ScriptErrors) {
       {"GlobalSelectedPosition 1 2 3\n", "FatalErrorException: List index out of range : 4 (have 4)"},
       {"Grid 3 1 10 10 0 0\nGroup\nItem a1 sel mat err\nItem a2 sel mat err\n",
        "FatalErrorException: RemovePairs step 1: the grid has 3 cells for 2 items"},
+      {"Grid 100000 100000 1 1 0 0\n", "FatalErrorException: RemovePairs step 1: the grid has 10000000000 cells for 0 items"},
       {"Alternatives\nGlobalSelectedPosition 1 2\nGroup\nItem a1 sel mat err\nItem a2 sel mat err\n",
        "FatalErrorException: RemovePairs step 1: 1 selected positions for groups of 2"},
       {"Group\nItem nosuch sel mat err\n", ""},
