@@ -876,7 +876,8 @@ class Painter {
       int x, y;
     } items[] = {{"key", 0, {230, 190, 60}, 260, 600},   {"bell", 1, {200, 150, 60}, 700, 340},
                  {"feather", 2, {240, 240, 250}, 520, 650}, {"cup", 3, {200, 80, 70}, 180, 520},
-                 {"coin", 4, {250, 210, 90}, 380, 560},  {"candle", 5, {250, 240, 210}, 760, 120}};
+                 {"coin", 4, {250, 210, 90}, 380, 560},  {"candle", 5, {250, 240, 210}, 760, 120},
+                 {"jarshelf", 6, {200, 60, 60}, 860, 560}, {"tilebox", 7, {230, 170, 40}, 60, 360}};
     for (const Item& it : items) {
       Canvas c(64, 64);
       switch (it.kind) {
@@ -900,6 +901,14 @@ class Painter {
         case 4:
           c.disc(32, 32, 20, it.colour);
           c.ring(32, 32, 15, 2, {160, 120, 40});
+          break;
+        case 6:  // three jars: starts the SwapSort puzzle
+          for (int j = 0; j < 3; ++j) c.box(4 + 20 * j, 24, 16, 34, 4, mix(it.colour, {60, 160, 200}, j * 0.4), it.colour, {40, 30, 20}, 2);
+          break;
+        case 7:  // a box of tiles: starts the RemovePairs puzzle
+          c.box(6, 14, 52, 40, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 2);
+          c.disc(22, 34, 8, it.colour);
+          c.disc(42, 34, 8, it.colour);
           break;
         default:
           c.box(24, 20, 16, 40, 4, it.colour, {220, 210, 180}, {150, 140, 120}, 2);
@@ -976,6 +985,43 @@ class Painter {
       c.box(0, 0, 400, 120, 20, {250, 230, 150}, {220, 170, 60}, {120, 80, 20}, 4);
       c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
       save(c, "puzzles", "pz_solved");
+    }
+    // SwapSort: three jars (plain and lit) and a ball for each, with a ring
+    // as the shared selection highlight.
+    const Rgba jars[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+    for (int s = 0; s < 3; ++s) {
+      Canvas jar(90, 110);
+      jar.box(5, 10, 80, 95, 14, mix(jars[s], {255, 255, 255}, 0.3), jars[s], {40, 30, 20}, 4);
+      save(jar, "puzzles", "pz_ss_jar_" + std::to_string(s + 1));
+      Canvas lit(90, 110);
+      lit.box(5, 10, 80, 95, 14, mix(jars[s], {255, 255, 255}, 0.6), jars[s], {250, 230, 150}, 6);
+      save(lit, "puzzles", "pz_ss_jarlit_" + std::to_string(s + 1));
+      Canvas ball(60, 60);
+      ball.disc(30, 30, 27, {40, 30, 20});
+      ball.disc(30, 30, 23, jars[s]);
+      save(ball, "puzzles", "pz_ss_ball_" + std::to_string(s + 1));
+    }
+    {
+      Canvas c(72, 72);
+      c.ring(36, 36, 33, 5, {250, 230, 120});
+      save(c, "puzzles", "pz_ss_ring");
+    }
+    // RemovePairs: three symbols, each twice on the board, and the shared
+    // selected, matched and error frames.
+    for (int s = 0; s < 3; ++s) {
+      Canvas c(80, 80);
+      c.box(2, 2, 76, 76, 10, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
+      if (s == 0) c.disc(40, 40, 22, {230, 170, 40});
+      if (s == 1) c.polygon({{40, 12}, {66, 62}, {14, 62}}, {70, 140, 70});
+      if (s == 2) c.box(20, 20, 40, 40, 4, {70, 90, 200}, {50, 70, 160}, {20, 30, 80}, 2);
+      save(c, "puzzles", "pz_rp_symbol_" + std::to_string(s + 1));
+    }
+    const Rgba frames[] = {{250, 230, 120}, {120, 230, 120}, {230, 70, 60}};
+    const char* frameNames[] = {"pz_rp_selected", "pz_rp_matched", "pz_rp_error"};
+    for (int s = 0; s < 3; ++s) {
+      Canvas c(80, 80);
+      c.ring(40, 40, 37, 5, frames[s]);
+      save(c, "puzzles", frameNames[s]);
     }
   }
 

@@ -22,8 +22,12 @@
 #include "gametestkit.h"
 #include "hmcutsceneplayer.h"
 #include "hmrealtimecutscene.h"
+#include "classic/pz-removepairs.h"
+#include "classic/pz-swapsort.h"
 #include "hocore/hiddenobjectcore.h"
 #include "packtool.h"
+#include "puzzles/puzzlemodecustomizer.h"
+#include "puzzles/suspendablemode.h"
 #include "puzzles/treereader.h"
 #include "platform/sdltheoravideo.h"
 #include "platform/sdlttffont.h"
@@ -47,6 +51,7 @@ class SceneCore : public HiddenObjectCore {
  public:
   using HiddenObjectCore::m_lGroups;
   using HiddenObjectCore::m_lItems;
+  using HiddenObjectCore::m_hItems;
   using HiddenObjectCore::m_pBackground;
 };
 
@@ -228,7 +233,7 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
     const char* file;
     const char* background;
     int groups, items;
-  } scenes[] = {{"c01_01a.hos", "c01_01a_bg", 2, 3}, {"c01_02a.hos", "c01_02a_bg", 2, 3}};
+  } scenes[] = {{"c01_01a.hos", "c01_01a_bg", 2, 3}, {"c01_02a.hos", "c01_02a_bg", 3, 5}};
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.file);
     SceneCore* core = new SceneCore();
@@ -240,6 +245,56 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
     EXPECT_EQ(core->m_pBackground->getImage()->getName(), Qel::String(s.background));
     app->removeMode(core);
   }
+}
+
+// The mill's puzzle items start the classic puzzles, whose scripts read
+// and deal with the case's pictures.
+TEST_F(ContentTest, TheSceneStartsTheSampleClassicPuzzles) {
+  SceneCore* core = new SceneCore();
+  app->pushMode(core);
+  core->loadScene("c01_02a.hos");
+  const struct {
+    const char* item;
+    const char* type;
+    const char* script;
+  } puzzles[] = {{"jarshelf", "SwapSort", "pz_swapsort.txt"}, {"tilebox", "RemovePairs", "pz_removepairs.txt"}};
+  SuspendableModeManager manager;
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.type);
+    SmartPtr<HOItem> item = core->m_hItems.get(p.item);
+    ASSERT_TRUE(item);
+    ASSERT_FALSE(item->lActions.isEmpty());
+    const Qel::List<Qel::String> command = item->lActions[0]->lCommands.get(0);
+    ASSERT_EQ(command.size(), 4);
+    EXPECT_EQ(command[0], Qel::String("startminigame"));
+    EXPECT_EQ(command[1], Qel::String(p.type));
+    EXPECT_EQ(command[3], Qel::String(p.script));
+    Qel::List<Qel::String> args;
+    args.add(p.script);
+    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
+    ASSERT_NE(puzzle, nullptr);
+    PuzzleModeCustomizer customizer(nullptr, puzzle);
+    puzzle->setCustomizer(&customizer);
+    try {
+      app->pushMode(puzzle);
+      steps(3, 0.02f);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    if (auto* swap = dynamic_cast<PuzzleSwapSort*>(puzzle)) {
+      ASSERT_EQ(swap->getGroups().size(), 1);
+      EXPECT_EQ(swap->getGroups()[0]->lItems.size(), 3);
+      EXPECT_FALSE(swap->isSolved());
+    }
+    if (auto* pairs = dynamic_cast<PuzzleRemovePairs*>(puzzle)) {
+      EXPECT_EQ(pairs->getSteps().size(), 2);
+      EXPECT_EQ(pairs->getCurrentStep()->countItems(), 6);
+      EXPECT_EQ(pairs->getState(), 0);
+    }
+    puzzle->endMode();
+    steps(1, 0.02f);
+  }
+  app->removeMode(core);
 }
 
 TEST_F(ContentTest, TheTimelineCutscenePlaysToItsEnd) {

@@ -15,9 +15,11 @@
 #include "classic/pz-piclogic.h"
 #include "classic/pz-pipes.h"
 #include "classic/pz-removeinorder.h"
+#include "classic/pz-removepairs.h"
 #include "classic/pz-schedule.h"
 #include "classic/pz-simon.h"
 #include "classic/pz-slider.h"
+#include "classic/pz-swapsort.h"
 #include "classic/pz-tv.h"
 #include "classic/pz-visualmatch.h"
 #include "core/gameapp.h"
@@ -53,9 +55,11 @@ void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzlePictureLogic::TYPE_NAME, PuzzlePictureLogic::create);
   SuspendableModeManager::registerFactory(PuzzlePipes::TYPE_NAME, PuzzlePipes::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
+  SuspendableModeManager::registerFactory(PuzzleRemovePairs::TYPE_NAME, PuzzleRemovePairs::create);
   SuspendableModeManager::registerFactory(PuzzleSchedule::TYPE_NAME, PuzzleSchedule::create);
   SuspendableModeManager::registerFactory(PuzzleSimon::TYPE_NAME, PuzzleSimon::create);
   SuspendableModeManager::registerFactory(PuzzleSlider::TYPE_NAME, PuzzleSlider::create);
+  SuspendableModeManager::registerFactory(PuzzleSwapSort::TYPE_NAME, PuzzleSwapSort::create);
   SuspendableModeManager::registerFactory(PuzzleTV::TYPE_NAME, PuzzleTV::create);
   SuspendableModeManager::registerFactory(PuzzleVisualMatch::TYPE_NAME, PuzzleVisualMatch::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
