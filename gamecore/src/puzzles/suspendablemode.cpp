@@ -3,6 +3,7 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-jigsaw.h"
 #include "classic/pz-removeinorder.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzle.h"
@@ -25,6 +26,7 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // The factories of the puzzles the library itself carries: the classic
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzleJigsaw::TYPE_NAME, PuzzleJigsaw::create);
   SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }
