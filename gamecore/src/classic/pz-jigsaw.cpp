@@ -1,5 +1,6 @@
 #include "classic/pz-jigsaw.h"
 
+#include <climits>
 #include <cmath>
 
 #include <qel2/error.h>
@@ -18,6 +19,17 @@ using Qel::String;
 namespace {
 
 Point rounded(const Point& p) { return Point(std::round(p.x), std::round(p.y)); }
+
+// Whether group lies at most one group beyond done; script numbers may be
+// anything an int holds.
+bool withinOneGroup(int group, int done) { return static_cast<long long>(group) - done <= 1; }
+
+int clampedSum(int a, int b) {
+  const long long s = static_cast<long long>(a) + b;
+  if (s > INT_MAX) return INT_MAX;
+  if (s < INT_MIN) return INT_MIN;
+  return static_cast<int>(s);
+}
 
 }  // namespace
 
@@ -209,7 +221,7 @@ void PuzzleJigsaw::placeOnBackground(SmartPtr<ItemPiece> piece) {
   sprite->setPosition(m_ptOffset + sprite->getImage()->getInsPoint());
   highlightPiece(piece);
   piece->setState(ItemPiece::STATE_PLACED);
-  sprite->setLayer(ItemPiece::PLACED_LAYER_BASE + piece->m_nPlacedLayer);
+  sprite->setLayer(clampedSum(ItemPiece::PLACED_LAYER_BASE, piece->m_nPlacedLayer));
   removeFromDragger(SmartPtr<Draggable>(piece.get()));
   m_pSpriteDragger->setDraggable(SmartPtr<Draggable>(), false);
   // A piece taken from the strip is out of it already once dragged away.
@@ -227,7 +239,7 @@ void PuzzleJigsaw::highlightPiece(SmartPtr<ItemPiece> piece) {
   } else if (m_nHighlightMode == 1) {
     sprite->setTint(Color(255, 255, 255, 255));
   }
-  sprite->setLayer(ItemPiece::PLACED_LAYER_BASE + piece->m_nPlacedLayer);
+  sprite->setLayer(clampedSum(ItemPiece::PLACED_LAYER_BASE, piece->m_nPlacedLayer));
 }
 
 bool PuzzleJigsaw::inSameLinkedSet(SmartPtr<ItemPiece> a, SmartPtr<ItemPiece> b) {
@@ -626,9 +638,9 @@ void PuzzleJigsaw::onPieceDropped() {
   List<int> members = groupMemberIndices(p);
   const int g = p->m_nGroup;
   bool done = false;
-  if (isGroupReady(g) && g - highestCompletedGroup() <= 1) {
+  if (isGroupReady(g) && withinOneGroup(g, highestCompletedGroup())) {
     done = linkPieces(members, true);
-  } else if (m_bSnapIndividualPieces && canSnapToBackground(p) && g - highestCompletedGroup() <= 1) {
+  } else if (m_bSnapIndividualPieces && canSnapToBackground(p) && withinOneGroup(g, highestCompletedGroup())) {
     placeOnBackground(p);
     done = true;
   }
@@ -719,10 +731,11 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
   } else if (command == "itempiece") {
     requireTokens(tokens, 2);
     const int n = tokens.size() > 2 ? Qel::stringToInt(tokens[2].getChars()) : m_lPieces.size();
+    const int layer = clampedSum(PIECE_LAYER_BASE, n);
     SmartPtr<Image> image = getImage(tokens[1].getChars())->clone(false);
     image->setInsPointXY(0, 0);
     image->setInsPoint(image->getDataRect().getCenter());
-    SmartPtr<Sprite> sprite(new Sprite(image, 0, 0, PIECE_LAYER_BASE + n));
+    SmartPtr<Sprite> sprite(new Sprite(image, 0, 0, layer));
     sprite->setHitTestMode(m_nPieceHitMode);
     SmartPtr<ItemPiece> piece(new ItemPiece(sprite, DRAG_LAYER, m_bFlyback, m_bSnapToBackgroundDefault));
     if (pCtx) pCtx->pItem = piece;
@@ -779,7 +792,7 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
     requireTokens(tokens, 5);
     Rect r = getRect(tokens, 1);
     const int dx = static_cast<int>(m_ptOffset.x), dy = static_cast<int>(m_ptOffset.y);
-    m_rcStartArea = Rect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    m_rcStartArea = Rect(clampedSum(r.left, dx), clampedSum(r.top, dy), clampedSum(r.right, dx), clampedSum(r.bottom, dy));
   } else if (command == "startposition") {
     requireTokens(tokens, 3);
     m_lStartPositions.add(getPoint(tokens, 1));
