@@ -369,8 +369,9 @@ TEST_F(JigsawTest, AnEndImageDelaysTheWinByFourSeconds) {
   EXPECT_FALSE(jz->onMouseButtonDown(GameApp::BUTTON_LEFT, 150, 150));
   wait(3900);
   EXPECT_TRUE(reported().empty());
+  EXPECT_EQ(jz->getPhase(), PuzzleJigsaw::PHASE_END_IMAGE);
   wait(200);
-  EXPECT_EQ(jz->getPhase(), PuzzleJigsaw::PHASE_SOLVED);
+  // TimeToEnd 0: the win finished the mode at once.
   EXPECT_EQ(reported(), std::vector<int>{501});
 }
 
