@@ -1025,6 +1025,38 @@ class Painter {
     }
   }
 
+  // The jigsaw: a 300 x 300 picture drawn here, cut into four quarters.
+  // Each piece is a picture-sized layer holding only its quarter; its strip
+  // look is the quarter at half size.
+  void jigsaw() {
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
+      c.box(352, 114, 320, 320, 10, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 4);
+      c.text(m_fonts.get(28, true), "Put the picture together", 512, 60, {250, 230, 170});
+      save(c, "puzzles", "pz_jigsaw_bg");
+    }
+    Canvas picture(300, 300);
+    picture.vgradient(0, 0, 300, 300, {120, 170, 230}, {250, 210, 150});
+    picture.disc(210, 90, 40, {255, 230, 120});
+    picture.ellipse(90, 250, 130, 60, {70, 130, 60});
+    picture.ellipse(250, 270, 110, 45, {50, 110, 50});
+    picture.box(110, 150, 80, 70, 4, {190, 90, 60}, {150, 70, 50}, {80, 40, 30}, 3);
+    picture.polygon({{100, 155}, {150, 105}, {200, 155}}, {120, 50, 40});
+    save(picture, "puzzles", "pz_jigsaw_end");
+    for (int k = 0; k < 4; ++k) {
+      const int qx = (k % 2) * 150, qy = (k / 2) * 150;
+      Canvas piece(300, 300);
+      for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150; ++x) piece.blend(qx + x, qy + y, picture.get(qx + x, qy + y));
+      save(piece, "puzzles", "pz_jigsaw_" + std::to_string(k));
+      Canvas small(75, 75);
+      for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 75; ++x) small.blend(x, y, picture.get(qx + 2 * x, qy + 2 * y));
+      save(small, "puzzles", "pz_jigsaw_" + std::to_string(k) + "_inv");
+    }
+  }
+
  private:
   fs::path m_stage;
   Fonts& m_fonts;
@@ -1151,6 +1183,7 @@ int main(int argc, char** argv) {
       painter.scenes();
       painter.cutscene();
       painter.puzzle();
+      painter.jigsaw();
       std::cout << "makecontent: " << painter.count() << " pictures\n";
     }
     writeSounds(stage);

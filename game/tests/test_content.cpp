@@ -35,6 +35,9 @@
 #include "qel2/resource.h"
 #include "qel2/tokenfilereader.h"
 #include "ui/theme.h"
+#include "classic/pz-jigsaw.h"
+#include "puzzles/puzzlemodecustomizer.h"
+#include "puzzles/suspendablemode.h"
 
 using gametest::TestHMApp;
 using Qel::SmartPtr;
@@ -533,6 +536,42 @@ TEST(ContentPacks, EveryPackOfTheStartUpIsBuilt) {
                            "cutscenes.dat"}) {
     std::vector<QarPack::EntryInfo> entries = QarPack::listPack((contentFolder() / pack).string());
     EXPECT_FALSE(entries.empty()) << pack;
+  }
+}
+
+// The sample jigsaws, scattered and with a strip: every piece put at its
+// place and dropped solves them; the scattered one shows its end image first.
+TEST_F(ContentTest, TheSampleJigsawsStartAndAreSolvedByPlacingEveryPiece) {
+  for (const char* script : {"pz_jigsaw.txt", "pz_jigsaw_strip.txt"}) {
+    SCOPED_TRACE(script);
+    SuspendableModeManager manager;
+    Qel::List<Qel::String> args;
+    args.add(script);
+    PuzzleJigsaw* jz = dynamic_cast<PuzzleJigsaw*>(manager.createMode("Jigsaw", "jigsaw", args));
+    ASSERT_NE(jz, nullptr);
+    PuzzleModeCustomizer customizer(nullptr, jz);
+    jz->setCustomizer(&customizer);
+    app->pushMode(jz);
+    ASSERT_EQ(jz->getPieces().size(), 4);
+    const bool strip = jz->getInventory() != nullptr;
+    EXPECT_EQ(strip, std::string(script) == "pz_jigsaw_strip.txt");
+    for (int k = 0; k < 4; ++k) {
+      // Taken from the strip or the board, turned upright, put in place.
+      SmartPtr<ItemPiece> p = jz->getPiece(k);
+      p->getSprite()->setImage(p->m_pImage);
+      p->getSprite()->setRotation(0);
+      p->getSprite()->setPosition(jz->getOffset() + p->m_pImage->getInsPoint());
+      jz->getSpriteDragger()->setDraggable(SmartPtr<Draggable>(p.get()), false);
+      jz->onPieceDropped();
+      EXPECT_EQ(jz->getPiece(k)->m_nState, ItemPiece::STATE_PLACED) << k;
+    }
+    if (!strip) {
+      EXPECT_EQ(jz->getPhase(), PuzzleJigsaw::PHASE_END_IMAGE);
+      steps(45, 0.1f);
+    }
+    EXPECT_EQ(jz->getEndState(), PuzzleMode::ID_SOLVED);
+    steps(40, 0.1f);
+    EXPECT_NE(app->getTopMode(), static_cast<GameMode*>(jz));
   }
 }
 

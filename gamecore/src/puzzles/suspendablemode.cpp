@@ -7,6 +7,7 @@
 #include "classic/pz-graphwalking.h"
 #include "classic/pz-gridrotate.h"
 #include "classic/pz-hocore.h"
+#include "classic/pz-jigsaw.h"
 #include "classic/pz-lock.h"
 #include "classic/pz-memory.h"
 #include "classic/pz-news.h"
@@ -47,6 +48,7 @@ void registerBuiltInFactories() {
   SuspendableModeManager::registerFactory(PuzzleGraphWalking::TYPE_NAME, PuzzleGraphWalking::create);
   SuspendableModeManager::registerFactory(PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create);
   SuspendableModeManager::registerFactory(PzHoCore::TYPE_NAME, PzHoCore::create);
+  SuspendableModeManager::registerFactory(PuzzleJigsaw::TYPE_NAME, PuzzleJigsaw::create);
   SuspendableModeManager::registerFactory(PzLock::TYPE_NAME, PzLock::create);
   SuspendableModeManager::registerFactory(PuzzleMemory::TYPE_NAME, PuzzleMemory::create);
   SuspendableModeManager::registerFactory(PuzzleNews::TYPE_NAME, PuzzleNews::create);
