@@ -63,7 +63,8 @@ void SceneMode::stopDelayTimer() { m_pDelayTimer = SmartPtr<Timer>(); }
 
 void SceneMode::switchSoundtrack(const char* context, int mode) {
   SoundtrackManager* music = GameMode::getApp()->getSoundtrackManager();
-  if (music) music->setContext(context, mode);
+  // A context the soundtrack does not define leaves the music as it is.
+  if (music && music->hasContext(context)) music->setContext(context, mode);
 }
 
 void SceneMode::onCallback(int id, intptr_t value) {

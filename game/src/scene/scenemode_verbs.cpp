@@ -99,7 +99,7 @@ void SceneMode::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
     GameMode::getApp()->pushMode(player);
   } else if (verb == "findinvitems") {
     needTokens(tokens, 1);
-    if (SoundtrackManager* music = GameMode::getApp()->getSoundtrackManager()) music->setContext("None", 2);
+    switchSoundtrack("None", 2);
     m_pDelayTimer = makeTimer(1.0f, CB_FIND_INV_DELAY);
   } else if (verb == "spritehole" || verb == "removespritehole") {
     // Without a spotlight there is nothing to switch.
@@ -149,7 +149,7 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
     needTokens(tokens, 1);
     if (m_nSceneType != TYPE_SCENE && m_nSceneType != TYPE_ARCHIVES)
       QTHROW(Qel::FatalErrorException, "Finish command thought for WIDE scenes only.");
-    if (SoundtrackManager* music = GameMode::getApp()->getSoundtrackManager()) music->setContext("None", 2);
+    switchSoundtrack("None", 2);
     m_pDelayTimer = makeTimer(1.0f, CB_FINISH_DELAY);
   } else if (verb == "enablestagescene") {
     needTokens(tokens, 2);
