@@ -190,17 +190,16 @@ TEST_F(SceneVerbTest, ADialogueOverAnOpenOneCompletesTheOldCommandOnce) {
 
 TEST_F(SceneVerbTest, CallbackValuesAboveFourGigabytesArriveIntact) {
   static_assert(sizeof(intptr_t) >= 8, "64-bit callback values");
-  runVerb("cinematic movie.xml");
-  // The player's trigger carries the processing item for the command's end.
-  auto* trigger = dynamic_cast<CallbackTrigger*>(app->getTopMode());
-  if (trigger) {
-    EXPECT_EQ(trigger->getCallbackId(), HiddenObjectCore::CB_COMMAND_DONE);
-    EXPECT_EQ(trigger->getCallbackValue(), reinterpret_cast<intptr_t>(scene->m_pProcessingItem.get()));
-  }
-  // A wide value passes the scene to the core unchanged.
-  const intptr_t wide = (static_cast<intptr_t>(1) << 40) + 12345;
-  std::string error = failure([&] { scene->onCallback(HiddenObjectCore::CB_COMMAND_DONE, wide); });
-  EXPECT_NE(error.find("CB_COMMAND_DONE for item"), std::string::npos) << error;
+  runVerb("Dialog D01");
+  ASSERT_TRUE(scene->m_pProcessingItem);
+  const intptr_t item = reinterpret_cast<intptr_t>(scene->m_pProcessingItem.get());
+  if (item < (static_cast<intptr_t>(1) << 32)) GTEST_SKIP() << "items lie below 4 GB here";
+  // The whole value, above 4 GB, ends the command.
+  scene->takeCalls();
+  scene->onCallback(HiddenObjectCore::CB_COMMAND_DONE, item);
+  std::vector<std::string> calls = scene->takeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "finish Dialog D01");
 }
 
 }  // namespace
