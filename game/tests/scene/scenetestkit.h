@@ -128,11 +128,12 @@ class SceneTest : public dialogtest::DialogTest {
   void begin(const gametest::Files& scripts) {
     gametest::Files files = scenePictures();
     for (const auto& [name, text] : scripts) files[name] = text;
-    files["nontranslated.txt"] = "VERSION test\nD01 ann|Hello there\nD02 bob|Again\nEV1 ann|Found it\n";
+    files["nontranslated.txt"] = "VERSION test\nD01 ann|Hello there\nD02 bob|Again\nEV1 ann|Found it\nc01_04c_d04 ann|Lights\nc01_04c_d05 bob|Laugh\n";
     start(files);
     profile->setCurrentCase(profile->getCases()[1]);
     map = new MapStandIn();
     app->pushMode(map);
+    map->codes.clear();
   }
   SceneAccess* enter(const char* file) {
     auto* mode = new SceneAccess(file);
