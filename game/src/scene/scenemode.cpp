@@ -90,6 +90,7 @@ SceneMode::SceneMode(const char* sceneFile)
       m_nPendingFoundEvents(0),
       m_bBusy(false),
       m_nEndSoundState(0),
+      m_bEndDone(false),
       m_bWind(false),
       m_bChaos(false),
       m_bQueueAddedInvItems(false),

@@ -153,6 +153,8 @@ class SceneMode : public HiddenObjectCore {
   int m_nPendingFoundEvents;
   bool m_bBusy;
   int m_nEndSoundState;
+  // The completed scene has saved and is ending.
+  bool m_bEndDone;
   Qel::SmartPtr<SoundSample> m_pEndSound;
   Qel::SmartPtr<Timer> m_pTipTimer;
   Qel::SmartPtr<Timer> m_pInactivityTimer;

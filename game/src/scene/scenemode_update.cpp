@@ -66,9 +66,13 @@ void SceneMode::onUpdate(float dt) {
         getSceneRecord()->setClosed(true);
         queueEndActions();
       }
-    } else if (!m_pDialog) {
+    } else if (!m_pDialog && !m_bEndDone) {
+      // A full scene keeps its completed flag: the case map reads it to
+      // advance. A close-up's is cleared, so opening it again does not end
+      // it again. The end is played out once.
+      m_bEndDone = true;
       saveSceneState(false);
-      getSceneRecord()->setCompleted(false);
+      if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) getSceneRecord()->setCompleted(false);
       if (m_nSceneType == TYPE_HIDDENOBJECTS) {
         closePopup();
       } else {

@@ -157,7 +157,9 @@ TEST_F(SceneFlowTest, CompletedSceneEndSoundEndActionsSaveAndFade) {
   EXPECT_TRUE(record("c01_05a.hos")->isClosed());
   EXPECT_TRUE(scene->m_lConditions.containsValue("ended"));
   frame();
-  EXPECT_FALSE(record("c01_05a.hos")->isCompleted());
+  // Saved; the completed flag stays for the case map.
+  EXPECT_TRUE(record("c01_05a.hos")->isCompleted());
+  EXPECT_TRUE(record("c01_05a.hos")->isStored());
   EXPECT_EQ(profile->getSceneResultCode(), SRC_COMPLETED);
   // The fade takes two seconds.
   frames(90, 20);
