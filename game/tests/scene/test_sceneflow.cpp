@@ -14,8 +14,15 @@ const char* kParent =
     "Action click\nDo OpenScene c01_02b.hos\n"
     "Action Closed\nDo setcondition door_closed\n"
     "Action Completed\nDo setcondition door_done\n"
+    "Item Chest\n"
+    "Action click\nDo OpenScene c01_02c.hos\n"
+    "Action Completed\nDo setcondition chest_done\n"
     "EndGroup\n"
     "Global\nAction Start\nDo setcondition started\n";
+
+const char* kHiddenObjects =
+    "SceneType hiddenobjects\nBackground closeup_bg\n"
+    "Group Keys\nItem KeyA\nEndGroup\n";
 
 const char* kCloseUp =
     "SceneType zoomin\nBackground closeup_bg\n"
@@ -36,6 +43,7 @@ class SceneFlowTest : public SceneTest {
     begin({{"c01_02a.hos", kParent},
            {"c01_02b.hos", kCloseUp},
            {"c01_03a.hos", "Background bg\n"},
+           {"c01_02c.hos", kHiddenObjects},
            {"c01_05a.hos", kEnding},
            {"c01_10a.hos", kEnding},
            {"arch.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\nHole hole_img holes.txt\n"},
@@ -210,6 +218,75 @@ TEST_F(SceneFlowTest, ArchivesLightCycle) {
   EXPECT_TRUE(profile->isDialogueD04Played());
   scene->onCallback(SceneMode::CB_ARCHIVES_HOLE_OFF, 0);
   EXPECT_FLOAT_EQ(scene->m_pArchivesTimer->getDuration(), 10.0f);
+}
+
+int closeButtons(GameMode* mode) {
+  int n = 0;
+  List<SmartPtr<Sprite>> controls = mode->getControls();
+  for (int i = 0; i < controls.size(); ++i)
+    if (dynamic_cast<CustomButton*>(controls[i].get()) && controls[i]->getLayer() == 11013) ++n;
+  return n;
+}
+
+TEST_F(SceneFlowTest, HiddenObjectsCloseUpPopsUpAndCompletesWhenOnlyGhostsAreLeft) {
+  parent = enter("c01_02a.hos");
+  parent->queueItemAction(parent->item("chest"), "click", SmartPtr<HOItem>());
+  parent->processCommands();
+  SceneMode* closeUp = topScene();
+  ASSERT_NE(closeUp, parent);
+  EXPECT_EQ(closeUp->getSceneType(), SceneMode::TYPE_HIDDENOBJECTS);
+  // The pop-up grows in; the close button joins once it is open.
+  EXPECT_EQ(closeButtons(closeUp), 0);
+  EXPECT_GT(closeUp->getBackground()->getControllerCount(), 0);
+  frames(10);
+  EXPECT_EQ(closeButtons(closeUp), 0);
+  frames(20);
+  EXPECT_EQ(closeButtons(closeUp), 1);
+  // A real item left keeps it open; only ghosts left closes it completed.
+  frames(5);
+  EXPECT_EQ(topScene(), closeUp);
+  closeUp->getItem("keya")->hTags.set("ghost", "1");
+  runUntil([&] { return app->getTopMode() == parent; });
+  ASSERT_EQ(app->getTopMode(), parent);
+  EXPECT_TRUE(parent->m_lConditions.containsValue("chest_done"));
+  EXPECT_FALSE(record("c01_02c.hos")->isCompleted());
+}
+
+TEST_F(SceneFlowTest, MenuAndMapDoNothingInAHiddenObjectsCloseUpWithoutCloseButton) {
+  parent = enter("c01_02a.hos");
+  parent->queueItemAction(parent->item("chest"), "click", SmartPtr<HOItem>());
+  parent->processCommands();
+  SceneMode* closeUp = topScene();
+  closeUp->cmdBlockClose(true);
+  closeUp->onCallback(SceneMode::CB_OPEN_MENU, 0);
+  closeUp->onCallback(SceneMode::CB_TO_MAP, 0);
+  EXPECT_EQ(app->getTopMode(), closeUp);
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_NONE);
+}
+
+TEST_F(SceneFlowTest, LeavingThroughTheMapFadesAFullScene) {
+  SceneAccess* scene = enter("c01_02a.hos");
+  scene->onCallback(SceneMode::CB_TO_MAP, 0);
+  frame();
+  EXPECT_TRUE(map->codes.empty());
+  runUntil([&] { return app->getTopMode() == map; }, 100);
+  ASSERT_EQ(map->codes.size(), 1u);
+  EXPECT_EQ(map->codes[0], SRC_BACK_TO_MAP);
+  EXPECT_TRUE(record("c01_02a.hos")->isStored());
+}
+
+TEST_F(SceneFlowTest, ShowMessageAgainRestartsTheFadeFromZero) {
+  SceneAccess* scene = enter("c01_03a.hos");
+  scene->showMessage("One");
+  frames(20);
+  EXPECT_FLOAT_EQ(scene->m_pMessageLabel->getAlpha(), 1.0f);
+  EXPECT_FLOAT_EQ(scene->m_pMessageBack->getAlpha(), 1.0f);
+  scene->showMessage("Two");
+  frame();
+  EXPECT_LT(scene->m_pMessageLabel->getAlpha(), 0.5f);
+  EXPECT_EQ(std::string(scene->m_pMessageLabel->getText().getChars()), "Two");
+  frames(150);
+  EXPECT_FLOAT_EQ(scene->m_pMessageLabel->getAlpha(), 0.0f);
 }
 
 TEST_F(SceneFlowTest, ArchivesWithoutHoleIsRefused) {
