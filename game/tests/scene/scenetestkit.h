@@ -112,7 +112,7 @@ inline gametest::Files scenePictures() {
   solid("bg", 1024, 768, 20, 40, 60);
   solid("bg_small", 400, 600, 60, 40, 20);
   solid("closeup_bg", 600, 400, 200, 180, 40);
-  for (const char* item : {"keya_f", "keyb_f", "coin_f", "door", "chest", "lamp", "overlay_img", "hole_img", "pic"})
+  for (const char* item : {"keya_f", "keyb_f", "coin_f", "door", "chest", "coin", "lamp", "overlay_img", "hole_img", "pic"})
     solid(item, 40, 30, 180, 30, 30);
   solid("interface_zoomin_frame", 1044, 786, 90, 90, 90);
   for (const char* b : {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",

@@ -11,7 +11,7 @@ namespace {
 const char* kParent =
     "Background bg\n"
     "Group Scenery\nClass sceneitem\nItem Door\n"
-    "Action click\nDo OpenScene c01_02b.hos\n"
+    "Action click\nDo OpenScene c01_02b.hos\nDo setglobalcondition parent_mark\n"
     "Action Closed\nDo setcondition door_closed\n"
     "Action Completed\nDo setcondition door_done\n"
     "Item Chest\n"
@@ -22,7 +22,8 @@ const char* kParent =
 
 const char* kHiddenObjects =
     "SceneType hiddenobjects\nBackground closeup_bg\n"
-    "Group Keys\nItem KeyA\nEndGroup\n";
+    "Group Keys\nItem KeyA\nEndGroup\n"
+    "Group Bag\nClass inventory\nItem Coin\nEndGroup\n";
 
 const char* kCloseUp =
     "SceneType zoomin\nBackground closeup_bg\n"
@@ -122,6 +123,9 @@ TEST_F(SceneFlowTest, CompletedCloseUpRunsCompletedWithItsSharedChanges) {
   runUntil([&] { return app->getTopMode() == parent; });
   ASSERT_EQ(app->getTopMode(), parent);
   EXPECT_TRUE(parent->m_lGlobalConditions.containsValue("seen"));
+  // What the rest of the open command set is not overwritten by the
+  // close-up's shared state.
+  EXPECT_TRUE(parent->m_lGlobalConditions.containsValue("parent_mark"));
   EXPECT_TRUE(parent->m_lConditions.containsValue("door_done"));
   EXPECT_FALSE(parent->m_lConditions.containsValue("door_closed"));
   EXPECT_FALSE(parent->m_pProcessingItem);
