@@ -1,0 +1,331 @@
+// SceneMode: construction, beginning (entered or restored), becoming and
+// losing the top, the end of the mode and the hook registration.
+#include "scene/scenemode.h"
+
+#include "anim/appearancecontrollers.h"
+#include "core/applog.h"
+#include "core/gameapp.h"
+#include "hmcursormanager.h"
+#include "hmdialog.h"
+#include "hmprofile.h"
+#include "hmtipmanager.h"
+#include "hmtipmode.h"
+#include "platform/soundtrackmanager.h"
+#include "puzzles/suspendablemode.h"
+#include "qel2/error.h"
+#include "qel2/random.h"
+#include "sceneplayseam.h"
+#include "scene/scenerecord.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+struct Segment {
+  float x1, y1, x2, y2, x3, y3, x4, y4, fraction;
+  int mode;
+  float value;
+};
+
+const Segment kPath0205[] = {
+    {120, -100, 120, -100, 120, -100, 120, 0, 0.0f, 0, 100.0f},
+    {120, 0, 512, 600, 750, 100, 512, 100, 1.0f, 1, 50.0f},
+    {512, 100, 200, 100, 512, 600, 1024, 600, 1.0f, 1, 100.0f},
+};
+const Segment kPathFrame[] = {
+    {1200, 0, 1200, 560, 100, 560, 100, 290, 2.0f, 0, 0.0f},
+    {100, 290, 100, 50, 490, 50, 490, 290, 1.0f, 0, 0.0f},
+};
+const Segment kPathDefault[] = {
+    {-100, 350, -100, 350, -100, 350, 0, 350, 0.0f, 0, 100.0f},
+    {0, 350, 512, 600, 750, 100, 512, 100, 1.0f, 1, 50.0f},
+    {512, 100, 200, 100, 512, 600, 1024, 600, 1.0f, 1, 100.0f},
+};
+
+template <size_t N>
+void setPath(ParticleEmitter& emitter, const Segment (&path)[N]) {
+  emitter.clearBezierSegments();
+  for (const Segment& s : path)
+    emitter.addBezierSegment(Point(s.x1, s.y1), Point(s.x2, s.y2), Point(s.x3, s.y3), Point(s.x4, s.y4), s.fraction,
+                             s.mode, s.value);
+}
+
+// An emitter of the scene; the effect file is read when the packs hold it.
+SmartPtr<ParticleEmitter> makeEmitter(ISpriteHolder* owner, const char* file, int layer, int x, int y) {
+  SmartPtr<ParticleEmitter> emitter(new ParticleEmitter(owner));
+  if (GameApp::getInstance()->hasResource(file)) emitter->loadEmitter(file);
+  emitter->setLayer(layer);
+  emitter->setPositionXY(x, y);
+  emitter->setEmissionRate(0.0f);
+  return emitter;
+}
+
+const char* const kResetCursors[] = {"HMMenu",      "cursor-examine", "cursor-gears", "cursor-zoomin", "cursor-left",
+                                     "cursor-right", "cursor-up",      "cursor-down",  "HMTool"};
+
+const char* const kOpenOnBegin[] = {"c01_01a_painting_family.hos", "c01_01a_painting_fox.hos",
+                                    "c01_01a_painting_snake.hos", "c01_03b_showcase.hos"};
+
+}  // namespace
+
+SceneMode::SceneMode(const char* sceneFile)
+    : m_sSceneName(sceneFile),
+      m_nSceneType(TYPE_SCENE),
+      m_nActiveFoundEffects(0),
+      m_bFadeDark(true),
+      m_bChildExitHandled(false),
+      m_bRestored(false),
+      m_pDialog(nullptr),
+      m_fHintPercentage(0.0f),
+      m_nHintUsages(0),
+      m_bHasHole(false),
+      m_bHoleEnabled(false),
+      m_bCloseRequested(false),
+      m_nFlickerStep(0),
+      m_bPendingArchivesDialog1(false),
+      m_bPendingArchivesDialog2(false),
+      m_hFoundEvents(97),
+      m_nPendingFoundEvents(0),
+      m_bBusy(false),
+      m_nEndSoundState(0),
+      m_bEndDone(false),
+      m_bWind(false),
+      m_bChaos(false),
+      m_bQueueAddedInvItems(false),
+      m_bCollectingInvItems(false),
+      m_bChainedDialog(false),
+      m_bCloseBlocked(false),
+      m_bTipsDisabled(false),
+      m_pOwnModeManager(nullptr) {
+  QTRACE();
+  if (HMProfile* profile = getCurrentProfile()) profile->setSceneResultCode(SRC_NONE);
+  m_pEndSound = new SoundSample("");
+  for (float t : {0.2f, 0.1f, 0.2f, 0.2f, 0.1f, 0.2f}) m_lFlickerTimes.add(t);
+  m_pTipTimer = new Timer(15.0f, 0);
+  m_pInactivityTimer = new Timer(60.0f, 0);
+  m_pGhostTipTimer = new Timer(20.0f, 0);
+  setupEffectEmitters();
+}
+
+SceneMode::~SceneMode() {
+  QTRACE();
+  m_hFoundEvents.deleteAll();
+  if (m_pDialog) {
+    m_pDialog->detach();
+    delete m_pDialog;
+    m_pDialog = nullptr;
+  }
+  if (getModeManager() == m_pOwnModeManager) setModeManager(nullptr);
+  delete m_pOwnModeManager;
+}
+
+void SceneMode::setupEffectEmitters() {
+  QTRACE();
+  const bool frame = isScene("c01_09a_frame.hos");
+  m_pWindEmitter = makeEmitter(this, frame ? "butterflies.emitter" : "wind.emitter", 11009, 0, 0);
+  if (isScene("c01_02a.hos"))
+    setPath(*m_pWindEmitter, kPath0205);
+  else if (frame)
+    setPath(*m_pWindEmitter, kPathFrame);
+  else
+    setPath(*m_pWindEmitter, kPathDefault);
+  m_pWindEmitter->setEmissionRate(0.0f);
+  m_lChaosEmitters.add(makeEmitter(this, "chaos.emitter", 11010, -100, 384));
+  m_lChaosEmitters.add(makeEmitter(this, "chaosRight.emitter", 11010, 1124, 384));
+}
+
+Case* SceneMode::currentCase() {
+  HMProfile* profile = getCurrentProfile();
+  QASSERT(profile != nullptr);
+  Case* c = profile->getCurrentCase().get();
+  QASSERT(c != nullptr);
+  return c;
+}
+
+HMSceneData* SceneMode::getSceneRecord() {
+  Case* c = currentCase();
+  if (!c->getSceneTable().hasKey(m_sSceneName)) return nullptr;
+  return c->getSceneTable().get(m_sSceneName).get();
+}
+
+void SceneMode::onBeginMode() {
+  QTRACE();
+  GameApp* app = GameMode::getApp();
+  // 1. The mode manager of the puzzles.
+  if (!m_pOwnModeManager) m_pOwnModeManager = new SuspendableModeManager();
+  setModeManager(m_pOwnModeManager);
+  // 2. The script.
+  HiddenObjectCore::onBeginMode();
+  loadScene(m_sSceneName.getChars());
+  // 3. HUD (a later change), 4. task list (a later change).
+  attachHUD();
+  // 5. Close-ups.
+  if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) {
+    addFlags(0x04);
+    m_pDimmer = new Sprite(app->createImage(100, 100, false), 0, 0, 0);
+    m_pDimmer->setScaleXY(11.0f, 8.0f);
+    addSprite(m_pDimmer);
+    m_pFrameSprite = new Sprite("interface_zoomin_frame", -10, -18, 11012);
+    addSprite(m_pFrameSprite);
+    if (m_bFadeDark)
+      m_pDimmer->addController(new SCLinearFade(0.0f, 0.5f, 0.25f, true));
+    else
+      m_pDimmer->setAlpha(0.5f);
+    m_pCloseButton = new CustomButton(CB_CLOSE_BUTTON, "interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                                      "interface_zoomin_close_highlight", "interface_zoomin_close_normal");
+    m_pCloseButton->setLayer(11013);
+    m_pCloseButton->setPositionInts(875, 26);
+    m_pCloseButton->setCallbackTarget(this);
+    if (m_nSceneType == TYPE_HIDDENOBJECTS) m_bQueueAddedInvItems = true;
+  }
+  // 6. The message line.
+  m_pMessageLabel = new Label(String(""), 0, 0, 11013, app->getScreenWidth(), 1);
+  addSprite(m_pMessageLabel);
+  m_pMessageLabel->setTextAlign(0x24);
+  m_pMessageLabel->setAlpha(0.0f);
+  const int w = m_pMessageLabel->getWidth() > 0 ? m_pMessageLabel->getWidth() : 1;
+  const int h = m_pMessageLabel->getHeight() > 0 ? m_pMessageLabel->getHeight() : 1;
+  m_pMessageBack = new Sprite(app->createImage(w, h, false), 0, 0, 11012);
+  addSprite(m_pMessageBack);
+  m_pMessageBack->setAlpha(0.0f);
+  // 7. The shared record.
+  Case* c = currentCase();
+  if (!c->getSharedSceneData()) {
+    c->setSharedSceneData(SmartPtr<HMSceneData>(new HMSceneData()));
+  } else if (c->getSharedSceneData()->isStored()) {
+    SceneRecord shared(c->getSharedSceneData().get());
+    restoreFromSaveData(shared.data());
+  }
+  // 8. The HUD's inventory: a later change.
+  // 9. Entered or restored.
+  // A record without a stored state (made by a close before any save)
+  // holds nothing to restore.
+  if (c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
+    logPrintf("Load Scene: %s\n", m_sSceneName.getChars());
+    m_bRestored = true;
+    SceneRecord record(c->getSceneTable().get(m_sSceneName).get());
+    restoreState(record.data());
+  } else {
+    logPrintf("Enter Scene: %s\n", m_sSceneName.getChars());
+    buildScene();
+    queueStartActions();
+  }
+  // 10. A blocked close button stays blocked.
+  if (m_bCloseBlocked && m_pCloseButton) cmdBlockClose(true);
+  // 11. Scenes that open their global item on every begin.
+  if (m_pGlobalItem) {
+    for (const char* name : kOpenOnBegin) {
+      if (!isScene(name)) continue;
+      queueItemAction(m_pGlobalItem, "Open", SmartPtr<HOItem>());
+      processCommands();
+      break;
+    }
+  }
+  // 12. Ghost items and 13. expert mode: later changes.
+  updateObjectSet();
+  // 14. The archives light cycle.
+  if (m_nSceneType == TYPE_ARCHIVES) {
+    if (!m_bHasHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
+    if (!m_pOverlay) QTHROW(Qel::FatalErrorException, "Archives needs Overlay definition");
+    m_pArchivesTimer = makeTimer(10.0f, CB_ARCHIVES_START);
+  }
+  // 15. The pop-up opening.
+  if (m_nSceneType == TYPE_HIDDENOBJECTS) openPopup();
+  // 16, 17. Wind and chaos of a restored scene: a later change.
+  processCommands();
+}
+
+void SceneMode::restoreShared() {
+  Case* c = currentCase();
+  if (!c->getSharedSceneData() || !c->getSharedSceneData()->isStored()) return;
+  SceneRecord shared(c->getSharedSceneData().get());
+  restoreFromSaveData(shared.data());
+}
+
+void SceneMode::attachHUD() {
+  // The HUD comes with a later change; nothing to attach yet.
+}
+
+void SceneMode::resetCursors() {
+  HMCursorManager* cursors = getCursorManager();
+  if (!cursors) return;
+  for (const char* name : kResetCursors) cursors->setContext(name, false);
+}
+
+void SceneMode::onLosingTop(GameMode* newTop) {
+  QTRACE();
+  HiddenObjectCore::onLosingTop(newTop);
+  if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
+  if (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);
+}
+
+void SceneMode::onBecomeTop() {
+  QTRACE();
+  resetCursors();
+  HiddenObjectCore::onBecomeTop();
+  if (m_bHasHole && m_lConditions.containsValue("spriteholeeffecton")) m_bHoleEnabled = true;
+  attachHUD();
+  setMessageVisible(true);
+  HMProfile* profile = getCurrentProfile();
+  if (!profile) return;
+  const int code = profile->getSceneResultCode();
+  if (code == SRC_SAVE_AND_EXIT || code == SRC_BACK_TO_MAP) {
+    if (!m_bChildExitHandled) {
+      m_bChildExitHandled = true;
+      saveAndExit(true, true);
+    }
+    return;
+  }
+  if (code == SRC_GO_TO_SCENE) {
+    List<String>& names = profile->getSceneRequest();
+    QASSERT(names.size() > 0);
+    String target = names[0];
+    // The shared state the scene above saved is kept: read it before this
+    // scene saves its own.
+    restoreShared();
+    goToScene(target.getChars());
+    return;
+  }
+  if (code == SRC_NO_HANDLER && m_nSceneType != TYPE_HIDDENOBJECTS) {
+    SmartPtr<HOItem> item = m_pProcessingItem;
+    restoreShared();
+    onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(item.get()));
+    if (item) {
+      queueItemAction(item, "Closed", SmartPtr<HOItem>());
+      processCommands();
+    }
+  } else if (code == SRC_COMPLETED && m_nSceneType != TYPE_HIDDENOBJECTS) {
+    SmartPtr<HOItem> item = m_pProcessingItem;
+    // The close-up's shared changes are read before its command ends, so
+    // what the command's end and "Completed" run see them.
+    restoreShared();
+    onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(item.get()));
+    if (item) {
+      queueItemAction(item, "Completed", SmartPtr<HOItem>());
+      processCommands();
+    }
+  }
+  profile->setSceneResultCode(SRC_NONE);
+  SoundtrackManager* music = GameMode::getApp()->getSoundtrackManager();
+  if (music) {
+    String own = "Scene::" + m_sSceneName.substring(0, 7);
+    if (music->hasContext(own.getChars()))
+      music->setContext(own.getChars(), 0);
+    else if (music->hasContext("Scene"))
+      music->setContext("Scene", 0);
+  }
+}
+
+void SceneMode::onEndMode() {
+  QTRACE();
+  HiddenObjectCore::onEndMode();
+  resetCursors();
+}
+
+void registerSceneMode() {
+  ScenePlayHooks& hooks = getScenePlayHooks();
+  if (!hooks.createSceneMode) hooks.createSceneMode = [](const char* file, bool) -> GameMode* { return new SceneMode(file); };
+  if (!hooks.isSceneMode) hooks.isSceneMode = [](GameMode* mode) { return dynamic_cast<SceneMode*>(mode) != nullptr; };
+}

@@ -1,0 +1,181 @@
+// SceneMode: the game's hidden-object scene over HiddenObjectCore. It reads
+// the game's scene keywords, runs the game's verbs, opens close-ups and
+// dialogues, and hands its state and result to the current case and
+// profile. A close-up is a second SceneMode pushed over its parent.
+#pragma once
+
+#include <cstdint>
+
+#include "anim/particle.h"
+#include "hocore/hiddenobjectcore.h"
+#include "qel2/hash.h"
+#include "qel2/list.h"
+#include "qel2/str.h"
+#include "ui/custombutton.h"
+#include "ui/label.h"
+
+class HMDialog;
+class HMSceneData;
+class Case;
+
+// A found event of the scene file ("OnFound").
+struct HMOnFoundEvent {
+  // 0 first, 1 last, 2 mid, 3 none, 4 + N the N-th find.
+  int nPosition = 3;
+  // 0 cutscene, 1 dialog, 2 popup.
+  int nKind = 1;
+  Qel::String sId;
+  Qel::String sItem;
+  Qel::String sText;
+};
+
+class SceneMode : public HiddenObjectCore {
+ public:
+  enum SceneType { TYPE_SCENE = 0, TYPE_ARCHIVES = 1, TYPE_ZOOMIN = 2, TYPE_HIDDENOBJECTS = 3 };
+
+  // Callback ids of the scene.
+  static constexpr int CB_OPEN_MENU = 3005;
+  static constexpr int CB_TO_MAP = 3006;
+  static constexpr int CB_OPEN_JOURNAL = 3007;
+  static constexpr int CB_CLOSE_BUTTON = 3008;
+  static constexpr int CB_GHOST_FOUND = 3009;
+  static constexpr int CB_FOUND_EFFECT_DONE = 3010;
+  static constexpr int CB_GHOST_DONE = 3012;
+  static constexpr int CB_FOUND_FOLLOWUP_DONE = 3013;
+  static constexpr int CB_DIALOG_CLOSED = 3014;
+  static constexpr int CB_ARCHIVES_START = 3015;
+  static constexpr int CB_ARCHIVES_FLICKER = 3016;
+  static constexpr int CB_ARCHIVES_ON = 3017;
+  static constexpr int CB_ARCHIVES_HOLE_ON = 3018;
+  static constexpr int CB_ARCHIVES_HOLE_OFF = 3019;
+  static constexpr int CB_FINISH_DELAY = 3028;
+  static constexpr int CB_FIND_INV_DELAY = 3029;
+  static constexpr int CB_MENU_OPTIONS = 50000;
+  static constexpr int CB_MENU_SAVE_EXIT = 50003;
+
+  explicit SceneMode(const char* sceneFile);
+  ~SceneMode() override;
+
+  // --- own virtual operations ---
+  virtual void updateTips(float dt);
+  virtual void ensureSaveState();
+  virtual void saveSceneState(bool sceneOnly);
+  virtual void saveAndExit(bool sceneOnly, bool immediately);
+  virtual void goToScene(const char* sceneName);
+  virtual void openScene(const char* sceneName);
+  virtual void closeScene(bool completed);
+  virtual void setMessageVisible(bool visible);
+  virtual void showMessage(const Qel::String& text);
+
+  void setupEffectEmitters();
+  void attachHUD();
+  void resetCursors();
+  void openPopup();
+  void closePopup();
+  // Opens a dialogue or pop-up overlay; a chained one belongs to no command.
+  void doDialog(const char* text, const char* picture, const char* background, bool timed, bool chained = false);
+  void cmdBlockClose(bool block);
+  void updateObjectSet();
+  void setHoleEffect(bool on);
+
+  // --- HiddenObjectCore ---
+  void doCommand(Qel::SmartPtr<HOItem> item, Qel::List<Qel::String> tokens) override;
+  void finishCommand(Qel::SmartPtr<HOItem> item, Qel::List<Qel::String> tokens) override;
+  bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
+                   Qel::TokenFileReader* reader) override;
+
+  // --- GameMode ---
+  void onCallback(int id, intptr_t value) override;
+  void onBeginMode() override;
+  void onBecomeTop() override;
+  void onLosingTop(GameMode* newTop) override;
+  void onEndMode() override;
+  void onUpdate(float dt) override;
+
+  // The scene's record in the current case, null when it has none.
+  HMSceneData* getSceneRecord();
+
+  const Qel::String& getSceneName() const { return m_sSceneName; }
+  int getSceneType() const { return m_nSceneType; }
+  bool isRestored() const { return m_bRestored; }
+  HMDialog* getDialog() const { return m_pDialog; }
+
+ protected:
+  // The scene's own scene-name check (lower-cased file names).
+  bool isScene(const char* name) const { return m_sSceneName == name; }
+  // The case of the current profile; raises when there is none.
+  Case* currentCase();
+  // Advances a timer field; true when it ran out (it fired its callback).
+  static bool advanceTimer(Qel::SmartPtr<Timer>& timer, float dt);
+  Qel::SmartPtr<Timer> makeTimer(float seconds, int id);
+  void stopDelayTimer();
+  // The core's global state from the case's shared record, when stored.
+  void restoreShared();
+  void switchSoundtrack(const char* context, int mode);
+  void fireFoundEvent(HOItem* item);
+  void archivesObjectSetChange();
+  void archivesFirstDialog();
+  // Sprites animated by the pop-up: frame, background, items with a sprite.
+  Qel::List<Qel::SmartPtr<Sprite>> popupSprites();
+
+  Qel::String m_sSceneName;
+  int m_nSceneType;
+  Qel::SmartPtr<Label> m_pMessageLabel;
+  Qel::SmartPtr<Sprite> m_pMessageBack;
+  int m_nActiveFoundEffects;
+  bool m_bFadeDark;
+  Qel::SmartPtr<Sprite> m_pDimmer;
+  Qel::SmartPtr<Sprite> m_pFrameSprite;
+  Qel::SmartPtr<CustomButton> m_pCloseButton;
+  bool m_bChildExitHandled;
+  bool m_bRestored;
+  HMDialog* m_pDialog;
+  float m_fHintPercentage;
+  int m_nHintUsages;
+  Qel::SmartPtr<Sprite> m_pOverlay;
+  Qel::SmartPtr<Sprite> m_pOverlay2;
+  Qel::SmartPtr<Sprite> m_pHoleSprite;
+  Qel::String m_sHoleRectFile;
+  // The spotlight comes with a later change; "Hole" records that one is due.
+  bool m_bHasHole;
+  bool m_bHoleEnabled;
+  bool m_bCloseRequested;
+  Qel::SmartPtr<Timer> m_pPopupOpenTimer;
+  Qel::SmartPtr<Timer> m_pPopupCloseTimer;
+  Qel::List<Qel::String> m_lObjectSets;
+  Qel::String m_sObjectSet;
+  Qel::SmartPtr<Timer> m_pArchivesTimer;
+  int m_nFlickerStep;
+  Qel::List<float> m_lFlickerTimes;
+  bool m_bPendingArchivesDialog1;
+  bool m_bPendingArchivesDialog2;
+  Qel::Hash<Qel::String, HMOnFoundEvent*> m_hFoundEvents;  // owned
+  int m_nPendingFoundEvents;
+  bool m_bBusy;
+  int m_nEndSoundState;
+  // The completed scene has saved and is ending.
+  bool m_bEndDone;
+  Qel::SmartPtr<SoundSample> m_pEndSound;
+  Qel::SmartPtr<Timer> m_pTipTimer;
+  Qel::SmartPtr<Timer> m_pInactivityTimer;
+  Qel::SmartPtr<Timer> m_pGhostTipTimer;
+  Qel::SmartPtr<ParticleEmitter> m_pWindEmitter;
+  bool m_bWind;
+  Qel::SmartPtr<Timer> m_pWindTimer;
+  Qel::List<Qel::SmartPtr<ParticleEmitter>> m_lChaosEmitters;
+  bool m_bChaos;
+  Qel::SmartPtr<Timer> m_pChaosTimer;
+  bool m_bQueueAddedInvItems;
+  bool m_bCollectingInvItems;
+  bool m_bChainedDialog;
+  bool m_bCloseBlocked;
+  bool m_bTipsDisabled;
+  Qel::SmartPtr<Timer> m_pDelayTimer;
+  // "Taskline" lines in file order (name, text) for the task list.
+  Qel::List<Qel::List<Qel::String>> m_lTasklines;
+  // Until the puzzle host, the scene owns a framework mode manager.
+  SuspendableModeManager* m_pOwnModeManager;
+};
+
+// Fills the case map's scene-play hooks with SceneMode where they are empty.
+void registerSceneMode();

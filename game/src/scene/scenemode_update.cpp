@@ -1,0 +1,126 @@
+// SceneMode: the per-frame step, the end of a completed scene and the
+// message line.
+#include "anim/appearancecontrollers.h"
+#include "anim/spritecontroller.h"
+#include "core/gameapp.h"
+#include "core/modetransition.h"
+#include "hmdialog.h"
+#include "hmprofile.h"
+#include "scene/scenemode.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+void SceneMode::onUpdate(float dt) {
+  QTRACE();
+  // 1. The tip timer.
+  advanceTimer(m_pTipTimer, dt);
+  // 2. The core's frame work.
+  HiddenObjectCore::onUpdate(dt);
+  // 3. Pop-up opening.
+  if (m_pPopupOpenTimer) {
+    if (advanceTimer(m_pPopupOpenTimer, dt)) {
+      if (m_pCloseButton) addControl(m_pCloseButton);
+      m_pPopupOpenTimer = SmartPtr<Timer>();
+    }
+    return;
+  }
+  // 4. Pop-up closing.
+  if (m_pPopupCloseTimer) {
+    if (advanceTimer(m_pPopupCloseTimer, dt)) {
+      m_pPopupCloseTimer = SmartPtr<Timer>();
+      endMode();
+    }
+    return;
+  }
+  // 5. The completed flag.
+  HMSceneData* record = getSceneRecord();
+  const bool completed = record && record->isCompleted();
+  // 6. A hiddenobjects close-up with only ghost items left completes.
+  if (!completed && m_nSceneType == TYPE_HIDDENOBJECTS) {
+    int ghosts = 0;
+    for (int i = 0; i < m_lItems.size(); ++i) {
+      const HOItem* item = m_lItems[i].get();
+      if (item->hTags.hasKey("ghost") && item->nState != HO_STATE_FOUND && item->nState != HO_STATE_NOTTOFIND) ++ghosts;
+    }
+    if (ghosts >= countItemsToFind(SmartPtr<HOGroup>()) && m_nActiveFoundEffects == 0 && m_nPendingFoundEvents == 0)
+      closeScene(true);
+  }
+  HMProfile* profile = getCurrentProfile();
+  record = getSceneRecord();
+  // 7. The end of a completed scene.
+  if (completed && record && !m_pProcessingItem && m_nPendingFoundEvents <= 0) {
+    if (!record->isClosed()) {
+      if (m_nEndSoundState == 0) {
+        m_pEndSound->play();
+        m_nEndSoundState = 1;
+      } else if (m_nEndSoundState == 1) {
+        if (!m_pEndSound->isPlaying()) m_nEndSoundState = 2;
+      } else if (!m_pDialog) {
+        if (m_nSceneType == TYPE_HIDDENOBJECTS) {
+          if (m_pCurrentItem) setCurrentItem(SmartPtr<HOItem>());
+          if (profile) profile->setSceneResultCode(SRC_COMPLETED);
+        }
+        ensureSaveState();
+        getSceneRecord()->setClosed(true);
+        queueEndActions();
+      }
+    } else if (!m_pDialog && !m_bEndDone) {
+      // A full scene keeps its completed flag: the case map reads it to
+      // advance. A close-up's is cleared, so opening it again does not end
+      // it again. The end is played out once.
+      m_bEndDone = true;
+      saveSceneState(false);
+      if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) getSceneRecord()->setCompleted(false);
+      if (m_nSceneType == TYPE_HIDDENOBJECTS) {
+        closePopup();
+      } else {
+        if (profile) profile->setSceneResultCode(SRC_COMPLETED);
+        if (isScene("c01_10b.hos") || isScene("c01_10a.hos"))
+          endMode();
+        else
+          endWithTransition(new TrnFadeToBlack(0.5f));
+      }
+    }
+  } else if (!m_pProcessingItem && m_bCloseRequested && !m_pDialog) {
+    // 8. A close-up closed without completion.
+    m_bCloseRequested = false;
+    saveSceneState(false);
+    if (profile) profile->setSceneResultCode(SRC_NO_HANDLER);
+    closePopup();
+  }
+  // 9. The spotlight follows the mouse: a later change.
+  // 10. The archives cycle.
+  advanceTimer(m_pArchivesTimer, dt);
+  // 11. The penalty: a later change. 12. Tips.
+  updateTips(dt);
+  // 13. Wind and chaos.
+  advanceTimer(m_pWindTimer, dt);
+  if (m_pWindEmitter) m_pWindEmitter->onUpdate(dt);
+  advanceTimer(m_pChaosTimer, dt);
+  for (int i = 0; i < m_lChaosEmitters.size(); ++i) m_lChaosEmitters[i]->onUpdate(dt);
+  // The delay of "Finish" and "FindInvItems".
+  advanceTimer(m_pDelayTimer, dt);
+}
+
+void SceneMode::setMessageVisible(bool visible) {
+  if (m_pMessageLabel) m_pMessageLabel->setVisible(visible);
+  if (m_pMessageBack) m_pMessageBack->setVisible(visible);
+}
+
+void SceneMode::showMessage(const String& text) {
+  QTRACE();
+  if (!m_pMessageLabel || !m_pMessageBack) return;
+  setMessageVisible(true);
+  m_pMessageLabel->setText(text.getChars());
+  Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get()};
+  for (Sprite* sprite : sprites) {
+    sprite->clearControllers();
+    List<SpriteController*> steps;
+    steps.add(new SCLinearFade(0.0f, 1.0f, 0.25f, true));
+    steps.add(new SCDelay(2.0f));
+    steps.add(new SCLinearFade(1.0f, 0.0f, 0.25f, true));
+    sprite->addController(new SCQueue(steps));
+  }
+}

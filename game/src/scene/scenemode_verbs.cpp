@@ -1,0 +1,215 @@
+// SceneMode: the game's verbs, split into their start (doCommand) and end
+// (finishCommand); the dialogue overlay and the close-up's close button.
+#include <cstdio>
+
+#include "core/applog.h"
+#include "core/gameapp.h"
+#include "hmcursormanager.h"
+#include "hmcutsceneplayer.h"
+#include "hmdialog.h"
+#include "hmprofile.h"
+#include "hmrealtimecutscene.h"
+#include "platform/soundtrackmanager.h"
+#include "qel2/error.h"
+#include "scene/scenemode.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+void needTokens(const List<String>& lTokens, int n) {
+  if (lTokens.size() < n)
+    throw Qel::AssertFailException(__FILE__, __LINE__,
+                                   String::format("Assertion failed : lTokens.size() >= %d", n).getChars());
+}
+
+// Tokens from index on, joined with single blanks, letter case kept.
+String tail(const List<String>& tokens, int index) {
+  return tokens.size() > index ? tokens.joinRange(" ", index, -1) : String();
+}
+
+// Verbs whose end only acknowledges them; their start releases at once.
+const char* const kAtOnceVerbs[] = {"changeobjectset", "gotoscene",     "scenecompleted", "addjournalpage",
+                                    "openjournal",     "addtaskline",   "addpluraltaskline", "scratchtask",
+                                    "decrementtask",   "finish",        "enablestagescene",  "guaranteeinventory",
+                                    "startwind",       "triggerwindonce", "endwind",         "startchaos",
+                                    "triggerchaosonce", "endchaos",     "blockclose",        "enabletips"};
+
+// The start's asserted token count of an at-once verb.
+int startCount(const String& verb) {
+  if (verb == "scenecompleted" || verb == "openjournal") return 0;
+  if (verb == "addtaskline" || verb == "enablestagescene" || verb == "guaranteeinventory") return 2;
+  if (verb == "addpluraltaskline") return 4;
+  return 1;
+}
+
+}  // namespace
+
+void SceneMode::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
+  QTRACE();
+  const String verb = ScriptReader::getString(tokens, 0, true);
+  const intptr_t done = reinterpret_cast<intptr_t>(item.get());
+
+  if (verb == "startho") {
+    needTokens(tokens, 1);
+    String name = ScriptReader::getString(tokens, -1, true);
+    std::printf("START HO : %s\n", name.getChars());
+    onCallback(CB_COMMAND_DONE, done);
+    return;
+  }
+  for (const char* v : kAtOnceVerbs) {
+    if (verb != v) continue;
+    needTokens(tokens, startCount(verb));
+    onCallback(CB_COMMAND_DONE, done);
+    return;
+  }
+  if (verb == "openscene") {
+    needTokens(tokens, 1);
+    String scene = ScriptReader::getString(tokens, -1, true);
+    openScene(scene.getChars());
+  } else if (verb == "message") {
+    needTokens(tokens, 1);
+    showMessage(tail(tokens, 1));
+    onCallback(CB_COMMAND_DONE, done);
+  } else if (verb == "dialog") {
+    needTokens(tokens, 1);
+    doDialog(tail(tokens, 1).getChars(), "", nullptr, false);
+  } else if (verb == "popupdialog" || verb == "timedpopupdialog") {
+    needTokens(tokens, 2);
+    String picture = ScriptReader::getString(tokens, -1, true);
+    doDialog(tail(tokens, 2).getChars(), picture.getChars(), nullptr, verb == "timedpopupdialog");
+  } else if (verb == "popupdialogbg" || verb == "timedpopupdialogbg") {
+    needTokens(tokens, 3);
+    String background = ScriptReader::getString(tokens, -1, true);
+    String picture = ScriptReader::getString(tokens, -1, true);
+    doDialog(tail(tokens, 3).getChars(), picture.getChars(), background.getChars(), verb == "timedpopupdialogbg");
+  } else if (verb == "cutscene") {
+    needTokens(tokens, 1);
+    String script = ScriptReader::getString(tokens, -1, true);
+    auto* cutscene = new HMRealtimeCutscene(this, script.getChars());
+    cutscene->setCallback(this, CB_COMMAND_DONE, done);
+    GameMode::getApp()->pushMode(cutscene);
+  } else if (verb == "cinematic") {
+    needTokens(tokens, 1);
+    String movie = ScriptReader::getString(tokens, -1, true);
+    auto* player = new HMCutscenePlayer(movie.getChars());
+    player->setCallback(this, CB_COMMAND_DONE, done);
+    GameMode::getApp()->pushMode(player);
+  } else if (verb == "findinvitems") {
+    needTokens(tokens, 1);
+    switchSoundtrack("None", 2);
+    m_pDelayTimer = makeTimer(1.0f, CB_FIND_INV_DELAY);
+  } else if (verb == "spritehole" || verb == "removespritehole") {
+    // Without a spotlight there is nothing to switch.
+    needTokens(tokens, 1);
+    if (m_bHasHole) m_bHoleEnabled = verb == "spritehole";
+    onCallback(CB_COMMAND_DONE, done);
+  } else {
+    // Inventory flights, FindInvItems and the core's verbs: the core.
+    HiddenObjectCore::doCommand(item, tokens);
+  }
+}
+
+void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
+  QTRACE();
+  const String verb = ScriptReader::getString(tokens, 0, true);
+  if (verb == "gotoscene") {
+    needTokens(tokens, 1);
+    String scene = ScriptReader::getString(tokens, -1, true);
+    goToScene(scene.getChars());
+  } else if (verb == "changeobjectset") {
+    needTokens(tokens, 1);
+    m_sObjectSet = ScriptReader::getString(tokens, -1, true);
+    updateObjectSet();
+  } else if (verb == "scenecompleted") {
+    needTokens(tokens, 0);
+    closeScene(true);
+  } else if (verb == "addjournalpage") {
+    needTokens(tokens, 1);
+    String page = ScriptReader::getString(tokens, -1, true);
+    List<String>& pages = currentCase()->getJournalPages();
+    if (!pages.containsValue(page)) pages.add(page);
+  } else if (verb == "openjournal") {
+    needTokens(tokens, 0);
+    onCallback(CB_OPEN_JOURNAL, 0);
+  } else if (verb == "addtaskline" || verb == "scratchtask" || verb == "decrementtask") {
+    // The task list comes with a later change; the arguments are checked.
+    needTokens(tokens, 2);
+    ScriptReader::getString(tokens, -1, true);
+    if (verb == "addtaskline") ScriptReader::getString(tokens, -1, true);
+  } else if (verb == "addpluraltaskline") {
+    needTokens(tokens, 4);
+    ScriptReader::getString(tokens, -1, true);
+    ScriptReader::getInt(tokens);
+    ScriptReader::getString(tokens);
+    ScriptReader::getString(tokens);
+  } else if (verb == "finish") {
+    needTokens(tokens, 1);
+    if (m_nSceneType != TYPE_SCENE && m_nSceneType != TYPE_ARCHIVES)
+      QTHROW(Qel::FatalErrorException, "Finish command thought for WIDE scenes only.");
+    switchSoundtrack("None", 2);
+    m_pDelayTimer = makeTimer(1.0f, CB_FINISH_DELAY);
+  } else if (verb == "enablestagescene") {
+    needTokens(tokens, 2);
+    String scene = ScriptReader::getString(tokens, -1, true);
+    Qel::Hash<String, bool>& flags = currentCase()->getSceneFlags();
+    if (flags.hasKey(scene) && flags.get(scene))
+      logPrintf("EnableStageScene:: Scene %s was enabled already\n", scene.getChars());
+    flags.set(scene, true);
+    playSampleByName("st_reveal", false, -1);
+  } else if (verb == "guaranteeinventory") {
+    needTokens(tokens, 2);
+    String name = ScriptReader::getString(tokens, -1, true);
+    if (!m_hInventory.hasKey(name)) {
+      logPrintf("GuaranteeInventory. Scene: %s, Adding: %s\n", m_sSceneName.getChars(), name.getChars());
+      cmdAddToInventory(name.getChars());
+    }
+  } else if (verb == "startwind" || verb == "triggerwindonce" || verb == "endwind" || verb == "startchaos" ||
+             verb == "triggerchaosonce" || verb == "endchaos") {
+    // Wind and chaos come with a later change.
+    needTokens(tokens, 1);
+  } else if (verb == "blockclose") {
+    needTokens(tokens, 1);
+    cmdBlockClose(true);
+  } else if (verb == "enabletips") {
+    needTokens(tokens, 1);
+    m_bTipsDisabled = false;
+  } else {
+    HiddenObjectCore::finishCommand(item, tokens);
+  }
+}
+
+void SceneMode::doDialog(const char* text, const char* picture, const char* background, bool timed, bool chained) {
+  QTRACE();
+  // Every open overlay is closed first; each completes its own command, if
+  // it has one, exactly once.
+  while (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);
+  if (HMCursorManager* cursors = getCursorManager()) cursors->setContext("HMMenu", true);
+  String ownText(text);
+  String ownPicture(picture ? picture : "");
+  String ownBackground(background ? background : "");
+  auto* dialog = new HMDialog(this, ownText.getChars(), ownPicture.getChars(), Point(0, 0),
+                              background ? ownBackground.getChars() : nullptr, timed);
+  m_pDialog = dialog;
+  m_bChainedDialog = chained;
+  dialog->setCallback(this, CB_DIALOG_CLOSED, 0);
+}
+
+void SceneMode::cmdBlockClose(bool block) {
+  QTRACE();
+  m_bCloseBlocked = block;
+  if (block && m_pCloseButton) {
+    if (hasControl(m_pCloseButton)) removeControl(m_pCloseButton);
+    if (hasSprite(m_pCloseButton)) removeSprite(m_pCloseButton);
+    m_pCloseButton = SmartPtr<CustomButton>();
+  } else if (!block && !m_pCloseButton) {
+    m_pCloseButton = new CustomButton(CB_CLOSE_BUTTON, "interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                                      "interface_zoomin_close_highlight", "interface_zoomin_close_normal");
+    m_pCloseButton->setLayer(11013);
+    m_pCloseButton->setPositionInts(875, 26);
+    m_pCloseButton->setCallbackTarget(this);
+    addControl(m_pCloseButton);
+  }
+}

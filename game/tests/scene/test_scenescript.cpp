@@ -1,0 +1,122 @@
+// The game's keywords of the scene file: fields set, errors raised, and
+// the lines that go on to the core.
+#include <gtest/gtest.h>
+
+#include "scenetestkit.h"
+
+using namespace scenetest;
+
+namespace {
+
+class SceneScriptTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    begin({{"empty.hos", "Background bg\n"}});
+    scene = enter("empty.hos");
+  }
+  SceneAccess* scene = nullptr;
+};
+
+TEST_F(SceneScriptTest, KeywordsSetTheirFields) {
+  EXPECT_TRUE(scene->line("scenetype ZoomIn"));
+  EXPECT_EQ(scene->m_nSceneType, 2);
+  EXPECT_TRUE(scene->line("SceneType archives"));
+  EXPECT_EQ(scene->m_nSceneType, 1);
+  EXPECT_TRUE(scene->line("SCENETYPE hiddenobjects"));
+  EXPECT_EQ(scene->m_nSceneType, 3);
+  EXPECT_TRUE(scene->line("FadeDark no"));
+  EXPECT_FALSE(scene->m_bFadeDark);
+  EXPECT_TRUE(scene->line("QueueAddedInvItems yes"));
+  EXPECT_TRUE(scene->m_bQueueAddedInvItems);
+  EXPECT_TRUE(scene->line("DisabledTips"));
+  EXPECT_TRUE(scene->m_bTipsDisabled);
+  EXPECT_TRUE(scene->line("ObjectSets Day Night"));
+  EXPECT_EQ(join(scene->m_lObjectSets), "Day Night");
+  EXPECT_TRUE(scene->line("StartingObjectSet Day"));
+  EXPECT_EQ(std::string(scene->m_sObjectSet.getChars()), "day");
+  EXPECT_TRUE(scene->line("Overlay overlay_img"));
+  ASSERT_TRUE(scene->m_pOverlay);
+  ASSERT_TRUE(scene->m_pOverlay2);
+  EXPECT_NE(scene->m_pOverlay->getImage().get(), scene->m_pOverlay2->getImage().get());
+  EXPECT_EQ(scene->m_pOverlay->getLayer(), 10012);
+  EXPECT_FALSE(scene->hasSprite(scene->m_pOverlay));
+  EXPECT_TRUE(scene->line("Hole hole_img holes.txt"));
+  EXPECT_TRUE(scene->m_bHasHole);
+  EXPECT_EQ(std::string(scene->m_sHoleRectFile.getChars()), "holes.txt");
+}
+
+TEST_F(SceneScriptTest, TasklinesAreKeptInOrderWithTheirText) {
+  EXPECT_TRUE(scene->line("Taskline Keys Find the Keys"));
+  EXPECT_TRUE(scene->line("taskline coin A coin"));
+  ASSERT_EQ(scene->m_lTasklines.size(), 2);
+  EXPECT_EQ(join(scene->m_lTasklines[0]), "keys Find the Keys");
+  EXPECT_EQ(join(scene->m_lTasklines[1]), "coin A coin");
+}
+
+TEST_F(SceneScriptTest, OnFoundPositionWordsKindsAndReplacement) {
+  const struct {
+    const char* line;
+    int position;
+    int kind;
+    const char* item;
+    const char* text;
+  } cases[] = {
+      {"OnFound last popup ev1 KeyA pic Some text", 1, 2, "keya", "pic Some text"},
+      {"OnFound popup ev1 KeyA pic", 3, 2, "keya", "pic"},
+      {"OnFound 2 dialog ev1 KeyB D01", 6, 1, "keyb", "D01"},
+      {"OnFound first cutscene ev1 Coin cs.txt", 0, 0, "coin", "cs.txt"},
+      {"OnFound MID Dialog ev1 Coin", 2, 1, "coin", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_TRUE(scene->line(c.line));
+    ASSERT_EQ(scene->m_hFoundEvents.size(), 1);  // same id: replaced
+    HMOnFoundEvent* e = scene->m_hFoundEvents.get("ev1");
+    EXPECT_EQ(e->nPosition, c.position);
+    EXPECT_EQ(e->nKind, c.kind);
+    EXPECT_EQ(std::string(e->sItem.getChars()), c.item);
+    EXPECT_EQ(std::string(e->sText.getChars()), c.text);
+  }
+}
+
+TEST_F(SceneScriptTest, ErrorsOfTheKeywords) {
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"SceneType", "ListIndexOutOfRange"},
+      {"SceneType wide", "FatalErrorException: Unknown scene type 'wide'"},
+      {"FadeDark", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
+      {"Taskline keys", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
+      {"Overlay", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
+      {"Hole hole_img", "ListIndexOutOfRange"},
+      {"ObjectSets", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
+      {"OnFound dialog ev1", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
+      {"OnFound sing ev1 KeyA", "FatalErrorException: OnFound: only 'dialog' or 'popup' supported."},
+      {"OnFound last popup ev1", "ListIndexOutOfRange"},
+      {"QueueAddedInvItems maybe", "Exception"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string error = failure([&] { scene->line(c.line); });
+    if (std::string(c.error) == "ListIndexOutOfRange")
+      EXPECT_NE(error.find("List index out of range"), std::string::npos) << error;
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_EQ(scene->m_hFoundEvents.size(), 0);
+}
+
+TEST_F(SceneScriptTest, CenteredBackgroundIsReadByTheCoreThenPlaced) {
+  EXPECT_TRUE(scene->line("CenteredBackground bg_small"));
+  SmartPtr<Sprite> bg = scene->getBackground();
+  ASSERT_TRUE(bg);
+  EXPECT_EQ(bg->getPosition().x, 512.0f);
+  EXPECT_EQ(bg->getPosition().y, 325.0f);
+  // The core's keywords reach the core.
+  EXPECT_TRUE(scene->line("Background bg"));
+  EXPECT_EQ(scene->getBackground()->getLayer(), 1);
+}
+
+}  // namespace

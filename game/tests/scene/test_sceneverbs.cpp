@@ -1,0 +1,205 @@
+// The game's verbs through the command queue: start, end, release and
+// errors; dialogues holding the queue, and found-event dialogues.
+#include <gtest/gtest.h>
+
+#include "scenetestkit.h"
+
+using namespace scenetest;
+
+namespace {
+
+std::string scriptWith(const std::string& type, const std::string& verb) {
+  return "Background bg\n" + type +
+         "Group Scenery\nClass sceneitem\nItem Lamp\nAction run\nDo " + verb +
+         "\nAction after\nDo setcondition after_ran\nEndGroup\n";
+}
+
+class SceneVerbTest : public SceneTest {
+ protected:
+  // A scene whose lamp runs the verb line; the verb is run at once.
+  SceneAccess* runVerb(const std::string& verb, const std::string& type = "") {
+    begin({{"verb.hos", scriptWith(type, verb)}});
+    scene = enter("verb.hos");
+    scene->takeCalls();
+    error = failure([&] {
+      scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
+      scene->processCommands();
+    });
+    return scene;
+  }
+  SceneAccess* scene = nullptr;
+  std::string error;
+};
+
+TEST_F(SceneVerbTest, VerbsReleasedAtOnceStartAndEnd) {
+  const struct {
+    const char* verb;
+    const char* start;
+  } cases[] = {
+      {"sTaRtHo Hall", "do sTaRtHo Hall"},
+      {"ChangeObjectSet Night", "do ChangeObjectSet Night"},
+      {"AddJournalPage Page_A", "do AddJournalPage Page_A"},
+      {"BlockClose", "do BlockClose"},
+      {"EnableTips", "do EnableTips"},
+      {"AddTaskline keys KeyText", "do AddTaskline keys KeyText"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    TearDown();
+    SetUp();
+    runVerb(c.verb);
+    EXPECT_EQ(error, "");
+    std::vector<std::string> calls = scene->takeCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], c.start);
+    EXPECT_EQ(calls[1], std::string("finish ") + (c.start + 3));
+    EXPECT_FALSE(scene->m_pProcessingItem);
+  }
+}
+
+TEST_F(SceneVerbTest, VerbEndsChangeTheirFields) {
+  runVerb("ChangeObjectSet Night");
+  EXPECT_EQ(std::string(scene->m_sObjectSet.getChars()), "night");
+  TearDown();
+  SetUp();
+  runVerb("AddJournalPage Page_A");
+  scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
+  scene->processCommands();
+  EXPECT_EQ(join(theCase()->getJournalPages()), "page_a");
+  TearDown();
+  SetUp();
+  runVerb("EnableStageScene c01_03.hos");
+  EXPECT_TRUE(theCase()->getSceneFlags().get("c01_03.hos"));
+  scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
+  scene->processCommands();
+  EXPECT_NE(log().find("EnableStageScene:: Scene c01_03.hos was enabled already"), std::string::npos);
+  TearDown();
+  SetUp();
+  runVerb("EnableTips", "DisabledTips\n");
+  EXPECT_FALSE(scene->m_bTipsDisabled);
+  TearDown();
+  SetUp();
+  runVerb("Message Hello There");
+  EXPECT_EQ(std::string(scene->m_pMessageLabel->getText().getChars()), "Hello There");
+  EXPECT_TRUE(scene->m_pMessageLabel->isVisible());
+}
+
+TEST_F(SceneVerbTest, VerbErrors) {
+  const struct {
+    const char* verb;
+    const char* type;
+    const char* error;
+  } cases[] = {
+      {"Finish", "SceneType zoomin\n", "FatalErrorException: Finish command thought for WIDE scenes only."},
+      {"Finish", "SceneType hiddenobjects\n", "FatalErrorException: Finish command thought for WIDE scenes only."},
+      {"AddTaskline", "", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
+      {"AddPluralTaskline a 2", "", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
+      {"AddPluralTaskline a 2 b", "", "List index out of range : 4 (have 4)"},
+      {"PopUpDialog", "", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
+      {"PopUpDialogBg bgonly", "", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
+      {"nosuchverb", "", "processCommand : unknown command nosuchverb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    TearDown();
+    SetUp();
+    runVerb(c.verb, c.type);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST_F(SceneVerbTest, FinishWaitsASecondThenCompletesTheScene) {
+  runVerb("Finish");
+  EXPECT_EQ(error, "");
+  ASSERT_TRUE(scene->m_pDelayTimer);
+  frames(45, 20);
+  EXPECT_FALSE(record("verb.hos") && record("verb.hos")->isCompleted());
+  frames(10, 20);
+  EXPECT_NE(log().find("Close Scene: verb.hos - completed"), std::string::npos);
+}
+
+TEST_F(SceneVerbTest, DialogHoldsTheQueueUntilItCloses) {
+  runVerb("Dialog D01");
+  scene->takeCalls();
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_TRUE(scene->m_pProcessingItem);
+  EXPECT_EQ(std::string(scene->getDialog()->getText().getChars()), "ann|Hello there");
+  closeDialog(scene);
+  EXPECT_EQ(scene->getDialog(), nullptr);
+  EXPECT_FALSE(scene->m_pProcessingItem);
+  std::vector<std::string> calls = scene->takeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "finish Dialog D01");
+}
+
+TEST_F(SceneVerbTest, PopUpTextsKeepTheirCase) {
+  runVerb("PopUpDialog pic");
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_EQ(std::string(scene->getDialog()->getText().getChars()), "");
+  EXPECT_GE(scene->getDialog()->getItemSprites().size(), 1);
+  TearDown();
+  SetUp();
+  runVerb("TimedPopUpDialog Pic D02");
+  EXPECT_EQ(error, "");
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_EQ(std::string(scene->getDialog()->getText().getChars()), "bob|Again");
+  EXPECT_TRUE(scene->getDialog()->isTimed());
+}
+
+TEST_F(SceneVerbTest, FoundEventDialogueIsChainedAndCompletesNoCommand) {
+  begin({{"found.hos", "Background bg\nOnFound dialog ev1 Lamp D02\nGroup Scenery\nClass sceneitem\nItem Lamp\n"
+                       "EndGroup\n"}});
+  scene = enter("found.hos");
+  SmartPtr<HOItem> lamp = scene->item("lamp");
+  lamp->hTags.set("founddialog", "ev1");
+  scene->onCallback(SceneMode::CB_FOUND_FOLLOWUP_DONE, reinterpret_cast<intptr_t>(lamp.get()));
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_TRUE(scene->m_bChainedDialog);
+  EXPECT_EQ(failure([&] { closeDialog(scene); }), "");
+  EXPECT_EQ(scene->getDialog(), nullptr);
+  EXPECT_EQ(scene->m_nPendingFoundEvents, 0);
+}
+
+TEST_F(SceneVerbTest, ADialogueOverAnOpenOneCompletesTheOldCommandOnce) {
+  begin({{"over.hos", "Background bg\nOnFound dialog ev1 Lamp D02\n" + std::string(
+                          "Group Scenery\nClass sceneitem\nItem Lamp\nAction run\nDo Dialog D01\nDo setcondition "
+                          "went_on\nEndGroup\n")}});
+  scene = enter("over.hos");
+  SmartPtr<HOItem> lamp = scene->item("lamp");
+  scene->queueItemAction(lamp, "run", SmartPtr<HOItem>());
+  scene->processCommands();
+  HMDialog* first = scene->getDialog();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(scene->m_bChainedDialog);
+  scene->takeCalls();
+  lamp->hTags.set("founddialog", "ev1");
+  scene->onCallback(SceneMode::CB_FOUND_FOLLOWUP_DONE, reinterpret_cast<intptr_t>(lamp.get()));
+  // The command's dialogue closed and its command went on, once.
+  std::vector<std::string> calls = scene->takeCalls();
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "finish Dialog D01");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "finish Dialog D01"), 1);
+  EXPECT_TRUE(scene->m_lConditions.containsValue("went_on"));
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_TRUE(scene->m_bChainedDialog);
+  // The found-event dialogue closes without a command to complete.
+  EXPECT_EQ(failure([&] { closeDialog(scene); }), "");
+  EXPECT_EQ(scene->getDialog(), nullptr);
+  EXPECT_TRUE(scene->takeCalls().empty());
+}
+
+TEST_F(SceneVerbTest, CallbackValuesAboveFourGigabytesArriveIntact) {
+  static_assert(sizeof(intptr_t) >= 8, "64-bit callback values");
+  runVerb("Dialog D01");
+  ASSERT_TRUE(scene->m_pProcessingItem);
+  const intptr_t item = reinterpret_cast<intptr_t>(scene->m_pProcessingItem.get());
+  if (item < (static_cast<intptr_t>(1) << 32)) GTEST_SKIP() << "items lie below 4 GB here";
+  // The whole value, above 4 GB, ends the command.
+  scene->takeCalls();
+  scene->onCallback(HiddenObjectCore::CB_COMMAND_DONE, item);
+  std::vector<std::string> calls = scene->takeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "finish Dialog D01");
+}
+
+}  // namespace
