@@ -104,9 +104,12 @@ bool PuzzleGraphWalking::processLine(ScriptReaderContext* context, List<String>&
     requireTokens(tokens, 2);
     if (!m_pNodeImages[0] || !m_pArcImages[0])
       QTHROW(Qel::FatalErrorException, "GraphWalking : Arc before NodeStates and ArcStates");
+    // Both ends are looked up before the arc is made: an unknown name throws.
+    PGWNode* from = nodeNamed(getString(tokens, 1, true), "from");
+    PGWNode* to = nodeNamed(getString(tokens, 2, true), "to");
     PGWArc* arc = new PGWArc();
-    arc->pFrom = nodeNamed(getString(tokens, 1, true), "from");
-    arc->pTo = nodeNamed(getString(tokens, 2, true), "to");
+    arc->pFrom = from;
+    arc->pTo = to;
     arc->pFrom->lArcs.add(arc);
     arc->pTo->lArcs.add(arc);
     m_lArcs.add(arc);

@@ -195,7 +195,9 @@ TEST_F(OutlineTest, ALoopingStrokeMustComeBackToItsStart) {
 }
 
 TEST_F(OutlineTest, ANonLoopingShapeStartsOnItsStartColourAndNeedsNoReturn) {
-  run("NonLooping\nOutlineMask bigmask\nSections 4\nStartColor 200 0 0\n");
+  // Not fast: with no time to end, the solved puzzle closes and is deleted
+  // in the frame that solves it, and the checks below still read it.
+  run("NonLooping\nOutlineMask bigmask\nSections 4\nStartColor 200 0 0\n", false);
   // Green is no start colour.
   heard();
   press(sx(170), sy(100));
@@ -209,6 +211,7 @@ TEST_F(OutlineTest, ANonLoopingShapeStartsOnItsStartColourAndNeedsNoReturn) {
   EXPECT_FALSE(ol->isSolved());
   walk(100, 170, {{30, 170}, {30, 150}});
   EXPECT_TRUE(ol->isSolved());
+  wait(3100);
   EXPECT_EQ(reported(), std::vector<int>{501});
 }
 

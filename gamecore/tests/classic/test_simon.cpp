@@ -46,7 +46,7 @@ class SimonTest : public ClassicBench {
   // Frames until the puzzle listens; the keys lit on the way, in order.
   std::vector<int> watch() {
     std::vector<int> lit;
-    std::vector<int> before(3, 0);
+    std::vector<int> before(sm->getKeys().size(), 0);
     for (int f = 0; f < 2000 && sm->getState() == 0; ++f) {
       frame(kFrameMs);
       for (int i = 0; i < sm->getKeys().size(); ++i) {
