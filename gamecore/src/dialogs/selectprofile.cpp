@@ -470,7 +470,7 @@ void CreateProfileDialog::onCallback(int id, intptr_t) {
   }
 }
 
-bool CreateProfileDialog::onKeyDown(int key, int) {
+bool CreateProfileDialog::onKeyDown(int key, int modifiers) {
   QTRACE();
   if (key == KEY_RETURN || key == KEY_KP_ENTER) {
     if (m_pOkButton->isEnabled()) onCallback(ID_OK, 0);
@@ -480,7 +480,19 @@ bool CreateProfileDialog::onKeyDown(int key, int) {
     onCallback(ID_CANCEL, 0);
     return true;
   }
+  // A click beside the name field took its focus: typing gives it back.
+  if (m_pEditBox && !m_pEditBox->isFocused()) {
+    m_pEditBox->setFocus();
+    return m_pEditBox->onKeyDown(key, modifiers);
+  }
   return false;
+}
+
+bool CreateProfileDialog::onChar(int character) {
+  QTRACE();
+  if (!m_pEditBox || m_pEditBox->isFocused()) return false;
+  m_pEditBox->setFocus();
+  return m_pEditBox->onChar(character);
 }
 
 // ---------------------------------------------------------------------------

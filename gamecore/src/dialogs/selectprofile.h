@@ -150,6 +150,7 @@ class CreateProfileDialog : public DialogMode {
   void onBecomeTop() override;
   void onCallback(int id, intptr_t value) override;
   bool onKeyDown(int key, int modifiers) override;
+  bool onChar(int character) override;
 
   Qel::SmartPtr<EditBox> getEditBox() const { return m_pEditBox; }
   Qel::SmartPtr<Button> getOkButton() const { return m_pOkButton; }

@@ -62,4 +62,29 @@ TEST_F(ProfileTest, CreateChooseDeleteAndReadBack) {
   EXPECT_EQ(manager->getProfile("bob")->getName(), "Bob");
 }
 
+// A click beside the name field (as when the logos before the title screen
+// are clicked away) takes its focus; typing still names the player.
+TEST_F(ProfileTest, TypingAfterAClickBesideTheNameFieldStillNamesThePlayer) {
+  MainMenuProfileManager glue(manager.get());
+  ASSERT_EQ(glue.checkCurrentProfile(), 0);
+  CreateProfileDialog* d = top<CreateProfileDialog>();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->getEditBox()->isFocused());
+  platform->pushMouseMove(1, 1);
+  frame(10);
+  platform->pushMouseButtonDown(1, 1, 1);
+  frame(10);
+  platform->pushMouseButtonUp(1, 1, 1);
+  frame(10);
+  ASSERT_FALSE(d->getEditBox()->isFocused());
+  type("Annx");
+  EXPECT_TRUE(d->getEditBox()->isFocused());
+  key(8);
+  type("a");
+  EXPECT_EQ(std::string(d->getEditBox()->getText().getChars()), "Anna");
+  key(13);
+  ASSERT_EQ(app->getTopMode(), base);
+  EXPECT_EQ(storedNames(), Names{"anna"});
+}
+
 }  // namespace
