@@ -114,10 +114,15 @@ class DialogTest : public ::testing::Test {
     setConfigFileName("hm", "Brightwell\\Hollowmere");
   }
   void TearDown() override {
-    setCurrentProfile(nullptr);
-    setProfileStore(nullptr);
-    delete store;
+    // The title screen's store goes with the title screen.
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+      ownStore = nullptr;
+    }
     delete app;
+    app = nullptr;
     closeLogFile();
   }
   // Starts the game over the packs; false with the error reported.
@@ -129,9 +134,15 @@ class DialogTest : public ::testing::Test {
     } catch (const Qel::Exception& e) {
       FAIL() << e.getMessage();
     }
-    store = new HMProfileManager();
+    // The title screen made the store; one of our own only without it.
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
+    // A fresh "Ann" even when an earlier start in this home saved one.
+    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
     profile = store->createProfile("Ann");
-    setProfileStore(store);
     setCurrentProfile(profile);
   }
   // One frame of ms milliseconds on the fake clock.
@@ -148,6 +159,7 @@ class DialogTest : public ::testing::Test {
   gametest::GameFolder folder;
   DialogApp* app = nullptr;
   HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
   HMProfile* profile = nullptr;
   int last = 0, next = 0;
 };

@@ -246,7 +246,9 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
     EXPECT_EQ(core->m_lItems.size(), s.items);
     ASSERT_TRUE(core->m_pBackground);
     EXPECT_EQ(core->m_pBackground->getImage()->getName(), Qel::String(s.background));
+    // Taken off the stack without ending, so it is ours to delete.
     app->removeMode(core);
+    delete core;
   }
 }
 

@@ -5,13 +5,16 @@
 
 ModeTransition::ModeTransition() { addFlags(FLAG_SEE_THROUGH); }
 
-ModeTransition::~ModeTransition() {}
+ModeTransition::~ModeTransition() {
+  if (m_pTarget && !m_bEndTarget && !m_bHandedOver) delete m_pTarget;
+}
 
 void ModeTransition::setup(bool direction, GameMode* target, bool endTarget) {
   QTRACE();
   m_bDirection = direction;
   m_pTarget = target;
   m_bEndTarget = endTarget;
+  m_bHandedOver = false;
 }
 
 void ModeTransition::onUpdate(float dt) {
@@ -32,8 +35,11 @@ void ModeTransition::finishTransition() {
     endMode();
     if (m_bEndTarget)
       m_pTarget->endMode();
-    else
+    else {
+      // The stack owns it from here.
+      m_bHandedOver = true;
       app->pushMode(m_pTarget);
+    }
   } catch (...) {
     // The notifications must not stay held back.
     app->setModeSwitchInProgress(false);

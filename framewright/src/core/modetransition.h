@@ -19,6 +19,8 @@ class ModeTransition : public GameMode {
 
   // direction true covers (the first half), false uncovers (the follow-up).
   // With a target, endTarget ends it at the midpoint, else it is pushed.
+  // A target to push is owned until then (deleted with a transition that
+  // never got there).
   virtual void setup(bool direction, GameMode* target, bool endTarget);
   virtual ModeTransition* createFollowUp() = 0;
   // Advances by dt; false when the transition is complete.
@@ -33,8 +35,9 @@ class ModeTransition : public GameMode {
  private:
   void finishTransition();
 
-  GameMode* m_pTarget = nullptr;  // not owned
+  GameMode* m_pTarget = nullptr;  // owned only while a push is pending
   bool m_bEndTarget = false;
+  bool m_bHandedOver = false;
   bool m_bDirection = true;
 };
 

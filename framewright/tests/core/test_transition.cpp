@@ -160,3 +160,26 @@ TEST_F(TransitionTest, EndingATargetBelowTheTopFailsAtTheMidpoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransitionTest, ATargetNotYetPushedGoesWithItsTransitionOnly) {
+  // Dropped before the midpoint: the target goes with it.
+  RecMode* lost = new RecMode("l", &events);
+  TrnFadeToBlack* dropped = new TrnFadeToBlack(0.5f);
+  dropped->setup(true, lost, false);
+  delete dropped;
+  EXPECT_EQ(std::count(events.begin(), events.end(), "l deleted"), 1);
+
+  // Handed over: the stack owns it once the transitions are gone.
+  RecMode* next = new RecMode("n", &events);
+  TrnFadeToBlack* fade = new TrnFadeToBlack(2.0f);
+  fade->setup(true, next, false);
+  app->pushMode(fade);
+  ASSERT_GT(framesUntil("n top", 50, 200), 0);
+  for (int i = 0; i < 5; ++i) frame(50);
+  EXPECT_EQ(app->getTopMode(), next);
+  EXPECT_EQ(indexOf("n deleted"), -1);
+}
+
+}  // namespace

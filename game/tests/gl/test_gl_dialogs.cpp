@@ -35,8 +35,12 @@ class GLDialogsTest : public ::testing::Test {
       FAIL() << e.getMessage();
     }
     app->setFullscreen(false);
-    store = new HMProfileManager();
-    setProfileStore(store);
+    // The title screen made the store; one of our own only without it.
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
     setCurrentProfile(store->createProfile("Ann"));
     video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
     ASSERT_NE(video, nullptr);
@@ -47,9 +51,12 @@ class GLDialogsTest : public ::testing::Test {
     app->pushMode(base);
   }
   void TearDown() override {
-    setCurrentProfile(nullptr);
-    setProfileStore(nullptr);
-    delete store;
+    // The title screen's store goes with the title screen.
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
     delete app;
     closeLogFile();
   }
@@ -76,6 +83,7 @@ class GLDialogsTest : public ::testing::Test {
   gametest::GameFolder folder;
   HMApp* app = nullptr;
   HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
   GLVideoDriver* video = nullptr;
   GameMode* base = nullptr;
   std::vector<uint8_t> rgba;

@@ -53,8 +53,12 @@ class GLSceneTest : public ::testing::Test {
       FAIL() << e.getMessage();
     }
     app->setFullscreen(false);
-    store = new HMProfileManager();
-    setProfileStore(store);
+    // The title screen made the store; one of our own only without it.
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
     HMProfile* profile = store->createProfile("Ann");
     profile->setCurrentCase(profile->getCases()[1]);
     setCurrentProfile(profile);
@@ -67,9 +71,12 @@ class GLSceneTest : public ::testing::Test {
     app->pushMode(parent);
   }
   void TearDown() override {
-    setCurrentProfile(nullptr);
-    setProfileStore(nullptr);
-    delete store;
+    // The title screen's store goes with the title screen.
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
     delete app;
     closeLogFile();
   }
@@ -99,6 +106,7 @@ class GLSceneTest : public ::testing::Test {
   gametest::GameFolder folder;
   HMApp* app = nullptr;
   HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
   GLVideoDriver* video = nullptr;
   GameMode* base = nullptr;
   SceneMode* parent = nullptr;
