@@ -175,7 +175,7 @@ void scriptSeeds(SaveFn save) {
 // --- side files and aliases ------------------------------------------------
 
 void imageFileSeeds(SaveFn save) {
-  save("imagefiles", "spec",
+  save("imagefiles", "canvas",
        "\n== pic.png\npicture 50 40\n== pic.spec\n# canvas\nvcanvas 300 300 1 1\nvcanvas 200 100 10 20\n"
        "== a.png\npicture 2 2\n== a.spec\nvcanvas 2 2 0 0\n# note\nframe 1 2 3 4\n"
        "== b.png\npicture 2 2\n== b.spec\nvcanvas 200 100 10\n");

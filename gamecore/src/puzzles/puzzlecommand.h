@@ -7,7 +7,7 @@
 #include <qel2/str.h>
 
 #include "core/point.h"
-#include "puzzles/puzzlepiece.h"
+#include "puzzles/puzzleparts.h"
 
 class PuzzlePieceCommand;
 

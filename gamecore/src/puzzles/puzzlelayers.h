@@ -11,10 +11,10 @@
 #include <qel2/str.h>
 
 #include "core/listeners.h"
-#include "puzzles/piecedragger.h"
+#include "puzzles/puzzledragging.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/puzzlecommand.h"
-#include "puzzles/puzzlepiece.h"
+#include "puzzles/puzzleparts.h"
 #include "puzzles/spot.h"
 #include "puzzles/treevalues.h"
 

@@ -6,7 +6,7 @@
 #include <qel2/refcount.h>
 
 #include "core/point.h"
-#include "puzzles/puzzlepiece.h"
+#include "puzzles/puzzleparts.h"
 
 class ProximityTrigger : public Qel::RefCountedObject {
  public:

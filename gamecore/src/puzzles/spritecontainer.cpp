@@ -6,7 +6,7 @@
 #include "anim/appearancecontrollers.h"
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
-#include "puzzles/piecedragger.h"
+#include "puzzles/puzzledragging.h"
 
 using Qel::List;
 using Qel::SmartPtr;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "puzzles/piecedragger.h"
+#include "puzzles/puzzledragging.h"
 #include "puzzles/spritecontainer.h"
 #include "treepuzzletestkit.h"
 

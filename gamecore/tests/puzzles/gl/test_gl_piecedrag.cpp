@@ -9,7 +9,7 @@
 
 #include "platform/gameappbridge.h"
 #include "platform/glvideodriver.h"
-#include "puzzles/piecedragger.h"
+#include "puzzles/puzzledragging.h"
 #include "puzzles/spritecontainer.h"
 #include "qel2/error.h"
 #include "../treepuzzletestkit.h"

@@ -1,4 +1,4 @@
-#include "puzzles/piecedragger.h"
+#include "puzzles/puzzledragging.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>

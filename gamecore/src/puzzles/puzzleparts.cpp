@@ -1,4 +1,4 @@
-#include "puzzles/puzzlepiece.h"
+#include "puzzles/puzzleparts.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>
