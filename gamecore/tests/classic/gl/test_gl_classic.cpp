@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classic/classicbench.h"
+#include "classic/gl/glclassicbench.h"
 #include "classic/pz-removeinorder.h"
 #include "platform/gameappbridge.h"
 #include "platform/glvideodriver.h"
@@ -24,66 +25,7 @@ const Color kPiece(250, 20, 20, 255);
 const Color kUnder(20, 20, 250, 255);
 const Color kTop(250, 250, 20, 255);
 
-class GLClassicTest : public ClassicBench {
- protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
-  void SetUp() override {
-    ClassicBench::SetUp();
-    ASSERT_TRUE(opened);
-    bridge = new GameAppBridge(app);
-    driver->setHost(bridge);
-    base->addSprite(new Sprite(solid(nullptr, 1024, 768, kScene), 0, 0, 0));
-  }
-  void TearDown() override {
-    driver->setHost(nullptr);
-    delete bridge;
-    ClassicBench::TearDown();
-  }
-
-  void render() {
-    driver->setCustomCursor(false);
-    driver->render();
-    int w = 0, h = 0;
-    ASSERT_TRUE(driver->readFrame(pixels, w, h));
-    ASSERT_EQ(w, 1024);
-    ASSERT_EQ(h, 768);
-  }
-  Color at(int x, int y) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
-    return Color(p[0], p[1], p[2], 255);
-  }
-  // Pixels of the square of side 2 * r + 1 around (x, y) in the colour.
-  int count(int x, int y, int r, Color c) const {
-    int n = 0;
-    for (int v = y - r; v <= y + r; ++v)
-      for (int u = x - r; u <= x + r; ++u) {
-        const Color p = at(u, v);
-        if (std::abs(p.r - c.r) <= 2 && std::abs(p.g - c.g) <= 2 && std::abs(p.b - c.b) <= 2) ++n;
-      }
-    return n;
-  }
-
-  static GLVideoDriver* driver;
-  static bool opened;
-  GameAppBridge* bridge = nullptr;
-  std::vector<uint8_t> pixels;
-};
-
-GLVideoDriver* GLClassicTest::driver = nullptr;
-bool GLClassicTest::opened = false;
+class GLClassicTest : public glclassic::GLClassicBench {};
 
 TEST_F(GLClassicTest, ADraggedPieceIsDrawnAtTheMouseAndThenAtHome) {
   ClassicTestPuzzle* p = start<ClassicTestPuzzle>(ClassicTestPuzzle::TYPE_NAME, "DragStyle dragdrop\n");
