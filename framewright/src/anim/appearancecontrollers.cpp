@@ -47,9 +47,9 @@ void SCLinearFade::onStart(SmartPtr<Sprite> sprite) {
 
 bool SCLinearFade::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  float a = m_fFrom + m_pTimer->getProgress() * (m_fTo - m_fFrom);
+  float a = m_fFrom + timer().getProgress() * (m_fTo - m_fFrom);
   sprite->setAlpha(m_bAbsolute ? a : sprite->getAlpha() * a);
-  return m_pTimer->isExpired();
+  return timer().isExpired();
 }
 
 // Sinusoid opacity.
@@ -65,7 +65,7 @@ void SCSinusoidAlpha::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
 
 bool SCSinusoidAlpha::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  float t = m_pTimer->getElapsed();
+  float t = timer().getElapsed();
   bool done = m_fEnd > 0.0f && t >= m_fEnd;
   float time = done ? m_fEnd : t;
   float s = std::sin(time * kTwoPi * m_fFrequency + m_fPhase);
@@ -76,7 +76,7 @@ bool SCSinusoidAlpha::apply(SmartPtr<Sprite> sprite) {
 bool SCSinusoidAlpha::finish(SmartPtr<Sprite> sprite) {
   QTRACE();
   if (m_fEnd <= 0.0f) return SpriteController::finish(sprite);
-  m_pTimer->setElapsed(m_fEnd);
+  timer().setElapsed(m_fEnd);
   return apply(sprite);
 }
 
@@ -86,7 +86,7 @@ SCBlink::SCBlink(float onTime, float offTime, float duration) : m_fOn(onTime), m
 
 bool SCBlink::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  float t = m_pTimer->getElapsed();
+  float t = timer().getElapsed();
   if (m_fDuration > 0.0f && t > m_fDuration) {
     sprite->setVisible(true);
     return true;
@@ -117,11 +117,11 @@ void SCLinearTint::onStart(SmartPtr<Sprite> sprite) {
 
 bool SCLinearTint::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  if (m_pTimer->isExpired()) {
+  if (timer().isExpired()) {
     sprite->setTint(m_to);
     return true;
   }
-  float p = m_pTimer->getProgress();
+  float p = timer().getProgress();
   sprite->setTint(Color(lerpChannel(m_from.r, m_to.r, p), lerpChannel(m_from.g, m_to.g, p),
                         lerpChannel(m_from.b, m_to.b, p), 255));
   return false;
@@ -133,7 +133,7 @@ SCPulseColor::SCPulseColor(Color centre, Color to, float speed) : m_centre(centr
 
 bool SCPulseColor::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  float s = std::sin(m_pTimer->getElapsed() * m_fSpeed);
+  float s = std::sin(timer().getElapsed() * m_fSpeed);
   sprite->setTint(Color(pulseChannel(m_centre.r, m_to.r, s), pulseChannel(m_centre.g, m_to.g, s),
                         pulseChannel(m_centre.b, m_to.b, s), 255));
   return false;
@@ -147,9 +147,9 @@ SCApplyPalette::SCApplyPalette(SmartPtr<Image> palette, float duration) : m_pPal
 
 bool SCApplyPalette::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  int x = static_cast<int>(m_pTimer->getProgress() * static_cast<float>(m_pPalette->getWidth() - 1));
+  int x = static_cast<int>(timer().getProgress() * static_cast<float>(m_pPalette->getWidth() - 1));
   sprite->setTint(m_pPalette->getCanvasPixel(x, 0));
-  return m_pTimer->isExpired();
+  return timer().isExpired();
 }
 
 // Linear scale.
@@ -168,11 +168,11 @@ void SCScale::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
 
 bool SCScale::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  if (m_pTimer->isExpired()) {
+  if (timer().isExpired()) {
     sprite->setScaleXY(m_fToX, m_fToY);
     return true;
   }
-  float p = m_pTimer->getProgress();
+  float p = timer().getProgress();
   float x = m_fFromX + p * (m_fToX - m_fFromX);
   float y = m_bUniform ? x : m_fFromY + p * (m_fToY - m_fFromY);
   sprite->setScaleXY(x, y);
@@ -183,7 +183,7 @@ bool SCScale::apply(SmartPtr<Sprite> sprite) {
 
 SCSinusoidScale::SCSinusoidScale(float minScale, float maxScale, float frequency, float phase, float duration)
     : m_fMin(minScale), m_fMax(maxScale), m_fFrequency(frequency), m_fPhase(phase), m_fDuration(duration) {
-  m_pTimer->setElapsed(0.0f);
+  timer().setElapsed(0.0f);
   if (duration > 0.0f) setClampedDuration(duration);
 }
 
@@ -191,9 +191,9 @@ void SCSinusoidScale::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
 
 bool SCSinusoidScale::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  float s = std::sin(m_pTimer->getElapsed() * kTwoPi * m_fFrequency + m_fPhase);
+  float s = std::sin(timer().getElapsed() * kTwoPi * m_fFrequency + m_fPhase);
   sprite->setScale(m_fMin + (m_fMax - m_fMin) * (s + 1.0f) * 0.5f);
-  return m_fDuration > 0.0f && m_pTimer->isExpired();
+  return m_fDuration > 0.0f && timer().isExpired();
 }
 
 // Grow and bounce.
@@ -210,9 +210,9 @@ void SCGrowBounce::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
 
 bool SCGrowBounce::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  bool done = m_pTimer->isExpired();
+  bool done = timer().isExpired();
   // The end phase itself once expired (also for a duration of 0).
-  float phase = done ? m_fEndPhase : m_pTimer->getElapsed() * m_fRate + m_fStartPhase;
+  float phase = done ? m_fEndPhase : timer().getElapsed() * m_fRate + m_fStartPhase;
   float v = std::sin(phase) * m_fPeak;
   // A scale of -0 still counts as mirrored: a bounce from 0 keeps it.
   float sx = std::signbit(sprite->getScaleX()) ? -1.0f : 1.0f;
@@ -245,8 +245,8 @@ bool SCRotate::update(float dt, SmartPtr<Sprite> sprite) {
 bool SCRotate::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
   if (m_bBySpeed) return false;
-  sprite->setRotation(lerpAngle(m_fFrom, m_fTo, m_pTimer->getProgress()));
-  return m_pTimer->isExpired();
+  sprite->setRotation(lerpAngle(m_fFrom, m_fTo, timer().getProgress()));
+  return timer().isExpired();
 }
 
 bool SCRotate::finish(SmartPtr<Sprite> sprite) {
@@ -262,7 +262,7 @@ void SCSinusoidRotate::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
 
 bool SCSinusoidRotate::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  float s = std::sin(m_pTimer->getElapsed() * kTwoPi * m_fFrequency);
+  float s = std::sin(timer().getElapsed() * kTwoPi * m_fFrequency);
   sprite->setRotation((s * (m_fMax - m_fMin) + (m_fMax + m_fMin)) * 0.5f);
   return false;
 }

@@ -87,8 +87,8 @@ void SCReveal::showPiece(Sprite* sprite) {
 SCWipe::SCWipe(int direction, bool split, float duration, bool removeAtEnd)
     : m_iDirection(direction), m_bSplit(split), m_bRemoveAtEnd(removeAtEnd) {
   checkDirection(direction);
-  m_pTimer->setFlags(Timer::CLAMP);
-  m_pTimer->setDuration(duration, true);
+  setTimerFlags(Timer::CLAMP);
+  timer().setDuration(duration, true);
 }
 
 void SCWipe::onStart(SmartPtr<Sprite> sprite) {
@@ -122,8 +122,8 @@ bool SCWipe::update(float dt, SmartPtr<Sprite> sprite) {
     end(sprite);
     return true;
   }
-  m_pTimer->advance(dt);
-  float q = 1.0f - m_pTimer->getProgress();
+  advanceTimer(dt);
+  float q = 1.0f - timer().getProgress();
   if (!m_bSplit) {
     int shownH = static_cast<int>(static_cast<float>(m_iHeight) * q);
     int shownW = static_cast<int>(static_cast<float>(m_iWidth) * q);
@@ -150,7 +150,7 @@ bool SCWipe::update(float dt, SmartPtr<Sprite> sprite) {
     m_pSecond->setPositionInts(m_iX + m_iWidth - shown, m_iY);
     showPiece(m_pSecond.get(), Rect(m_iWidth - shown, 0, m_iWidth, m_iHeight));
   }
-  if (!m_pTimer->isExpired()) return false;
+  if (!timer().isExpired()) return false;
   end(sprite);
   return true;
 }

@@ -28,8 +28,8 @@ SCAttachEmitter::SCAttachEmitter(SmartPtr<ParticleEmitter> emitter, float durati
 void SCAttachEmitter::init(float duration, int layer) {
   m_pEmitter->setLayer(layer + 1);
   if (duration > 0.0f) {
-    m_pTimer->setDuration(duration, true);
-    m_pTimer->setFlags(Timer::CLAMP);
+    timer().setDuration(duration, true);
+    setTimerFlags(Timer::CLAMP);
     m_bTimed = true;
   }
 }
@@ -39,7 +39,7 @@ SCAttachEmitter::~SCAttachEmitter() {}
 bool SCAttachEmitter::update(float dt, SmartPtr<Sprite> sprite) {
   QTRACE();
   if (!m_pEmitter) return true;
-  if (m_bTimed && m_pTimer->advance(dt)) {
+  if (m_bTimed && advanceTimer(dt)) {
     List<SmartPtr<Particle>> particles = m_pEmitter->detachParticles();
     if (m_pMode) m_pMode->addParticles(particles);
     m_pEmitter = SmartPtr<ParticleEmitter>();
@@ -47,7 +47,7 @@ bool SCAttachEmitter::update(float dt, SmartPtr<Sprite> sprite) {
   }
   m_pEmitter->setPosition(m_iAnchor == 100 ? sprite->getBounds().getCenter() : sprite->getPosition());
   m_pEmitter->onUpdate(dt);
-  return m_bTimed && m_pTimer->isExpired();
+  return m_bTimed && timer().isExpired();
 }
 
 // --- SCAttachParticle ---

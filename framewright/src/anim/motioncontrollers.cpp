@@ -48,10 +48,10 @@ void SCLinearPath::onStart(SmartPtr<Sprite> sprite) {
 
 bool SCLinearPath::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  Point offset = (m_to - m_from) * m_pTimer->getProgress();
+  Point offset = (m_to - m_from) * timer().getProgress();
   sprite->setPosition(sprite->getPosition() + offset - m_lastOffset);
   m_lastOffset = offset;
-  bool done = m_pTimer->isExpired();
+  bool done = timer().isExpired();
   if (done && m_bAbsolute) sprite->setPosition(m_to);
   return done;
 }
@@ -69,14 +69,14 @@ SCParabola::SCParabola(const Point& from, const Point& to, float control, float 
 
 bool SCParabola::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  float p = m_pTimer->getProgress();
+  float p = timer().getProgress();
   float linear = m_fLinearDelta * p;
   float curved = m_fB * p + m_fC * p * p;
   if (m_bVertical)
     sprite->setPositionFloats(m_from.x + linear, m_from.y + curved);
   else
     sprite->setPositionFloats(m_from.x + curved, m_from.y + linear);
-  return m_pTimer->isExpired();
+  return timer().isExpired();
 }
 
 SCVerticalParabola::SCVerticalParabola(const Point& from, const Point& to, float controlY, float duration)
@@ -89,7 +89,7 @@ SCHorizontalParabola::SCHorizontalParabola(const Point& from, const Point& to, f
 
 SCSinusoidPath::SCSinusoidPath(const Point& from, const Point& to, float period, float duration)
     : m_from(from), m_delta(to - from), m_fPeriod(period), m_fDuration(duration) {
-  m_pTimer->setElapsed(0.0f);
+  timer().setElapsed(0.0f);
   if (duration > 0.0f) setClampedDuration(duration);
 }
 
@@ -97,10 +97,10 @@ void SCSinusoidPath::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
 
 bool SCSinusoidPath::apply(SmartPtr<Sprite> sprite) {
   QTRACE();
-  double t = m_pTimer->getElapsed();
+  double t = timer().getElapsed();
   float s = static_cast<float>(std::sin(t * kTwoPi / m_fPeriod));
   sprite->setPosition(m_from + m_delta * s);
-  return m_fDuration > 0.0f && m_pTimer->isExpired();
+  return m_fDuration > 0.0f && timer().isExpired();
 }
 
 // One-step positions.

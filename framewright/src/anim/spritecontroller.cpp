@@ -13,9 +13,15 @@ void removeFromOwnerMode(const SmartPtr<Sprite>& sprite) {
   if (owner) owner->removeSprite(sprite);
 }
 
-SpriteController::SpriteController() : m_pTimer(new Timer(0.0f, 0)) {}
+SpriteController::SpriteController() {}
 
-SpriteController::SpriteController(LazyTimer) {}
+SmartPtr<Timer> SpriteController::getTimer() const {
+  if (!m_pTimer) {
+    m_pTimer = new Timer(0.0f, 0);
+    m_pTimer->clock() = m_clock;
+  }
+  return m_pTimer;
+}
 
 SpriteController::~SpriteController() {}
 
@@ -25,18 +31,18 @@ bool SpriteController::apply(SmartPtr<Sprite>) { return false; }
 
 bool SpriteController::update(float dt, SmartPtr<Sprite> sprite) {
   QTRACE();
-  m_pTimer->advance(dt);
+  advanceTimer(dt);
   return apply(sprite);
 }
 
 bool SpriteController::finish(SmartPtr<Sprite> sprite) {
   QTRACE();
-  return update(m_pTimer->getRemaining(), sprite);
+  return update(timer().getRemaining(), sprite);
 }
 
 void SpriteController::setClampedDuration(float duration) {
-  m_pTimer->setDuration(duration, true);
-  m_pTimer->setFlags(Timer::CLAMP);
+  timer().setDuration(duration, true);
+  setTimerFlags(Timer::CLAMP);
 }
 
 // Children.
@@ -107,9 +113,9 @@ void ControllerArray::rangeError(int index) const {
 
 // Queue.
 
-SCQueue::SCQueue() : SpriteController(LazyTimer()) {}
+SCQueue::SCQueue() {}
 
-SCQueue::SCQueue(const Qel::List<SpriteController*>& children) : SpriteController(LazyTimer()), m_children(children) {}
+SCQueue::SCQueue(const Qel::List<SpriteController*>& children) : m_children(children) {}
 
 SCQueue::~SCQueue() {}
 
@@ -146,9 +152,9 @@ SpriteController* SCQueue::getController(int index) {
 
 // Set.
 
-SCSet::SCSet() : SpriteController(LazyTimer()) {}
+SCSet::SCSet() {}
 
-SCSet::SCSet(const Qel::List<SpriteController*>& children) : SpriteController(LazyTimer()), m_children(children) {}
+SCSet::SCSet(const Qel::List<SpriteController*>& children) : m_children(children) {}
 
 SCSet::~SCSet() {}
 
@@ -189,9 +195,9 @@ SpriteController* SCSet::getController(int index) {
 
 // Loop.
 
-SCLoop::SCLoop() : SpriteController(LazyTimer()) {}
+SCLoop::SCLoop() {}
 
-SCLoop::SCLoop(const Qel::List<SpriteController*>& children) : SpriteController(LazyTimer()), m_children(children) {}
+SCLoop::SCLoop(const Qel::List<SpriteController*>& children) : m_children(children) {}
 
 SCLoop::~SCLoop() {}
 
@@ -207,7 +213,7 @@ bool SCLoop::update(float dt, SmartPtr<Sprite> sprite) {
   if (m_children[m_iCurrent]->update(dt, sprite)) {
     m_iCurrent = m_iCurrent + 1 < m_children.size() ? m_iCurrent + 1 : 0;
     SpriteController* next = m_children[m_iCurrent];
-    next->getTimer()->setElapsed(0.0f);
+    next->timer().setElapsed(0.0f);
     next->onStart(sprite);
   }
   return false;
@@ -221,9 +227,9 @@ bool SCLoop::finish(SmartPtr<Sprite> sprite) {
 
 // Delays.
 
-SCDelay::SCDelay(float duration) { m_pTimer->setDuration(duration, true); }
+SCDelay::SCDelay(float duration) { timer().setDuration(duration, true); }
 
-bool SCDelay::apply(SmartPtr<Sprite>) { return m_pTimer->isExpired(); }
+bool SCDelay::apply(SmartPtr<Sprite>) { return timer().isExpired(); }
 
 SCRandomDelay::SCRandomDelay(float minDuration, float maxDuration, int seed)
     : m_fMin(minDuration), m_fMax(maxDuration) {
@@ -232,10 +238,10 @@ SCRandomDelay::SCRandomDelay(float minDuration, float maxDuration, int seed)
 
 void SCRandomDelay::onStart(SmartPtr<Sprite>) {
   QTRACE();
-  m_pTimer->setDuration(static_cast<float>(m_random.getDouble(m_fMin, m_fMax)), true);
+  timer().setDuration(static_cast<float>(m_random.getDouble(m_fMin, m_fMax)), true);
 }
 
-bool SCRandomDelay::apply(SmartPtr<Sprite>) { return m_pTimer->isExpired(); }
+bool SCRandomDelay::apply(SmartPtr<Sprite>) { return timer().isExpired(); }
 
 SCDelayController::SCDelayController(float delay, SpriteController* child) : m_fDelay(delay), m_pChild(child) {}
 

@@ -31,22 +31,29 @@ class SpriteController {
   // One update with the timer's remaining time.
   virtual bool finish(Qel::SmartPtr<Sprite> sprite);
 
-  // The same timer at every call; it may outlive the controller.
-  Qel::SmartPtr<Timer> getTimer() const {
-    if (!m_pTimer) m_pTimer = new Timer(0.0f, 0);
-    return m_pTimer;
-  }
+  // The same timer at every call; it may outlive the controller. Until the
+  // first call the controller counts on its own clock.
+  Qel::SmartPtr<Timer> getTimer() const;
 
  protected:
-  // For controllers that never use their timer while running: it is made
-  // by the first getTimer.
-  struct LazyTimer {};
-  explicit SpriteController(LazyTimer);
-
+  // The counting state, the shared timer's once there is one; changing it
+  // through here never fires.
+  TimerClock& timer() const { return m_pTimer ? m_pTimer->clock() : m_clock; }
+  // Counts dt; a shared timer fires its callback.
+  bool advanceTimer(float dt) { return m_pTimer ? m_pTimer->advance(dt) : m_clock.advance(dt); }
+  void setTimerFlags(int flags) {
+    if (m_pTimer)
+      m_pTimer->setFlags(flags);
+    else
+      m_clock.setFlags(flags);
+  }
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
 
+ private:
+  friend class SCLoop;
   mutable Qel::SmartPtr<Timer> m_pTimer;
+  mutable TimerClock m_clock{0.0f, 0};
 };
 
 // Takes the sprite out of the mode that holds it; nothing when none does.

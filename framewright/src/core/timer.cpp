@@ -4,13 +4,13 @@
 
 #include "qel2/trace.h"
 
-Timer::Timer(float duration, int flags) : m_fDuration(duration), m_fElapsed(0.0f), m_iFlags(flags) {}
+Timer::Timer(float duration, int flags) : m_clock(duration, flags) {}
 
 Timer::~Timer() {}
 
 void Timer::onUpdate(float dt) {
   QTRACE();
-  if (count(dt)) fire();
+  if (m_clock.count(dt)) fire();
 }
 
 bool Timer::fire() {
@@ -19,11 +19,11 @@ bool Timer::fire() {
   Qel::SmartPtr<Timer> keepAlive;
   if (getRefCount() > 0) keepAlive = this;
   triggerCallback();
-  if (m_iFlags & REPEAT) restart();
+  if (getFlags() & REPEAT) restart();
   return isExpired();
 }
 
-void Timer::restart() {
+void TimerClock::restart() {
   QTRACE();
   if (m_fDuration <= 0.0f || !std::isfinite(m_fElapsed)) {
     m_fElapsed = 0.0f;
@@ -35,13 +35,13 @@ void Timer::restart() {
   if (!(m_iFlags & KEEP_REMAINDER)) m_fElapsed = 0.0f;
 }
 
-void Timer::setDuration(float duration, bool restartNow) {
+void TimerClock::setDuration(float duration, bool restartNow) {
   QTRACE();
   m_fDuration = duration;
   if (restartNow) restart();
 }
 
-float Timer::getRemainingFraction() const {
+float TimerClock::getRemainingFraction() const {
   QTRACE();
   if (m_fDuration == 0.0f) return 0.0f;
   return getRemaining() / m_fDuration;
@@ -49,6 +49,6 @@ float Timer::getRemainingFraction() const {
 
 void Timer::setFlags(int flags) {
   QTRACE();
-  m_iFlags = flags;
+  m_clock.storeFlags(flags);
   onUpdate(0.0f);
 }

@@ -419,6 +419,33 @@ TEST_F(ControllerTest, TimerIsSharedAndOutlivesItsController) {
   }
 }
 
+// A controller counts on its own until its timer is asked for; the timer
+// then carries on from the controller's time and fires its callback once,
+// when the controller's update makes it expire.
+TEST_F(ControllerTest, TimerAskedForMidRunCarriesOnAndFires) {
+  struct Target : ICallbackTarget {
+    void onCallback(int id, intptr_t value) override { calls.push_back({id, value}); }
+    std::vector<std::pair<int, intptr_t>> calls;
+  } target;
+  SCDelay* d = new SCDelay(1.0f);
+  sprite->addController(new SCDelay(5.0f));
+  sprite->addController(d);
+  sprite->updateControllers(0.25f);
+  SmartPtr<Timer> timer = d->getTimer();
+  EXPECT_FLOAT_EQ(timer->getElapsed(), 0.25f);
+  EXPECT_FLOAT_EQ(timer->getDuration(), 1.0f);
+  const intptr_t big = static_cast<intptr_t>(1) << 40;
+  timer->setCallback(&target, 7, big);
+  sprite->updateControllers(0.5f);
+  EXPECT_TRUE(target.calls.empty());
+  EXPECT_FLOAT_EQ(timer->getElapsed(), 0.75f);
+  sprite->updateControllers(0.5f);  // expires: fires, and the delay is done
+  ASSERT_EQ(target.calls.size(), 1u);
+  EXPECT_EQ(target.calls[0], (std::pair<int, intptr_t>(7, big)));
+  EXPECT_EQ(sprite->getControllerCount(), 1);
+  EXPECT_EQ(timer->getRefCount(), 1);
+}
+
 // The loop restarts a composite child through the child's timer and onStart.
 TEST_F(ControllerTest, LoopRestartsACompositeChild) {
   SCDelay* d = new SCDelay(1.0f);
