@@ -310,7 +310,10 @@ class Painter {
   }
 
   // A dialog frame with a title.
-  void popup(const std::string& pack, const std::string& name, int w, int h, const std::string& title) {
+  // A pop-up frame with its title; a question line under it and a name field
+  // (its top-left corner and width) where the dialog puts its edit box.
+  void popup(const std::string& pack, const std::string& name, int w, int h, const std::string& title,
+             const std::string& question = "", int fieldX = -1, int fieldY = 0, int fieldW = 0) {
     Canvas c(w, h);
     c.box(0, 0, w, h, 24, {70, 60, 90}, {30, 24, 44}, {210, 180, 110}, 5);
     c.box(14, 14, w - 28, h - 28, 16, {52, 44, 70, 255}, {36, 30, 52, 255}, {120, 100, 70}, 2);
@@ -320,6 +323,8 @@ class Painter {
       c.disc(cx, cy, 4, {120, 80, 30});
     }
     if (!title.empty()) c.text(m_fonts.get(30, true), title, w / 2, 48, {250, 225, 160});
+    if (!question.empty()) c.text(m_fonts.get(22, false), question, w / 2, 100, {235, 225, 205});
+    if (fieldX >= 0) c.box(fieldX, fieldY, fieldW, 38, 6, {18, 14, 26, 255}, {34, 28, 46, 255}, {200, 170, 110}, 2);
     save(c, pack, name);
   }
 
@@ -550,10 +555,10 @@ class Painter {
   void interface() {
     popup("common", "popup_game_options", 520, 420, "Options");
     popup("common", "popup_menu", 360, 320, "Menu");
-    popup("common", "popup_quit", 440, 260, "Quit");
+    popup("common", "popup_quit", 440, 260, "Quit", "Do you really want to quit?");
     popup("common", "popup_select_player", 520, 400, "Select player");
-    popup("common", "popup_create_profile", 440, 260, "New player");
-    popup("common", "popup_delete_player", 440, 260, "Delete player");
+    popup("common", "popup_create_profile", 440, 260, "New player", "Please enter your name:", 79, 124, 262);
+    popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
     popup("common", "popup_tip", 440, 280, "Tip");
     popup("common", "interface_popup_bg", 600, 420, "");
     Rgba blue = {50, 80, 150}, green = {50, 120, 60}, red = {150, 50, 50};
@@ -657,9 +662,8 @@ class Painter {
   void characters() {
     struct Who {
       const char* name;
-      const char* shown;
       Rgba hair, coat;
-    } who[] = {{"mara", "Mara", {120, 60, 30}, {60, 90, 150}}, {"elder", "Elder Finch", {220, 220, 220}, {90, 60, 40}}};
+    } who[] = {{"mara", {120, 60, 30}, {60, 90, 150}}, {"elder", {220, 220, 220}, {90, 60, 40}}};
     const char* moods[] = {"normal", "worried", "surprised"};
     for (const Who& w : who) {
       Canvas p(128, 128);
@@ -670,7 +674,9 @@ class Painter {
         Canvas c(320, 560);
         face(c, 160, 150, 90, w.hair, w.coat, m);
         c.polygon({{60, 300}, {260, 300}, {290, 560}, {30, 560}}, w.coat);
-        c.text(m_fonts.get(18, true), w.shown, 160, 530, {255, 255, 255});
+        // No lettering: a pose is mirrored on the right side of a dialogue.
+        c.line(48, 470, 272, 470, 10, {50, 36, 24});
+        c.disc(160, 470, 12, {210, 180, 90});
         save(c, "characters", std::string(w.name) + "_" + moods[m]);
       }
     }
@@ -931,15 +937,16 @@ class Painter {
       save(c, "cinematics", names[s]);
     }
     {
-      Canvas c(1024, 200);
-      c.vgradient(0, 0, 1024, 200, {10, 10, 20, 0}, {10, 10, 20, 220});
-      c.line(0, 40, 1024, 40, 2, {220, 190, 120, 200});
+      // Drawn at the screen's corner: the panel under the spoken lines.
+      Canvas c(1024, 768);
+      c.vgradient(0, 568, 1024, 200, {10, 10, 20, 0}, {10, 10, 20, 220});
+      c.line(0, 608, 1024, 608, 2, {220, 190, 120, 200});
       save(c, "cinematics", "ui_cutscene_dialogue_bg");
     }
     {
-      Canvas c(500, 60);
-      c.box(0, 0, 500, 60, 16, {60, 40, 70, 230}, {30, 20, 40, 230}, {230, 200, 130}, 3);
-      c.text(m_fonts.get(24, true), "Brightwell, at dusk", 250, 30, {250, 230, 170});
+      // The speaker's name plate; the name is written on it by the game.
+      Canvas c(240, 50);
+      c.box(0, 0, 240, 50, 14, {60, 40, 70, 230}, {30, 20, 40, 230}, {230, 200, 130}, 3);
       save(c, "cinematics", "ssp_top_label");
     }
     {

@@ -20,6 +20,7 @@
 #include "qel2/error.h"
 #include "qel2/tracereport.h"
 #include "scene/scenemode.h"
+#include "sceneplayseam.h"
 
 using Qel::List;
 using Qel::String;
@@ -146,7 +147,10 @@ int gameMain(int argc, char** argv, GameAppFactory factory) {
   bool caught = false;
   try {
     // The program plays its scenes; a test's factory brings its own.
-    if (!factory) registerSceneMode();
+    if (!factory) {
+      registerSceneMode();
+      registerCutscenePlayers();
+    }
     GameApp* app = factory ? factory() : new HMApp();
     List<String> args;
     for (int i = 1; i < argc; ++i) args.add(String(argv[i]));

@@ -25,6 +25,9 @@ struct ScenePlayHooks {
 // The hooks in use; scene play (or a test) fills them.
 ScenePlayHooks& getScenePlayHooks();
 
+// Fills the two cutscene hooks left empty with the game's players.
+void registerCutscenePlayers();
+
 // The HUD the case map made (null while no map lives); not owned here.
 HUD* getHUD();
 void setHUD(HUD* hud);

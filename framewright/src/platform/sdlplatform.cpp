@@ -83,6 +83,10 @@ void SDLPlatform::setAudioDriver(IAudioDriver* driver) {
 void SDLPlatform::init() {
   QTRACE();
   SDL_putenv(const_cast<char*>("SDL_VIDEO_ALLOW_SCREENSAVER=0"));
+  // Pointer positions stay absolute in full screen with the system cursor
+  // hidden: the game draws its cursor where the pointer is, which relative
+  // motion on a screen larger than the window would not match.
+  setenv("SDL_MOUSE_RELATIVE", "0", 0);
   if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0)
     QTHROWF(Qel::FatalErrorException, "Could not initialize SDL : %s", SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);
