@@ -19,6 +19,7 @@
 #include "platform/userfolder.h"
 #include "qel2/error.h"
 #include "qel2/tracereport.h"
+#include "scene/hud.h"
 #include "scene/scenemode.h"
 
 using Qel::List;
@@ -147,6 +148,7 @@ int gameMain(int argc, char** argv, GameAppFactory factory) {
   try {
     // The program plays its scenes; a test's factory brings its own.
     if (!factory) registerSceneMode();
+    if (!factory) registerHUD();
     GameApp* app = factory ? factory() : new HMApp();
     List<String> args;
     for (int i = 1; i < argc; ++i) args.add(String(argv[i]));
