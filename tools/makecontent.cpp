@@ -1135,6 +1135,105 @@ class Painter {
     }
   }
 
+  // The sample case's inventory: the rope of the bridge's boat, the mill's
+  // cupboard close-up with the oil can and nails, and the places they are
+  // used on.
+  void sampleInventory() {
+    {
+      Canvas c(64, 64);
+      c.ring(32, 34, 20, 7, {190, 150, 90});
+      c.ring(32, 34, 11, 5, {170, 130, 70});
+      c.line(44, 48, 58, 60, 6, {190, 150, 90});
+      save(c, "case1", "rope");
+      Canvas oil(64, 64);
+      oil.box(14, 22, 30, 36, 6, {90, 110, 120}, {60, 70, 80}, {30, 30, 40}, 2);
+      oil.line(40, 28, 58, 12, 5, {90, 110, 120});
+      oil.disc(29, 18, 6, {60, 70, 80});
+      save(oil, "case1", "oilcan");
+      Canvas nail(64, 64);
+      nail.line(20, 10, 44, 54, 5, {170, 170, 180});
+      nail.ellipse(19, 9, 9, 4, {140, 140, 150});
+      save(nail, "case1", "nail");
+    }
+    {
+      // The close-up's frame (drawn at (-10, -18)) around the picture, and
+      // its close button.
+      Canvas frame(1044, 786);
+      frame.box(200 + 10, 172 + 18, 624, 424, 14, {0, 0, 0, 0}, {0, 0, 0, 0}, {200, 170, 110}, 12);
+      saveTrimmed(frame, "case1", "interface_zoomin_frame");
+      const char* states[] = {"normal", "pressed", "highlight"};
+      for (int s = 0; s < 3; ++s) {
+        Canvas close(40, 40);
+        Rgba face = s == 2 ? Rgba{200, 80, 70} : Rgba{160, 50, 40};
+        close.disc(20, 20, 18, face);
+        close.line(12, 12, 28, 28, 4, {250, 230, 210});
+        close.line(28, 12, 12, 28, 4, {250, 230, 210});
+        save(close, "case1", std::string("interface_zoomin_close_") + states[s]);
+      }
+    }
+    struct Placed {
+      const char* name;
+      int kind, x, y;
+    } placed[] = {{"boat", 0, 520, 440}, {"post", 1, 880, 420}, {"cupboard", 2, 470, 250}, {"wheel", 3, 720, 260}};
+    for (const Placed& p : placed) {
+      Canvas c(1024, 768);
+      switch (p.kind) {
+        case 0:
+          c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
+                    {120, 80, 40});
+          c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
+          c.ring(p.x + 80, p.y + 32, 10, 4, {190, 150, 90});
+          break;
+        case 1:
+          c.box(p.x, p.y, 26, 120, 6, {130, 95, 60}, {90, 60, 35}, {50, 35, 20}, 3);
+          break;
+        case 2:
+          c.box(p.x, p.y, 110, 140, 8, {140, 100, 60}, {100, 70, 40}, {60, 40, 20}, 4);
+          c.line(p.x + 55, p.y + 8, p.x + 55, p.y + 132, 3, {60, 40, 20});
+          c.disc(p.x + 47, p.y + 70, 5, {220, 190, 90});
+          c.disc(p.x + 63, p.y + 70, 5, {220, 190, 90});
+          break;
+        default:
+          c.disc(p.x + 40, p.y + 40, 40, {110, 90, 70});
+          c.ring(p.x + 40, p.y + 40, 30, 6, {160, 130, 90});
+          c.disc(p.x + 40, p.y + 40, 10, {60, 45, 30});
+          break;
+      }
+      saveTrimmed(c, "case1", p.name);
+    }
+    {
+      // The close-up's 600 x 400 picture at its place on the screen.
+      Canvas c(1024, 768);
+      c.vgradient(212, 184, 600, 400, {120, 90, 60}, {80, 60, 40});
+      for (int y = 264; y < 584; y += 110) c.box(232, y, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
+      Random r(70);
+      for (int i = 0; i < 14; ++i)
+        c.box(static_cast<int>(r.range(242, 752)), static_cast<int>(r.range(214, 544)), 24, 30, 4,
+              mix({130, 150, 170}, {210, 170, 110}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+      saveTrimmed(c, "case1", "c01_02b_bg");
+    }
+    struct Item {
+      const char* name;
+      int x, y;
+      Rgba colour;
+    } items[] = {{"rag", 330, 250, {200, 60, 60}}, {"jar", 620, 420, {120, 170, 200}}};
+    for (const Item& it : items) {
+      Canvas c(64, 64);
+      if (it.name[0] == 'r') {
+        c.polygon({{8, 20}, {56, 14}, {50, 50}, {12, 54}}, it.colour);
+        c.line(12, 30, 52, 26, 2, {150, 40, 40});
+      } else {
+        c.box(16, 14, 32, 44, 8, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
+        c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+      }
+      save(c, "case1", std::string(it.name) + "_f");
+      Canvas placedItem(1024, 768);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) placedItem.blend(it.x + x, it.y + y, c.get(x, y));
+      saveTrimmed(placedItem, "case1", std::string(it.name) + "_p");
+    }
+  }
+
   void jigsaw() {
     {
       Canvas c(1024, 768);
@@ -1292,6 +1391,7 @@ int main(int argc, char** argv) {
       painter.puzzle();
       painter.jigsaw();
       painter.hudArt();
+      painter.sampleInventory();
       std::cout << "makecontent: " << painter.count() << " pictures\n";
     }
     writeSounds(stage);
