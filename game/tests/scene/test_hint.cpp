@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "hmtipmode.h"
+#include "puzzles/puzzle.h"
 #include "hudtestkit.h"
 
 using namespace hudtest;
@@ -163,6 +164,43 @@ TEST_F(HintTest, SpecialPathRunsSlowerInExpertMode) {
   profile->setExpertMode(false);
   step(0.5f);
   EXPECT_NEAR(sprite->getPosition().x, 83.0f, 0.01f);
+}
+
+// A puzzle module that answers hints as told.
+class HintModule : public PuzzleListener {
+ public:
+  explicit HintModule(Puzzle* puzzle) : PuzzleListener(puzzle) {}
+  bool triggerHint() override {
+    ++asked;
+    return answer;
+  }
+  bool answer = true;
+  int asked = 0;
+};
+
+TEST_F(HintTest, OverAPuzzleTheHintGoesToThePuzzle) {
+  hud->detach();
+  // Built, not begun: it reads no tree.
+  auto* puzzle = new Puzzle("p.tree");
+  {
+    HintModule module(puzzle);
+    hud->attach(puzzle);
+    hud->setHintTimes(times({30}));
+    hud->setHintState(0, 100.0f);
+    ASSERT_TRUE(hint->isCharged());
+    // The hint button of the full moon.
+    hud->onCallback(HUD::CB_HINT, -1);
+    EXPECT_EQ(module.asked, 1);
+    EXPECT_EQ(hud->getHintUsages(), 1);
+    EXPECT_FALSE(hint->isCharged());
+    hud->resetHint();
+    module.answer = false;
+    EXPECT_FALSE(hud->triggerHint());
+    EXPECT_EQ(module.asked, 2);
+    EXPECT_TRUE(hint->isCharged());
+    hud->detach();
+  }
+  delete puzzle;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "hmingamemenu.h"
 #include "hmtipmode.h"
+#include "hocore/scopeeffect.h"
 #include "hudtestkit.h"
 
 using namespace hudtest;
@@ -223,6 +224,24 @@ TEST_F(SceneHudInputTest, HoleEffectConditionAndScopeSwitch) {
   scene->setHoleEffect(false);
   EXPECT_FALSE(scene->m_lGlobalConditions.containsValue("spriteholeeffecton"));
   EXPECT_FALSE(scene->isScopeEffectOn());
+}
+
+TEST_F(SceneHudInputTest, ScopeEffectsFollowTheCoresSwitch) {
+  play("CreateScopeEffect\n");
+  ASSERT_EQ(scene->getScopeEffects().size(), 1);
+  ScopeEffect* effect = scene->getScopeEffects()[0];
+  const struct {
+    const char* verb;
+    bool on;
+  } cases[] = {{"enablescopeeffect", true}, {"disablescopeeffect", false}, {"enablescopeeffect", true}};
+  for (const auto& c : cases) {
+    scene->finishCommand(SmartPtr<HOItem>(), String(c.verb).split(" "));
+    EXPECT_EQ(scene->isScopeEffectOn(), c.on) << c.verb;
+  }
+  scene->showScopeEffect(false);
+  EXPECT_FALSE(effect->isVisible());
+  scene->showScopeEffect(true);
+  EXPECT_TRUE(effect->isVisible());
 }
 
 TEST_F(SceneHudInputTest, MenuAndMapButtonsReachTheScene) {
