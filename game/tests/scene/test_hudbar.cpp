@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "hudtestkit.h"
+#include "scenemanager.h"
+#include "sceneplayseam.h"
 
 using namespace hudtest;
 
@@ -255,6 +257,24 @@ TEST_F(HudBarTest, CallbacksGoToTheSceneOrTheParent) {
     EXPECT_EQ(b->getCallbackTarget(), static_cast<ICallbackTarget*>(hud));
   }
   EXPECT_EQ(buttons, 1);
+}
+
+// The case map makes the one HUD through the hooks and deletes it.
+TEST_F(HudTest, TheCaseMapMakesAndDeletesTheHud) {
+  beginHud();
+  delete hud;
+  hud = nullptr;
+  ASSERT_EQ(HUD::current, nullptr);
+  ScenePlayHooks saved = getScenePlayHooks();
+  getScenePlayHooks() = ScenePlayHooks();
+  registerHUD();
+  auto* caseMap = new SceneManager();
+  EXPECT_NE(HUD::current, nullptr);
+  EXPECT_EQ(getHUD(), HUD::current);
+  delete caseMap;
+  EXPECT_EQ(HUD::current, nullptr);
+  EXPECT_EQ(getHUD(), nullptr);
+  getScenePlayHooks() = saved;
 }
 
 }  // namespace
