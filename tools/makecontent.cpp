@@ -280,6 +280,23 @@ class Painter {
   }
   int count() const { return m_count; }
 
+  // Saves only the painted box of the picture with a ".spec" side file
+  // that places it in the full canvas, so its stored pixels are that box.
+  void saveTrimmed(Canvas& c, const std::string& pack, const std::string& name) {
+    int left = c.w(), top = c.h(), right = -1, bottom = -1;
+    for (int y = 0; y < c.h(); ++y)
+      for (int x = 0; x < c.w(); ++x)
+        if (c.get(x, y).a > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                               bottom = std::max(bottom, y);
+    if (right < 0) left = top = right = bottom = 0;
+    Canvas box(right - left + 1, bottom - top + 1);
+    for (int y = 0; y < box.h(); ++y)
+      for (int x = 0; x < box.w(); ++x) box.at(x, y) = c.at(left + x, top + y);
+    save(box, pack, name);
+    std::ofstream spec(m_stage / pack / (name + ".spec"));
+    spec << "vcanvas " << c.w() << " " << c.h() << " " << left << " " << top << "\n";
+  }
+
   // A state picture set: the face differs per state (lighter when
   // highlighted, darker and shifted when pressed, grey when disabled).
   enum State { NORMAL, PUSHED, HIGHLIGHT, DISABLED };
@@ -1035,6 +1052,195 @@ class Painter {
   // The jigsaw: a 300 x 300 picture drawn here, cut into four quarters.
   // Each piece is a picture-sized layer holding only its quarter; its strip
   // look is the quarter at half size.
+  // The HUD over scenes: full-screen pictures with each part at its place,
+  // the moon meter's parts at their own positions.
+  void hudArt() {
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 684, 1024, 84, {40, 30, 56, 235}, {18, 12, 28, 245});
+      saveTrimmed(c, "hud", "interface_bg");
+    }
+    {
+      Canvas c(1024, 768);
+      c.line(0, 684, 1024, 684, 3, {220, 190, 120});
+      saveTrimmed(c, "hud", "interface_frame_decoration");
+    }
+    {
+      Canvas c(1024, 768);
+      c.box(140, 688, 744, 76, 12, {52, 44, 70, 120}, {36, 30, 52, 120}, {150, 120, 80}, 2);
+      saveTrimmed(c, "hud", "interface_frame_hidden_object");
+    }
+    {
+      Canvas c(1024, 768);
+      c.disc(122, 700, 5, {240, 210, 140});
+      c.disc(902, 700, 5, {240, 210, 140});
+      saveTrimmed(c, "hud", "hud_clues");
+    }
+    const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};
+    struct Btn {
+      const char* base;
+      const char* label;
+      int x, y, w, h;
+    } btns[] = {{"interface_menu", "Menu", 900, 692, 112, 32},
+                {"interface_map", "Map", 900, 730, 112, 32},
+                {"interface_hint", "Hint", 22, 736, 78, 26}};
+    for (const Btn& b : btns)
+      for (int s = 0; s < 4; ++s) {
+        Canvas c(1024, 768);
+        drawButton(c, b.x, b.y, b.w, b.h, b.label, static_cast<State>(s), {90, 60, 130}, 16);
+        saveTrimmed(c, "hud", std::string(b.base) + "_" + suffix[s]);
+      }
+    {
+      Canvas c(1024, 768);
+      c.box(140, 678, 744, 90, 16, {74, 56, 40, 250}, {44, 32, 24, 250}, {220, 190, 120}, 3);
+      for (int i = 0; i < 7; ++i) c.box(190 + i * 92, 690, 84, 64, 8, {30, 22, 16}, {50, 38, 28}, {120, 90, 60}, 2);
+      saveTrimmed(c, "hud", "interface_frame_inventory");
+    }
+    for (int side = 0; side < 2; ++side)
+      for (int s = 0; s < 4; ++s) {
+        Canvas c(1024, 768);
+        const double x = side ? 862 : 162;
+        const double d = side ? 12 : -12;
+        Rgba ink = s == DISABLED ? Rgba{110, 110, 110} : s == HIGHLIGHT ? Rgba{255, 250, 200} : Rgba{240, 210, 140};
+        c.polygon({{x + d, 722}, {x - d, 706}, {x - d, 738}}, ink);
+        saveTrimmed(c, "hud", std::string(side ? "hud_arrow_2_" : "hud_arrow_1_") + suffix[s]);
+      }
+    {
+      Canvas c(110, 112);
+      c.disc(55, 56, 50, {30, 34, 60});
+      c.ring(55, 56, 50, 4, {200, 190, 150});
+      save(c, "hud", "hud_moon_empty");
+      Canvas mask(100, 104);
+      mask.disc(45, 51, 45, {255, 255, 255});
+      save(mask, "hud", "moon_fill_mask");
+      for (int f = 1; f <= 2; ++f) {
+        Canvas fill(92, 110);
+        fill.vgradient(0, 0, 92, 110, {255, 240, 170}, {230, 190, 90});
+        for (int i = 0; i < 6; ++i) fill.disc(10 + i * 15, f == 1 ? 6 : 10, 9, {255, 250, 210});
+        save(fill, "hud", "moon_fill_" + std::to_string(f));
+      }
+      Canvas cover(100, 104);
+      cover.ring(45, 51, 45, 4, {200, 190, 150});
+      cover.disc(30, 36, 7, {255, 255, 255, 40});
+      save(cover, "hud", "moon_cover");
+      Canvas glow(150, 150);
+      glow.glow(75, 75, 70, 70, {255, 240, 160, 200});
+      save(glow, "hud", "moon_glow2");
+      Canvas full(110, 112);
+      full.glow(55, 56, 54, 54, {255, 240, 170, 120});
+      full.disc(55, 56, 50, {255, 238, 170});
+      full.disc(40, 44, 8, {235, 210, 140});
+      full.disc(68, 70, 6, {235, 210, 140});
+      full.ring(55, 56, 50, 3, {255, 250, 220});
+      save(full, "hud", "hud_moon_normal");
+      Canvas spark(16, 16);
+      spark.glow(8, 8, 8, 8, {255, 240, 170, 255});
+      save(spark, "hud", "hint_spark");
+      Canvas penalty(24, 24);
+      penalty.glow(12, 12, 12, 12, {255, 80, 60, 255});
+      save(penalty, "hud", "penalty_spark");
+    }
+  }
+
+  // The sample case's inventory: the rope of the bridge's boat, the mill's
+  // cupboard close-up with the oil can and nails, and the places they are
+  // used on.
+  void sampleInventory() {
+    {
+      Canvas c(64, 64);
+      c.ring(32, 34, 20, 7, {190, 150, 90});
+      c.ring(32, 34, 11, 5, {170, 130, 70});
+      c.line(44, 48, 58, 60, 6, {190, 150, 90});
+      save(c, "case1", "rope");
+      Canvas oil(64, 64);
+      oil.box(14, 22, 30, 36, 6, {90, 110, 120}, {60, 70, 80}, {30, 30, 40}, 2);
+      oil.line(40, 28, 58, 12, 5, {90, 110, 120});
+      oil.disc(29, 18, 6, {60, 70, 80});
+      save(oil, "case1", "oilcan");
+      Canvas nail(64, 64);
+      nail.line(20, 10, 44, 54, 5, {170, 170, 180});
+      nail.ellipse(19, 9, 9, 4, {140, 140, 150});
+      save(nail, "case1", "nail");
+    }
+    {
+      // The close-up's frame (drawn at (-10, -18)) around the picture, and
+      // its close button.
+      Canvas frame(1044, 786);
+      frame.box(200 + 10, 172 + 18, 624, 424, 14, {0, 0, 0, 0}, {0, 0, 0, 0}, {200, 170, 110}, 12);
+      saveTrimmed(frame, "case1", "interface_zoomin_frame");
+      const char* states[] = {"normal", "pressed", "highlight"};
+      for (int s = 0; s < 3; ++s) {
+        Canvas close(40, 40);
+        Rgba face = s == 2 ? Rgba{200, 80, 70} : Rgba{160, 50, 40};
+        close.disc(20, 20, 18, face);
+        close.line(12, 12, 28, 28, 4, {250, 230, 210});
+        close.line(28, 12, 12, 28, 4, {250, 230, 210});
+        save(close, "case1", std::string("interface_zoomin_close_") + states[s]);
+      }
+    }
+    struct Placed {
+      const char* name;
+      int kind, x, y;
+    } placed[] = {{"boat", 0, 520, 440}, {"post", 1, 880, 420}, {"cupboard", 2, 470, 250}, {"wheel", 3, 720, 260}};
+    for (const Placed& p : placed) {
+      Canvas c(1024, 768);
+      switch (p.kind) {
+        case 0:
+          c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
+                    {120, 80, 40});
+          c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
+          c.ring(p.x + 80, p.y + 32, 10, 4, {190, 150, 90});
+          break;
+        case 1:
+          c.box(p.x, p.y, 26, 120, 6, {130, 95, 60}, {90, 60, 35}, {50, 35, 20}, 3);
+          break;
+        case 2:
+          c.box(p.x, p.y, 110, 140, 8, {140, 100, 60}, {100, 70, 40}, {60, 40, 20}, 4);
+          c.line(p.x + 55, p.y + 8, p.x + 55, p.y + 132, 3, {60, 40, 20});
+          c.disc(p.x + 47, p.y + 70, 5, {220, 190, 90});
+          c.disc(p.x + 63, p.y + 70, 5, {220, 190, 90});
+          break;
+        default:
+          c.disc(p.x + 40, p.y + 40, 40, {110, 90, 70});
+          c.ring(p.x + 40, p.y + 40, 30, 6, {160, 130, 90});
+          c.disc(p.x + 40, p.y + 40, 10, {60, 45, 30});
+          break;
+      }
+      saveTrimmed(c, "case1", p.name);
+    }
+    {
+      // The close-up's 600 x 400 picture at its place on the screen.
+      Canvas c(1024, 768);
+      c.vgradient(212, 184, 600, 400, {120, 90, 60}, {80, 60, 40});
+      for (int y = 264; y < 584; y += 110) c.box(232, y, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
+      Random r(70);
+      for (int i = 0; i < 14; ++i)
+        c.box(static_cast<int>(r.range(242, 752)), static_cast<int>(r.range(214, 544)), 24, 30, 4,
+              mix({130, 150, 170}, {210, 170, 110}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+      saveTrimmed(c, "case1", "c01_02b_bg");
+    }
+    struct Item {
+      const char* name;
+      int x, y;
+      Rgba colour;
+    } items[] = {{"rag", 330, 250, {200, 60, 60}}, {"jar", 620, 420, {120, 170, 200}}};
+    for (const Item& it : items) {
+      Canvas c(64, 64);
+      if (it.name[0] == 'r') {
+        c.polygon({{8, 20}, {56, 14}, {50, 50}, {12, 54}}, it.colour);
+        c.line(12, 30, 52, 26, 2, {150, 40, 40});
+      } else {
+        c.box(16, 14, 32, 44, 8, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
+        c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+      }
+      save(c, "case1", std::string(it.name) + "_f");
+      Canvas placedItem(1024, 768);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) placedItem.blend(it.x + x, it.y + y, c.get(x, y));
+      saveTrimmed(placedItem, "case1", std::string(it.name) + "_p");
+    }
+  }
+
   void jigsaw() {
     {
       Canvas c(1024, 768);
@@ -1191,6 +1397,8 @@ int main(int argc, char** argv) {
       painter.cutscene();
       painter.puzzle();
       painter.jigsaw();
+      painter.hudArt();
+      painter.sampleInventory();
       std::cout << "makecontent: " << painter.count() << " pictures\n";
     }
     writeSounds(stage);

@@ -19,6 +19,7 @@
 #include "platform/userfolder.h"
 #include "qel2/error.h"
 #include "qel2/tracereport.h"
+#include "scene/hud.h"
 #include "scene/scenemode.h"
 #include "sceneplayseam.h"
 
@@ -149,6 +150,7 @@ int gameMain(int argc, char** argv, GameAppFactory factory) {
     // The program plays its scenes; a test's factory brings its own.
     if (!factory) {
       registerSceneMode();
+      registerHUD();
       registerCutscenePlayers();
     }
     GameApp* app = factory ? factory() : new HMApp();

@@ -15,6 +15,7 @@
 #include "qel2/error.h"
 #include "qel2/random.h"
 #include "sceneplayseam.h"
+#include "scene/hud.h"
 #include "scene/scenerecord.h"
 
 using Qel::List;
@@ -111,6 +112,7 @@ SceneMode::SceneMode(const char* sceneFile)
 
 SceneMode::~SceneMode() {
   QTRACE();
+  detachHUD();
   m_hFoundEvents.deleteAll();
   if (m_pDialog) {
     m_pDialog->detach();
@@ -198,7 +200,8 @@ void SceneMode::onBeginMode() {
     SceneRecord shared(c->getSharedSceneData().get());
     restoreFromSaveData(shared.data());
   }
-  // 8. The HUD's inventory: a later change.
+  // 8. The HUD's inventory.
+  if (HUD::current) HUD::current->setupInventory(m_lInventory, m_hInventoryCounts);
   // 9. Entered or restored.
   // A record without a stored state (made by a close before any save)
   // holds nothing to restore.
@@ -244,10 +247,6 @@ void SceneMode::restoreShared() {
   restoreFromSaveData(shared.data());
 }
 
-void SceneMode::attachHUD() {
-  // The HUD comes with a later change; nothing to attach yet.
-}
-
 void SceneMode::resetCursors() {
   HMCursorManager* cursors = getCursorManager();
   if (!cursors) return;
@@ -257,12 +256,17 @@ void SceneMode::resetCursors() {
 void SceneMode::onLosingTop(GameMode* newTop) {
   QTRACE();
   HiddenObjectCore::onLosingTop(newTop);
+  if (HUD::current) {
+    m_fHintPercentage = HUD::current->getHintPercentage();
+    m_nHintUsages = HUD::current->getHintUsages();
+  }
   if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
   if (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);
 }
 
 void SceneMode::onBecomeTop() {
   QTRACE();
+  if (HUD::current) HUD::current->setLock(false, 0);
   resetCursors();
   HiddenObjectCore::onBecomeTop();
   if (m_bHasHole && m_lConditions.containsValue("spriteholeeffecton")) m_bHoleEnabled = true;
@@ -302,11 +306,13 @@ void SceneMode::onBecomeTop() {
     // what the command's end and "Completed" run see them.
     restoreShared();
     onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(item.get()));
+    if (HUD::current) HUD::current->setupInventory(m_lInventory, m_hInventoryCounts);
     if (item) {
       queueItemAction(item, "Completed", SmartPtr<HOItem>());
       processCommands();
     }
   }
+  if (HUD::current) HUD::current->setupInventory(m_lInventory, m_hInventoryCounts);
   profile->setSceneResultCode(SRC_NONE);
   SoundtrackManager* music = GameMode::getApp()->getSoundtrackManager();
   if (music) {
@@ -320,6 +326,8 @@ void SceneMode::onBecomeTop() {
 
 void SceneMode::onEndMode() {
   QTRACE();
+  // Before the mode lets its sprites go: the HUD keeps its own.
+  detachHUD();
   HiddenObjectCore::onEndMode();
   resetCursors();
 }

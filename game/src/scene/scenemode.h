@@ -92,6 +92,30 @@ class SceneMode : public HiddenObjectCore {
   void onEndMode() override;
   void onUpdate(float dt) override;
 
+  // --- inventory bar, flights, mouse and keys, hints and penalty ---
+  virtual void cmdAddToInventoryFly(const char* imageName, Point from, const char* firstName);
+  virtual void cmdAddToInventory(const char* name, bool pulse);
+  virtual void cmdIncrementInventory(const char* name, bool pulse);
+  virtual void showPenaltyEffect();
+  void cmdAddToInventory(const char* name) override;
+  void cmdIncrementInventory(const char* name) override;
+  void cmdRemoveFromInventory(const char* name) override;
+  void cmdFlyItem(const char* imageName, Point from, Point to);
+  void doFindInvItems();
+  bool onKeyDown(int key, int modifiers) override;
+  bool onMouseMove(int x, int y) override;
+  bool onMouseButtonUp(int button, int x, int y) override;
+  bool onMouseButtonDown(int button, int x, int y) override;
+  // Asked by the HUD when the charged meter is clicked.
+  bool triggerHint();
+  void showHint(Qel::SmartPtr<HOItem> item) override;
+  void showScopeEffect(bool on) override;
+  bool isScopeEffectOn();
+  bool addClickTime() override;
+  void doPenalty() override;
+  // Takes the HUD off this scene when it is attached here.
+  void detachHUD();
+
   // The scene's record in the current case, null when it has none.
   HMSceneData* getSceneRecord();
 
@@ -173,9 +197,16 @@ class SceneMode : public HiddenObjectCore {
   Qel::SmartPtr<Timer> m_pDelayTimer;
   // "Taskline" lines in file order (name, text) for the task list.
   Qel::List<Qel::List<Qel::String>> m_lTasklines;
+  Qel::List<Qel::String> m_lQueuedInvItems;
+  Qel::List<Qel::String> m_lQueuedIncItems;
+  Qel::SmartPtr<Timer> m_pPenaltyTimer;
+  Qel::SmartPtr<ParticleEmitter> m_pPenaltyEmitter;
   // Until the puzzle host, the scene owns a framework mode manager.
   SuspendableModeManager* m_pOwnModeManager;
 };
 
 // Fills the case map's scene-play hooks with SceneMode where they are empty.
 void registerSceneMode();
+
+// Hint recharge times of the scenes, one per hint used.
+Qel::List<int> sceneHintTimes();

@@ -16,6 +16,7 @@
 #include "qel2/error.h"
 #include "qel2/random.h"
 #include "scene/scenemode.h"
+#include "scene/hud.h"
 #include "scene/scenerecord.h"
 
 using Qel::List;
@@ -89,6 +90,9 @@ void SceneMode::onCallback(int id, intptr_t value) {
       closeScene(false);
       break;
     case CB_GHOST_FOUND:
+      // Without a ghost the meter fills at once.
+      if (!value && HUD::current) HUD::current->resetHint();
+      break;
     case CB_GHOST_DONE:
       // Ghost items and the hint meter come with later changes.
       break;
@@ -103,6 +107,7 @@ void SceneMode::onCallback(int id, intptr_t value) {
       break;
     case CB_DIALOG_CLOSED: {
       if (!m_pDialog) break;
+      if (HUD::current) HUD::current->setLock(false, 0);
       if (HMCursorManager* cursors = getCursorManager()) cursors->setContext("HMHourglass", false);
       HMDialog* dialog = m_pDialog;
       const bool chained = m_bChainedDialog;
@@ -164,9 +169,8 @@ void SceneMode::onCallback(int id, intptr_t value) {
       closeScene(true);
       break;
     case CB_FIND_INV_DELAY:
-      // Nothing is queued until the inventory change: the command ends.
       stopDelayTimer();
-      onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(m_pProcessingItem.get()));
+      doFindInvItems();
       break;
     case CB_MENU_OPTIONS:
       openOptionsDialog();
@@ -256,6 +260,10 @@ void SceneMode::updateObjectSet() {
 void SceneMode::setHoleEffect(bool on) {
   // The spotlight comes with a later change; its switch is kept.
   if (m_bHasHole) m_bHoleEnabled = on;
+  if (on)
+    m_lGlobalConditions.add(String("spriteholeeffecton"));
+  else if (m_lGlobalConditions.containsValue(String("spriteholeeffecton")))
+    m_lGlobalConditions.remove(String("spriteholeeffecton"));
 }
 
 void SceneMode::updateTips(float) {
@@ -317,6 +325,7 @@ void SceneMode::openScene(const char* sceneName) {
   QTRACE();
   saveSceneState(false);
   setMessageVisible(false);
+  if (HUD::current) HUD::current->moveInventory(0, false);
   GameMode::getApp()->pushMode(new SceneMode(sceneName));
 }
 

@@ -93,7 +93,15 @@ void SceneMode::onUpdate(float dt) {
   // 9. The spotlight follows the mouse: a later change.
   // 10. The archives cycle.
   advanceTimer(m_pArchivesTimer, dt);
-  // 11. The penalty: a later change. 12. Tips.
+  // 11. The end of a penalty: its particles in flight finish.
+  if (m_pPenaltyTimer && advanceTimer(m_pPenaltyTimer, dt)) {
+    if (m_pPenaltyEmitter) {
+      addParticles(m_pPenaltyEmitter->detachParticles());
+      removeUpdateTarget(m_pPenaltyEmitter.get());
+    }
+    m_pPenaltyTimer = SmartPtr<Timer>();
+  }
+  // 12. Tips.
   updateTips(dt);
   // 13. Wind and chaos.
   advanceTimer(m_pWindTimer, dt);

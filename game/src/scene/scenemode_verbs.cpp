@@ -11,11 +11,13 @@
 #include "hmrealtimecutscene.h"
 #include "platform/soundtrackmanager.h"
 #include "qel2/error.h"
+#include "scene/hud.h"
 #include "scene/scenemode.h"
 
 using Qel::List;
 using Qel::SmartPtr;
 using Qel::String;
+using Qel::notNULL;
 
 namespace {
 
@@ -97,6 +99,38 @@ void SceneMode::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
     auto* player = new HMCutscenePlayer(movie.getChars());
     player->setCallback(this, CB_COMMAND_DONE, done);
     GameMode::getApp()->pushMode(player);
+  } else if (verb == "flyitem") {
+    needTokens(tokens, 3);
+    SmartPtr<HOItem> flown = m_hItems.get(ScriptReader::getString(tokens, -1, true));
+    String picture = flown->pSprite && flown->pSprite->getImage() ? flown->pSprite->getImage()->getName() : flown->sName;
+    Point to = ScriptReader::getPoint(tokens, -1);
+    QASSERT(notNULL(m_pProcessingItem));
+    if (m_pProcessingItem->pSprite) m_pProcessingItem->pSprite->setAlpha(0.0f);
+    cmdFlyItem(picture.getChars(), m_pProcessingItem->getScreenPosition(), to);
+    if (HMCursorManager* cursors = getCursorManager()) cursors->setContext("HMHourglass", true);
+    playSampleByName(String::format("item_found%d", m_random.getInt(1, 5)).getChars(), false, -1);
+  } else if (verb == "addtoinventory") {
+    needTokens(tokens, 2);
+    if (m_bQueueAddedInvItems || tokens.size() < 3) {
+      onCallback(CB_COMMAND_DONE, done);
+      return;
+    }
+    String name = ScriptReader::getString(tokens, -1, true);
+    Point from = ScriptReader::getPoint(tokens, -1);
+    cmdAddToInventoryFly(name.getChars(), from, nullptr);
+  } else if (verb == "incrementinventoryitem") {
+    needTokens(tokens, 2);
+    if (m_bQueueAddedInvItems || tokens.size() < 3) {
+      onCallback(CB_COMMAND_DONE, done);
+      return;
+    }
+    String name = ScriptReader::getString(tokens, -1, true);
+    SmartPtr<HOItem> shown = m_hItems.get(ScriptReader::getString(tokens, -1, true));
+    if (!shown->pSprite || !shown->pSprite->getImage())
+      QTHROWF(Qel::FatalErrorException, "incrementinventoryitem: item '%s' has no picture", shown->sName.getChars());
+    String picture = shown->pSprite->getImage()->getName();
+    Point from = ScriptReader::getPoint(tokens, -1);
+    cmdAddToInventoryFly(picture.getChars(), from, name.getChars());
   } else if (verb == "findinvitems") {
     needTokens(tokens, 1);
     switchSoundtrack("None", 2);
@@ -115,7 +149,25 @@ void SceneMode::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
 void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
   QTRACE();
   const String verb = ScriptReader::getString(tokens, 0, true);
-  if (verb == "gotoscene") {
+  if (verb == "addtoinventory") {
+    needTokens(tokens, 2);
+    String name = ScriptReader::getString(tokens, -1, true);
+    cmdAddToInventory(name.getChars());
+  } else if (verb == "decrementinventoryitem") {
+    needTokens(tokens, 2);
+    HiddenObjectCore::finishCommand(item, tokens);
+    String name = ScriptReader::getString(tokens, 1, true);
+    SmartPtr<HOItem> counted = m_hItems.get(name);
+    if (HUD* hud = HUD::current) {
+      hud->moveInventory(1, false);
+      const int count = m_hInventoryCounts.hasKey(counted->sName) ? m_hInventoryCounts.get(counted->sName) : 0;
+      // At 0 the core's removal has faded the slot already.
+      if (count != 0)
+        hud->updateInventoryItem(counted, count);
+      else if (hud->findItem(counted->sName.getChars()))
+        hud->removeInventoryItem(counted);
+    }
+  } else if (verb == "gotoscene") {
     needTokens(tokens, 1);
     String scene = ScriptReader::getString(tokens, -1, true);
     goToScene(scene.getChars());

@@ -78,6 +78,13 @@ class SceneAccess : public SceneMode {
   using SceneMode::m_pPopupOpenTimer;
   using SceneMode::m_sHoleRectFile;
   using SceneMode::m_sObjectSet;
+  using HiddenObjectCore::m_hInventoryCounts;
+  using HiddenObjectCore::m_lClickTimes;
+  using SceneMode::m_bBusy;
+  using SceneMode::m_lQueuedIncItems;
+  using SceneMode::m_lQueuedInvItems;
+  using SceneMode::m_pPenaltyEmitter;
+  using SceneMode::m_pPenaltyTimer;
 
   std::vector<std::string> calls;
   void doCommand(SmartPtr<HOItem> item, List<String> tokens) override {

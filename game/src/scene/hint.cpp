@@ -1,0 +1,195 @@
+#include "scene/hint.h"
+
+#include <algorithm>
+
+#include "anim/appearancecontrollers.h"
+#include "anim/spritecontroller.h"
+#include "core/gameapp.h"
+#include "hmprofile.h"
+#include "platform/soundsample.h"
+#include "qel2/random.h"
+#include "scene/hud.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+
+namespace {
+
+const Point kFillLow(14.0f, 728.0f);
+const Point kFillHigh(14.0f, 619.0f);
+
+void show(const SmartPtr<Sprite>& sprite, bool visible) {
+  if (sprite) sprite->setVisible(visible);
+}
+
+bool hits(const SmartPtr<Sprite>& sprite, const Point& p) { return sprite && sprite->hitTestPixels(p, 0); }
+
+}  // namespace
+
+SCSpecialLinearPath::SCSpecialLinearPath(const Point& start, const Point& end, float value, int eType)
+    : SCLinearPath(start, end, value, eType) {}
+
+bool SCSpecialLinearPath::update(float dt, SmartPtr<Sprite> sprite) {
+  HMProfile* profile = getCurrentProfile();
+  if (profile && profile->isExpertMode()) dt *= 0.66f;
+  return SCLinearPath::update(dt, sprite);
+}
+
+Hint::Hint() : m_nUsages(0), m_bEnabled(true), m_bCharged(false) { m_lTimes.add(0); }
+
+Hint::~Hint() {
+  // The fill's run calls back here.
+  if (m_pFillSprite) m_pFillSprite->clearControllers();
+  if (m_pGlowSprite) m_pGlowSprite->clearControllers();
+}
+
+void Hint::setCharged(bool charged) {
+  m_bCharged = charged;
+  if (!charged) {
+    if (m_pFillSprite) {
+      m_pFillSprite->setPosition(kFillLow);
+      m_pFillSprite->clearControllers();
+    }
+    show(m_pFillSprite, true);
+    show(m_pCoverSprite, true);
+    show(m_pEmptySprite, true);
+    if (m_pButton) m_pButton->setEnabled(false);
+    show(m_pGlowSprite, false);
+    show(m_pFullSprite, false);
+  } else {
+    show(m_pFillSprite, false);
+    show(m_pCoverSprite, false);
+    show(m_pEmptySprite, false);
+    if (m_pButton) m_pButton->setEnabled(true);
+    show(m_pFullSprite, true);
+    show(m_pGlowSprite, false);
+  }
+}
+
+void Hint::setup() {
+  QTRACE();
+  setCharged(false);
+  if (!m_bEnabled) return;
+  int t = 0;
+  if (!m_lTimes.isEmpty()) t = m_nUsages < m_lTimes.size() ? m_lTimes[m_nUsages] : m_lTimes.getTail();
+  if (t <= 0 || !m_pFillSprite) {
+    setCharged(true);
+    return;
+  }
+  SCQueue* run = new SCQueue();
+  run->add(new SCSpecialLinearPath(kFillLow, kFillHigh, static_cast<float>(t), SCLinearPath::BY_DURATION));
+  run->add(new SCCallback(this, CB_RECHARGED, 0));
+  m_pFillSprite->addController(run);
+}
+
+void Hint::used() {
+  ++m_nUsages;
+  setup();
+}
+
+SCQueue* Hint::rechargeRun() {
+  if (!m_pFillSprite) return nullptr;
+  return m_pFillSprite->findController<SCQueue>(0);
+}
+
+float Hint::getPercentage() {
+  SCQueue* run = rechargeRun();
+  if (!run || run->getControllerCount() == 0) return 100.0f;
+  return 100.0f * run->getController(0)->getTimer()->getProgress();
+}
+
+void Hint::setHintState(int usages, float percentage) {
+  QTRACE();
+  m_nUsages = usages;
+  setup();
+  if (!m_bEnabled) return;
+  if (percentage != 100.0f) {
+    // Without a run (a time of 0) the meter stays as set-up left it.
+    SCQueue* run = rechargeRun();
+    if (!run || run->getControllerCount() == 0) return;
+    SpriteController* path = run->getController(0);
+    SmartPtr<Timer> timer = path->getTimer();
+    timer->setElapsed(percentage * timer->getDuration() / 100.0f);
+    path->update(0.0f, SmartPtr<Sprite>(m_pFillSprite.get()));
+  } else {
+    setCharged(true);
+  }
+}
+
+void Hint::setEnabled(bool enabled) {
+  if (enabled == m_bEnabled) return;
+  m_bEnabled = enabled;
+  setup();
+}
+
+void Hint::reset() {
+  if (m_pFillSprite) m_pFillSprite->finishControllers();
+}
+
+bool Hint::containsPoint(const Point& p) {
+  if (m_bCharged) return hits(m_pFullSprite, p);
+  return hits(m_pEmptySprite, p) || hits(m_pButton, p) || hits(m_pFillSprite, p);
+}
+
+void Hint::onCallback(int id, intptr_t) {
+  QTRACE();
+  if (id == CB_RECHARGED) {
+    setCharged(true);
+    if (m_pGlowSprite) {
+      m_pGlowSprite->setVisible(true);
+      auto* pulse = new SCSinusoidAlpha(-0.75f, 1.0f, 0.5f, 0.0f);
+      pulse->setDuration(2.0f);
+      SCQueue* glow = new SCQueue();
+      glow->add(pulse);
+      glow->add(new SCCallback(this, CB_GLOW_DONE, 0));
+      m_pGlowSprite->addController(glow);
+    }
+    GameMode* mode = HUD::current ? HUD::current->getParentMode() : nullptr;
+    GameApp* app = GameApp::getInstance();
+    if (mode && app && app->hasResource("hint_explosion.emitter")) {
+      SmartPtr<ParticleEmitter> burst(new ParticleEmitter(mode));
+      burst->loadEmitter("hint_explosion.emitter");
+      burst->setLayer(11142);
+      burst->setPositionXY(60, 679);
+      burst->emit(50);
+      mode->addParticles(burst->detachParticles());
+    }
+    playSampleByName("hint_recharged", false, -1);
+  } else if (id == CB_GLOW_DONE) {
+    show(m_pGlowSprite, false);
+  }
+}
+
+void Hint::showHintAt(const Point& t, float r) {
+  QTRACE();
+  playSampleByName("bees", false, -1);
+  // Hints are shown while the HUD is attached, which gives the emitter.
+  if (!m_pEmitter) return;
+  m_pEmitter->setPosition(t);
+  m_pEmitter->clearBezierSegments();
+  m_pEmitter->addBezierSegment(Point(66.0f, 684.0f), Point(0.0f, std::max(t.y - 300.0f, 0.0f)),
+                               Point(t.x, std::max(t.y - 100.0f, 0.0f)), t, 1.0f, 0, r);
+  Qel::Random random;
+  const float a = static_cast<float>(random.getDouble(1.5 * r, 3.0 * r));
+  const float b = static_cast<float>(random.getDouble(r, 2.0 * r));
+  const Point top(t.x, t.y - r);
+  const Point bottom(t.x, t.y + r);
+  for (int round = 0; round < 2; ++round) {
+    m_pEmitter->addBezierSegment(top, Point(t.x + a, t.y - b), Point(t.x + a, t.y + b), bottom, 1.5f, 2, 0.0f);
+    m_pEmitter->addBezierSegment(bottom, Point(t.x - a, t.y + b), Point(t.x - a, t.y - b), top, 1.5f, 2, 0.0f);
+  }
+  m_pEmitter->setEmissionRate(20.0f);
+  m_pEmissionTimer = new Timer(2.0f, Timer::CLAMP);
+}
+
+void Hint::onUpdate(float dt) {
+  if (m_pEmitter && m_pEmissionTimer) {
+    SmartPtr<Timer> timer = m_pEmissionTimer;
+    timer->onUpdate(dt);
+    if (timer->isExpired()) {
+      m_pEmitter->setEmissionRate(0.0f);
+      m_pEmissionTimer = SmartPtr<Timer>();
+    }
+  }
+  if (m_pEmitter) m_pEmitter->onUpdate(dt);
+}

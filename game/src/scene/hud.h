@@ -1,0 +1,136 @@
+// HUD: the in-scene overlay along the bottom of the screen: the interface
+// frame, the menu and map buttons, the hint meter and the inventory bar of
+// seven visible slots that slides out of view when the mouse leaves it.
+// One HUD lives while the case map lives; the scene or puzzle on top
+// attaches it to itself, so the bar and the meter carry over.
+#pragma once
+
+#include <cstdint>
+
+#include "core/callbacktrigger.h"
+#include "core/timer.h"
+#include "graphics/sprite.h"
+#include "hocore/hostructs.h"
+#include "qel2/hash.h"
+#include "qel2/list.h"
+#include "qel2/str.h"
+#include "scene/hint.h"
+#include "ui/custombutton.h"
+#include "ui/label.h"
+#include "ui/lightweightmode.h"
+
+class SceneMode;
+
+// One slot of the inventory bar.
+struct HUDInvItem {
+  Qel::String m_sName;
+  Qel::SmartPtr<Sprite> m_pSprite;
+  Qel::SmartPtr<Label> m_pLabel;
+  Qel::SmartPtr<HOItem> m_pItem;
+};
+
+// A sprite with a callback that lets every click through.
+class ClickSprite : public Sprite, public CallbackTrigger {
+ public:
+  bool onMouseButtonUp(int button) override;
+};
+
+class HUD : public LightweightMode {
+ public:
+  // Callback ids.
+  static constexpr int CB_BAR_DONE = 7001;
+  static constexpr int CB_SLOT_FADED = 7002;
+  static constexpr int CB_HIDE = 7003;
+  static constexpr int CB_HINT = 7004;
+  static constexpr int CB_LEFT = 7005;
+  static constexpr int CB_RIGHT = 7006;
+
+  // Bar states.
+  static constexpr int BAR_HIDDEN = 0;
+  static constexpr int BAR_SHOWN = 1;
+  static constexpr int BAR_SLIDING_OUT = 2;
+  static constexpr int BAR_SLIDING_IN = 3;
+
+  static constexpr int VISIBLE_SLOTS = 7;
+
+  // The one HUD of the case map, null when none.
+  static HUD* current;
+
+  HUD();
+  ~HUD() override;
+
+  bool onKeyDown(int key, int modifiers) override;
+  bool onMouseMove(int x, int y) override;
+  bool onMouseButtonUp(int button, int x, int y) override;
+  void setupUI() override;
+  void onAttached() override;
+  void onDetached() override;
+  void onCallback(int id, intptr_t value) override;
+  void onUpdate(float dt) override;
+
+  void setSceneMode(SceneMode* scene) { m_pSceneMode = scene; }
+  SceneMode* getSceneMode() const { return m_pSceneMode; }
+
+  void setupInventory(const Qel::List<Qel::SmartPtr<HOItem>>& items, const Qel::Hash<Qel::String, int>& counts);
+  void addInventoryItem(Qel::SmartPtr<HOItem> item, bool noFadeIn, bool pulse);
+  void removeInventoryItem(Qel::SmartPtr<HOItem> item);
+  void updateInventoryItem(Qel::SmartPtr<HOItem> item, int count);
+  bool moveInvFirstPosition(const char* itemName);
+  void collapseItems();
+  void moveInventory(int direction, bool instant);
+  void setLock(bool lock, int direction);
+  bool containsPoint(const Point& p);
+
+  // Hint meter.
+  void setHintTimes(const Qel::List<int>& seconds) { m_pHint->setTimes(seconds); }
+  void setHintState(int usages, float percentage) { m_pHint->setHintState(usages, percentage); }
+  float getHintPercentage() { return m_pHint->getPercentage(); }
+  int getHintUsages() const { return m_pHint->getUsages(); }
+  bool isHintEnabled() const { return m_pHint->isEnabled(); }
+  void setHintEnabled(bool enabled) { m_pHint->setEnabled(enabled); }
+  void resetHint() { m_pHint->reset(); }
+  void showHint(Qel::SmartPtr<HOItem> item);
+  void showHint(Qel::SmartPtr<Sprite> sprite);
+  void showHint(const Point& centre, float radius) { m_pHint->showHintAt(centre, radius); }
+  // Asks the scene or puzzle the HUD is attached to for a hint.
+  bool triggerHint();
+
+  // For the tests and the scenes.
+  Hint* getHint() const { return m_pHint; }
+  int getBarState() const { return m_nBarState; }
+  int getScroll() const { return m_nScroll; }
+  Point getOffset() const { return m_ptOffset; }
+  bool isLocked() const { return m_bLocked; }
+  const Qel::List<HUDInvItem*>& getItems() const { return m_lItems; }
+  // The slot shown for the name (a fading slot has left the table).
+  HUDInvItem* findItem(const char* name) const;
+  Qel::SmartPtr<ClickSprite> getInventoryFrame() const { return m_pInventoryFrame; }
+  Qel::SmartPtr<CustomButton> getLeftArrow() const { return m_pLeftArrow; }
+  Qel::SmartPtr<CustomButton> getRightArrow() const { return m_pRightArrow; }
+  Qel::SmartPtr<Timer> getHideTimer() const { return m_pHideTimer; }
+
+ protected:
+  void addInventorySprite(Qel::SmartPtr<Sprite> sprite, int offsetY);
+  HUDInvItem* createInvItem(const char* name);
+  void updateTooltips();
+  bool updateTooltip(Qel::SmartPtr<Sprite> sprite);
+  void deleteSlot(HUDInvItem* slot);
+
+ private:
+  Qel::List<Qel::SmartPtr<Sprite>> m_lSlidingSprites;
+  Qel::SmartPtr<ClickSprite> m_pInventoryFrame;
+  int m_nBarState;
+  Qel::SmartPtr<CustomButton> m_pLeftArrow;
+  Qel::SmartPtr<CustomButton> m_pRightArrow;
+  int m_nScroll;
+  Qel::List<HUDInvItem*> m_lItems;  // owned
+  Qel::Hash<Qel::String, HUDInvItem*> m_hItems;
+  Hint* m_pHint;  // owned
+  Qel::SmartPtr<Timer> m_pHideTimer;
+  Point m_ptOffset;
+  SceneMode* m_pSceneMode;  // not owned
+  bool m_bLocked;
+};
+
+// Fills the case map's HUD hooks where they are empty.
+void registerHUD();

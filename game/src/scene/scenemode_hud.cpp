@@ -1,0 +1,273 @@
+// SceneMode with the HUD: attaching it, the inventory bar kept in step
+// with the core's inventory (queued additions, counts, flying items), the
+// scene's mouse and keys, hints and the wrong-click penalty.
+#include "anim/motioncontrollers.h"
+#include "anim/spritecontroller.h"
+#include "core/gameapp.h"
+#include "hmapp.h"
+#include "hmcursormanager.h"
+#include "hmprofile.h"
+#include "hmtipmanager.h"
+#include "platform/soundsample.h"
+#include "qel2/error.h"
+#include "scene/hud.h"
+#include "scene/scenemode.h"
+#include "hocore/scopeeffect.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+using Qel::notNULL;
+
+namespace {
+
+const char* const kHoverCursors[] = {"cursor-examine", "cursor-gears", "cursor-zoomin", "cursor-left",
+                                     "cursor-right",   "cursor-up",    "cursor-down"};
+
+const Point kBarLanding(232.0f, 722.0f);
+
+void setCursor(const char* name, bool on) {
+  HMCursorManager* cursors = getCursorManager();
+  if (cursors && cursors->hasContext(name)) cursors->setContext(name, on);
+}
+
+// A copy of the cached picture sharing its pixels, centred on its pixels.
+SmartPtr<Image> flightPicture(const char* imageName) {
+  SmartPtr<Image> picture = GameApp::getInstance()->getImage(imageName)->clone(false);
+  picture->alignInsPoint(Image::ALIGN_DATA | Image::ALIGN_VCENTER | Image::ALIGN_HCENTER);
+  return picture;
+}
+
+HMTipManager* tipManager() {
+  HMProfile* profile = getCurrentProfile();
+  return profile ? profile->getTipManager() : nullptr;
+}
+
+}  // namespace
+
+List<int> sceneHintTimes() {
+  List<int> times;
+  for (int t = 30; t <= 120; t += 10) times.add(t);
+  return times;
+}
+
+void SceneMode::attachHUD() {
+  QTRACE();
+  HUD* hud = HUD::current;
+  if (!hud) return;
+  hud->attach(this);
+  hud->setSceneMode(this);
+  hud->setHintTimes(sceneHintTimes());
+  hud->setHintState(m_nHintUsages, m_fHintPercentage);
+  hud->setHintEnabled(true);
+}
+
+void SceneMode::detachHUD() {
+  HUD* hud = HUD::current;
+  if (!hud || hud->getParentMode() != static_cast<GameMode*>(this)) return;
+  hud->setSceneMode(nullptr);
+  hud->detach();
+}
+
+// --- inventory ---
+
+void SceneMode::cmdAddToInventory(const char* name) { cmdAddToInventory(name, false); }
+
+void SceneMode::cmdAddToInventory(const char* name, bool pulse) {
+  QTRACE();
+  if (m_bQueueAddedInvItems && !m_bCollectingInvItems) {
+    m_lQueuedInvItems.add(String(name));
+    return;
+  }
+  HiddenObjectCore::cmdAddToInventory(name);
+  SmartPtr<HOItem> item = m_hItems.get(String(name));
+  if (HUD* hud = HUD::current) {
+    hud->moveInventory(1, false);
+    hud->addInventoryItem(item, false, pulse);
+  }
+}
+
+void SceneMode::cmdIncrementInventory(const char* name) { cmdIncrementInventory(name, false); }
+
+void SceneMode::cmdIncrementInventory(const char* name, bool pulse) {
+  QTRACE();
+  if (m_bQueueAddedInvItems && !m_bCollectingInvItems) {
+    m_lQueuedIncItems.add(String(name));
+    return;
+  }
+  SmartPtr<HOItem> item = m_hItems.get(String(name));
+  const String& key = item->sName;
+  if (m_hInventoryCounts.hasKey(key)) {
+    m_hInventoryCounts.set(key, m_hInventoryCounts.get(key) + 1);
+  } else {
+    if (m_hInventory.hasKey(key))
+      QTHROWF(Qel::FatalErrorException,
+              "Inventory Item: %s, being incremented after normally added. Just use incrementInventoryItem.",
+              key.getChars());
+    m_hInventoryCounts.set(key, 1);
+    cmdAddToInventory(name, pulse);
+  }
+  if (HUD* hud = HUD::current) {
+    hud->moveInventory(1, false);
+    hud->updateInventoryItem(item, m_hInventoryCounts.get(key));
+  }
+}
+
+void SceneMode::cmdRemoveFromInventory(const char* name) {
+  QTRACE();
+  HiddenObjectCore::cmdRemoveFromInventory(name);
+  if (HUD* hud = HUD::current) hud->removeInventoryItem(m_hItems.get(String(name)));
+}
+
+void SceneMode::cmdAddToInventoryFly(const char* imageName, Point from, const char* firstName) {
+  QTRACE();
+  QASSERT(notNULL(m_pProcessingItem));
+  SmartPtr<Sprite> sprite(new Sprite(flightPicture(imageName), from, 11144));
+  addSprite(sprite);
+  SCQueue* flight = new SCQueue();
+  flight->add(new SCVerticalParabola(from, kBarLanding, 722.0f, 1.0f));
+  flight->add(new SCCallback(this, CB_COMMAND_DONE, reinterpret_cast<intptr_t>(m_pProcessingItem.get())));
+  flight->add(new SCCallback(this, CB_FOUND_FOLLOWUP_DONE, 0));
+  flight->add(new SCRemove());
+  sprite->addController(flight);
+  if (HUD* hud = HUD::current) {
+    hud->moveInventory(1, false);
+    if (firstName) hud->moveInvFirstPosition(firstName);
+  }
+}
+
+void SceneMode::cmdFlyItem(const char* imageName, Point from, Point to) {
+  QTRACE();
+  ++m_nPendingFoundEvents;
+  SmartPtr<Sprite> sprite(new Sprite(flightPicture(imageName), from, 10011));
+  addSprite(sprite);
+  SCQueue* flight = new SCQueue();
+  flight->add(new SCVerticalParabola(from, to, 100.0f, 1.0f));
+  flight->add(new SCCallback(this, CB_COMMAND_DONE, reinterpret_cast<intptr_t>(m_pProcessingItem.get())));
+  flight->add(new SCRemove());
+  sprite->addController(flight);
+}
+
+void SceneMode::doFindInvItems() {
+  QTRACE();
+  m_bCollectingInvItems = true;
+  List<String> held;
+  for (int i = 0; i < m_lInventory.size(); ++i) held.add(m_lInventory[i]->sName);
+  for (int i = 0; i < m_lQueuedInvItems.size(); ++i) cmdAddToInventory(m_lQueuedInvItems[i].getChars(), true);
+  List<String> added = m_lQueuedInvItems;
+  for (int i = 0; i < m_lQueuedIncItems.size(); ++i) {
+    const String name = m_lQueuedIncItems[i];
+    if (!added.containsValue(name) && !held.containsValue(name)) {
+      added.add(name);
+      cmdIncrementInventory(name.getChars(), true);
+    } else {
+      cmdIncrementInventory(name.getChars());
+    }
+  }
+  if (added.isEmpty()) {
+    onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(m_pProcessingItem.get()));
+    return;
+  }
+  if (HUD* hud = HUD::current) hud->setLock(true, 1);
+  playSampleByName("collect_object_inventory", false, -1);
+  // Only the one "%d" is a format: any other "%" stays as it stands.
+  String text(GameMode::getApp()->getString("HOSFindInvItems"));
+  const int at = text.find("%d", 0);
+  if (at >= 0)
+    text = text.left(at) + String::format("%d", added.size()) + text.mid(at + 2);
+  m_lQueuedInvItems.clear();
+  m_lQueuedIncItems.clear();
+  doDialog(text.getChars(), "", nullptr, false);
+}
+
+// --- mouse and keys ---
+
+bool SceneMode::onKeyDown(int key, int) {
+  if (key == 27) {
+    if (m_nSceneType != TYPE_HIDDENOBJECTS || m_pCloseButton) {
+      openInGameMenu(this);
+      return true;
+    }
+    return false;
+  }
+  if (key == 'e') {
+    if (HMProfile* profile = getCurrentProfile()) profile->setExpertMode(!profile->isExpertMode());
+    return false;
+  }
+  return false;
+}
+
+bool SceneMode::onMouseMove(int x, int y) {
+  HiddenObjectCore::onMouseMove(x, y);
+  for (const char* name : kHoverCursors) setCursor(name, false);
+  const Point p(static_cast<float>(x), static_cast<float>(y));
+  if (HUD::current && HUD::current->containsPoint(p)) {
+    setCursor("HMHud", true);
+  } else {
+    setCursor("HMHud", false);
+    SmartPtr<HOItem> item = hitTest(p, List<int>(HO_INVENTORY, HO_SCENEITEM));
+    if (item && item->hTags.hasKey("cursor")) setCursor(item->hTags.get("cursor").lower().getChars(), true);
+  }
+  if (getCurrentItem()) updateScopeEffect();
+  return true;
+}
+
+bool SceneMode::onMouseButtonUp(int button, int x, int y) {
+  if (m_bBusy || m_nEndSoundState == 1) return false;
+  if (getCurrentItem() && HUD::current &&
+      HUD::current->containsPoint(Point(static_cast<float>(x), static_cast<float>(y)))) {
+    setCurrentItem(SmartPtr<HOItem>());
+    return true;
+  }
+  return HiddenObjectCore::onMouseButtonUp(button, x, y);
+}
+
+bool SceneMode::onMouseButtonDown(int, int, int) { return false; }
+
+// --- hints, scope and penalty ---
+
+bool SceneMode::triggerHint() { return showRandomHint(); }
+
+void SceneMode::showHint(SmartPtr<HOItem> item) {
+  QTRACE();
+  if (HMTipManager* tips = tipManager()) tips->setTipShown("TipInactivity", true);
+  if (HUD::current) HUD::current->showHint(item);
+}
+
+void SceneMode::showScopeEffect(bool on) {
+  for (int i = 0; i < m_lScopeEffects.size(); ++i) m_lScopeEffects[i]->setVisible(on);
+}
+
+bool SceneMode::isScopeEffectOn() { return m_bScopeEffect && !m_lScopeEffects.isEmpty(); }
+
+bool SceneMode::addClickTime() {
+  QTRACE();
+  if (HUD::current && HUD::current->containsPoint(m_ptLastClick)) return false;
+  playSampleByName("wrong_click", false, -1);
+  return HiddenObjectCore::addClickTime();
+}
+
+void SceneMode::doPenalty() {
+  QTRACE();
+  HiddenObjectCore::doPenalty();
+  if (HMTipManager* tips = tipManager()) tips->showTipOnce(true, "TipPenalty", nullptr);
+  if (!m_pPenaltyTimer) {
+    showPenaltyEffect();
+    m_pPenaltyTimer = new Timer(5.0f, 0);
+  } else {
+    m_pPenaltyTimer->restart();
+  }
+  playSampleByName("click_penalty", false, -1);
+}
+
+void SceneMode::showPenaltyEffect() {
+  QTRACE();
+  if (!m_pPenaltyEmitter) {
+    m_pPenaltyEmitter = new ParticleEmitter(this);
+    // A pack without the effect file still plays the penalty.
+    if (GameMode::getApp()->hasResource("penalty.emitter")) m_pPenaltyEmitter->loadEmitter("penalty.emitter");
+    m_pPenaltyEmitter->setLayer(11018);
+    m_pPenaltyEmitter->setPositionXY(512, 768);
+  }
+  addUpdateTarget(m_pPenaltyEmitter.get());
+}

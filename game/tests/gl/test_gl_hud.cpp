@@ -1,0 +1,183 @@
+// The HUD over a scene drawn by the OpenGL driver on a virtual X server:
+// three slots with a count, the bar slid out, and the moon meter charged
+// and half recharged behind its stencil mask.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/glvideodriver.h"
+#include "qel2/error.h"
+#include "scene/hudtestkit.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+const Rgb kBackground{20, 40, 60};
+const Rgb kFrame{74, 56, 40};
+const Rgb kHudBack{30, 20, 40};
+const Rgb kEmptyMoon{30, 34, 60};
+const Rgb kFullMoon{255, 238, 170};
+const Rgb kFill{0, 200, 255};
+
+gametest::Files hudFiles() {
+  gametest::Files files = hudtest::hudPictures();
+  auto solid = [&](const char* name, int w, int h, Color c) {
+    files[std::string(name) + ".png"] = imagetest::makePng(w, h, 6, imagetest::solid(c));
+  };
+  solid("bg", 1024, 768, Color(kBackground.r, kBackground.g, kBackground.b, 255));
+  solid("inv1", 40, 30, Color(200, 20, 20, 255));
+  solid("inv2", 40, 30, Color(20, 200, 20, 255));
+  solid("inv3", 40, 30, Color(20, 20, 200, 255));
+  solid("moon_fill_1", 92, 110, Color(kFill.r, kFill.g, kFill.b, 255));
+  // A ring: the fill shows through its inside.
+  files["moon_cover.png"] = imagetest::makePng(100, 104, 6, [](int x, int y) {
+    bool ring = x < 4 || y < 4 || x >= 96 || y >= 100;
+    return ring ? Color(200, 190, 150, 255) : Color(0, 0, 0, 0);
+  });
+  files["hud.hos"] = "Background bg\nGroup Inv\nClass inventory\nItem Inv1\nItem Inv2\nItem Inv3\nEndGroup\n";
+  return files;
+}
+
+class GLHudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.writePacks(dialogtest::dialogPacks(hudFiles()));
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    app = new HMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    app->setFullscreen(false);
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
+    HMProfile* profile = store->createProfile("Ann");
+    profile->setCurrentCase(profile->getCases()[1]);
+    setCurrentProfile(profile);
+    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
+    ASSERT_NE(video, nullptr);
+    hud = new HUD();
+    HUD::current = hud;
+    base = new GameMode();
+    base->addFlags(GameMode::FLAG_CLEAR);
+    app->pushMode(base);
+    scene = new SceneMode("hud.hos");
+    app->pushMode(scene);
+  }
+  void TearDown() override {
+    delete hud;
+    HUD::current = nullptr;
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
+    delete app;
+    closeLogFile();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      int next = static_cast<int>(app->getTicks());
+      int last = next - 20;
+      app->frameStep(last, next, false);
+    }
+  }
+  void draw() {
+    int width = 0, height = 0;
+    ASSERT_TRUE(video->readFrame(rgba, width, height));
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+  }
+  Rgb at(int x, int y) {
+    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 3) {
+    Rgb p = at(x, y);
+    if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+        std::abs(p.b - want.b) <= tolerance)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << p.r << ", " << p.g << ", "
+                                         << p.b << "), not (" << want.r << ", " << want.g << ", " << want.b << ")";
+  }
+
+  TempHome home;
+  gametest::GameFolder folder;
+  HMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  GLVideoDriver* video = nullptr;
+  HUD* hud = nullptr;
+  GameMode* base = nullptr;
+  SceneMode* scene = nullptr;
+  std::vector<uint8_t> rgba;
+};
+
+TEST_F(GLHudTest, ThreeSlotsAndACount) {
+  hud->setLock(true, 1);
+  scene->cmdAddToInventory("inv1");
+  scene->cmdAddToInventory("inv2");
+  scene->cmdIncrementInventory("inv3");
+  scene->cmdIncrementInventory("inv3");
+  frames(80);
+  draw();
+  EXPECT_TRUE(pixelIs(232, 712, {20, 20, 200}));
+  EXPECT_TRUE(pixelIs(324, 722, {20, 200, 20}));
+  EXPECT_TRUE(pixelIs(416, 722, {200, 20, 20}));
+  EXPECT_TRUE(pixelIs(508, 722, kFrame));
+  EXPECT_TRUE(pixelIs(500, 300, kBackground));
+  // The "x2" label below the first slot: text pixels of its own colour.
+  SmartPtr<Label> label = hud->findItem("inv3")->m_pLabel;
+  ASSERT_TRUE(label);
+  Rect r = label->getContentBounds();
+  ASSERT_GT(r.getWidth(), 0);
+  int text = 0;
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, 768); ++y)
+    for (int x = std::max(r.left, 0); x < std::min(r.right, 1024); ++x) {
+      Rgb p = at(x, y);
+      const bool behind = (std::abs(p.r - 20) <= 3 && std::abs(p.g - 20) <= 3 && std::abs(p.b - 200) <= 3) ||
+                          (std::abs(p.r - kFrame.r) <= 3 && std::abs(p.g - kFrame.g) <= 3 && std::abs(p.b - kFrame.b) <= 3);
+      text += !behind;
+    }
+  EXPECT_GT(text, 10);
+}
+
+TEST_F(GLHudTest, TheBarSlidesOut) {
+  frames(2);
+  draw();
+  EXPECT_TRUE(pixelIs(500, 700, kFrame));
+  EXPECT_TRUE(pixelIs(500, 760, kFrame));
+  frames(90);
+  draw();
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  EXPECT_TRUE(pixelIs(500, 700, kBackground));
+  EXPECT_TRUE(pixelIs(500, 760, kHudBack));
+}
+
+TEST_F(GLHudTest, MeterChargedAndHalfRecharged) {
+  hud->resetHint();
+  frames(2);
+  draw();
+  EXPECT_TRUE(pixelIs(50, 650, kFullMoon));
+  EXPECT_TRUE(pixelIs(50, 700, kFullMoon));
+  hud->setHintState(0, 50.0f);
+  frames(1);
+  draw();
+  // The fill stands half-way up, cut to the mask; the empty moon above it.
+  EXPECT_TRUE(pixelIs(50, 700, kFill));
+  EXPECT_TRUE(pixelIs(50, 680, kFill));
+  EXPECT_TRUE(pixelIs(50, 640, kEmptyMoon));
+  EXPECT_TRUE(pixelIs(50, 727, kEmptyMoon));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The hint meter: recharge times from the list (the last repeats), expert
+// mode, percentages and restored states, the recharged effect, a disabled
+// meter's tip, and the bees' path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hmtipmode.h"
+#include "puzzles/puzzle.h"
+#include "hudtestkit.h"
+
+using namespace hudtest;
+
+namespace {
+
+class HintTest : public HudTest {
+ protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    beginHud();
+    hud->attach(map);
+    hint = hud->getHint();
+  }
+  List<int> times(std::initializer_list<int> seconds) {
+    List<int> list;
+    for (int s : seconds) list.add(s);
+    return list;
+  }
+  // Seconds of 0.1 s steps until the meter is charged (at most limit).
+  float secondsToCharge(float limit) {
+    float t = 0.0f;
+    while (!hint->isCharged() && t < limit) {
+      step(0.1f);
+      t += 0.1f;
+    }
+    return t;
+  }
+  Hint* hint = nullptr;
+};
+
+TEST_F(HintTest, RechargeTimesFromTheList) {
+  const struct {
+    std::initializer_list<int> list;
+    int usages;
+    bool expert;
+    float seconds;
+  } cases[] = {
+      {{0}, 0, false, 0.0f},          {{30, 40}, 0, false, 30.0f}, {{30, 40}, 1, false, 40.0f},
+      {{30, 40}, 5, false, 40.0f},    {{30, 40}, 5, true, 40.0f / 0.66f}, {{0, 20}, 0, false, 0.0f},
+      {{0, 20}, 1, false, 20.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.usages) + (c.expert ? " expert" : ""));
+    profile->setExpertMode(c.expert);
+    hud->setHintTimes(times(c.list));
+    hud->setHintState(c.usages, 0.0f);
+    EXPECT_EQ(hud->getHintUsages(), c.usages);
+    EXPECT_NEAR(secondsToCharge(200.0f), c.seconds, 0.25f);
+    EXPECT_TRUE(hint->isCharged());
+  }
+}
+
+TEST_F(HintTest, InitialListChargesAtOnce) {
+  EXPECT_TRUE(hint->isCharged());
+  EXPECT_FLOAT_EQ(hud->getHintPercentage(), 100.0f);
+}
+
+TEST_F(HintTest, PercentageHalfWayAndRestoredStates) {
+  hud->setHintTimes(times({30, 40}));
+  hud->setHintState(0, 0.0f);
+  step(0.5f, 30);
+  EXPECT_NEAR(hud->getHintPercentage(), 50.0f, 0.01f);
+  EXPECT_NEAR(hint->getFillSprite()->getPosition().y, 673.5f, 0.01f);
+
+  // Restoring 50 % puts the fill half-way at once.
+  hud->setHintState(1, 50.0f);
+  EXPECT_FALSE(hint->isCharged());
+  EXPECT_NEAR(hud->getHintPercentage(), 50.0f, 0.01f);
+  EXPECT_NEAR(hint->getFillSprite()->getPosition().y, 673.5f, 0.01f);
+  EXPECT_NEAR(secondsToCharge(100.0f), 20.0f, 0.25f);
+
+  // Restoring 100 % shows the full moon; the recharged effect follows a
+  // whole recharge time later.
+  hud->setHintState(0, 100.0f);
+  EXPECT_TRUE(hint->isCharged());
+  step(0.5f, 58);
+  const int sounds = app->audio->starts;
+  const int particles = map->getParticles().size();
+  EXPECT_FALSE(hint->getFillSprite()->isVisible());
+  step(0.5f, 3);
+  // The sample "hint_recharged", the glow and the burst.
+  EXPECT_EQ(app->audio->starts, sounds + 1);
+  EXPECT_TRUE(hud->getHint()->isCharged());
+  EXPECT_EQ(map->getParticles().size(), particles + 50);
+}
+
+TEST_F(HintTest, ChargedAndEmptyLooks) {
+  hud->setHintTimes(times({30}));
+  hud->setHintState(0, 0.0f);
+  const SmartPtr<Sprite> fill = hint->getFillSprite();
+  EXPECT_TRUE(fill->isVisible());
+  EXPECT_EQ(fill->getPosition(), Point(14.0f, 728.0f));
+  hud->resetHint();
+  step(0.1f);
+  EXPECT_TRUE(hint->isCharged());
+  EXPECT_FALSE(fill->isVisible());
+  EXPECT_EQ(fill->getPosition(), Point(14.0f, 619.0f));
+  hud->setHintEnabled(false);
+  EXPECT_FALSE(hint->isCharged());
+  EXPECT_FLOAT_EQ(hud->getHintPercentage(), 100.0f);
+  EXPECT_FALSE(hud->triggerHint());
+}
+
+TEST_F(HintTest, DisabledMeterOffersItsTipOnce) {
+  hud->setHintEnabled(false);
+  EXPECT_FALSE(hud->onMouseButtonUp(1, 50, 650));
+  EXPECT_NE(dynamic_cast<HMTipMode*>(app->getTopMode()), nullptr);
+  EXPECT_TRUE(profile->getTipManager()->isTipShown("TipHintRecharging"));
+  app->getTopMode()->endMode();
+  EXPECT_FALSE(hud->onMouseButtonUp(1, 50, 650));
+  EXPECT_EQ(app->getTopMode(), map);
+  // Away from the moon nothing is offered.
+  profile->getTipManager()->setTipShown("TipHintRecharging", false);
+  EXPECT_FALSE(hud->onMouseButtonUp(1, 500, 300));
+  EXPECT_EQ(app->getTopMode(), map);
+}
+
+TEST_F(HintTest, BeesFlyToTheTargetAndCircleItTwice) {
+  auto* tall = new Sprite(app->createImage(10, 31, false), 400, 300, 5);
+  SmartPtr<Sprite> tallTarget(tall);
+  map->addSprite(tallTarget);
+  hud->showHint(tallTarget);
+  SmartPtr<ParticleEmitter> bees = hint->getEmitter();
+  ASSERT_TRUE(bees);
+  ASSERT_EQ(bees->getBezierSegmentCount(), 5);
+  const BezierSegmentInfo* flight = bees->getBezierSegment(0);
+  EXPECT_EQ(flight->p1, Point(66.0f, 684.0f));
+  EXPECT_FLOAT_EQ(flight->adjustValue, 15.0f);
+  const Point t = flight->p4;
+  EXPECT_EQ(flight->p2, Point(0.0f, std::max(t.y - 300.0f, 0.0f)));
+  for (int i = 1; i < 5; ++i) {
+    const BezierSegmentInfo* circle = bees->getBezierSegment(i);
+    EXPECT_FLOAT_EQ(circle->duration, 1.5f);
+    EXPECT_EQ(circle->adjustMode, 2);
+    EXPECT_FLOAT_EQ(std::fabs(circle->p1.y - t.y), 15.0f);
+  }
+  EXPECT_FLOAT_EQ(bees->getEmissionRate(), 20.0f);
+  step(0.5f, 4);
+  EXPECT_FLOAT_EQ(bees->getEmissionRate(), 0.0f);
+  EXPECT_FALSE(hint->getEmissionTimer());
+
+  hud->showHint(Point(300.0f, 50.0f), 40.0f);
+  EXPECT_EQ(bees->getBezierSegment(0)->p3, Point(300.0f, 0.0f));
+  EXPECT_FLOAT_EQ(bees->getBezierSegment(0)->adjustValue, 40.0f);
+}
+
+TEST_F(HintTest, SpecialPathRunsSlowerInExpertMode) {
+  SmartPtr<Sprite> sprite(new Sprite(app->getImage("inv1"), 0, 0, 5));
+  map->addSprite(sprite);
+  profile->setExpertMode(true);
+  sprite->addController(new SCSpecialLinearPath(Point(0, 0), Point(100, 0), 1.0f, 0));
+  step(0.5f);
+  EXPECT_NEAR(sprite->getPosition().x, 33.0f, 0.01f);
+  profile->setExpertMode(false);
+  step(0.5f);
+  EXPECT_NEAR(sprite->getPosition().x, 83.0f, 0.01f);
+}
+
+// A puzzle module that answers hints as told.
+class HintModule : public PuzzleListener {
+ public:
+  explicit HintModule(Puzzle* puzzle) : PuzzleListener(puzzle) {}
+  bool triggerHint() override {
+    ++asked;
+    return answer;
+  }
+  bool answer = true;
+  int asked = 0;
+};
+
+TEST_F(HintTest, OverAPuzzleTheHintGoesToThePuzzle) {
+  hud->detach();
+  // Built, not begun: it reads no tree.
+  auto* puzzle = new Puzzle("p.tree");
+  {
+    HintModule module(puzzle);
+    hud->attach(puzzle);
+    hud->setHintTimes(times({30}));
+    hud->setHintState(0, 100.0f);
+    ASSERT_TRUE(hint->isCharged());
+    // The hint button of the full moon.
+    hud->onCallback(HUD::CB_HINT, -1);
+    EXPECT_EQ(module.asked, 1);
+    EXPECT_EQ(hud->getHintUsages(), 1);
+    EXPECT_FALSE(hint->isCharged());
+    hud->resetHint();
+    module.answer = false;
+    EXPECT_FALSE(hud->triggerHint());
+    EXPECT_EQ(module.asked, 2);
+    EXPECT_TRUE(hint->isCharged());
+    hud->detach();
+  }
+  delete puzzle;
+}
+
+}  // namespace

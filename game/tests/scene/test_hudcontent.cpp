@@ -1,0 +1,203 @@
+// The sample case with the HUD: its art from the built packs, an item that
+// flies into the bar, is picked from it and used in the scene, a hint from
+// the moon, and the mill's cupboard close-up whose finds are handed out
+// together.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "hmdialog.h"
+#include "hmprofile.h"
+#include "platform/sdlttffont.h"
+#include "qel2/error.h"
+#include "scene/hud.h"
+#include "scene/scenemode.h"
+#include "ui/theme.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "<class>: <message>" of what the call raised, "" when nothing.
+std::string failure(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Qel::Exception& e) {
+    return std::string(e.getClassName()) + ": " + e.getMessage();
+  }
+  return "";
+}
+
+class HudContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new gametest::TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
+    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
+    profile = store->createProfile("Ann");
+    profile->setTipsEnabled(false);
+    profile->setCurrentCase(profile->getCases()[1]);
+    setCurrentProfile(profile);
+    hud = new HUD();
+    HUD::current = hud;
+    app->pushMode(new GameMode());
+  }
+  void TearDown() override {
+    delete hud;
+    HUD::current = nullptr;
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+  SceneMode* enter(const char* file) {
+    auto* scene = new SceneMode(file);
+    app->pushMode(scene);
+    steps(0.1f, 6);
+    return scene;
+  }
+  void steps(float dt, int n) {
+    for (int i = 0; i < n; ++i) app->update(dt);
+  }
+  // A click through the application, as the platform delivers it.
+  void click(Point p) {
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    app->dispatchMouseMove(x, y, true);
+    app->dispatchMouseButtonDown(1, x, y);
+    app->dispatchMouseButtonUp(1, x, y);
+  }
+  // A point on the sprite's picture, nearest its centre.
+  Point centreOf(const SmartPtr<Sprite>& sprite) {
+    const Rect r = sprite->getContentBounds();
+    const Point c = r.getCenter();
+    for (int d = 0; d < 40; ++d)
+      for (int dy = -d; dy <= d; ++dy)
+        for (int dx = -d; dx <= d; ++dx) {
+          Point p(c.x + dx, c.y + dy);
+          if (sprite->hitTestPixels(p, 128)) return p;
+        }
+    return c;
+  }
+  Point itemAt(SceneMode* scene, const char* name) { return centreOf(scene->getItem(name)->pSprite); }
+  Point slotOf(const char* name) {
+    HUDInvItem* slot = hud->findItem(name);
+    return slot ? centreOf(slot->m_pSprite) : Point(-1.0f, -1.0f);
+  }
+
+  TempHome home;
+  fs::path m_old;
+  gametest::TestHMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  HMProfile* profile = nullptr;
+  HUD* hud = nullptr;
+};
+
+TEST_F(HudContentTest, TheBridgesRopeIsPickedFromTheBarAndUsedOnThePost) {
+  SceneMode* scene = enter("c01_01a.hos");
+  ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(scene));
+  // The art: the bar's frame is under the mouse at the bottom, not above.
+  EXPECT_TRUE(hud->containsPoint(Point(500.0f, 720.0f)));
+  EXPECT_FALSE(hud->containsPoint(Point(500.0f, 300.0f)));
+  EXPECT_FALSE(hud->getInventoryFrame()->hitTestContent(Point(500.0f, 300.0f)));
+
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  ASSERT_NE(hud->findItem("rope"), nullptr);
+  EXPECT_EQ(hud->findItem("rope")->m_pSprite->getPosition(), Point(232.0f, 722.0f));
+
+  click(slotOf("rope"));
+  ASSERT_TRUE(scene->getCurrentItem());
+  EXPECT_EQ(scene->getCurrentItem()->sName, Qel::String("rope"));
+  click(itemAt(scene, "post"));
+  steps(0.1f, 3);
+  EXPECT_FALSE(scene->getCurrentItem());
+  EXPECT_EQ(hud->findItem("rope"), nullptr);
+  steps(0.1f, 15);
+  EXPECT_TRUE(hud->getItems().isEmpty());
+}
+
+TEST_F(HudContentTest, AHintFromTheMoon) {
+  SceneMode* scene = enter("c01_01a.hos");
+  (void)scene;
+  EXPECT_FALSE(hud->getHint()->isCharged());
+  hud->resetHint();
+  steps(0.1f, 1);
+  ASSERT_TRUE(hud->getHint()->isCharged());
+  click(Point(60.0f, 670.0f));
+  EXPECT_EQ(hud->getHintUsages(), 1);
+  EXPECT_FALSE(hud->getHint()->isCharged());
+  ASSERT_TRUE(hud->getHint()->getEmitter());
+  EXPECT_EQ(hud->getHint()->getEmitter()->getBezierSegmentCount(), 5);
+  steps(0.1f, 10);
+  EXPECT_GT(scene->getParticles().size() + hud->getHint()->getEmitter()->getParticleCount(), 0);
+}
+
+TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {
+  SceneMode* mill = enter("c01_02a.hos");
+  EXPECT_EQ(failure([&] { click(itemAt(mill, "cupboard")); }), "");
+  steps(0.1f, 8);
+  auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+  ASSERT_NE(cupboard, nullptr);
+  ASSERT_NE(cupboard, mill);
+  EXPECT_EQ(hud->getParentMode(), static_cast<GameMode*>(cupboard));
+  // The finds are queued: nothing reaches the bar before the collection.
+  click(itemAt(cupboard, "rag"));
+  steps(0.1f, 20);
+  EXPECT_TRUE(hud->getItems().isEmpty());
+  click(itemAt(cupboard, "jar"));
+  for (int i = 0; i < 60 && !cupboard->getDialog(); ++i) steps(0.1f, 1);
+  ASSERT_TRUE(cupboard->getDialog());
+  EXPECT_EQ(std::string(cupboard->getDialog()->getText().getChars()), "none|2 new things are in your bag.");
+  EXPECT_TRUE(hud->isLocked());
+  ASSERT_NE(hud->findItem("nail"), nullptr);
+  EXPECT_EQ(std::string(hud->findItem("nail")->m_pLabel->getText().getChars()), "x2");
+  for (int i = 0; i < 100 && cupboard->getDialog(); ++i) {
+    if (cupboard->getDialog()->isReady()) click(Point(500.0f, 400.0f));
+    steps(0.1f, 1);
+  }
+  EXPECT_FALSE(hud->isLocked());
+  steps(0.1f, 20);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(mill));
+  EXPECT_EQ(hud->getParentMode(), static_cast<GameMode*>(mill));
+  ASSERT_NE(hud->findItem("oilcan"), nullptr);
+  hud->moveInventory(1, true);
+  steps(0.1f, 1);
+  click(slotOf("oilcan"));
+  ASSERT_TRUE(mill->getCurrentItem());
+  click(itemAt(mill, "wheel"));
+  steps(0.1f, 3);
+  EXPECT_FALSE(mill->getCurrentItem());
+  EXPECT_EQ(hud->findItem("oilcan"), nullptr);
+  EXPECT_NE(hud->findItem("nail"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The scene's mouse and keys with the HUD over it, hints through the HUD,
+// the hole effect's condition and the wrong-click penalty.
+#include <gtest/gtest.h>
+
+#include "hmingamemenu.h"
+#include "hmtipmode.h"
+#include "hocore/scopeeffect.h"
+#include "hudtestkit.h"
+
+using namespace hudtest;
+
+namespace {
+
+std::string script(const std::string& options) {
+  return "Background bg\n" + options +
+         "Group Inv\nClass inventory\nItem Key\nEndGroup\n"
+         "Group Scenery\nClass sceneitem\nItem Lamp\nItem Door\nTag cursor Cursor-ZoomIn\nEndGroup\n"
+         "Group Keys\nItem KeyA\nHintable true\nItem KeyB\nEndGroup\n";
+}
+
+class SceneHudInputTest : public HudTest {
+ protected:
+  SceneAccess* play(const std::string& options = "") {
+    gametest::Files files = {{"input.hos", script(options)}};
+    placed(files, "lamp", 400, 300, 40, 30, Color(180, 30, 30, 255));
+    placed(files, "door", 600, 300, 40, 30, Color(30, 30, 180, 255));
+    beginHud(files);
+    profile->setTipsEnabled(false);
+    scene = enter("input.hos");
+    step(0.6f);
+    return scene;
+  }
+  bool cursor(const char* name) { return getCursorManager()->getContextOn(name); }
+  // Clicks on empty background at the given ticks.
+  void missesAt(const std::vector<unsigned>& ticks, int x = 100, int y = 100) {
+    for (unsigned t : ticks) {
+      app->platform->setTicks(t);
+      scene->onMouseButtonUp(1, x, y);
+    }
+  }
+  int updateTargetsHolding(IUpdateTarget* target) {
+    List<IUpdateTarget*> targets = scene->getUpdateTargets();
+    int n = 0;
+    for (int i = 0; i < targets.size(); ++i) n += targets[i] == target;
+    return n;
+  }
+
+  SceneAccess* scene = nullptr;
+};
+
+TEST_F(SceneHudInputTest, KeysTable) {
+  const struct {
+    const char* options;
+    bool blockClose;
+    int key;
+    bool handled;
+    bool menu;
+  } cases[] = {
+      {"", false, 27, true, true},
+      {"SceneType zoomin\n", false, 27, true, true},
+      {"SceneType hiddenobjects\n", false, 27, true, true},
+      {"SceneType hiddenobjects\n", true, 27, false, false},
+      {"", false, 'e', false, false},
+      {"", false, 'x', false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + std::to_string(c.key));
+    TearDown();
+    SetUp();
+    play(c.options);
+    if (c.blockClose) scene->cmdBlockClose(true);
+    const bool expert = profile->isExpertMode();
+    EXPECT_EQ(scene->onKeyDown(c.key, 0), c.handled);
+    EXPECT_EQ(dynamic_cast<HMInGameMenu*>(app->getTopMode()) != nullptr, c.menu);
+    EXPECT_EQ(profile->isExpertMode(), c.key == 'e' ? !expert : expert);
+  }
+}
+
+TEST_F(SceneHudInputTest, CursorsFromTheHudAndTheCursorTag) {
+  play();
+  const struct {
+    int x, y;
+    bool zoomin, hud;
+  } moves[] = {{610, 310, true, false}, {100, 100, false, false}, {500, 700, false, true},
+               {610, 310, true, false}, {50, 650, false, true}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(std::to_string(m.x) + "," + std::to_string(m.y));
+    EXPECT_TRUE(scene->onMouseMove(m.x, m.y));
+    EXPECT_EQ(cursor("cursor-zoomin"), m.zoomin);
+    EXPECT_EQ(cursor("HMHud"), m.hud);
+  }
+}
+
+TEST_F(SceneHudInputTest, AClickOnTheHudDropsTheHeldItemUncounted) {
+  play();
+  scene->cmdAddToInventory("key");
+  scene->setCurrentItem(scene->item("key"));
+  ASSERT_TRUE(scene->getCurrentItem());
+  EXPECT_TRUE(scene->onMouseButtonUp(1, 500, 760));
+  EXPECT_FALSE(scene->getCurrentItem());
+  EXPECT_EQ(scene->m_lClickTimes.size(), 0);
+  // Picked from the bar again and used on the scene.
+  Point slot = hud->findItem("key")->m_pSprite->getPosition();
+  EXPECT_TRUE(scene->onMouseButtonUp(1, static_cast<int>(slot.x), static_cast<int>(slot.y)));
+  EXPECT_EQ(scene->getCurrentItem(), scene->item("key"));
+}
+
+TEST_F(SceneHudInputTest, NoClicksWhileBusy) {
+  play();
+  scene->m_bBusy = true;
+  missesAt({100, 200, 300, 400, 500});
+  EXPECT_EQ(scene->m_lClickTimes.size(), 0);
+  EXPECT_FALSE(scene->onMouseButtonDown(1, 100, 100));
+  scene->m_bBusy = false;
+  scene->m_nEndSoundState = 1;
+  EXPECT_FALSE(scene->onMouseButtonUp(1, 100, 100));
+  scene->m_nEndSoundState = 0;
+  scene->onMouseButtonUp(1, 100, 100);
+  EXPECT_EQ(scene->m_lClickTimes.size(), 1);
+}
+
+TEST_F(SceneHudInputTest, FiveMissesWithinFiveSecondsArePenalised) {
+  const struct {
+    unsigned span;
+    bool penalty;
+  } cases[] = {{4900, true}, {5100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.span);
+    TearDown();
+    SetUp();
+    play();
+    const int sounds = app->audio->starts;
+    std::vector<unsigned> ticks;
+    for (unsigned i = 0; i < 5; ++i) ticks.push_back(10000 + c.span * i / 4);
+    missesAt(ticks);
+    EXPECT_EQ(static_cast<bool>(scene->m_pPenaltyTimer), c.penalty);
+    // Five "wrong_click", and "click_penalty" with a penalty.
+    EXPECT_EQ(app->audio->starts - sounds, c.penalty ? 6 : 5);
+    EXPECT_EQ(profile->getTipManager()->isTipShown("TipPenalty"), c.penalty);
+  }
+}
+
+TEST_F(SceneHudInputTest, ClicksOnTheHudNeverCount) {
+  play();
+  const int sounds = app->audio->starts;
+  missesAt({100, 200, 300, 400, 500, 600}, 500, 760);
+  EXPECT_EQ(scene->m_lClickTimes.size(), 0);
+  EXPECT_FALSE(scene->m_pPenaltyTimer);
+  EXPECT_EQ(app->audio->starts, sounds);
+}
+
+TEST_F(SceneHudInputTest, ASecondPenaltyRestartsFiveSecondsWithOneEffect) {
+  play();
+  scene->doPenalty();
+  SmartPtr<ParticleEmitter> emitter = scene->m_pPenaltyEmitter;
+  ASSERT_TRUE(emitter);
+  EXPECT_EQ(emitter->getLayer(), 11018);
+  EXPECT_EQ(emitter->getPosition(), Point(512.0f, 768.0f));
+  EXPECT_EQ(updateTargetsHolding(emitter.get()), 1);
+  step(1.0f, 3);
+  scene->doPenalty();
+  EXPECT_EQ(scene->m_pPenaltyEmitter, emitter);
+  EXPECT_EQ(updateTargetsHolding(emitter.get()), 1);
+  step(0.7f, 7);
+  EXPECT_TRUE(scene->m_pPenaltyTimer);
+  step(0.2f);
+  EXPECT_FALSE(scene->m_pPenaltyTimer);
+  EXPECT_EQ(updateTargetsHolding(emitter.get()), 0);
+  // The next penalty uses the same emitter.
+  scene->doPenalty();
+  EXPECT_EQ(scene->m_pPenaltyEmitter, emitter);
+  EXPECT_EQ(updateTargetsHolding(emitter.get()), 1);
+}
+
+TEST_F(SceneHudInputTest, HintsThroughTheHud) {
+  play();
+  EXPECT_FALSE(hud->getHint()->isCharged());
+  hud->resetHint();
+  ASSERT_TRUE(hud->getHint()->isCharged());
+  // One hintable item left.
+  scene->item("keyb")->nState = HO_STATE_FOUND;
+  // The charged moon asks the scene; a used hint starts the next time.
+  EXPECT_TRUE(hud->onMouseButtonUp(1, 50, 650));
+  EXPECT_EQ(hud->getHintUsages(), 1);
+  EXPECT_FALSE(hud->getHint()->isCharged());
+  EXPECT_TRUE(profile->getTipManager()->isTipShown("TipInactivity"));
+  EXPECT_EQ(hud->getHint()->getEmitter()->getBezierSegment(0)->p4,
+            scene->item("keya")->pSprite->getContentBounds().getCenter());
+  // While the hourglass is up no hint is given.
+  hud->resetHint();
+  getCursorManager()->setContext("HMHourglass", true);
+  EXPECT_FALSE(hud->triggerHint());
+  getCursorManager()->setContext("HMHourglass", false);
+  // Without a hintable item the meter keeps its charge.
+  for (const char* name : {"keya", "keyb"}) scene->item(name)->nState = HO_STATE_FOUND;
+  EXPECT_FALSE(hud->triggerHint());
+  EXPECT_TRUE(hud->getHint()->isCharged());
+  EXPECT_EQ(hud->getHintUsages(), 1);
+}
+
+TEST_F(SceneHudInputTest, TheHintStateStaysWithTheSceneUnderAnother) {
+  play();
+  step(0.5f, 30);
+  const float percentage = hud->getHintPercentage();
+  EXPECT_NEAR(percentage, 52.0f, 0.5f);
+  auto* other = new RecordingMode();
+  app->pushMode(other);
+  hud->attach(other);
+  hud->setHintState(4, 10.0f);
+  other->endMode();
+  EXPECT_EQ(hud->getParentMode(), static_cast<GameMode*>(scene));
+  EXPECT_EQ(hud->getHintUsages(), 0);
+  EXPECT_NEAR(hud->getHintPercentage(), percentage, 0.01f);
+}
+
+TEST_F(SceneHudInputTest, HoleEffectConditionAndScopeSwitch) {
+  play();
+  scene->setHoleEffect(true);
+  scene->setHoleEffect(true);
+  scene->setHoleEffect(false);
+  int count = 0;
+  for (int i = 0; i < scene->m_lGlobalConditions.size(); ++i) count += scene->m_lGlobalConditions[i] == "spriteholeeffecton";
+  EXPECT_EQ(count, 1);
+  scene->setHoleEffect(false);
+  EXPECT_FALSE(scene->m_lGlobalConditions.containsValue("spriteholeeffecton"));
+  EXPECT_FALSE(scene->isScopeEffectOn());
+}
+
+TEST_F(SceneHudInputTest, ScopeEffectsFollowTheCoresSwitch) {
+  play("CreateScopeEffect\n");
+  ASSERT_EQ(scene->getScopeEffects().size(), 1);
+  ScopeEffect* effect = scene->getScopeEffects()[0];
+  const struct {
+    const char* verb;
+    bool on;
+  } cases[] = {{"enablescopeeffect", true}, {"disablescopeeffect", false}, {"enablescopeeffect", true}};
+  for (const auto& c : cases) {
+    scene->finishCommand(SmartPtr<HOItem>(), String(c.verb).split(" "));
+    EXPECT_EQ(scene->isScopeEffectOn(), c.on) << c.verb;
+  }
+  scene->showScopeEffect(false);
+  EXPECT_FALSE(effect->isVisible());
+  scene->showScopeEffect(true);
+  EXPECT_TRUE(effect->isVisible());
+}
+
+TEST_F(SceneHudInputTest, MenuAndMapButtonsReachTheScene) {
+  play();
+  hud->onCallback(3005, -1);
+  EXPECT_NE(dynamic_cast<HMInGameMenu*>(app->getTopMode()), nullptr);
+}
+
+}  // namespace
