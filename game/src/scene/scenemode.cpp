@@ -16,6 +16,7 @@
 #include "qel2/random.h"
 #include "sceneplayseam.h"
 #include "scene/scenerecord.h"
+#include "scene/spriteholeeffect.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -81,7 +82,6 @@ SceneMode::SceneMode(const char* sceneFile)
       m_fHintPercentage(0.0f),
       m_nHintUsages(0),
       m_bHasHole(false),
-      m_bHoleEnabled(false),
       m_bCloseRequested(false),
       m_nFlickerStep(0),
       m_bPendingArchivesDialog1(false),
@@ -93,6 +93,7 @@ SceneMode::SceneMode(const char* sceneFile)
       m_bEndDone(false),
       m_bWind(false),
       m_bChaos(false),
+      m_pSpriteHole(nullptr),
       m_bQueueAddedInvItems(false),
       m_bCollectingInvItems(false),
       m_bChainedDialog(false),
@@ -112,6 +113,8 @@ SceneMode::SceneMode(const char* sceneFile)
 SceneMode::~SceneMode() {
   QTRACE();
   m_hFoundEvents.deleteAll();
+  delete m_pSpriteHole;
+  m_pSpriteHole = nullptr;
   if (m_pDialog) {
     m_pDialog->detach();
     delete m_pDialog;
@@ -227,13 +230,14 @@ void SceneMode::onBeginMode() {
   updateObjectSet();
   // 14. The archives light cycle.
   if (m_nSceneType == TYPE_ARCHIVES) {
-    if (!m_bHasHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
+    if (!m_pSpriteHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
     if (!m_pOverlay) QTHROW(Qel::FatalErrorException, "Archives needs Overlay definition");
     m_pArchivesTimer = makeTimer(10.0f, CB_ARCHIVES_START);
   }
   // 15. The pop-up opening.
   if (m_nSceneType == TYPE_HIDDENOBJECTS) openPopup();
-  // 16, 17. Wind and chaos of a restored scene: a later change.
+  // 16, 17. Wind and chaos of a restored scene.
+  resumeEffects();
   processCommands();
 }
 
@@ -258,6 +262,10 @@ void SceneMode::onLosingTop(GameMode* newTop) {
   QTRACE();
   HiddenObjectCore::onLosingTop(newTop);
   if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
+  if (m_pSpriteHole) {
+    m_pSpriteHole->onMouseMove(-1024, 0);
+    m_pSpriteHole->refresh();
+  }
   if (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);
 }
 
@@ -265,7 +273,7 @@ void SceneMode::onBecomeTop() {
   QTRACE();
   resetCursors();
   HiddenObjectCore::onBecomeTop();
-  if (m_bHasHole && m_lConditions.containsValue("spriteholeeffecton")) m_bHoleEnabled = true;
+  resumeSpotlight();
   attachHUD();
   setMessageVisible(true);
   HMProfile* profile = getCurrentProfile();
@@ -322,6 +330,8 @@ void SceneMode::onEndMode() {
   QTRACE();
   HiddenObjectCore::onEndMode();
   resetCursors();
+  // The chaos loop ends with the scene.
+  if (m_pChaosSound) m_pChaosSound->stop();
 }
 
 void registerSceneMode() {
