@@ -129,7 +129,7 @@ TEST_F(SpotlightTest, AHolePartlyOffTheCoverCutsOnlyTheStoredPixels) {
   // Top and left edges of the hole lie outside the cover: no strip there;
   // the side strip and the fill-in are clipped to the cover.
   effect->onMouseMove(45, 35);
-  EXPECT_EQ(pieces(), (std::vector<std::string>{"0,75 1024x693", "95,0 929x75", "0,0 5x5", "85,75 10x10"}));
+  EXPECT_EQ(pieces(), (std::vector<std::string>{"0,75 1024x693", "95,0 929x75", "0,0 5x5", "85,65 10x10"}));
   // A fill-in wholly outside makes no piece.
   effect->onMouseMove(20, 10);
   EXPECT_EQ(pieces(), (std::vector<std::string>{"0,50 1024x718", "70,0 954x50", "60,40 10x10"}));
