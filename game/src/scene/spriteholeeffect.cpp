@@ -88,14 +88,40 @@ void SpriteHoleEffect::removePieces() {
 }
 
 void SpriteHoleEffect::addPiece(SmartPtr<Image> image, int x, int y) {
-  SmartPtr<Sprite> piece(new Sprite(image, x, y, m_pCover->getLayer()));
+  // A piece of the last cut still on the mode is used again: a new sprite
+  // costs many times the cut itself, and the darkness is cut every frame.
+  const int layer = m_pCover->getLayer();
+  if (m_pReuse) {
+    Sprite* piece = m_pReuse->value.get();
+    m_pReuse = m_pReuse->next;
+    ++m_nUsed;
+    piece->setImage(image);
+    piece->setPositionInts(x, y);
+    if (piece->getLayer() != layer) piece->setLayer(layer);
+    return;
+  }
+  ++m_nUsed;
+  SmartPtr<Sprite> piece(new Sprite(image, x, y, layer));
   m_pOwner->addSprite(piece);
   m_lPieces.add(piece);
 }
 
 void SpriteHoleEffect::refresh() {
   QTRACE();
-  removePieces();
+  // The pieces of the last cut serve the new one; what is left over leaves
+  // the mode at the end.
+  m_pReuse = m_lPieces.isEmpty() ? nullptr : m_lPieces.getNode(0);
+  m_nUsed = 0;
+  struct Leftovers {
+    SpriteHoleEffect* self;
+    ~Leftovers() {
+      self->m_pReuse = nullptr;
+      while (self->m_lPieces.size() > self->m_nUsed) {
+        SmartPtr<Sprite> unused = self->m_lPieces.removeAt(self->m_lPieces.size() - 1);
+        self->m_pOwner->removeSprite(unused);
+      }
+    }
+  } leftovers{this};
   if (!m_pCover || !m_pCover->getImage()) return;
   SmartPtr<Image> image = m_pCover->getImage();
   const Point position = m_pCover->getPosition();

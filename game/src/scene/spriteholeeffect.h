@@ -62,4 +62,8 @@ class SpriteHoleEffect {
   Qel::SmartPtr<Sprite> m_pHoleSprite;
   Qel::List<Rect> m_lRects;
   Rect m_rCursorArea;
+  // While a refresh runs: the next piece of the last cut to use again, and
+  // how many pieces the new cut has.
+  Qel::ListNode<Qel::SmartPtr<Sprite>>* m_pReuse = nullptr;
+  int m_nUsed = 0;
 };

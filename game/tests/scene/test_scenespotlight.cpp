@@ -119,9 +119,19 @@ TEST_F(SpotlightTest, FourStripsThenTheFillInsOnTheCoversLayer) {
       "340,230 10x10",   // fill-in, bottom right corner
   };
   EXPECT_EQ(pieces(), expected);
-  // A second cut replaces the first.
+  // A second cut replaces the first; the mode holds only its pieces.
+  const int before = scene->getSprites().size();
+  SmartPtr<Image> firstCut = effect->getPieces()[0]->getImage();
   effect->refresh();
   EXPECT_EQ(pieces(), expected);
+  EXPECT_NE(effect->getPieces()[0]->getImage().get(), firstCut.get());
+  EXPECT_EQ(scene->getSprites().size(), before);
+  // Fewer pieces: the rest leave the mode.
+  SmartPtr<Sprite> last = effect->getPieces()[5];
+  effect->onMouseMove(-1024, 0);
+  EXPECT_EQ(effect->getPieces().size(), 2);
+  EXPECT_FALSE(scene->hasSprite(last));
+  EXPECT_EQ(scene->getSprites().size(), before - 4);
 }
 
 TEST_F(SpotlightTest, AHolePartlyOffTheCoverCutsOnlyTheStoredPixels) {
@@ -162,10 +172,11 @@ TEST_F(SpotlightTest, SwitchingActsOnlyOnAChange) {
   makeEffect();
   effect->onMouseMove(300, 200);
   SmartPtr<Sprite> first = effect->getPieces()[0];
+  SmartPtr<Image> firstCut = first->getImage();
   // On again: no cut, no cursor context call.
   getCursorManager()->setContext("HMSpriteHole", false);
   effect->setEnabled(true);
-  EXPECT_EQ(effect->getPieces()[0].get(), first.get());
+  EXPECT_EQ(effect->getPieces()[0]->getImage().get(), firstCut.get());
   EXPECT_FALSE(holeContext());
   // Off: no darkness, no frame, no context; the mouse is not followed.
   getCursorManager()->setContext("HMSpriteHole", true);
