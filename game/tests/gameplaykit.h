@@ -155,6 +155,8 @@ class ProfileFixture : public PlayFixture {
     ASSERT_NE(getCurrentProfile(), nullptr);
     // The map's tip is a dialog of its own; these tests play without tips.
     getCurrentProfile()->setTipsEnabled(false);
+    // Nor the scene's tutorial question.
+    getCurrentProfile()->setTipsAsked(true);
   }
   // Frames until transitions are over.
   void settle(int ms = 4000) {

@@ -17,6 +17,7 @@
 #include "sceneplayseam.h"
 #include "scene/hud.h"
 #include "scene/scenerecord.h"
+#include "scene/spriteholeeffect.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -82,7 +83,6 @@ SceneMode::SceneMode(const char* sceneFile)
       m_fHintPercentage(0.0f),
       m_nHintUsages(0),
       m_bHasHole(false),
-      m_bHoleEnabled(false),
       m_bCloseRequested(false),
       m_nFlickerStep(0),
       m_bPendingArchivesDialog1(false),
@@ -94,6 +94,7 @@ SceneMode::SceneMode(const char* sceneFile)
       m_bEndDone(false),
       m_bWind(false),
       m_bChaos(false),
+      m_pSpriteHole(nullptr),
       m_bQueueAddedInvItems(false),
       m_bCollectingInvItems(false),
       m_bChainedDialog(false),
@@ -114,6 +115,8 @@ SceneMode::~SceneMode() {
   QTRACE();
   detachHUD();
   m_hFoundEvents.deleteAll();
+  delete m_pSpriteHole;
+  m_pSpriteHole = nullptr;
   if (m_pDialog) {
     m_pDialog->detach();
     delete m_pDialog;
@@ -230,13 +233,14 @@ void SceneMode::onBeginMode() {
   updateObjectSet();
   // 14. The archives light cycle.
   if (m_nSceneType == TYPE_ARCHIVES) {
-    if (!m_bHasHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
+    if (!m_pSpriteHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
     if (!m_pOverlay) QTHROW(Qel::FatalErrorException, "Archives needs Overlay definition");
     m_pArchivesTimer = makeTimer(10.0f, CB_ARCHIVES_START);
   }
   // 15. The pop-up opening.
   if (m_nSceneType == TYPE_HIDDENOBJECTS) openPopup();
-  // 16, 17. Wind and chaos of a restored scene: a later change.
+  // 16, 17. Wind and chaos of a restored scene.
+  resumeEffects();
   processCommands();
 }
 
@@ -261,6 +265,10 @@ void SceneMode::onLosingTop(GameMode* newTop) {
     m_nHintUsages = HUD::current->getHintUsages();
   }
   if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
+  if (m_pSpriteHole) {
+    m_pSpriteHole->onMouseMove(-1024, 0);
+    m_pSpriteHole->refresh();
+  }
   if (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);
 }
 
@@ -269,7 +277,7 @@ void SceneMode::onBecomeTop() {
   if (HUD::current) HUD::current->setLock(false, 0);
   resetCursors();
   HiddenObjectCore::onBecomeTop();
-  if (m_bHasHole && m_lConditions.containsValue("spriteholeeffecton")) m_bHoleEnabled = true;
+  resumeSpotlight();
   attachHUD();
   setMessageVisible(true);
   HMProfile* profile = getCurrentProfile();
@@ -330,6 +338,8 @@ void SceneMode::onEndMode() {
   detachHUD();
   HiddenObjectCore::onEndMode();
   resetCursors();
+  // The chaos loop ends with the scene.
+  if (m_pChaosSound) m_pChaosSound->stop();
 }
 
 void registerSceneMode() {

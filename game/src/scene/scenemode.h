@@ -16,6 +16,7 @@
 
 class HMDialog;
 class HMSceneData;
+class SpriteHoleEffect;
 class Case;
 
 // A found event of the scene file ("OnFound").
@@ -48,6 +49,13 @@ class SceneMode : public HiddenObjectCore {
   static constexpr int CB_ARCHIVES_ON = 3017;
   static constexpr int CB_ARCHIVES_HOLE_ON = 3018;
   static constexpr int CB_ARCHIVES_HOLE_OFF = 3019;
+  static constexpr int CB_WIND_GUST_ON = 3020;
+  static constexpr int CB_WIND_GUST_OFF = 3021;
+  static constexpr int CB_WIND_ONCE_ON = 3022;
+  static constexpr int CB_WIND_ONCE_OFF = 3023;
+  static constexpr int CB_CHAOS_ON = 3024;
+  static constexpr int CB_CHAOS_ONCE_ON = 3026;
+  static constexpr int CB_CHAOS_ONCE_OFF = 3027;
   static constexpr int CB_FINISH_DELAY = 3028;
   static constexpr int CB_FIND_INV_DELAY = 3029;
   static constexpr int CB_MENU_OPTIONS = 50000;
@@ -83,6 +91,7 @@ class SceneMode : public HiddenObjectCore {
   void finishCommand(Qel::SmartPtr<HOItem> item, Qel::List<Qel::String> tokens) override;
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
+  Qel::String itemImageName(Qel::SmartPtr<HOItem> item, int imageType) override;
 
   // --- GameMode ---
   void onCallback(int id, intptr_t value) override;
@@ -141,6 +150,19 @@ class SceneMode : public HiddenObjectCore {
   void archivesFirstDialog();
   // Sprites animated by the pop-up: frame, background, items with a sprite.
   Qel::List<Qel::SmartPtr<Sprite>> popupSprites();
+  // Wind and chaos: callbacks 3020 to 3027 (true when handled) and the ends
+  // of their six verbs.
+  bool onEffectCallback(int id);
+  void finishEffectVerb(const Qel::String& verb, const Qel::String& written);
+  // Starts the wind's gust cycle and the chaos of a restored scene.
+  void resumeEffects();
+  // Hands an emitter's live particles to the scene, so they finish.
+  void releaseParticles(ParticleEmitter* emitter);
+  // The spotlight: moved to the mouse and cut again; the verbs "spritehole"
+  // and "removespritehole"; switched back on when the scene gets the top.
+  void holeToMouse();
+  void doSpotlightVerb(const Qel::String& verb, const Qel::String& written);
+  void resumeSpotlight();
 
   Qel::String m_sSceneName;
   int m_nSceneType;
@@ -160,9 +182,8 @@ class SceneMode : public HiddenObjectCore {
   Qel::SmartPtr<Sprite> m_pOverlay2;
   Qel::SmartPtr<Sprite> m_pHoleSprite;
   Qel::String m_sHoleRectFile;
-  // The spotlight comes with a later change; "Hole" records that one is due.
+  // The scene has a spotlight ("Hole").
   bool m_bHasHole;
-  bool m_bHoleEnabled;
   bool m_bCloseRequested;
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;
@@ -189,6 +210,9 @@ class SceneMode : public HiddenObjectCore {
   Qel::List<Qel::SmartPtr<ParticleEmitter>> m_lChaosEmitters;
   bool m_bChaos;
   Qel::SmartPtr<Timer> m_pChaosTimer;
+  Qel::SmartPtr<SoundSample> m_pChaosSound;
+  // The spotlight of the archives; owned, null without a "Hole" line.
+  SpriteHoleEffect* m_pSpriteHole;
   bool m_bQueueAddedInvItems;
   bool m_bCollectingInvItems;
   bool m_bChainedDialog;

@@ -180,18 +180,14 @@ void SceneMode::onCallback(int id, intptr_t value) {
       saveAndExit(false, true);
       break;
     case CB_PUZZLE_CLOSED:
-      if (m_bHasHole && m_lConditions.containsValue("spriteholeeffecton")) m_bHoleEnabled = true;
+      resumeSpotlight();
       attachHUD();
       onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(m_pProcessingItem.get()));
       break;
     default:
-      if (id >= 501 && id <= 507) {
-        if (m_lConditions.containsValue("spriteholeeffecton")) {
-          if (!m_bHasHole)
-            throw Qel::AssertFailException(__FILE__, __LINE__, "Assertion failed : m_pSpriteHole != NULL");
-          m_bHoleEnabled = true;
-        }
-      }
+      if (onEffectCallback(id)) break;
+      // The condition is global: a scene without a spotlight skips it.
+      if (id >= 501 && id <= 507) resumeSpotlight();
       HiddenObjectCore::onCallback(id, value);
       break;
   }
@@ -251,23 +247,6 @@ void SceneMode::archivesFirstDialog() {
     p->setDialogueD04Played(true);
     doDialog("c01_04c_d04", "", nullptr, false, true);
   }
-}
-
-void SceneMode::updateObjectSet() {
-  // Object sets come with a later change.
-}
-
-void SceneMode::setHoleEffect(bool on) {
-  // The spotlight comes with a later change; its switch is kept.
-  if (m_bHasHole) m_bHoleEnabled = on;
-  if (on)
-    m_lGlobalConditions.add(String("spriteholeeffecton"));
-  else if (m_lGlobalConditions.containsValue(String("spriteholeeffecton")))
-    m_lGlobalConditions.remove(String("spriteholeeffecton"));
-}
-
-void SceneMode::updateTips(float) {
-  // Tutorial tips come with a later change.
 }
 
 void SceneMode::ensureSaveState() {

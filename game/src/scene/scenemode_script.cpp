@@ -6,6 +6,7 @@
 #include "hocore/scopeeffect.h"
 #include "qel2/error.h"
 #include "scene/scenemode.h"
+#include "scene/spriteholeeffect.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -76,11 +77,15 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
     needTokens(tokens, 2);
     String image = ScriptReader::getString(tokens);
     String file = ScriptReader::getString(tokens);
+    // The spotlight cuts its darkness from the overlay read before.
+    if (!m_pOverlay) QTHROWF(Qel::FatalErrorException, "Hole needs Overlay definition before it (%s)", m_sSceneName.getChars());
     m_pHoleSprite = new Sprite(GameMode::getApp()->getImage(image.getChars()), 0, 0, 10013);
     m_sHoleRectFile = file;
-    // The spotlight itself comes with a later change; it starts switched off.
+    delete m_pSpriteHole;
+    m_pSpriteHole = nullptr;
+    m_pSpriteHole = new SpriteHoleEffect(this, m_pOverlay, m_pHoleSprite, file.getChars());
+    m_pSpriteHole->setEnabled(false);
     m_bHasHole = true;
-    m_bHoleEnabled = false;
   } else if (keyword == "objectsets") {
     needTokens(tokens, 2);
     for (int i = 1; i < tokens.size(); ++i) m_lObjectSets.add(tokens[i]);

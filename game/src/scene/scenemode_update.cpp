@@ -90,7 +90,8 @@ void SceneMode::onUpdate(float dt) {
     if (profile) profile->setSceneResultCode(SRC_NO_HANDLER);
     closePopup();
   }
-  // 9. The spotlight follows the mouse: a later change.
+  // 9. The spotlight follows the mouse.
+  if (m_pSpriteHole) holeToMouse();
   // 10. The archives cycle.
   advanceTimer(m_pArchivesTimer, dt);
   // 11. The end of a penalty: its particles in flight finish.

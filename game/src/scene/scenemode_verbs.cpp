@@ -136,11 +136,11 @@ void SceneMode::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
     switchSoundtrack("None", 2);
     m_pDelayTimer = makeTimer(1.0f, CB_FIND_INV_DELAY);
   } else if (verb == "spritehole" || verb == "removespritehole") {
-    // Without a spotlight there is nothing to switch.
     needTokens(tokens, 1);
-    if (m_bHasHole) m_bHoleEnabled = verb == "spritehole";
+    doSpotlightVerb(verb, tokens[0]);
     onCallback(CB_COMMAND_DONE, done);
   } else {
+    if (verb == "startminigame" && m_pSpriteHole) holeToMouse();
     // Inventory flights, FindInvItems and the core's verbs: the core.
     HiddenObjectCore::doCommand(item, tokens);
   }
@@ -220,8 +220,8 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
     }
   } else if (verb == "startwind" || verb == "triggerwindonce" || verb == "endwind" || verb == "startchaos" ||
              verb == "triggerchaosonce" || verb == "endchaos") {
-    // Wind and chaos come with a later change.
     needTokens(tokens, 1);
+    finishEffectVerb(verb, tokens[0]);
   } else if (verb == "blockclose") {
     needTokens(tokens, 1);
     cmdBlockClose(true);

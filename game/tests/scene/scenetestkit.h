@@ -137,6 +137,9 @@ class SceneTest : public dialogtest::DialogTest {
     for (const auto& [name, text] : scripts) files[name] = text;
     files["nontranslated.txt"] = "VERSION test\nD01 ann|Hello there\nD02 bob|Again\nEV1 ann|Found it\nc01_04c_d04 ann|Lights\nc01_04c_d05 bob|Laugh\n";
     start(files);
+    // The tutorial stays silent unless a test asks for it.
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
     profile->setCurrentCase(profile->getCases()[1]);
     map = new MapStandIn();
     app->pushMode(map);

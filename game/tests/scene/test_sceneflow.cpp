@@ -48,7 +48,8 @@ class SceneFlowTest : public SceneTest {
            {"c01_05a.hos", kEnding},
            {"c01_10a.hos", kEnding},
            {"arch.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\nHole hole_img holes.txt\n"},
-           {"arch_nohole.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\n"}});
+           {"arch_nohole.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\n"},
+           {"holes.txt", "Rect -5 -5 5 5\n"}});
   }
   // The parent entered and its door clicked: the close-up is top.
   SceneMode* openCloseUp() {

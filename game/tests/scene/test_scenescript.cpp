@@ -12,7 +12,7 @@ class SceneScriptTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    begin({{"empty.hos", "Background bg\n"}});
+    begin({{"empty.hos", "Background bg\n"}, {"holes.txt", "Rect -5 -5 5 5\n"}});
     scene = enter("empty.hos");
   }
   SceneAccess* scene = nullptr;

@@ -18,7 +18,8 @@ class SceneVerbTest : public SceneTest {
  protected:
   // A scene whose lamp runs the verb line; the verb is run at once.
   SceneAccess* runVerb(const std::string& verb, const std::string& type = "") {
-    begin({{"verb.hos", scriptWith(type, verb)}});
+    begin({{"verb.hos", scriptWith(type, verb)},
+           {"lamp_night.png", imagetest::makePng(40, 30, 6, imagetest::solid(Color(1, 2, 3, 255)))}});
     scene = enter("verb.hos");
     scene->takeCalls();
     error = failure([&] {

@@ -1,0 +1,110 @@
+// SceneMode: the tutorial tips of the first scenes, due by scene kind, the
+// held and carried fox, the ghost items and three timers.
+#include "core/gameapp.h"
+#include "hmprofile.h"
+#include "hmtipmanager.h"
+#include "hmtipmode.h"
+#include "scene/scenelinks.h"
+#include "scene/scenemode.h"
+
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+SmartPtr<HMTipData> tipData(const Point& anchor) {
+  SmartPtr<HMTipData> data(new HMTipData());
+  data->anchor = anchor;
+  return data;
+}
+
+// The item's screen position with an arrow there, and its picture lit.
+void pointAt(HMTipData* data, HOItem* item, float angle) {
+  data->arrows.add(SmartPtr<Arrow>(new Arrow(item->getScreenPosition(), angle)));
+  if (item->pSprite) data->holes.add(item->pSprite->getContentBounds());
+}
+
+// Shown even while the profile has its tips switched off.
+bool showForced(HMProfile* profile, const char* name, HMTipData* data) {
+  const bool enabled = profile->areTipsEnabled();
+  profile->setTipsEnabled(true);
+  const bool shown = profile->getTipManager()->showTipOnce(true, name, data);
+  profile->setTipsEnabled(enabled);
+  return shown;
+}
+
+}  // namespace
+
+void SceneMode::updateTips(float dt) {
+  GameApp* app = GameMode::getApp();
+  if (app->getTopMode() != this || m_bTipsDisabled) return;
+  HMProfile* profile = getCurrentProfile();
+  if (!profile || !profile->getTipManager()) return;
+  HMTipManager* tips = profile->getTipManager();
+  const SceneLinks& links = getSceneLinks();
+  bool shown = false;
+
+  if (m_nSceneType == TYPE_SCENE) {
+    if (!profile->areTipsAsked()) {
+      profile->setTipsAsked(true);
+      app->pushMode(new HMConfirmTutorialDialog());
+      shown = true;
+    } else if (!tips->isTipShown("TutorialStart")) {
+      SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
+      data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(512.0f, 666.0f), 0.0f)));
+      tips->showTipOnce(true, "TutorialStart", data.get());
+    } else if (!tips->isTipShown("TutorialStart2")) {
+      tips->showTipOnce(true, "TutorialStart2", nullptr);
+    }
+    if (m_pCurrentItem && m_pCurrentItem->sName == "inv_fox") {
+      SmartPtr<HMTipData> data = tipData(Point(212.0f, 234.0f));
+      if (m_hItems.hasKey("c01_1a_painting_3_bad")) pointAt(data.get(), m_hItems.get("c01_1a_painting_3_bad").get(), 135.0f);
+      shown = tips->showTipOnce(true, "TipUsingTools2", data.get()) || shown;
+    } else if (m_hInventory.hasKey("inv_fox") && !tips->isTipShown("TipUsingTools")) {
+      if (profile->areTipsEnabled() && links.hudSetLock) links.hudSetLock(true, 1);
+      SmartPtr<HMTipData> data(new HMTipData());
+      pointAt(data.get(), m_hInventory.get("inv_fox").get(), 0.0f);
+      shown = tips->showTipOnce(true, "TipUsingTools", data.get()) || shown;
+    }
+  } else if (m_nSceneType == TYPE_HIDDENOBJECTS && m_pTipTimer->isExpired() && m_nPendingFoundEvents == 0) {
+    if (!tips->isTipShown("TipInactivity")) {
+      if (advanceTimer(m_pInactivityTimer, dt) && !m_pProcessingItem)
+        shown = tips->showTipOnce(true, "TipInactivity", nullptr) || shown;
+    }
+    if (!tips->isTipShown("TipGhostFace")) {
+      Point ghost;
+      if (advanceTimer(m_pGhostTipTimer, dt) && !m_pProcessingItem && links.ghostTipPoint &&
+          links.ghostTipPoint(this, ghost)) {
+        if (links.hudSetLock) links.hudSetLock(true, 0);
+        SmartPtr<HMTipData> data(new HMTipData());
+        data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(ghost.x, ghost.y + 15.0f), 0.0f)));
+        shown = showForced(profile, "TipGhostFace", data.get()) || shown;
+      }
+    } else if (!tips->isTipShown("TipGhostFace2")) {
+      for (int i = 0; i < m_lGroups.size(); ++i) {
+        const SmartPtr<HOGroup>& group = m_lGroups[i];
+        if (group->lItems.isEmpty()) continue;
+        HOItem* item = group->lItems[0].get();
+        if (item->nState != HO_STATE_PLAY || !item->hTags.hasKey("ghost")) continue;
+        const Point p = item->getScreenPosition();
+        const int halfW = app->getScreenWidth() / 2;
+        const int halfH = app->getScreenHeight() / 2;
+        float angle;
+        if (p.x < halfW)
+          angle = p.y < halfH ? -135.0f : 135.0f;
+        else
+          angle = p.y < halfH ? -45.0f : 45.0f;
+        SmartPtr<HMTipData> data(new HMTipData());
+        pointAt(data.get(), item, angle + 90.0f);
+        shown = showForced(profile, "TipGhostFace2", data.get()) || shown;
+        break;
+      }
+    }
+    if (!tips->isTipShown("TipFirstHO") && isScene("c01_01a_hos.hos")) {
+      SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
+      data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(512.0f, 666.0f), 0.0f)));
+      shown = tips->showTipOnce(true, "TipFirstHO", data.get()) || shown;
+    }
+  }
+  if (shown) m_pTipTimer->restart();
+}

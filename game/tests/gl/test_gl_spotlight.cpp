@@ -1,0 +1,156 @@
+// The archives' spotlight drawn by the OpenGL driver on a virtual X server:
+// dark outside the hole, the scene inside, the frame on the hole, and the
+// hole's corners rounded by fill-ins.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dialogtestkit.h"
+#include "platform/glvideodriver.h"
+#include "platform/iplatform.h"
+#include "qel2/error.h"
+#include "scene/scenemode.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+const Rgb kScene{20, 40, 60};
+const Rgb kDark{0, 0, 0};
+const Rgb kFrame{200, 200, 200};
+
+gametest::Files spotlightFiles() {
+  gametest::Files files;
+  files["bg.png"] = imagetest::makePng(1024, 768, 6, imagetest::solid(Color(20, 40, 60, 255)));
+  files["dark.png"] = imagetest::makePng(1024, 768, 6, imagetest::solid(Color(0, 0, 0, 255)));
+  // A 100 x 80 frame with a 4-pixel border and a clear inside.
+  files["frame.png"] = imagetest::makePng(100, 80, 6, [](int x, int y) {
+    const bool border = x < 4 || y < 4 || x >= 96 || y >= 76;
+    return border ? Color(200, 200, 200, 255) : Color(0, 0, 0, 0);
+  });
+  // 10-pixel squares fill in the four inner corners of the hole.
+  files["holes.txt"] = "Rect -50 -40 -40 -30\nRect 40 -40 50 -30\nRect -50 30 -40 40\nRect 40 30 50 40\n";
+  files["arch.hos"] = "SceneType archives\nBackground bg\nOverlay dark\nHole frame holes.txt\n";
+  return files;
+}
+
+class GLSpotlightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.writePacks(dialogtest::dialogPacks(spotlightFiles()));
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    app = new HMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    app->setFullscreen(false);
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
+    HMProfile* profile = store->createProfile("Ann");
+    profile->setCurrentCase(profile->getCases()[1]);
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
+    setCurrentProfile(profile);
+    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
+    ASSERT_NE(video, nullptr);
+    base = new GameMode();
+    base->addFlags(GameMode::FLAG_CLEAR);
+    app->pushMode(base);
+    scene = new SceneMode("arch.hos");
+    app->pushMode(scene);
+  }
+  void TearDown() override {
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
+    delete app;
+    closeLogFile();
+  }
+  void frame() {
+    int next = static_cast<int>(app->getTicks());
+    int last = next - 20;
+    app->frameStep(last, next, false);
+  }
+  void pointerAt(int x, int y) {
+    app->getPlatform()->setMousePosition(x, y);
+    frame();
+    int width = 0, height = 0;
+    ASSERT_TRUE(video->readFrame(rgba, width, height));
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+  }
+  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 3) {
+    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
+    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
+        std::abs(p[2] - want.b) <= tolerance)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
+                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
+                                         << ", " << want.b << ")";
+  }
+
+  TempHome home;
+  gametest::GameFolder folder;
+  HMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  GLVideoDriver* video = nullptr;
+  GameMode* base = nullptr;
+  SceneMode* scene = nullptr;
+  std::vector<uint8_t> rgba;
+};
+
+TEST_F(GLSpotlightTest, TheHoleFollowsThePointer) {
+  // Switched off, the scene is lit.
+  pointerAt(300, 200);
+  EXPECT_TRUE(pixelIs(800, 600, kScene));
+  scene->setHoleEffect(true);
+  pointerAt(300, 200);
+  // Dark outside, the scene inside, the frame on the hole's edges.
+  EXPECT_TRUE(pixelIs(800, 600, kDark));
+  EXPECT_TRUE(pixelIs(10, 10, kDark));
+  EXPECT_TRUE(pixelIs(245, 200, kDark));
+  EXPECT_TRUE(pixelIs(300, 200, kScene));
+  EXPECT_TRUE(pixelIs(300, 165, kScene));
+  EXPECT_TRUE(pixelIs(251, 200, kFrame));
+  EXPECT_TRUE(pixelIs(300, 161, kFrame));
+  EXPECT_TRUE(pixelIs(348, 200, kFrame));
+  EXPECT_TRUE(pixelIs(300, 238, kFrame));
+  // Moved: the hole goes with it.
+  pointerAt(700, 500);
+  EXPECT_TRUE(pixelIs(300, 200, kDark));
+  EXPECT_TRUE(pixelIs(700, 500, kScene));
+  EXPECT_TRUE(pixelIs(651, 500, kFrame));
+  // Off again: all lit.
+  scene->setHoleEffect(false);
+  pointerAt(700, 500);
+  EXPECT_TRUE(pixelIs(300, 200, kScene));
+  EXPECT_TRUE(pixelIs(651, 500, kScene));
+}
+
+TEST_F(GLSpotlightTest, FillInsRoundTheHolesCorners) {
+  scene->setHoleEffect(true);
+  pointerAt(500, 400);
+  // Inside the frame, each inner corner is dark; the middle of each edge is
+  // not.
+  for (const auto& [x, y] : {std::pair{456, 366}, {544, 366}, {456, 434}, {544, 434}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(pixelIs(x, y, kDark));
+  }
+  for (const auto& [x, y] : {std::pair{500, 366}, {456, 400}, {544, 400}, {500, 434}, {500, 400}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(pixelIs(x, y, kScene));
+  }
+}
+
+}  // namespace

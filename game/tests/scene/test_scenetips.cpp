@@ -1,0 +1,254 @@
+// The tutorial tips of a scene: the tutorial question and start tips of a
+// first scene, the fox tips, and the timed tips of a hidden-object close-up
+// with the profile's tips on and off.
+#include <gtest/gtest.h>
+
+#include "hmtipmode.h"
+#include "sceneextrastestkit.h"
+
+using namespace scenetest;
+
+namespace {
+
+const char* kScene =
+    "Background bg\nGroup Bag\nClass inventory\nItem inv_fox\nEndGroup\n"
+    "Group Scenery\nClass sceneitem\nItem c01_1a_painting_3_bad\nEndGroup\n";
+const char* kHiddenObjects =
+    "SceneType hiddenobjects\nBackground closeup_bg\n"
+    "Group Ghosts\nItem KeyB\nTag ghost\nEndGroup\n"
+    "Group Keys\nItem KeyA\nItem Coin\nEndGroup\n";
+
+struct LockCalls {
+  static inline std::vector<std::string> calls;
+};
+
+class TipsTest : public ExtrasTest {
+ protected:
+  void SetUp() override {
+    ExtrasTest::SetUp();
+    begin({{"s0.hos", kScene},
+           {"plain.hos", "Background bg\nGroup Bag\nClass inventory\nItem inv_fox\nEndGroup\n"},
+           {"ho.hos", kHiddenObjects},
+           {"c01_01a_hos.hos", kHiddenObjects},
+           {"off.hos", std::string("DisabledTips\n") + kHiddenObjects},
+           {"off0.hos", "DisabledTips\nBackground bg\n"},
+           {"inv_fox.png", png(40, 30, 200, 100, 0)},
+           {"keyb_f.png", png(40, 30, 10, 10, 10)},
+           {"c01_1a_painting_3_bad.png", png(40, 30, 100, 0, 100)}});
+    profile->setTipsEnabled(true);
+    LockCalls::calls.clear();
+    getSceneLinks().hudSetLock = [](bool lock, int state) {
+      LockCalls::calls.push_back(std::to_string(lock) + " " + std::to_string(state));
+    };
+  }
+  HMTipManager* tips() { return profile->getTipManager(); }
+  HMTipMode* tipOnTop() { return dynamic_cast<HMTipMode*>(app->getTopMode()); }
+  void closeTip() {
+    HMTipMode* tip = tipOnTop();
+    ASSERT_NE(tip, nullptr);
+    tip->onCallback(0, 0);
+    frame();
+  }
+  void markShown(std::initializer_list<const char*> names) {
+    for (const char* name : names) tips()->setTipShown(name, true);
+  }
+  // Whole seconds of 50 ms frames.
+  void seconds(float s) { frames(static_cast<int>(s * 20.0f + 0.5f), 50); }
+  std::string arrow(HMTipMode* tip, int i = 0) {
+    const SmartPtr<Arrow>& a = tip->getTipData()->arrows[i];
+    return std::to_string(static_cast<int>(a->getPosition().x)) + "," +
+           std::to_string(static_cast<int>(a->getPosition().y)) + " " + std::to_string(static_cast<int>(a->getAngle()));
+  }
+  ExtrasAccess* scene = nullptr;
+};
+
+TEST_F(TipsTest, FirstSceneAsksThenShowsTheStartTipsWithoutRestartingTheTimer) {
+  profile->setTipsAsked(false);
+  scene = enterExtras("s0.hos");
+  frame();
+  EXPECT_NE(dynamic_cast<HMConfirmTutorialDialog*>(app->getTopMode()), nullptr);
+  EXPECT_TRUE(profile->areTipsAsked());
+  EXPECT_LT(scene->m_pTipTimer->getElapsed(), 0.03f);
+  app->getTopMode()->endMode();
+  frame();
+  frame();
+  HMTipMode* tip = tipOnTop();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TutorialStart");
+  EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
+  EXPECT_EQ(arrow(tip), "512,666 0");
+  EXPECT_GT(scene->m_pTipTimer->getElapsed(), 0.03f);
+  closeTip();
+  frame();
+  tip = tipOnTop();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TutorialStart2");
+  EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 384.0f));
+  EXPECT_TRUE(tip->getTipData()->arrows.isEmpty());
+  EXPECT_GT(scene->m_pTipTimer->getElapsed(), 0.06f);
+}
+
+TEST_F(TipsTest, FoxTips) {
+  const struct {
+    const char* scene;
+    bool held;
+    bool tipsOn;
+    const char* tip;
+    int arrows;
+    const char* lock;
+  } cases[] = {
+      {"s0.hos", true, true, "TipUsingTools2", 1, ""},
+      {"plain.hos", true, true, "TipUsingTools2", 0, ""},
+      {"s0.hos", false, true, "TipUsingTools", 1, "1 1"},
+      {"s0.hos", false, false, "TipUsingTools", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + (c.held ? " held" : " carried") + (c.tipsOn ? " on" : " off"));
+    TearDown();
+    SetUp();
+    markShown({"TutorialStart", "TutorialStart2"});
+    profile->setTipsEnabled(c.tipsOn);
+    scene = enterExtras(c.scene);
+    frames(10, 50);
+    EXPECT_TRUE(tips()->getShownTips().size() == 2);
+    SmartPtr<HOItem> fox = scene->item("inv_fox");
+    scene->m_hInventory.set("inv_fox", fox);
+    if (c.held) scene->m_pCurrentItem = fox;
+    // A carried fox shows in a slot of the inventory bar.
+    if (!c.held) fox->pSprite = new Sprite(fox->pIcon->clone(false), 232, 722, 0);
+    frame();
+    EXPECT_TRUE(tips()->isTipShown(c.tip));
+    // Shown this frame: the tip timer starts again.
+    EXPECT_LT(scene->m_pTipTimer->getElapsed(), 0.01f);
+    EXPECT_EQ(LockCalls::calls.empty() ? std::string() : LockCalls::calls[0], c.lock);
+    HMTipMode* tip = tipOnTop();
+    if (!c.tipsOn) {
+      EXPECT_EQ(tip, nullptr);
+      continue;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(std::string(tip->getText().getChars()), c.tip);
+    EXPECT_EQ(tip->getTipData()->arrows.size(), c.arrows);
+    EXPECT_EQ(tip->getTipData()->holes.size(), c.arrows);
+    if (c.held) {
+      EXPECT_EQ(tip->getTipData()->anchor, Point(212.0f, 234.0f));
+      if (c.arrows) EXPECT_EQ(arrow(tip), "512,384 135");
+    } else {
+      EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 384.0f));
+      EXPECT_EQ(arrow(tip), "232,722 0");
+      EXPECT_EQ(tip->getTipData()->holes[0], fox->pSprite->getContentBounds());
+    }
+  }
+}
+
+TEST_F(TipsTest, InactivityTipAfterFifteenThenSixtySecondsConsumedWhenTipsAreOff) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "tips on" : "tips off");
+    TearDown();
+    SetUp();
+    profile->setTipsEnabled(on);
+    markShown({"TipGhostFace", "TipGhostFace2"});
+    scene = enterExtras("ho.hos");
+    seconds(15.0f + 59.5f);
+    EXPECT_FALSE(tips()->isTipShown("TipInactivity"));
+    EXPECT_EQ(tipOnTop(), nullptr);
+    seconds(1.0f);
+    EXPECT_TRUE(tips()->isTipShown("TipInactivity"));
+    EXPECT_EQ(tipOnTop() != nullptr, on);
+    EXPECT_LT(scene->m_pTipTimer->getElapsed(), 1.0f);
+  }
+}
+
+TEST_F(TipsTest, GhostFaceTipShowsWithTipsOffAndRestoresTheFlag) {
+  profile->setTipsEnabled(false);
+  getSceneLinks().ghostTipPoint = [](SceneMode*, Point& p) {
+    p = Point(300.0f, 200.0f);
+    return true;
+  };
+  scene = enterExtras("ho.hos");
+  seconds(15.0f + 19.5f);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  seconds(1.0f);
+  HMTipMode* tip = tipOnTop();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TipGhostFace");
+  EXPECT_EQ(arrow(tip), "300,215 0");
+  EXPECT_FALSE(profile->areTipsEnabled());
+  ASSERT_EQ(LockCalls::calls.size(), 1u);
+  EXPECT_EQ(LockCalls::calls[0], "1 0");
+  // The inactivity tip, on its own timer, is not due yet.
+  EXPECT_FALSE(tips()->isTipShown("TipInactivity"));
+}
+
+TEST_F(TipsTest, SecondGhostTipPointsByQuadrant) {
+  profile->setTipsEnabled(false);
+  const struct {
+    float x, y;
+    const char* arrow;
+  } cases[] = {{100, 100, " -45"}, {100, 600, " 225"}, {900, 100, " 45"}, {900, 600, " 135"}};
+  scene = enterExtras("ho.hos");
+  seconds(1.0f);
+  markShown({"TipGhostFace", "TipInactivity"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arrow);
+    tips()->setTipShown("TipGhostFace2", false);
+    SmartPtr<HOItem> ghost = scene->item("keyb");
+    ghost->pSprite->setAnchorPosition(ghost->pSprite->getContentBounds().getCenter(), true);
+    ghost->pSprite->setPosition(Point(c.x, c.y));
+    scene->m_pTipTimer->setElapsed(15.0f);
+    scene->updateTips(0.0f);
+    HMTipMode* tip = tipOnTop();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(std::string(tip->getText().getChars()), "TipGhostFace2");
+    const Point at = ghost->getScreenPosition();
+    EXPECT_NEAR(at.x, c.x, 1.0f);
+    EXPECT_NEAR(at.y, c.y, 1.0f);
+    EXPECT_EQ(arrow(tip), std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y)) + c.arrow);
+    ASSERT_EQ(tip->getTipData()->holes.size(), 1);
+    EXPECT_EQ(tip->getTipData()->holes[0], ghost->pSprite->getContentBounds());
+    EXPECT_FALSE(profile->areTipsEnabled());
+    closeTip();
+  }
+}
+
+TEST_F(TipsTest, FirstHiddenObjectsTipOfItsScene) {
+  markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity"});
+  scene = enterExtras("c01_01a_hos.hos");
+  seconds(14.5f);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  seconds(1.0f);
+  HMTipMode* tip = tipOnTop();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TipFirstHO");
+  EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
+  EXPECT_EQ(arrow(tip), "512,666 0");
+}
+
+TEST_F(TipsTest, NoTipsInACoveredOrTipsDisabledScene) {
+  getSceneLinks().ghostTipPoint = [](SceneMode*, Point& p) {
+    p = Point(300.0f, 200.0f);
+    return true;
+  };
+  const struct {
+    const char* scene;
+    bool covered;
+  } cases[] = {{"ho.hos", true}, {"off.hos", false}, {"off0.hos", false}, {"s0.hos", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TearDown();
+    SetUp();
+    getSceneLinks().ghostTipPoint = [](SceneMode*, Point& p) {
+      p = Point(300.0f, 200.0f);
+      return true;
+    };
+    profile->setTipsAsked(false);
+    scene = enterExtras(c.scene);
+    if (c.covered) app->pushMode(new MapStandIn());
+    seconds(100.0f);
+    EXPECT_TRUE(tips()->getShownTips().isEmpty());
+    EXPECT_FALSE(profile->areTipsAsked());
+    EXPECT_EQ(tipOnTop(), nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The sample case's archives, wind and strongbox close-up: the scenes of the
+// built packs played by SceneMode.
+#include <gtest/gtest.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "graphics/font.h"
+#include "hmprofile.h"
+#include "hmtipmanager.h"
+#include "hmtipmode.h"
+#include "platform/sdlttffont.h"
+#include "scene/scenemode.h"
+#include "scene/spriteholeeffect.h"
+#include "temphome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Qel::SmartPtr;
+
+class PlayedScene : public SceneMode {
+ public:
+  explicit PlayedScene(const char* file) : SceneMode(file) {}
+  using HiddenObjectCore::m_lGlobalConditions;
+  using SceneMode::m_bWind;
+  using SceneMode::m_pSpriteHole;
+  using SceneMode::m_pWindEmitter;
+  using SceneMode::m_pWindTimer;
+  using SceneMode::m_sObjectSet;
+};
+
+class ContentScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new gametest::TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    store = getProfileStore();
+    if (!store) store = ownStore = new HMProfileManager(), setProfileStore(store);
+    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
+    profile = store->createProfile("Ann");
+    profile->setCurrentCase(profile->getCases()[1]);
+    profile->setTipsAsked(true);
+    setCurrentProfile(profile);
+  }
+  void TearDown() override {
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+  PlayedScene* play(const char* file) {
+    auto* scene = new PlayedScene(file);
+    try {
+      app->pushMode(scene);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << file << ": " << e.getMessage();
+    }
+    return scene;
+  }
+  void seconds(float s) {
+    for (float t = 0.0f; t < s; t += 0.05f) app->update(0.05f);
+  }
+
+  TempHome home;
+  gametest::TestHMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  HMProfile* profile = nullptr;
+  fs::path m_old;
+};
+
+TEST_F(ContentScenesTest, TheArchivesGoDarkWithTheSpotlightAndChangeTheirSet) {
+  PlayedScene* scene = play("c01_04c.hos");
+  ASSERT_NE(scene->m_pSpriteHole, nullptr);
+  EXPECT_EQ(scene->m_pSpriteHole->getRects().size(), 12);
+  EXPECT_EQ(scene->m_pSpriteHole->getHoleWidth(), 200);
+  EXPECT_EQ(std::string(scene->m_sObjectSet.getChars()), "a");
+  EXPECT_TRUE(app->hasString("c01_04c_d04"));
+  EXPECT_TRUE(app->hasString("c01_04c_d05"));
+  // The light cycle: the spotlight comes on and the first dialogue opens.
+  app->getPlatform()->setMousePosition(500, 400);
+  seconds(10.0f + 1.0f + 5.0f + 2.5f);
+  EXPECT_TRUE(scene->m_pSpriteHole->isEnabled());
+  EXPECT_TRUE(scene->m_lGlobalConditions.containsValue("spriteholeeffecton"));
+  EXPECT_GE(scene->m_pSpriteHole->getPieces().size(), 4 + 12);
+  EXPECT_NE(scene->getDialog(), nullptr);
+  EXPECT_TRUE(profile->isDialogueD04Played());
+  // The other set's pictures are in the packs.
+  scene->m_sObjectSet = "b";
+  EXPECT_NO_THROW(scene->updateObjectSet());
+}
+
+TEST_F(ContentScenesTest, TheWaterMillHasWind) {
+  PlayedScene* scene = play("c01_02a.hos");
+  EXPECT_TRUE(scene->m_bWind);
+  ASSERT_TRUE(scene->m_pWindEmitter);
+  EXPECT_GT(scene->m_pWindEmitter->getTypeCount(), 0);
+  bool gust = false;
+  for (int i = 0; i < 220 && !gust; ++i) {
+    app->update(0.05f);
+    gust = scene->m_pWindEmitter->getEmissionRate() > 0.0f;
+  }
+  EXPECT_TRUE(gust);
+  seconds(1.0f);
+  EXPECT_GT(scene->m_pWindEmitter->getParticleCount(), 0);
+}
+
+TEST_F(ContentScenesTest, TheStrongboxCloseUpShowsItsFirstTip) {
+  PlayedScene* scene = play("c01_01a_hos.hos");
+  EXPECT_EQ(scene->getSceneType(), SceneMode::TYPE_HIDDENOBJECTS);
+  seconds(16.0f);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(profile->getTipManager()->isTipShown("TipFirstHO"));
+}
+
+}  // namespace
