@@ -15,6 +15,8 @@
 #include "qel2/error.h"
 #include "qel2/random.h"
 #include "sceneplayseam.h"
+#include "scene/ghostitem.h"
+#include "scene/labelmanager.h"
 #include "scene/scenerecord.h"
 
 using Qel::List;
@@ -98,7 +100,8 @@ SceneMode::SceneMode(const char* sceneFile)
       m_bChainedDialog(false),
       m_bCloseBlocked(false),
       m_bTipsDisabled(false),
-      m_pOwnModeManager(nullptr) {
+      m_pOwnModeManager(nullptr),
+      m_pLabelManager(nullptr) {
   QTRACE();
   if (HMProfile* profile = getCurrentProfile()) profile->setSceneResultCode(SRC_NONE);
   m_pEndSound = new SoundSample("");
@@ -112,6 +115,10 @@ SceneMode::SceneMode(const char* sceneFile)
 SceneMode::~SceneMode() {
   QTRACE();
   m_hFoundEvents.deleteAll();
+  for (int i = 0; i < m_lGhostItems.size(); ++i) m_lGhostItems[i]->detach();
+  m_lGhostItems.clear();
+  delete m_pLabelManager;
+  m_pLabelManager = nullptr;
   if (m_pDialog) {
     m_pDialog->detach();
     delete m_pDialog;
@@ -159,8 +166,10 @@ void SceneMode::onBeginMode() {
   // 2. The script.
   HiddenObjectCore::onBeginMode();
   loadScene(m_sSceneName.getChars());
-  // 3. HUD (a later change), 4. task list (a later change).
+  // 3. HUD (a later change).
   attachHUD();
+  // 4. The task list.
+  createLabelManager();
   // 5. Close-ups.
   if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) {
     addFlags(0x04);
@@ -202,6 +211,14 @@ void SceneMode::onBeginMode() {
   // 9. Entered or restored.
   // A record without a stored state (made by a close before any save)
   // holds nothing to restore.
+  // A damaged record is set aside and the scene entered fresh.
+  if (c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
+    String error;
+    if (!recordReadable(c->getSceneTable().get(m_sSceneName).get(), error)) {
+      logPrintf("Scene Load: damaged record of %s set aside: %s\n", m_sSceneName.getChars(), error.getChars());
+      c->getSceneTable().remove(m_sSceneName);
+    }
+  }
   if (c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
     logPrintf("Load Scene: %s\n", m_sSceneName.getChars());
     m_bRestored = true;
@@ -210,6 +227,14 @@ void SceneMode::onBeginMode() {
   } else {
     logPrintf("Enter Scene: %s\n", m_sSceneName.getChars());
     buildScene();
+    attachDialogs();
+    if (m_pLabelManager) {
+      m_pLabelManager->setGroups(createStackList());
+      m_pLabelManager->createGroupLabels();
+      addTasklines();
+      m_pLabelManager->showLabels();
+      m_pLabelManager->refreshLabels(true);
+    }
     queueStartActions();
   }
   // 10. A blocked close button stays blocked.
@@ -223,7 +248,10 @@ void SceneMode::onBeginMode() {
       break;
     }
   }
-  // 12. Ghost items and 13. expert mode: later changes.
+  // 12. Ghost items, 13. expert mode and the object set.
+  setupGhostItems(m_bRestored);
+  startGhostItem();
+  if (HMProfile* profile = getCurrentProfile()) setExpertMode(profile->isExpertMode());
   updateObjectSet();
   // 14. The archives light cycle.
   if (m_nSceneType == TYPE_ARCHIVES) {
@@ -270,6 +298,7 @@ void SceneMode::onBecomeTop() {
   setMessageVisible(true);
   HMProfile* profile = getCurrentProfile();
   if (!profile) return;
+  setExpertMode(profile->isExpertMode());
   const int code = profile->getSceneResultCode();
   if (code == SRC_SAVE_AND_EXIT || code == SRC_BACK_TO_MAP) {
     if (!m_bChildExitHandled) {
