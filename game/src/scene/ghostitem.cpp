@@ -158,7 +158,7 @@ void GhostItem::finish() {
     restoreLabel();
     if (m_pEmitter) {
       SmartPtr<Image> palette = GameApp::getInstance()->createImage(1, 1, true);
-      palette->setPixel(0, 0, Color(255, 255, 255, 255));
+      palette->setCanvasPixel(0, 0, Color(255, 255, 255, 255));
       m_pEmitter->setPalette(palette);
       m_pEmitter->emit(10);
     }

@@ -194,7 +194,7 @@ SmartPtr<ParticleEmitter> KLHOUILabel::setupEmitter() {
   emitter->setLayer((m_pTextArea ? m_pTextArea->getLayer() : m_nLayer) + 1);
   emitter->setPosition(Point(m_ptPosition.x - 20.0f, m_ptPosition.y));
   SmartPtr<Image> palette = app->createImage(1, 1, true);
-  palette->setPixel(0, 0, Color(255, 255, 255, 255));
+  palette->setCanvasPixel(0, 0, Color(255, 255, 255, 255));
   emitter->setPalette(palette);
   return emitter;
 }

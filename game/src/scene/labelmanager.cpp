@@ -189,7 +189,9 @@ void KLLabelManager::addLabel(SmartPtr<KLHOUILabel> label) {
   if (GameApp::getInstance()->hasResource("ghost_item.emitter")) emitter->loadEmitter("ghost_item.emitter");
   float low = 0.0f, high = 0.0f;
   emitter->getRadiusRange(low, high);
-  emitter->setRadiusRange(static_cast<float>(text->getWidth() - 20), high);
+  // A file whose largest radius is below the label's gets a ring.
+  low = static_cast<float>(text->getWidth() - 20);
+  emitter->setRadiusRange(low, high < low ? low : high);
   emitter->setEmissionRate(10.0f);
   emitter->setLayer(text->getLayer() + 1);
   emitter->setPosition(label->getPosition());
