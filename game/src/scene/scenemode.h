@@ -196,6 +196,8 @@ class SceneMode : public HiddenObjectCore {
   // Queued inventory additions and increments.
   Qel::List<Qel::String> m_lQueuedInvItems;
   Qel::List<Qel::String> m_lQueuedIncItems;
+  // A burst or flight emitter of a find on the effects layer, at a point.
+  virtual Qel::SmartPtr<ParticleEmitter> createEffectEmitter(const char* file, const Point& at);
   // Scope copies of items made by addItemToScene, kept alive here.
   Qel::List<Qel::SmartPtr<Sprite>> m_lScopeCopies;
 

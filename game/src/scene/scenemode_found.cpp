@@ -22,15 +22,15 @@ namespace {
 constexpr int kGhostLayer = 11017;
 const Point kNoGhostTarget(38.0f, 689.0f);
 
-SmartPtr<ParticleEmitter> sceneEmitter(GameMode* owner, const char* file, const Point& at) {
-  SmartPtr<ParticleEmitter> emitter(new ParticleEmitter(owner));
+}  // namespace
+
+SmartPtr<ParticleEmitter> SceneMode::createEffectEmitter(const char* file, const Point& at) {
+  SmartPtr<ParticleEmitter> emitter(new ParticleEmitter(this));
   if (GameApp::getInstance()->hasResource(file)) emitter->loadEmitter(file);
   emitter->setLayer(kGhostLayer);
   emitter->setPosition(at);
   return emitter;
 }
-
-}  // namespace
 
 // --- the task list ---
 
@@ -200,10 +200,10 @@ void SceneMode::ghostFaceFlight(SmartPtr<HOItem> item) {
     HMProfile* profile = getCurrentProfile();
     if (profile && profile->getTipManager()) profile->getTipManager()->showTipOnce(true, "TipGhostFaceFound", nullptr);
   }
-  SmartPtr<ParticleEmitter> burst = sceneEmitter(this, "ghost_found_explosion.emitter", start);
+  SmartPtr<ParticleEmitter> burst = createEffectEmitter("ghost_found_explosion.emitter", start);
   burst->emit(10);
   addParticles(burst->detachParticles());
-  SmartPtr<ParticleEmitter> face = sceneEmitter(this, "ghost_found.emitter", start);
+  SmartPtr<ParticleEmitter> face = createEffectEmitter("ghost_found.emitter", start);
   face->clearBezierSegments();
   face->addBezierSegment(start, Point(512.0f, start.y), Point(512.0f, target.y), target, 2.0f,
                          BezierSegmentInfo::ADJUST_NONE, 0.0f);
@@ -231,7 +231,7 @@ void SceneMode::onGhostFound(intptr_t value) {
     return;
   }
   const Point at = ghost->getLabel() ? ghost->getLabel()->getPosition() : Point(0.0f, 0.0f);
-  SmartPtr<ParticleEmitter> burst = sceneEmitter(this, "ghost_found_explosion.emitter", at);
+  SmartPtr<ParticleEmitter> burst = createEffectEmitter("ghost_found_explosion.emitter", at);
   burst->emit(10);
   addParticles(burst->detachParticles());
   ghost->finish();

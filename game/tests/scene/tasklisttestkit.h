@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/ghostitem.h"
 #include "scene/labelmanager.h"
@@ -31,6 +33,13 @@ class TaskScene : public SceneAccess {
   using SceneMode::m_pGhostTipTimer;
   using SceneMode::m_pLabelManager;
   KLLabelManager* labels() { return m_pLabelManager; }
+  // The effect emitters of finds, by file, in the order they were made.
+  std::vector<std::pair<std::string, SmartPtr<ParticleEmitter>>> effects;
+  SmartPtr<ParticleEmitter> createEffectEmitter(const char* file, const Point& at) override {
+    SmartPtr<ParticleEmitter> emitter = SceneAccess::createEffectEmitter(file, at);
+    effects.push_back({file, emitter});
+    return emitter;
+  }
   SmartPtr<KLHOUILabel> label(const char* name) { return m_pLabelManager->findLabel(name); }
 };
 
@@ -64,12 +73,18 @@ class TaskListTest : public SceneTest {
                              {"c01_06b.hos", tasklineScene(10)},
                              {"c01_06c.hos", kZoomin},
                              {"c01_06d.hos", "SceneType hiddenobjects\nBackground closeup_bg\n"
-                                             "Group Keys\nItem KeyA\nItem KeyB\nEndGroup\n"}};
+                                             "Group Keys\nItem KeyA\nItem KeyB\nEndGroup\n"
+                                             "Group Bag\nClass inventory\nItem Coin\nEndGroup\n"}};
     for (const auto& [name, text] : extra()) files[name] = text;
     files["strike.png"] = imagetest::makePng(100, 4, 6, imagetest::solid(Color(255, 255, 255, 255)));
     files["bullet.png"] = imagetest::makePng(8, 8, 6, imagetest::solid(Color(255, 255, 0, 255)));
     for (const char* item : {"keyc_f", "keyd_f", "coinb_f", "pic_f", "coin_f", "lamp_f"})
       files[std::string(item) + ".png"] = imagetest::makePng(40, 30, 6, imagetest::solid(Color(30, 180, 30, 255)));
+    files["dot.png"] = imagetest::makePng(2, 2, 6, imagetest::solid(Color(255, 255, 255, 255)));
+    files["smoke.emitter"] = "emissionrate 10\nmaxparticles 100\nlifetimerange 50 50\nimage dot\n";
+    for (const char* sample : {"item_found1", "item_found2", "item_found3", "item_found4", "item_found5", "face_found",
+                               "get_object", "get_interactive_item"})
+      files[std::string(sample) + ".wav"] = dialogtest::silentWav();
     begin(files);
   }
   virtual gametest::Files extra() { return {}; }
