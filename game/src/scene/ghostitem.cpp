@@ -57,6 +57,7 @@ void GhostItem::detach() {
   m_pOwner->removeUpdateTarget(this);
   if (m_pTimer) m_pOwner->removeUpdateTarget(m_pTimer.get());
   if (m_pEmitter) m_pOwner->removeUpdateTarget(m_pEmitter.get());
+  m_pOwner = nullptr;
 }
 
 SmartPtr<Sprite> GhostItem::labelSprite() const {

@@ -53,7 +53,7 @@ class GhostItem : public IUpdateTarget, public CallbackTrigger, public ICallback
   Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
   Qel::SmartPtr<ParticleEmitter> getEmitter() const { return m_pEmitter; }
   // Takes the ghost, its timer and its emitter out of the owner's update
-  // targets, as when its scene goes away.
+  // targets and forgets the owner, as when its scene goes away.
   void detach();
 
  private:
