@@ -201,9 +201,10 @@ class SceneMode : public HiddenObjectCore {
   // Scope copies of items made by addItemToScene, kept alive here.
   Qel::List<Qel::SmartPtr<Sprite>> m_lScopeCopies;
 
- private:
   // Makes the task list of the scene kind (none for zoomin).
   void createLabelManager();
+
+ private:
   // The kept "Taskline" lines into the list, unless one has the name.
   void addTasklines();
   // A record that reads whole in a scratch scene; error holds why not.

@@ -32,6 +32,8 @@ class TaskScene : public SceneAccess {
   using SceneMode::m_nActiveFoundEffects;
   using SceneMode::m_pGhostTipTimer;
   using SceneMode::m_pLabelManager;
+  using SceneMode::createLabelManager;
+  using SceneMode::m_bRestored;
   KLLabelManager* labels() { return m_pLabelManager; }
   // The effect emitters of finds, by file, in the order they were made.
   std::vector<std::pair<std::string, SmartPtr<ParticleEmitter>>> effects;
