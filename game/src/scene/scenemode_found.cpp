@@ -255,7 +255,12 @@ void SceneMode::setupGhostItems(bool restored) {
       ghost->setMode(this);
       ghost->setLabel(label);
       ghost->setCallback(this, CB_GHOST_DONE, reinterpret_cast<intptr_t>(ghost.get()));
-      const int state = ghost->getState();
+      int state = ghost->getState();
+      // A running ghost whose time was already up would never end.
+      if ((state == GhostItem::STATE_RUNNING || state == GhostItem::STATE_RELEASED) && ghost->getTimer()->isExpired()) {
+        ghost->setState(GhostItem::STATE_DONE);
+        state = GhostItem::STATE_DONE;
+      }
       if (state == GhostItem::STATE_WAITING) {
         ghost->setupImage();
       } else if (state == GhostItem::STATE_RUNNING || state == GhostItem::STATE_RELEASED) {

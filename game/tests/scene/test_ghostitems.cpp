@@ -181,3 +181,32 @@ TEST_F(GhostTest, ARestoredGhostWithoutItsLabelIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GhostTest, ARestoredRunningGhostWhoseTimeIsUpEnds) {
+  auto* bytes = new Qel::MemStream();
+  {
+    Qel::ObjectStreamer out(bytes, false);
+    out.writeString("Coins");
+    out.writeInt(GhostItem::STATE_RELEASED);
+    out.writeFloat(60.0f);
+    out.writeFloat(60.0f);
+  }
+  Qel::MemStream view(bytes->getData(), bytes->size());
+  Qel::ObjectStreamer in(&view, false);
+  SmartPtr<GhostItem> late(new GhostItem());
+  late->persistFrom(in);
+  delete bytes;
+  // As a read replaces the scene's ghosts: the old ones leave it.
+  coins->detach();
+  lamps->detach();
+  scene->m_lGhostItems = List<SmartPtr<GhostItem>>();
+  scene->m_lGhostItems.add(late);
+  scene->setupGhostItems(true);
+  EXPECT_EQ(late->getState(), GhostItem::STATE_DONE);
+  EXPECT_FALSE(isTarget(scene, late.get()));
+  EXPECT_FALSE(notNULL(late->getSprite()));
+}
+
+}  // namespace
