@@ -192,3 +192,28 @@ TEST_F(FoundTest, HeldItemCursorAndHintableNeedsItsInventoryItem) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScopeTest : public TaskListTest {
+ protected:
+  gametest::Files extra() override {
+    return {{"c01_07c.hos",
+             "Background bg\nCreateScopeEffect\nGroup Keys\nItem KeyA\nItem KeyB\nTag noscopeeffect\nEndGroup\n"}};
+  }
+};
+
+TEST_F(ScopeTest, ItemsAreSeenThroughTheScopeByTheirCopies) {
+  TaskScene* scene = enterTask("c01_07c.hos");
+  SmartPtr<HOItem> seen = scene->item("keya");
+  SmartPtr<HOItem> plain = scene->item("keyb");
+  ASSERT_TRUE(seen->pSprite->hasProperty("scope_sprite"));
+  auto* copy = static_cast<Sprite*>(seen->pSprite->getProperty("scope_sprite"));
+  EXPECT_EQ(copy->getImage().get(), seen->pSprite->getImage().get());
+  EXPECT_EQ(copy->getPosition(), seen->pSprite->getPosition());
+  EXPECT_FLOAT_EQ(seen->pSprite->getAlpha(), 0.0f);
+  EXPECT_FALSE(plain->pSprite->hasProperty("scope_sprite"));
+  EXPECT_FLOAT_EQ(plain->pSprite->getAlpha(), 1.0f);
+}
+
+}  // namespace

@@ -216,3 +216,23 @@ TEST_F(TaskListTest, ZoominHasNoListAndHiddenObjectsAFiveColumnOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TaskListTest, WithoutKeptLabelsADoneLabelLeavesAndTheOthersMoveUp) {
+  TaskScene* scene = enterTask("c01_06b.hos");
+  KLLabelManager* list = scene->labels();
+  list->setKeepLabels(false);
+  SmartPtr<KLHOUILabel> second = list->findLabel("t2");
+  EXPECT_EQ(second->getPosition(), Point(511.0f, 700.0f));
+  list->scratchTask("t1");
+  runFor(1.5f);
+  EXPECT_FALSE(notNULL(list->findLabel("t1")));
+  EXPECT_EQ(list->getLabels().size(), 9);
+  EXPECT_EQ(second->getPosition(), Point(268.0f, 700.0f));
+  // The tenth moved into the grid and is shown now.
+  EXPECT_TRUE(list->getShownLabels().containsValue(list->findLabel("t10")));
+  EXPECT_FALSE(list->isComplete());
+}
+
+}  // namespace
