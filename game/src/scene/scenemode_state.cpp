@@ -79,11 +79,13 @@ void SceneMode::persistFrom(ObjectStreamer& s) {
     s.readChar(marker);
     List<SmartPtr<GhostItem>> ghosts;
     ghosts.persistFrom(s);
-    for (int i = 0; i < ghosts.size(); ++i)
+    for (int i = 0; i < ghosts.size(); ++i) {
+      if (!ghosts[i]) QTHROW(Qel::BadStreamFormatException, "Scene Load:: Null ghost item");
       for (int j = 0; j < i; ++j)
         if (ghosts[i] == ghosts[j])
           QTHROWF(Qel::BadStreamFormatException, "Scene Load:: Ghost item '%s' listed twice",
                   ghosts[i]->getId().getChars());
+    }
     for (int i = 0; i < m_lGhostItems.size(); ++i) m_lGhostItems[i]->detach();
     m_lGhostItems = ghosts;
   }

@@ -182,6 +182,14 @@ TEST_F(SceneStateTest, DamagedStreamsGiveErrorsNeverACrash) {
          s.writeChar(0);
          s.writeUChar(0x14);
          s.writeVarInt(1);
+         s.writeChar(2);
+       },
+       "Null ghost item"},
+      {[](Qel::ObjectStreamer& s) {
+         s.writeInt(0);
+         s.writeChar(0);
+         s.writeUChar(0x14);
+         s.writeVarInt(1);
          s.writeChar(0);
          s.writeULong(7);
          s.writeString("Coins");
