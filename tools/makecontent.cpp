@@ -556,6 +556,15 @@ class Painter {
     popup("common", "popup_delete_player", 440, 260, "Delete player");
     popup("common", "popup_tip", 440, 280, "Tip");
     popup("common", "interface_popup_bg", 600, 420, "");
+    {
+      // The task list's strike line and bullet.
+      Canvas strike(100, 4);
+      strike.line(0, 2, 100, 2, 3, {150, 40, 30});
+      save(strike, "common", "strike");
+      Canvas bullet(12, 12);
+      bullet.disc(6, 6, 4.5, {230, 190, 90});
+      save(bullet, "common", "bullet");
+    }
     Rgba blue = {50, 80, 150}, green = {50, 120, 60}, red = {150, 50, 50};
     struct Btn {
       const char* base;
