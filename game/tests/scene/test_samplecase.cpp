@@ -94,6 +94,8 @@ TEST_F(SampleSceneTest, TaskListFoundEventsAndStruckLabelsAfterReturning) {
   KLLabelManager* list = scene->getLabelManager();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->getLabels().size(), 3);
+  // The list's own font of the theme.
+  EXPECT_NE(dynamic_cast<SDLTrueTypeFont*>(list->getLabels()[0]->getTextArea()->getFont().get()), nullptr);
   EXPECT_TRUE(notNULL(list->findLabel("bridge")));
   EXPECT_TRUE(notNULL(list->findLabel("riverbank")));
   EXPECT_TRUE(notNULL(list->findLabel("lantern")));
