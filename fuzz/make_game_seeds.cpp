@@ -10,6 +10,7 @@
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "qel2/memstream.h"
+#include "scenestatefixture.h"
 
 namespace fuzz {
 
@@ -85,6 +86,10 @@ void writeGameSeeds(SaveFn save) {
        "template pic\nimage $1\nend\npage One\npic a\npic b\n== more.txt\npage two\nimage c\n");
   save("journal", "errors", "image outside\npage A\npage a\n");
   // The first byte: bit 0 timed, bit 1 an item picture.
+  {
+    std::vector<std::string> moments = sceneStateMoments();
+    for (size_t i = 0; i < moments.size(); ++i) save("scenestate", ("moment" + std::to_string(i)).c_str(), moments[i]);
+  }
   save("hmdialog", "four-lines", std::string("\x00") + "ann|One%bob|Two%ann|Three%none|Four");
   save("hmdialog", "timed-item", std::string("\x03") + "ann||With the key");
   save("hmdialog", "item-only", std::string("\x02"));

@@ -578,6 +578,15 @@ class Painter {
     popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
     popup("common", "popup_tip", 440, 280, "Tip");
     popup("common", "interface_popup_bg", 600, 420, "");
+    {
+      // The task list's strike line and bullet.
+      Canvas strike(100, 4);
+      strike.line(0, 2, 100, 2, 3, {150, 40, 30});
+      save(strike, "common", "strike");
+      Canvas bullet(12, 12);
+      bullet.disc(6, 6, 4.5, {230, 190, 90});
+      save(bullet, "common", "bullet");
+    }
     Rgba blue = {50, 80, 150}, green = {50, 120, 60}, red = {150, 50, 50};
     struct Btn {
       const char* base;
@@ -1456,6 +1465,13 @@ void writeSounds(const fs::path& stage) {
   writeWav(stage / "audio" / "pop_up_open.wav", tones({{523, 0, 0.1}, {659, 0.06, 0.1}, {784, 0.12, 0.15}}, 0.35, 0.4), kRate);
   writeWav(stage / "audio" / "pop_up_close.wav", tones({{784, 0, 0.1}, {659, 0.06, 0.1}, {523, 0.12, 0.15}}, 0.35, 0.4), kRate);
   writeWav(stage / "audio" / "item_found.wav", tones({{1046, 0, 0.1}, {1568, 0.08, 0.2}}, 0.35, 0.4), kRate);
+  // Scene play: held item, task-list strike, the five find sounds and the ghost face.
+  writeWav(stage / "audio" / "get_interactive_item.wav", tones({{660, 0, 0.08}}, 0.12, 0.4), kRate);
+  writeWav(stage / "audio" / "get_object.wav", tones({{784, 0, 0.1}, {1175, 0.06, 0.12}}, 0.25, 0.4), kRate);
+  for (int i = 1; i <= 5; ++i)
+    writeWav(stage / "audio" / ("item_found" + std::to_string(i) + ".wav"),
+             tones({{900.0 + 60.0 * i, 0, 0.1}, {1400.0 + 60.0 * i, 0.08, 0.2}}, 0.35, 0.4), kRate);
+  writeWav(stage / "audio" / "face_found.wav", tones({{330, 0, 0.2}, {494, 0.1, 0.3}}, 0.45, 0.4), kRate);
   writeWav(stage / "audio" / "bell.wav", tones({{392, 0, 1.5}, {784, 0, 1.2}, {1176, 0, 0.8}}, 1.6, 0.35), kRate);
   writeWav(stage / "music" / "music_mainmenu.wav", tune({0, 3, 7, 10, 7, 3, 5, 8, 12, 8, 5, 2}, 220, 0.4), kRate);
   writeWav(stage / "music" / "music_map.wav", tune({0, 2, 4, 7, 9, 7, 4, 2, 0, 4, 7, 12}, 262, 0.35), kRate);

@@ -56,6 +56,12 @@ class SceneCore : public HiddenObjectCore {
   using HiddenObjectCore::m_lItems;
   using HiddenObjectCore::m_hItems;
   using HiddenObjectCore::m_pBackground;
+  // The game's own keywords of a scene file belong to its scene mode.
+  bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
+                   Qel::TokenFileReader* reader) override {
+    if (!tokens.isEmpty() && (tokens[0].lower() == "taskline" || tokens[0].lower() == "onfound")) return true;
+    return HiddenObjectCore::processLine(context, tokens, reader);
+  }
 };
 
 class CallbackRecorder : public ICallbackTarget {

@@ -221,7 +221,9 @@ void filterImage(Image* src, Image* tmp, int w, int h, const Kernel& rowKernel, 
       [&](int y) {
         while (loaded < y) {
           ++loaded;
-          ringRows[loaded % s] = temp.read(loaded, ring.data() + (loaded % s) * line);
+          // In place the ring is empty: no offset into it (null).
+          uint8_t* slot = ring.empty() ? nullptr : ring.data() + (loaded % s) * line;
+          ringRows[loaded % s] = temp.read(loaded, slot);
         }
         return ringRows[y % s];
       },

@@ -16,6 +16,8 @@
 #include "qel2/random.h"
 #include "sceneplayseam.h"
 #include "scene/hud.h"
+#include "scene/ghostitem.h"
+#include "scene/labelmanager.h"
 #include "scene/scenerecord.h"
 #include "scene/spriteholeeffect.h"
 
@@ -100,7 +102,8 @@ SceneMode::SceneMode(const char* sceneFile)
       m_bChainedDialog(false),
       m_bCloseBlocked(false),
       m_bTipsDisabled(false),
-      m_pOwnModeManager(nullptr) {
+      m_pOwnModeManager(nullptr),
+      m_pLabelManager(nullptr) {
   QTRACE();
   if (HMProfile* profile = getCurrentProfile()) profile->setSceneResultCode(SRC_NONE);
   m_pEndSound = new SoundSample("");
@@ -117,6 +120,10 @@ SceneMode::~SceneMode() {
   m_hFoundEvents.deleteAll();
   delete m_pSpriteHole;
   m_pSpriteHole = nullptr;
+  for (int i = 0; i < m_lGhostItems.size(); ++i) m_lGhostItems[i]->detach();
+  m_lGhostItems.clear();
+  delete m_pLabelManager;
+  m_pLabelManager = nullptr;
   if (m_pDialog) {
     m_pDialog->detach();
     delete m_pDialog;
@@ -164,8 +171,10 @@ void SceneMode::onBeginMode() {
   // 2. The script.
   HiddenObjectCore::onBeginMode();
   loadScene(m_sSceneName.getChars());
-  // 3. HUD (a later change), 4. task list (a later change).
+  // 3. HUD (a later change).
   attachHUD();
+  // 4. The task list.
+  createLabelManager();
   // 5. Close-ups.
   if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) {
     addFlags(0x04);
@@ -208,6 +217,14 @@ void SceneMode::onBeginMode() {
   // 9. Entered or restored.
   // A record without a stored state (made by a close before any save)
   // holds nothing to restore.
+  // A damaged record is set aside and the scene entered fresh.
+  if (c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
+    String error;
+    if (!recordReadable(c->getSceneTable().get(m_sSceneName).get(), error)) {
+      logPrintf("Scene Load: damaged record of %s set aside: %s\n", m_sSceneName.getChars(), error.getChars());
+      c->getSceneTable().remove(m_sSceneName);
+    }
+  }
   if (c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
     logPrintf("Load Scene: %s\n", m_sSceneName.getChars());
     m_bRestored = true;
@@ -216,6 +233,14 @@ void SceneMode::onBeginMode() {
   } else {
     logPrintf("Enter Scene: %s\n", m_sSceneName.getChars());
     buildScene();
+    attachDialogs();
+    if (m_pLabelManager) {
+      m_pLabelManager->setGroups(createStackList());
+      m_pLabelManager->createGroupLabels();
+      addTasklines();
+      m_pLabelManager->showLabels();
+      m_pLabelManager->refreshLabels(true);
+    }
     queueStartActions();
   }
   // 10. A blocked close button stays blocked.
@@ -229,7 +254,10 @@ void SceneMode::onBeginMode() {
       break;
     }
   }
-  // 12. Ghost items and 13. expert mode: later changes.
+  // 12. Ghost items, 13. expert mode and the object set.
+  setupGhostItems(m_bRestored);
+  startGhostItem();
+  if (HMProfile* profile = getCurrentProfile()) setExpertMode(profile->isExpertMode());
   updateObjectSet();
   // 14. The archives light cycle.
   if (m_nSceneType == TYPE_ARCHIVES) {
@@ -282,6 +310,7 @@ void SceneMode::onBecomeTop() {
   setMessageVisible(true);
   HMProfile* profile = getCurrentProfile();
   if (!profile) return;
+  setExpertMode(profile->isExpertMode());
   const int code = profile->getSceneResultCode();
   if (code == SRC_SAVE_AND_EXIT || code == SRC_BACK_TO_MAP) {
     if (!m_bChildExitHandled) {

@@ -13,22 +13,14 @@
 #include "qel2/str.h"
 #include "ui/custombutton.h"
 #include "ui/label.h"
+#include "scene/foundevent.h"
 
 class HMDialog;
+class GhostItem;
+class KLLabelManager;
 class HMSceneData;
 class SpriteHoleEffect;
 class Case;
-
-// A found event of the scene file ("OnFound").
-struct HMOnFoundEvent {
-  // 0 first, 1 last, 2 mid, 3 none, 4 + N the N-th find.
-  int nPosition = 3;
-  // 0 cutscene, 1 dialog, 2 popup.
-  int nKind = 1;
-  Qel::String sId;
-  Qel::String sItem;
-  Qel::String sText;
-};
 
 class SceneMode : public HiddenObjectCore {
  public:
@@ -124,6 +116,27 @@ class SceneMode : public HiddenObjectCore {
   void doPenalty() override;
   // Takes the HUD off this scene when it is attached here.
   void detachHUD();
+  // --- task list, found events, ghost items and saved state ---
+  void onItemFound(Qel::SmartPtr<HOItem> item) override;
+  void cmdAddParticleEmitter(const char* file, int x, int y, int layer, const char* name, int delay) override;
+  void onFinishedLoading() override;
+  void setCurrentItem(Qel::SmartPtr<HOItem> item) override;
+  void addItemToScene(Qel::SmartPtr<HOItem> item) override;
+  bool isItemHintable(Qel::SmartPtr<HOItem> item) override;
+  void persistTo(Qel::ObjectStreamer& streamer) override;
+  void persistFrom(Qel::ObjectStreamer& streamer) override;
+  void onExitApp() override;
+  void onAppDeactivate() override;
+  void setExpertMode(bool expert);
+  void attachDialogs();
+  bool startFoundEvent(Qel::SmartPtr<HOItem> item);
+  void setupGhostItems(bool restored);
+  void startGhostItem();
+  Qel::List<Qel::SmartPtr<HOGroup>> createStackList();
+  bool isGroupEnabled(Qel::SmartPtr<HOGroup> group);
+  bool checkModeInStack();
+  KLLabelManager* getLabelManager() const { return m_pLabelManager; }
+  const Qel::List<Qel::SmartPtr<GhostItem>>& getGhostItems() const { return m_lGhostItems; }
 
   // The scene's record in the current case, null when it has none.
   HMSceneData* getSceneRecord();
@@ -227,6 +240,26 @@ class SceneMode : public HiddenObjectCore {
   Qel::SmartPtr<ParticleEmitter> m_pPenaltyEmitter;
   // Until the puzzle host, the scene owns a framework mode manager.
   SuspendableModeManager* m_pOwnModeManager;
+  // The task list (null for zoomin close-ups), owned.
+  KLLabelManager* m_pLabelManager;
+  // The scene's ghost items, owned.
+  Qel::List<Qel::SmartPtr<GhostItem>> m_lGhostItems;
+  // A burst or flight emitter of a find on the effects layer, at a point.
+  virtual Qel::SmartPtr<ParticleEmitter> createEffectEmitter(const char* file, const Point& at);
+  // Scope copies of items made by addItemToScene, kept alive here.
+  Qel::List<Qel::SmartPtr<Sprite>> m_lScopeCopies;
+
+  // Makes the task list of the scene kind (none for zoomin).
+  void createLabelManager();
+
+ private:
+  // The kept "Taskline" lines into the list, unless one has the name.
+  void addTasklines();
+  // A record that reads whole in a scratch scene; error holds why not.
+  bool recordReadable(HMSceneData* record, Qel::String& error);
+  void ghostFaceFlight(Qel::SmartPtr<HOItem> item);
+  // Callback 3009: the burst at the ghost's label and its end.
+  void onGhostFound(intptr_t value);
 };
 
 // Fills the case map's scene-play hooks with SceneMode where they are empty.

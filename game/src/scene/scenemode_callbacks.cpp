@@ -90,11 +90,10 @@ void SceneMode::onCallback(int id, intptr_t value) {
       closeScene(false);
       break;
     case CB_GHOST_FOUND:
-      // Without a ghost the meter fills at once.
-      if (!value && HUD::current) HUD::current->resetHint();
+      onGhostFound(value);
       break;
     case CB_GHOST_DONE:
-      // Ghost items and the hint meter come with later changes.
+      startGhostItem();
       break;
     case CB_FOUND_EFFECT_DONE:
       --m_nActiveFoundEffects;

@@ -118,17 +118,7 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
     else
       QTHROW(Qel::FatalErrorException, "OnFound: only 'dialog' or 'popup' supported.");
     copy.removeAt(0);
-    auto* event = new HMOnFoundEvent();
-    event->nPosition = position;
-    event->nKind = kind;
-    try {
-      event->sId = copy[0].lower();
-      event->sItem = copy[1].lower();
-    } catch (...) {
-      delete event;
-      throw;
-    }
-    event->sText = copy.size() > 2 ? copy.joinRange(" ", 2, -1) : String();
+    auto* event = new HMOnFoundEvent(position, kind, copy);
     if (m_hFoundEvents.hasKey(event->sId)) delete m_hFoundEvents.get(event->sId);
     m_hFoundEvents.set(event->sId, event);
   } else if (keyword == "queueaddedinvitems") {

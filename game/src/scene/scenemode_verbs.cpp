@@ -12,6 +12,7 @@
 #include "platform/soundtrackmanager.h"
 #include "qel2/error.h"
 #include "scene/hud.h"
+#include "scene/labelmanager.h"
 #include "scene/scenemode.h"
 
 using Qel::List;
@@ -187,16 +188,33 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
     needTokens(tokens, 0);
     onCallback(CB_OPEN_JOURNAL, 0);
   } else if (verb == "addtaskline" || verb == "scratchtask" || verb == "decrementtask") {
-    // The task list comes with a later change; the arguments are checked.
     needTokens(tokens, 2);
-    ScriptReader::getString(tokens, -1, true);
-    if (verb == "addtaskline") ScriptReader::getString(tokens, -1, true);
+    String name = ScriptReader::getString(tokens, -1, true);
+    String key;
+    if (verb == "addtaskline") key = ScriptReader::getString(tokens, -1, true);
+    String effect = verb == "addtaskline" && tokens.size() > 3 ? ScriptReader::getString(tokens, -1, true) : String();
+    if (!m_pLabelManager) {
+      logPrintf("%s %s: the scene has no task list\n", tokens[0].getChars(), name.getChars());
+    } else if (verb == "addtaskline") {
+      m_pLabelManager->insertTaskline(name, String(GameMode::getApp()->getString(key.getChars())), effect);
+    } else if (verb == "scratchtask") {
+      m_pLabelManager->scratchTask(name);
+    } else {
+      m_pLabelManager->decrementTask(name);
+    }
   } else if (verb == "addpluraltaskline") {
     needTokens(tokens, 4);
-    ScriptReader::getString(tokens, -1, true);
-    ScriptReader::getInt(tokens);
-    ScriptReader::getString(tokens);
-    ScriptReader::getString(tokens);
+    String name = ScriptReader::getString(tokens, -1, true);
+    int count = ScriptReader::getInt(tokens);
+    String text = ScriptReader::getString(tokens);
+    String plural = ScriptReader::getString(tokens);
+    if (!m_pLabelManager) {
+      logPrintf("%s %s: the scene has no task list\n", tokens[0].getChars(), name.getChars());
+    } else {
+      GameApp* app = GameMode::getApp();
+      m_pLabelManager->insertPluralTaskline(name, String(app->getString(text.getChars())),
+                                            String(app->getString(plural.getChars())), count);
+    }
   } else if (verb == "finish") {
     needTokens(tokens, 1);
     if (m_nSceneType != TYPE_SCENE && m_nSceneType != TYPE_ARCHIVES)

@@ -34,6 +34,8 @@ gametest::Files sceneFiles() {
     bool border = x < 40 || y < 40 || x >= 1004 || y >= 746;
     return border ? Color(90, 90, 90, 255) : Color(0, 0, 0, 0);
   });
+  // The scene plays it when it starts (the held item is cleared).
+  files["get_interactive_item.wav"] = dialogtest::silentWav();
   files["parent.hos"] =
       "Background bg\nGroup S\nClass sceneitem\nItem Door\nAction click\nDo OpenScene zoom.hos\nEndGroup\n";
   files["zoom.hos"] = "SceneType hiddenobjects\nFadeDark no\nBackground closeup_bg\nGroup Keys\nItem KeyA\nEndGroup\n";

@@ -55,29 +55,33 @@ TEST_F(SceneScriptTest, TasklinesAreKeptInOrderWithTheirText) {
 }
 
 TEST_F(SceneScriptTest, OnFoundPositionWordsKindsAndReplacement) {
+  // "EV1" has a string-table text, "ev9" has none.
   const struct {
     const char* line;
+    const char* id;
     int position;
     int kind;
     const char* item;
     const char* text;
   } cases[] = {
-      {"OnFound last popup ev1 KeyA pic Some text", 1, 2, "keya", "pic Some text"},
-      {"OnFound popup ev1 KeyA pic", 3, 2, "keya", "pic"},
-      {"OnFound 2 dialog ev1 KeyB D01", 6, 1, "keyb", "D01"},
-      {"OnFound first cutscene ev1 Coin cs.txt", 0, 0, "coin", "cs.txt"},
-      {"OnFound MID Dialog ev1 Coin", 2, 1, "coin", ""},
+      {"OnFound last popup ev1 KeyA pic Some text", "ev1", 1, 3, "keya", "pic ann|Found it"},
+      {"OnFound popup ev9 KeyA pic Some text", "ev9", 3, 3, "keya", "pic Some text"},
+      {"OnFound 2 dialog ev1 KeyB D01", "ev1", 6, 2, "keyb", "ann|Found it"},
+      {"OnFound 2 dialog ev9 KeyB D01 more", "ev9", 6, 2, "keyb", "D01 more"},
+      {"OnFound first cutscene EV9 Coin cs.txt", "ev9", 0, 4, "coin", "ev9"},
+      {"OnFound MID Dialog ev9 Coin", "ev9", 2, 2, "coin", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_TRUE(scene->line(c.line));
-    ASSERT_EQ(scene->m_hFoundEvents.size(), 1);  // same id: replaced
-    HMOnFoundEvent* e = scene->m_hFoundEvents.get("ev1");
+    ASSERT_TRUE(scene->m_hFoundEvents.hasKey(c.id));
+    HMOnFoundEvent* e = scene->m_hFoundEvents.get(c.id);
     EXPECT_EQ(e->nPosition, c.position);
     EXPECT_EQ(e->nKind, c.kind);
     EXPECT_EQ(std::string(e->sItem.getChars()), c.item);
     EXPECT_EQ(std::string(e->sText.getChars()), c.text);
   }
+  EXPECT_EQ(scene->m_hFoundEvents.size(), 2);  // a second line of an id replaces the first
 }
 
 TEST_F(SceneScriptTest, ErrorsOfTheKeywords) {

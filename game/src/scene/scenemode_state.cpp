@@ -1,0 +1,145 @@
+// SceneMode: the game's part of the saved scene state, the check that a
+// saved record reads whole, and what the scene does when the application
+// quits or loses the focus.
+#include <memory>
+
+#include "core/applog.h"
+#include "core/gameapp.h"
+#include "hmingamemenu.h"
+#include "hmoptionsdialog.h"
+#include "hmprofile.h"
+#include "qel2/containerstore.h"
+#include "qel2/error.h"
+#include "qel2/memstream.h"
+#include "scene/ghostitem.h"
+#include "scene/labelmanager.h"
+#include "scene/scenemode.h"
+#include "scene/scenerecord.h"
+
+using Qel::List;
+using Qel::ObjectStreamer;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+// Reads never come short: a record that ends early is damaged.
+class WholeReader : public Qel::MemStream {
+ public:
+  WholeReader(const void* bytes, int count) : Qel::MemStream(bytes, count) {}
+  int read(int size, void* buffer) override {
+    int got = Qel::MemStream::read(size, buffer);
+    if (got < size) QTHROW(Qel::BadStreamFormatException, "Saved state ends early");
+    return got;
+  }
+};
+
+}  // namespace
+
+// The game's part follows the core's part, without version or marker:
+//   2  task list          int count, per label: name, state, text, plural format, count  (with a task list)
+//   3  ghost items        tag byte 0, list of ghost pointers                             (with a task list)
+//   4  hint charge        float      -- written with the HUD's hint meter
+//   5  hint usages        int        -- written with the HUD's hint meter
+//   6  object sets        tag byte 0, list of Strings
+//   7  current object set String
+//   8  wind               bool
+//   9  chaos              bool
+//   10 queue additions    bool
+//   11 queued additions   tag byte 0, list of Strings
+//   12 queued increments  tag byte 0, list of Strings
+//   13 close blocked      bool
+void SceneMode::persistTo(ObjectStreamer& s) {
+  QTRACE();
+  HiddenObjectCore::persistTo(s);
+  if (m_pLabelManager) {
+    m_pLabelManager->persistTo(s);
+    s.writeChar(0);
+    m_lGhostItems.persistTo(s);
+  }
+  s.writeChar(0);
+  m_lObjectSets.persistTo(s);
+  s.writeString(m_sObjectSet);
+  s.writeBool(m_bWind);
+  s.writeBool(m_bChaos);
+  s.writeBool(m_bQueueAddedInvItems);
+  s.writeChar(0);
+  m_lQueuedInvItems.persistTo(s);
+  s.writeChar(0);
+  m_lQueuedIncItems.persistTo(s);
+  s.writeBool(m_bCloseBlocked);
+}
+
+void SceneMode::persistFrom(ObjectStreamer& s) {
+  QTRACE();
+  HiddenObjectCore::persistFrom(s);
+  char marker = 0;
+  if (m_pLabelManager) {
+    m_pLabelManager->persistFrom(s);
+    s.readChar(marker);
+    List<SmartPtr<GhostItem>> ghosts;
+    ghosts.persistFrom(s);
+    for (int i = 0; i < ghosts.size(); ++i) {
+      if (!ghosts[i]) QTHROW(Qel::BadStreamFormatException, "Scene Load:: Null ghost item");
+      for (int j = 0; j < i; ++j)
+        if (ghosts[i] == ghosts[j])
+          QTHROWF(Qel::BadStreamFormatException, "Scene Load:: Ghost item '%s' listed twice",
+                  ghosts[i]->getId().getChars());
+    }
+    for (int i = 0; i < m_lGhostItems.size(); ++i) m_lGhostItems[i]->detach();
+    m_lGhostItems = ghosts;
+  }
+  s.readChar(marker);
+  m_lObjectSets.persistFrom(s);
+  s.readString(m_sObjectSet);
+  s.readBool(m_bWind);
+  s.readBool(m_bChaos);
+  s.readBool(m_bQueueAddedInvItems);
+  s.readChar(marker);
+  m_lQueuedInvItems.persistFrom(s);
+  s.readChar(marker);
+  m_lQueuedIncItems.persistFrom(s);
+  s.readBool(m_bCloseBlocked);
+}
+
+bool SceneMode::recordReadable(HMSceneData* record, String& error) {
+  QTRACE();
+  try {
+    std::unique_ptr<SceneMode> probe(new SceneMode(m_sSceneName.getChars()));
+    probe->loadScene(m_sSceneName.getChars());
+    probe->m_bRestored = true;
+    probe->createLabelManager();
+    probe->restoreShared();
+    std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(record->getState().getChars()));
+    WholeReader view(bytes->getData(), bytes->size());
+    ObjectStreamer streamer(&view, false);
+    probe->persistFrom(streamer);
+  } catch (const Qel::Exception& e) {
+    error = String(e.getClassName()) + ": " + e.getMessage();
+    return false;
+  }
+  return true;
+}
+
+void SceneMode::onExitApp() {
+  QTRACE();
+  if (m_bChildExitHandled || !checkModeInStack()) return;
+  saveAndExit(false, true);
+}
+
+void SceneMode::onAppDeactivate() {
+  QTRACE();
+  GameMode* top = GameMode::getApp()->getTopMode();
+  if (dynamic_cast<HMInGameMenu*>(top) || dynamic_cast<HMGameOptionsDialog*>(top)) return;
+  SceneMode* scene = dynamic_cast<SceneMode*>(top);
+  if (scene && scene != this) return;
+  if (m_nSceneType == TYPE_HIDDENOBJECTS && !m_pCloseButton) return;
+  onCallback(CB_OPEN_MENU, 0);
+}
+
+bool SceneMode::checkModeInStack() {
+  GameApp* app = GameMode::getApp();
+  for (int i = 0; i + 1 < app->getModeCount(); ++i)
+    if (app->getMode(i) == this) return true;
+  return false;
+}

@@ -1,0 +1,137 @@
+// The sample case's first scene from the built packs: its task list with a
+// task line, a ghost entry, a found dialogue and pop-up; labels struck stay
+// struck when the scene is left and entered again.
+#include <gtest/gtest.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "hmdialog.h"
+#include "hmprofile.h"
+#include "platform/sdlttffont.h"
+#include "qel2/error.h"
+#include "scene/ghostitem.h"
+#include "scene/labelmanager.h"
+#include "scene/scenemode.h"
+#include "temphome.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Beneath : public GameMode {};
+
+class SampleSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new gametest::TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
+    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
+    HMProfile* profile = store->createProfile("Ann");
+    profile->setCurrentCase(profile->getCases()[1]);
+    setCurrentProfile(profile);
+    app->pushMode(new Beneath());
+  }
+  void TearDown() override {
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+  SceneMode* enter() {
+    auto* scene = new SceneMode("c01_01a.hos");
+    app->pushMode(scene);
+    return scene;
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) app->update(0.02f);
+  }
+  void click(SceneMode* scene, const char* item) {
+    scene->queueItemAction(scene->getItem(item), "click", SmartPtr<HOItem>());
+    scene->processCommands();
+  }
+
+  TempHome home;
+  gametest::TestHMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  fs::path m_old;
+};
+
+TEST_F(SampleSceneTest, TaskListFoundEventsAndStruckLabelsAfterReturning) {
+  SceneMode* scene = nullptr;
+  try {
+    scene = enter();
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  KLLabelManager* list = scene->getLabelManager();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getLabels().size(), 3);
+  // The list's own font of the theme.
+  EXPECT_NE(dynamic_cast<SDLTrueTypeFont*>(list->getLabels()[0]->getTextArea()->getFont().get()), nullptr);
+  EXPECT_TRUE(notNULL(list->findLabel("bridge")));
+  EXPECT_TRUE(notNULL(list->findLabel("riverbank")));
+  EXPECT_TRUE(notNULL(list->findLabel("lantern")));
+  ASSERT_EQ(scene->getGhostItems().size(), 1);
+  EXPECT_EQ(scene->getGhostItems()[0]->getState(), GhostItem::STATE_RUNNING);
+
+  // The first find of the bridge shows its dialogue after the animation.
+  click(scene, "key");
+  steps(100);
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_NE(std::string(scene->getDialog()->getText().getChars()).find("mill's key"), std::string::npos);
+  scene->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+  // The bell completes the bridge and strikes the task line.
+  click(scene, "bell");
+  steps(100);
+  EXPECT_EQ(list->findLabel("bridge")->getState(), KLHOUILabel::STATE_DONE);
+  EXPECT_EQ(list->findLabel("lantern")->getState(), KLHOUILabel::STATE_DONE);
+  // The feather ends its ghost and shows its pop-up.
+  click(scene, "feather");
+  EXPECT_EQ(scene->getGhostItems()[0]->getState(), GhostItem::STATE_DONE);
+  steps(100);
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_NE(std::string(scene->getDialog()->getText().getChars()).find("heron"), std::string::npos);
+  scene->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+
+  scene->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+  steps(2);
+  SceneMode* again = enter();
+  ASSERT_TRUE(again->isRestored());
+  KLLabelManager* back = again->getLabelManager();
+  for (const char* name : {"bridge", "lantern", "riverbank"}) {
+    SCOPED_TRACE(name);
+    SmartPtr<KLHOUILabel> label = back->findLabel(name);
+    EXPECT_EQ(label->getState(), KLHOUILabel::STATE_DONE);
+    EXPECT_FLOAT_EQ(label->getStrikes()[0]->getAlpha(), 0.75f);
+  }
+}
+
+}  // namespace
