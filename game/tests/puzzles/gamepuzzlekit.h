@@ -92,6 +92,7 @@ class GamePuzzleTest : public dialogtest::DialogTest {
   }
 
   void click(int x, int y, int button = 1) {
+    app->dispatchMouseMove(x, y, true);
     app->dispatchMouseButtonDown(button, x, y);
     app->dispatchMouseButtonUp(button, x, y);
   }
