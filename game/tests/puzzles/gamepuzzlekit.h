@@ -111,6 +111,12 @@ class GamePuzzleTest : public dialogtest::DialogTest {
     return out;
   }
   bool inPlay() { return dynamic_cast<PhasePlay*>(puzzle->getPhase()) != nullptr; }
+  // Steps frames while play lasts (the puzzle is still alive when its
+  // ending begins); true when the ending came within the frames.
+  bool playEndsWithin(int count) {
+    for (int i = 0; i < count && inPlay(); ++i) frame();
+    return dynamic_cast<PhaseEnding*>(puzzle->getPhase()) != nullptr;
+  }
 
   Qel::MemoryResourceProvider* files = nullptr;  // owned by the app
   GameMode* below = nullptr;                     // owned by the app

@@ -197,11 +197,9 @@ TEST_F(PuzzleColorsTest, TheCentreBowlEmptiedRunsNothing) {
 
 TEST_F(PuzzleColorsTest, PlayEndsOnceTheSolutionHolds) {
   PuzzleColors* m = play();
-  frames(5);
-  EXPECT_TRUE(inPlay());
+  EXPECT_FALSE(playEndsWithin(5));
   m->getPiece("hangedman")->changeState("done", true);
-  frames(3);
-  EXPECT_GE(puzzle->getPhaseIndex(), 3);
+  EXPECT_TRUE(playEndsWithin(3));
 }
 
 TEST_F(PuzzleColorsTest, CreateRegistersTheGamesCommandAndTransitionFactories) {
