@@ -65,8 +65,8 @@ void play(GameApp* app, Puzzle* puzzle, PuzzleModule* module) {
   app->pushMode(puzzle);
   PuzzleGPS* gps = dynamic_cast<PuzzleGPS*>(module);
   int step = 0;
-  for (int y = 0; y < 600 && onStack(app, puzzle); y += 50) {
-    for (int x = 0; x < 800 && onStack(app, puzzle); x += 50) {
+  for (int y = 0; y < 600 && onStack(app, puzzle); y += 60) {
+    for (int x = 0; x < 800 && onStack(app, puzzle); x += 60) {
       app->update(0.1f);
       if (!onStack(app, puzzle)) break;
       ++step;

@@ -238,4 +238,15 @@ TEST_F(PuzzleGPSTest, TooFewSpotsRaiseTheListIndexError) {
   EXPECT_EQ("FatalErrorException: List index out of range : 1 (have 1)", failure([&] { m->updateSamples(); }));
 }
 
+// The action read so far is released (its commands hold it): the sanitizer
+// builds see no leak.
+TEST_F(PuzzleGPSTest, AnUnknownCommandAfterAGoodOneFailsTheReading) {
+  addFile("bad.tree",
+          "puzzle = { pieces = [ { id = a, states = { default = { image = tile, actions = { onClick = { commands = [\n"
+          " { type = removeGPSPiece }, { target = a } ] } } } } } ] }\n");
+  Puzzle* p = new Puzzle("bad.tree");
+  p->adoptListener(new PuzzleGPS(p));
+  EXPECT_EQ("FatalErrorException: Command Type [] not found\n", failure([&] { app->pushMode(p); }));
+}
+
 }  // namespace
