@@ -62,15 +62,21 @@ void parseActions(IPuzzlePieceHandler* handler, Object* state, SmartPtr<PuzzlePi
     action->setTarget(actions->getString((path + "/target").getChars(), "").getChars());
     SmartPtr<Value> cv = actions->getPath((path + "/commands").getChars());
     Array* commands = cv ? cv->asArray() : nullptr;
-    for (int i = 0; commands && i < commands->size(); ++i) {
-      SmartPtr<Value> e = commands->get(i);
-      Object* c = e ? e->asObject() : nullptr;
-      if (!c) continue;
-      String type = c->getString("/type", "");
-      int f = 0;
-      while (f < factories.size() && !factories[f]->hasCommandType(type.getChars())) ++f;
-      if (f == factories.size()) QTHROWF(Qel::FatalErrorException, "Command Type [%s] not found\n", type.getChars());
-      action->addCommand(factories[f]->createCommand(type.getChars(), c, action));
+    try {
+      for (int i = 0; commands && i < commands->size(); ++i) {
+        SmartPtr<Value> e = commands->get(i);
+        Object* c = e ? e->asObject() : nullptr;
+        if (!c) continue;
+        String type = c->getString("/type", "");
+        int f = 0;
+        while (f < factories.size() && !factories[f]->hasCommandType(type.getChars())) ++f;
+        if (f == factories.size()) QTHROWF(Qel::FatalErrorException, "Command Type [%s] not found\n", type.getChars());
+        action->addCommand(factories[f]->createCommand(type.getChars(), c, action));
+      }
+    } catch (...) {
+      // The commands made so far hold the action: break the cycle.
+      action->release();
+      throw;
     }
     pieceState->setAction(names[n].getChars(), action);
   }
