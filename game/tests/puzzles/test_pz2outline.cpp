@@ -244,7 +244,9 @@ TEST_F(OutlineTest, OverlappingMasksTakeTheFirstUnfinishedPath) {
 }
 
 TEST_F(OutlineTest, ASolvedPictureFadesInWhileTheDotsFadeOutAndWithoutOneTheDotsStay) {
-  start(outline("halves", 1, ", solved = solved") + outline("quad", 1), "line = brush\n looping = false");
+  // A third path keeps the puzzle playing.
+  start(outline("halves", 1, ", solved = solved") + outline("quad", 1) + outline("quad", 4),
+        "line = brush\n looping = false");
   List<SmartPtr<OutlinePath>> paths = module->getPaths();
   press(30, 30);
   move(33, 30);
