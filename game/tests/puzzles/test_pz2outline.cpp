@@ -174,6 +174,8 @@ TEST_F(OutlineTest, StrokesAsATable) {
        {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 34}}, false, true, traced},
       {"loop ending 7 px from the start is not tested", true, "quad", 4, "[]",
        {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 37}}, true, false, moveThenWrong},
+      {"loop ending exactly 6 px from the start is not tested", true, "quad", 4, "[]",
+       {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 36}}, true, false, moveThenWrong},
       {"open path tested on every move", false, "quad", 3, "[[200, 0, 0]]", {{30, 30}, {70, 30}, {70, 70}}, false,
        true, traced},
       {"open path starting outside its start colours", false, "quad", 3, "[[0, 200, 0]]", {{30, 30}}, false, false,
