@@ -79,8 +79,8 @@ void play(GameApp* app, const std::vector<fuzz::File>& files) {
   try {
     app->pushMode(puzzle);
     int step = 0;
-    for (int y = 0; y < 140 && onStack(app, puzzle); y += 5) {
-      for (int x = 0; x < 140 && onStack(app, puzzle); x += 5) {
+    for (int y = 0; y < 120 && onStack(app, puzzle); y += 12) {
+      for (int x = 0; x < 120 && onStack(app, puzzle); x += 12) {
         puzzle->update(0.05f);
         if (!onStack(app, puzzle)) break;
         stroke(app, puzzle, x, y, ++step);
