@@ -1163,6 +1163,49 @@ class Painter {
     }
   }
 
+  // The outline puzzle: a ring to trace once round, its mask in four flat
+  // colour sections with hard edges (a blended edge pixel would be a colour
+  // of its own), the picture that fades in when it is traced, the brush and
+  // the cursor.
+  void outline() {
+    const double cx = 512, cy = 400, inner = 115, outer = 165;
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
+      c.box(302, 190, 420, 420, 20, {235, 225, 200}, {215, 200, 170}, {200, 170, 100}, 6);
+      c.ring(cx, cy, (inner + outer) / 2, 3, {150, 130, 100});
+      c.text(m_fonts.get(28, true), "Trace the ring", 512, 80, {250, 230, 170});
+      save(c, "puzzles", "pz_outline_bg");
+    }
+    {
+      Canvas c(1024, 768);
+      const Rgba sections[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+      for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+          const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, r = std::sqrt(dx * dx + dy * dy);
+          if (r < inner || r > outer) continue;
+          c.set(x, y, sections[dy < 0 ? (dx < 0 ? 0 : 1) : (dx < 0 ? 3 : 2)]);
+        }
+      save(c, "puzzles", "pz_outline_mask");
+    }
+    {
+      Canvas c(1024, 768);
+      c.ring(cx, cy, (inner + outer) / 2, outer - inner, {220, 170, 60});
+      c.ring(cx, cy, (inner + outer) / 2, 8, {255, 235, 160});
+      save(c, "puzzles", "pz_outline_solved");
+    }
+    {
+      Canvas c(12, 12);
+      c.disc(6, 6, 5.5, {120, 60, 30});
+      save(c, "puzzles", "pz_outline_brush");
+    }
+    {
+      Canvas c(16, 16);
+      c.disc(8, 8, 4, {250, 250, 250});
+      save(c, "puzzles", "pz_outline_cursor");
+    }
+  }
+
   // The jigsaw: a 300 x 300 picture drawn here, cut into four quarters.
   // Each piece is a picture-sized layer holding only its quarter; its strip
   // look is the quarter at half size.
@@ -1521,6 +1564,7 @@ int main(int argc, char** argv) {
       painter.jigsaw();
       painter.hudArt();
       painter.sampleInventory();
+      painter.outline();
       std::cout << "makecontent: " << painter.count() << " pictures\n";
     }
     writeSounds(stage);

@@ -22,20 +22,26 @@ namespace {
   QTHROWF(Qel::FatalErrorException, "Puzzle script: missing %s '%s'", kind, key);
 }
 
+// The member's value; null when absent or when the reader stored none.
+Value* member(Object* parent, const char* key) { return parent->has(key) ? parent->get(key).get() : nullptr; }
+
 Object* requireObject(Object* parent, const char* key) {
-  Object* o = parent->has(key) ? parent->get(key)->asObject() : nullptr;
+  Value* v = member(parent, key);
+  Object* o = v ? v->asObject() : nullptr;
   if (!o) missing("object", key);
   return o;
 }
 
 Array* requireArray(Object* parent, const char* key) {
-  Array* a = parent->has(key) ? parent->get(key)->asArray() : nullptr;
+  Value* v = member(parent, key);
+  Array* a = v ? v->asArray() : nullptr;
   if (!a) missing("array", key);
   return a;
 }
 
 Literal* literal(Object* parent, const char* key) {
-  Literal* l = parent->has(key) ? parent->get(key)->asLiteral() : nullptr;
+  Value* v = member(parent, key);
+  Literal* l = v ? v->asLiteral() : nullptr;
   if (!l) missing("literal", key);
   return l;
 }
@@ -45,7 +51,8 @@ String requireLiteral(Object* parent, const char* key) { return literal(parent, 
 float requireNumber(Object* parent, const char* key) { return literal(parent, key)->toFloat(); }
 
 Object* elementObject(Array* array, int index, const char* key) {
-  Object* o = array->get(index)->asObject();
+  SmartPtr<Value> v = array->get(index);
+  Object* o = v ? v->asObject() : nullptr;
   if (!o) missing("object in", key);
   return o;
 }
@@ -88,7 +95,8 @@ void PhaseInit::enter() {
     if (!mode->has(layerKeys[k])) continue;
     Array* images = requireArray(mode, layerKeys[k]);
     for (int i = 0; i < images->size(); ++i) {
-      Literal* name = images->get(i)->asLiteral();
+      SmartPtr<Value> v = images->get(i);
+      Literal* name = v ? v->asLiteral() : nullptr;
       if (!name) missing("literal in", layerKeys[k]);
       SmartPtr<Sprite> s(new Sprite(name->getString().getChars(), offset, k == 0 ? i : 10010 + i));
       if (k == 0)
