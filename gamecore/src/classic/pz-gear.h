@@ -87,7 +87,7 @@ class PuzzleGear : public PuzzleMode {
   int getBoardHeight() const { return m_nBoardHeight; }
   Qel::SmartPtr<SoundSample> getSfxGears() const { return m_pSfxGears; }
 
- private:
+ protected:
   // The first placed gear whose box holds the point.
   GearPiece* gearAt(const Point& p) const;
   void stopSound();

@@ -82,7 +82,7 @@ class PuzzleKlotski : public PuzzleMode {
   // The screen position of cell (c, r).
   Point cellPosition(int c, int r) const;
 
- private:
+ protected:
   // The cell value, or -1 off the board.
   static int cellAt(const Qel::List<Qel::List<int>>& rows, int c, int r);
   static bool onBoard(const Qel::List<Qel::List<int>>& rows, int c, int r);
