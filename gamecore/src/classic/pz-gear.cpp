@@ -65,6 +65,12 @@ void PuzzleGear::onSuspend() {
   PuzzleMode::onSuspend();
 }
 
+void PuzzleGear::onSuspendMode() {
+  QTRACE();
+  stopSound();
+  PuzzleMode::onSuspendMode();
+}
+
 bool PuzzleGear::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);

@@ -59,6 +59,7 @@ class PuzzleGear : public PuzzleMode {
   // Leaves the sprites in place; stops the gear sound.
   void onEndMode() override;
   void onSuspend() override;
+  void onSuspendMode() override;
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseButtonDown(int button, int x, int y) override;
