@@ -1091,7 +1091,7 @@ class Painter {
       // the goal cell at (4, 2).
       Canvas c(1024, 768);
       const std::string name = "pz_kl_bg";
-      board(c, "Slide the gold block onto the star");
+      board(c, "Slide the gold block onto the gold mark");
       c.box(272, 184, 480, 400, 10, {90, 70, 50}, {70, 50, 30}, {40, 30, 20}, 6);
       c.box(352, 264, 320, 240, 4, {200, 190, 160}, {180, 170, 140}, {120, 110, 90}, 2);
       c.disc(632, 384, 24, {250, 220, 90});
