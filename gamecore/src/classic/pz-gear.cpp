@@ -15,6 +15,17 @@ namespace {
 constexpr int kMaxPegs = 100000;
 // Guard of the starter walk, which may queue a gear more than once.
 constexpr int kMaxWalkSteps = 1 << 16;
+// Bounds of a grid's cell sides and origin, in pixels.
+constexpr float kMaxCell = 10000.0f;
+constexpr float kMaxOrigin = 100000.0f;
+
+// Toward zero, held within the range of int whatever the script gave.
+int truncated(float v) {
+  if (!(v == v)) return 0;
+  if (v > 1e9f) return 1000000000;
+  if (v < -1e9f) return -1000000000;
+  return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -82,6 +93,11 @@ bool PuzzleGear::processLine(ScriptReaderContext* context, List<String>& tokens,
     SmartPtr<Grid> grid = getGrid(tokens);
     if (grid->columns < 1 || grid->rows < 1 || grid->columns > kMaxPegs / grid->rows)
       QTHROWF(Qel::FatalErrorException, "Gears : bad grid of %d x %d pegs", grid->columns, grid->rows);
+    if (!(grid->cellWidth >= 0.0f && grid->cellWidth <= kMaxCell && grid->cellHeight >= 0.0f &&
+          grid->cellHeight <= kMaxCell) ||
+        grid->origin.x < -kMaxOrigin || grid->origin.x > kMaxOrigin || grid->origin.y < -kMaxOrigin ||
+        grid->origin.y > kMaxOrigin)
+      QTHROW(Qel::FatalErrorException, "Gears : bad grid cell size or origin");
     m_nBoardWidth = grid->columns;
     m_nBoardHeight = grid->rows;
     m_nCellWidth = static_cast<int>(grid->cellWidth);
@@ -212,7 +228,9 @@ void PuzzleGear::nearestPeg(int x, int y, int& column, int& row) const {
   for (int c = 0; c < m_lPegs.size(); ++c)
     for (int r = 0; r < m_lPegs[c].size(); ++r) {
       const Point d = m_lPegs[c][r]->ptPosition - Point(fx, fy);
-      const int distance = static_cast<int>(d.x * d.x + d.y * d.y);
+      const float squared = d.x * d.x + d.y * d.y;
+      if (!(squared < static_cast<float>(best))) continue;
+      const int distance = static_cast<int>(squared);
       if (distance < best) {
         best = distance;
         column = c;
@@ -246,7 +264,7 @@ void PuzzleGear::liftGear(GearPiece* gear) {
   QTRACE();
   const Point at = gear->pSprite->getPosition();
   int column, row;
-  nearestPeg(static_cast<int>(at.x), static_cast<int>(at.y), column, row);
+  nearestPeg(truncated(at.x), truncated(at.y), column, row);
   const int h = gear->nType / 2;
   const int nLeft = column - h, nRight = column + h, nBottom = row - h, nTop = row + h;
   if (!(nLeft >= 0 && nBottom >= 0 && nRight <= m_nBoardWidth - 1 && nTop <= m_nBoardHeight - 1))
@@ -261,12 +279,12 @@ void PuzzleGear::liftGear(GearPiece* gear) {
 }
 
 GearPiece* PuzzleGear::gearAt(const Point& p) const {
-  const int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
+  const int px = truncated(p.x), py = truncated(p.y);
   for (int i = 0; i < m_lGears.size(); ++i) {
     GearPiece* gear = m_lGears[i];
     if (!gear->bPlaced) continue;
     const Point at = gear->pSprite->getPosition();
-    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const int x = truncated(at.x), y = truncated(at.y);
     const int hw = gear->pSprite->getWidth() / 2, hh = gear->pSprite->getHeight() / 2;
     if (px >= x - hw && px < x + hw && py >= y - hh && py < y + hh) return gear;
   }
@@ -277,7 +295,7 @@ List<GearPiece*> PuzzleGear::meshing(GearPiece* gear) {
   List<GearPiece*> found;
   const Point at = gear->pSprite->getPosition();
   int c, r;
-  nearestPeg(static_cast<int>(at.x), static_cast<int>(at.y), c, r);
+  nearestPeg(truncated(at.x), truncated(at.y), c, r);
   const int h = gear->nType / 2;
   struct Cell {
     bool use;
@@ -293,7 +311,7 @@ List<GearPiece*> PuzzleGear::meshing(GearPiece* gear) {
     if (!other) continue;
     const Point oat = other->pSprite->getPosition();
     int oc, orow;
-    nearestPeg(static_cast<int>(oat.x), static_cast<int>(oat.y), oc, orow);
+    nearestPeg(truncated(oat.x), truncated(oat.y), oc, orow);
     if (oc == c || orow == r) found.add(other);
   }
   return found;
@@ -402,7 +420,7 @@ void PuzzleGear::onCallback(int id, intptr_t value) {
     }
     const Point at = sprite->getPosition();
     int column, row;
-    nearestPeg(static_cast<int>(at.x), static_cast<int>(at.y), column, row);
+    nearestPeg(truncated(at.x), truncated(at.y), column, row);
     if (column == -1) {
       draggable->setHome(gear->ptHome);
       return;
@@ -423,7 +441,7 @@ void PuzzleGear::onCallback(int id, intptr_t value) {
     GearPiece* gear = static_cast<GearPiece*>(sprite->getProperty(GEAR_PROPERTY));
     const Point at = sprite->getPosition();
     int column, row;
-    nearestPeg(static_cast<int>(at.x), static_cast<int>(at.y), column, row);
+    nearestPeg(truncated(at.x), truncated(at.y), column, row);
     if (column != -1 && placeGear(gear, column, row)) sprite->setScale(1.0f);
     return;
   }

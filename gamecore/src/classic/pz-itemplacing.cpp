@@ -16,6 +16,16 @@ const Color kWhite(255, 255, 255, 255);
 const Color kPulseFrom(255, 150, 150, 255);
 const Color kPulseTo(255, 170, 170, 255);
 constexpr float kPulseSpeed = 3.0f;
+// The largest snap cell side.
+constexpr float kMaxCell = 10000.0f;
+
+// Toward zero, held within the range of int whatever the script gave.
+int truncated(float v) {
+  if (!(v == v)) return 0;
+  if (v > 1e9f) return 1000000000;
+  if (v < -1e9f) return -1000000000;
+  return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -113,7 +123,8 @@ bool PuzzleItemPlacing::processLine(ScriptReaderContext* context, List<String>& 
     grid->origin = getPoint(tokens) + m_ptOffset;
     if (tokens.size() > 7) grid->cellOffset = getPoint(tokens);
     // The snap divides by the cell size.
-    if (!(grid->cellWidth > 0.0f) || !(grid->cellHeight > 0.0f))
+    if (!(grid->cellWidth > 0.0f && grid->cellWidth <= kMaxCell) ||
+        !(grid->cellHeight > 0.0f && grid->cellHeight <= kMaxCell))
       QTHROWF(Qel::FatalErrorException, "ItemPlacing : bad snap cell size %g x %g",
               static_cast<double>(grid->cellWidth), static_cast<double>(grid->cellHeight));
     m_pSnapGrid = grid;
@@ -161,8 +172,8 @@ void PuzzleItemPlacing::snap(const SmartPtr<Sprite>& sprite) {
   const Grid& grid = *m_pSnapGrid;
   const Rect b = sprite->getBounds();
   const Point p(static_cast<float>(b.left) + grid.cellWidth / 2.0f, static_cast<float>(b.top) + grid.cellHeight / 2.0f);
-  const int column = static_cast<int>((p.x - grid.origin.x) / grid.cellWidth);
-  const int row = static_cast<int>((p.y - grid.origin.y) / grid.cellHeight);
+  const int column = truncated((p.x - grid.origin.x) / grid.cellWidth);
+  const int row = truncated((p.y - grid.origin.y) / grid.cellHeight);
   if (column >= 0 && column < grid.columns && row >= 0 && row < grid.rows) {
     const Point c = grid.origin + Point(static_cast<float>(column) * grid.cellWidth + grid.cellWidth / 2.0f,
                                         static_cast<float>(row) * grid.cellHeight + grid.cellHeight / 2.0f);

@@ -12,6 +12,21 @@ using Qel::List;
 using Qel::SmartPtr;
 using Qel::String;
 
+namespace {
+
+// Toward zero, held within the range of int whatever the script gave.
+int truncated(float v) {
+  if (!(v == v)) return 0;
+  if (v > 1e9f) return 1000000000;
+  if (v < -1e9f) return -1000000000;
+  return static_cast<int>(v);
+}
+
+// The largest cell side a board may have.
+constexpr float kMaxCell = 10000.0f;
+
+}  // namespace
+
 PuzzleKlotski::PuzzleKlotski(const List<String>& args)
     : PuzzleMode(TYPE_NAME),
       m_pSfxSlide(emptySoundSample),
@@ -64,7 +79,8 @@ bool PuzzleKlotski::processLine(ScriptReaderContext* context, List<String>& toke
     board->grid.origin = getPoint(tokens);
     if (tokens.size() > 7) board->grid.cellOffset = getPoint(tokens);
     // The slide divides by the cells' whole-pixel sizes.
-    if (static_cast<int>(board->grid.cellWidth) < 1 || static_cast<int>(board->grid.cellHeight) < 1)
+    if (!(board->grid.cellWidth >= 1.0f && board->grid.cellWidth <= kMaxCell) ||
+        !(board->grid.cellHeight >= 1.0f && board->grid.cellHeight <= kMaxCell))
       QTHROWF(Qel::FatalErrorException, "Klotski : bad cell size %g x %g", static_cast<double>(board->grid.cellWidth),
               static_cast<double>(board->grid.cellHeight));
     m_pBoard = board;
@@ -217,8 +233,8 @@ void PuzzleKlotski::snap(PuzzleKlotskiPiece* piece, bool half) {
   const Point p = piece->pSprite->getPosition() - m_ptOffset - grid.origin;
   const float h = half ? grid.cellWidth / 2.0f : 0.0f;
   const float v = half ? grid.cellHeight / 2.0f : 0.0f;
-  const int c = static_cast<int>((p.x + h) / grid.cellWidth);
-  const int r = static_cast<int>((p.y + v) / grid.cellHeight);
+  const int c = truncated((p.x + h) / grid.cellWidth);
+  const int r = truncated((p.y + v) / grid.cellHeight);
   if (c != piece->nCol || r != piece->nRow) {
     unstamp(piece);
     piece->nCol = c;
@@ -240,14 +256,14 @@ bool PuzzleKlotski::tryMove(PuzzleKlotskiPiece* piece, int dir, bool horizontal,
   if (std::fabs(delta.y) > grid.cellHeight) delta.y = static_cast<float>(dir) * grid.cellHeight;
   const Point n = position + delta;
   const Point rel = n - m_ptOffset - grid.origin;
-  const int g = static_cast<int>(rel.x / grid.cellWidth);
-  const int h = static_cast<int>(rel.y / grid.cellHeight);
+  const int g = truncated(rel.x / grid.cellWidth);
+  const int h = truncated(rel.y / grid.cellHeight);
   const bool stays = dir < 0 && (horizontal ? g == piece->nCol : h == piece->nRow);
   if (stays || canPlace(piece, testCol, testRow)) {
     piece->pSprite->setPosition(n);
     if (g == piece->nCol && h == piece->nRow) {
-      const int ox = static_cast<int>(n.x - m_ptOffset.x - grid.origin.x);
-      const int oy = static_cast<int>(n.y - m_ptOffset.y - grid.origin.y);
+      const int ox = truncated(n.x - m_ptOffset.x - grid.origin.x);
+      const int oy = truncated(n.y - m_ptOffset.y - grid.origin.y);
       if (ox % static_cast<int>(grid.cellWidth) == 0 && oy % static_cast<int>(grid.cellHeight) == 0) {
         m_ptGrabOffset = GameApp::getInstance()->getMousePoint() - n;
         m_nAxis = -1;
@@ -306,13 +322,13 @@ bool PuzzleKlotski::onMouseMove(int x, int y) {
   bool horizontal = false;
   if (m_nAxis & TYPE_HORIZONTAL) {
     horizontal = true;
-    target = Point(static_cast<float>(x - static_cast<int>(m_ptGrabOffset.x)), p.y);
+    target = Point(static_cast<float>(x - truncated(m_ptGrabOffset.x)), p.y);
     d = target.x - p.x;
-    s = static_cast<int>(d / grid.cellWidth);
+    s = truncated(d / grid.cellWidth);
   } else if (m_nAxis & TYPE_VERTICAL) {
-    target = Point(p.x, static_cast<float>(y - static_cast<int>(m_ptGrabOffset.y)));
+    target = Point(p.x, static_cast<float>(y - truncated(m_ptGrabOffset.y)));
     d = target.y - p.y;
-    s = static_cast<int>(d / grid.cellHeight);
+    s = truncated(d / grid.cellHeight);
   } else {
     return true;
   }

@@ -242,6 +242,7 @@ TEST_F(ItemPlacingTest, ScriptErrors) {
       {"UseItemPosition perhaps\n", "FatalErrorException: Invalid boolean value 'perhaps'"},
       {"ValidAreaBackground\n", "FatalErrorException: ItemPlacing : ValidAreaBackground before any Background"},
       {"SnapGrid 1 1 0 10 0 0\n", "FatalErrorException: ItemPlacing : bad snap cell size 0 x 10"},
+      {"SnapGrid 1 1 10 1e30 0 0\n", "FatalErrorException: ItemPlacing : bad snap cell size 10 x 1e+30"},
       {"Item nosuch\n", ""},
   };
   for (const auto& c : cases) {

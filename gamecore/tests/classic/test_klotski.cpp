@@ -301,6 +301,7 @@ TEST_F(KlotskiTest, ScriptErrors) {
       {"Row 0 0\n", "FatalErrorException: Klotski : Row before any Board or Piece"},
       {"Board 1 1 0 50 0 0\n", "FatalErrorException: Klotski : bad cell size 0 x 50"},
       {"Board 1 1 50 0.5 0 0\n", "FatalErrorException: Klotski : bad cell size 50 x 0.5"},
+      {"Board 1 1 1e30 50 0 0\n", "FatalErrorException: Klotski : bad cell size 1e+30 x 50"},
       {"Piece v v\nRow 1\n", "FatalErrorException: Klotski : the script gives no Board"},
       {"Board 1 1 50 50 0 0\nPiece nosuch v\n", ""},
   };
