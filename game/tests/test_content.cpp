@@ -35,7 +35,12 @@
 #include "qel2/resource.h"
 #include "qel2/tokenfilereader.h"
 #include "ui/theme.h"
+#include "classic/pz-classification.h"
+#include "classic/pz-gear.h"
+#include "classic/pz-itemplacing.h"
 #include "classic/pz-jigsaw.h"
+#include "classic/pz-klotski.h"
+#include "classic/pz-matchstick.h"
 #include "puzzles/puzzlemodecustomizer.h"
 #include "puzzles/suspendablemode.h"
 
@@ -567,6 +572,87 @@ TEST_F(ContentTest, TheSampleJigsawsStartAndAreSolvedByPlacingEveryPiece) {
     EXPECT_EQ(jz->getEndState(), PuzzleMode::ID_SOLVED);
     steps(40, 0.1f);
     EXPECT_NE(app->getTopMode(), static_cast<GameMode*>(jz));
+  }
+}
+
+
+// The sample placing puzzles start from their scripts through the registry
+// and are solved with their own moves.
+TEST_F(ContentTest, TheSamplePlacingPuzzlesStartAndAreSolved) {
+  const struct {
+    const char* type;
+    const char* script;
+  } puzzles[] = {{"Matchsticks", "pz_matchsticks.txt"},
+                 {"Klotski", "pz_klotski.txt"},
+                 {"ItemPlacing", "pz_itemplacing.txt"},
+                 {"Gears", "pz_gears.txt"},
+                 {"Classification", "pz_classification.txt"}};
+  SuspendableModeManager manager;
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.type);
+    Qel::List<Qel::String> args;
+    args.add(p.script);
+    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
+    ASSERT_NE(puzzle, nullptr);
+    PuzzleModeCustomizer customizer(nullptr, puzzle);
+    puzzle->setCustomizer(&customizer);
+    try {
+      app->pushMode(puzzle);
+      steps(3, 0.02f);
+      ASSERT_EQ(puzzle->getEndState(), 500);
+      // A pick (press and release in place) and a second click where the
+      // piece goes.
+      auto pickAndPut = [&](const Point& from, const Point& to) {
+        const int x = static_cast<int>(from.x), y = static_cast<int>(from.y);
+        puzzle->onMouseButtonDown(1, x, y);
+        puzzle->onMouseButtonUp(1, x, y);
+        puzzle->onMouseMove(static_cast<int>(to.x), static_cast<int>(to.y));
+        puzzle->onMouseButtonUp(1, static_cast<int>(to.x), static_cast<int>(to.y));
+      };
+      if (auto* ms = dynamic_cast<PuzzleMatchstick*>(puzzle)) {
+        ASSERT_EQ(ms->getSticks().size(), 3);
+        pickAndPut(ms->getSticks()[2]->getSprite()->getPosition(), ms->getPlaces()[2]->ptPosition);
+      }
+      if (auto* kl = dynamic_cast<PuzzleKlotski*>(puzzle)) {
+        ASSERT_EQ(kl->getPieces().size(), 2);
+        // The brown block up one cell, then the gold block right until it stops.
+        kl->onMouseButtonDown(1, 552, 384);
+        kl->onMouseMove(552, 304);
+        kl->onMouseButtonUp(1, 552, 304);
+        kl->onMouseButtonDown(1, 392, 384);
+        kl->onMouseMove(700, 384);
+        kl->onMouseButtonUp(1, 700, 384);
+        EXPECT_TRUE(kl->getPieces()[0]->bLocked);
+      }
+      if (auto* ip = dynamic_cast<PuzzleItemPlacing*>(puzzle)) {
+        ASSERT_EQ(ip->getItems().size(), 3);
+        const Point corners[] = {Point(362, 150), Point(512, 150), Point(362, 250)};
+        for (int i = 0; i < 3; ++i) {
+          const Rect b = ip->getItems()[i]->pSprite->getBounds();
+          const Point grab(static_cast<float>(b.left + 10), static_cast<float>(b.top + 10));
+          pickAndPut(grab, corners[i] + Point(10, 10));
+        }
+      }
+      if (auto* gr = dynamic_cast<PuzzleGear*>(puzzle)) {
+        ASSERT_EQ(gr->getGears().size(), 5);
+        for (int i = 2; i < 5; ++i) {
+          const Point from = gr->getGears()[i]->pSprite->getPosition();
+          pickAndPut(from, gr->peg(i - 1, 1)->ptPosition);
+          EXPECT_TRUE(gr->getGears()[i]->bPlaced) << i;
+        }
+      }
+      if (auto* cl = dynamic_cast<PuzzleClassification*>(puzzle)) {
+        ASSERT_EQ(cl->getItems().size(), 4);
+        const Point targets[] = {Point(700, 300), Point(300, 300), Point(760, 380), Point(360, 380)};
+        for (int i = 0; i < 4; ++i) pickAndPut(cl->getItems()[i]->pSprite->getBounds().getCenter(), targets[i]);
+      }
+      EXPECT_EQ(puzzle->getEndState(), 501);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    steps(2, 0.02f);
+    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
+    steps(1, 0.02f);
   }
 }
 

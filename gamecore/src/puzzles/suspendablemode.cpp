@@ -3,12 +3,17 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "classic/pz-classification.h"
 #include "classic/pz-differences.h"
+#include "classic/pz-gear.h"
 #include "classic/pz-graphwalking.h"
 #include "classic/pz-gridrotate.h"
 #include "classic/pz-hocore.h"
+#include "classic/pz-itemplacing.h"
 #include "classic/pz-jigsaw.h"
+#include "classic/pz-klotski.h"
 #include "classic/pz-lock.h"
+#include "classic/pz-matchstick.h"
 #include "classic/pz-memory.h"
 #include "classic/pz-news.h"
 #include "classic/pz-oddoneout.h"
@@ -44,12 +49,17 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // The factories of the puzzles the library itself carries: the classic
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
+  SuspendableModeManager::registerFactory(PuzzleClassification::TYPE_NAME, PuzzleClassification::create);
   SuspendableModeManager::registerFactory(PuzzleDifferences::TYPE_NAME, PuzzleDifferences::create);
+  SuspendableModeManager::registerFactory(PuzzleGear::TYPE_NAME, PuzzleGear::create);
   SuspendableModeManager::registerFactory(PuzzleGraphWalking::TYPE_NAME, PuzzleGraphWalking::create);
   SuspendableModeManager::registerFactory(PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create);
   SuspendableModeManager::registerFactory(PzHoCore::TYPE_NAME, PzHoCore::create);
+  SuspendableModeManager::registerFactory(PuzzleItemPlacing::TYPE_NAME, PuzzleItemPlacing::create);
   SuspendableModeManager::registerFactory(PuzzleJigsaw::TYPE_NAME, PuzzleJigsaw::create);
+  SuspendableModeManager::registerFactory(PuzzleKlotski::TYPE_NAME, PuzzleKlotski::create);
   SuspendableModeManager::registerFactory(PzLock::TYPE_NAME, PzLock::create);
+  SuspendableModeManager::registerFactory(PuzzleMatchstick::TYPE_NAME, PuzzleMatchstick::create);
   SuspendableModeManager::registerFactory(PuzzleMemory::TYPE_NAME, PuzzleMemory::create);
   SuspendableModeManager::registerFactory(PuzzleNews::TYPE_NAME, PuzzleNews::create);
   SuspendableModeManager::registerFactory(PuzzleOddOneOut::TYPE_NAME, PuzzleOddOneOut::create);
