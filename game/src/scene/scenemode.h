@@ -173,7 +173,7 @@ class SceneMode : public HiddenObjectCore {
   Qel::SmartPtr<Timer> m_pDelayTimer;
   // "Taskline" lines in file order (name, text) for the task list.
   Qel::List<Qel::List<Qel::String>> m_lTasklines;
-  // Until the puzzle host, the scene owns a framework mode manager.
+  // The puzzle host (an HMSMM), owned.
   SuspendableModeManager* m_pOwnModeManager;
 };
 
