@@ -8,6 +8,7 @@
 #include "hmcursormanager.h"
 #include "puzzles/hmpuzzledecorator.h"
 #include "puzzles/puzzlehud.h"
+#include "puzzles/puzzlephases.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
 #include "ui/theme.h"
@@ -156,6 +157,7 @@ PuzzleModule* HMSMM::createPuzzleInstance(int id, Puzzle* puzzle) {
 
 PuzzleModule* HMSMM::createPuzzleInstance(const String& name, Puzzle* puzzle) {
   QTRACE();
+  if (!m_hPuzzleIds.hasKey(name)) QTHROW(Qel::FatalErrorException, "Hash key not found : " + name);
   return createPuzzleInstance(m_hPuzzleIds.get(name), puzzle);
 }
 
@@ -183,6 +185,12 @@ void HMSMM::releasePuzzle(Puzzle* puzzle) {
     puzzle->removeSuspendableModeListener(suspendableListener);
     puzzle->removePuzzleListener(decorator.get());
   }
+}
+
+void HMSMM::phaseChanged(Phase*, Phase* newPhase) {
+  QTRACE();
+  Puzzle* puzzle = newPhase ? newPhase->getPuzzle() : m_pPuzzle;
+  if (puzzle) puzzle->phaseCompleted(this);
 }
 
 void HMSMM::onEndModeEvent() {

@@ -57,7 +57,9 @@ class HMSMM : public SuspendableModeManager, public PuzzleListener, public GameM
   // A name outside the table raises "Hash key not found : <name>".
   PuzzleModule* createPuzzleInstance(const Qel::String& name, Puzzle* puzzle);
 
-  // PuzzleListener.
+  // PuzzleListener: the phase is done at once for the puzzle whose phase
+  // changed (the current pointer may have moved on).
+  void phaseChanged(Phase* oldPhase, Phase* newPhase) override;
   void puzzleClosed() override {}
   // GameModeListener: a tree-script puzzle's mode ends.
   void onEndModeEvent() override;
