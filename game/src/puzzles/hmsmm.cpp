@@ -69,10 +69,17 @@ HMSMM::HMSMM(ICallbackTarget* owner)
   for (int i = 0; i < KIND_COUNT; ++i) m_hPuzzleIds.set(kKinds[i].name, kKinds[i].id);
 }
 
+HMPuzzleWatch::~HMPuzzleWatch() {
+  if (m_pHost) m_pHost->forgetPuzzle(this);
+}
+
 HMSMM::~HMSMM() {
   QTRACE();
-  // A puzzle still holding a module is suspended (or, at shut-down, still
-  // on the stack): it must not call back into a host that is gone.
+  for (int i = 0; i < m_lWatches.size(); ++i) m_lWatches[i]->disarm();
+  m_lWatches.clear();
+  // A puzzle still holding a module is alive (a deleted one was forgotten):
+  // suspended, or still on the stack. It must not call back into a host
+  // that is gone.
   List<Puzzle*> puzzles = m_hModules.getKeys();
   for (int i = 0; i < puzzles.size(); ++i) {
     puzzles[i]->removeGameModeListener(this);
@@ -130,21 +137,14 @@ SuspendableMode* HMSMM::createMode(const char* type, const char* instance, const
   puzzle->addPuzzleListener(this);
   m_pMode = puzzle;
   puzzle->setCallback(m_pOwner, CB_OPEN_MENU, 0);
+  HMPuzzleWatch* watch = new HMPuzzleWatch(this, puzzle);
+  m_lWatches.add(watch);
+  puzzle->adoptListener(SmartPtr<PuzzleListener>(watch));
   return mode;
 }
 
 void HMSMM::suspendMode(SuspendableMode* mode) {
   QTRACE();
-  // The base deletes a different mode set aside under the same name: its
-  // module and decorator go first.
-  SuspendableMode* earlier = getSuspended(mode->getName().getChars());
-  if (earlier && earlier != mode) {
-    Puzzle* old = dynamic_cast<Puzzle*>(earlier);
-    if (old && m_hModules.hasKey(old)) {
-      old->removeGameModeListener(this);
-      releasePuzzle(old);
-    }
-  }
   SuspendableModeManager::suspendMode(mode);
   m_pPuzzle = nullptr;
 }
@@ -185,6 +185,15 @@ void HMSMM::releasePuzzle(Puzzle* puzzle) {
     puzzle->removeSuspendableModeListener(suspendableListener);
     puzzle->removePuzzleListener(decorator.get());
   }
+}
+
+void HMSMM::forgetPuzzle(HMPuzzleWatch* watch) {
+  QTRACE();
+  m_lWatches.remove(watch);
+  Puzzle* puzzle = watch->getWatched();
+  // Its lists still stand while the puzzle releases what it holds.
+  releasePuzzle(puzzle);
+  if (m_pPuzzle == puzzle) m_pPuzzle = nullptr;
 }
 
 void HMSMM::phaseChanged(Phase*, Phase* newPhase) {

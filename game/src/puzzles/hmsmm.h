@@ -24,6 +24,22 @@ class HMPMC : public PuzzleModeCustomizer {
   void onBecomeTop() override;
 };
 
+class HMSMM;
+
+// Held by a framework puzzle the host made: when the puzzle is deleted
+// (at shut-down, or after its end) the host forgets it.
+class HMPuzzleWatch : public PuzzleListener {
+ public:
+  HMPuzzleWatch(HMSMM* host, Puzzle* puzzle) : PuzzleListener(nullptr), m_pHost(host), m_pWatched(puzzle) {}
+  ~HMPuzzleWatch() override;
+  void disarm() { m_pHost = nullptr; }
+  Puzzle* getWatched() const { return m_pWatched; }
+
+ private:
+  HMSMM* m_pHost;
+  Puzzle* m_pWatched;
+};
+
 class HMSMM : public SuspendableModeManager, public PuzzleListener, public GameModeListener {
  public:
   static constexpr int CB_OPEN_MENU = 3005;
@@ -69,6 +85,8 @@ class HMSMM : public SuspendableModeManager, public PuzzleListener, public GameM
   PuzzleListener* getModule(Puzzle* puzzle);
   PuzzleListener* getDecorator(Puzzle* puzzle);
   const Qel::List<HMPMC*>& getCustomizers() const { return m_lCustomizers; }
+  // The puzzle is being deleted: its module and decorator go with it.
+  void forgetPuzzle(HMPuzzleWatch* watch);
 
  private:
   // Takes the puzzle's module, decorator and the host out of its lists and
@@ -79,6 +97,7 @@ class HMSMM : public SuspendableModeManager, public PuzzleListener, public GameM
   Qel::Hash<Puzzle*, Qel::SmartPtr<PuzzleListener>> m_hModules;
   Qel::Hash<Puzzle*, Qel::SmartPtr<PuzzleListener>> m_hDecorators;
   Qel::Hash<Qel::String, int> m_hPuzzleIds;
+  Qel::List<HMPuzzleWatch*> m_lWatches;  // held by their puzzles
   // The customizers of the line-script puzzles it made; owned, since the
   // puzzles do not own them.
   Qel::List<HMPMC*> m_lCustomizers;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,9 +113,10 @@ inline gametest::Files puzzleFiles() {
   const char* emitter = "image spot\nemissionrate 10\nmaxparticles 40\nlifetimerange 1 2\n";
   for (const char* e : {"puzzle_skip_fill.emitter", "clouds.emitter", "clouds_vertical.emitter"}) f[e] = emitter;
   f["pz_d.tree"] = tree(hotspot("hotspot_1", 100, 100) + hotspot("hotspot_2", 500, 300));
-  // Solved from the start: the decorator tests play it without an end.
-  f["pz_f.tree"] = tree(hotspot("hotspot_1", 100, 100, false), "offset = [112, 50], cursor = cursor-gears");
+  // One piece to click into place, with a cursor of its own.
+  f["pz_f.tree"] = tree(hotspot("hotspot_1", 100, 100), "offset = [112, 50], cursor = pz_cursor");
   f["c01_3a_pz_colors.txt"] = f["pz_f.tree"];
+  f["pz_solved.tree"] = tree(hotspot("hotspot_1", 100, 100, false));
   return f;
 }
 
@@ -159,11 +161,33 @@ class HostTest : public SceneTest {
   static SmartPtr<Sprite> spriteOf(PzDifferencesBase* m, const char* id) {
     return m->getPiece(id)->getCurrentState()->getSprites()->getSprites().get(0);
   }
+  // A host of its own, owned by the test.
+  HMSMM* ownHost() {
+    host = std::make_unique<HMSMM>(&owner);
+    owner.host = host.get();
+    return host.get();
+  }
+  Puzzle* startPuzzle(const char* kind, const char* file) {
+    Puzzle* p = dynamic_cast<Puzzle*>(host->activateSuspendableMode("Puzzle", kind, List<String>(String(file))));
+    owner.watched = p;
+    return p;
+  }
+  HMPuzzleDecorator* decoratorOf(Puzzle* p) { return dynamic_cast<HMPuzzleDecorator*>(host->getDecorator(p)); }
+  // The samples played since the last call, by the names the tests use.
   std::vector<std::string> played() {
     std::vector<std::string> out;
-    out.swap(app->audio->names);
+    for (const Sample* s : app->audio->samples) {
+      std::string name = "?";
+      for (const char* n : {"pop_up_open", "hint_recharged", "ok", "bad"})
+        if (app->getSample(n).get() == s) name = n;
+      out.push_back(name);
+    }
+    app->audio->samples.clear();
     return out;
   }
+
+  Owner owner;
+  std::unique_ptr<HMSMM> host;
 };
 
 }  // namespace puzzlehost

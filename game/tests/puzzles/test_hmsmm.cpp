@@ -37,17 +37,7 @@ class HmsmmTest : public HostTest {
       files[std::string(name) + ".png"] = png(60, 60, 90, 90, 200);
     begin(files);
   }
-  // A host of its own over the map stand-in.
-  HMSMM* ownHost() {
-    host = std::make_unique<HMSMM>(&owner);
-    owner.host = host.get();
-    return host.get();
-  }
-  Puzzle* startDiffs() {
-    Puzzle* p = dynamic_cast<Puzzle*>(host->activateSuspendableMode("Puzzle", "diffs", List<String>(String("pz_d.tree"))));
-    owner.watched = p;
-    return p;
-  }
+  Puzzle* startDiffs() { return startPuzzle("diffs", "pz_d.tree"); }
   // Clicks every open difference of the puzzle on top and lets it end.
   void solveDiffs(Puzzle* p) {
     auto* m = dynamic_cast<PzDifferences*>(host ? host->getModule(p) : sceneHost()->getModule(p));
@@ -63,8 +53,6 @@ class HmsmmTest : public HostTest {
     frame(10);
   }
 
-  Owner owner;
-  std::unique_ptr<HMSMM> host;
   SceneAccess* scene = nullptr;
 };
 
@@ -239,6 +227,25 @@ TEST_F(HmsmmTest, AClassicPuzzleFromASceneRunsWithTheGameCustomizerAndReportsBac
   run(4000);
   EXPECT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("swap_done"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HmsmmTest, APuzzleDeletedWithoutAnEndTakesItsModuleAndDecoratorAlong) {
+  // As at shut-down, when the application deletes the modes top first.
+  ownHost();
+  Puzzle* p = startDiffs();
+  run(600);
+  SmartPtr<TextArea> counter = dynamic_cast<PzDifferences*>(host->getModule(p))->getCountText();
+  app->removeMode(p);
+  delete p;
+  EXPECT_EQ(nullptr, host->getModule(p));
+  EXPECT_EQ(nullptr, host->getDecorator(p));
+  EXPECT_EQ(nullptr, host->getCurrentPuzzle());
+  EXPECT_EQ(1, counter->getRefCount());
+  host.reset();
 }
 
 }  // namespace
