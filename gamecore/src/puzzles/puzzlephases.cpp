@@ -23,19 +23,19 @@ namespace {
 }
 
 Object* requireObject(Object* parent, const char* key) {
-  Object* o = parent->has(key) ? parent->get(key)->asObject() : nullptr;
+  Object* o = parent->has(key) && parent->get(key) ? parent->get(key)->asObject() : nullptr;
   if (!o) missing("object", key);
   return o;
 }
 
 Array* requireArray(Object* parent, const char* key) {
-  Array* a = parent->has(key) ? parent->get(key)->asArray() : nullptr;
+  Array* a = parent->has(key) && parent->get(key) ? parent->get(key)->asArray() : nullptr;
   if (!a) missing("array", key);
   return a;
 }
 
 Literal* literal(Object* parent, const char* key) {
-  Literal* l = parent->has(key) ? parent->get(key)->asLiteral() : nullptr;
+  Literal* l = parent->has(key) && parent->get(key) ? parent->get(key)->asLiteral() : nullptr;
   if (!l) missing("literal", key);
   return l;
 }
