@@ -110,7 +110,8 @@ TEST_F(PieceCommandTest, FactoriesAnswerTheirExactNames) {
             failure([&] { transitions.createTransition("rainbow", fade.get(), module->getPiece("slow")); }));
   TreeReader plainTree("type = rainbow\n");
   SmartPtr<Object> plain = plainTree.getRoot();
-  auto* made = dynamic_cast<PPTrnRainbow*>(transitions.createTransition("rainbow", plain.get(), module->getPiece("slow")).get());
+  SmartPtr<PPTransition> transition = transitions.createTransition("rainbow", plain.get(), module->getPiece("slow"));
+  auto* made = dynamic_cast<PPTrnRainbow*>(transition.get());
   ASSERT_NE(made, nullptr);
   EXPECT_FLOAT_EQ(100.0f, made->getSpeed());
 }
