@@ -1102,6 +1102,76 @@ class Painter {
     }
   }
 
+  // The game's puzzle dressing (frame, close button, disabled skip) and
+  // the sample differences puzzle: one scene twice, its differences as
+  // pieces over the right half, and the ring of a found one.
+  void gamePuzzles() {
+    {
+      Canvas c(1044, 786);
+      const Rgba top = {110, 85, 55}, bottom = {70, 50, 30};
+      c.vgradient(0, 0, 1044, 40, top, bottom);
+      c.vgradient(0, 746, 1044, 40, top, bottom);
+      c.vgradient(0, 40, 40, 706, bottom, top);
+      c.vgradient(1004, 40, 40, 706, bottom, top);
+      c.line(40, 40, 1004, 40, 3, {220, 190, 120});
+      c.line(40, 746, 1004, 746, 3, {220, 190, 120});
+      c.line(40, 40, 40, 746, 3, {220, 190, 120});
+      c.line(1004, 40, 1004, 746, 3, {220, 190, 120});
+      save(c, "common", "interface_zoomin_frame");
+    }
+    const char* closeNames[] = {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                                "interface_zoomin_close_highlight"};
+    const Rgba closeFaces[] = {{170, 50, 40}, {120, 30, 25}, {220, 90, 70}};
+    for (int s = 0; s < 3; ++s) {
+      Canvas c(40, 40);
+      c.disc(20, 20, 19, {60, 30, 20});
+      c.disc(20, 20, 16, closeFaces[s]);
+      c.line(12, 12, 28, 28, 4, {255, 240, 220});
+      c.line(28, 12, 12, 28, 4, {255, 240, 220});
+      save(c, "common", closeNames[s]);
+    }
+    {
+      Canvas c(110, 40);
+      drawButton(c, 0, 0, 110, 40, "Skip", DISABLED, {60, 60, 90}, 18);
+      save(c, "cinematics", "cs_btn_skip_disabled");
+    }
+    {
+      Canvas c(800, 600);
+      for (int half = 0; half < 2; ++half) {
+        const int x = half * 400;
+        c.vgradient(x, 0, 400, 380, {120, 170, 220}, {200, 220, 240});
+        c.vgradient(x, 380, 400, 220, {80, 140, 60}, {50, 100, 40});
+        c.disc(x + 320, 80, 40, {250, 220, 100});
+        c.box(x + 100, 220, 180, 170, 6, {200, 150, 110}, {170, 120, 90}, {90, 60, 40}, 4);
+        c.polygon({{x + 90.0, 225.0}, {x + 190.0, 140.0}, {x + 290.0, 225.0}}, {150, 60, 50});
+        c.box(x + 170, 300, 40, 90, 4, {110, 70, 40}, {90, 55, 30}, {60, 40, 20}, 2);
+        c.line(x + 399.0, 0, x + 399.0, 600, 2, {40, 30, 20});
+      }
+      save(c, "puzzles", "pz_diffs_bg");
+    }
+    const Rgba motifs[] = {{240, 80, 120}, {60, 60, 70}, {255, 240, 150}};
+    for (int s = 0; s < 3; ++s) {
+      Canvas c(40, 40);
+      if (s == 0) {  // a flower
+        for (int k = 0; k < 5; ++k)
+          c.disc(20 + 9 * std::cos(k * 1.2566), 20 + 9 * std::sin(k * 1.2566), 7, motifs[s]);
+        c.disc(20, 20, 5, {250, 210, 60});
+      } else if (s == 1) {  // a bird
+        c.line(6, 16, 20, 24, 4, motifs[s]);
+        c.line(20, 24, 34, 16, 4, motifs[s]);
+        c.disc(20, 22, 5, motifs[s]);
+      } else {  // a lit window
+        c.box(6, 6, 28, 28, 3, motifs[s], {230, 200, 90}, {90, 60, 40}, 3);
+      }
+      save(c, "puzzles", "pz_diffs_spot_" + std::to_string(s + 1));
+    }
+    {
+      Canvas c(40, 40);
+      c.ring(20, 20, 18, 3, {250, 40, 40});
+      save(c, "puzzles", "pz_diffs_ring");
+    }
+  }
+
   void puzzle() {
     {
       Canvas c(1024, 768);
@@ -1633,6 +1703,7 @@ void writeSounds(const fs::path& stage) {
     writeWav(stage / "audio" / ("item_found" + std::to_string(i) + ".wav"),
              tones({{900.0 + 60.0 * i, 0, 0.1}, {1400.0 + 60.0 * i, 0.08, 0.2}}, 0.35, 0.4), kRate);
   writeWav(stage / "audio" / "face_found.wav", tones({{330, 0, 0.2}, {494, 0.1, 0.3}}, 0.45, 0.4), kRate);
+  writeWav(stage / "audio" / "hint_recharged.wav", tones({{659, 0, 0.1}, {880, 0.08, 0.1}, {1318, 0.16, 0.2}}, 0.4, 0.4), kRate);
   writeWav(stage / "audio" / "bell.wav", tones({{392, 0, 1.5}, {784, 0, 1.2}, {1176, 0, 0.8}}, 1.6, 0.35), kRate);
   writeWav(stage / "music" / "music_mainmenu.wav", tune({0, 3, 7, 10, 7, 3, 5, 8, 12, 8, 5, 2}, 220, 0.4), kRate);
   writeWav(stage / "music" / "music_map.wav", tune({0, 2, 4, 7, 9, 7, 4, 2, 0, 4, 7, 12}, 262, 0.35), kRate);
@@ -1684,6 +1755,7 @@ int main(int argc, char** argv) {
       painter.sampleInventory();
       painter.outline();
       painter.placingPuzzles();
+      painter.gamePuzzles();
       std::cout << "makecontent: " << painter.count() << " pictures\n";
     }
     writeSounds(stage);

@@ -29,6 +29,7 @@ class PlayingAudioDriver : public apptest::RecordingAudioDriver {
   int playSample(Qel::SmartPtr<Sample> sample, bool, int) override {
     ++starts;
     names.push_back(sample ? std::string(sample->getName().getChars()) : std::string());
+    samples.push_back(sample.get());
     int channel = ++lastChannel;
     playing.insert(channel);
     return channel;
@@ -39,6 +40,7 @@ class PlayingAudioDriver : public apptest::RecordingAudioDriver {
   void finishAll() { playing.clear(); }
 
   std::vector<std::string> names;
+  std::vector<const Sample*> samples;
   Qel::String clickName = "button_click";
   int lastChannel = 0;
 };

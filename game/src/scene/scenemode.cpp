@@ -11,6 +11,7 @@
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
 #include "platform/soundtrackmanager.h"
+#include "puzzles/hmsmm.h"
 #include "puzzles/suspendablemode.h"
 #include "qel2/error.h"
 #include "qel2/random.h"
@@ -165,8 +166,8 @@ HMSceneData* SceneMode::getSceneRecord() {
 void SceneMode::onBeginMode() {
   QTRACE();
   GameApp* app = GameMode::getApp();
-  // 1. The mode manager of the puzzles.
-  if (!m_pOwnModeManager) m_pOwnModeManager = new SuspendableModeManager();
+  // 1. The puzzle host.
+  if (!m_pOwnModeManager) m_pOwnModeManager = new HMSMM(this);
   setModeManager(m_pOwnModeManager);
   // 2. The script.
   HiddenObjectCore::onBeginMode();

@@ -238,7 +238,7 @@ class SceneMode : public HiddenObjectCore {
   Qel::List<Qel::String> m_lQueuedIncItems;
   Qel::SmartPtr<Timer> m_pPenaltyTimer;
   Qel::SmartPtr<ParticleEmitter> m_pPenaltyEmitter;
-  // Until the puzzle host, the scene owns a framework mode manager.
+  // The puzzle host (an HMSMM), owned.
   SuspendableModeManager* m_pOwnModeManager;
   // The task list (null for zoomin close-ups), owned.
   KLLabelManager* m_pLabelManager;

@@ -132,11 +132,14 @@ void PhaseInit::parseEnding(Object* ending) {
   // Joins the listeners after every one that exists already.
   EndStateListener* listener = new EndStateListener(puzzle);
   puzzle->adoptListener(listener);
+  // Images that an earlier "sprite" step will show.
+  List<String> stepImages;
   for (int i = 0; i < sequence->size(); ++i) {
     Object* step = elementObject(sequence, i, "sequence");
     String type = requireLiteral(step, "type");
     State* state = nullptr;
     if (type == "sprite") {
+      stepImages.add(requireLiteral(step, "image"));
       SmartPtr<Sprite> s(new Sprite(requireLiteral(step, "image").getChars(), offset, step->getInt("/layer", 0)));
       s->setAlpha(step->getFloat("/alpha", 1.0f));
       state = new SpriteState(listener, s);
@@ -152,7 +155,7 @@ void PhaseInit::parseEnding(Object* ending) {
     } else if (type == "controller") {
       SpriteController* controller = parseController(requireObject(step, "controller"));
       String image = requireLiteral(step, "image");
-      if (!puzzle->getSprite(image.getChars())) {
+      if (!puzzle->getSprite(image.getChars()) && !stepImages.containsValue(image)) {
         delete controller;
         QTHROWF(Qel::FatalErrorException, "Puzzle script: no sprite shows the image '%s' of 'controller'",
                 image.getChars());

@@ -24,6 +24,17 @@ class PieceStateSolution : public Solution {
   }
   bool isSolved() override;
   int getPieceCount() const { return m_hStates.size(); }
+  int getRequiredCount() const { return m_hStates.size(); }
+  // The named pieces now in one of their accepted states.
+  int getSolvedCount() const {
+    int n = 0;
+    Qel::List<Qel::SmartPtr<PuzzlePiece>> pieces = m_hStates.getKeys();
+    for (int i = 0; i < pieces.size(); ++i) {
+      Qel::SmartPtr<PuzzlePieceState> s = pieces[i]->getCurrentState();
+      if (s && m_hStates.get(pieces[i]).containsValue(s->getId())) ++n;
+    }
+    return n;
+  }
 
  private:
   Qel::Hash<Qel::SmartPtr<PuzzlePiece>, Qel::List<Qel::String>> m_hStates;

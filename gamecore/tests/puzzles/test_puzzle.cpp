@@ -391,6 +391,25 @@ TEST_F(PuzzleTest, ScriptErrorsNameTheKey) {
   }
 }
 
+TEST_F(PuzzleTest, AControllerStepMayAnimateTheSpriteOfAnEarlierSpriteStep) {
+  addFile("later",
+          "puzzle = { mode = { ending = { sequence = [ { type = sprite, image = bg0, alpha = 0 }\n"
+          "{ type = controller, image = bg0, controller = { type = fade, start = 0, end = 1, time = 0.5 } } ] } } }\n");
+  Puzzle* p = new Puzzle("later");
+  EXPECT_EQ("", failure([&] { app->pushMode(p); }));
+  if (app->getTopMode() == p) p->endMode();
+  frame(10);
+}
+
+TEST_F(PuzzleTest, AMemberWithoutAValueIsAScriptError) {
+  // A bare name in the sound table leaves a member with no value.
+  addFile("bare", "puzzle = {\n sfx = { a = ok, bare }\n mode = { offset = [1, 2] }\n}\n");
+  Puzzle* p = new Puzzle("bare");
+  EXPECT_EQ(0u, failure([&] { app->pushMode(p); }).find("FatalErrorException: Puzzle script: missing literal"));
+  if (app->getTopMode() == p) p->endMode();
+  frame(10);
+}
+
 TEST_F(PuzzleTest, ParseControllerBuildsTheTreeAndSkipsUnknownChildren) {
   make("puzzle = { mode = { offset = [100, 50] } }\n"
        "c = { type = queue, data = [ { type = fade }, { type = what }, { type = layer, layer = 7 } ] }\n"

@@ -1,0 +1,108 @@
+// HMPuzzleDecorator: the game's dressing of a tree-script puzzle: frame,
+// close and skip buttons, the introduction and three hint texts, the
+// opening and closing animations, the puzzle's own cursor, the HUD with
+// puzzle hint settings and, for two puzzles, drifting clouds. It holds the
+// init phase until the opening ends and the close phase until the closing
+// ends.
+#pragma once
+
+#include <cstdint>
+
+#include <qel2/list.h>
+#include <qel2/refcount.h>
+
+#include "anim/particle.h"
+#include "core/listeners.h"
+#include "core/timer.h"
+#include "graphics/sprite.h"
+#include "puzzles/puzzle.h"
+#include "ui/custombutton.h"
+#include "ui/textarea.h"
+
+class HMPuzzleDecorator : public PuzzleListener,
+                          public GameModeListener,
+                          public SuspendableModeListener,
+                          public IInputHandler,
+                          public ICallbackTarget {
+ public:
+  // Callback ids.
+  static constexpr int ID_OPENED = 0;
+  static constexpr int ID_CLOSING = 1;
+  static constexpr int ID_CLOSED = 2;
+  static constexpr int ID_SKIP_READY = 3;
+  static constexpr int ID_CLOUD_FADED = 4;
+  static constexpr int ID_CLOSE = 502;
+
+  static constexpr float SKIP_SECONDS = 90.0f;
+  static constexpr float CLOSE_SECONDS = 0.5f;
+  static constexpr int HINT_COUNT = 3;
+
+  HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle);
+  ~HMPuzzleDecorator() override;
+
+  // PuzzleListener.
+  void phaseChanged(Phase* oldPhase, Phase* newPhase) override;
+  // The next hint text; false once the three are given.
+  bool triggerHint() override;
+  virtual void cursorStatus(bool on);
+
+  // The puzzle's sprites and the frame, those held by a mode.
+  Qel::List<Qel::SmartPtr<Sprite>> getGrowSprites();
+
+  // GameModeListener.
+  void onEndModeEvent() override;
+  void onBecomeTopEvent() override;
+  void onLosingTopEvent(GameMode* newTop) override;
+  // SuspendableModeListener.
+  void onActivateEvent() override;
+  void onSuspendEvent() override;
+  // IInputHandler: nothing is taken.
+  bool onKeyUp(int, int) override { return false; }
+  // ICallbackTarget.
+  void onCallback(int id, intptr_t value) override;
+
+  // What the tests look at.
+  Qel::SmartPtr<Timer> getSkipTimer() const { return m_pSkipTimer; }
+  Qel::SmartPtr<Sprite> getSkipFill() const { return m_pSkipFill; }
+  Qel::SmartPtr<CustomButton> getSkipButton() const { return m_pSkipButton; }
+  Qel::SmartPtr<CustomButton> getCloseButton() const { return m_pCloseButton; }
+  Qel::SmartPtr<TextArea> getHint(int i) const { return m_pHints[i]; }
+  int getHintsUsed() const { return m_nHintsUsed; }
+  bool isInitPending() const { return m_bInitPending; }
+  Qel::SmartPtr<Timer> getAnimTimer() const { return m_pAnimTimer; }
+  Qel::SmartPtr<Sprite> getFrame() const { return m_pFrame; }
+  bool hasClouds() const { return m_bClouds; }
+  const Qel::List<Qel::SmartPtr<ParticleEmitter>>& getCloudEmitters() const { return m_lCloudEmitters; }
+  const Qel::List<Qel::SmartPtr<Sprite>>& getCloneSprites() const { return m_lCloneSprites; }
+  // Seconds of the opening animation.
+  float getOpeningSeconds() const { return m_bClouds ? 1.0f : 0.5f; }
+
+ private:
+  void setupInit();
+  void onOpened();
+  void onSkipReady();
+  void startClosing();
+  void onClosed();
+  void hideButton(const Qel::SmartPtr<CustomButton>& button);
+  void makeAnimTimer(float seconds, int id);
+  void dropAnimTimer();
+  Qel::String cursorName();
+
+  ICallbackTarget* m_pOwner;  // not owned
+  Qel::SmartPtr<Timer> m_pSkipTimer;
+  Qel::SmartPtr<Sprite> m_pSkipFill;
+  Qel::SmartPtr<CustomButton> m_pSkipButton;
+  Qel::SmartPtr<CustomButton> m_pCloseButton;
+  // The introduction (null without one) and the three hints.
+  Qel::SmartPtr<TextArea> m_pHints[4];
+  int m_nHintsUsed = 0;
+  bool m_bInitPending = false;
+  Qel::SmartPtr<Timer> m_pAnimTimer;
+  bool m_bClosedByPlayer = false;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lGrowSprites;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lCloneSprites;
+  Qel::SmartPtr<Sprite> m_pFrame;
+  bool m_bClouds = false;
+  Qel::List<Qel::SmartPtr<ParticleEmitter>> m_lCloudEmitters;
+  Qel::List<Qel::SmartPtr<Particle>> m_lTmpParticles;
+};

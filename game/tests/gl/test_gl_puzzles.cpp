@@ -1,0 +1,166 @@
+// A decorated tree puzzle drawn by the OpenGL driver on a virtual X server:
+// the frame, the introduction, the close and skip buttons, and the closing
+// shrink half-way.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dialogtestkit.h"
+#include "platform/glvideodriver.h"
+#include "puzzles/hmpuzzledecorator.h"
+#include "puzzles/hmsmm.h"
+#include "qel2/error.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+const Color kBack(200, 160, 40, 255);
+
+gametest::Files puzzleFiles() {
+  gametest::Files files;
+  auto solid = [&](const char* name, int w, int h, Color c) {
+    files[std::string(name) + ".png"] = imagetest::makePng(w, h, 6, imagetest::solid(c));
+  };
+  solid("pz_back", 800, 600, kBack);
+  solid("spot", 40, 40, Color(10, 200, 10, 255));
+  for (const char* b : {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                        "interface_zoomin_close_highlight"})
+    solid(b, 30, 30, Color(250, 0, 0, 255));
+  for (const char* b : {"cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high"})
+    solid(b, 90, 58, Color(0, 120, 250, 255));
+  solid("cs_btn_skip_disabled", 90, 58, Color(120, 120, 120, 255));
+  files["interface_zoomin_frame.png"] = imagetest::makePng(1044, 786, 6, [](int x, int y) {
+    bool border = x < 40 || y < 40 || x >= 1004 || y >= 746;
+    return border ? Color(90, 90, 90, 255) : Color(0, 0, 0, 0);
+  });
+  files["pz_gl.tree"] =
+      "puzzle = {\n mode = { offset = [112, 50], backgrounds = [pz_back] }\n pieces = [\n"
+      "  { id = a, position = [300, 300], startstate = s, states = { s = { image = spot, actions = { onClick = { "
+      "commands = [ { type = stateChange, target = a, state = t } ] } } }, t = { image = spot } }, solution = { "
+      "states = [t] } }\n ]\n}\n";
+  return files;
+}
+
+class Owner : public ICallbackTarget {
+ public:
+  void onCallback(int id, intptr_t) override { ids.push_back(id); }
+  std::vector<int> ids;
+};
+
+class GLPuzzleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.writePacks(dialogtest::dialogPacks(puzzleFiles()));
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    app = new HMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    app->setFullscreen(false);
+    app->getStringTable().set("PZ_GL.TREE_HINT0", "Find the odd one");
+    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
+    ASSERT_NE(video, nullptr);
+    base = new GameMode();
+    base->addFlags(GameMode::FLAG_CLEAR);
+    app->pushMode(base);
+    host = new HMSMM(&owner);
+    puzzle = dynamic_cast<Puzzle*>(host->activateSuspendableMode("Puzzle", "finishpainting",
+                                                                 List<String>(String("pz_gl.tree"))));
+    ASSERT_NE(puzzle, nullptr);
+    decorator = dynamic_cast<HMPuzzleDecorator*>(host->getDecorator(puzzle));
+  }
+  void TearDown() override {
+    delete host;
+    delete app;
+    closeLogFile();
+  }
+  void frames(int n) {
+    // Steps of 20 ms of play, whatever the real clock did.
+    for (int i = 0; i < n; ++i) {
+      int next = static_cast<int>(app->getTicks());
+      int last = next - 20;
+      app->frameStep(last, next, false);
+    }
+  }
+  void draw() {
+    int width = 0, height = 0;
+    ASSERT_TRUE(video->readFrame(rgba, width, height));
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+  }
+  const uint8_t* at(int x, int y) const { return &rgba[(y * 1024 + x) * 4]; }
+  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 3) {
+    const uint8_t* p = at(x, y);
+    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
+        std::abs(p[2] - want.b) <= tolerance)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
+                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
+                                         << ", " << want.b << ")";
+  }
+  // Pixels of the band that are neither the puzzle back nor black.
+  int inkIn(int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const uint8_t* p = at(x, y);
+        bool back = std::abs(p[0] - kBack.r) < 8 && std::abs(p[1] - kBack.g) < 8 && std::abs(p[2] - kBack.b) < 8;
+        bool black = p[0] < 8 && p[1] < 8 && p[2] < 8;
+        if (!back && !black) ++n;
+      }
+    return n;
+  }
+
+  TempHome home;
+  gametest::GameFolder folder;
+  HMApp* app = nullptr;
+  GLVideoDriver* video = nullptr;
+  GameMode* base = nullptr;
+  Owner owner;
+  HMSMM* host = nullptr;
+  Puzzle* puzzle = nullptr;
+  HMPuzzleDecorator* decorator = nullptr;
+  std::vector<uint8_t> rgba;
+};
+
+TEST_F(GLPuzzleTest, TheDecoratedPuzzleShowsFrameIntroductionCloseAndSkip) {
+  frames(40);
+  draw();
+  EXPECT_TRUE(pixelIs(512, 325, {200, 160, 40}));  // the puzzle's back
+  EXPECT_TRUE(pixelIs(5, 500, {90, 90, 90}));      // the frame
+  EXPECT_TRUE(pixelIs(890, 41, {250, 0, 0}));      // the close button
+  EXPECT_TRUE(pixelIs(190, 60, {120, 120, 120}));  // the skip button, disabled
+  EXPECT_GT(inkIn(147, 685, 877, 755), 20);        // the introduction's letters
+}
+
+TEST_F(GLPuzzleTest, TheClosingShrinksAboutTheCentreHalfWay) {
+  frames(40);
+  draw();
+  EXPECT_TRUE(pixelIs(150, 325, {200, 160, 40}));
+  decorator->onCallback(HMPuzzleDecorator::ID_CLOSE, 0);
+  frames(13);  // 0.26 s of the 0.5 s
+  draw();
+  // Scaled to about 0.78 about (512, 325) and faded part of the way.
+  EXPECT_TRUE(pixelIs(150, 325, {0, 0, 0}));
+  EXPECT_TRUE(pixelIs(5, 500, {0, 0, 0}));
+  const uint8_t* c = at(512, 325);
+  EXPECT_GT(c[0], 200 * 0.4);
+  EXPECT_LT(c[0], 200 * 0.9);
+  EXPECT_TRUE(pixelIs(300, 325, {c[0], c[1], c[2]}, 6)) << "inside the shrunk back";
+  frames(20);
+  draw();
+  EXPECT_TRUE(pixelIs(150, 325, {200, 160, 40})) << "the originals are back after the 502";
+  EXPECT_EQ(std::vector<int>{502}, owner.ids);
+}
+
+}  // namespace

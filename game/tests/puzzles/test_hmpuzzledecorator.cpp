@@ -1,0 +1,194 @@
+// The decorator: openings holding the init phase, the skip counting only
+// on-screen time, the close button's 502 after the shrink, hint texts and
+// the HUD's hint button, and the puzzle's cursor contexts.
+#include <gtest/gtest.h>
+
+#include "puzzlehostkit.h"
+
+using namespace puzzlehost;
+
+namespace {
+
+class DecoratorTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    begin();
+    ownHost();
+  }
+  // Closes the puzzle on top with its close button and sets it aside.
+  void closeAndSuspend(Puzzle* p) {
+    clickOn(decoratorOf(p)->getCloseButton());
+    run(600);
+    host->suspendMode(p);
+    frame(10);
+  }
+  int particlesOnLayer(GameMode* mode, int layer) {
+    int n = 0;
+    List<SmartPtr<Particle>>& all = mode->getParticles();
+    for (int i = 0; i < all.size(); ++i)
+      if (all[i]->getSprite() && all[i]->getSprite()->getLayer() == layer) ++n;
+    return n;
+  }
+  static int count(const std::vector<std::string>& v, const std::string& s) {
+    return static_cast<int>(std::count(v.begin(), v.end(), s));
+  }
+};
+
+TEST_F(DecoratorTest, TheOpeningHoldsTheInitPhaseForItsLength) {
+  const struct {
+    const char* script;
+    int ms;
+    int clouds;
+  } cases[] = {{"pz_f.tree", 500, 0}, {"c01_3a_pz_colors.txt", 1000, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    played();
+    Puzzle* p = startPuzzle("finishpainting", c.script);
+    HMPuzzleDecorator* d = decoratorOf(p);
+    EXPECT_EQ(1, count(played(), "pop_up_open"));
+    run(c.ms - 60);
+    EXPECT_EQ(1, p->getPhaseIndex());
+    EXPECT_TRUE(d->isInitPending());
+    EXPECT_FALSE(d->getCloseButton()->isVisible());
+    EXPECT_TRUE(getCursorManager()->getContextOn("HMHourglass"));
+    run(120);
+    EXPECT_EQ(2, p->getPhaseIndex());
+    EXPECT_FALSE(d->isInitPending());
+    EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
+    EXPECT_TRUE(d->getCloseButton()->isEnabled());
+    EXPECT_TRUE(d->getSkipButton()->isVisible());
+    EXPECT_FALSE(d->getSkipButton()->isEnabled());
+    EXPECT_EQ(c.clouds, d->getCloudEmitters().size());
+    // A resume makes no second set of clouds.
+    closeAndSuspend(p);
+    startPuzzle("finishpainting", c.script);
+    run(c.ms + 100);
+    EXPECT_EQ(c.clouds, d->getCloudEmitters().size());
+    closeAndSuspend(p);
+    host->getSuspended("finishpainting");
+    ownHost();
+  }
+}
+
+TEST_F(DecoratorTest, TheSkipCountsOnlyOnScreenTimeAndBurstsOnce) {
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  run(30000);
+  closeAndSuspend(p);
+  EXPECT_EQ(std::vector<std::string>{"502 module decorator"}, owner.take());
+  run(100000);  // set aside: not counted
+  played();
+  startPuzzle("finishpainting", "pz_f.tree");
+  run(600);
+  EXPECT_TRUE(d->getSkipFill()->isVisible());
+  run(58500);
+  EXPECT_FALSE(d->getSkipButton()->isEnabled());
+  EXPECT_NE(nullptr, d->getSkipTimer().get());
+  run(2000);
+  EXPECT_TRUE(d->getSkipButton()->isEnabled());
+  EXPECT_EQ(nullptr, d->getSkipTimer().get());
+  EXPECT_EQ(1, count(played(), "hint_recharged"));
+  EXPECT_EQ(30, particlesOnLayer(p, 11135));
+  // Closed and resumed: enabled at the end of the opening, no second burst.
+  closeAndSuspend(p);
+  startPuzzle("finishpainting", "pz_f.tree");
+  run(600);
+  EXPECT_TRUE(d->getSkipButton()->isEnabled());
+  EXPECT_EQ(0, count(played(), "hint_recharged"));
+  owner.take();
+  // The skip ends the play phase; the puzzle then ends without a 502.
+  clickOn(d->getSkipButton());
+  run(1500);
+  EXPECT_EQ(map, app->getTopMode());
+  EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
+}
+
+TEST_F(DecoratorTest, TheClosingShrinksFor05SecondsThenSends502AndLeavesTheClosePhaseOpen) {
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  const int shown = d->getGrowSprites().size();
+  clickOn(d->getCloseButton());
+  EXPECT_FALSE(d->getCloseButton()->isVisible());
+  EXPECT_EQ(shown, d->getCloneSprites().size());
+  EXPECT_EQ(0, d->getGrowSprites().size()) << "the originals are out of the mode";
+  run(400);
+  EXPECT_TRUE(owner.take().empty());
+  run(150);
+  EXPECT_EQ(std::vector<std::string>{"502 module decorator"}, owner.take());
+  EXPECT_EQ(0, d->getCloneSprites().size());
+  EXPECT_EQ(shown, d->getGrowSprites().size());
+  EXPECT_EQ(2, p->getPhaseIndex());
+}
+
+TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
+  const struct {
+    bool intro;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intro);
+    app->getStringTable().clear();
+    if (c.intro) app->getStringTable().set("PZ_F.TREE_HINT0", "Find it");
+    app->getStringTable().set("PZ_F.TREE_HINT1", "Look left");
+    app->getStringTable().set("PZ_F.TREE_HINT2", "Look up");
+    Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+    HMPuzzleDecorator* d = decoratorOf(p);
+    run(600);
+    EXPECT_EQ(c.intro, static_cast<bool>(d->getHint(0)));
+    if (c.intro) EXPECT_FLOAT_EQ(1.0f, d->getHint(0)->getAlpha());
+    EXPECT_EQ("Look left", std::string(d->getHint(1)->getText().getChars()));
+    EXPECT_EQ("pz_f.tree_hint3", std::string(d->getHint(3)->getText().getChars()));
+    EXPECT_FLOAT_EQ(0.0f, d->getHint(1)->getAlpha());
+    takeHud();
+    EXPECT_TRUE(p->triggerHint());
+    run(1100);
+    if (c.intro) EXPECT_FLOAT_EQ(0.0f, d->getHint(0)->getAlpha());
+    EXPECT_FLOAT_EQ(1.0f, d->getHint(1)->getAlpha());
+    EXPECT_EQ(std::vector<std::string>{"show 512 657 25"}, takeHud());
+    EXPECT_TRUE(p->triggerHint());
+    EXPECT_TRUE(p->triggerHint());
+    EXPECT_EQ((std::vector<std::string>{"show 512 657 25", "show 512 657 25", "hint off"}), takeHud());
+    run(1100);
+    EXPECT_FLOAT_EQ(1.0f, d->getHint(3)->getAlpha());
+    EXPECT_FALSE(p->triggerHint()) << "a fourth shows nothing";
+    EXPECT_TRUE(takeHud().empty());
+    // Over a resume the button stays off.
+    closeAndSuspend(p);
+    takeHud();
+    startPuzzle("finishpainting", "pz_f.tree");
+    EXPECT_EQ((std::vector<std::string>{"attach", "times 30", "hint off", "state 0 100"}), takeHud());
+    EXPECT_EQ(3, d->getHintsUsed());
+    closeAndSuspend(p);
+    ownHost();
+  }
+}
+
+TEST_F(DecoratorTest, AModuleThatGivesItsOwnHintKeepsTheTexts) {
+  Puzzle* p = startPuzzle("diffs", "pz_d.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  takeHud();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(p->triggerHint());
+  EXPECT_EQ(0, d->getHintsUsed());
+  for (const std::string& line : takeHud()) EXPECT_NE("hint off", line);
+}
+
+TEST_F(DecoratorTest, ThePuzzleCursorIsOnWhileOnTop) {
+  HMCursorManager* cursors = getCursorManager();
+  Puzzle* own = startPuzzle("finishpainting", "pz_f.tree");
+  run(600);
+  EXPECT_TRUE(cursors->getContextOn("pz_cursor"));
+  EXPECT_FALSE(cursors->getContextOn("HMMenu"));
+  closeAndSuspend(own);
+  EXPECT_FALSE(cursors->hasContext("pz_cursor"));
+
+  Puzzle* plain = startPuzzle("diffs", "pz_d.tree");
+  run(600);
+  EXPECT_TRUE(cursors->getContextOn("HMMenu"));
+  closeAndSuspend(plain);
+  EXPECT_FALSE(cursors->getContextOn("HMMenu"));
+}
+
+}  // namespace
