@@ -83,7 +83,15 @@ void followSprites(ISpriteContainer* c) {
 
 PzJigsaw::PzJigsaw(Puzzle* puzzle) : PuzzlePieceHandler(puzzle) {}
 
-PzJigsaw::~PzJigsaw() { getDragger()->setCallbackTarget(nullptr); }
+PzJigsaw::~PzJigsaw() {
+  getDragger()->setCallbackTarget(nullptr);
+  if (!m_pPieceState) return;
+  // The puzzle's groups may be gone already: the pieces on the picture
+  // leave the group of their own before the piece layer lets them go.
+  SmartPtr<SpriteGroup> snapped = m_pPieceState->getSnappedGroup();
+  snapped->setParent(nullptr);
+  snapped->removeAll();
+}
 
 void PzJigsaw::parseTree(SmartPtr<Object> root) {
   QTRACE();

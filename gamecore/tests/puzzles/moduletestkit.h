@@ -33,8 +33,7 @@ class ModuleTest : public PieceTest {
   // made for it, pushed and played to its play phase.
   template <class M>
   M* open(const std::string& body) {
-    addFile("m.tree", "puzzle = {\n sfx = { snap = a.wav, release = a.wav, rotate = a.wav, select = a.wav, lock = a.wav, "
-                      "spot = a.wav }\n" + body + "\n}\n");
+    addFile("m.tree", "puzzle = {\n" + body + "\n}\n");
     puzzle = new Puzzle("m.tree");
     M* module = new M(puzzle);
     puzzle->adoptListener(module);
