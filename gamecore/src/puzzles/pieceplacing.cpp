@@ -40,8 +40,9 @@ PieceLocationSolution* readLocationSolution(Object* root, const List<SmartPtr<Pu
     if (!solution) solution.reset(new PieceLocationSolution());
     SmartPtr<Value> av = so->getPath("/spots");
     Array* numbers = av ? av->asArray() : nullptr;
+    if (!numbers) QTHROWF(Qel::FatalErrorException, "Puzzle script: the solution spots of piece %d must be an array", i);
     List<SmartPtr<Spot>> accepted;
-    for (int k = 0; numbers && k < numbers->size(); ++k) {
+    for (int k = 0; k < numbers->size(); ++k) {
       SmartPtr<Value> n = numbers->get(k);
       if (!n || !n->asLiteral())
         QTHROWF(Qel::FatalErrorException, "Puzzle script: spot numbers of piece %d must be numbers", i);
