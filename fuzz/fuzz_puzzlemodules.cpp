@@ -75,7 +75,9 @@ void frame(GameApp* app, int ms) {
   app->frameStep(last, next, false);
 }
 
-void play(GameApp* app, Puzzle* puzzle) {
+// The puzzle is deleted by the frame step after it ends: only the mode
+// pointer taken while it lived is compared afterwards.
+void play(GameApp* app, GameMode* puzzle) {
   FakePlatform* platform = static_cast<FakePlatform*>(app->getPlatform());
   app->pushMode(puzzle);
   frame(app, 20);
@@ -120,8 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     module = new PzGridRotate(puzzle);
   puzzle->adoptListener(module);
+  GameMode* mode = puzzle;
   try {
-    play(app, puzzle);
+    play(app, mode);
   } catch (const fuzz::SkipInput&) {
   } catch (const Qel::FatalErrorException&) {
   } catch (const Qel::AssertFailException&) {
