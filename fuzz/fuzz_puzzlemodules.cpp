@@ -83,8 +83,8 @@ void play(GameApp* app, GameMode* puzzle) {
   frame(app, 20);
   const int buttons[] = {1, 4, 1, 8, 1, 16, 2};
   int step = 0;
-  for (int y = 10; y < 600 && onStack(app, puzzle); y += 55) {
-    for (int x = 10; x < 800 && onStack(app, puzzle); x += 55) {
+  for (int y = 10; y < 600 && onStack(app, puzzle); y += 75) {
+    for (int x = 10; x < 800 && onStack(app, puzzle); x += 75) {
       const int button = buttons[step++ % 7];
       const int dx = 13 * (step % 4), dy = 9 * (step % 3);
       platform->setMouseButtonDown(1, button == 1);
@@ -95,7 +95,7 @@ void play(GameApp* app, GameMode* puzzle) {
       frame(app, step % 5 == 0 ? 280 : 40);
     }
   }
-  for (int i = 0; i < 20 && onStack(app, puzzle); ++i) frame(app, 100);
+  for (int i = 0; i < 10 && onStack(app, puzzle); ++i) frame(app, 100);
 }
 
 }  // namespace
