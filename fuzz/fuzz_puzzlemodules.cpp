@@ -20,6 +20,7 @@
 #include "puzzles/treereader.h"
 #include "qel2/error.h"
 #include "testing/fakeplatform.h"
+#include "testing/recordingvideodriver.h"
 
 namespace {
 
@@ -135,5 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (app->getTopMode()) app->getTopMode()->endMode();
   frame(app, 10);
   for (const std::string& name : pictures) app->unloadImage(name.c_str());
+  // The recording driver would keep every frame's calls of the run.
+  static_cast<FakePlatform*>(app->getPlatform())->getRecordingVideoDriver()->clearCalls();
   return 0;
 }
