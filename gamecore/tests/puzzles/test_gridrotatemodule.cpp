@@ -44,7 +44,7 @@ TEST_F(GridRotateModuleTest, StartAnglesAreSeededQuarterTurns) {
   List<SmartPtr<PuzzlePiece>> p = m->getPuzzlePieces();
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(r.getInt(0, 3) * 90), box(p[i])->getRotation()) << i;
   EXPECT_TRUE(m->getState());
-  EXPECT_EQ(m->getState(), puzzle->getCurrentState());
+  EXPECT_EQ(static_cast<State*>(m->getState().get()), puzzle->getCurrentState().get());
 }
 
 TEST_F(GridRotateModuleTest, ButtonsTurnByTheirBits) {

@@ -464,7 +464,13 @@ TEST_F(JigsawTurnTest, APieceInASetTurnsAloneAndNoInputDuringATurn) {
   take();
   rightClick(grab(1));
   EXPECT_FALSE(pieceStateIsCurrent(m));
-  // While it turns, clicks and presses do nothing.
+  // While it turns, clicks and presses do nothing, nor do reports that are
+  // no turn's.
+  ASSERT_TRUE(m->getRotationState()->isTurning());
+  m->getRotationState()->onCallback(RotationState::CB_TURN_DONE, 12345);
+  m->getRotationState()->onCallback(11, 0);
+  EXPECT_TRUE(m->getRotationState()->isTurning());
+  EXPECT_FALSE(m->getRotationState()->isFinished());
   rightClick(grab(0));
   press(320, 320);
   EXPECT_EQ(PuzzlePieceDragger::STATE_IDLE, m->getDragger()->getState());
