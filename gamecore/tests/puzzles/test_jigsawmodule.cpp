@@ -237,8 +237,9 @@ TEST_F(JigsawModuleTest, ADroppedSetMergesTheOtherAndSnapsOnce) {
   PzJigsaw* m = play(4, "[ [1], [0, 2], [1, 3], [2] ]");
   dropAt(1, Point(300, 300));  // p1 joins p0
   dropAt(3, Point(700, 300));  // p3 joins p2
-  ISpriteContainer* setB = parentOf(m, 2);
-  EXPECT_EQ(setB, parentOf(m, 3));
+  // Held here: the dragger lets the merged set go.
+  SmartPtr<ISpriteContainer> setB(parentOf(m, 2));
+  EXPECT_EQ(setB.get(), parentOf(m, 3));
   take();
   dropAt(1, Point(710, 310));  // set {p0, p1} onto p2
   EXPECT_EQ(Log{"snap"}, take());
@@ -248,8 +249,8 @@ TEST_F(JigsawModuleTest, ADroppedSetMergesTheOtherAndSnapsOnce) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(set, parentOf(m, i)) << i;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Point(710, 310), box(pieces[i])->getGlobalPosition()) << i;
   // The merged set is out of the dragger and empty.
-  EXPECT_EQ(0, static_cast<SpriteGroup*>(setB)->getElements().size());
-  EXPECT_FALSE(m->getDragger()->hasDraggable(SmartPtr<ISpriteContainer>(setB)));
+  EXPECT_EQ(0, static_cast<SpriteGroup*>(setB.get())->getElements().size());
+  EXPECT_FALSE(m->getDragger()->hasDraggable(setB));
   EXPECT_FALSE(m->getPieceState()->isPuzzleComplete());
 }
 
