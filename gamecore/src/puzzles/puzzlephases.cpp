@@ -23,19 +23,22 @@ namespace {
 }
 
 Object* requireObject(Object* parent, const char* key) {
-  Object* o = parent->has(key) ? parent->get(key)->asObject() : nullptr;
+  Qel::SmartPtr<Value> v = parent->has(key) ? parent->get(key) : Qel::SmartPtr<Value>();
+  Object* o = v ? v->asObject() : nullptr;
   if (!o) missing("object", key);
   return o;
 }
 
 Array* requireArray(Object* parent, const char* key) {
-  Array* a = parent->has(key) ? parent->get(key)->asArray() : nullptr;
+  Qel::SmartPtr<Value> v = parent->has(key) ? parent->get(key) : Qel::SmartPtr<Value>();
+  Array* a = v ? v->asArray() : nullptr;
   if (!a) missing("array", key);
   return a;
 }
 
 Literal* literal(Object* parent, const char* key) {
-  Literal* l = parent->has(key) ? parent->get(key)->asLiteral() : nullptr;
+  Qel::SmartPtr<Value> v = parent->has(key) ? parent->get(key) : Qel::SmartPtr<Value>();
+  Literal* l = v ? v->asLiteral() : nullptr;
   if (!l) missing("literal", key);
   return l;
 }
@@ -45,7 +48,8 @@ String requireLiteral(Object* parent, const char* key) { return literal(parent, 
 float requireNumber(Object* parent, const char* key) { return literal(parent, key)->toFloat(); }
 
 Object* elementObject(Array* array, int index, const char* key) {
-  Object* o = array->get(index)->asObject();
+  Qel::SmartPtr<Value> v = array->get(index);
+  Object* o = v ? v->asObject() : nullptr;
   if (!o) missing("object in", key);
   return o;
 }
@@ -88,7 +92,8 @@ void PhaseInit::enter() {
     if (!mode->has(layerKeys[k])) continue;
     Array* images = requireArray(mode, layerKeys[k]);
     for (int i = 0; i < images->size(); ++i) {
-      Literal* name = images->get(i)->asLiteral();
+      Qel::SmartPtr<Value> v = images->get(i);
+      Literal* name = v ? v->asLiteral() : nullptr;
       if (!name) missing("literal in", layerKeys[k]);
       SmartPtr<Sprite> s(new Sprite(name->getString().getChars(), offset, k == 0 ? i : 10010 + i));
       if (k == 0)
