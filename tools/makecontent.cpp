@@ -1612,6 +1612,24 @@ class Painter {
       key.line(32, 35, 64, 35, 6, {220, 190, 80});
       key.line(56, 35, 56, 46, 5, {220, 190, 80});
       save(key, "puzzles", "pz_cl_key");
+  // The framework puzzles' backgrounds: rings for the placing puzzle's
+  // balls, a frame for the grid-rotate tiles.
+  void frameworkPuzzles() {
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {50, 60, 50}, {24, 30, 24});
+      c.box(212, 134, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
+      c.text(m_fonts.get(28, true), "Put each ball in its ring", 512, 80, {250, 230, 170});
+      const Rgba rings[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+      for (int s = 0; s < 3; ++s) c.ring(362 + 150 * s, 334, 38, 6, rings[s]);
+      save(c, "puzzles", "pz2_placing_bg");
+    }
+    {
+      Canvas c(1024, 768);
+      c.vgradient(0, 0, 1024, 768, {60, 50, 60}, {30, 24, 30});
+      c.box(412, 284, 200, 200, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
+      c.text(m_fonts.get(28, true), "Turn the tiles upright", 512, 200, {250, 230, 170});
+      save(c, "puzzles", "pz2_gridrotate_bg");
     }
   }
 
@@ -1756,6 +1774,7 @@ int main(int argc, char** argv) {
       painter.outline();
       painter.placingPuzzles();
       painter.gamePuzzles();
+      painter.frameworkPuzzles();
       std::cout << "makecontent: " << painter.count() << " pictures\n";
     }
     writeSounds(stage);

@@ -98,6 +98,9 @@ class PuzzlePiece : public virtual Qel::RefCountedObject {
   void changeState(const char* id, bool keepPosition) { changeState(getState(id), keepPosition); }
   void unregisterAllStates();
 
+  // Numbers of the pieces this one may join; filled by puzzles that use it.
+  Qel::List<int> m_lCanSnap;
+
  private:
   bool m_bNotDummy = true;
   bool m_bSnapToBackground = true;

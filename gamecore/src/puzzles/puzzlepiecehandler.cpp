@@ -262,6 +262,36 @@ void runAction(SmartPtr<PuzzlePiece> piece, const char* name) {
 
 namespace {
 
+// Both strictly overlap.
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+void distributePieces(const PieceList& pieces, const Rect& area, int maxTries) {
+  QTRACE();
+  Qel::Random random;
+  for (int i = 0; i < pieces.size(); ++i) {
+    SmartPtr<ISpriteContainer> c = pieces[i]->getCurrentState()->getSprites();
+    for (int t = 0; t < maxTries; ++t) {
+      Rect r = c->getContentsRect();
+      int roomX = area.getWidth() - r.getWidth();
+      int roomY = area.getHeight() - r.getHeight();
+      int x = roomX < 1 ? area.left : random.getInt(area.left, area.left + roomX);
+      int y = roomY < 1 ? area.top : random.getInt(area.top, area.top + roomY);
+      c->setPosition(c->getPosition() + Point(static_cast<float>(x), static_cast<float>(y)) - r.getTopLeft());
+      Rect placed = c->getContentsRect();
+      bool clear = true;
+      for (int k = 0; k < i && clear; ++k)
+        if (overlaps(placed, pieces[k]->getCurrentState()->getSprites()->getContentsRect())) clear = false;
+      if (clear) break;
+    }
+  }
+}
+
+namespace {
+
 SmartPtr<PuzzlePieceAction> actionOf(SmartPtr<PuzzlePiece> piece, const String& name) {
   SmartPtr<PuzzlePieceState> s = piece->getCurrentState();
   return s && s->hasAction(name.getChars()) ? s->getAction(name.getChars()) : SmartPtr<PuzzlePieceAction>();

@@ -40,6 +40,9 @@ struct UsedWith {
 UsedWith judgeDrop(IPuzzlePieceHandler* handler, PuzzlePieceDragger* dragger, Qel::SmartPtr<ISpriteContainer> c,
                    Puzzle* puzzle);
 void runAction(Qel::SmartPtr<PuzzlePiece> piece, const char* name);
+// Scatters the pieces over the screen area, each clear of the earlier ones
+// where maxTries random places allow; else the last try stays.
+void distributePieces(const PieceList& pieces, const Rect& area, int maxTries);
 
 }  // namespace piecehandler
 
@@ -157,6 +160,9 @@ class PuzzlePieceHandler : public IPuzzlePieceHandler, public SuspendableModeLis
     piecehandler::attachPlayAnimControllers(sprites, m_fAnimStartDelay);
   }
   float getAnimStartDelay() const { return m_fAnimStartDelay; }
+  void distributePieces(const Rect& area, int maxTries) {
+    piecehandler::distributePieces(this->getPuzzlePieces(), area, maxTries);
+  }
 
  private:
   Qel::SmartPtr<PuzzlePieceState> stateOf(PuzzlePiece* piece, const char* stateId) {

@@ -1,0 +1,159 @@
+// The sample case's framework puzzles over the built packs: the placing
+// puzzle solved by drags, the jigsaw put together, the grid-rotate tiles
+// turned upright, each played to its end.
+#include <gtest/gtest.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "platform/sdlttffont.h"
+#include "puzzles/gridrotatemodule.h"
+#include "puzzles/jigsawmodule.h"
+#include "puzzles/pieceplacing.h"
+#include "puzzles/puzzlephases.h"
+#include "qel2/error.h"
+
+using gametest::TestHMApp;
+using Qel::List;
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameworkPuzzleContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
+    m_log = home / "test.log";
+    openLogPath(m_log.c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage() << "\n" << TempHome::read(m_log);
+    }
+  }
+  void TearDown() override {
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+
+  template <class M>
+  M* open(const char* tree) {
+    puzzle = new Puzzle(tree);
+    M* module = new M(puzzle);
+    puzzle->adoptListener(module);
+    app->pushMode(puzzle);
+    frames(2);
+    return module;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      app->platform->advanceTicks(50);
+      app->update(0.05f);
+    }
+  }
+  bool open() const { return app->getTopMode() == static_cast<GameMode*>(puzzle); }
+  // Plays out the ending; true when the puzzle left the stack.
+  bool ends() {
+    for (int i = 0; i < 200 && open(); ++i) frames(1);
+    return !open();
+  }
+  void drag(const Point& from, const Point& to) {
+    app->platform->setMouseButtonDown(1, true);
+    app->dispatchMouseButtonDown(1, static_cast<int>(from.x), static_cast<int>(from.y));
+    frames(1);
+    app->dispatchMouseMove(static_cast<int>(to.x), static_cast<int>(to.y), true);
+    app->platform->setMouseButtonDown(1, false);
+    app->dispatchMouseButtonUp(1, static_cast<int>(to.x), static_cast<int>(to.y));
+    frames(1);
+  }
+  static Point centre(const SmartPtr<PuzzlePiece>& p) {
+    Rect r = p->getCurrentState()->getSprites()->getSprites()[0]->getBounds();
+    return Point((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
+  }
+
+  TempHome home;
+  TestHMApp* app = nullptr;
+  Puzzle* puzzle = nullptr;  // owned by the app
+  std::string m_log;
+  fs::path m_old;
+};
+
+TEST_F(FrameworkPuzzleContentTest, ThePlacingPuzzleIsSolvedByDrags) {
+  PzPiecePlacing* m = open<PzPiecePlacing>("pz2_placing.txt");
+  List<SmartPtr<Spot>> spots = m->getSpots();
+  ASSERT_EQ(3, spots.size());
+  List<SmartPtr<PuzzlePiece>> balls = m->getPuzzlePieces();
+  ASSERT_EQ(3, balls.size());
+  // A ball dropped on another's ring lies there; the puzzle waits.
+  const Point offset = puzzle->getOffset();
+  drag(centre(balls[0]), spots[1]->getPosition() + offset + Point(10, -8));
+  EXPECT_EQ(spots[1], m->getPieceSpot(balls[0]));
+  frames(2);
+  EXPECT_TRUE(open());
+  EXPECT_EQ(PuzzlePieceDragger::STATE_IDLE, m->getDragger()->getState());
+  // Each ball to its own ring.
+  for (int i : {0, 1, 2}) drag(centre(balls[i]), spots[i]->getPosition() + offset + Point(-12, 9));
+  for (int i : {0, 1, 2}) EXPECT_EQ(spots[i], m->getPieceSpot(balls[i])) << i;
+  EXPECT_TRUE(ends());
+}
+
+TEST_F(FrameworkPuzzleContentTest, TheJigsawIsPutTogether) {
+  PzJigsaw* m = open<PzJigsaw>("pz2_jigsaw.txt");
+  List<SmartPtr<PuzzlePiece>> quarters = m->getPuzzlePieces();
+  ASSERT_EQ(4, quarters.size());
+  const Point offset = puzzle->getOffset();
+  for (int k = 0; k < 4; ++k) {
+    // Scattered below the picture, on screen.
+    Rect r = quarters[k]->getCurrentState()->getSprites()->getContentsRect();
+    EXPECT_GE(r.top, 440) << k;
+    EXPECT_LE(r.bottom, 768) << k;
+  }
+  // Laid out apart (the scattering may overlap them), then each quarter
+  // dragged by its opaque middle to a few pixels off its place.
+  for (int k = 0; k < 4; ++k)
+    quarters[k]->getCurrentState()->getSprites()->setPosition(
+        Point(20.0f + 240 * k - 150 * (k % 2), 450.0f - 150 * (k / 2)));
+  for (int k = 0; k < 4; ++k) {
+    SmartPtr<ISpriteContainer> c = quarters[k]->getCurrentState()->getSprites();
+    Point grab = c->getGlobalPosition() + Point(75.0f + 150 * (k % 2), 75.0f + 150 * (k / 2));
+    drag(grab, grab + offset + Point(6, -4) - c->getGlobalPosition());
+    EXPECT_EQ("snappedBG", std::string(quarters[k]->getCurrentState()->getId().getChars())) << k;
+  }
+  EXPECT_TRUE(ends());
+}
+
+TEST_F(FrameworkPuzzleContentTest, TheGridRotateTilesAreTurnedUpright) {
+  PzGridRotate* m = open<PzGridRotate>("pz2_gridrotate.txt");
+  List<SmartPtr<PuzzlePiece>> tiles = m->getPuzzlePieces();
+  ASSERT_EQ(4, tiles.size());
+  ASSERT_TRUE(m->getGrid());
+  // A tile that starts upright is turned round once.
+  for (int k = 0; k < 4 && open(); ++k) {
+    SmartPtr<ISpriteContainer> c = tiles[k]->getCurrentState()->getSprites();
+    Point at = centre(tiles[k]);
+    int turns = (360 - static_cast<int>(c->getRotation()) % 360) / 90;
+    if (turns == 0) turns = 4;
+    for (int t = 0; t < turns && tiles[k]->getCurrentState()->getId() == "default"; ++t) {
+      app->dispatchMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+      app->dispatchMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+    }
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(0, static_cast<int>(tiles[k]->getCurrentState()->getSprites()->getRotation()) % 360);
+  EXPECT_TRUE(ends());
+}
+
+}  // namespace

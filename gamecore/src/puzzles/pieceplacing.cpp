@@ -1,0 +1,106 @@
+#include "puzzles/pieceplacing.h"
+
+#include <memory>
+
+#include <qel2/trace.h>
+
+#include "puzzles/puzzlephases.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+
+bool PieceLocationSolution::isSolved() {
+  QTRACE();
+  List<SmartPtr<PuzzlePiece>> pieces = m_hSpots.getKeys();
+  for (int i = 0; i < pieces.size(); ++i) {
+    List<SmartPtr<Spot>> spots = m_hSpots.get(pieces[i]);
+    bool placed = false;
+    for (int k = 0; k < spots.size() && !placed; ++k) placed = spots[k]->getPuzzlePieces().containsValue(pieces[i]);
+    if (!placed) return false;
+  }
+  return true;
+}
+
+namespace pieceplacing {
+
+PieceLocationSolution* readLocationSolution(Object* root, const List<SmartPtr<PuzzlePiece>>& pieces,
+                                            const List<SmartPtr<Spot>>& spots) {
+  QTRACE();
+  SmartPtr<Value> v = root->getPath("/puzzle/pieces");
+  Array* entries = v ? v->asArray() : nullptr;
+  // Owned here until handed over, so an error on the way frees it.
+  std::unique_ptr<PieceLocationSolution> solution;
+  for (int i = 0; entries && i < entries->size(); ++i) {
+    SmartPtr<Value> e = entries->get(i);
+    Object* o = e ? e->asObject() : nullptr;
+    if (!o || !o->has("solution")) continue;
+    SmartPtr<Value> sv = o->getPath("/solution");
+    Object* so = sv ? sv->asObject() : nullptr;
+    if (!so || !so->has("spots")) continue;
+    if (!solution) solution.reset(new PieceLocationSolution());
+    SmartPtr<Value> av = so->getPath("/spots");
+    Array* numbers = av ? av->asArray() : nullptr;
+    if (!numbers) QTHROWF(Qel::FatalErrorException, "Puzzle script: the solution spots of piece %d must be an array", i);
+    List<SmartPtr<Spot>> accepted;
+    for (int k = 0; k < numbers->size(); ++k) {
+      SmartPtr<Value> n = numbers->get(k);
+      if (!n || !n->asLiteral())
+        QTHROWF(Qel::FatalErrorException, "Puzzle script: spot numbers of piece %d must be numbers", i);
+      accepted.add(spots.get(n->asLiteral()->toInt()));
+    }
+    solution->setSpots(pieces.get(i), accepted);
+  }
+  return solution.release();
+}
+
+}  // namespace pieceplacing
+
+// PzPiecePlacing
+
+PzPiecePlacing::PzPiecePlacing(Puzzle* puzzle) : PSHSpots(puzzle) {}
+
+PzPiecePlacing::~PzPiecePlacing() {
+  if (getDragger()) getDragger()->setCallbackTarget(nullptr);
+}
+
+void PzPiecePlacing::phaseChanged(Phase* previous, Phase* current) {
+  QTRACE();
+  if (dynamic_cast<PhaseInit*>(current)) {
+    parseTree(getPuzzle()->getRootObject());
+    getPuzzle()->phaseCompleted(this);
+    return;
+  }
+  if (dynamic_cast<PhasePlay*>(current)) {
+    m_pState = SmartPtr<PlacePieceState>(new PlacePieceState(this));
+    m_pState->addInputHandler(getDragger());
+    getDragger()->setCallbackTarget(m_pState.get());
+    current->registerState(m_pState.get());
+    getPuzzle()->requestStateChange(m_pState);
+    return;
+  }
+  PuzzleListener::phaseChanged(previous, current);
+}
+
+void PzPiecePlacing::stateCompleted(State* state) {
+  QTRACE();
+  if (dynamic_cast<PlacePieceState*>(state)) getPuzzle()->phaseCompleted(this);
+}
+
+// PlacePieceState
+
+void PlacePieceState::stateUpdate(float) {
+  if (m_pSolutionHandler && m_pSolutionHandler->checkAllSolutions()) finishedState();
+}
+
+void PlacePieceState::onCallback(int id, intptr_t value) {
+  QTRACE();
+  if (id != PuzzlePieceDragger::CB_DRAG_ENDED || !value || !m_pSpotHandler || !m_pPuzzleDragger) return;
+  ISpriteContainer* c = reinterpret_cast<ISpriteContainer*>(value);
+  SmartPtr<PuzzlePiece> piece(static_cast<PuzzlePiece*>(c->getUserData("piece")));
+  if (!piece) return;
+  Point drop = getOwner()->screenToPuzzle(c->getPosition());
+  SmartPtr<Spot> spot = Spot::findBestSpot(m_pSpotHandler->getSpots(), drop);
+  if (!spot) return;
+  m_pSpotHandler->movePieceToSpot(piece, spot);
+  m_pPuzzleDragger->getDragger()->clearDraggable();
+}
