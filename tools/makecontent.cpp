@@ -1612,6 +1612,9 @@ class Painter {
       key.line(32, 35, 64, 35, 6, {220, 190, 80});
       key.line(56, 35, 56, 46, 5, {220, 190, 80});
       save(key, "puzzles", "pz_cl_key");
+    }
+  }
+
   // The framework puzzles' backgrounds: rings for the placing puzzle's
   // balls, a frame for the grid-rotate tiles.
   void frameworkPuzzles() {
