@@ -242,8 +242,7 @@ void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
       m_bParentSet = true;
     }
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
-    QTHROWF(Qel::FatalErrorException, "Could not initialize SDL video : %s", SDL_GetError());
+  startVideo();
   m_pIcon = icon;
   setCaption("");
   char name[128];

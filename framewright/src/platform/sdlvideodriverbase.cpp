@@ -81,6 +81,14 @@ void SDLVideoDriverBase::setDesktop(int width, int height) {
   m_bWideDesktop = m_fDesktopAspect > 4.0f / 3.0f;
 }
 
+void SDLVideoDriverBase::startVideo() {
+  QTRACE();
+  for (int attempt = 0; SDL_InitSubSystem(SDL_INIT_VIDEO) < 0; ++attempt) {
+    if (attempt == 9) QTHROWF(Qel::FatalErrorException, "Could not initialize SDL video : %s", SDL_GetError());
+    SDL_Delay(20);
+  }
+}
+
 bool SDLVideoDriverBase::setVideoMode(int width, int height, int flags) {
   QTRACE();
   const bool hidden = hasArgument("--hidden");
@@ -94,7 +102,7 @@ bool SDLVideoDriverBase::setVideoMode(int width, int height, int flags) {
                           wantFull ? "Full" : "Wnd", depth, width, height));
 
   shutdown();
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  startVideo();
   forgetCursors();
 
   const int sdlFlags = (wantFull || (flags & MODE_NO_FRAME) || hidden) ? SDL_NOFRAME : 0;

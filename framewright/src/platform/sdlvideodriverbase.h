@@ -74,6 +74,10 @@ class SDLVideoDriverBase : public IVideoDriver {
   bool isDesktopWide() const { return m_bWideDesktop; }
 
  protected:
+  // Starts SDL's video; a display that refuses a connection just after
+  // another one closed is asked again a few times. Throws
+  // "Could not initialize SDL video : %s" when it never answers.
+  static void startVideo();
   int frameCounter();
   bool hasArgument(const char* argument);
   void log(const Qel::String& text);

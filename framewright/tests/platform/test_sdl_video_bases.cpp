@@ -2,6 +2,13 @@
 // mouse mapping, tile cutting, image quads, the state cache and the render
 // pass. SDL runs its dummy video driver.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "qel2/error.h"
 
 #include "platform/resourceservices.h"
 #include "platform/sdlimage.h"
@@ -439,3 +446,26 @@ TEST_F(SDLVideoBasesTest, ImagesOfASurfaceRebuiltByAnotherImageAreRecut) {
 }
 
 }  // namespace
+
+// A display that never answers gives the clear error, not a crash in the
+// calls that follow (run in a child: SDL's video is restarted there).
+TEST_F(SDLVideoBasesTest, ADisplayThatNeverAnswersIsAClearError) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":9871", 1);
+    int code = 2;
+    try {
+      driver.setVideoMode(640, 480, 0);
+    } catch (const Qel::FatalErrorException& e) {
+      code = std::string(e.getMessage()).rfind("Could not initialize SDL video : ", 0) == 0 ? 0 : 3;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
