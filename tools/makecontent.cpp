@@ -576,7 +576,7 @@ class Painter {
     popup("common", "popup_select_player", 520, 400, "Select player");
     popup("common", "popup_create_profile", 440, 260, "New player", "Please enter your name:", 79, 124, 262);
     popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
-    popup("common", "popup_tip", 440, 280, "Tip");
+    popup("common", "popup_tip", 440, 280, "");  // the game writes the tip on it
     popup("common", "interface_popup_bg", 600, 420, "");
     {
       // The task list's strike line and bullet.
