@@ -20,8 +20,9 @@ std::string script(const std::string& options) {
 
 class SceneHudInputTest : public HudTest {
  protected:
-  SceneAccess* play(const std::string& options = "") {
+  SceneAccess* play(const std::string& options = "", const gametest::Files& more = {}) {
     gametest::Files files = {{"input.hos", script(options)}};
+    for (const auto& [name, text] : more) files[name] = text;
     placed(files, "lamp", 400, 300, 40, 30, Color(180, 30, 30, 255));
     placed(files, "door", 600, 300, 40, 30, Color(30, 30, 180, 255));
     beginHud(files);
@@ -214,7 +215,11 @@ TEST_F(SceneHudInputTest, TheHintStateStaysWithTheSceneUnderAnother) {
 }
 
 TEST_F(SceneHudInputTest, HoleEffectConditionAndScopeSwitch) {
-  play();
+  // The hole effect switches the scene's spotlight: the scene has one.
+  play("Overlay dark\nHole frame holes.txt\n",
+       {{"dark.png", imagetest::makePng(1024, 768, 6, imagetest::solid(Color(0, 0, 0, 255)))},
+        {"frame.png", imagetest::makePng(100, 80, 6, imagetest::solid(Color(250, 250, 250, 255)))},
+        {"holes.txt", "Rect -50 -40 -40 -30\n"}});
   scene->setHoleEffect(true);
   scene->setHoleEffect(true);
   scene->setHoleEffect(false);
