@@ -33,6 +33,14 @@ std::string written(F body) {
 
 class SceneStateTest : public TaskListTest {
  protected:
+  // The round trip's "night" set: the restored scene shows its pictures.
+  gametest::Files extra() override {
+    gametest::Files files;
+    for (const char* item : {"keya", "keyb", "keyc", "keyd", "coin", "coinb", "lamp", "pic"})
+      files[std::string(item) + "_night_f.png"] =
+          imagetest::makePng(40, 30, 6, imagetest::solid(Color(20, 20, 90, 255)));
+    return files;
+  }
   std::string full(TaskScene* scene) {
     return written([&](Qel::ObjectStreamer& s) { scene->persistTo(s); });
   }
