@@ -56,6 +56,10 @@ class PuzzleContentTest : public ::testing::Test {
     if (store->hasProfile("Ann")) store->deleteProfile("Ann");
     HMProfile* profile = store->createProfile("Ann");
     profile->setCurrentCase(profile->getCases()[1]);
+    // The player has declined the tutorial: its question and tips would
+    // otherwise come up over the scene.
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
     setCurrentProfile(profile);
     app->pushMode(new GameMode());
     scene = new Scene("c01_puzzles.hos");
