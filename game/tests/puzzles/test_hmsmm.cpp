@@ -66,8 +66,7 @@ TEST_F(HmsmmTest, TheKindTableHasElevenExactNamesAndRaisesForModulesNotYetThere)
     EXPECT_EQ(i, kinds[i].id);
   }
   Puzzle puzzle("none.tree");
-  for (const char* name : {"jigsaw2", "pieceplacing", "riders", "gridrotate", "rmvpairs", "colors", "outline",
-                           "symbolpaint", "laptop"})
+  for (const char* name : {"jigsaw2", "pieceplacing", "gridrotate"})
     EXPECT_EQ("FatalErrorException: Puzzle Id not found\n",
               failure([&] { host->createPuzzleInstance(String(name), &puzzle); }))
         << name;
