@@ -6,7 +6,10 @@
 #include "classic/puzzlemode.h"
 #include "core/gameapp.h"
 #include "hmcursormanager.h"
+#include "puzzles/gridrotatemodule.h"
 #include "puzzles/hmpuzzledecorator.h"
+#include "puzzles/jigsawmodule.h"
+#include "puzzles/pieceplacing.h"
 #include "puzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
 #include "puzzles/hmpiececommands.h"
@@ -37,10 +40,10 @@ PuzzleModule* makeRiders(Puzzle* puzzle) { return PuzzleRiders::create<HMCommand
 
 // One line per kind: a kind whose module is not in the game yet has no maker.
 const HMSMM::Kind kKinds[HMSMM::KIND_COUNT] = {
-    {"jigsaw2", 0, nullptr},       // PzJigsaw
-    {"pieceplacing", 1, nullptr},  // PzPiecePlacing
+    {"jigsaw2", 0, makeModule<PzJigsaw>},
+    {"pieceplacing", 1, makeModule<PzPiecePlacing>},
     {"riders", 2, makeRiders},
-    {"gridrotate", 3, nullptr},    // PzGridRotate
+    {"gridrotate", 3, makeModule<PzGridRotate>},
     {"rmvpairs", 4, makeModule<PzRemovePairs>},
     {"diffs", 5, makeModule<PzDifferences>},
     {"colors", 6, makeColors},
