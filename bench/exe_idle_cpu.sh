@@ -13,13 +13,14 @@ set -euo pipefail
 exe=$(realpath "${1:-build/game/hollowmere}")
 seconds=${2:-30}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$exe" "$seconds"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$exe" "$seconds"
 fi
 
 home=$(mktemp -d /tmp/exe_idle_cpu.XXXXXX)
 pid=
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  # It answers a termination signal with its quit question.
+  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -45,6 +46,10 @@ xdotool type --delay 100 Ann
 xdotool key Return
 sleep 3
 kill -0 "$pid" 2>/dev/null || { echo "the program ended" >&2; cat "$log" >&2; exit 1; }
+# The new player is saved at once (in the compressed hm.dat): the name
+# question has closed.
+python3 -c 'import sys, zlib; sys.exit(b"Ann" not in zlib.decompress(open(sys.argv[1], "rb").read()))' \
+  "$home/data/Brightwell/Hollowmere/hm.dat" || { echo "no player was made" >&2; exit 1; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)

@@ -94,7 +94,12 @@ bool SDLVideoDriverBase::setVideoMode(int width, int height, int flags) {
                           wantFull ? "Full" : "Wnd", depth, width, height));
 
   shutdown();
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  // The display may be gone by now (e.g. a virtual X server resetting as
+  // its last client left): no mode, rather than SDL calls with no video.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
+    log(Qel::String::format("V: Can't reopen the video : %s\n", SDL_GetError()));
+    return false;
+  }
   forgetCursors();
 
   const int sdlFlags = (wantFull || (flags & MODE_NO_FRAME) || hidden) ? SDL_NOFRAME : 0;

@@ -3,6 +3,9 @@
 // pass. SDL runs its dummy video driver.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/resourceservices.h"
 #include "platform/sdlimage.h"
 #include "recording3ddriver.h"
@@ -436,6 +439,31 @@ TEST_F(SDLVideoBasesTest, ImagesOfASurfaceRebuiltByAnotherImageAreRecut) {
   ASSERT_EQ(quads->tiles.count, 1);
   EXPECT_NE(quads->tiles.textures[0], before);
   EXPECT_EQ(quads->tiles.textures[0], driver.lastTexture);
+}
+
+// The video subsystem that setVideoMode reopens can fail (the display went
+// away): the mode change fails instead of going on with no video.
+TEST_F(SDLVideoBasesTest, AVideoSubsystemThatCannotReopenFailsTheModeChange) {
+  class IconDriver : public Recording3DDriver {
+   public:
+    void setIcon(SmartPtr<Image> icon) { m_pIcon = icon; }
+  };
+  IconDriver lost;
+  lost.setHost(&host);
+  lost.init(SmartPtr<Image>());
+  lost.setIcon(new SDLImage(makeRGBASurface(4, 4, [](int, int) { return rgba(1, 2, 3, 255); })));
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  const bool set = lost.setVideoMode(640, 480, 0);
+  if (old)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(set);
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+  // Once the display is back, the next change succeeds.
+  EXPECT_TRUE(lost.setVideoMode(640, 480, 0));
 }
 
 }  // namespace
