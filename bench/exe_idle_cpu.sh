@@ -12,6 +12,8 @@ set -euo pipefail
 
 exe=$(realpath "${1:-build/game/hollowmere}")
 seconds=${2:-30}
+# -noreset: the program closes and reopens its video at start-up, and a
+# server that resets as its last client leaves is gone in between.
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$exe" "$seconds"
 fi
