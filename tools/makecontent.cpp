@@ -955,6 +955,87 @@ class Painter {
     }
   }
 
+  // The puzzle room's things, one per sample puzzle: each a scene item
+  // picture at its place in the scene, trimmed.
+  void puzzleRoom() {
+    struct Thing {
+      const char* name;
+      int kind;
+      Rgba colour;
+      int x, y;
+    } things[] = {{"cup", 0, {200, 80, 70}, 120, 470},      {"candle", 1, {250, 240, 210}, 250, 110},
+                  {"brooch", 2, {230, 190, 60}, 420, 470},  {"jars", 3, {200, 60, 60}, 560, 110},
+                  {"tiles", 4, {230, 170, 40}, 720, 470},   {"easel", 5, {170, 120, 70}, 860, 110},
+                  {"frame", 6, {150, 100, 50}, 120, 290},   {"matches", 7, {240, 200, 120}, 300, 290},
+                  {"blocks", 8, {210, 170, 60}, 480, 290},  {"crates", 9, {160, 120, 80}, 660, 290},
+                  {"gears", 10, {180, 180, 190}, 840, 290}, {"basket", 11, {190, 140, 80}, 880, 470}};
+    for (const Thing& t : things) {
+      Canvas c(1024, 768);
+      const int x = t.x, y = t.y;
+      const Rgba dark = mix(t.colour, {0, 0, 0}, 0.45);
+      switch (t.kind) {
+        case 0:  // a cup
+          c.box(x, y + 10, 50, 60, 8, t.colour, dark, {80, 30, 20}, 3);
+          c.ring(x + 60, y + 38, 14, 6, t.colour);
+          break;
+        case 1:  // a candle with its flame
+          c.box(x, y + 30, 26, 70, 4, t.colour, {220, 210, 180}, {150, 140, 120}, 2);
+          c.glow(x + 13, y + 16, 14, 20, {255, 200, 80, 230});
+          break;
+        case 2:  // a brooch: a ring with a stone
+          c.ring(x + 36, y + 36, 30, 9, t.colour);
+          c.disc(x + 36, y + 8, 10, {80, 160, 220});
+          break;
+        case 3:  // three jars
+          for (int j = 0; j < 3; ++j)
+            c.box(x + 30 * j, y + 20, 24, 54, 5, mix(t.colour, {60, 160, 200}, j * 0.4), t.colour, {40, 30, 20}, 2);
+          break;
+        case 4:  // a box of tiles
+          c.box(x, y + 10, 90, 60, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
+          c.disc(x + 28, y + 40, 12, t.colour);
+          c.disc(x + 62, y + 40, 12, t.colour);
+          break;
+        case 5:  // an easel with a picture
+          c.line(x + 10, y + 100, x + 45, y, 6, t.colour);
+          c.line(x + 80, y + 100, x + 45, y, 6, t.colour);
+          c.box(x + 12, y + 20, 66, 50, 2, {120, 170, 220}, {90, 150, 80}, {60, 40, 20}, 3);
+          break;
+        case 6:  // an empty picture frame
+          c.box(x, y, 90, 70, 3, t.colour, dark, {60, 40, 20}, 3);
+          c.box(x + 14, y + 14, 62, 42, 2, {230, 220, 190}, {210, 200, 170}, {90, 70, 40}, 1);
+          break;
+        case 7:  // matchsticks
+          for (int j = 0; j < 3; ++j) {
+            c.line(x + 20 * j, y + 70, x + 20 * j + 30, y + 10, 5, t.colour);
+            c.disc(x + 20 * j + 30, y + 10, 6, {200, 50, 40});
+          }
+          break;
+        case 8:  // a gold block and a brown one
+          c.box(x, y + 20, 50, 50, 4, t.colour, dark, {80, 60, 20}, 2);
+          c.box(x + 56, y, 30, 70, 4, {140, 90, 50}, {100, 60, 30}, {60, 40, 20}, 2);
+          break;
+        case 9:  // two crates
+          c.box(x, y + 30, 50, 44, 3, t.colour, dark, {60, 40, 20}, 2);
+          c.box(x + 40, y, 46, 40, 3, t.colour, dark, {60, 40, 20}, 2);
+          break;
+        case 10:  // two gears
+          for (int j = 0; j < 2; ++j) {
+            const double cx = x + 28 + 46 * j, cy = y + 36 + 10 * j;
+            for (int k = 0; k < 8; ++k)
+              c.line(cx, cy, cx + 30 * std::cos(k * kPi / 4), cy + 30 * std::sin(k * kPi / 4), 8, t.colour);
+            c.disc(cx, cy, 22, t.colour);
+            c.disc(cx, cy, 7, dark);
+          }
+          break;
+        default:  // a basket
+          c.ellipse(x + 45, y + 50, 45, 28, t.colour);
+          c.ring(x + 45, y + 28, 34, 5, dark);
+          break;
+      }
+      saveTrimmed(c, "case1", t.name);
+    }
+  }
+
   // The dark archives (two object sets, the darkness and the spotlight's
   // frame), the strongbox close-up, and the leaves of the wind.
   void archives() {
@@ -1768,6 +1849,7 @@ int main(int argc, char** argv) {
       painter.journal();
       painter.caseMap();
       painter.scenes();
+      painter.puzzleRoom();
       painter.archives();
       painter.cutscene();
       painter.puzzle();

@@ -242,7 +242,7 @@ void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
       m_bParentSet = true;
     }
   }
-  startVideo();
+  if (!startVideo()) QTHROWF(Qel::FatalErrorException, "Could not initialize SDL video : %s", SDL_GetError());
   m_pIcon = icon;
   setCaption("");
   char name[128];

@@ -81,12 +81,13 @@ void SDLVideoDriverBase::setDesktop(int width, int height) {
   m_bWideDesktop = m_fDesktopAspect > 4.0f / 3.0f;
 }
 
-void SDLVideoDriverBase::startVideo() {
+bool SDLVideoDriverBase::startVideo() {
   QTRACE();
   for (int attempt = 0; SDL_InitSubSystem(SDL_INIT_VIDEO) < 0; ++attempt) {
-    if (attempt == 9) QTHROWF(Qel::FatalErrorException, "Could not initialize SDL video : %s", SDL_GetError());
+    if (attempt == 9) return false;
     SDL_Delay(20);
   }
+  return true;
 }
 
 bool SDLVideoDriverBase::setVideoMode(int width, int height, int flags) {
@@ -102,7 +103,12 @@ bool SDLVideoDriverBase::setVideoMode(int width, int height, int flags) {
                           wantFull ? "Full" : "Wnd", depth, width, height));
 
   shutdown();
-  startVideo();
+  // The display may be gone by now (e.g. a virtual X server resetting as
+  // its last client left): no mode, rather than SDL calls with no video.
+  if (!startVideo()) {
+    log(Qel::String::format("V: Can't reopen the video : %s\n", SDL_GetError()));
+    return false;
+  }
   forgetCursors();
 
   const int sdlFlags = (wantFull || (flags & MODE_NO_FRAME) || hidden) ? SDL_NOFRAME : 0;

@@ -75,9 +75,9 @@ class SDLVideoDriverBase : public IVideoDriver {
 
  protected:
   // Starts SDL's video; a display that refuses a connection just after
-  // another one closed is asked again a few times. Throws
-  // "Could not initialize SDL video : %s" when it never answers.
-  static void startVideo();
+  // another one closed is asked again a few times. False when it never
+  // answers (SDL_GetError says why).
+  static bool startVideo();
   int frameCounter();
   bool hasArgument(const char* argument);
   void log(const Qel::String& text);

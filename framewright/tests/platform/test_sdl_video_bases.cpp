@@ -10,6 +10,9 @@
 
 #include "qel2/error.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/resourceservices.h"
 #include "platform/sdlimage.h"
 #include "recording3ddriver.h"
@@ -445,27 +448,29 @@ TEST_F(SDLVideoBasesTest, ImagesOfASurfaceRebuiltByAnotherImageAreRecut) {
   EXPECT_EQ(quads->tiles.textures[0], driver.lastTexture);
 }
 
-}  // namespace
-
-// A display that never answers gives the clear error, not a crash in the
-// calls that follow (run in a child: SDL's video is restarted there).
-TEST_F(SDLVideoBasesTest, ADisplayThatNeverAnswersIsAClearError) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", ":9871", 1);
-    int code = 2;
-    try {
-      driver.setVideoMode(640, 480, 0);
-    } catch (const Qel::FatalErrorException& e) {
-      code = std::string(e.getMessage()).rfind("Could not initialize SDL video : ", 0) == 0 ? 0 : 3;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+// The video subsystem that setVideoMode reopens can fail (the display went
+// away): the mode change fails instead of going on with no video.
+TEST_F(SDLVideoBasesTest, AVideoSubsystemThatCannotReopenFailsTheModeChange) {
+  class IconDriver : public Recording3DDriver {
+   public:
+    void setIcon(SmartPtr<Image> icon) { m_pIcon = icon; }
+  };
+  IconDriver lost;
+  lost.setHost(&host);
+  lost.init(SmartPtr<Image>());
+  lost.setIcon(new SDLImage(makeRGBASurface(4, 4, [](int, int) { return rgba(1, 2, 3, 255); })));
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  const bool set = lost.setVideoMode(640, 480, 0);
+  if (old)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(set);
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+  // Once the display is back, the next change succeeds.
+  EXPECT_TRUE(lost.setVideoMode(640, 480, 0));
 }
+
+}  // namespace

@@ -6,11 +6,21 @@
 #include "classic/puzzlemode.h"
 #include "core/gameapp.h"
 #include "hmcursormanager.h"
+#include "puzzles/gridrotatemodule.h"
 #include "puzzles/hmpuzzledecorator.h"
+#include "puzzles/jigsawmodule.h"
+#include "puzzles/pieceplacing.h"
 #include "puzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
+#include "puzzles/hmpiececommands.h"
+#include "puzzles/pz2-color.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
+#include "puzzles/pz2-gps.h"
+#include "puzzles/pz2-outline.h"
+#include "puzzles/pz2-riders.h"
+#include "puzzles/pz2-rmvpairs.h"
+#include "puzzles/pz2-symbolpaint.h"
 #include "ui/theme.h"
 
 using Qel::List;
@@ -24,19 +34,23 @@ PuzzleModule* makeModule(Puzzle* puzzle) {
   return new Module(puzzle);
 }
 
+PuzzleModule* makeColors(Puzzle* puzzle) { return PuzzleColors::create<HMCommandFactory, HMTransitionFactory>(puzzle); }
+
+PuzzleModule* makeRiders(Puzzle* puzzle) { return PuzzleRiders::create<HMCommandFactory>(puzzle); }
+
 // One line per kind: a kind whose module is not in the game yet has no maker.
 const HMSMM::Kind kKinds[HMSMM::KIND_COUNT] = {
-    {"jigsaw2", 0, nullptr},       // PzJigsaw
-    {"pieceplacing", 1, nullptr},  // PzPiecePlacing
-    {"riders", 2, nullptr},        // PuzzleRiders
-    {"gridrotate", 3, nullptr},    // PzGridRotate
-    {"rmvpairs", 4, nullptr},      // PzRemovePairs
+    {"jigsaw2", 0, makeModule<PzJigsaw>},
+    {"pieceplacing", 1, makeModule<PzPiecePlacing>},
+    {"riders", 2, makeRiders},
+    {"gridrotate", 3, makeModule<PzGridRotate>},
+    {"rmvpairs", 4, makeModule<PzRemovePairs>},
     {"diffs", 5, makeModule<PzDifferences>},
-    {"colors", 6, nullptr},  // PuzzleColors
+    {"colors", 6, makeColors},
     {"finishpainting", 7, makeModule<PuzzleFinishPainting>},
-    {"outline", 8, nullptr},      // PzOutline
-    {"symbolpaint", 9, nullptr},  // PzSymbolPaint
-    {"laptop", 10, nullptr},      // PuzzleGPS
+    {"outline", 8, makeModule<PzOutline>},
+    {"symbolpaint", 9, makeModule<PzSymbolPaint>},
+    {"laptop", 10, makeModule<PuzzleGPS>},
 };
 
 }  // namespace

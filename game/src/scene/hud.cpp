@@ -8,6 +8,7 @@
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "puzzles/puzzle.h"
+#include "puzzles/puzzlehud.h"
 #include "qel2/error.h"
 #include "scene/scenemode.h"
 #include "sceneplayseam.h"
@@ -461,5 +462,38 @@ void registerHUD() {
     hooks.deleteHUD = [](HUD* hud) {
       if (HUD::current == hud) HUD::current = nullptr;
       delete hud;
+    };
+  registerPuzzleHUD();
+}
+
+void registerPuzzleHUD() {
+  PuzzleHudHooks& puzzle = getPuzzleHudHooks();
+  if (!puzzle.attach)
+    puzzle.attach = [](GameMode* mode) {
+      if (HUD::current && mode) HUD::current->attach(mode);
+    };
+  // Only the mode it is over takes it off, before that mode's sprites go.
+  if (!puzzle.detach)
+    puzzle.detach = [](GameMode* mode) {
+      if (HUD::current && mode && HUD::current->getParentMode() == mode) HUD::current->detach();
+    };
+  if (!puzzle.setHintTimes)
+    puzzle.setHintTimes = [](const List<float>& seconds) {
+      if (!HUD::current) return;
+      List<int> times;
+      for (int i = 0; i < seconds.size(); ++i) times.add(static_cast<int>(seconds[i]));
+      HUD::current->setHintTimes(times);
+    };
+  if (!puzzle.setHintEnabled)
+    puzzle.setHintEnabled = [](bool enabled) {
+      if (HUD::current) HUD::current->setHintEnabled(enabled);
+    };
+  if (!puzzle.setHintState)
+    puzzle.setHintState = [](int usages, float percent) {
+      if (HUD::current) HUD::current->setHintState(usages, percent);
+    };
+  if (!puzzle.showHint)
+    puzzle.showHint = [](const Point& centre, float radius) {
+      if (HUD::current) HUD::current->showHint(centre, radius);
     };
 }

@@ -132,5 +132,7 @@ class HUD : public LightweightMode {
   bool m_bLocked;
 };
 
-// Fills the case map's HUD hooks where they are empty.
+// Fills the case map's HUD hooks where they are empty, and the puzzles'.
 void registerHUD();
+// Fills the puzzles' HUD hooks where they are empty: the current HUD.
+void registerPuzzleHUD();

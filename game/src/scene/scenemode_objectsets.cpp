@@ -37,5 +37,11 @@ void SceneMode::updateObjectSet() {
     picture->alignInsPoint(centre);
     item->pSprite->setPosition(basePoint());
     item->pSprite->setAnchorPosition(item->pSprite->getContentBounds().getCenter(), true);
+    // Seen through the scope by its copy: the copy shows the new picture.
+    if (item->pSprite->hasProperty("scope_sprite")) {
+      auto* copy = static_cast<Sprite*>(item->pSprite->getProperty("scope_sprite"));
+      copy->setImage(picture);
+      copy->setPosition(item->pSprite->getPosition());
+    }
   }
 }

@@ -12,6 +12,7 @@
 #include "qel2/error.h"
 #include "qel2/memstream.h"
 #include "scene/ghostitem.h"
+#include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/scenemode.h"
 #include "scene/scenerecord.h"
@@ -39,8 +40,8 @@ class WholeReader : public Qel::MemStream {
 // The game's part follows the core's part, without version or marker:
 //   2  task list          int count, per label: name, state, text, plural format, count  (with a task list)
 //   3  ghost items        tag byte 0, list of ghost pointers                             (with a task list)
-//   4  hint charge        float      -- written with the HUD's hint meter
-//   5  hint usages        int        -- written with the HUD's hint meter
+//   4  hint charge        float      the HUD's meter, 0 to 100
+//   5  hint usages        int        the HUD's meter
 //   6  object sets        tag byte 0, list of Strings
 //   7  current object set String
 //   8  wind               bool
@@ -57,6 +58,12 @@ void SceneMode::persistTo(ObjectStreamer& s) {
     s.writeChar(0);
     m_lGhostItems.persistTo(s);
   }
+  if (HUD::current) {
+    m_fHintPercentage = HUD::current->getHintPercentage();
+    m_nHintUsages = HUD::current->getHintUsages();
+  }
+  s.writeFloat(m_fHintPercentage);
+  s.writeInt(m_nHintUsages);
   s.writeChar(0);
   m_lObjectSets.persistTo(s);
   s.writeString(m_sObjectSet);
@@ -88,6 +95,22 @@ void SceneMode::persistFrom(ObjectStreamer& s) {
     }
     for (int i = 0; i < m_lGhostItems.size(); ++i) m_lGhostItems[i]->detach();
     m_lGhostItems = ghosts;
+  }
+  float charge = 0.0f;
+  int usages = 0;
+  s.readFloat(charge);
+  s.readInt(usages);
+  if (!(charge >= 0.0f && charge <= 100.0f) || usages < 0)
+    QTHROWF(Qel::BadStreamFormatException, "Scene Load:: bad hint meter (%g percent, %d hints)",
+            static_cast<double>(charge), usages);
+  m_fHintPercentage = charge;
+  m_nHintUsages = usages;
+  // Only the scene that holds the HUD sets its meter (not a probe of a record).
+  HUD* hud = HUD::current;
+  if (hud && hud->getSceneMode() == this) {
+    hud->setHintTimes(sceneHintTimes());
+    hud->setHintEnabled(true);
+    hud->setHintState(usages, charge);
   }
   s.readChar(marker);
   m_lObjectSets.persistFrom(s);

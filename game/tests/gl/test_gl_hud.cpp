@@ -63,6 +63,9 @@ class GLHudTest : public ::testing::Test {
     }
     HMProfile* profile = store->createProfile("Ann");
     profile->setCurrentCase(profile->getCases()[1]);
+    // Tips answered "no": nothing covers the scene.
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
     setCurrentProfile(profile);
     video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
     ASSERT_NE(video, nullptr);

@@ -32,6 +32,8 @@ gametest::Files spotlightFiles() {
   });
   // 10-pixel squares fill in the four inner corners of the hole.
   files["holes.txt"] = "Rect -50 -40 -40 -30\nRect 40 -40 50 -30\nRect -50 30 -40 40\nRect 40 30 50 40\n";
+  // The scene's entry drops the held item with a click.
+  files["get_interactive_item.wav"] = dialogtest::silentWav();
   files["arch.hos"] = "SceneType archives\nBackground bg\nOverlay dark\nHole frame holes.txt\n";
   return files;
 }

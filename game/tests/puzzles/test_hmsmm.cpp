@@ -3,6 +3,10 @@
 // 502 and resuming, ownership of what is suspended, and the scene's road.
 #include <gtest/gtest.h>
 
+#include "puzzles/gridrotatemodule.h"
+#include "puzzles/jigsawmodule.h"
+#include "puzzles/pieceplacing.h"
+
 #include "classic/pz-swapsort.h"
 #include "puzzlehostkit.h"
 #include "testing/recordingvideodriver.h"
@@ -56,7 +60,7 @@ class HmsmmTest : public HostTest {
   SceneAccess* scene = nullptr;
 };
 
-TEST_F(HmsmmTest, TheKindTableHasElevenExactNamesAndRaisesForModulesNotYetThere) {
+TEST_F(HmsmmTest, TheKindTableHasElevenExactNamesAndRaisesForUnknownIds) {
   ownHost();
   const HMSMM::Kind* kinds = HMSMM::getKinds();
   const char* names[] = {"jigsaw2", "pieceplacing", "riders",  "gridrotate",  "rmvpairs", "diffs",
@@ -66,11 +70,17 @@ TEST_F(HmsmmTest, TheKindTableHasElevenExactNamesAndRaisesForModulesNotYetThere)
     EXPECT_EQ(i, kinds[i].id);
   }
   Puzzle puzzle("none.tree");
-  for (const char* name : {"jigsaw2", "pieceplacing", "riders", "gridrotate", "rmvpairs", "colors", "outline",
-                           "symbolpaint", "laptop"})
-    EXPECT_EQ("FatalErrorException: Puzzle Id not found\n",
-              failure([&] { host->createPuzzleInstance(String(name), &puzzle); }))
-        << name;
+  struct Made {
+    const char* name;
+    bool (*is)(PuzzleModule*);
+  } made[] = {{"jigsaw2", [](PuzzleModule* m) { return dynamic_cast<PzJigsaw*>(m) != nullptr; }},
+              {"pieceplacing", [](PuzzleModule* m) { return dynamic_cast<PzPiecePlacing*>(m) != nullptr; }},
+              {"gridrotate", [](PuzzleModule* m) { return dynamic_cast<PzGridRotate*>(m) != nullptr; }}};
+  for (const Made& m : made) {
+    std::unique_ptr<PuzzleModule> module(host->createPuzzleInstance(String(m.name), &puzzle));
+    EXPECT_TRUE(m.is(module.get())) << m.name;
+    puzzle.removePuzzleListener(module.get());
+  }
   for (int id : {-1, 11})
     EXPECT_EQ("FatalErrorException: Puzzle Id not found\n", failure([&] { HMSMM::createPuzzleInstance(id, &puzzle); }));
   std::unique_ptr<PuzzleModule> diffs(host->createPuzzleInstance(String("diffs"), &puzzle));

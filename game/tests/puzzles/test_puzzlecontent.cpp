@@ -1,12 +1,17 @@
 // The sample case's puzzle room, over the built packs: the bell wheels run
 // as "finishpainting" and the differences as "diffs" from the scene; one
 // is closed to solve later, the other solved by clicks, then the first
-// resumed and solved, and the scene goes on each time.
+// resumed and solved, and the scene goes on each time. The ring's outline
+// is closed, resumed and skipped; every classic puzzle of the room runs
+// with the game's customizer, is set aside and resumed, and its end
+// reaches the scene.
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <type_traits>
 
 #include "core/applog.h"
 #include "core/configfile.h"
@@ -14,9 +19,18 @@
 #include "hmprofile.h"
 #include "platform/sdlttffont.h"
 #include "puzzles/hmpuzzledecorator.h"
+#include "classic/pz-classification.h"
+#include "classic/pz-gear.h"
+#include "classic/pz-itemplacing.h"
+#include "classic/pz-jigsaw.h"
+#include "classic/pz-klotski.h"
+#include "classic/pz-matchstick.h"
+#include "classic/pz-removepairs.h"
+#include "classic/pz-swapsort.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
+#include "puzzles/pz2-outline.h"
 #include "qel2/error.h"
 #include "scene/scenemode.h"
 
@@ -56,6 +70,10 @@ class PuzzleContentTest : public ::testing::Test {
     if (store->hasProfile("Ann")) store->deleteProfile("Ann");
     HMProfile* profile = store->createProfile("Ann");
     profile->setCurrentCase(profile->getCases()[1]);
+    // The player has declined the tutorial: its question and tips would
+    // otherwise come up over the scene.
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
     setCurrentProfile(profile);
     app->pushMode(new GameMode());
     scene = new Scene("c01_puzzles.hos");
@@ -143,6 +161,82 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   run(5000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("bells_done"));
+}
+
+// The ring's outline: the game's module and decorator; closed, resumed, and
+// skipped once the skip is ready.
+TEST_F(PuzzleContentTest, TheOutlineIsClosedResumedAndSkipped) {
+  Puzzle* ring = use("brooch");
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(dynamic_cast<PzOutline*>(host()->getModule(ring)), nullptr);
+  auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(ring));
+  ASSERT_NE(decorator, nullptr);
+  EXPECT_FALSE(decorator->getSkipButton()->isEnabled());
+  click(decorator->getCloseButton()->getBounds().getCenter());
+  run(700);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_EQ(ring, host()->getSuspended("outline"));
+  EXPECT_FALSE(scene->m_lConditions.containsValue("outline_done"));
+
+  ASSERT_EQ(ring, use("brooch"));
+  run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 200);
+  ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
+  click(decorator->getSkipButton()->getBounds().getCenter());
+  run(3000);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("outline_done"));
+  EXPECT_EQ(nullptr, host()->getSuspended("outline"));
+}
+
+// Each classic puzzle of the room: its type with the game's customizer;
+// solve later (502) sets it aside without the condition, the item resumes
+// the same puzzle, and its solved end (501) runs the rest of the action.
+TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
+  using Is = std::function<bool(GameMode*)>;
+  auto is = [](auto* typed) -> Is {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    return [](GameMode* m) { return dynamic_cast<T*>(m) != nullptr; };
+  };
+  const struct {
+    const char* item;
+    const char* condition;
+    Is isType;
+  } puzzles[] = {
+      {"jars", "swapsort_done", is(static_cast<PuzzleSwapSort*>(nullptr))},
+      {"tiles", "removepairs_done", is(static_cast<PuzzleRemovePairs*>(nullptr))},
+      {"easel", "jigsaw_done", is(static_cast<PuzzleJigsaw*>(nullptr))},
+      {"frame", "jigsawstrip_done", is(static_cast<PuzzleJigsaw*>(nullptr))},
+      {"matches", "matchsticks_done", is(static_cast<PuzzleMatchstick*>(nullptr))},
+      {"blocks", "klotski_done", is(static_cast<PuzzleKlotski*>(nullptr))},
+      {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
+      {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
+      {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
+  };
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.item);
+    use(p.item);
+    auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_TRUE(p.isType(puzzle));
+    ASSERT_NE(dynamic_cast<HMPMC*>(puzzle->getCustomizer()), nullptr);
+    click(puzzle->getCustomizer()->getSolveLaterButton()->getBounds().getCenter());
+    run(200);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
+
+    use(p.item);
+    ASSERT_EQ(puzzle, app->getTopMode());
+    GameMode* mode = puzzle;  // an ended puzzle is deleted
+    puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+    EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
+    run(6000);
+    if (app->getTopMode() == mode) {
+      click(Point(512, 384));  // past a picture that waits for a click
+      run(2000);
+    }
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+  }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ inline gametest::Files hudPictures() {
   f["hint_explosion.emitter"] = "image inv1\nemissionrate 0\nmaxparticles 100\nlifetimerange 5 5\n";
   for (const char* sound : {"hint_recharged", "bees", "wrong_click", "click_penalty", "collect_object_inventory",
                             "item_found1", "item_found2", "item_found3", "item_found4", "item_found5",
-                            "hm_sting_ho_complete"})
+                            "hm_sting_ho_complete", "get_interactive_item"})
     f[std::string(sound) + ".wav"] = dialogtest::silentWav();
   for (const char* name : kInventoryNames) plain(f, name, 40, 30, Color(20, 200, 20, 255));
   return f;

@@ -137,9 +137,11 @@ class SceneTest : public dialogtest::DialogTest {
     for (const auto& [name, text] : scripts) files[name] = text;
     files["nontranslated.txt"] = "VERSION test\nD01 ann|Hello there\nD02 bob|Again\nEV1 ann|Found it\nc01_04c_d04 ann|Lights\nc01_04c_d05 bob|Laugh\n";
     start(files);
-    // The tutorial stays silent unless a test asks for it.
+    // A player past the tutorial's start: asked about tips, the start tips
+    // seen, the other tips on.
     profile->setTipsAsked(true);
-    profile->setTipsEnabled(false);
+    profile->getTipManager()->setTipShown("TutorialStart", true);
+    profile->getTipManager()->setTipShown("TutorialStart2", true);
     profile->setCurrentCase(profile->getCases()[1]);
     map = new MapStandIn();
     app->pushMode(map);

@@ -31,6 +31,7 @@ class TaskScene : public SceneAccess {
   using SceneMode::m_lQueuedInvItems;
   using SceneMode::m_nActiveFoundEffects;
   using SceneMode::m_pGhostTipTimer;
+  using SceneMode::m_pTipTimer;
   using SceneMode::m_pLabelManager;
   using SceneMode::createLabelManager;
   using SceneMode::m_bRestored;

@@ -199,7 +199,9 @@ class ScopeTest : public TaskListTest {
  protected:
   gametest::Files extra() override {
     return {{"c01_07c.hos",
-             "Background bg\nCreateScopeEffect\nGroup Keys\nItem KeyA\nItem KeyB\nTag noscopeeffect\nEndGroup\n"}};
+             "Background bg\nCreateScopeEffect\nGroup Keys\nItem KeyA\nItem KeyB\nTag noscopeeffect\nEndGroup\n"},
+            {"keya_b_f.png", imagetest::makePng(24, 20, 6, imagetest::solid(Color(200, 20, 20, 255)))},
+            {"keyb_b_f.png", imagetest::makePng(24, 20, 6, imagetest::solid(Color(20, 200, 20, 255)))}};
   }
 };
 
@@ -214,6 +216,13 @@ TEST_F(ScopeTest, ItemsAreSeenThroughTheScopeByTheirCopies) {
   EXPECT_FLOAT_EQ(seen->pSprite->getAlpha(), 0.0f);
   EXPECT_FALSE(plain->pSprite->hasProperty("scope_sprite"));
   EXPECT_FLOAT_EQ(plain->pSprite->getAlpha(), 1.0f);
+  // Another object set: the copy shows the item's new picture where it stands.
+  scene->m_sObjectSet = "b";
+  scene->updateObjectSet();
+  ASSERT_EQ(static_cast<Sprite*>(seen->pSprite->getProperty("scope_sprite")), copy);
+  EXPECT_EQ(copy->getImage().get(), seen->pSprite->getImage().get());
+  EXPECT_EQ(copy->getImage()->getDataWidth(), 24);
+  EXPECT_EQ(copy->getPosition(), seen->pSprite->getPosition());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // waiting, released and saved, and the record's pointer form.
 #include <gtest/gtest.h>
 
+#include "hmtipmode.h"
 #include "qel2/containerstore.h"
+#include "scene/scenelinks.h"
 #include "qel2/memstream.h"
 #include "tasklisttestkit.h"
 
@@ -207,6 +209,54 @@ TEST_F(GhostTest, ARestoredRunningGhostWhoseTimeIsUpEnds) {
   EXPECT_EQ(late->getState(), GhostItem::STATE_DONE);
   EXPECT_FALSE(isTarget(scene, late.get()));
   EXPECT_FALSE(notNULL(late->getSprite()));
+}
+
+}  // namespace
+
+namespace {
+
+// The task scene as a hidden-object close-up: its ghost tip is due.
+class GhostTipTest : public TaskListTest {
+ protected:
+  gametest::Files extra() override { return {{"c01_06e.hos", std::string("SceneType hiddenobjects\n") + kTaskScene}}; }
+};
+
+TEST_F(GhostTipTest, TheTipPointsAtTheRunningGhostElseTheLastWaitingOne) {
+  TaskScene* scene = enterTask("c01_06e.hos");
+  ASSERT_EQ(scene->m_lGhostItems.size(), 2);
+  SmartPtr<GhostItem> coins = scene->m_lGhostItems[0], lamps = scene->m_lGhostItems[1];
+  const int coinsWas = coins->getState(), lampsWas = lamps->getState();
+  ASSERT_EQ(coinsWas, GhostItem::STATE_RUNNING);
+  const int R = GhostItem::STATE_RUNNING, W = GhostItem::STATE_WAITING, D = GhostItem::STATE_DONE,
+            L = GhostItem::STATE_RELEASED;
+  const struct {
+    int coins, lamps;
+    const char* target;  // "" when none
+  } cases[] = {{R, W, "Coins"}, {D, R, "Lamps"}, {W, W, "Lamps"}, {W, D, "Coins"},
+               {L, W, "Lamps"}, {D, D, ""},      {L, D, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.coins) + " " + std::to_string(c.lamps));
+    coins->setState(c.coins);
+    lamps->setState(c.lamps);
+    Point p(-1.0f, -1.0f);
+    const bool found = getSceneLinks().ghostTipPoint(scene, p);
+    EXPECT_EQ(found, *c.target != 0);
+    if (found) {
+      EXPECT_EQ(p, scene->label(c.target)->getPosition());
+    }
+  }
+  coins->setState(coinsWas);
+  lamps->setState(lampsWas);
+  // Due after the tip timer and the ghost tip's own: the arrow 15 pixels
+  // below the running ghost's label.
+  scene->m_pTipTimer->setElapsed(15.0f);
+  scene->m_pGhostTipTimer->setElapsed(20.0f);
+  scene->updateTips(0.0f);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TipGhostFace");
+  ASSERT_EQ(tip->getTipData()->arrows.size(), 1);
+  EXPECT_EQ(tip->getTipData()->arrows[0]->getPosition(), scene->label("Coins")->getPosition() + Point(0.0f, 15.0f));
 }
 
 }  // namespace

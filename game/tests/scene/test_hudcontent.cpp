@@ -57,6 +57,8 @@ class HudContentTest : public ::testing::Test {
     }
     if (store->hasProfile("Ann")) store->deleteProfile("Ann");
     profile = store->createProfile("Ann");
+    // Tips answered "no": the first scene asks nothing.
+    profile->setTipsAsked(true);
     profile->setTipsEnabled(false);
     profile->setCurrentCase(profile->getCases()[1]);
     setCurrentProfile(profile);

@@ -28,7 +28,13 @@ class EffectsTest : public ExtrasTest {
     // Every channel of the test driver plays the chaos loop.
     app->audio->clickName = "chaos_loop";
   }
-  ExtrasAccess* enterFx() { return scene = enterExtras("fx.hos"); }
+  // The scene's entry drops the held item with its one-shot click; the test
+  // driver keeps it playing until finished, so it is finished here.
+  ExtrasAccess* enterFx() {
+    scene = enterExtras("fx.hos");
+    app->audio->finishAll();
+    return scene;
+  }
   std::string run(const char* action) {
     return failure([&] {
       scene->queueItemAction(scene->item("lamp"), action, SmartPtr<HOItem>());

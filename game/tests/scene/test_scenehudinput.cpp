@@ -20,8 +20,9 @@ std::string script(const std::string& options) {
 
 class SceneHudInputTest : public HudTest {
  protected:
-  SceneAccess* play(const std::string& options = "") {
+  SceneAccess* play(const std::string& options = "", const gametest::Files& more = {}) {
     gametest::Files files = {{"input.hos", script(options)}};
+    for (const auto& [name, text] : more) files[name] = text;
     placed(files, "lamp", 400, 300, 40, 30, Color(180, 30, 30, 255));
     placed(files, "door", 600, 300, 40, 30, Color(30, 30, 180, 255));
     beginHud(files);
@@ -29,6 +30,12 @@ class SceneHudInputTest : public HudTest {
     scene = enter("input.hos");
     step(0.6f);
     return scene;
+  }
+  SceneAccess* playWithSpotlight() {
+    return play("Overlay dark\nHole frame holes.txt\n",
+                {{"dark.png", imagetest::makePng(1024, 768, 6, imagetest::solid(Color(0, 0, 0, 255)))},
+                 {"frame.png", imagetest::makePng(100, 80, 6, imagetest::solid(Color(250, 250, 250, 255)))},
+                 {"holes.txt", "Rect -50 -40 -40 -30\n"}});
   }
   bool cursor(const char* name) { return getCursorManager()->getContextOn(name); }
   // Clicks on empty background at the given ticks.
@@ -214,7 +221,8 @@ TEST_F(SceneHudInputTest, TheHintStateStaysWithTheSceneUnderAnother) {
 }
 
 TEST_F(SceneHudInputTest, HoleEffectConditionAndScopeSwitch) {
-  play();
+  // The hole effect switches the scene's spotlight: the scene has one.
+  playWithSpotlight();
   scene->setHoleEffect(true);
   scene->setHoleEffect(true);
   scene->setHoleEffect(false);
@@ -224,6 +232,22 @@ TEST_F(SceneHudInputTest, HoleEffectConditionAndScopeSwitch) {
   scene->setHoleEffect(false);
   EXPECT_FALSE(scene->m_lGlobalConditions.containsValue("spriteholeeffecton"));
   EXPECT_FALSE(scene->isScopeEffectOn());
+}
+
+TEST_F(SceneHudInputTest, TheSpotlightShowsTheSystemCursorOverTheHud) {
+  playWithSpotlight();
+  scene->setHoleEffect(true);
+  const struct {
+    int x, y;
+    bool hud;
+  } cases[] = {{500, 300, false}, {50, 650, true}, {500, 600, false}, {950, 700, true}, {300, 200, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    ASSERT_EQ(hud->containsPoint(Point(static_cast<float>(c.x), static_cast<float>(c.y))), c.hud);
+    app->dispatchMouseMove(c.x, c.y, true);
+    step(0.02f);
+    EXPECT_EQ(app->isCursorShown(), c.hud);
+  }
 }
 
 TEST_F(SceneHudInputTest, ScopeEffectsFollowTheCoresSwitch) {

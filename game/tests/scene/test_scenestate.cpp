@@ -7,6 +7,7 @@
 
 #include "hmingamemenu.h"
 #include "qel2/memstream.h"
+#include "hudtestkit.h"
 #include "tasklisttestkit.h"
 
 using namespace tasklisttest;
@@ -33,12 +34,31 @@ std::string written(F body) {
 
 class SceneStateTest : public TaskListTest {
  protected:
+  // The round trip's "night" set: the restored scene shows its pictures.
+  gametest::Files extra() override {
+    gametest::Files files = hudtest::hudPictures();
+    for (const char* item : {"keya", "keyb", "keyc", "keyd", "coin", "coinb", "lamp", "pic"})
+      files[std::string(item) + "_night_f.png"] =
+          imagetest::makePng(40, 30, 6, imagetest::solid(Color(20, 20, 90, 255)));
+    return files;
+  }
   std::string full(TaskScene* scene) {
     return written([&](Qel::ObjectStreamer& s) { scene->persistTo(s); });
   }
   std::string core(TaskScene* scene) {
     return written([&](Qel::ObjectStreamer& s) { scene->HiddenObjectCore::persistTo(s); });
   }
+  void TearDown() override {
+    delete hud;
+    HUD::current = nullptr;
+    TaskListTest::TearDown();
+  }
+  // The HUD made as the case map makes it.
+  void makeHud() {
+    hud = new HUD();
+    HUD::current = hud;
+  }
+  HUD* hud = nullptr;
   // A fresh fixture scene, loaded, not on the stack, with its task list.
   std::unique_ptr<TaskScene> fresh(const char* file) {
     std::unique_ptr<TaskScene> scene(new TaskScene(file));
@@ -63,7 +83,18 @@ class SceneStateTest : public TaskListTest {
 };
 
 TEST_F(SceneStateTest, RoundTripKeepsLabelsGhostsAndTheScenesSwitches) {
+  makeHud();
   TaskScene* scene = enterTask("c01_06a.hos");
+  // Three hints, then half of the fourth recharge (60 s).
+  for (int i = 0; i < 3; ++i) {
+    hud->resetHint();
+    frame();
+    ASSERT_TRUE(hud->getHint()->isCharged());
+    ASSERT_TRUE(hud->triggerHint());
+  }
+  ASSERT_EQ(hud->getHintUsages(), 3);
+  for (int i = 0; i < 300; ++i) app->update(0.1f);
+  ASSERT_NEAR(hud->getHintPercentage(), 50.0f, 0.5f);
   KLLabelManager* list = scene->labels();
   list->scratchTask("t1");
   runFor(1.5f);
@@ -81,11 +112,18 @@ TEST_F(SceneStateTest, RoundTripKeepsLabelsGhostsAndTheScenesSwitches) {
   scene->m_lQueuedIncItems.add("key");
   scene->m_lQueuedIncItems.add("key");
   scene->m_bCloseBlocked = true;
+  // Still about half charged when the scene is left.
+  const float charge = hud->getHintPercentage();
+  EXPECT_NEAR(charge, 52.5f, 0.5f);
   scene->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
   frame();
 
+  hud->setHintState(0, 100.0f);
   TaskScene* back = enterTask("c01_06a.hos");
   ASSERT_TRUE(back->isRestored());
+  EXPECT_EQ(hud->getHintUsages(), 3);
+  EXPECT_NEAR(hud->getHintPercentage(), charge, 0.01f);
+  EXPECT_FALSE(hud->getHint()->isCharged());
   List<SmartPtr<KLHOUILabel>> labels = back->labels()->getLabels();
   ASSERT_EQ(labels.size(), 5);
   const struct {
@@ -120,8 +158,17 @@ TEST_F(SceneStateTest, ZoominWritesNoTaskListRows) {
   const std::string b = full(zoomin);
   ASSERT_GT(b.size(), a.size() + 2);
   EXPECT_EQ(b.substr(0, a.size()), a);
-  EXPECT_EQ(b[a.size()], 0);        // the object sets' tag byte
-  EXPECT_EQ(b[a.size() + 1], 0x14);  // and their list form
+  // The hint meter's charge and usages, then the object sets' tag byte and
+  // their list form.
+  ASSERT_GT(b.size(), a.size() + 10);
+  float charge = -1.0f;
+  int usages = -1;
+  std::memcpy(&charge, b.data() + a.size(), 4);
+  std::memcpy(&usages, b.data() + a.size() + 4, 4);
+  EXPECT_FLOAT_EQ(charge, 0.0f);
+  EXPECT_EQ(usages, 0);
+  EXPECT_EQ(b[a.size() + 8], 0);
+  EXPECT_EQ(b[a.size() + 9], 0x14);
   EXPECT_EQ(readFresh("c01_06c.hos", b), "");
   zoomin->endMode();
   frame();
@@ -198,6 +245,24 @@ TEST_F(SceneStateTest, DamagedStreamsGiveErrorsNeverACrash) {
          s.writeFloat(0.0f);
        },
        "Ghost item 'Coins': bad timer"},
+      {[](Qel::ObjectStreamer& s) {
+         s.writeInt(0);
+         s.writeChar(0);
+         s.writeUChar(0x14);
+         s.writeVarInt(0);
+         s.writeFloat(150.0f);
+         s.writeInt(3);
+       },
+       "bad hint meter (150 percent, 3 hints)"},
+      {[](Qel::ObjectStreamer& s) {
+         s.writeInt(0);
+         s.writeChar(0);
+         s.writeUChar(0x14);
+         s.writeVarInt(0);
+         s.writeFloat(50.0f);
+         s.writeInt(-2);
+       },
+       "bad hint meter (50 percent, -2 hints)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -36,6 +36,9 @@ class TipsTest : public ExtrasTest {
            {"keyb_f.png", png(40, 30, 10, 10, 10)},
            {"c01_1a_painting_3_bad.png", png(40, 30, 100, 0, 100)}});
     profile->setTipsEnabled(true);
+    // A new profile: no tip seen yet.
+    tips()->setTipShown("TutorialStart", false);
+    tips()->setTipShown("TutorialStart2", false);
     LockCalls::calls.clear();
     getSceneLinks().hudSetLock = [](bool lock, int state) {
       LockCalls::calls.push_back(std::to_string(lock) + " " + std::to_string(state));
@@ -132,7 +135,9 @@ TEST_F(TipsTest, FoxTips) {
     EXPECT_EQ(tip->getTipData()->holes.size(), c.arrows);
     if (c.held) {
       EXPECT_EQ(tip->getTipData()->anchor, Point(212.0f, 234.0f));
-      if (c.arrows) EXPECT_EQ(arrow(tip), "512,384 135");
+      if (c.arrows) {
+        EXPECT_EQ(arrow(tip), "512,384 135");
+      }
     } else {
       EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 384.0f));
       EXPECT_EQ(arrow(tip), "232,722 0");
