@@ -194,6 +194,11 @@ class Smoke {
     return tool("xdotool click 1");
   }
   bool key(const std::string& name) { return tool("xdotool key " + name); }
+  bool type(const std::string& text) { return tool("xdotool type --delay 120 " + text); }
+  bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+  bool waitLog(const std::string& text, double seconds) {
+    return waitFor([&] { return logHas(text); }, seconds);
+  }
 
   // Asks the program to quit as the window manager would (SDL turns the
   // termination signal into the same quit request).
@@ -215,6 +220,7 @@ class Smoke {
   }
 
   const std::vector<Picture>& kept() const { return m_kept; }
+  const Picture& previous() const { return m_previous; }
 
   template <class F>
   static bool waitFor(F ready, double seconds) {
@@ -276,6 +282,91 @@ TEST(GLSmokeTest, TheLogosAndTheTitleScreenShowAndTheProgramEndsNormally) {
   EXPECT_EQ(text.find("EXCEPTION"), std::string::npos) << text;
   ASSERT_GE(text.size(), 14u);
   EXPECT_EQ(text.substr(text.size() - 14), "M: == END ==\n\n");
+}
+
+// Skips the three logos and the logo movie, each with a click once shown.
+void passLogos(Smoke& smoke, const std::string& prefix) {
+  Picture screen;
+  for (const char* name : {"logo1", "logo2", "logo_quarrystone", "logo_movie"}) {
+    ASSERT_TRUE(smoke.keepNext(prefix + name, screen, 20.0, std::string(name) == "logo_movie")) << name;
+    ASSERT_TRUE(smoke.click(5, 5));
+  }
+}
+
+// The quit question over the current screen; its Yes button ends the program.
+void quitWithYes(Smoke& smoke, const std::string& name) {
+  Picture screen;
+  smoke.requestQuit();
+  ASSERT_TRUE(smoke.keepNext(name, screen, 20.0, false, 0.05));
+  ASSERT_TRUE(smoke.click(452, 454));
+  EXPECT_EQ(smoke.waitExit(20.0), 0);
+  const std::string text = smoke.log();
+  EXPECT_EQ(text.find("EXCEPTION"), std::string::npos) << text;
+  EXPECT_NE(text.find("M: == END =="), std::string::npos);
+}
+
+// A new player is named, plays the push stage's two cutscenes into the first
+// location, answers the tutorial question, reads the first tip and goes to
+// the case map; a second run greets the player and Play reopens the map.
+TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
+  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
+    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  TempHome home;
+  Picture screen;
+  {
+    Smoke smoke(home);
+    ASSERT_TRUE(smoke.start()) << smoke.log();
+    ASSERT_TRUE(smoke.findWindow());
+    passLogos(smoke, "play_0");
+    ASSERT_TRUE(smoke.keepNext("play_1_new_player", screen, 30.0));
+    ASSERT_TRUE(smoke.type("Ada"));
+    ASSERT_TRUE(smoke.click(465, 445));
+    // The title screen greets the player under the menu.
+    ASSERT_TRUE(smoke.keepNext("play_2_title_greeting", screen, 20.0, false, 0.02));
+    ASSERT_TRUE(smoke.click(512, 332));  // Play
+    // The timeline cutscene plays by itself, then the dialogue cutscene
+    // waits for Next on each line; the case then opens its first location.
+    ASSERT_TRUE(smoke.keepNext("play_3_cutscene_timeline", screen, 20.0, false, 0.2));
+    ASSERT_TRUE(smoke.keepNext("play_4_cutscene_dialogue", screen, 20.0, false, 0.2));
+    for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
+      ASSERT_TRUE(smoke.click(940, 736));  // Next
+      smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
+    }
+    ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << smoke.log();
+    // A new player's first location asks whether to show tips, then the
+    // first tip explains the task list.
+    ASSERT_TRUE(smoke.keepNext("play_5_tutorial_question", screen, 20.0, false, 0.2));
+    ASSERT_TRUE(smoke.click(442, 521));  // Yes
+    ASSERT_TRUE(smoke.keepNext("play_6_first_tip", screen, 20.0, false, 0.02));
+    ASSERT_TRUE(smoke.click(512, 476));  // OK, under the tip raised above the task list
+    ASSERT_TRUE(smoke.keepNext("play_7_second_tip", screen, 20.0, false, 0.02));
+    ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
+    ASSERT_TRUE(smoke.keepNext("play_8_location", screen, 20.0, false, 0.02));
+    ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+    ASSERT_TRUE(smoke.keepNext("play_9_case_map", screen, 20.0, false, 0.2));
+    quitWithYes(smoke, "play_10_quit_question");
+    const auto& kept = smoke.kept();
+    for (size_t i = 0; i < kept.size(); ++i)
+      for (size_t j = i + 1; j < kept.size(); ++j) EXPECT_GT(difference(kept[i], kept[j]), 0.01) << i << " " << j;
+  }
+  {
+    Smoke again(home);
+    ASSERT_TRUE(again.start()) << again.log();
+    ASSERT_TRUE(again.findWindow());
+    passLogos(again, "again_0");
+    // No name is asked for: the title screen greets the stored player.
+    ASSERT_TRUE(again.keepNext("again_1_title_greeting", screen, 30.0));
+    ASSERT_TRUE(again.click(512, 332));  // Play
+    // The push stage is done: Play goes straight to the case map.
+    ASSERT_TRUE(again.keepNext("again_2_case_map", screen, 20.0, false, 0.2));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The log goes on from the first run, which entered one location.
+    const std::string text = again.log();
+    size_t entered = 0;
+    for (size_t at = text.find("Enter Scene:"); at != std::string::npos; at = text.find("Enter Scene:", at + 1)) ++entered;
+    EXPECT_EQ(entered, 1u);
+    quitWithYes(again, "again_3_quit_question");
+  }
 }
 
 }  // namespace
