@@ -45,8 +45,8 @@ void SCLinearFade::onStart(SmartPtr<Sprite> sprite) {
   sprite->setAlpha(m_bAbsolute ? m_fFrom : sprite->getAlpha() * m_fFrom);
 }
 
+// Runs for every animated sprite in every frame: no trace frame.
 bool SCLinearFade::apply(SmartPtr<Sprite> sprite) {
-  QTRACE();
   float a = m_fFrom + timer().getProgress() * (m_fTo - m_fFrom);
   sprite->setAlpha(m_bAbsolute ? a : sprite->getAlpha() * a);
   return timer().isExpired();

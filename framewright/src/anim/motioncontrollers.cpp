@@ -46,8 +46,8 @@ void SCLinearPath::onStart(SmartPtr<Sprite> sprite) {
   m_lastOffset = Point(0.0f, 0.0f);
 }
 
+// Runs for every animated sprite in every frame: no trace frame.
 bool SCLinearPath::apply(SmartPtr<Sprite> sprite) {
-  QTRACE();
   Point offset = (m_to - m_from) * timer().getProgress();
   sprite->setPosition(sprite->getPosition() + offset - m_lastOffset);
   m_lastOffset = offset;

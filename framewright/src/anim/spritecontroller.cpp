@@ -29,8 +29,8 @@ void SpriteController::onStart(SmartPtr<Sprite>) {}
 
 bool SpriteController::apply(SmartPtr<Sprite>) { return false; }
 
+// Runs for every animated sprite in every frame: no trace frame.
 bool SpriteController::update(float dt, SmartPtr<Sprite> sprite) {
-  QTRACE();
   advanceTimer(dt);
   return apply(sprite);
 }
@@ -165,8 +165,8 @@ void SCSet::onStart(SmartPtr<Sprite> sprite) {
   for (int i = 0; i < m_children.size(); ++i) m_children[i]->onStart(sprite);
 }
 
+// Runs for every animated sprite in every frame: no trace frame.
 bool SCSet::update(float dt, SmartPtr<Sprite> sprite) {
-  QTRACE();
   int i = 0;
   while (i < m_children.size()) {
     SpriteController* c = m_children[i];

@@ -298,8 +298,8 @@ void Sprite::removeController(SpriteController* controller) {
   takeController(controller, true);
 }
 
+// Runs for every animated sprite in every frame: no trace frame.
 void Sprite::updateControllers(float dt) {
-  QTRACE();
   if (m_bControllersPaused) return;
   SmartPtr<Sprite> self(this);
   int i = 0;
