@@ -779,7 +779,8 @@ class Painter {
     const char* label;
     int x, y;
   };
-  static constexpr Location kLocations[] = {{"loc_bridge", "Old bridge", 300, 420}, {"loc_mill", "Water mill", 690, 300}};
+  static constexpr Location kLocations[] = {
+      {"loc_bridge", "Old bridge", 300, 420}, {"loc_mill", "Water mill", 690, 300}, {"loc_room", "Back room", 830, 580}};
 
   void caseMap() {
     {
@@ -840,6 +841,12 @@ class Painter {
         if (li == 0) {
           c.line(l.x - 36 + d, l.y + 10 + d, l.x + 36 + d, l.y + 10 + d, 8, {120, 90, 60});
           c.ring(l.x + d, l.y + 34 + d, 30, 6, {120, 90, 60});
+        } else if (li == 2) {  // a door with a puzzle star
+          c.box(l.x - 20 + d, l.y - 30 + d, 40, 58, 6, {120, 80, 50}, {80, 50, 30}, {50, 30, 20}, 3);
+          c.disc(l.x + 12 + d, l.y + d, 4, {240, 210, 120});
+          c.polygon({{l.x + d + 0.0, l.y - 22.0 + d}, {l.x + 6.0 + d, l.y - 10.0 + d}, {l.x + d + 0.0, l.y + 2.0 + d},
+                     {l.x - 6.0 + d, l.y - 10.0 + d}},
+                    roof);
         } else {
           c.box(l.x - 24 + d, l.y - 8 + d, 48, 36, 3, {220, 200, 160}, {180, 160, 120}, {80, 60, 40}, 2);
           c.polygon({{l.x - 30.0 + d, l.y - 8.0 + d}, {l.x + d + 0.0, l.y - 34.0 + d}, {l.x + 30.0 + d, l.y - 8.0 + d}}, roof);

@@ -178,7 +178,7 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   for (const char* who : {"mara", "elder"})
     for (const char* mood : {"normal", "worried", "surprised"}) names.push_back(std::string(who) + "_" + mood);
   // Location buttons: the picture, pressed and highlighted.
-  for (const char* loc : {"loc_bridge", "loc_mill"})
+  for (const char* loc : {"loc_bridge", "loc_mill", "loc_room"})
     for (const char* suffix : {"", "_p", "_h"}) names.push_back(std::string(loc) + suffix);
   for (const std::string& name : names) EXPECT_TRUE(app->imageExists(name.c_str())) << name;
 
@@ -407,7 +407,7 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
   }
   EXPECT_EQ(pages, 2);
   // The map script: a push stage with the two cutscenes, then a stage with
-  // the two hidden-object scenes and their location buttons.
+  // the three hidden-object scenes and their location buttons.
   std::vector<std::string> kinds;
   for (const auto& line : readLineScript("c01_map.txt")) {
     std::string keyword = Qel::String(line[0].c_str()).lower().getChars();
@@ -422,13 +422,13 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
       EXPECT_TRUE(app->hasResource(line[2].c_str())) << line[2];
       if (line.size() > 6) {
         EXPECT_EQ(line.size(), 7u);
-        EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill") << line[5];
+        EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill" || line[5] == "Back room") << line[5];
         for (const char* suffix : {"", "_p", "_h"})
           EXPECT_TRUE(app->imageExists((line[6] + suffix).c_str())) << line[6] << suffix;
       }
     }
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho", "ho"}));
 }
 
 // The puzzle tree: its head, pieces with states, actions and a fade, a

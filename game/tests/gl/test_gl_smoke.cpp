@@ -288,7 +288,8 @@ TEST(GLSmokeTest, TheLogosAndTheTitleScreenShowAndTheProgramEndsNormally) {
 void passLogos(Smoke& smoke, const std::string& prefix) {
   Picture screen;
   for (const char* name : {"logo1", "logo2", "logo_quarrystone", "logo_movie"}) {
-    ASSERT_TRUE(smoke.keepNext(prefix + name, screen, 20.0, std::string(name) == "logo_movie")) << name;
+    ASSERT_TRUE(smoke.keepNext(prefix + name, screen, 20.0, std::string(name) == "logo_movie"))
+        << name << "\n" << smoke.log().substr(smoke.log().size() > 3000 ? smoke.log().size() - 3000 : 0);
     ASSERT_TRUE(smoke.click(5, 5));
   }
 }
@@ -365,7 +366,13 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     size_t entered = 0;
     for (size_t at = text.find("Enter Scene:"); at != std::string::npos; at = text.find("Enter Scene:", at + 1)) ++entered;
     EXPECT_EQ(entered, 1u);
-    quitWithYes(again, "again_3_quit_question");
+    // The back room with its puzzles, and back to the map.
+    ASSERT_TRUE(again.click(830, 580));
+    ASSERT_TRUE(again.waitLog("Enter Scene: c01_puzzles.hos", 20.0));
+    ASSERT_TRUE(again.keepNext("again_3_back_room", screen, 20.0, false, 0.2));
+    ASSERT_TRUE(again.click(950, 747));  // Map on the HUD
+    ASSERT_TRUE(again.keepNext("again_4_case_map", screen, 20.0, false, 0.2));
+    quitWithYes(again, "again_5_quit_question");
   }
 }
 
