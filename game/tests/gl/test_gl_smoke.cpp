@@ -185,6 +185,9 @@ class Smoke {
     return tool("convert xwd:" + (m_home / "shot.xwd") + " " + m_keep + "/" + name + ".png");
   }
 
+  bool move(int x, int y) {
+    return tool("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y));
+  }
   // Moves the pointer there first, so the program sees it over a button
   // before the press.
   bool click(int x, int y) {
@@ -334,6 +337,7 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
       smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
     }
     ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << smoke.log();
+    const auto entered = std::chrono::steady_clock::now();
     // A new player's first location asks whether to show tips, then the
     // first tip explains the task list.
     ASSERT_TRUE(smoke.keepNext("play_5_tutorial_question", screen, 20.0, false, 0.2));
@@ -343,12 +347,34 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     ASSERT_TRUE(smoke.keepNext("play_7_second_tip", screen, 20.0, false, 0.02));
     ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
     ASSERT_TRUE(smoke.keepNext("play_8_location", screen, 20.0, false, 0.02));
+    const size_t playStart = smoke.kept().size();
+    // The boat gives its rope, which flies into the inventory bar; taken from
+    // the bar's first slot it is used on the post.
+    ASSERT_TRUE(smoke.click(600, 480));
+    ASSERT_TRUE(smoke.keepNext("play_9_rope_in_bar", screen, 20.0, false, 0.002));
+    ASSERT_TRUE(smoke.move(232, 722));  // the bar slides back under the pointer
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
+    ASSERT_TRUE(smoke.click(893, 480));
+    ASSERT_TRUE(smoke.keepNext("play_10_rope_used", screen, 20.0, false, 0.002));
+    // The moon charges in its first 30 s in the location; then its hint
+    // sends the bees to an item still to be found.
+    std::this_thread::sleep_until(entered + std::chrono::seconds(40));
+    ASSERT_TRUE(smoke.click(60, 670));
+    ASSERT_TRUE(smoke.keepNext("play_11_hint", screen, 20.0, false, 0.002));
+    const size_t playEnd = smoke.kept().size();
     ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
-    ASSERT_TRUE(smoke.keepNext("play_9_case_map", screen, 20.0, false, 0.2));
-    quitWithYes(smoke, "play_10_quit_question");
+    ASSERT_TRUE(smoke.keepNext("play_12_case_map", screen, 20.0, false, 0.2));
+    ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
+    ASSERT_TRUE(smoke.keepNext("play_13_case_map_read", screen, 20.0, false, 0.02));
+    quitWithYes(smoke, "play_14_quit_question");
+    // Screens differ from each other, apart from the steps of play inside
+    // the location (each differs from the one before).
     const auto& kept = smoke.kept();
+    auto inPlay = [&](size_t i) { return i >= playStart && i < playEnd; };
     for (size_t i = 0; i < kept.size(); ++i)
-      for (size_t j = i + 1; j < kept.size(); ++j) EXPECT_GT(difference(kept[i], kept[j]), 0.01) << i << " " << j;
+      for (size_t j = i + 1; j < kept.size(); ++j)
+        if (!inPlay(i) && !inPlay(j)) EXPECT_GT(difference(kept[i], kept[j]), 0.01) << i << " " << j;
   }
   {
     Smoke again(home);
@@ -367,8 +393,12 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     for (size_t at = text.find("Enter Scene:"); at != std::string::npos; at = text.find("Enter Scene:", at + 1)) ++entered;
     EXPECT_EQ(entered, 1u);
     // The back room with its puzzles, and back to the map.
-    ASSERT_TRUE(again.click(830, 580));
-    ASSERT_TRUE(again.waitLog("Enter Scene: c01_puzzles.hos", 20.0));
+    // (The map's buttons take clicks once they have appeared.)
+    for (int tries = 0; tries < 3 && !again.logHas("Enter Scene: c01_puzzles.hos"); ++tries) {
+      ASSERT_TRUE(again.click(830, 580));
+      again.waitLog("Enter Scene: c01_puzzles.hos", 5.0);
+    }
+    ASSERT_TRUE(again.logHas("Enter Scene: c01_puzzles.hos"));
     ASSERT_TRUE(again.keepNext("again_3_back_room", screen, 20.0, false, 0.2));
     ASSERT_TRUE(again.click(950, 747));  // Map on the HUD
     ASSERT_TRUE(again.keepNext("again_4_case_map", screen, 20.0, false, 0.2));
