@@ -112,6 +112,9 @@ void Hint::setHintState(int usages, float percentage) {
     timer->setElapsed(percentage * timer->getDuration() / 100.0f);
     path->update(0.0f, SmartPtr<Sprite>(m_pFillSprite.get()));
   } else {
+    // A full meter: no run may go on behind the full moon, or the charge
+    // read back (and saved) would be that run's progress.
+    if (m_pFillSprite) m_pFillSprite->clearControllers();
     setCharged(true);
   }
 }

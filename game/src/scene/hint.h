@@ -55,6 +55,7 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
 
   void setTimes(const Qel::List<int>& seconds) { m_lTimes = seconds; }
   const Qel::List<int>& getTimes() const { return m_lTimes; }
+  // 100 % is a full meter with no recharge run.
   void setHintState(int usages, float percentage);
   float getPercentage();
   int getUsages() const { return m_nUsages; }

@@ -58,8 +58,9 @@ void SceneMode::attachHUD() {
   hud->attach(this);
   hud->setSceneMode(this);
   hud->setHintTimes(sceneHintTimes());
-  hud->setHintState(m_nHintUsages, m_fHintPercentage);
+  // Enabled first: enabling a meter a puzzle switched off starts it over.
   hud->setHintEnabled(true);
+  hud->setHintState(m_nHintUsages, m_fHintPercentage);
 }
 
 void SceneMode::detachHUD() {

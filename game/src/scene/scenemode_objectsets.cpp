@@ -27,8 +27,16 @@ void SceneMode::updateObjectSet() {
     // items have no scene sprite to change.
     if (item->pAnimSprite || !item->pSprite) continue;
     if (item->nClass != HO_SCENEITEM && item->nClass != HO_HIDDENOBJECT) continue;
-    const String stored = itemImageName(item, 0);
-    const String shown = itemImageName(item, 1);
+    String stored = itemImageName(item, 0);
+    String shown = itemImageName(item, 1);
+    // Outside a set a scene item without its own picture falls back to its
+    // "_p" or "_f" one, as the core's loading does.
+    if (m_sObjectSet.length() == 0 && item->nClass == HO_SCENEITEM && !app->imageExists(stored.getChars())) {
+      app->runtimeWarning(0, "SceneItem [%s] trying to load _f or _p\n", item->sName.getChars());
+      stored = item->sName + "_p";
+      if (!app->imageExists(stored.getChars())) stored = item->sName + "_f";
+      shown = stored;
+    }
     item->pIcon = app->getImage(stored.getChars())->clone(false);
     SmartPtr<Image> picture = item->pIcon->clone(false);
     item->pIcon->alignInsPoint(centre);

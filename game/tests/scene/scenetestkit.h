@@ -85,6 +85,7 @@ class SceneAccess : public SceneMode {
   using SceneMode::m_lQueuedInvItems;
   using SceneMode::m_pPenaltyEmitter;
   using SceneMode::m_pPenaltyTimer;
+  using SceneMode::m_fHintPercentage;
 
   std::vector<std::string> calls;
   void doCommand(SmartPtr<HOItem> item, List<String> tokens) override {

@@ -79,18 +79,34 @@ TEST_F(HintTest, PercentageHalfWayAndRestoredStates) {
   EXPECT_NEAR(hint->getFillSprite()->getPosition().y, 673.5f, 0.01f);
   EXPECT_NEAR(secondsToCharge(100.0f), 20.0f, 0.25f);
 
-  // Restoring 100 % shows the full moon; the recharged effect follows a
-  // whole recharge time later.
+  // Restoring 100 % shows the full moon at once, with no recharge run
+  // left behind it: the charge reads 100 at any time.
   hud->setHintState(0, 100.0f);
   EXPECT_TRUE(hint->isCharged());
+  EXPECT_FLOAT_EQ(hud->getHintPercentage(), 100.0f);
+  const int sounds = app->audio->starts;
+  const int particles = map->getParticles().size();
+  for (int i = 0; i < 4; ++i) {
+    step(0.5f, 20);
+    EXPECT_FLOAT_EQ(hud->getHintPercentage(), 100.0f);
+    EXPECT_TRUE(hint->isCharged());
+    EXPECT_FALSE(hint->getFillSprite()->isVisible());
+  }
+  EXPECT_EQ(app->audio->starts, sounds);
+  EXPECT_LE(map->getParticles().size(), particles);
+}
+
+TEST_F(HintTest, RechargedEffectAfterARun) {
+  hud->setHintTimes(times({30}));
+  hud->setHintState(0, 0.0f);
   step(0.5f, 58);
   const int sounds = app->audio->starts;
   const int particles = map->getParticles().size();
-  EXPECT_FALSE(hint->getFillSprite()->isVisible());
+  EXPECT_FALSE(hint->isCharged());
   step(0.5f, 3);
   // The sample "hint_recharged", the glow and the burst.
   EXPECT_EQ(app->audio->starts, sounds + 1);
-  EXPECT_TRUE(hud->getHint()->isCharged());
+  EXPECT_TRUE(hint->isCharged());
   EXPECT_EQ(map->getParticles().size(), particles + 50);
 }
 

@@ -6,6 +6,7 @@
 #include "hmtipmode.h"
 #include "hocore/scopeeffect.h"
 #include "hudtestkit.h"
+#include "puzzles/puzzlehud.h"
 
 using namespace hudtest;
 
@@ -218,6 +219,38 @@ TEST_F(SceneHudInputTest, TheHintStateStaysWithTheSceneUnderAnother) {
   EXPECT_EQ(hud->getParentMode(), static_cast<GameMode*>(scene));
   EXPECT_EQ(hud->getHintUsages(), 0);
   EXPECT_NEAR(hud->getHintPercentage(), percentage, 0.01f);
+}
+
+TEST_F(SceneHudInputTest, AFullMeterComesBackFullAfterPuzzles) {
+  // The puzzles reach the HUD through the game's hooks.
+  const PuzzleHudHooks saved = getPuzzleHudHooks();
+  getPuzzleHudHooks() = PuzzleHudHooks();
+  registerPuzzleHUD();
+  // Puzzles with their hint button on and with it off (all hints used).
+  for (bool puzzleHints : {true, false}) {
+    SCOPED_TRACE(puzzleHints ? "hints on" : "hints off");
+    TearDown();
+    SetUp();
+    play();
+    hud->resetHint();
+    step(0.1f);
+    ASSERT_TRUE(hud->getHint()->isCharged());
+    for (int round = 0; round < 3; ++round) {
+      auto* puzzle = new RecordingMode();
+      app->pushMode(puzzle);
+      EXPECT_FLOAT_EQ(scene->m_fHintPercentage, 100.0f);
+      puzzlehud::showOverPuzzle(puzzle, puzzleHints);
+      ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(puzzle));
+      EXPECT_EQ(hud->isHintEnabled(), puzzleHints);
+      step(0.5f, 4);
+      puzzle->endMode();
+      ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(scene));
+      step(0.5f, 6);
+      EXPECT_TRUE(hud->getHint()->isCharged());
+      EXPECT_FLOAT_EQ(hud->getHintPercentage(), 100.0f);
+    }
+  }
+  getPuzzleHudHooks() = saved;
 }
 
 TEST_F(SceneHudInputTest, HoleEffectConditionAndScopeSwitch) {

@@ -93,4 +93,43 @@ TEST_F(ObjectSetTest, AMissingSetPictureFailsInTheImageLoader) {
   EXPECT_NE(error.find("key_a_f"), std::string::npos) << error;
 }
 
+// Scene items with only "_f"/"_p" pictures, as the core loads them.
+class FallbackPictureTest : public ExtrasTest {
+ protected:
+  void SetUp() override {
+    ExtrasTest::SetUp();
+    begin({{"fallback.hos", "Background bg\nGroup Scenery\nClass sceneitem\nItem Shed\nItem Hut\nEndGroup\n"},
+           {"shed_f.png", png(40, 30, 255, 0, 0)},
+           {"shed_p.png", png(40, 30, 0, 255, 0)},
+           {"hut_f.png", png(40, 30, 0, 0, 255)}});
+  }
+  static Color centreOf(const SmartPtr<Image>& image) {
+    return image->getCanvasPixel(image->getWidth() / 2, image->getHeight() / 2);
+  }
+};
+
+TEST_F(FallbackPictureTest, SceneItemsFallBackToTheirFoundOrPlacedPicture) {
+  ExtrasAccess* scene = nullptr;
+  ASSERT_EQ(failure([&] { scene = enterExtras("fallback.hos"); }), "");
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  const struct {
+    const char* item;
+    Color color;
+  } cases[] = {{"shed", Color(0, 255, 0, 255)}, {"hut", Color(0, 0, 255, 255)}};
+  const Point centre = scene->getBackground()->getBounds().getCenter();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    SmartPtr<HOItem> item = scene->item(c.item);
+    EXPECT_EQ(centreOf(item->pSprite->getImage()), c.color);
+    EXPECT_EQ(centreOf(item->pIcon), c.color);
+    EXPECT_NE(item->pSprite->getImage().get(), item->pIcon.get());
+    EXPECT_EQ(item->pSprite->getContentBounds().getCenter(), centre);
+    EXPECT_NE(log().find(std::string("SceneItem [") + c.item + "] trying to load _f or _p"), std::string::npos);
+  }
+  // In a set the set's own picture is needed.
+  scene->m_sObjectSet = "b";
+  const std::string error = failure([&] { scene->updateObjectSet(); });
+  EXPECT_NE(error.find("shed_b"), std::string::npos) << error;
+}
+
 }  // namespace
