@@ -1852,12 +1852,15 @@ class Painter {
         mark.disc(m.x, m.y, 5, {120, 230, 90});
         save(mark, "puzzles", std::string("pz_pl_") + m.name);
       }
+      // The frames round each tile: dim while its row is unmatched, gold
+      // once every side of it matches.
+      const Rgba clear{0, 0, 0, 0};
       Canvas off(128, 128);
-      off.ring(64, 64, 58, 3, {70, 60, 60, 200});
+      off.box(1, 1, 126, 126, 10, clear, clear, {30, 24, 30, 220}, 3);
       save(off, "puzzles", "pz_pl_lamp_off");
       Canvas active(128, 128);
-      active.ring(64, 64, 60, 6, {250, 220, 90});
-      active.ring(64, 64, 54, 2, {255, 250, 200});
+      active.box(0, 0, 128, 128, 12, clear, clear, {250, 210, 70}, 6);
+      active.box(4, 4, 120, 120, 9, clear, clear, {255, 250, 200}, 2);
       save(active, "puzzles", "pz_pl_lamp_active");
       Canvas sel(128, 128);
       sel.box(0, 0, 128, 128, 10, {0, 0, 0, 0}, {0, 0, 0, 0}, {120, 200, 255}, 5);
