@@ -24,6 +24,10 @@
 #include "hmrealtimecutscene.h"
 #include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
+#include "classic/pz-removeinorder.h"
+#include "classic/pz-schedule.h"
+#include "classic/pz-pipes.h"
+#include "classic/pz-piclogic.h"
 #include "hocore/hiddenobjectcore.h"
 #include "packtool.h"
 #include "puzzles/puzzlemodecustomizer.h"
@@ -645,6 +649,102 @@ TEST_F(ContentTest, TheSamplePlacingPuzzlesStartAndAreSolved) {
         ASSERT_EQ(cl->getItems().size(), 4);
         const Point targets[] = {Point(700, 300), Point(300, 300), Point(760, 380), Point(360, 380)};
         for (int i = 0; i < 4; ++i) pickAndPut(cl->getItems()[i]->pSprite->getBounds().getCenter(), targets[i]);
+      }
+      EXPECT_EQ(puzzle->getEndState(), 501);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    steps(2, 0.02f);
+    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
+    steps(1, 0.02f);
+  }
+}
+
+// The sample order, schedule, pipes and tile puzzles start from their
+// scripts through the registry and are solved with their own moves.
+TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
+  const struct {
+    const char* type;
+    const char* script;
+  } puzzles[] = {{"RemoveInOrder", "pz_removeinorder.txt"},
+                 {"Schedule", "pz_schedule.txt"},
+                 {"Pipes", "pz_pipes.txt"},
+                 {"PictureLogic", "pz_piclogic.txt"}};
+  SuspendableModeManager manager;
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.type);
+    Qel::List<Qel::String> args;
+    args.add(p.script);
+    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
+    ASSERT_NE(puzzle, nullptr);
+    PuzzleModeCustomizer customizer(nullptr, puzzle);
+    puzzle->setCustomizer(&customizer);
+    try {
+      app->pushMode(puzzle);
+      steps(3, 0.02f);
+      ASSERT_EQ(puzzle->getEndState(), 500);
+      auto click = [&](int x, int y) {
+        puzzle->onMouseButtonDown(1, x, y);
+        puzzle->onMouseButtonUp(1, x, y);
+      };
+      auto drag = [&](const Point& from, const Point& to) {
+        const int x0 = static_cast<int>(from.x), y0 = static_cast<int>(from.y);
+        const int x1 = static_cast<int>(to.x), y1 = static_cast<int>(to.y);
+        // The platform's mouse follows: a drag without the button held is
+        // lost, and a drop reads the pointer.
+        app->platform->setMouseButtonDown(1, true);
+        app->platform->setMousePosition(x0, y0);
+        puzzle->onMouseButtonDown(1, x0, y0);
+        for (int i = 1; i <= 4; ++i) {
+          const int x = x0 + (x1 - x0) * i / 4, y = y0 + (y1 - y0) * i / 4;
+          app->platform->setMousePosition(x, y);
+          puzzle->onMouseMove(x, y);
+        }
+        app->platform->setMouseButtonDown(1, false);
+        puzzle->onMouseButtonUp(1, x1, y1);
+        steps(2, 0.02f);
+      };
+      if (auto* ro = dynamic_cast<PuzzleRemoveInOrder*>(puzzle)) {
+        ASSERT_EQ(ro->getItems().size(), 4);
+        click(500, 520);  // the crate, still covered: blocked
+        EXPECT_FALSE(ro->getItems()[0]->bRemoved);
+        // The sack, the upper plank, the lower plank, the crate.
+        const Point order[] = {Point(470, 400), Point(602, 340), Point(370, 442), Point(500, 520)};
+        for (int i = 0; i < 4; ++i) {
+          EXPECT_EQ(ro->findItemAt(order[i]), ro->getItems()[3 - i]) << i;
+          click(static_cast<int>(order[i].x), static_cast<int>(order[i].y));
+          EXPECT_TRUE(ro->getItems()[3 - i]->bRemoved) << i;
+        }
+      }
+      if (auto* sc = dynamic_cast<PuzzleSchedule*>(puzzle)) {
+        ASSERT_EQ(sc->getItems().size(), 3);
+        ASSERT_EQ(sc->getSlots().size(), 4);
+        // Mill at dawn, bake in the afternoon, sell in the evening; noon is closed.
+        const int slots[] = {0, 2, 3};
+        for (int i = 0; i < 3; ++i) {
+          const Rect b = sc->getItems()[i]->pLooseDraggable->getSprite()->getBounds();
+          drag(b.getCenter(), sc->getSlots()[slots[i]]->rcArea.getCenter());
+          EXPECT_EQ(sc->getItems()[i]->pSlot, sc->getSlots()[slots[i]]) << i;
+        }
+      }
+      if (auto* pp = dynamic_cast<PuzzlePipes*>(puzzle)) {
+        ASSERT_EQ(pp->getPipes().size(), 3);
+        // Each piece end to end from the tank's outlet at (252, 300).
+        for (int i = 0; i < 3; ++i) {
+          const Rect b = pp->getPipes()[i]->getSprite()->getBounds();
+          drag(b.getCenter(), Point(static_cast<float>(252 + 160 * i + 80 + 3), 303));
+          EXPECT_EQ(pp->getPipes()[i]->getSprite()->getPosition(), Point(static_cast<float>(252 + 160 * i), 280)) << i;
+        }
+      }
+      if (auto* pl = dynamic_cast<PuzzlePictureLogic*>(puzzle)) {
+        ASSERT_EQ(pl->getTiles().size(), 6);
+        ASSERT_EQ(pl->getColumns(), 3);
+        // B A C / F E D: swap the first two, then the outer two of the second row.
+        const int swaps[][2] = {{0, 1}, {3, 5}};
+        for (const auto& s : swaps) {
+          for (int cell : s) click(382 + 130 * (cell % 3), 314 + 130 * (cell / 3));
+          steps(40, 0.02f);
+        }
       }
       EXPECT_EQ(puzzle->getEndState(), 501);
     } catch (const Qel::Exception& e) {

@@ -27,6 +27,10 @@
 #include "classic/pz-matchstick.h"
 #include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
+#include "classic/pz-removeinorder.h"
+#include "classic/pz-schedule.h"
+#include "classic/pz-pipes.h"
+#include "classic/pz-piclogic.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
@@ -211,6 +215,9 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
       {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
       {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
+      {"planks", "removeinorder_done", is(static_cast<PuzzleRemoveInOrder*>(nullptr))},
+      {"calendar", "schedule_done", is(static_cast<PuzzleSchedule*>(nullptr))},
+      {"mosaic", "piclogic_done", is(static_cast<PuzzlePictureLogic*>(nullptr))},
   };
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
@@ -237,6 +244,27 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
   }
+}
+
+// The pipes hide their solve-later button: the item starts them, and their
+// solved end reaches the scene.
+TEST_F(PuzzleContentTest, ThePipesRunFromTheirItemAndReportBack) {
+  use("pipework");
+  auto* pipes = dynamic_cast<PuzzlePipes*>(app->getTopMode());
+  ASSERT_NE(pipes, nullptr);
+  ASSERT_NE(dynamic_cast<HMPMC*>(pipes->getCustomizer()), nullptr);
+  EXPECT_FALSE(pipes->getCustomizer()->getSolveLaterButton() &&
+               pipes->getCustomizer()->getSolveLaterButton()->isVisible());
+  EXPECT_EQ(pipes->getPipes().size(), 3);
+  GameMode* mode = pipes;
+  pipes->onCallback(PuzzleMode::ID_SOLVED, 0);
+  run(6000);
+  if (app->getTopMode() == mode) {
+    click(Point(512, 384));
+    run(2000);
+  }
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("pipes_done"));
 }
 
 }  // namespace
