@@ -27,6 +27,11 @@
 #include "classic/pz-matchstick.h"
 #include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
+#include "classic/pz-differences.h"
+#include "classic/pz-gridrotate.h"
+#include "classic/pz-hocore.h"
+#include "classic/pz-lock.h"
+#include "classic/pz-memory.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
@@ -211,6 +216,11 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
       {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
       {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
+      {"cards", "memory_done", is(static_cast<PuzzleMemory*>(nullptr))},
+      {"tileboard", "gridrotate_done", is(static_cast<PuzzleGridRotate*>(nullptr))},
+      {"padlock", "lock_done", is(static_cast<PzLock*>(nullptr))},
+      {"twinpictures", "differences_done", is(static_cast<PuzzleDifferences*>(nullptr))},
+      {"tabletop", "hiddenobjects_done", is(static_cast<PzHoCore*>(nullptr))},
   };
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
