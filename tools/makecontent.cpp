@@ -1830,6 +1830,22 @@ class Painter {
     // bird is only on the right, the flower changes colour, the window is
     // lit only on the left.
     {
+      // A difference's picture lies at the puzzle's origin and its markers
+      // go to the middle of its canvas: the canvas reaches twice as far as
+      // the middle of the painted box, with only that box stored.
+      auto saveSpot = [&](Canvas& c, const std::string& name) {
+        int left = c.w(), top = c.h(), right = -1, bottom = -1;
+        for (int y = 0; y < c.h(); ++y)
+          for (int x = 0; x < c.w(); ++x)
+            if (c.get(x, y).a > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                                   bottom = std::max(bottom, y);
+        Canvas box(right - left + 1, bottom - top + 1);
+        for (int y = 0; y < box.h(); ++y)
+          for (int x = 0; x < box.w(); ++x) box.at(x, y) = c.at(left + x, top + y);
+        save(box, "puzzles", name);
+        std::ofstream spec(m_stage / "puzzles" / (name + ".spec"));
+        spec << "vcanvas " << left + right + 1 << " " << top + bottom + 1 << " " << left << " " << top << "\n";
+      };
       Canvas c(1024, 768);
       c.vgradient(0, 0, 1024, 768, {30, 40, 30}, {16, 20, 16});
       for (int side = 0; side < 2; ++side) {
@@ -1849,7 +1865,7 @@ class Painter {
       bird.disc(512 + 132, 192, 9, {60, 60, 70});
       bird.polygon({{512 + 140.0, 190}, {512 + 152.0, 194}, {512 + 140.0, 197}}, {240, 170, 40});
       bird.polygon({{512 + 96.0, 196}, {512 + 118.0, 170}, {512 + 118.0, 200}}, {40, 40, 50});
-      saveTrimmed(bird, "puzzles", "pz_df_bird");
+      saveSpot(bird, "pz_df_bird");
       const Rgba petals[] = {{230, 60, 80}, {80, 110, 230}};
       for (int side = 0; side < 2; ++side) {
         Canvas flower(1024, 768);
@@ -1857,12 +1873,12 @@ class Painter {
         for (int k = 0; k < 6; ++k)
           flower.disc(x + 16 * std::cos(k * kPi / 3), 548 + 16 * std::sin(k * kPi / 3), 11, petals[side]);
         flower.disc(x, 548, 9, {250, 220, 80});
-        saveTrimmed(flower, "puzzles", side ? "pz_df_flower_r" : "pz_df_flower_l");
+        saveSpot(flower, side ? "pz_df_flower_r" : "pz_df_flower_l");
       }
       Canvas window(1024, 768);
       window.box(180, 360, 40, 40, 2, {255, 240, 150}, {250, 200, 90}, {90, 70, 50}, 3);
       window.line(200, 362, 200, 398, 3, {90, 70, 50});
-      saveTrimmed(window, "puzzles", "pz_df_window");
+      saveSpot(window, "pz_df_window");
       Canvas mark(64, 64);
       mark.ring(32, 32, 26, 6, {240, 60, 40});
       save(mark, "puzzles", "pz_df_mark");
@@ -1895,8 +1911,9 @@ class Painter {
           icon.ellipse(32, 34, 24, 20, {250, 215, 190});
           for (int j = 0; j < 5; ++j) icon.line(32, 54, 14 + 9 * j, 18, 2, {200, 150, 130});
         } else if (k == 1) {
-          icon.ellipse(20, 20, 12, 16, {200, 200, 210});
-          icon.line(26, 32, 56, 60, 6, {190, 190, 200});
+          icon.ellipse(32, 18, 13, 16, {200, 200, 210});
+          icon.ellipse(29, 15, 5, 7, {235, 235, 245});
+          icon.line(32, 30, 32, 62, 7, {170, 170, 185});
         } else {
           icon.ellipse(32, 40, 16, 20, {170, 110, 50});
           icon.ellipse(32, 22, 20, 10, {120, 80, 40});
@@ -1906,7 +1923,7 @@ class Painter {
         Canvas placed(1024, 768);
         for (int y = 0; y < 64; ++y)
           for (int x = 0; x < 64; ++x) placed.blend(finds[k].x + x, finds[k].y + y, icon.get(x, y));
-        save(placed, "puzzles", std::string(finds[k].name) + "_p");
+        saveTrimmed(placed, "puzzles", std::string(finds[k].name) + "_p");
       }
     }
     // The room's things for these puzzles, on a row of their own.
