@@ -1858,6 +1858,12 @@ class Painter {
         c.box(x + 180, 360, 40, 40, 2, {60, 70, 90}, {40, 50, 70}, {90, 70, 50}, 3);
         c.line(x + 420, 640, x + 420, 560, 5, {60, 120, 50});
       }
+      // The hills end at the pictures' edges.
+      for (const auto& [x0, w] : {std::pair{0, 16}, std::pair{496, 32}, std::pair{1008, 16}})
+        for (int y = 0; y < 768; ++y)
+          for (int x = x0; x < x0 + w; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
+      for (int y = 680; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
       c.text(m_fonts.get(28, true), "Find the three differences", 512, 60, {250, 230, 170});
       save(c, "puzzles", "pz_df_bg");
       Canvas bird(1024, 768);
