@@ -45,6 +45,11 @@
 #include "classic/pz-jigsaw.h"
 #include "classic/pz-klotski.h"
 #include "classic/pz-matchstick.h"
+#include "classic/pz-differences.h"
+#include "classic/pz-gridrotate.h"
+#include "classic/pz-hocore.h"
+#include "classic/pz-lock.h"
+#include "classic/pz-memory.h"
 #include "puzzles/puzzlemodecustomizer.h"
 #include "puzzles/suspendablemode.h"
 
@@ -745,6 +750,125 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
           for (int cell : s) click(382 + 130 * (cell % 3), 314 + 130 * (cell / 3));
           steps(40, 0.02f);
         }
+      }
+      EXPECT_EQ(puzzle->getEndState(), 501);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    steps(2, 0.02f);
+    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
+    steps(1, 0.02f);
+  }
+}
+
+// The sample click puzzles start from their scripts through the registry
+// and are solved with clicks as a player would make them.
+TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
+  const struct {
+    const char* type;
+    const char* script;
+  } puzzles[] = {{"Memory", "pz_memory.txt"},
+                 {"GridRotate", "pz_gridrotate.txt"},
+                 {"Lock", "pz_lock.txt"},
+                 {"Differences", "pz_differences.txt"},
+                 {"HiddenObjects", "pz_hiddenobjects.txt"}};
+  SuspendableModeManager manager;
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.type);
+    Qel::List<Qel::String> args;
+    args.add(p.script);
+    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
+    ASSERT_NE(puzzle, nullptr);
+    PuzzleModeCustomizer customizer(nullptr, puzzle);
+    puzzle->setCustomizer(&customizer);
+    auto click = [&](const Point& at, int button = 1) {
+      const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+      puzzle->onMouseMove(x, y);
+      puzzle->onMouseButtonDown(button, x, y);
+      puzzle->onMouseButtonUp(button, x, y);
+    };
+    try {
+      app->pushMode(puzzle);
+      steps(3, 0.02f);
+      ASSERT_EQ(puzzle->getEndState(), 500);
+      if (auto* mm = dynamic_cast<PuzzleMemory*>(puzzle)) {
+        ASSERT_EQ(mm->getPieces().size(), 5);
+        // A mismatch first, then each pair; the star turns by itself.
+        auto cardOf = [&](const char* name, const MemoryPiece* other) -> MemoryPiece* {
+          for (int i = 0; i < mm->getPieces().size(); ++i)
+            if (mm->getPieces()[i] != other && mm->getPieces()[i]->sName == Qel::String(name)) return mm->getPieces()[i];
+          return nullptr;
+        };
+        MemoryPiece* sun = cardOf("pz_mm_sun", nullptr);
+        MemoryPiece* moon = cardOf("pz_mm_moon", nullptr);
+        ASSERT_TRUE(sun && moon);
+        click(sun->pCover->getBounds().getCenter());
+        click(moon->pCover->getBounds().getCenter());
+        EXPECT_EQ(mm->getOpenState(), 2);
+        steps(60, 0.02f);
+        EXPECT_EQ(mm->getOpenState(), 0);
+        for (const char* name : {"pz_mm_sun", "pz_mm_moon"}) {
+          MemoryPiece* first = cardOf(name, nullptr);
+          click(first->pCover->getBounds().getCenter());
+          click(cardOf(name, first)->pCover->getBounds().getCenter());
+          steps(60, 0.02f);
+        }
+        EXPECT_EQ(mm->getPairsFound(), 2);
+        EXPECT_TRUE(mm->getLastPiece()->pPicture->isVisible());
+        steps(60, 0.02f);
+      }
+      if (auto* gr = dynamic_cast<PuzzleGridRotate*>(puzzle)) {
+        ASSERT_EQ(gr->getItems().size(), 9);
+        // Each tile turned the quicker way until it stands upright.
+        for (int i = 0; i < 9; ++i) {
+          Sprite* tile = gr->getItems()[i]->pSprite.get();
+          for (int k = 0; k < 4 && static_cast<int>(tile->getRotation()) % 360 != 0; ++k)
+            click(tile->getPosition(), static_cast<int>(tile->getRotation()) % 360 == 270 ? 1 : 3);
+          EXPECT_EQ(static_cast<int>(tile->getRotation()) % 360, 0) << i;
+        }
+      }
+      if (auto* lk = dynamic_cast<PzLock*>(puzzle)) {
+        ASSERT_EQ(lk->getReelSprites().size(), 3);
+        EXPECT_EQ(lk->getFramesPerReel(), 8);
+        for (int r = 0; r < 3; ++r)
+          for (int k = 0; k < 4 && lk->getFrames()[r] != lk->getSolution()[r]; ++k) {
+            click(lk->getReelSprites()[r]->getContentBounds().getCenter());
+            steps(10, 0.02f);
+          }
+        steps(2, 0.02f);
+        EXPECT_TRUE(lk->isSolved());
+        EXPECT_TRUE(lk->getEndSprite());
+      }
+      if (auto* df = dynamic_cast<PuzzleDifferences*>(puzzle)) {
+        ASSERT_EQ(df->getDiffs().size(), 3);
+        EXPECT_EQ(df->getHalfWidth(), 512);
+        // The bird (right only) clicked where it is missing on the left, the
+        // window (left only) on the right, the flower on the left.
+        const Point bird = df->getDiffs()[0]->lSprites[0]->getContentBounds().getCenter();
+        const Point window = df->getDiffs()[2]->lSprites[0]->getContentBounds().getCenter();
+        // The markers go to the middle of each picture.
+        for (int d = 0; d < 3; ++d) {
+          Sprite* spot = df->getDiffs()[d]->lSprites[0].get();
+          EXPECT_LT((spot->getBounds().getCenter() - spot->getContentBounds().getCenter()).length(), 1.5f) << d;
+        }
+        click(Point(20, 740));  // a wrong click
+        EXPECT_EQ(customizer.getClickTimes().size(), 1);
+        click(bird - Point(512, 0));
+        click(window + Point(512, 0));
+        EXPECT_TRUE(df->getDiffs()[0]->bFound);
+        EXPECT_TRUE(df->getDiffs()[2]->bFound);
+        df->showHint();
+        click(df->getDiffs()[1]->lSprites[0]->getContentBounds().getCenter());
+      }
+      if (auto* ho = dynamic_cast<PzHoCore*>(puzzle)) {
+        EXPECT_EQ(ho->countItemsToFind(SmartPtr<HOGroup>()), 3);
+        for (const char* name : {"pzho_shell", "pzho_spoon", "pzho_acorn"}) {
+          ASSERT_TRUE(ho->getItem(name)) << name;
+          click(ho->getItem(name)->pSprite->getContentBounds().getCenter());
+          steps(100, 0.02f);
+        }
+        EXPECT_EQ(ho->countItemsToFind(SmartPtr<HOGroup>()), 0);
+        steps(10, 0.02f);
       }
       EXPECT_EQ(puzzle->getEndState(), 501);
     } catch (const Qel::Exception& e) {

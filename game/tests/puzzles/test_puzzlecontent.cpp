@@ -31,6 +31,11 @@
 #include "classic/pz-schedule.h"
 #include "classic/pz-pipes.h"
 #include "classic/pz-piclogic.h"
+#include "classic/pz-differences.h"
+#include "classic/pz-gridrotate.h"
+#include "classic/pz-hocore.h"
+#include "classic/pz-lock.h"
+#include "classic/pz-memory.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
@@ -218,6 +223,11 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"planks", "removeinorder_done", is(static_cast<PuzzleRemoveInOrder*>(nullptr))},
       {"calendar", "schedule_done", is(static_cast<PuzzleSchedule*>(nullptr))},
       {"mosaic", "piclogic_done", is(static_cast<PuzzlePictureLogic*>(nullptr))},
+      {"cards", "memory_done", is(static_cast<PuzzleMemory*>(nullptr))},
+      {"tileboard", "gridrotate_done", is(static_cast<PuzzleGridRotate*>(nullptr))},
+      {"padlock", "lock_done", is(static_cast<PzLock*>(nullptr))},
+      {"twinpictures", "differences_done", is(static_cast<PuzzleDifferences*>(nullptr))},
+      {"tabletop", "hiddenobjects_done", is(static_cast<PzHoCore*>(nullptr))},
   };
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
