@@ -27,6 +27,10 @@
 #include "classic/pz-matchstick.h"
 #include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
+#include "classic/pz-outline.h"
+#include "classic/pz-oddoneout.h"
+#include "classic/pz-news.h"
+#include "classic/pz-graphwalking.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
@@ -211,6 +215,10 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
       {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
       {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
+      {"stencil", "tracing_done", is(static_cast<PuzzleOutline*>(nullptr))},
+      {"bowls", "oddoneout_done", is(static_cast<PuzzleOddOneOut*>(nullptr))},
+      {"letters", "news_done", is(static_cast<PuzzleNews*>(nullptr))},
+      {"signpost", "graphwalking_done", is(static_cast<PuzzleGraphWalking*>(nullptr))},
   };
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
