@@ -1725,12 +1725,12 @@ class Painter {
       c.text(m_fonts.get(28, true), title, 512, 60, {250, 230, 170});
     };
     {
-      // Outline: a 400 by 400 card at (312, 184). A square band (outer
+      // Outline: a 400 by 400 card at (312, 124). A square band (outer
       // [40, 360), inner [90, 310)) in four sections and a round band
       // (radius 55 to 85 round (200, 200)) in three.
       Canvas c(1024, 768);
-      board(c, "Trace round each coloured band without leaving it", {40, 50, 70}, {20, 24, 36});
-      c.box(302, 174, 420, 420, 16, {235, 225, 200}, {215, 200, 170}, {200, 170, 100}, 6);
+      board(c, "Trace round each band without leaving it", {40, 50, 70}, {20, 24, 36});
+      c.box(302, 114, 420, 420, 16, {235, 225, 200}, {215, 200, 170}, {200, 170, 100}, 6);
       save(c, "puzzles", "pz_tr_bg");
       auto square = [](int x, int y) { return x >= 40 && x < 360 && y >= 40 && y < 360 && !(x >= 90 && x < 310 && y >= 90 && y < 310); };
       auto circle = [](int x, int y) {
@@ -1782,10 +1782,10 @@ class Painter {
     }
     {
       // OddOneOut: two rows of three cells, 160 apart, the first centred
-      // at (352, 304).
+      // at (352, 264).
       Canvas c(1024, 768);
       board(c, "One of them is not like the others: pick it", {60, 45, 40}, {30, 22, 20});
-      c.box(262, 214, 500, 340, 14, {110, 85, 60}, {85, 65, 45}, {200, 160, 90}, 5);
+      c.box(262, 174, 500, 340, 14, {110, 85, 60}, {85, 65, 45}, {200, 160, 90}, 5);
       save(c, "puzzles", "pz_oo_bg");
       const struct {
         const char* name;
@@ -1801,14 +1801,19 @@ class Painter {
       apple.line(50, 24, 56, 8, 5, {90, 55, 20});
       apple.ellipse(66, 18, 12, 6, {70, 160, 60});
       apple2.disc(50, 56, 34, {210, 40, 40});
-      apple2.line(50, 24, 56, 8, 5, {90, 55, 20});  // no leaf
-      for (Canvas* k : {&key, &key2}) {
-        k->ring(28, 50, 16, 8, {220, 180, 60});
-        k->line(44, 50, 90, 50, 8, {220, 180, 60});
-      }
+      apple2.line(50, 24, 56, 8, 5, {90, 55, 20});  // no leaf, and bitten
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+          if (std::hypot(x + 0.5 - 86, y + 0.5 - 50) < 16) apple2.set(x, y, {0, 0, 0, 0});
+      key.ring(28, 50, 16, 8, {220, 180, 60});
+      for (Canvas* k : {&key, &key2}) k->line(44, 50, 90, 50, 8, {220, 180, 60});
       key.line(80, 50, 80, 66, 7, {220, 180, 60});
       key.line(68, 50, 68, 62, 7, {220, 180, 60});
       key2.line(80, 50, 80, 66, 7, {220, 180, 60});  // one tooth short
+      key2.line(14, 36, 42, 36, 8, {220, 180, 60});  // a square bow
+      key2.line(42, 36, 42, 64, 8, {220, 180, 60});
+      key2.line(42, 64, 14, 64, 8, {220, 180, 60});
+      key2.line(14, 64, 14, 36, 8, {220, 180, 60});
       save(apple, "puzzles", "pz_oo_apple");
       save(apple2, "puzzles", "pz_oo_apple_b");
       save(key, "puzzles", "pz_oo_key");
@@ -1863,7 +1868,7 @@ class Painter {
       // GraphWalking: five stones joined by paths; every stone once.
       Canvas c(1024, 768);
       board(c, "Walk along the paths and step on every stone once", {35, 45, 60}, {18, 22, 30});
-      c.box(262, 134, 500, 500, 20, {70, 90, 70}, {50, 70, 50}, {30, 40, 30}, 5);
+      c.box(262, 110, 500, 420, 20, {70, 90, 70}, {50, 70, 50}, {30, 40, 30}, 5);
       save(c, "puzzles", "pz_gw_bg");
       const Rgba stones[] = {{250, 220, 110}, {120, 160, 220}, {90, 90, 100}};
       const char* stoneNames[] = {"pz_gw_reach", "pz_gw_stone", "pz_gw_left"};
@@ -1886,8 +1891,11 @@ class Painter {
     {
       Canvas c(1024, 768);
       c.box(150, 620, 90, 90, 6, {235, 225, 200}, {210, 195, 165}, {110, 80, 50}, 3);
-      c.ring(195, 665, 28, 8, {200, 60, 60});
-      c.line(170, 700, 225, 632, 5, {60, 60, 70});
+      c.line(170, 640, 220, 640, 6, {220, 60, 50});
+      c.line(220, 640, 220, 690, 6, {60, 170, 70});
+      c.line(220, 690, 170, 690, 6, {60, 90, 210});
+      c.line(170, 690, 170, 640, 6, {230, 200, 50});
+      c.line(200, 700, 250, 650, 6, {60, 60, 70});
       saveTrimmed(c, "case1", "stencil");
     }
     {

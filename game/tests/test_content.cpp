@@ -687,18 +687,18 @@ TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {
       if (auto* ol = dynamic_cast<PuzzleOutline*>(puzzle)) {
         ASSERT_EQ(ol->getOutlines().size(), 2);
         // Moves in steps of at most 6 pixels along the band's middle, card
-        // (312, 184) space.
+        // (312, 124) space.
         auto trace = [&](const std::vector<Point>& path) {
           Point at = path[0];
-          ol->onMouseButtonDown(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 184);
+          ol->onMouseButtonDown(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
           for (const Point& to : path) {
             while (at != to) {
               at.x += std::clamp(to.x - at.x, -6.0f, 6.0f);
               at.y += std::clamp(to.y - at.y, -6.0f, 6.0f);
-              ol->onMouseMove(static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 184);
+              ol->onMouseMove(static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
             }
           }
-          ol->onMouseButtonUp(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 184);
+          ol->onMouseButtonUp(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
         };
         trace({Point(200, 65), Point(335, 65), Point(335, 335), Point(65, 335), Point(65, 65), Point(200, 65)});
         EXPECT_TRUE(ol->getOutlines()[0]->bDone);
