@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <filesystem>
@@ -45,6 +46,10 @@
 #include "classic/pz-jigsaw.h"
 #include "classic/pz-klotski.h"
 #include "classic/pz-matchstick.h"
+#include "classic/pz-graphwalking.h"
+#include "classic/pz-news.h"
+#include "classic/pz-oddoneout.h"
+#include "classic/pz-outline.h"
 #include "classic/pz-differences.h"
 #include "classic/pz-gridrotate.h"
 #include "classic/pz-hocore.h"
@@ -869,6 +874,98 @@ TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
         }
         EXPECT_EQ(ho->countItemsToFind(SmartPtr<HOGroup>()), 0);
         steps(10, 0.02f);
+      }
+      EXPECT_EQ(puzzle->getEndState(), 501);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    steps(2, 0.02f);
+    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
+    steps(1, 0.02f);
+  }
+}
+
+// The room's tracing, odd-one-out, news and stone-walk puzzles start from
+// their scripts through the registry and are solved by the player's moves.
+TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {
+  const struct {
+    const char* type;
+    const char* script;
+  } puzzles[] = {{"Outline", "pz_tracing.txt"},
+                 {"OddOneOut", "pz_oddoneout.txt"},
+                 {"NewsPropagation", "pz_news.txt"},
+                 {"GraphWalking", "pz_graphwalking.txt"}};
+  SuspendableModeManager manager;
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.type);
+    Qel::List<Qel::String> args;
+    args.add(p.script);
+    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
+    ASSERT_NE(puzzle, nullptr);
+    PuzzleModeCustomizer customizer(nullptr, puzzle);
+    puzzle->setCustomizer(&customizer);
+    try {
+      app->pushMode(puzzle);
+      steps(3, 0.02f);
+      ASSERT_EQ(puzzle->getEndState(), 500);
+      if (auto* ol = dynamic_cast<PuzzleOutline*>(puzzle)) {
+        ASSERT_EQ(ol->getOutlines().size(), 2);
+        // Moves in steps of at most 6 pixels along the band's middle, card
+        // (312, 124) space.
+        auto trace = [&](const std::vector<Point>& path) {
+          Point at = path[0];
+          ol->onMouseButtonDown(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
+          for (const Point& to : path) {
+            while (at != to) {
+              at.x += std::clamp(to.x - at.x, -6.0f, 6.0f);
+              at.y += std::clamp(to.y - at.y, -6.0f, 6.0f);
+              ol->onMouseMove(static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
+            }
+          }
+          ol->onMouseButtonUp(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
+        };
+        trace({Point(200, 65), Point(335, 65), Point(335, 335), Point(65, 335), Point(65, 65), Point(200, 65)});
+        EXPECT_TRUE(ol->getOutlines()[0]->bDone);
+        EXPECT_EQ(puzzle->getEndState(), 500);
+        steps(15, 0.1f);
+        std::vector<Point> round;
+        for (int k = 0; k <= 72; ++k) {
+          const double a = std::acos(-1.0) * (k / 36.0 - 0.5);
+          round.push_back(Point(static_cast<float>(std::lround(200 + 70 * std::cos(a))),
+                                static_cast<float>(std::lround(200 + 70 * std::sin(a)))));
+        }
+        trace(round);
+        EXPECT_TRUE(ol->getOutlines()[1]->bDone);
+      }
+      if (auto* od = dynamic_cast<PuzzleOddOneOut*>(puzzle)) {
+        // Each step: wait for the grid, then pick the odd cell.
+        for (int step = 0; step < 2; ++step) {
+          for (int i = 0; i < 100 && od->isInputLocked(); ++i) steps(1, 0.05f);
+          ASSERT_FALSE(od->isInputLocked()) << step;
+          EXPECT_EQ(od->getItemSprites().size(), step ? 4 : 6);
+          const Point odd = od->getItemSprites()[od->getOddIndex()]->getPosition();
+          od->onMouseButtonDown(1, static_cast<int>(odd.x), static_cast<int>(odd.y));
+          for (int i = 0; i < 100 && od->isInputLocked() && puzzle->getEndState() == 500; ++i) steps(1, 0.05f);
+        }
+      }
+      if (auto* news = dynamic_cast<PuzzleNews*>(puzzle)) {
+        ASSERT_EQ(news->getNodes().size(), 6);
+        // The smith would tell the miller; taken back, then the farmer.
+        for (const char* node : {"pz_nw_baker", "pz_nw_smith", "pz_nw_smith", "pz_nw_farmer"}) {
+          const Point at = news->getNode(node)->ptPosition + Point(70, 40);
+          news->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+          news->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+        }
+      }
+      if (auto* gw = dynamic_cast<PuzzleGraphWalking*>(puzzle)) {
+        ASSERT_EQ(gw->getNodes().size(), 5);
+        // Top, left, bottom left, bottom right, right.
+        for (int i : {0, 1, 3, 4, 2}) {
+          const Point at = gw->getNodes()[i]->pSprite->getPosition();
+          gw->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+          gw->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+          if (puzzle->getEndState() == 500) steps(10, 0.1f);
+        }
       }
       EXPECT_EQ(puzzle->getEndState(), 501);
     } catch (const Qel::Exception& e) {

@@ -36,6 +36,10 @@
 #include "classic/pz-hocore.h"
 #include "classic/pz-lock.h"
 #include "classic/pz-memory.h"
+#include "classic/pz-outline.h"
+#include "classic/pz-oddoneout.h"
+#include "classic/pz-news.h"
+#include "classic/pz-graphwalking.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
@@ -228,6 +232,10 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"padlock", "lock_done", is(static_cast<PzLock*>(nullptr))},
       {"twinpictures", "differences_done", is(static_cast<PuzzleDifferences*>(nullptr))},
       {"tabletop", "hiddenobjects_done", is(static_cast<PzHoCore*>(nullptr))},
+      {"stencil", "tracing_done", is(static_cast<PuzzleOutline*>(nullptr))},
+      {"bowls", "oddoneout_done", is(static_cast<PuzzleOddOneOut*>(nullptr))},
+      {"letters", "news_done", is(static_cast<PuzzleNews*>(nullptr))},
+      {"signpost", "graphwalking_done", is(static_cast<PuzzleGraphWalking*>(nullptr))},
   };
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
