@@ -27,6 +27,10 @@
 #include "classic/pz-matchstick.h"
 #include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
+#include "classic/pz-simon.h"
+#include "classic/pz-slider.h"
+#include "classic/pz-tv.h"
+#include "classic/pz-visualmatch.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
@@ -211,6 +215,10 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
       {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
       {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
+      {"lampbox", "sliders_done", is(static_cast<PuzzleSlider*>(nullptr))},
+      {"ledger", "visualmatch_done", is(static_cast<PuzzleVisualMatch*>(nullptr))},
+      {"tvset", "tv_done", is(static_cast<PuzzleTV*>(nullptr))},
+      {"chimes", "simon_done", is(static_cast<PuzzleSimon*>(nullptr))},
   };
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
