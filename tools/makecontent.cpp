@@ -1738,10 +1738,15 @@ class Painter {
       board(c, "Make the lamp shine green, with a moon on its glass");
       c.box(392, 110, 240, 330, 30, {70, 60, 50}, {45, 38, 30}, {150, 120, 70}, 6);
       c.ring(512, 270, 104, 10, {150, 120, 70});
-      c.line(512, 110, 512, 90, 10, {150, 120, 70});
-      c.ring(512, 80, 14, 5, {150, 120, 70});
-      c.text(m_fonts.get(22, true), "Colour", 300, 532, {240, 220, 180});
-      c.text(m_fonts.get(22, true), "Sign", 300, 612, {240, 220, 180});
+      c.line(512, 110, 512, 98, 8, {150, 120, 70});
+      c.ring(512, 92, 9, 4, {150, 120, 70});
+      // The sliders' grooves with a mark at each of their three values.
+      for (int k = 0; k < 2; ++k) {
+        const int y = 470 + 160 * k;
+        c.text(m_fonts.get(22, true), k ? "Sign" : "Colour", 300, y + 12, {240, 220, 180});
+        c.box(372, y + 2, 310, 20, 10, {30, 26, 22}, {60, 52, 42}, {150, 120, 70}, 2);
+        for (int v = 0; v < 3; ++v) c.line(377 + 150 * v, y + 38, 377 + 150 * v, y + 48, 3, {150, 120, 70});
+      }
       save(c, "puzzles", "pz_sl_board");
       const struct {
         const char* name;
@@ -1788,11 +1793,11 @@ class Painter {
       const struct {
         const char* word;
         int x, y;
-      } words[] = {{"lamp", 300, 262}, {"rope", 560, 422}, {"wheel", 420, 342}};
+      } words[] = {{"lamp", 300, 240}, {"rope", 560, 380}, {"wheel", 420, 310}};
       for (int p = 0; p < 2; ++p) {
         Canvas c(1024, 768);
         c.vgradient(0, 0, 1024, 768, {70, 50, 36}, {40, 28, 20});
-        c.box(162, 90, 700, 520, 8, {245, 235, 205}, {225, 212, 178}, {120, 90, 50}, 4);
+        c.box(162, 90, 700, 440, 8, {245, 235, 205}, {225, 212, 178}, {120, 90, 50}, 4);
         c.text(m_fonts.get(26, true), p ? "The miller's ledger: stores" : "The miller's ledger: tools", 512, 140,
                {90, 60, 30}, {0, 0, 0, 0});
         const char* lines[2][5] = {{"Sacks of flour, three dozen", "", "Spare millstone, cracked", "",
@@ -1801,14 +1806,14 @@ class Painter {
                                     "Candles, a box of twelve", "Owed to the smith: four pence"}};
         for (int l = 0; l < 5; ++l)
           if (lines[p][l][0])
-            c.text(m_fonts.get(20), lines[p][l], 512, 200 + 80 * l, {70, 50, 30}, {0, 0, 0, 0});
+            c.text(m_fonts.get(20), lines[p][l], 512, 190 + 70 * l, {70, 50, 30}, {0, 0, 0, 0});
         save(c, "puzzles", p ? "pz_vm_page2" : "pz_vm_page1");
       }
       {
         Canvas c(1024, 768);
         c.box(0, 0, 1024, 768, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, {110, 80, 50}, 10);
-        c.box(162, 636, 700, 96, 12, {60, 44, 32, 230}, {40, 30, 22, 230}, {180, 140, 80}, 3);
-        c.text(m_fonts.get(20, true), "Find:", 220, 684, {250, 230, 170});
+        c.box(162, 610, 700, 96, 12, {60, 44, 32, 230}, {40, 30, 22, 230}, {180, 140, 80}, 3);
+        c.text(m_fonts.get(20, true), "Find:", 220, 658, {250, 230, 170});
         save(c, "puzzles", "pz_vm_front");
       }
       for (int k = 0; k < 3; ++k) {
@@ -1821,7 +1826,7 @@ class Painter {
           save(c, "puzzles", "pz_vm_kw_" + w + (lit ? "_highlighted" : "_normal"));
         }
         Canvas entry(1024, 768);
-        entry.text(m_fonts.get(22, true), w, 360 + 160 * k, 684, {255, 240, 200});
+        entry.text(m_fonts.get(22, true), w, 360 + 160 * k, 658, {255, 240, 200});
         saveTrimmed(entry, "puzzles", "pz_vm_" + w);
       }
       for (int t = 0; t < 2; ++t)
@@ -1841,8 +1846,9 @@ class Painter {
       // set's rows stand in their places), the static and the knobs.
       Canvas c(1024, 768);
       board(c, "Turn the knobs until the picture is whole");
-      c.box(232, 120, 560, 470, 30, {130, 90, 55}, {95, 62, 36}, {60, 40, 20}, 6);
-      c.box(302, 160, 420, 320, 16, {20, 20, 24}, {10, 10, 12}, {40, 40, 44}, 4);
+      c.box(192, 110, 640, 400, 30, {130, 90, 55}, {95, 62, 36}, {60, 40, 20}, 6);
+      c.box(232, 140, 420, 320, 16, {20, 20, 24}, {10, 10, 12}, {40, 40, 44}, 4);
+      c.box(692, 150, 110, 300, 10, {80, 55, 32}, {70, 46, 26}, {50, 32, 18}, 3);
       save(c, "puzzles", "pz_tv_bg");
       Canvas pic(400, 300);
       pic.vgradient(0, 0, 400, 190, {120, 170, 230}, {220, 210, 190});
@@ -1878,8 +1884,8 @@ class Painter {
         Random rnd(480 + f);
         for (int y = 0; y < 300; y += 2)
           for (int x = 0; x < 400; x += 2) {
-            const int v = static_cast<int>(rnd.range(120, 255));
-            for (int d = 0; d < 4; ++d) noise.set(x + d % 2, y + d / 2, {v, v, v, static_cast<int>(rnd.range(0, 60))});
+            const int v = static_cast<int>(rnd.range(120, 255)), a = static_cast<int>(rnd.range(0, 60));
+            for (int d = 0; d < 4; ++d) noise.set(x + d % 2, y + d / 2, {v, v, v, a});
           }
         save(noise, "puzzles", "pz_tv_static" + std::to_string(f));
       }

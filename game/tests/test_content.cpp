@@ -692,6 +692,7 @@ TEST_F(ContentTest, TheSampleControlPuzzlesStartAndAreSolved) {
       if (auto* sl = dynamic_cast<PuzzleSlider*>(puzzle)) {
         ASSERT_EQ(sl->getVars().size(), 2);
         EXPECT_EQ(sl->substitute("pz_sl_glass_COLOR_SIGN", true), Qel::String("pz_sl_glass_green_moon"));
+        EXPECT_TRUE(app->getTheme()->hasButtonStyle("PuzzleButton"));
         for (int k = 0; k < 2; ++k) {
           EXPECT_EQ(puzzle->getEndState(), 500);
           sl->getVars()[k]->pControl->setValue(sl->getVars()[k]->nGoal);
@@ -719,14 +720,15 @@ TEST_F(ContentTest, TheSampleControlPuzzlesStartAndAreSolved) {
         // Each strip back in its place: the halves' rows 50 apart from the top.
         for (int s = 0; s < 2; ++s) {
           PuzzleTVSet* set = tv->getSets()[s];
-          const float top = set->m_lRows[0]->m_pSprite->getBounds().getCenter().y < 300 ? 170.0f : 320.0f;
+          const float top = set->m_lRows[0]->m_pSprite->getBounds().getCenter().y < 300 ? 150.0f : 300.0f;
           for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(set->m_lRows[i]->m_pSprite->getBounds().getCenter(), Point(512, top + 25 + 50 * i)) << s << i;
+            EXPECT_EQ(set->m_lRows[i]->m_pSprite->getBounds().getCenter(), Point(442, top + 25 + 50 * i)) << s << i;
         }
       }
       if (auto* sm = dynamic_cast<PuzzleSimon*>(puzzle)) {
         ASSERT_EQ(sm->getKeys().size(), 4);
         ASSERT_EQ(sm->getSequences().size(), 4);
+        EXPECT_EQ(sm->getRestartButton()->getText(), Qel::String("Restart"));
         for (int round = 0; round < 4; ++round) {
           for (int f = 0; f < 500 && sm->getState() != PuzzleSimon::STATE_LISTENING; ++f) steps(1, 0.02f);
           ASSERT_EQ(sm->getState(), PuzzleSimon::STATE_LISTENING) << round;
