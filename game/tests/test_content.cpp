@@ -46,6 +46,10 @@
 #include "classic/pz-jigsaw.h"
 #include "classic/pz-klotski.h"
 #include "classic/pz-matchstick.h"
+#include "classic/pz-simon.h"
+#include "classic/pz-slider.h"
+#include "classic/pz-tv.h"
+#include "classic/pz-visualmatch.h"
 #include "classic/pz-graphwalking.h"
 #include "classic/pz-news.h"
 #include "classic/pz-oddoneout.h"
@@ -966,6 +970,94 @@ TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {
           gw->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
           if (puzzle->getEndState() == 500) steps(10, 0.1f);
         }
+      }
+      EXPECT_EQ(puzzle->getEndState(), 501);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    steps(2, 0.02f);
+    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
+    steps(1, 0.02f);
+  }
+}
+
+// The sample control puzzles start from their scripts through the registry
+// and are solved with synthetic input: sliders set to their goals, words
+// clicked across the ledger's pages, knobs pressed until each half of the
+// picture stands, and the chimes repeated round after round.
+TEST_F(ContentTest, TheSampleControlPuzzlesStartAndAreSolved) {
+  const struct {
+    const char* type;
+    const char* script;
+  } puzzles[] = {{"Sliders", "pz_sliders.txt"},
+                 {"VisualMatch", "pz_visualmatch.txt"},
+                 {"TV", "pz_tv.txt"},
+                 {"Simon", "pz_simon.txt"}};
+  SuspendableModeManager manager;
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.type);
+    Qel::List<Qel::String> args;
+    args.add(p.script);
+    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
+    ASSERT_NE(puzzle, nullptr);
+    PuzzleModeCustomizer customizer(nullptr, puzzle);
+    puzzle->setCustomizer(&customizer);
+    auto press = [&](const Point& at) {
+      puzzle->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+      puzzle->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    try {
+      app->pushMode(puzzle);
+      steps(3, 0.02f);
+      ASSERT_EQ(puzzle->getEndState(), 500);
+      if (auto* sl = dynamic_cast<PuzzleSlider*>(puzzle)) {
+        ASSERT_EQ(sl->getVars().size(), 2);
+        EXPECT_EQ(sl->substitute("pz_sl_glass_COLOR_SIGN", true), Qel::String("pz_sl_glass_green_moon"));
+        EXPECT_TRUE(app->getTheme()->hasButtonStyle("PuzzleButton"));
+        for (int k = 0; k < 2; ++k) {
+          EXPECT_EQ(puzzle->getEndState(), 500);
+          sl->getVars()[k]->pControl->setValue(sl->getVars()[k]->nGoal);
+        }
+      }
+      if (auto* vm = dynamic_cast<PuzzleVisualMatch*>(puzzle)) {
+        ASSERT_EQ(vm->getPages().size(), 2);
+        EXPECT_EQ(vm->getListSprites().size(), 3);
+        for (int page = 0; page < 2; ++page) {
+          // The page's tab, then every word on it.
+          press(vm->getPages()[0]->lLinks[page]->rcRect.getCenter());
+          ASSERT_EQ(vm->getCurrentPage(), page);
+          for (int j = 0; j < vm->getPages()[page]->lKeywords.size(); ++j)
+            press(vm->getPages()[page]->lNormalSprites[j]->getBounds().getCenter());
+        }
+        EXPECT_EQ(vm->getRemaining(), 0);
+      }
+      if (auto* tv = dynamic_cast<PuzzleTV*>(puzzle)) {
+        ASSERT_EQ(tv->getKnobs().size(), 2);
+        for (int k = 0; k < 2; ++k) {
+          PuzzleTVKnob* knob = tv->getKnobs()[k];
+          for (int n = 0; n < 3 && !knob->m_pTvSet->isSolved(); ++n) press(knob->m_pSprite->getPosition());
+          EXPECT_TRUE(knob->m_pTvSet->isSolved()) << k;
+        }
+        // Each strip back in its place: the halves' rows 50 apart from the top.
+        for (int s = 0; s < 2; ++s) {
+          PuzzleTVSet* set = tv->getSets()[s];
+          const float top = set->m_lRows[0]->m_pSprite->getBounds().getCenter().y < 300 ? 150.0f : 300.0f;
+          for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(set->m_lRows[i]->m_pSprite->getBounds().getCenter(), Point(442, top + 25 + 50 * i)) << s << i;
+        }
+      }
+      if (auto* sm = dynamic_cast<PuzzleSimon*>(puzzle)) {
+        ASSERT_EQ(sm->getKeys().size(), 4);
+        ASSERT_EQ(sm->getSequences().size(), 4);
+        EXPECT_EQ(sm->getRestartButton()->getText(), Qel::String("Restart"));
+        for (int round = 0; round < 4; ++round) {
+          for (int f = 0; f < 500 && sm->getState() != PuzzleSimon::STATE_LISTENING; ++f) steps(1, 0.02f);
+          ASSERT_EQ(sm->getState(), PuzzleSimon::STATE_LISTENING) << round;
+          const Qel::List<int> seq = sm->getSequences()[sm->getSequenceIndex()];
+          for (int i = 0; i < seq.size(); ++i)
+            press(sm->getKeys()[seq[i]]->pSprite->getBounds().getCenter());
+        }
+        EXPECT_EQ(sm->getState(), PuzzleSimon::STATE_SOLVED);
       }
       EXPECT_EQ(puzzle->getEndState(), 501);
     } catch (const Qel::Exception& e) {

@@ -40,6 +40,10 @@
 #include "classic/pz-oddoneout.h"
 #include "classic/pz-news.h"
 #include "classic/pz-graphwalking.h"
+#include "classic/pz-simon.h"
+#include "classic/pz-slider.h"
+#include "classic/pz-tv.h"
+#include "classic/pz-visualmatch.h"
 #include "puzzles/hmsmm.h"
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
@@ -236,6 +240,10 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"bowls", "oddoneout_done", is(static_cast<PuzzleOddOneOut*>(nullptr))},
       {"letters", "news_done", is(static_cast<PuzzleNews*>(nullptr))},
       {"signpost", "graphwalking_done", is(static_cast<PuzzleGraphWalking*>(nullptr))},
+      {"lampbox", "sliders_done", is(static_cast<PuzzleSlider*>(nullptr))},
+      {"ledger", "visualmatch_done", is(static_cast<PuzzleVisualMatch*>(nullptr))},
+      {"tvset", "tv_done", is(static_cast<PuzzleTV*>(nullptr))},
+      {"chimes", "simon_done", is(static_cast<PuzzleSimon*>(nullptr))},
   };
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
