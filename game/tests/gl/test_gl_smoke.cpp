@@ -337,7 +337,6 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
       smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
     }
     ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << smoke.log();
-    const auto entered = std::chrono::steady_clock::now();
     // A new player's first location asks whether to show tips, then the
     // first tip explains the task list.
     ASSERT_TRUE(smoke.keepNext("play_5_tutorial_question", screen, 20.0, false, 0.2));
@@ -347,6 +346,8 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     ASSERT_TRUE(smoke.keepNext("play_7_second_tip", screen, 20.0, false, 0.02));
     ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
     ASSERT_TRUE(smoke.keepNext("play_8_location", screen, 20.0, false, 0.02));
+    // The hint meter charges while the location is on top.
+    const auto onTop = std::chrono::steady_clock::now();
     const size_t playStart = smoke.kept().size();
     // The boat gives its rope, which flies into the inventory bar; taken from
     // the bar's first slot it is used on the post.
@@ -357,9 +358,9 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
     ASSERT_TRUE(smoke.click(893, 480));
     ASSERT_TRUE(smoke.keepNext("play_10_rope_used", screen, 20.0, false, 0.002));
-    // The moon charges in its first 30 s in the location; then its hint
-    // sends the bees to an item still to be found.
-    std::this_thread::sleep_until(entered + std::chrono::seconds(40));
+    // The moon charges in its first 30 s on top; then its hint sends the
+    // bees to an item still to be found.
+    std::this_thread::sleep_until(onTop + std::chrono::seconds(38));
     ASSERT_TRUE(smoke.click(60, 670));
     ASSERT_TRUE(smoke.keepNext("play_11_hint", screen, 20.0, false, 0.002));
     const size_t playEnd = smoke.kept().size();
