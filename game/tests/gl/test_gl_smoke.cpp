@@ -361,7 +361,7 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     // The moon charges in its first 30 s on top; then its hint sends the
     // bees to an item still to be found.
     std::this_thread::sleep_until(onTop + std::chrono::seconds(38));
-    ASSERT_TRUE(smoke.click(60, 670));
+    ASSERT_TRUE(smoke.click(56, 748));  // the Hint button under the moon
     ASSERT_TRUE(smoke.keepNext("play_11_hint", screen, 20.0, false, 0.002));
     const size_t playEnd = smoke.kept().size();
     ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
