@@ -114,7 +114,9 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     auto inPlay = [&](size_t i) { return i >= playStart && i < playEnd; };
     for (size_t i = 0; i < kept.size(); ++i)
       for (size_t j = i + 1; j < kept.size(); ++j) {
-        if (!inPlay(i) && !inPlay(j)) EXPECT_GT(difference(kept[i], kept[j]), 0.01) << i << " " << j;
+        if (!inPlay(i) && !inPlay(j)) {
+          EXPECT_GT(difference(kept[i], kept[j]), 0.01) << i << " " << j;
+        }
       }
   }
   {
