@@ -129,10 +129,21 @@ class Smoke {
   }
 
   bool start() {
+    // The log goes on from an earlier run in the same folder: this run's
+    // start-up is the next line logged.
+    const auto started = [&] {
+      const std::string text = log();
+      size_t count = 0;
+      for (size_t at = text.find("P: Finished onInitApp\n"); at != std::string::npos;
+           at = text.find("P: Finished onInitApp\n", at + 1))
+        ++count;
+      return count;
+    };
+    const size_t before = started();
     char* argv[] = {const_cast<char*>(HM_GAME_EXE), nullptr};
     if (posix_spawn(&m_pid, HM_GAME_EXE, nullptr, nullptr, argv, environ) != 0) return false;
     // Waits for the program: at most about 30 s for the start-up to be logged.
-    return waitFor([&] { return log().find("P: Finished onInitApp\n") != std::string::npos; }, 30.0);
+    return waitFor([&] { return started() > before; }, 30.0);
   }
 
   std::string log() const { return TempHome::read(m_log); }
@@ -180,7 +191,11 @@ class Smoke {
           return steady && realContent(now) && difference(now, m_previous) > apart;
         },
         seconds);
-    if (!found) return false;
+    if (!found) {
+      // The screen as it stood, to see why.
+      tool("convert xwd:" + (m_home / "shot.xwd") + " " + m_keep + "/" + name + "_not_reached.png");
+      return false;
+    }
     kept = last;
     m_previous = last;
     m_kept.push_back(last);

@@ -5,6 +5,23 @@ using namespace smoke;
 
 namespace {
 
+// A tip's pop-up stands in the middle of the screen (its dark face over the
+// bright sky of the first location).
+bool tipShown(const Picture& p) {
+  const uint8_t* c = p.at(400, 300);
+  return c[0] < 90 && c[1] < 90 && c[2] < 110;
+}
+
+// The moon meter is charged once the top of the moon is lit.
+bool moonCharged(Smoke& smoke) {
+  Picture p;
+  if (!smoke.grab(p)) return false;
+  int red = 0, count = 0;
+  for (int y = 632; y <= 642; ++y)
+    for (int x = 52; x <= 64; ++x, ++count) red += p.at(x, y)[0];
+  return red / count > 170;
+}
+
 TEST(GLSmokeTest, TheLogosAndTheTitleScreenShowAndTheProgramEndsNormally) {
   if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
     GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
@@ -33,14 +50,9 @@ TEST(GLSmokeTest, TheLogosAndTheTitleScreenShowAndTheProgramEndsNormally) {
     for (size_t j = i + 1; j < kept.size(); ++j) EXPECT_GT(difference(kept[i], kept[j]), 0.2) << i << " " << j;
 
   // The quit question over the title screen; its Yes button ends the program.
-  // The pointer is driven in a window (Alt+Enter): in the full-screen mode
-  // the program gets pointer positions that do not match the X pointer.
   smoke.requestQuit();
   // (The dimmer darkens a mostly dark screen: fewer pixels change clearly.)
   ASSERT_TRUE(smoke.keepNext("06_quit_question", screen, 20.0, false, 0.05));
-  ASSERT_TRUE(smoke.key("alt+Return"));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ASSERT_TRUE(smoke.findWindow());
   ASSERT_TRUE(smoke.click(452, 454));
   EXPECT_EQ(smoke.waitExit(20.0), 0);
   const std::string text = smoke.log();
@@ -85,8 +97,6 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     ASSERT_TRUE(smoke.keepNext("play_7_second_tip", screen, 20.0, false, 0.02));
     ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
     ASSERT_TRUE(smoke.keepNext("play_8_location", screen, 20.0, false, 0.02));
-    // The hint meter charges while the location is on top.
-    const auto onTop = std::chrono::steady_clock::now();
     const size_t playStart = smoke.kept().size();
     // The boat gives its rope, which flies into the inventory bar; taken from
     // the bar's first slot it is used on the post.
@@ -97,11 +107,27 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
     ASSERT_TRUE(smoke.click(893, 480));
     ASSERT_TRUE(smoke.keepNext("play_10_rope_used", screen, 20.0, false, 0.002));
-    // The moon charges in its first 30 s on top; then its hint sends the
-    // bees to an item still to be found.
-    std::this_thread::sleep_until(onTop + std::chrono::seconds(38));
-    ASSERT_TRUE(smoke.click(56, 748));  // the Hint button under the moon
-    ASSERT_TRUE(smoke.keepNext("play_11_hint", screen, 20.0, false, 0.002));
+    // The moon charges in its first 30 s on top (game time: a slow machine
+    // takes longer); then its hint sends the bees to an item still to be
+    // found.
+    // The moon looks full a little before its run ends: it must stay full
+    // for a while. A click before the end shows the one-time recharging tip,
+    // which is read before the next try.
+    bool hinted = false;
+    for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
+      ASSERT_TRUE(Smoke::waitFor([&] { return moonCharged(smoke); }, 240.0));
+      std::this_thread::sleep_for(std::chrono::seconds(8));
+      ASSERT_TRUE(moonCharged(smoke));
+      ASSERT_TRUE(smoke.click(56, 748));  // the Hint button under the moon
+      ASSERT_TRUE(smoke.keepNext(attempt ? "play_11_hint_again" : "play_11_hint", screen, 20.0, false, 0.002));
+      if (tipShown(screen)) {
+        ASSERT_TRUE(smoke.click(512, 526));  // OK under the tip
+        ASSERT_TRUE(smoke.keepNext("play_11_tip_read", screen, 20.0, false, 0.002));
+      } else {
+        hinted = true;
+      }
+    }
+    ASSERT_TRUE(hinted);
     const size_t playEnd = smoke.kept().size();
     ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
     ASSERT_TRUE(smoke.keepNext("play_12_case_map", screen, 20.0, false, 0.2));
