@@ -153,7 +153,9 @@ void SliderBase::drawAlong(bool vertical) {
     const int ew = m_pEmptyImage->getWidth(), eh = m_pEmptyImage->getHeight();
     SmartPtr<Image> bar = vertical ? app()->createImage(ew, extra + eh, true) : app()->createImage(ew + extra, eh, true);
     const int x = vertical ? 0 : half, y = vertical ? half : 0;
-    bar->blendFrom(m_pEmptyImage.get(), Rect(0, 0, ew, eh), x, y);
+    // blitRect composites pictures with alpha, so the blank bar takes their
+    // alpha; blendFrom would leave it transparent.
+    bar->blitRect(m_pEmptyImage.get(), Rect(0, 0, ew, eh), x, y);
     int filled = m_nRangeStart;
     if (m_nMaxValue != m_nMinValue)
       filled += (m_nValue - m_nMinValue) * (m_nRangeEnd - m_nRangeStart) / (m_nMaxValue - m_nMinValue);
@@ -162,7 +164,7 @@ void SliderBase::drawAlong(bool vertical) {
     if (filled > fullLength) filled = fullLength;
     if (filled > 0) {
       const Rect part = vertical ? Rect(0, 0, m_pFullImage->getWidth(), filled) : Rect(0, 0, filled, m_pFullImage->getHeight());
-      bar->blendFrom(m_pFullImage.get(), part, x, y);
+      bar->blitRect(m_pFullImage.get(), part, x, y);
     }
     setImage(bar);
   } else {

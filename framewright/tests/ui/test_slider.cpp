@@ -251,4 +251,36 @@ TEST_F(SliderTest, AVerticalSliderRunsTopToBottom) {
   EXPECT_EQ(uitest::rgba(s->getImage()->getCanvasPixel(5, 5 + 74)), uitest::rgba(kGrey));
 }
 
+// Pictures with an alpha channel, as loaded from files: the bar composed
+// into the new blank image takes their alpha, so it is not left transparent.
+TEST_F(SliderTest, ABarOfAlphaPicturesKeepsTheirAlpha) {
+  const Color halfGreen(0, 255, 0, 128);
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    const int w = vertical ? 20 : 150, h = vertical ? 150 : 20;
+    SmartPtr<Image> empty = picture(nullptr, w, h, true, [&](int x, int y) {
+      return (vertical ? y : x) < 100 ? kGrey : halfGreen;
+    });
+    SmartPtr<Image> full = solid(nullptr, w, h, kRed, true);
+    SmartPtr<Image> thumb = solid(nullptr, 20, 20, Color(0, 0, 255, 255), true);
+    SmartPtr<SliderBase> s;
+    if (vertical)
+      s = new VSlider(empty, full, thumb, 1, 0, 255, 127);
+    else
+      s = new HSlider(empty, full, thumb, 1, 0, 255, 127);
+    s->setRange(8, 141);
+    // 8 + 127 * 133 / 255 = 74 filled pixels past the half thumb.
+    auto at = [&](int along) {
+      return uitest::rgba(vertical ? s->getImage()->getCanvasPixel(5, along) : s->getImage()->getCanvasPixel(along, 5));
+    };
+    EXPECT_EQ(at(10), uitest::rgba(kRed));
+    EXPECT_EQ(at(10 + 73), uitest::rgba(kRed));
+    EXPECT_EQ(at(10 + 74), uitest::rgba(kGrey));
+    EXPECT_EQ(at(10 + 99), uitest::rgba(kGrey));
+    EXPECT_EQ(at(10 + 100), uitest::rgba(halfGreen));
+    EXPECT_EQ(at(10 + 149), uitest::rgba(halfGreen));
+    EXPECT_EQ(at(165), uitest::rgba(Color(0, 0, 0, 0)));
+  }
+}
+
 }  // namespace
