@@ -2691,6 +2691,19 @@ void writeSounds(const fs::path& stage) {
     writeWav(stage / "audio" / ("item_found" + std::to_string(i) + ".wav"),
              tones({{900.0 + 60.0 * i, 0, 0.1}, {1400.0 + 60.0 * i, 0.08, 0.2}}, 0.35, 0.4), kRate);
   writeWav(stage / "audio" / "face_found.wav", tones({{330, 0, 0.2}, {494, 0.1, 0.3}}, 0.45, 0.4), kRate);
+  // Scene play's and puzzles' own sounds.
+  writeWav(stage / "audio" / "bees.wav", tones({{220, 0, 0.6}, {233, 0.05, 0.6}, {247, 0.1, 0.6}}, 0.8, 0.25), kRate);
+  writeWav(stage / "audio" / "chaos_loop.wav", tones({{110, 0, 1.0}, {165, 0.2, 0.8}, {98, 0.5, 0.5}}, 1.0, 0.3), kRate);
+  writeWav(stage / "audio" / "click_penalty.wav", tones({{180, 0, 0.25}, {140, 0.15, 0.3}}, 0.5, 0.4), kRate);
+  writeWav(stage / "audio" / "collect_object_inventory.wav", tones({{523, 0, 0.08}, {784, 0.07, 0.12}}, 0.25, 0.4), kRate);
+  writeWav(stage / "audio" / "correct.wav", tones({{660, 0, 0.1}, {990, 0.08, 0.15}}, 0.3, 0.4), kRate);
+  writeWav(stage / "audio" / "incorrect.wav", tones({{200, 0, 0.2}, {160, 0.1, 0.2}}, 0.35, 0.4), kRate);
+  writeWav(stage / "audio" / "wrong_click.wav", tones({{150, 0, 0.12}}, 0.15, 0.35), kRate);
+  writeWav(stage / "audio" / "evil_laugh.wav", tones({{300, 0, 0.15}, {260, 0.2, 0.15}, {220, 0.4, 0.2}}, 0.7, 0.35), kRate);
+  writeWav(stage / "audio" / "hm_sting_ho_complete.wav", tones({{523, 0, 0.2}, {659, 0.15, 0.2}, {784, 0.3, 0.4}}, 0.8, 0.4), kRate);
+  writeWav(stage / "audio" / "hm_sting_scene_complete.wav",
+           tones({{392, 0, 0.25}, {523, 0.2, 0.25}, {659, 0.4, 0.25}, {784, 0.6, 0.5}}, 1.2, 0.4), kRate);
+  writeWav(stage / "audio" / "st_reveal.wav", tones({{880, 0, 0.3}, {1320, 0.1, 0.3}}, 0.5, 0.3), kRate);
   writeWav(stage / "audio" / "hint_recharged.wav", tones({{659, 0, 0.1}, {880, 0.08, 0.1}, {1318, 0.16, 0.2}}, 0.4, 0.4), kRate);
   writeWav(stage / "audio" / "bell.wav", tones({{392, 0, 1.5}, {784, 0, 1.2}, {1176, 0, 0.8}}, 1.6, 0.35), kRate);
   writeWav(stage / "music" / "music_mainmenu.wav", tune({0, 3, 7, 10, 7, 3, 5, 8, 12, 8, 5, 2}, 220, 0.4), kRate);

@@ -237,7 +237,11 @@ TEST_F(ContentTest, PicturesHaveRealContent) {
 TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
   // Sounds and music, as WAV resources with a RIFF head.
   for (const char* sound : {"button_click", "pop_up_open", "pop_up_close", "vo_mara_01", "vo_elder_01", "vo_mara_02",
-                            "bell", "music_mainmenu", "music_map", "music_cinematic", "music_scene"}) {
+                            "bell", "music_mainmenu", "music_map", "music_cinematic", "music_scene",
+                            // the sounds scene play and the puzzles play by name
+                            "bees", "chaos_loop", "click_penalty", "collect_object_inventory", "evil_laugh",
+                            "face_found", "get_interactive_item", "hint_recharged", "hm_sting_ho_complete",
+                            "hm_sting_scene_complete", "st_reveal", "wrong_click", "correct", "incorrect"}) {
     SmartPtr<Qel::Resource> wav = app->getResource((std::string(sound) + ".wav").c_str());
     ASSERT_GT(wav->getSize(), 1000) << sound;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav->getData()), 4), "RIFF") << sound;
