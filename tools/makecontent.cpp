@@ -1725,6 +1725,44 @@ class Painter {
     }
   }
 
+  // The back room's things that start the framework puzzles: a boxed
+  // picture in pieces (the jigsaw), a tray of three balls (the placing) and
+  // a board of tiles turned askew (the grid rotate), on the top shelf.
+  void frameworkPuzzleItems() {
+    {
+      Canvas c(1024, 768);
+      const int x = 90, y = 120;
+      c.box(x, y + 10, 80, 70, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
+      const Rgba parts[] = {{120, 170, 220}, {90, 150, 80}, {230, 200, 90}, {200, 90, 80}};
+      for (int j = 0; j < 4; ++j)
+        c.box(x + 8 + 34 * (j % 2) + (j == 3 ? 6 : 0), y + 18 + 28 * (j / 2) - (j == 3 ? 4 : 0), 30, 24, 3, parts[j],
+              mix(parts[j], {0, 0, 0}, 0.3), {40, 30, 20}, 1);
+      saveTrimmed(c, "case1", "picturebox");
+    }
+    {
+      Canvas c(1024, 768);
+      const int x = 380, y = 130;
+      c.ellipse(x + 45, y + 56, 48, 16, {130, 95, 60});
+      const Rgba balls[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+      for (int j = 0; j < 3; ++j) c.disc(x + 17 + 28 * j, y + 40, 13, balls[j]);
+      saveTrimmed(c, "case1", "balltray");
+    }
+    {
+      Canvas c(1024, 768);
+      const int x = 700, y = 120;
+      c.box(x, y + 4, 84, 84, 6, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
+      for (int j = 0; j < 4; ++j) {
+        const int tx = x + 8 + 36 * (j % 2), ty = y + 12 + 36 * (j / 2);
+        c.box(tx, ty, 32, 32, 3, {200, 190, 210}, {160, 150, 170}, {60, 50, 60}, 1);
+        if (j % 2)
+          c.line(tx + 16, ty + 6, tx + 16, ty + 26, 4, {200, 70, 60});
+        else
+          c.line(tx + 6, ty + 16, tx + 26, ty + 16, 4, {200, 70, 60});
+      }
+      saveTrimmed(c, "case1", "turnboard");
+    }
+  }
+
   // The order, schedule, pipes and tile puzzles: their boards, pieces and
   // looks, and the room's things that start them.
   void orderAndTilePuzzles() {
@@ -2752,6 +2790,7 @@ int main(int argc, char** argv) {
       painter.placingPuzzles();
       painter.gamePuzzles();
       painter.frameworkPuzzles();
+      painter.frameworkPuzzleItems();
       painter.orderAndTilePuzzles();
       painter.clickPuzzles();
       painter.networkPuzzles();
