@@ -1708,12 +1708,13 @@ class Painter {
   // balls, a frame for the grid-rotate tiles.
   void frameworkPuzzles() {
     {
-      Canvas c(1024, 768);
-      c.vgradient(0, 0, 1024, 768, {50, 60, 50}, {24, 30, 24});
-      c.box(212, 134, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
-      c.text(m_fonts.get(28, true), "Put each ball in its ring", 512, 80, {250, 230, 170});
+      // The board only: it is drawn at the puzzle's offset, its rings
+      // at the spots.
+      Canvas c(600, 500);
+      c.box(0, 0, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
+      c.text(m_fonts.get(28, true), "Put each ball in its ring", 300, 462, {250, 230, 170});
       const Rgba rings[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
-      for (int s = 0; s < 3; ++s) c.ring(362 + 150 * s, 334, 38, 6, rings[s]);
+      for (int s = 0; s < 3; ++s) c.ring(150 + 150 * s, 200, 38, 6, rings[s]);
       save(c, "puzzles", "pz2_placing_bg");
     }
     {
