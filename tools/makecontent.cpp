@@ -1708,12 +1708,13 @@ class Painter {
   // balls, a frame for the grid-rotate tiles.
   void frameworkPuzzles() {
     {
-      Canvas c(1024, 768);
-      c.vgradient(0, 0, 1024, 768, {50, 60, 50}, {24, 30, 24});
-      c.box(212, 134, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
-      c.text(m_fonts.get(28, true), "Put each ball in its ring", 512, 80, {250, 230, 170});
+      // The board only: it is drawn at the puzzle's offset, its rings
+      // at the spots.
+      Canvas c(600, 500);
+      c.box(0, 0, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
+      c.text(m_fonts.get(28, true), "Put each ball in its ring", 300, 462, {250, 230, 170});
       const Rgba rings[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
-      for (int s = 0; s < 3; ++s) c.ring(362 + 150 * s, 334, 38, 6, rings[s]);
+      for (int s = 0; s < 3; ++s) c.ring(150 + 150 * s, 200, 38, 6, rings[s]);
       save(c, "puzzles", "pz2_placing_bg");
     }
     {
@@ -1722,6 +1723,44 @@ class Painter {
       c.box(412, 284, 200, 200, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
       c.text(m_fonts.get(28, true), "Turn the tiles upright", 512, 200, {250, 230, 170});
       save(c, "puzzles", "pz2_gridrotate_bg");
+    }
+  }
+
+  // The back room's things that start the framework puzzles: a boxed
+  // picture in pieces (the jigsaw), a tray of three balls (the placing) and
+  // a board of tiles turned askew (the grid rotate), on the top shelf.
+  void frameworkPuzzleItems() {
+    {
+      Canvas c(1024, 768);
+      const int x = 90, y = 120;
+      c.box(x, y + 10, 80, 70, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
+      const Rgba parts[] = {{120, 170, 220}, {90, 150, 80}, {230, 200, 90}, {200, 90, 80}};
+      for (int j = 0; j < 4; ++j)
+        c.box(x + 8 + 34 * (j % 2) + (j == 3 ? 6 : 0), y + 18 + 28 * (j / 2) - (j == 3 ? 4 : 0), 30, 24, 3, parts[j],
+              mix(parts[j], {0, 0, 0}, 0.3), {40, 30, 20}, 1);
+      saveTrimmed(c, "case1", "picturebox");
+    }
+    {
+      Canvas c(1024, 768);
+      const int x = 380, y = 130;
+      c.ellipse(x + 45, y + 56, 48, 16, {130, 95, 60});
+      const Rgba balls[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+      for (int j = 0; j < 3; ++j) c.disc(x + 17 + 28 * j, y + 40, 13, balls[j]);
+      saveTrimmed(c, "case1", "balltray");
+    }
+    {
+      Canvas c(1024, 768);
+      const int x = 700, y = 120;
+      c.box(x, y + 4, 84, 84, 6, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
+      for (int j = 0; j < 4; ++j) {
+        const int tx = x + 8 + 36 * (j % 2), ty = y + 12 + 36 * (j / 2);
+        c.box(tx, ty, 32, 32, 3, {200, 190, 210}, {160, 150, 170}, {60, 50, 60}, 1);
+        if (j % 2)
+          c.line(tx + 16, ty + 6, tx + 16, ty + 26, 4, {200, 70, 60});
+        else
+          c.line(tx + 6, ty + 16, tx + 26, ty + 16, 4, {200, 70, 60});
+      }
+      saveTrimmed(c, "case1", "turnboard");
     }
   }
 
@@ -2765,6 +2804,7 @@ int main(int argc, char** argv) {
       painter.placingPuzzles();
       painter.gamePuzzles();
       painter.frameworkPuzzles();
+      painter.frameworkPuzzleItems();
       painter.orderAndTilePuzzles();
       painter.clickPuzzles();
       painter.networkPuzzles();

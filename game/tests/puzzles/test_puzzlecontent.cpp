@@ -2,7 +2,8 @@
 // as "finishpainting" and the differences as "diffs" from the scene; one
 // is closed to solve later, the other solved by clicks, then the first
 // resumed and solved, and the scene goes on each time. The ring's outline
-// is closed, resumed and skipped; every classic puzzle of the room runs
+// is closed, resumed and skipped, and so are the framework's jigsaw,
+// placing and grid rotate; every classic puzzle of the room runs
 // with the game's customizer, is set aside and resumed, and its end
 // reaches the scene.
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
 #include "puzzles/pz2-outline.h"
+#include "puzzles/gridrotatemodule.h"
+#include "puzzles/jigsawmodule.h"
+#include "puzzles/pieceplacing.h"
 #include "qel2/error.h"
 #include "scene/scenemode.h"
 
@@ -203,6 +207,49 @@ TEST_F(PuzzleContentTest, TheOutlineIsClosedResumedAndSkipped) {
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("outline_done"));
   EXPECT_EQ(nullptr, host()->getSuspended("outline"));
+}
+
+// The framework's jigsaw, placing and grid rotate: each item starts its
+// kind with the game's decorator; closed, it waits under its kind, the item
+// resumes it, and its skip ends it with the item's condition.
+TEST_F(PuzzleContentTest, EveryTreePuzzleRunsFromItsItemAndReportsBack) {
+  using Is = std::function<bool(PuzzleListener*)>;
+  auto is = [](auto* typed) -> Is {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    return [](PuzzleListener* m) { return dynamic_cast<T*>(m) != nullptr; };
+  };
+  const struct {
+    const char* item;
+    const char* kind;
+    const char* condition;
+    Is isModule;
+  } puzzles[] = {
+      {"picturebox", "jigsaw2", "jigsaw2_done", is(static_cast<PzJigsaw*>(nullptr))},
+      {"balltray", "pieceplacing", "placing_done", is(static_cast<PzPiecePlacing*>(nullptr))},
+      {"turnboard", "gridrotate", "gridrotate2_done", is(static_cast<PzGridRotate*>(nullptr))},
+  };
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.item);
+    Puzzle* puzzle = use(p.item);
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_TRUE(p.isModule(host()->getModule(puzzle)));
+    auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle));
+    ASSERT_NE(decorator, nullptr);
+    click(decorator->getCloseButton()->getBounds().getCenter());
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_EQ(puzzle, host()->getSuspended(p.kind));
+    EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
+
+    ASSERT_EQ(puzzle, use(p.item));
+    run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 200);
+    ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
+    click(decorator->getSkipButton()->getBounds().getCenter());
+    run(3000);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+    EXPECT_EQ(nullptr, host()->getSuspended(p.kind));
+  }
 }
 
 // Each classic puzzle of the room: its type with the game's customizer;
