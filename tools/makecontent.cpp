@@ -781,7 +781,8 @@ class Painter {
     int x, y;
   };
   static constexpr Location kLocations[] = {
-      {"loc_bridge", "Old bridge", 300, 420}, {"loc_mill", "Water mill", 690, 300}, {"loc_room", "Back room", 830, 580}};
+      {"loc_bridge", "Old bridge", 300, 420}, {"loc_mill", "Water mill", 690, 300}, {"loc_room", "Back room", 830, 580},
+      {"loc_archive", "Archives", 170, 230}};
 
   void caseMap() {
     {
@@ -848,6 +849,15 @@ class Painter {
           c.polygon({{l.x + d + 0.0, l.y - 22.0 + d}, {l.x + 6.0 + d, l.y - 10.0 + d}, {l.x + d + 0.0, l.y + 2.0 + d},
                      {l.x - 6.0 + d, l.y - 10.0 + d}},
                     roof);
+        } else if (li == 3) {  // a bookcase lit by a lantern
+          c.box(l.x - 28 + d, l.y - 30 + d, 44, 60, 3, {90, 60, 40}, {70, 45, 30}, {40, 25, 15}, 2);
+          for (int row = 0; row < 3; ++row)
+            for (int b = 0; b < 5; ++b)
+              c.box(l.x - 24 + b * 8 + d, l.y - 26 + row * 19 + d, 6, 15, 1,
+                    b % 2 ? Rgba{60, 90, 150} : Rgba{150, 50, 50}, {40, 30, 30}, {30, 20, 15}, 1);
+          c.glow(l.x + 28 + d, l.y - 4 + d, 14, 14, {255, 220, 120, 200});
+          c.disc(l.x + 28 + d, l.y - 4 + d, 6, s == 2 ? Rgba{255, 250, 200} : Rgba{250, 210, 110});
+          c.ring(l.x + 28 + d, l.y - 4 + d, 9, 2, {70, 50, 30});
         } else {
           c.box(l.x - 24 + d, l.y - 8 + d, 48, 36, 3, {220, 200, 160}, {180, 160, 120}, {80, 60, 40}, 2);
           c.polygon({{l.x - 30.0 + d, l.y - 8.0 + d}, {l.x + d + 0.0, l.y - 34.0 + d}, {l.x + 30.0 + d, l.y - 8.0 + d}}, roof);

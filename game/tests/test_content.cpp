@@ -196,7 +196,7 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   for (const char* who : {"mara", "elder"})
     for (const char* mood : {"normal", "worried", "surprised"}) names.push_back(std::string(who) + "_" + mood);
   // Location buttons: the picture, pressed and highlighted.
-  for (const char* loc : {"loc_bridge", "loc_mill", "loc_room"})
+  for (const char* loc : {"loc_bridge", "loc_mill", "loc_room", "loc_archive"})
     for (const char* suffix : {"", "_p", "_h"}) names.push_back(std::string(loc) + suffix);
   for (const std::string& name : names) EXPECT_TRUE(app->imageExists(name.c_str())) << name;
 
@@ -444,13 +444,15 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
       EXPECT_TRUE(app->hasResource(line[2].c_str())) << line[2];
       if (line.size() > 6) {
         EXPECT_EQ(line.size(), 7u);
-        EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill" || line[5] == "Back room") << line[5];
+        EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill" || line[5] == "Back room" ||
+                    line[5] == "Archives")
+            << line[5];
         for (const char* suffix : {"", "_p", "_h"})
           EXPECT_TRUE(app->imageExists((line[6] + suffix).c_str())) << line[6] << suffix;
       }
     }
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho", "ho"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho", "ho", "ho"}));
 }
 
 // The puzzle tree: its head, pieces with states, actions and a fade, a
