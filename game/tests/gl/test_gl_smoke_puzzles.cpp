@@ -24,6 +24,12 @@ bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path) {
   return tool("xdotool mouseup 1");
 }
 
+// Is the pixel near the colour?
+bool near(const Picture& p, int x, int y, int r, int g, int b) {
+  const uint8_t* c = p.at(x, y);
+  return std::abs(c[0] - r) < 40 && std::abs(c[1] - g) < 40 && std::abs(c[2] - b) < 40;
+}
+
 TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
     GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
@@ -95,6 +101,7 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   ASSERT_TRUE(smoke.click(145, 510));
   ASSERT_TRUE(smoke.keepNext("pz_19_bells_resumed", screen, 20.0, false, 0.2));
   EXPECT_LT(difference(screen, turned), difference(screen, fresh));
+  EXPECT_TRUE(near(screen, 320, 390, 60, 90, 200));  // the first wheel shows 3
   // Each wheel to its own number: 3 -> 1, 3 -> 1 -> 2, 1 -> 2 -> 3.
   for (const int wheel : {0, 1, 1, 2, 2}) {
     ASSERT_TRUE(smoke.click(wheels[wheel].first, wheels[wheel].second));
@@ -102,6 +109,9 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   }
   // The solved picture fades in, then the puzzle ends by itself.
   ASSERT_TRUE(smoke.keepNext("pz_20_bells_solved", screen, 20.0, false, 0.02));
+  EXPECT_TRUE(near(screen, 320, 390, 200, 60, 60));  // 1
+  EXPECT_TRUE(near(screen, 482, 390, 60, 160, 70));  // 2
+  EXPECT_TRUE(near(screen, 644, 390, 60, 90, 200));  // 3
   ASSERT_TRUE(smoke.keepNext("pz_21_room_after_bells", screen, 30.0, false, 0.2)) << tail(smoke.log());
   EXPECT_LT(difference(screen, room), 0.1);
 
