@@ -1,0 +1,146 @@
+// Smoke test of the back room's puzzles in the built program (see smokekit.h):
+// the differences solved by clicks, the bell wheels closed, resumed and
+// solved, the ring's outline traced with drags.
+#include <cmath>
+
+#include "smokekit.h"
+
+using namespace smoke;
+
+namespace {
+
+std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+
+// Presses, drags in small steps and releases the left button.
+bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path) {
+  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (!tool("xdotool mousedown 1")) return false;
+  for (const auto& [x, y] : path) {
+    if (!smoke.move(x, y)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return tool("xdotool mouseup 1");
+}
+
+// Is the pixel near the colour?
+bool near(const Picture& p, int x, int y, int r, int g, int b) {
+  const uint8_t* c = p.at(x, y);
+  return std::abs(c[0] - r) < 40 && std::abs(c[1] - g) < 40 && std::abs(c[2] - b) < 40;
+}
+
+TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
+  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
+    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  TempHome home;
+  Picture screen;
+  Smoke smoke(home);
+  ASSERT_TRUE(smoke.start()) << smoke.log();
+  ASSERT_TRUE(smoke.findWindow());
+  passLogos(smoke, "pz_0");
+  ASSERT_TRUE(smoke.keepNext("pz_01_new_player", screen, 30.0));
+  ASSERT_TRUE(smoke.type("Ada"));
+  ASSERT_TRUE(smoke.click(465, 445));
+  ASSERT_TRUE(smoke.keepNext("pz_02_title", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 332));  // Play
+  ASSERT_TRUE(smoke.keepNext("pz_03_cutscene_timeline", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.keepNext("pz_04_cutscene_dialogue", screen, 20.0, false, 0.2));
+  for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
+    ASSERT_TRUE(smoke.click(940, 736));  // Next
+    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("pz_05_tutorial_question", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(442, 521));  // Yes
+  ASSERT_TRUE(smoke.keepNext("pz_06_first_tip", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 476));  // OK
+  ASSERT_TRUE(smoke.keepNext("pz_07_second_tip", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 526));  // OK
+  ASSERT_TRUE(smoke.keepNext("pz_08_location", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.keepNext("pz_09_case_map", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
+  ASSERT_TRUE(smoke.keepNext("pz_10_case_map_read", screen, 20.0, false, 0.02));
+  for (int tries = 0; tries < 3 && !smoke.logHas("Enter Scene: c01_puzzles.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(830, 580));
+    smoke.waitLog("Enter Scene: c01_puzzles.hos", 5.0);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_puzzles.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("pz_11_back_room", screen, 20.0, false, 0.2));
+  const Picture room = screen;
+
+  // The candle: the differences (the right half of the picture, at 112,50,
+  // has a flower, a bird and a lit window the left half lacks).
+  ASSERT_TRUE(smoke.click(263, 160));
+  ASSERT_TRUE(smoke.keepNext("pz_12_diffs", screen, 20.0, false, 0.2));
+  const std::pair<int, int> spots[] = {{112 + 560 + 20, 50 + 450 + 20}, {112 + 480 + 20, 50 + 120 + 20},
+                                       {112 + 620 + 20, 50 + 250 + 20}};
+  ASSERT_TRUE(smoke.click(spots[0].first, spots[0].second));
+  ASSERT_TRUE(smoke.keepNext("pz_13_diffs_flower", screen, 20.0, false, 0.0005));
+  ASSERT_TRUE(smoke.click(spots[1].first, spots[1].second));
+  ASSERT_TRUE(smoke.keepNext("pz_14_diffs_bird", screen, 20.0, false, 0.0005));
+  // The last one ends the puzzle: back in the room.
+  ASSERT_TRUE(smoke.click(spots[2].first, spots[2].second));
+  ASSERT_TRUE(smoke.keepNext("pz_15_room_after_diffs", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  EXPECT_LT(difference(screen, room), 0.1);
+
+  // The cup: the bell wheels. One turn of the first wheel, then the close
+  // button puts the puzzle aside.
+  ASSERT_TRUE(smoke.click(145, 510));
+  ASSERT_TRUE(smoke.keepNext("pz_16_bells", screen, 20.0, false, 0.2));
+  const Picture fresh = screen;
+  const std::pair<int, int> wheels[] = {{350, 390}, {512, 390}, {674, 390}};
+  ASSERT_TRUE(smoke.click(wheels[0].first, wheels[0].second));
+  ASSERT_TRUE(smoke.keepNext("pz_17_bells_turned", screen, 20.0, false, 0.002));
+  const Picture turned = screen;
+  ASSERT_TRUE(smoke.click(895, 46));  // the decorator's close button
+  ASSERT_TRUE(smoke.keepNext("pz_18_room_bells_closed", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  EXPECT_LT(difference(screen, room), 0.1);
+  // Started again, the wheels are as they were left.
+  ASSERT_TRUE(smoke.click(145, 510));
+  ASSERT_TRUE(smoke.keepNext("pz_19_bells_resumed", screen, 20.0, false, 0.2));
+  EXPECT_LT(difference(screen, turned), difference(screen, fresh));
+  EXPECT_TRUE(near(screen, 320, 390, 60, 90, 200));  // the first wheel shows 3
+  // Each wheel to its own number: 3 -> 1, 3 -> 1 -> 2, 1 -> 2 -> 3.
+  for (const int wheel : {0, 1, 1, 2, 2}) {
+    ASSERT_TRUE(smoke.click(wheels[wheel].first, wheels[wheel].second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+  // The solved picture fades in, then the puzzle ends by itself.
+  ASSERT_TRUE(smoke.keepNext("pz_20_bells_solved", screen, 20.0, false, 0.02));
+  EXPECT_TRUE(near(screen, 320, 390, 200, 60, 60));  // 1
+  EXPECT_TRUE(near(screen, 482, 390, 60, 160, 70));  // 2
+  EXPECT_TRUE(near(screen, 644, 390, 60, 90, 200));  // 3
+  ASSERT_TRUE(smoke.keepNext("pz_21_room_after_bells", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  EXPECT_LT(difference(screen, room), 0.1);
+
+  // The brooch: the ring's outline, traced round once with the button held.
+  ASSERT_TRUE(smoke.click(486, 506));
+  ASSERT_TRUE(smoke.keepNext("pz_22_outline", screen, 20.0, false, 0.2));
+  std::vector<std::pair<int, int>> path;
+  for (int degrees = -45; degrees <= 315; degrees += 3) {  // ends where it began
+    const double a = degrees * 3.14159265 / 180.0;
+    path.emplace_back(512 + static_cast<int>(std::lround(140 * std::cos(a))),
+                      400 + static_cast<int>(std::lround(140 * std::sin(a))));
+  }
+  // (A stroke the puzzle does not take, e.g. while it still settles, is
+  // wiped: it is traced again.)
+  bool back = false;
+  for (int tries = 0; tries < 3 && !back; ++tries) {
+    ASSERT_TRUE(drag(smoke, path));
+    back = Smoke::waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 15.0);
+  }
+  ASSERT_TRUE(back) << tail(smoke.log());
+  // Traced, the puzzle ends: back in the room.
+  ASSERT_TRUE(smoke.keepNext("pz_23_room_after_outline", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  EXPECT_LT(difference(screen, room), 0.1);
+
+  // Leaving for the map saves the room.
+  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_puzzles.hos", 20.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("pz_24_case_map", screen, 20.0, false, 0.2));
+  quitWithYes(smoke, "pz_25_quit_question");
+}
+
+}  // namespace
