@@ -1141,13 +1141,6 @@ class Painter {
         for (int x = 0; x < 48; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
       save(placed, "case1", std::string(it.name) + "_p");
     }
-    {
-      Canvas c(1044, 786);
-      c.box(0, 0, 1044, 786, 30, {90, 70, 50}, {60, 45, 30}, {200, 160, 90}, 6);
-      for (int y = 60; y < 726; ++y)
-        for (int x = 60; x < 984; ++x) c.at(x, y) = 0;
-      save(c, "common", "interface_zoomin_frame");
-    }
     const char* closeNames[] = {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
                                 "interface_zoomin_close_highlight"};
     for (int s = 0; s < 3; ++s) {
@@ -1201,7 +1194,8 @@ class Painter {
     }
   }
 
-  // The game's puzzle dressing (frame, close button, disabled skip) and
+  // The game's puzzle and close-up dressing (the frame drawn at (-10, -18)
+  // round the screen, close button, disabled skip) and
   // the sample differences puzzle: one scene twice, its differences as
   // pieces over the right half, and the ring of a found one.
   void gamePuzzles() {
@@ -1489,11 +1483,7 @@ class Painter {
       save(nail, "case1", "nail");
     }
     {
-      // The close-up's frame (drawn at (-10, -18)) around the picture, and
-      // its close button.
-      Canvas frame(1044, 786);
-      frame.box(200 + 10, 172 + 18, 624, 424, 14, {0, 0, 0, 0}, {0, 0, 0, 0}, {200, 170, 110}, 12);
-      saveTrimmed(frame, "case1", "interface_zoomin_frame");
+      // The close-up's close button (the frame is the one puzzles have too).
       const char* states[] = {"normal", "pressed", "highlight"};
       for (int s = 0; s < 3; ++s) {
         Canvas close(40, 40);
