@@ -112,4 +112,65 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMap) {
   quitWithYes(smoke, "scene_c4_quit_question");
 }
 
+TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
+  if (!toolsThere()) GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  TempHome home;
+  Picture screen;
+  Smoke smoke(home);
+  ASSERT_TRUE(smoke.start()) << smoke.log();
+  ASSERT_TRUE(smoke.findWindow());
+  intoTheBridge(smoke, "mill_a");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.keepNext("mill_b1_case_map", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
+  ASSERT_TRUE(smoke.keepNext("mill_b2_case_map_read", screen, 20.0, false, 0.02));
+  for (int tries = 0; tries < 3 && !smoke.logHas("Enter Scene: c01_02a.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(690, 300));
+    smoke.waitLog("Enter Scene: c01_02a.hos", 5.0);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_02a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("mill_c1_mill", screen, 20.0, false, 0.2));
+  const Picture fresh = screen;
+  ASSERT_TRUE(smoke.click(211, 556));  // the cup
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.move(600, 120));  // the pointer off the cup's place
+  ASSERT_TRUE(smoke.keepNext("mill_c2_cup_found", screen, 20.0, false, 0.002));
+  const Picture cupFound = screen;
+  // The cup is gone from its place.
+  EXPECT_GT(boxDifference(fresh, cupFound, 195, 535, 230, 575), 0.3);
+  // The cupboard opens its close-up over the mill; its close button closes it.
+  ASSERT_TRUE(smoke.click(525, 300));
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02b.hos", 10.0)) << tail(smoke.log());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.keepNext("mill_c3_cupboard", screen, 20.0, false, 0.02));
+  EXPECT_GT(difference(screen, cupFound), 0.2);
+  ASSERT_TRUE(smoke.click(894, 45));  // the close button
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.keepNext("mill_c4_cupboard_closed", screen, 20.0, false, 0.02));
+  EXPECT_LT(difference(screen, cupFound), 0.05);  // (leaves blow by in the wind)
+  // Escape opens the in-game menu; "Save & exit" keeps the mill and leaves
+  // to the title screen, whose Play opens the map.
+  ASSERT_TRUE(smoke.key("Escape"));
+  ASSERT_TRUE(smoke.keepNext("mill_d1_menu", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 452));  // Save & exit
+  ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_02a.hos", 10.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("mill_d2_title", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(512, 332));  // Play
+  ASSERT_TRUE(smoke.keepNext("mill_d3_case_map", screen, 20.0, false, 0.2));
+  // Entered again, the mill is restored as it was left: the cup stays found.
+  for (int tries = 0; tries < 3 && !smoke.logHas("Load Scene: c01_02a.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(690, 300));
+    smoke.waitLog("Load Scene: c01_02a.hos", 5.0);
+  }
+  ASSERT_TRUE(smoke.logHas("Load Scene: c01_02a.hos")) << tail(smoke.log());
+  EXPECT_EQ(count(smoke, "Enter Scene: c01_02a.hos"), 1);
+  ASSERT_TRUE(smoke.keepNext("mill_d4_mill_again", screen, 20.0, false, 0.2));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(smoke.grab(screen));
+  EXPECT_LT(boxDifference(cupFound, screen, 195, 535, 230, 575), 0.05);
+  EXPECT_GT(boxDifference(fresh, screen, 195, 535, 230, 575), 0.3);
+  quitWithYes(smoke, "mill_d5_quit_question");
+}
+
 }  // namespace
