@@ -1,7 +1,8 @@
 // Smoke tests of scene play in the built program (see smokekit.h): items
 // found by clicks strike the task list, the list stays struck after a visit
-// to the case map; a close-up opens and closes; the in-game menu saves and
-// leaves, and the location comes back as it was left.
+// to the case map, and the completed bridge leaves the map; a close-up
+// opens and closes; the in-game menu saves and leaves, and the location
+// comes back as it was left.
 #include "smokekit.h"
 
 using namespace smoke;
@@ -61,7 +62,7 @@ int count(const Smoke& smoke, const std::string& line) {
 
 bool toolsThere() { return tool("command -v xdotool") && tool("command -v xwd") && tool("command -v convert"); }
 
-TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMap) {
+TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAndTheBridgeCompletes) {
   if (!toolsThere()) GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
   TempHome home;
   Picture screen;
@@ -109,7 +110,22 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMap) {
   // and are struck alike on return.
   EXPECT_GT(taskListDifference(struck, open), 0.02);
   EXPECT_LT(taskListDifference(struck, screen), 0.005);
-  quitWithYes(smoke, "scene_c4_quit_question");
+  // The rope from the boat tied to the post is the last thing to do: the
+  // bridge is completed and fades back to the map, which shows it as done.
+  const Picture mapBefore = smoke.kept()[smoke.kept().size() - 2];
+  ASSERT_TRUE(smoke.click(600, 480));
+  ASSERT_TRUE(smoke.keepNext("scene_d1_rope_in_bar", screen, 20.0, false, 0.002));
+  ASSERT_TRUE(smoke.move(232, 722));  // the bar slides back under the pointer
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
+  ASSERT_TRUE(smoke.click(893, 480));
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a.hos - completed", 20.0)) << tail(smoke.log());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.keepNext("scene_d2_case_map_done", screen, 20.0, false, 0.2));
+  // The same map, its bridge button changed.
+  EXPECT_LT(difference(mapBefore, screen), 0.05);
+  EXPECT_GT(boxDifference(mapBefore, screen, 240, 360, 360, 480), 0.3);
+  quitWithYes(smoke, "scene_d3_quit_question");
 }
 
 TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
