@@ -78,9 +78,14 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   ASSERT_TRUE(smoke.click(300, 632));
   std::this_thread::sleep_for(std::chrono::seconds(4));
   ASSERT_TRUE(smoke.keepNext("scene_b1_key_dialogue", screen, 20.0, false, 0.02)) << tail(smoke.log());
-  ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  ASSERT_TRUE(smoke.keepNext("scene_b2_key_found", screen, 20.0, false, 0.02)) << tail(smoke.log());
+  // (Under load the dialogue may still be opening: the click is repeated.)
+  bool closed = false;
+  for (int tries = 0; tries < 4 && !closed; ++tries) {
+    ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    closed = smoke.keepNext("scene_b2_key_found", screen, 8.0, false, 0.02);
+  }
+  ASSERT_TRUE(closed) << tail(smoke.log());
   ASSERT_TRUE(smoke.click(732, 370));  // the bell
   std::this_thread::sleep_for(std::chrono::seconds(4));
   ASSERT_TRUE(smoke.keepNext("scene_b3_bell_found", screen, 20.0, false, 0.002)) << tail(smoke.log());
