@@ -1,0 +1,197 @@
+// Smoke tests of scene play in the built program (see smokekit.h): items
+// found by clicks strike the task list, the list stays struck after a visit
+// to the case map, and the completed bridge leaves the map; a close-up
+// opens and closes; the in-game menu saves and leaves, and the location
+// comes back as it was left.
+#include "smokekit.h"
+
+using namespace smoke;
+
+namespace {
+
+// Share of clearly changed pixels inside a box of two pictures.
+double boxDifference(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+  if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1.0;
+  size_t changed = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) {
+      const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+      if (std::abs(p[0] - q[0]) > 24 || std::abs(p[1] - q[1]) > 24 || std::abs(p[2] - q[2]) > 24) ++changed;
+    }
+  return double(changed) / double(all);
+}
+
+// The task list along the bottom of the screen, between the HUD's buttons.
+double taskListDifference(const Picture& a, const Picture& b) { return boxDifference(a, b, 150, 690, 880, 768); }
+
+std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+
+// A new player named Ada plays the push stage into the first location,
+// answers the tutorial question and reads its two tips.
+void intoTheBridge(Smoke& smoke, const std::string& prefix) {
+  Picture screen;
+  passLogos(smoke, prefix + "0");
+  ASSERT_TRUE(smoke.keepNext(prefix + "1_new_player", screen, 30.0));
+  ASSERT_TRUE(smoke.type("Ada"));
+  ASSERT_TRUE(smoke.click(465, 445));
+  ASSERT_TRUE(smoke.keepNext(prefix + "2_title_greeting", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 332));  // Play
+  ASSERT_TRUE(smoke.keepNext(prefix + "3_cutscene_timeline", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.keepNext(prefix + "4_cutscene_dialogue", screen, 20.0, false, 0.2));
+  for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
+    ASSERT_TRUE(smoke.click(940, 736));  // Next
+    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext(prefix + "5_tutorial_question", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(442, 521));  // Yes
+  ASSERT_TRUE(smoke.keepNext(prefix + "6_first_tip", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 476));  // OK
+  ASSERT_TRUE(smoke.keepNext(prefix + "7_second_tip", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 526));  // OK
+  ASSERT_TRUE(smoke.keepNext(prefix + "8_location", screen, 20.0, false, 0.02));
+}
+
+// How often the log has a line.
+int count(const Smoke& smoke, const std::string& line) {
+  const std::string text = smoke.log();
+  int n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+bool toolsThere() { return tool("command -v xdotool") && tool("command -v xwd") && tool("command -v convert"); }
+
+TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAndTheBridgeCompletes) {
+  if (!toolsThere()) GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  TempHome home;
+  Picture screen;
+  Smoke smoke(home);
+  ASSERT_TRUE(smoke.start()) << smoke.log();
+  ASSERT_TRUE(smoke.findWindow());
+  intoTheBridge(smoke, "scene_a");
+  if (HasFatalFailure()) return;
+  const Picture open = smoke.previous();
+  // The key opens its found dialogue, closed with a click on it; the bell
+  // completes the bridge's group and strikes the task line; the feather
+  // shows its pop-up, closed with a click.
+  ASSERT_TRUE(smoke.click(300, 632));
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.keepNext("scene_b1_key_dialogue", screen, 20.0, false, 0.02)) << tail(smoke.log());
+  // (Under load the dialogue may still be opening: the click is repeated.)
+  bool closed = false;
+  for (int tries = 0; tries < 4 && !closed; ++tries) {
+    ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    closed = smoke.keepNext("scene_b2_key_found", screen, 8.0, false, 0.02);
+  }
+  ASSERT_TRUE(closed) << tail(smoke.log());
+  ASSERT_TRUE(smoke.click(732, 370));  // the bell
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.keepNext("scene_b3_bell_found", screen, 20.0, false, 0.002)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.click(552, 672));  // the feather
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.keepNext("scene_b4_feather_popup", screen, 20.0, false, 0.002)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.click(512, 384));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.keepNext("scene_b5_feather_found", screen, 20.0, false, 0.002)) << tail(smoke.log());
+  const Picture struck = screen;
+  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.keepNext("scene_c1_case_map", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
+  ASSERT_TRUE(smoke.keepNext("scene_c2_case_map_read", screen, 20.0, false, 0.02));
+  // Back to the bridge: its button on the map (taking clicks once shown).
+  // The location is restored as it was left, not entered afresh.
+  for (int tries = 0; tries < 3 && !smoke.logHas("Load Scene: c01_01a.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(300, 420));
+    smoke.waitLog("Load Scene: c01_01a.hos", 5.0);
+  }
+  ASSERT_TRUE(smoke.logHas("Load Scene: c01_01a.hos")) << tail(smoke.log());
+  EXPECT_EQ(count(smoke, "Enter Scene: c01_01a.hos"), 1);
+  ASSERT_TRUE(smoke.keepNext("scene_c3_bridge_again", screen, 20.0, false, 0.2));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(smoke.grab(screen));
+  // The three labels were struck (about 5 % of the list's pixels changed)
+  // and are struck alike on return.
+  EXPECT_GT(taskListDifference(struck, open), 0.02);
+  EXPECT_LT(taskListDifference(struck, screen), 0.005);
+  // The rope from the boat tied to the post is the last thing to do: the
+  // bridge is completed and fades back to the map, which shows it as done.
+  const Picture mapBefore = smoke.kept()[smoke.kept().size() - 2];
+  ASSERT_TRUE(smoke.click(600, 480));
+  ASSERT_TRUE(smoke.keepNext("scene_d1_rope_in_bar", screen, 20.0, false, 0.002));
+  ASSERT_TRUE(smoke.move(232, 722));  // the bar slides back under the pointer
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
+  ASSERT_TRUE(smoke.click(893, 480));
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a.hos - completed", 20.0)) << tail(smoke.log());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.keepNext("scene_d2_case_map_done", screen, 20.0, false, 0.2));
+  // The same map, its bridge button changed.
+  EXPECT_LT(difference(mapBefore, screen), 0.05);
+  EXPECT_GT(boxDifference(mapBefore, screen, 240, 360, 360, 480), 0.3);
+  quitWithYes(smoke, "scene_d3_quit_question");
+}
+
+TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
+  if (!toolsThere()) GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  TempHome home;
+  Picture screen;
+  Smoke smoke(home);
+  ASSERT_TRUE(smoke.start()) << smoke.log();
+  ASSERT_TRUE(smoke.findWindow());
+  intoTheBridge(smoke, "mill_a");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.keepNext("mill_b1_case_map", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
+  ASSERT_TRUE(smoke.keepNext("mill_b2_case_map_read", screen, 20.0, false, 0.02));
+  for (int tries = 0; tries < 3 && !smoke.logHas("Enter Scene: c01_02a.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(690, 300));
+    smoke.waitLog("Enter Scene: c01_02a.hos", 5.0);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_02a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("mill_c1_mill", screen, 20.0, false, 0.2));
+  const Picture fresh = screen;
+  ASSERT_TRUE(smoke.click(211, 556));  // the cup
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.move(600, 120));  // the pointer off the cup's place
+  ASSERT_TRUE(smoke.keepNext("mill_c2_cup_found", screen, 20.0, false, 0.002));
+  const Picture cupFound = screen;
+  // The cup is gone from its place.
+  EXPECT_GT(boxDifference(fresh, cupFound, 195, 535, 230, 575), 0.3);
+  // The cupboard opens its close-up over the mill; its close button closes it.
+  ASSERT_TRUE(smoke.click(525, 300));
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02b.hos", 10.0)) << tail(smoke.log());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.keepNext("mill_c3_cupboard", screen, 20.0, false, 0.02));
+  EXPECT_GT(difference(screen, cupFound), 0.2);
+  ASSERT_TRUE(smoke.click(894, 45));  // the close button
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.keepNext("mill_c4_cupboard_closed", screen, 20.0, false, 0.02));
+  EXPECT_LT(difference(screen, cupFound), 0.05);  // (leaves blow by in the wind)
+  // Escape opens the in-game menu; "Save & exit" keeps the mill and leaves
+  // to the title screen, whose Play opens the map.
+  ASSERT_TRUE(smoke.key("Escape"));
+  ASSERT_TRUE(smoke.keepNext("mill_d1_menu", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 452));  // Save & exit
+  ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_02a.hos", 10.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("mill_d2_title", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.click(512, 332));  // Play
+  ASSERT_TRUE(smoke.keepNext("mill_d3_case_map", screen, 20.0, false, 0.2));
+  // Entered again, the mill is restored as it was left: the cup stays found.
+  for (int tries = 0; tries < 3 && !smoke.logHas("Load Scene: c01_02a.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(690, 300));
+    smoke.waitLog("Load Scene: c01_02a.hos", 5.0);
+  }
+  ASSERT_TRUE(smoke.logHas("Load Scene: c01_02a.hos")) << tail(smoke.log());
+  EXPECT_EQ(count(smoke, "Enter Scene: c01_02a.hos"), 1);
+  ASSERT_TRUE(smoke.keepNext("mill_d4_mill_again", screen, 20.0, false, 0.2));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(smoke.grab(screen));
+  EXPECT_LT(boxDifference(cupFound, screen, 195, 535, 230, 575), 0.05);
+  EXPECT_GT(boxDifference(fresh, screen, 195, 535, 230, 575), 0.3);
+  quitWithYes(smoke, "mill_d5_quit_question");
+}
+
+}  // namespace
