@@ -16,7 +16,7 @@
 #include "enginekit.h"
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
-#include "puzzles/pieceplacing.h"
+#include "puzzles/placingmodule.h"
 #include "puzzles/treereader.h"
 #include "qel2/error.h"
 #include "testing/fakeplatform.h"

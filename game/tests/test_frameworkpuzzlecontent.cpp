@@ -13,7 +13,7 @@
 #include "platform/sdlttffont.h"
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
-#include "puzzles/pieceplacing.h"
+#include "puzzles/placingmodule.h"
 #include "puzzles/puzzlephases.h"
 #include "qel2/error.h"
 

@@ -5,7 +5,7 @@
 
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
-#include "puzzles/pieceplacing.h"
+#include "puzzles/placingmodule.h"
 
 #include "classic/pz-swapsort.h"
 #include "puzzlehostkit.h"

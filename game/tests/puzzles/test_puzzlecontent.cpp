@@ -51,7 +51,7 @@
 #include "puzzles/pz2-outline.h"
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
-#include "puzzles/pieceplacing.h"
+#include "puzzles/placingmodule.h"
 #include "qel2/error.h"
 #include "scene/scenemode.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "moduletestkit.h"
-#include "puzzles/pieceplacing.h"
+#include "puzzles/placingmodule.h"
 
 namespace {
 

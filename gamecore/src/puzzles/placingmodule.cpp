@@ -1,4 +1,4 @@
-#include "puzzles/pieceplacing.h"
+#include "puzzles/placingmodule.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "puzzles/hmpiececommands.h"
+#include "puzzles/hmpuzzlecommands.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "hmdialog.h"
 #include "puzzlehostkit.h"
-#include "puzzles/hmpiececommands.h"
+#include "puzzles/hmpuzzlecommands.h"
 #include "puzzles/treereader.h"
 
 using namespace puzzlehost;
