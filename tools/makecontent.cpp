@@ -1764,6 +1764,19 @@ class Painter {
     }
   }
 
+  // The back room's door, high on the wall between the shelves and the
+  // wheel: it lets the player out once the room's puzzles are done.
+  void roomDoor() {
+    Canvas c(1024, 768);
+    const int x = 482, y = 8;
+    c.box(x, y, 62, 104, 6, {120, 80, 45}, {85, 55, 30}, {45, 30, 15}, 4);
+    for (int j = 0; j < 2; ++j) c.box(x + 10, y + 12 + 46 * j, 42, 36, 3, {140, 95, 55}, {105, 70, 40}, {60, 40, 20}, 2);
+    c.line(x + 4, y + 30, x + 58, y + 30, 5, {70, 70, 80});
+    c.line(x + 4, y + 78, x + 58, y + 78, 5, {70, 70, 80});
+    c.disc(x + 50, y + 56, 5, {230, 200, 90});
+    saveTrimmed(c, "case1", "roomdoor");
+  }
+
   // The order, schedule, pipes and tile puzzles: their boards, pieces and
   // looks, and the room's things that start them.
   void orderAndTilePuzzles() {
@@ -2806,6 +2819,7 @@ int main(int argc, char** argv) {
       painter.frameworkPuzzles();
       painter.frameworkPuzzleItems();
       painter.orderAndTilePuzzles();
+      painter.roomDoor();
       painter.clickPuzzles();
       painter.networkPuzzles();
       painter.controlPuzzles();

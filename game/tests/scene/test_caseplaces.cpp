@@ -1,0 +1,175 @@
+// The sample case's places from the built packs: the mill, the archives and
+// the back room complete once their play is done, whatever comes last.
+#include <gtest/gtest.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "hmprofile.h"
+#include "platform/sdlttffont.h"
+#include "qel2/error.h"
+#include "scene/scenemode.h"
+#include "temphome.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Beneath : public GameMode {};
+
+class Place : public SceneMode {
+ public:
+  explicit Place(const char* file) : SceneMode(file) {}
+  using HiddenObjectCore::m_lConditions;
+};
+
+class CasePlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new gametest::TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
+    fresh();
+    app->pushMode(new Beneath());
+  }
+  // A new player: every place as yet unplayed; a fresh log.
+  void fresh() {
+    setCurrentProfile(nullptr);
+    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
+    HMProfile* profile = store->createProfile("Ann");
+    profile->setCurrentCase(profile->getCases()[1]);
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
+    setCurrentProfile(profile);
+    closeLogFile();
+    fs::remove(home / "test.log");
+    openLogPath((home / "test.log").c_str());
+  }
+  void TearDown() override {
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+  Place* enter(const char* file) {
+    auto* scene = new Place(file);
+    try {
+      app->pushMode(scene);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << file << ": " << e.getMessage();
+    }
+    return scene;
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) app->update(0.02f);
+  }
+  void act(Place* scene, const char* item, const char* action = "click", const char* held = nullptr) {
+    try {
+      scene->queueItemAction(scene->getItem(item), action, held ? scene->getItem(held) : SmartPtr<HOItem>());
+      scene->processCommands();
+      steps(100);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << item << ": " << e.getMessage();
+    }
+  }
+  bool completed(const char* file) const {
+    const std::string line = std::string("Close Scene: ") + file + " - completed";
+    return TempHome::read(home / "test.log").find(line) != std::string::npos;
+  }
+
+  TempHome home;
+  gametest::TestHMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  fs::path m_old;
+};
+
+// The mill's three things and the oiled wheel, with each of them last.
+TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
+  for (const char* last : {"cup", "coin", "candle", "wheel"}) {
+    SCOPED_TRACE(last);
+    try {
+    fresh();
+    Place* mill = enter("c01_02a.hos");
+    auto doThing = [&](const std::string& name) {
+      if (name == "wheel") {
+        mill->cmdAddToInventory("oilcan");
+        act(mill, "wheel", "usedwith", "oilcan");
+      } else {
+        act(mill, name.c_str());
+      }
+    };
+    for (const char* thing : {"cup", "coin", "candle", "wheel"})
+      if (std::string(thing) != last) doThing(thing);
+    EXPECT_FALSE(completed("c01_02a.hos"));
+    doThing(last);
+    EXPECT_TRUE(completed("c01_02a.hos"));
+    for (const char* c : {"cupfound", "coinfound", "candlefound", "wheeloiled"})
+      EXPECT_TRUE(mill->m_lConditions.containsValue(c)) << c;
+    steps(200);
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+  }
+}
+
+TEST_F(CasePlacesTest, TheArchivesCompleteWithTheirSecondFind) {
+  for (const bool bookFirst : {true, false}) {
+    fresh();
+    Place* archives = enter("c01_04c.hos");
+    act(archives, bookFirst ? "book" : "scroll");
+    EXPECT_FALSE(completed("c01_04c.hos"));
+    act(archives, bookFirst ? "scroll" : "book");
+    EXPECT_TRUE(completed("c01_04c.hos")) << bookFirst;
+    steps(200);
+  }
+}
+
+// The back room's door opens once one puzzle of each kind is done; it stays
+// shut while any kind is missing.
+TEST_F(CasePlacesTest, TheBackRoomsDoorOpensOnceAPuzzleOfEachKindIsDone) {
+  const std::vector<std::string> road = {"diffs_done",   "placing_done",   "outline_done", "gridrotate2_done",
+                                         "removeinorder_done", "jigsawstrip_done", "simon_done", "swapsort_done",
+                                         "pipes_done",   "lock_done",      "news_done",    "gears_done"};
+  Place* room = enter("c01_puzzles.hos");
+  for (size_t missing = 0; missing < road.size(); ++missing) {
+    room->m_lConditions.clear();
+    for (size_t i = 0; i < road.size(); ++i)
+      if (i != missing) room->m_lConditions.add(road[i].c_str());
+    act(room, "roomdoor");
+    ASSERT_FALSE(completed("c01_puzzles.hos")) << road[missing];
+  }
+  room->m_lConditions.add(road.back().c_str());
+  act(room, "roomdoor");
+  EXPECT_TRUE(completed("c01_puzzles.hos"));
+  steps(200);
+}
+
+}  // namespace
