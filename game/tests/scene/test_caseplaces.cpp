@@ -115,7 +115,6 @@ class CasePlacesTest : public ::testing::Test {
 TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
   for (const char* last : {"cup", "coin", "candle", "wheel"}) {
     SCOPED_TRACE(last);
-    try {
     fresh();
     Place* mill = enter("c01_02a.hos");
     auto doThing = [&](const std::string& name) {
@@ -134,9 +133,6 @@ TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
     for (const char* c : {"cupfound", "coinfound", "candlefound", "wheeloiled"})
       EXPECT_TRUE(mill->m_lConditions.containsValue(c)) << c;
     steps(200);
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << e.getMessage();
-    }
   }
 }
 
