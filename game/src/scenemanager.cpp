@@ -474,6 +474,7 @@ void SceneManager::advanceStage() {
   }
   c->setState(Case::COMPLETED);
   saveProgress();
+  logPrintf("P: Case %d completed\n", profile()->getCaseNumber());
   if (!m_pCaseEndTimer) {
     m_pCaseEndTimer = new Timer(CASE_END_DELAY, 0);
     m_pCaseEndTimer->setCallback(this, ID_CASE_END, 0);

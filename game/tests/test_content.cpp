@@ -322,21 +322,26 @@ TEST_F(ContentTest, TheSampleClassicPuzzlesStartFromTheirScripts) {
   }
 }
 
-TEST_F(ContentTest, TheTimelineCutscenePlaysToItsEnd) {
-  CallbackRecorder target;
-  HMCutscenePlayer* player = new HMCutscenePlayer("c01_00_village.xml");
-  player->setCallback(&target, 3, 4);
-  app->pushMode(player);
-  EXPECT_STREQ(app->getString("CS_TITLE"), "Brightwell, at dusk");
-  // Six seconds long; its control timeline ends it at 5.8 s.
-  int frames = 0;
-  while (frames < 100 && player->getState() != GameMode::STATE_ENDED) {
-    steps(1, 0.1f);
-    ++frames;
+// The opening and the ending.
+TEST_F(ContentTest, TheTimelineCutscenesPlayToTheirEnd) {
+  for (const char* movie : {"c01_00_village.xml", "c01_99_ending.xml"}) {
+    SCOPED_TRACE(movie);
+    CallbackRecorder target;
+    HMCutscenePlayer* player = new HMCutscenePlayer(movie);
+    player->setCallback(&target, 3, 4);
+    app->pushMode(player);
+    // Six seconds long; its control timeline ends it at 5.8 s.
+    int frames = 0;
+    while (frames < 100 && player->getState() != GameMode::STATE_ENDED) {
+      steps(1, 0.1f);
+      ++frames;
+    }
+    EXPECT_GE(frames, 55) << TempHome::read(m_log);
+    EXPECT_LE(frames, 62);
+    EXPECT_EQ(target.ids.size(), 1u);
   }
-  EXPECT_GE(frames, 55) << TempHome::read(m_log);
-  EXPECT_LE(frames, 62);
-  EXPECT_EQ(target.ids.size(), 1u);
+  EXPECT_STREQ(app->getString("CS_TITLE"), "Brightwell, at dusk");
+  EXPECT_STREQ(app->getString("CS_END_QUIET"), "Brightwell sleeps quietly again.");
 }
 
 TEST_F(ContentTest, TheDialogueCutsceneShowsItsVoicedLinesToTheEnd) {
@@ -428,8 +433,8 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
     }
   }
   EXPECT_EQ(pages, 2);
-  // The map script: a push stage with the two cutscenes, then a stage with
-  // the three hidden-object scenes and their location buttons.
+  // The map script: a push stage with the two cutscenes, a stage with the
+  // four places and their location buttons, and the ending's push stage.
   std::vector<std::string> kinds;
   for (const auto& line : readLineScript("c01_map.txt")) {
     std::string keyword = Qel::String(line[0].c_str()).lower().getChars();
@@ -452,7 +457,8 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
       }
     }
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho", "ho", "ho"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho", "ho", "ho",
+                                              "stagepush", "cinematic"}));
 }
 
 // The puzzle tree: its head, pieces with states, actions and a fade, a
