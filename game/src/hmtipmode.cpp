@@ -5,6 +5,7 @@
 #include "anim/animsprite.h"
 #include "anim/appearancecontrollers.h"
 #include "anim/effectcontrollers.h"
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "graphics/image.h"
 #include "hmprofile.h"
@@ -86,7 +87,13 @@ void HMTipMode::onBeginMode() {
 
   growIn();
 
-  if (m_pData->showOkButton) m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + 122, 2);
+  if (m_pData->showOkButton) {
+    m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + 122, 2);
+    logPrintf("P: Tip shown, OK at %d,%d\n", ax - 47 + static_cast<int>(m_pOkButton->getWidth()) / 2,
+              ay + 122 + static_cast<int>(m_pOkButton->getHeight()) / 2);
+  } else {
+    logPrintf("P: Tip shown\n");
+  }
 
   for (int i = 0; i < m_pData->arrows.size(); ++i) {
     SmartPtr<Arrow> arrow = m_pData->arrows[i];
