@@ -1,0 +1,418 @@
+// Smoke test of the whole sample case in the built program (see smokekit.h):
+// a new player plays from the main menu through the opening cutscenes, the
+// bridge, the mill with its cupboard, the dark archives and the back room's
+// puzzles to the ending and the case end, back to the main menu; a second
+// run reads the case back as ended.
+#include <cmath>
+#include <functional>
+
+#include "smokekit.h"
+
+using namespace smoke;
+
+namespace {
+
+std::string tail(const std::string& text) { return text.substr(text.size() > 4000 ? text.size() - 4000 : 0); }
+
+// How often the log has a line.
+int count(const Smoke& smoke, const std::string& line) {
+  const std::string text = smoke.log();
+  int n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+// Presses, drags in small steps and releases the left button.
+bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int pauseMs = 20) {
+  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (!tool("xdotool mousedown 1")) return false;
+  for (const auto& [x, y] : path) {
+    if (!smoke.move(x, y)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return tool("xdotool mouseup 1");
+}
+
+std::vector<std::pair<int, int>> line(int x0, int y0, int x1, int y1, int steps = 12) {
+  std::vector<std::pair<int, int>> path;
+  for (int s = 0; s <= steps; ++s) path.emplace_back(x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps);
+  return path;
+}
+
+// Mean brightness (0-255) of the square of side 2 * r around (x, y).
+double brightness(const Picture& p, int x, int y, int r = 20) {
+  double sum = 0;
+  int n = 0;
+  for (int yy = y - r; yy < y + r; ++yy)
+    for (int xx = x - r; xx < x + r; ++xx, ++n) {
+      const uint8_t* c = p.at(xx, yy);
+      sum += (c[0] + c[1] + c[2]) / 3.0;
+    }
+  return sum / n;
+}
+
+// The moon meter is charged once the top of the moon is lit.
+bool moonCharged(Smoke& smoke) {
+  Picture p;
+  if (!smoke.grab(p)) return false;
+  int red = 0, n = 0;
+  for (int y = 632; y <= 642; ++y)
+    for (int x = 52; x <= 64; ++x, ++n) red += p.at(x, y)[0];
+  return red / n > 170;
+}
+
+// A scene's dialogue box stands along the top of the screen.
+bool dialogueShown(Smoke& smoke) {
+  Picture p;
+  if (!smoke.grab(p)) return false;
+  const uint8_t* c = p.at(512, 30);
+  return c[0] > 200 && c[1] > 190 && c[2] > 150;
+}
+
+// Thrown once a fatal failure is reported: the road stops there.
+struct Stopped {};
+
+class StopOnFatalFailure : public ::testing::EmptyTestEventListener {
+ public:
+  StopOnFatalFailure() { ::testing::UnitTest::GetInstance()->listeners().Append(this); }
+  ~StopOnFatalFailure() override { ::testing::UnitTest::GetInstance()->listeners().Release(this); }
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (result.fatally_failed()) throw Stopped();
+  }
+};
+
+class CaseRoad {
+ public:
+  explicit CaseRoad(Smoke& smoke) : m_smoke(smoke), m_tipsRead(count(smoke, "P: Tip shown")) {}
+
+  // Every tip shown so far is read: its OK button clicked once it has grown
+  // in (tips without a button close with the next click through them).
+  void readTips(double settle = 1.5, int most = 100) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    for (int shown = count(m_smoke, "P: Tip shown"); m_tipsRead < shown && most-- > 0;
+         shown = count(m_smoke, "P: Tip shown")) {
+      const std::string text = m_smoke.log();
+      size_t at = text.find("P: Tip shown");
+      for (int i = 0; i < m_tipsRead; ++i) at = text.find("P: Tip shown", at + 1);
+      ++m_tipsRead;
+      int x = 0, y = 0;
+      if (std::sscanf(text.c_str() + at, "P: Tip shown, OK at %d,%d", &x, &y) != 2) continue;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      ASSERT_TRUE(m_smoke.click(x, y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    }
+  }
+
+  // Waits for the next tip to be shown and grown in, keeps it and reads it.
+  void keepTip(const std::string& name) {
+    ASSERT_TRUE(Smoke::waitFor([&] { return count(m_smoke, "P: Tip shown") > m_tipsRead; }, 20.0))
+        << name << "\n" << tail(m_smoke.log());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    keep(name, 0.02);
+    readTips(0.2, 1);
+  }
+
+  // Enters a place from the case map by its button (which takes clicks once
+  // it has appeared).
+  void enter(const std::string& file, int x, int y) {
+    const std::string entered = "Enter Scene: " + file;
+    for (int tries = 0; tries < 5 && !m_smoke.logHas(entered); ++tries) {
+      ASSERT_TRUE(m_smoke.click(x, y));
+      m_smoke.waitLog(entered, 6.0);
+    }
+    ASSERT_TRUE(m_smoke.logHas(entered)) << tail(m_smoke.log());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    readTips();
+  }
+
+  void keep(const std::string& name, double apart = 0.002, double seconds = 20.0) {
+    Picture screen;
+    ASSERT_TRUE(m_smoke.keepNext(name, screen, seconds, false, apart)) << name << "\n" << tail(m_smoke.log());
+  }
+
+  // A click, then time for what it starts, tips read.
+  void click(int x, int y, double settle = 2.5) {
+    ASSERT_TRUE(m_smoke.click(x, y));
+    readTips(settle);
+  }
+
+  // Takes the inventory bar's first thing (the bar slides up with the
+  // pointer at the screen's bottom edge) and uses it on the place.
+  void useFirstInBar(int grabX, int grabY, int onX, int onY) {
+    ASSERT_TRUE(m_smoke.move(232, 752));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(m_smoke.click(grabX, grabY));
+    ASSERT_TRUE(m_smoke.click(onX, onY));
+  }
+
+  void completes(const std::string& file) {
+    if (!m_smoke.waitLog("Close Scene: " + file + " - completed", 30.0)) {
+      Picture screen;
+      m_smoke.keepNext(file + "_not_completed", screen, 0.5);
+      FAIL() << file << " not completed\n" << tail(m_smoke.log());
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    readTips();
+  }
+
+  // Waits until the back room shows again after a puzzle.
+  bool backInRoom(const Picture& room, double seconds) {
+    Picture now;
+    return Smoke::waitFor([&] { return m_smoke.grab(now) && difference(now, room) < 0.1; }, seconds);
+  }
+
+ private:
+  Smoke& m_smoke;
+  int m_tipsRead = 0;
+};
+
+// The logos, a new player named, Play, the two opening cutscenes.
+void newPlayerIntoTheCase(Smoke& smoke, CaseRoad& road) {
+  passLogos(smoke, "case_00_");
+  road.keep("case_01_new_player", 0.2, 30.0);
+  ASSERT_TRUE(smoke.type("Ada"));
+  ASSERT_TRUE(smoke.click(465, 445));
+  road.keep("case_02_title_greeting", 0.02);
+  ASSERT_TRUE(smoke.click(512, 332));  // Play
+  road.keep("case_03_cutscene_timeline", 0.2);
+  road.keep("case_04_cutscene_dialogue", 0.2);
+  for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
+    ASSERT_TRUE(smoke.click(940, 736));  // Next
+    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << tail(smoke.log());
+  // The tutorial question, then the first tips.
+  road.keep("case_05_tutorial_question", 0.2);
+  ASSERT_TRUE(smoke.click(442, 521));  // Yes
+  road.keepTip("case_06_first_tip");
+  road.keepTip("case_07_second_tip");
+  road.keep("case_08_bridge", 0.02);
+}
+
+// The bridge: the rope from the boat into the bar, a hint, the key's found
+// dialogue, the bell, the feather's pop-up; the rope tied to the post last.
+void theBridge(Smoke& smoke, CaseRoad& road) {
+  road.click(600, 480);  // the boat
+  road.keep("case_10_rope_in_bar");
+  bool hinted = false;
+  for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
+    ASSERT_TRUE(Smoke::waitFor([&] { return moonCharged(smoke); }, 240.0));
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    ASSERT_TRUE(moonCharged(smoke));
+    const int tips = count(smoke, "P: Tip shown");
+    ASSERT_TRUE(smoke.click(56, 748));  // Hint
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    hinted = count(smoke, "P: Tip shown") == tips;  // a click too early shows the recharging tip
+    road.keep(hinted ? "case_11_hint" : "case_11_recharging_tip");
+    road.readTips(0.5);
+  }
+  ASSERT_TRUE(hinted);
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.click(300, 632));  // the key
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  road.keep("case_12_key_dialogue", 0.02);
+  bool closed = false;
+  for (int tries = 0; tries < 4 && !closed; ++tries) {
+    ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
+    closed = Smoke::waitFor([&] { return !dialogueShown(smoke); }, 6.0);
+  }
+  ASSERT_TRUE(closed) << tail(smoke.log());
+  road.readTips();
+  road.click(732, 370, 4.0);  // the bell
+  road.keep("case_13_bell_found");
+  ASSERT_TRUE(smoke.click(552, 672));  // the feather
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  road.keep("case_14_feather_popup");
+  road.click(512, 384, 3.0);  // closes the pop-up
+  road.keep("case_15_feather_found");
+  road.useFirstInBar(252, 724, 893, 480);  // the rope on the post
+  road.completes("c01_01a.hos");
+  road.keep("case_16_map_bridge_done", 0.2);
+}
+
+// The mill: three things found, the cupboard's close-up opened and its two
+// things found, which hands out the oil can and nails; the oil on the wheel.
+void theMill(Smoke& smoke, CaseRoad& road) {
+  road.enter("c01_02a.hos", 690, 300);
+  road.keep("case_20_mill", 0.2);
+  road.click(211, 556);  // the cup
+  road.click(412, 592);  // the coin
+  road.click(792, 152);  // the candle
+  ASSERT_TRUE(smoke.move(600, 120));
+  road.keep("case_21_mill_found");
+  road.click(525, 320);  // the cupboard
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02b.hos", 10.0)) << tail(smoke.log());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  road.readTips();
+  road.keep("case_22_cupboard", 0.02);
+  road.click(362, 282);  // the rag
+  road.click(652, 452);  // the jar
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_02b.hos", 20.0)) << tail(smoke.log());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  road.keep("case_23_bag_filled", 0.02);
+  if (dialogueShown(smoke)) road.click(512, 80);
+  road.readTips();
+  road.useFirstInBar(229, 728, 760, 300);  // the oil can on the wheel
+  road.completes("c01_02a.hos");
+  road.keep("case_24_map_mill_done", 0.2);
+}
+
+// The archives: the book found while lit; the lights fail and the lantern
+// follows the pointer to the scroll (the shelves may change meanwhile).
+void theArchives(Smoke& smoke, CaseRoad& road) {
+  road.enter("c01_04c.hos", 170, 230);
+  road.keep("case_30_archives_lit", 0.2);
+  road.click(332, 322);  // the book
+  ASSERT_TRUE(smoke.move(300, 420));
+  Picture lit;
+  ASSERT_TRUE(smoke.grab(lit));
+  ASSERT_TRUE(Smoke::waitFor(
+      [&] {
+        Picture now;
+        return smoke.grab(now) && brightness(now, 750, 450) < 0.3 * brightness(lit, 750, 450) &&
+               brightness(now, 275, 395) > 0.6 * brightness(lit, 275, 395);
+      },
+      90.0))
+      << tail(smoke.log());
+  road.keep("case_31_archives_spotlight", 0.05);
+  const std::pair<int, int> scrolls[] = {{852, 172}, {212, 622}};
+  for (int tries = 0; tries < 6 && !smoke.logHas("Close Scene: c01_04c.hos - completed"); ++tries) {
+    for (int t = 0; t < 4 && dialogueShown(smoke); ++t) {
+      ASSERT_TRUE(smoke.click(512, 80));
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    const auto& [x, y] = scrolls[tries % 2];
+    ASSERT_TRUE(smoke.move(x, y + 40));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    road.click(x, y, 4.0);
+  }
+  road.completes("c01_04c.hos");
+  road.keep("case_32_map_archives_done", 0.2);
+}
+
+// The back room: a puzzle of each kind solved (the grid rotate skipped),
+// then its door.
+void theBackRoom(Smoke& smoke, CaseRoad& road) {
+  road.enter("c01_puzzles.hos", 830, 580);
+  road.keep("case_40_back_room", 0.2);
+  const Picture room = smoke.previous();
+
+  // The candle: the differences (three spots the right half has).
+  road.click(263, 160);
+  road.keep("case_41_diffs", 0.2);
+  for (const auto& [x, y] : {std::pair{692, 520}, std::pair{612, 190}, std::pair{752, 320}}) {
+    ASSERT_TRUE(smoke.click(x, y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
+  ASSERT_TRUE(road.backInRoom(room, 30.0)) << tail(smoke.log());
+  road.readTips();
+
+  // The ball tray: each ball into the ring of its colour.
+  road.click(425, 172);
+  road.keep("case_42_placing", 0.2);
+  for (const auto& [from, to] : {std::pair{662, 362}, std::pair{362, 512}, std::pair{512, 662}}) {
+    ASSERT_TRUE(drag(smoke, line(from, 534, to, 334), 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
+  ASSERT_TRUE(road.backInRoom(room, 30.0)) << tail(smoke.log());
+  road.readTips();
+
+  // The brooch: the ring's outline traced round once.
+  road.click(486, 506);
+  road.keep("case_43_outline", 0.2);
+  std::vector<std::pair<int, int>> ring;
+  for (int degrees = -45; degrees <= 315; degrees += 3) {
+    const double a = degrees * 3.14159265 / 180.0;
+    ring.emplace_back(512 + static_cast<int>(std::lround(140 * std::cos(a))),
+                      400 + static_cast<int>(std::lround(140 * std::sin(a))));
+  }
+  bool back = false;
+  for (int tries = 0; tries < 3 && !back; ++tries) {
+    ASSERT_TRUE(drag(smoke, ring));
+    back = road.backInRoom(room, 15.0);
+  }
+  ASSERT_TRUE(back) << tail(smoke.log());
+  road.readTips();
+
+  // ---- Classic puzzles (real-program solvers from classicsolvers.h) ----
+  // SLOT removeinorder: planks
+  // SLOT one of sliders / visualmatch / tv / simon
+  // SLOT one of swapsort / removepairs
+  // SLOT one of schedule / pipes / piclogic
+  // SLOT one jigsaw
+  // SLOT one of memory / gridrotate / lock / differences / hiddenobjects
+  // SLOT one of tracing / oddoneout / news / graphwalking
+  // SLOT one of matchsticks / klotski / itemplacing / gears / classification
+  // ---- The riders (gamepuzzlesolvers.h) ----
+  // SLOT riders
+
+  // The tile board: the grid rotate's layout is random; its skip button
+  // takes clicks after 90 s of play.
+  road.click(742, 166);
+  road.keep("case_49_gridrotate", 0.2);
+  back = false;
+  for (int tries = 0; tries < 40 && !back; ++tries) {
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    ASSERT_TRUE(smoke.click(165, 38));  // Skip
+    back = road.backInRoom(room, 5.0);
+  }
+  ASSERT_TRUE(back) << tail(smoke.log());
+  road.readTips();
+  road.keep("case_50_back_room_done", 0.001);
+
+  // The door lets the player out.
+  road.click(513, 60);
+  road.completes("c01_puzzles.hos");
+}
+
+TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEnded) {
+  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
+    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  // A fatal failure anywhere on the road ends the test at once (the steps
+  // are functions of their own).
+  StopOnFatalFailure stopping;
+  try {
+    TempHome home;
+    {
+      Smoke smoke(home);
+      CaseRoad road(smoke);
+      ASSERT_TRUE(smoke.start()) << smoke.log();
+      ASSERT_TRUE(smoke.findWindow());
+      for (const auto& step : std::vector<std::function<void(Smoke&, CaseRoad&)>>{
+               newPlayerIntoTheCase, theBridge, theMill, theArchives, theBackRoom})
+        step(smoke, road);
+      // The last place done, the ending plays, the map ends the case and after
+      // 3 s leaves for the main menu.
+      road.keep("case_60_ending", 0.2);
+      ASSERT_TRUE(smoke.waitLog("P: Case 1 completed", 30.0)) << tail(smoke.log());
+      const auto ended = std::chrono::steady_clock::now();
+      road.keep("case_61_map_case_end", 0.2);
+      road.keep("case_62_main_menu", 0.2);
+      EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - ended).count(), 3.0);
+      EXPECT_EQ(count(smoke, "P: Case 1 completed"), 1);
+      quitWithYes(smoke, "case_63_quit_question");
+    }
+    {
+      // A second run: the player is greeted; Play finds the case ended.
+      Smoke again(home);
+      CaseRoad road(again);
+      ASSERT_TRUE(again.start()) << again.log();
+      ASSERT_TRUE(again.findWindow());
+      const int entered = count(again, "Enter Scene:");
+      passLogos(again, "case_again_0");
+      road.keep("case_again_1_title_greeting", 0.2, 30.0);
+      ASSERT_TRUE(again.click(512, 332));  // Play
+      ASSERT_TRUE(again.waitLog("P: Case 1 completed", 60.0)) << tail(again.log());
+      road.keep("case_again_2_main_menu", 0.02, 30.0);
+      EXPECT_EQ(count(again, "P: Case 1 completed"), 2);
+      EXPECT_EQ(count(again, "Enter Scene:"), entered);
+      quitWithYes(again, "case_again_3_quit_question");
+    }
+  } catch (const Stopped&) {
+    // Reported already.
+  }
+}
+
+}  // namespace
