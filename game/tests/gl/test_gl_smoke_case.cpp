@@ -138,9 +138,9 @@ class CaseRoad {
     readTips(settle);
   }
 
-  // Takes the inventory bar's first thing (the bar slides up with the
+  // Takes a thing from the inventory bar (the bar slides up with the
   // pointer at the screen's bottom edge) and uses it on the place.
-  void useFirstInBar(int grabX, int grabY, int onX, int onY) {
+  void useFromBar(int grabX, int grabY, int onX, int onY) {
     ASSERT_TRUE(m_smoke.move(232, 752));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(m_smoke.click(grabX, grabY));
@@ -227,7 +227,7 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
   road.keep("case_14_feather_popup");
   road.click(512, 384, 3.0);  // closes the pop-up
   road.keep("case_15_feather_found");
-  road.useFirstInBar(252, 724, 893, 480);  // the rope on the post
+  road.useFromBar(252, 724, 893, 480);  // the rope, first in the bar, on the post
   road.completes("c01_01a.hos");
   road.keep("case_16_map_bridge_done", 0.2);
 }
@@ -254,7 +254,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.keep("case_23_bag_filled", 0.02);
   if (dialogueShown(smoke)) road.click(512, 80);
   road.readTips();
-  road.useFirstInBar(229, 728, 760, 300);  // the oil can on the wheel
+  road.useFromBar(321, 730, 760, 300);  // the oil can, after the nails, on the wheel
   road.completes("c01_02a.hos");
   road.keep("case_24_map_mill_done", 0.2);
 }
