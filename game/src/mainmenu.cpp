@@ -5,6 +5,7 @@
 #include "anim/effectcontrollers.h"
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "core/modetransition.h"
 #include "dialoghooks.h"
@@ -202,6 +203,11 @@ void MainMenu::onCallback(int id, intptr_t) {
       if (!profile) return;
       profile->setCaseNumber(1);
       SmartPtr<Case> c = profile->getCases().get(1);
+      const char* const states[] = {"not started", "started", "completed", "completed and cleared"};
+      const int state = c->getState();
+      logPrintf("P: Case 1 opened, %s\n", state >= Case::NOT_STARTED && state <= Case::COMPLETED_CLEARED
+                                               ? states[state - Case::NOT_STARTED]
+                                               : "in an unknown state");
       if (c->getState() == Case::NOT_STARTED) {
         c->setState(Case::STARTED);
         getProfileStore()->saveProfiles();

@@ -332,9 +332,10 @@ List<SmartPtr<Sprite>> SceneMode::popupSprites() {
   List<SmartPtr<Sprite>> sprites;
   if (m_pFrameSprite) sprites.add(m_pFrameSprite);
   if (m_pBackground) sprites.add(m_pBackground);
-  // Items without a sprite in the scene take no part.
+  // Items without a sprite in the scene take no part, nor do things in the
+  // bag: their sprites are the inventory bar's.
   for (int i = 0; i < m_lItems.size(); ++i)
-    if (m_lItems[i]->pSprite) sprites.add(m_lItems[i]->pSprite);
+    if (m_lItems[i]->pSprite && m_lItems[i]->nClass != HO_INVENTORY) sprites.add(m_lItems[i]->pSprite);
   return sprites;
 }
 

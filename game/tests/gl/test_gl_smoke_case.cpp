@@ -140,10 +140,14 @@ class CaseRoad {
 
   // Takes a thing from the inventory bar (the bar slides up with the
   // pointer at the screen's bottom edge) and uses it on the place.
-  void useFromBar(int grabX, int grabY, int onX, int onY) {
+  void useFromBar(int grabX, int grabY, int onX, int onY, const std::string& name) {
     ASSERT_TRUE(m_smoke.move(232, 752));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    keep(name + "_bar_up", 0.001);
     ASSERT_TRUE(m_smoke.click(grabX, grabY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(m_smoke.move((grabX + onX) / 2, (grabY + onY) / 2));
+    keep(name + "_held", 0.001);
     ASSERT_TRUE(m_smoke.click(onX, onY));
   }
 
@@ -227,7 +231,7 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
   road.keep("case_14_feather_popup");
   road.click(512, 384, 3.0);  // closes the pop-up
   road.keep("case_15_feather_found");
-  road.useFromBar(252, 724, 893, 480);  // the rope, first in the bar, on the post
+  road.useFromBar(252, 724, 893, 480, "case_15b_rope");  // the rope, first in the bar, on the post
   road.completes("c01_01a.hos");
   road.keep("case_16_map_bridge_done", 0.2);
 }
@@ -254,7 +258,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.keep("case_23_bag_filled", 0.02);
   if (dialogueShown(smoke)) road.click(512, 80);
   road.readTips();
-  road.useFromBar(321, 730, 760, 300);  // the oil can, after the nails, on the wheel
+  road.useFromBar(321, 730, 760, 300, "case_23b_oilcan");  // the oil can, after the nails, on the wheel
   road.completes("c01_02a.hos");
   road.keep("case_24_map_mill_done", 0.2);
 }
@@ -392,6 +396,7 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       road.keep("case_62_main_menu", 0.2);
       EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - ended).count(), 3.0);
       EXPECT_EQ(count(smoke, "P: Case 1 completed"), 1);
+      EXPECT_EQ(count(smoke, "P: Case 1 opened, not started"), 1);
       quitWithYes(smoke, "case_63_quit_question");
     }
     {
@@ -404,11 +409,17 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       passLogos(again, "case_again_0");
       road.keep("case_again_1_title_greeting", 0.2, 30.0);
       ASSERT_TRUE(again.click(512, 332));  // Play
+      // The saved case is read back as ended: the ending plays again, the
+      // map ends the case once more and goes back to the main menu.
+      ASSERT_TRUE(again.waitLog("P: Case 1 opened, completed", 20.0)) << tail(again.log());
+      road.keep("case_again_2_ending", 0.2);
       ASSERT_TRUE(again.waitLog("P: Case 1 completed", 60.0)) << tail(again.log());
-      road.keep("case_again_2_main_menu", 0.02, 30.0);
+      road.keep("case_again_3_map_case_end", 0.2);
+      road.keep("case_again_4_main_menu", 0.2, 30.0);
       EXPECT_EQ(count(again, "P: Case 1 completed"), 2);
+      EXPECT_EQ(count(again, "P: Case 1 opened"), 2);
       EXPECT_EQ(count(again, "Enter Scene:"), entered);
-      quitWithYes(again, "case_again_3_quit_question");
+      quitWithYes(again, "case_again_5_quit_question");
     }
   } catch (const Stopped&) {
     // Reported already.

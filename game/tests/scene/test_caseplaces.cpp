@@ -13,6 +13,7 @@
 #include "hmprofile.h"
 #include "platform/sdlttffont.h"
 #include "qel2/error.h"
+#include "scene/hud.h"
 #include "scene/scenemode.h"
 #include "temphome.h"
 
@@ -90,7 +91,7 @@ class CasePlacesTest : public ::testing::Test {
   void steps(int n) {
     for (int i = 0; i < n; ++i) app->update(0.02f);
   }
-  void act(Place* scene, const char* item, const char* action = "click", const char* held = nullptr) {
+  void act(SceneMode* scene, const char* item, const char* action = "click", const char* held = nullptr) {
     try {
       scene->queueItemAction(scene->getItem(item), action, held ? scene->getItem(held) : SmartPtr<HOItem>());
       scene->processCommands();
@@ -166,6 +167,37 @@ TEST_F(CasePlacesTest, TheBackRoomsDoorOpensOnceAPuzzleOfEachKindIsDone) {
   act(room, "roomdoor");
   EXPECT_TRUE(completed("c01_puzzles.hos"));
   steps(200);
+}
+
+// The cupboard's things go into the bag as the close-up closes: the bar's
+// slots stay as they are, untouched by the close-up's closing.
+TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
+  HUD hud;
+  HUD::current = &hud;
+  Place* mill = enter("c01_02a.hos");
+  act(mill, "cupboard");
+  auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+  ASSERT_NE(cupboard, nullptr);
+  ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
+  act(cupboard, "rag");
+  act(cupboard, "jar");
+  for (int i = 0; i < 300 && !cupboard->getDialog(); ++i) steps(1);
+  ASSERT_NE(cupboard->getDialog(), nullptr);
+  steps(100);  // the dialogue read
+  cupboard->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+  for (int i = 0; i < 200 && app->getTopMode() != static_cast<GameMode*>(mill); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(mill));
+  steps(250);  // the new things' pulse ends
+  for (const char* name : {"nail", "oilcan"}) {
+    SCOPED_TRACE(name);
+    HUDInvItem* slot = hud.findItem(name);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_FLOAT_EQ(slot->m_pSprite->getAlpha(), 1.0f);
+    EXPECT_NEAR(slot->m_pSprite->getScaleX(), 1.0f, 0.05f);
+    EXPECT_TRUE(slot->m_pSprite->isVisible());
+    EXPECT_GT(slot->m_pSprite->getPosition().y, 650.0f);
+  }
+  HUD::current = nullptr;
 }
 
 }  // namespace
