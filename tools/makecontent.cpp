@@ -2648,7 +2648,7 @@ class Painter {
   void gamePuzzleTrees() {
     auto board = [&](Canvas& c, const char* title, Rgba top, Rgba bottom) {
       c.vgradient(0, 0, 1024, 768, top, bottom);
-      c.text(m_fonts.get(28, true), title, 512, 50, {250, 230, 170});
+      c.text(m_fonts.get(28, true), title, 512, 100, {250, 230, 170});
     };
     // Riders: four riders asleep and awake, their things and the lantern.
     {
@@ -2779,8 +2779,7 @@ class Painter {
     {
       Canvas c(1024, 768);
       board(c, "Mix the three colours the painting lacks", {60, 50, 44}, {28, 22, 20});
-      c.box(150, 330, 724, 210, 20, {130, 95, 60}, {100, 70, 45}, {60, 40, 25}, 4);
-      c.text(m_fonts.get(20), "Drag two paints into the small bowls", 512, 720, {230, 220, 200});
+      c.box(150, 340, 724, 200, 20, {130, 95, 60}, {100, 70, 45}, {60, 40, 25}, 4);
       save(c, "puzzles", "pz2_colors_bg");
     }
     {
@@ -2822,18 +2821,18 @@ class Painter {
     {
       Canvas c(1024, 768);
       board(c, "Find the two squares that complete the route", {40, 46, 56}, {18, 22, 28});
-      c.box(112, 80, 800, 540, 24, {70, 72, 80}, {45, 46, 52}, {20, 20, 24}, 5);
-      c.box(80, 612, 864, 40, 10, {90, 92, 100}, {60, 62, 70}, {20, 20, 24}, 3);
-      c.vgradient(152, 110, 720, 470, {30, 60, 90}, {20, 40, 60});
-      c.box(182, 120, 660, 290, 6, grass, mix(grass, {0, 0, 0}, 0.1), {40, 70, 40}, 2);
-      c.box(652, 120, 40, 290, 0, river, river, river, 0);
-      c.line(182, 220, 312, 220, 24, road);
-      c.line(362, 270, 362, 300, 24, road);
-      c.line(362, 300, 612, 300, 24, road);
-      c.line(712, 300, 842, 300, 24, road);
-      c.disc(200, 220, 12, {220, 60, 50});
-      c.disc(826, 300, 12, {60, 180, 70});
-      c.box(232, 425, 560, 130, 10, {50, 70, 90}, {40, 55, 70}, {120, 150, 180}, 3);
+      c.box(112, 120, 800, 540, 24, {70, 72, 80}, {45, 46, 52}, {20, 20, 24}, 5);
+      c.box(80, 652, 864, 40, 10, {90, 92, 100}, {60, 62, 70}, {20, 20, 24}, 3);
+      c.vgradient(152, 150, 720, 470, {30, 60, 90}, {20, 40, 60});
+      c.box(182, 160, 660, 290, 6, grass, mix(grass, {0, 0, 0}, 0.1), {40, 70, 40}, 2);
+      c.box(642, 160, 40, 290, 0, river, river, river, 0);
+      c.line(182, 260, 312, 260, 24, road);
+      c.line(362, 310, 362, 340, 24, road);
+      c.line(362, 340, 612, 340, 24, road);
+      c.line(712, 340, 842, 340, 24, road);
+      c.disc(200, 260, 12, {220, 60, 50});
+      c.disc(826, 340, 12, {60, 180, 70});
+      c.box(232, 465, 560, 130, 10, {50, 70, 90}, {40, 55, 70}, {120, 150, 180}, 3);
       save(c, "puzzles", "pz2_gps_bg");
     }
     auto square = [&](Canvas& c, const std::string& kind, int alpha) {
@@ -2870,7 +2869,7 @@ class Painter {
     for (int forward = 0; forward < 2; ++forward) {
       Canvas c(1024, 768);
       const double x = forward ? 806 : 218, d = forward ? 1 : -1;
-      c.polygon({{x - 14 * d, 462}, {x + 22 * d, 490}, {x - 14 * d, 518}}, {250, 220, 110});
+      c.polygon({{x - 14 * d, 502}, {x + 22 * d, 530}, {x - 14 * d, 558}}, {250, 220, 110});
       save(c, "puzzles", forward ? "pz_gps_arrow_1_normal" : "pz_gps_arrow_2_normal");
     }
 
@@ -2880,7 +2879,7 @@ class Painter {
       Canvas c(1024, 768);
       board(c, "Paint each sign in one stroke round its guide", {60, 56, 48}, {30, 28, 24});
       c.box(130, 220, 764, 400, 20, {235, 225, 200}, {215, 200, 170}, {200, 170, 100}, 6);
-      c.text(m_fonts.get(20), "First the ring, then the square", 512, 700, {230, 220, 200});
+      c.text(m_fonts.get(20), "First the ring, then the square", 512, 150, {230, 220, 200});
       save(c, "puzzles", "pz2_symbolpaint_bg");
     }
     const double rcx = 320, scx = 704, cy = 420, inner = 80, outer = 130;
@@ -2950,8 +2949,8 @@ class Painter {
       c.ring(420, y + 42, 12, 4, {190, 60, 50});
       c.box(436, y + 30, 22, 22, 0, {60, 90, 200}, {60, 90, 200}, {60, 90, 200}, 0);
       c.box(441, y + 35, 12, 12, 0, {240, 232, 210}, {240, 232, 210}, {240, 232, 210}, 0);
-      c.line(470, y + 4, 452, y + 70, 5, {150, 100, 50});
-      c.line(452, y + 70, 449, y + 80, 6, {60, 40, 30});
+      c.line(470, y + 8, 456, y + 62, 5, {150, 100, 50});
+      c.line(456, y + 62, 454, y + 70, 6, {60, 40, 30});
       saveTrimmed(c, "case1", "signpaper");
     }
     {

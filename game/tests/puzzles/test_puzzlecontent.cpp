@@ -334,9 +334,9 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
          EXPECT_EQ("default", stateOf(gps->getPiece("gap_a")));
          click(centreOf(m, "curve"));
          EXPECT_EQ("found", stateOf(gps->getPiece("gap_a")));
-         click(Point(810, 490));  // the forward arrow brings the bridge into view
+         click(Point(810, 530));  // the forward arrow brings the bridge into view
          EXPECT_EQ(1, gps->getOffset());
-         EXPECT_EQ(Point(612, 440), centreOf(m, "bridge") - Point(50, 50));
+         EXPECT_EQ(Point(612, 480), centreOf(m, "bridge") - Point(50, 50));
          click(centreOf(m, "bridge"));
          EXPECT_EQ("found", stateOf(gps->getPiece("gap_b")));
        }},
