@@ -41,6 +41,27 @@ inline bool drag(Smoke& smoke, int x0, int y0, int x1, int y1) {
   return drag(smoke, path, 60);
 }
 
+// Does the step until the screen changes beyond the pointer (a step the program missed, e.g.
+// under load, is made again): at most three times.
+template <class Step>
+bool changes(Smoke& smoke, Step step) {
+  Picture before, now, last;
+  if (!smoke.grab(before)) return false;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (!step()) return false;
+    if (Smoke::waitFor(
+            [&] {
+              if (!smoke.grab(now)) return false;
+              const bool steady = smoke::difference(now, last) < 0.0005;
+              last = now;
+              return steady && smoke::difference(now, before) > 0.002;
+            },
+            8.0))
+      return true;
+  }
+  return false;
+}
+
 // Clicks the room's thing at (x, y) until its puzzle is on screen.
 inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x, int y, const std::string& name) {
   Picture screen;
@@ -70,7 +91,8 @@ inline ::testing::AssertionResult solveRiders(Smoke& smoke, const Picture& room,
   } gifts[] = {{802, 212}, {202, 412}, {402, 612}, {602, 812}};  // sword, wheat, flask, hourglass
   Picture screen;
   for (int i = 0; i < 4; ++i) {
-    if (!drag(smoke, gifts[i].fromX, 570, gifts[i].toX, 300)) return ::testing::AssertionFailure() << "no drag";
+    if (!changes(smoke, [&] { return drag(smoke, gifts[i].fromX, 570, gifts[i].toX, 300); }))
+      return ::testing::AssertionFailure() << "rider " << i << " did not wake\n" << tail(smoke.log());
     if (i == 0 && !smoke.keepNext(prefix + "2_riders_war_awake", screen, 20.0, false, 0.002))
       return ::testing::AssertionFailure() << "war did not wake\n" << tail(smoke.log());
   }
@@ -87,10 +109,9 @@ inline ::testing::AssertionResult solveRemovePairs(Smoke& smoke, const Picture& 
   if (!smoke.keepNext(prefix + "2_rmvpairs_sun_chosen", screen, 20.0, false, 0.002))
     return ::testing::AssertionFailure() << "no selection look\n" << tail(smoke.log());
   // The other suns, the moons, the stars and the leaves.
-  for (int t : {5, 8, 0, 4, 3, 7, 2, 6}) {
-    if (!smoke.click(tile(t).first, tile(t).second)) return ::testing::AssertionFailure() << "no click";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
+  for (int t : {5, 8, 0, 4, 3, 7, 2, 6})
+    if (!changes(smoke, [&] { return smoke.click(tile(t).first, tile(t).second); }))
+      return ::testing::AssertionFailure() << "tile " << t << " did not change\n" << tail(smoke.log());
   return backInRoom(smoke, room, prefix + "3_room_after_rmvpairs");
 }
 
@@ -99,14 +120,15 @@ inline ::testing::AssertionResult solveRemovePairs(Smoke& smoke, const Picture& 
 inline ::testing::AssertionResult solveColors(Smoke& smoke, const Picture& room, const std::string& prefix) {
   if (auto opened = open(smoke, room, 148, 432, prefix + "1_colors_tip"); !opened) return opened;
   Picture screen;
-  if (!smoke.click(512, 476)) return ::testing::AssertionFailure() << "no click";  // OK
+  if (!smoke.click(512, 526)) return ::testing::AssertionFailure() << "no click";  // OK
   if (!smoke.keepNext(prefix + "2_colors", screen, 20.0, false, 0.02))
     return ::testing::AssertionFailure() << "the tip did not close\n" << tail(smoke.log());
   const int pots[] = {322, 502, 682};  // red, blue, yellow
   const int pairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (int i = 0; i < 3; ++i) {
-    if (!drag(smoke, pots[pairs[i][0]], 620, 310, 400) || !drag(smoke, pots[pairs[i][1]], 620, 714, 400))
-      return ::testing::AssertionFailure() << "no drag";
+    if (!changes(smoke, [&] { return drag(smoke, pots[pairs[i][0]], 620, 310, 400); }) ||
+        !changes(smoke, [&] { return drag(smoke, pots[pairs[i][1]], 620, 714, 400); }))
+      return ::testing::AssertionFailure() << "pour " << i << " missed\n" << tail(smoke.log());
     if (i == 0 && !smoke.keepNext(prefix + "3_colors_violet", screen, 20.0, false, 0.002))
       return ::testing::AssertionFailure() << "no violet\n" << tail(smoke.log());
   }
