@@ -2803,8 +2803,8 @@ class Painter {
     for (int k = -1; k < 6; ++k) {
       Canvas c(160, 110);
       c.ellipse(80, 60, 78, 46, {215, 210, 200});
-      c.ellipse(80, 44, 70, 24, k < 0 ? Rgba{120, 115, 110} : colours[k]);
-      c.ring(80, 44, 70, 3, {150, 145, 140});
+      c.ellipse(80, 44, 72, 27, {150, 145, 140});
+      c.ellipse(80, 44, 68, 23, k < 0 ? Rgba{120, 115, 110} : colours[k]);
       save(c, "puzzles", std::string("pz2_col_bowl_") + (k < 0 ? "empty" : colourNames[k]));
     }
     for (int k = 0; k < 3; ++k) {
