@@ -18,6 +18,7 @@
 #include "platform/iplatform.h"
 #include "platform/userfolder.h"
 #include "qel2/error.h"
+#include "qel2/random.h"
 #include "qel2/tracereport.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
@@ -185,8 +186,27 @@ int gameMain(int argc, char** argv, GameAppFactory factory) {
   return caught ? 1 : 0;
 }
 
+namespace {
+uint32_t s_fixedSeed = 0;
+uint32_t fixedSeed() { return s_fixedSeed; }
+}  // namespace
+
+void applyRandomSeedFromEnvironment() {
+  QTRACE();
+  const char* text = std::getenv("HM_RANDOM_SEED");
+  char* end = nullptr;
+  const unsigned long value = text && *text ? std::strtoul(text, &end, 10) : 0;
+  if (!text || !*text || *end) {
+    Qel::Random::setSeedSource(nullptr);
+    return;
+  }
+  s_fixedSeed = static_cast<uint32_t>(value);
+  Qel::Random::setSeedSource(&fixedSeed);
+}
+
 int runGameProcess(int argc, char** argv) {
   QTRACE();
+  applyRandomSeedFromEnvironment();
   // Tokens of the command line; empty ones are dropped.
   List<String> tokens;
   for (int i = 1; i < argc; ++i)

@@ -51,6 +51,10 @@ using GameAppFactory = GameApp* (*)();
 // line's tokens. Returns 0 after a normal end, 1 after a reported exception.
 int gameMain(int argc, char** argv, GameAppFactory factory = nullptr);
 
-// The process entry: the window class and the single-instance lock, then
-// gameMain. A second instance returns 1 at once.
+// Test hook: with HM_RANDOM_SEED set to a number, every new random
+// generator takes that seed instead of the clock; otherwise the clock.
+void applyRandomSeedFromEnvironment();
+
+// The process entry: the seeding hook, the window class and the
+// single-instance lock, then gameMain. A second instance returns 1 at once.
 int runGameProcess(int argc, char** argv);

@@ -657,10 +657,19 @@ TEST_F(ContentTest, TheSamplePlacingPuzzlesStartAndAreSolved) {
       if (auto* ip = dynamic_cast<PuzzleItemPlacing*>(puzzle)) {
         ASSERT_EQ(ip->getItems().size(), 3);
         const Point corners[] = {Point(362, 150), Point(512, 150), Point(362, 250)};
-        for (int i = 0; i < 3; ++i) {
+        // The scatter may leave crates overlapping: the topmost crate still
+        // waiting is taken each time, so the press never lands on another.
+        bool placed[3] = {false, false, false};
+        for (int n = 0; n < 3; ++n) {
+          int i = -1;
+          for (int k = 0; k < 3; ++k)
+            if (!placed[k] && (i < 0 || ip->getItems()[k]->pSprite->getLayer() > ip->getItems()[i]->pSprite->getLayer()))
+              i = k;
+          placed[i] = true;
           const Rect b = ip->getItems()[i]->pSprite->getBounds();
           const Point grab(static_cast<float>(b.left + 10), static_cast<float>(b.top + 10));
           pickAndPut(grab, corners[i] + Point(10, 10));
+          EXPECT_EQ(ip->getItems()[i]->pSprite->getBounds().getTopLeft(), corners[i]) << i;
         }
       }
       if (auto* gr = dynamic_cast<PuzzleGear*>(puzzle)) {

@@ -15,6 +15,7 @@
 #include "gamemain.h"
 #include "platform/crashhook.h"
 #include "qel2/error.h"
+#include "qel2/random.h"
 #include "temphome.h"
 
 using Qel::List;
@@ -42,6 +43,29 @@ TEST(GameMainTest, WindowClassFromTheCommandLine) {
       {{"--wndclass", std::string(300, 'c')}, std::string(259, 'c')},
   };
   for (const Case& c : cases) EXPECT_EQ(getWindowClass(tokensOf(c.tokens)).getChars(), c.expected);
+}
+
+// HM_RANDOM_SEED fixes the seed of new generators; a bad or missing value
+// gives the clock back.
+TEST(GameMainTest, TheSeedingHookFixesNewGenerators) {
+  const auto firstDraw = [] {
+    Qel::Random random;
+    return random.nextUInt32();
+  };
+  Qel::Random fixed;
+  fixed.seed(1234);
+  const uint32_t expected = fixed.nextUInt32();
+  setenv("HM_RANDOM_SEED", "1234", 1);
+  applyRandomSeedFromEnvironment();
+  EXPECT_EQ(firstDraw(), expected);
+  EXPECT_EQ(firstDraw(), expected);
+  for (const char* bad : {"12x", ""}) {
+    setenv("HM_RANDOM_SEED", bad, 1);
+    applyRandomSeedFromEnvironment();
+    EXPECT_NE(firstDraw(), expected) << bad;
+  }
+  unsetenv("HM_RANDOM_SEED");
+  applyRandomSeedFromEnvironment();
 }
 
 TEST(GameMainTest, LockFileNamesAreSanitised) {

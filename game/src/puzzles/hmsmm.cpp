@@ -64,7 +64,15 @@ void HMPMC::onBecomeTop() {
   QASSERT(pPM);
   puzzlehud::attach(pPM);
   GameApp* app = GameApp::getInstance();
+  // The hourglass of the start is over once the puzzle shows.
+  HMCursorManager* cursors = getCursorManager();
+  if (cursors && cursors->hasContext("HMHourglass")) cursors->setContext("HMHourglass", false);
   if (SmartPtr<Theme> theme = app->getTheme()) app->setCursorImage(theme->getDefaultCursor());
+}
+
+void HMPMC::onPuzzleEnd() {
+  QTRACE();
+  puzzlehud::detach(getPuzzleMode());
 }
 
 // --- HMSMM

@@ -22,6 +22,8 @@ class HMPMC : public PuzzleModeCustomizer {
   HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle) : PuzzleModeCustomizer(owner, puzzle) {}
   // Puts the HUD over the puzzle and the theme's default cursor on.
   void onBecomeTop() override;
+  // Takes the HUD off the ending puzzle before its sprites go.
+  void onPuzzleEnd() override;
 };
 
 class HMSMM;

@@ -187,6 +187,7 @@ void SceneMode::onCallback(int id, intptr_t value) {
       if (onEffectCallback(id)) break;
       // The condition is global: a scene without a spotlight skips it.
       if (id >= 501 && id <= 507) resumeSpotlight();
+      if (id == 501 || id == 503) logPrintf("Scene %s: puzzle result %d\n", m_sSceneName.getChars(), id);
       HiddenObjectCore::onCallback(id, value);
       break;
   }

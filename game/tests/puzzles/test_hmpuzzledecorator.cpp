@@ -137,14 +137,18 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
     HMPuzzleDecorator* d = decoratorOf(p);
     run(600);
     EXPECT_EQ(c.intro, static_cast<bool>(d->getHint(0)));
-    if (c.intro) EXPECT_FLOAT_EQ(1.0f, d->getHint(0)->getAlpha());
+    if (c.intro) {
+      EXPECT_FLOAT_EQ(1.0f, d->getHint(0)->getAlpha());
+    }
     EXPECT_EQ("Look left", std::string(d->getHint(1)->getText().getChars()));
     EXPECT_EQ("pz_f.tree_hint3", std::string(d->getHint(3)->getText().getChars()));
     EXPECT_FLOAT_EQ(0.0f, d->getHint(1)->getAlpha());
     takeHud();
     EXPECT_TRUE(p->triggerHint());
     run(1100);
-    if (c.intro) EXPECT_FLOAT_EQ(0.0f, d->getHint(0)->getAlpha());
+    if (c.intro) {
+      EXPECT_FLOAT_EQ(0.0f, d->getHint(0)->getAlpha());
+    }
     EXPECT_FLOAT_EQ(1.0f, d->getHint(1)->getAlpha());
     EXPECT_EQ(std::vector<std::string>{"show 512 657 25"}, takeHud());
     EXPECT_TRUE(p->triggerHint());

@@ -8,6 +8,7 @@
 #include "puzzles/placingmodule.h"
 
 #include "classic/pz-swapsort.h"
+#include "hmcursormanager.h"
 #include "puzzlehostkit.h"
 #include "testing/recordingvideodriver.h"
 
@@ -233,10 +234,12 @@ TEST_F(HmsmmTest, AClassicPuzzleFromASceneRunsWithTheGameCustomizerAndReportsBac
   EXPECT_FALSE(scene->m_lConditions.containsValue("swap_done"));
   use("lamp");
   ASSERT_EQ(swapSort, app->getTopMode());
+  EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
   swapSort->onCallback(PuzzleMode::ID_SOLVED, 0);
   run(4000);
   EXPECT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("swap_done"));
+  EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -49,6 +50,12 @@
 #include "puzzles/pz2-differences.h"
 #include "puzzles/pz2-finishpainting.h"
 #include "puzzles/pz2-outline.h"
+#include "puzzles/pz2-color.h"
+#include "puzzles/pz2-gps.h"
+#include "puzzles/pz2-riders.h"
+#include "puzzles/pz2-rmvpairs.h"
+#include "puzzles/pz2-symbolpaint.h"
+#include "hmtipmode.h"
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
@@ -61,6 +68,10 @@ using Qel::SmartPtr;
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string stateOf(const SmartPtr<PuzzlePiece>& p) {
+  return p && p->getCurrentState() ? p->getCurrentState()->getId().getChars() : "null";
+}
 
 class Scene : public SceneMode {
  public:
@@ -130,6 +141,29 @@ class PuzzleContentTest : public ::testing::Test {
   Point centreOf(PuzzleListener* module, const char* piece) {
     auto* pieces = dynamic_cast<IPuzzlePieceHandler*>(module);
     return pieces->getPiece(piece)->getCurrentState()->getSprites()->getSprites().get(0)->getBounds().getCenter();
+  }
+  // Presses, moves along the points one frame each and releases.
+  void stroke(const std::vector<Point>& path) {
+    auto x = [](const Point& p) { return static_cast<int>(p.x); };
+    auto y = [](const Point& p) { return static_cast<int>(p.y); };
+    app->platform->pushMouseMove(x(path[0]), y(path[0]));
+    run(20);
+    app->platform->setMouseButtonDown(1, true);
+    app->platform->pushMouseButtonDown(1, x(path[0]), y(path[0]));
+    run(20);
+    for (const Point& p : path) {
+      app->platform->pushMouseMove(x(p), y(p));
+      run(20);
+    }
+    app->platform->setMouseButtonDown(1, false);
+    app->platform->pushMouseButtonUp(1, x(path.back()), y(path.back()));
+    run(40);
+  }
+  // A drag in ten steps.
+  void drag(const Point& from, const Point& to) {
+    std::vector<Point> path;
+    for (int i = 0; i <= 10; ++i) path.push_back(from + (to - from) * (i / 10.0f));
+    stroke(path);
   }
   Puzzle* use(const char* item) {
     scene->queueItemAction(scene->getItem(item), "click", SmartPtr<HOItem>());
@@ -245,6 +279,116 @@ TEST_F(PuzzleContentTest, EveryTreePuzzleRunsFromItsItemAndReportsBack) {
     run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 200);
     ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
     click(decorator->getSkipButton()->getBounds().getCenter());
+    run(3000);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+    EXPECT_EQ(nullptr, host()->getSuspended(p.kind));
+  }
+}
+
+// The game's own framework puzzles of the room: each item starts its kind
+// with the game's module and decorator, the puzzle is solved by its moves
+// and the item's condition is set.
+TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
+  // A loop through the points of a closed path, from the first back to it.
+  auto loop = [](const std::vector<Point>& corners) {
+    std::vector<Point> path;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      const Point a = corners[i], b = corners[(i + 1) % corners.size()];
+      for (int k = 0; k < 20; ++k) path.push_back(a + (b - a) * (k / 20.0f));
+    }
+    path.push_back(corners[0]);
+    return path;
+  };
+  std::vector<Point> ring;
+  for (int degrees = -45; degrees < 315; degrees += 10) {
+    const double a = degrees * 3.14159265 / 180.0;
+    ring.push_back(Point(static_cast<float>(320 + 105 * std::cos(a)), static_cast<float>(420 + 105 * std::sin(a))));
+  }
+  const std::vector<Point> square = {Point(809, 370), Point(809, 525), Point(599, 525), Point(599, 315),
+                                     Point(809, 315)};
+  using Solve = std::function<void(PuzzleListener*)>;
+  const struct {
+    const char* item;
+    const char* kind;
+    const char* condition;
+    Solve solve;
+  } puzzles[] = {
+      {"paintpots", "colors", "colors_done",
+       [&](PuzzleListener* m) {
+         ASSERT_NE(dynamic_cast<PuzzleColors*>(m), nullptr);
+         auto* pieces = dynamic_cast<IPuzzlePieceHandler*>(m);
+         const char* pairs[][2] = {{"red", "red"}, {"red", "blue"}, {"blue", "red"}, {"yellow", "red"}, {"blue", "yellow"}};
+         for (const auto& pair : pairs) {
+           drag(centreOf(m, (std::string(pair[0]) + "_paint").c_str()), centreOf(m, "bowl_1"));
+           drag(centreOf(m, (std::string(pair[1]) + "_paint").c_str()), centreOf(m, "bowl_2"));
+           EXPECT_EQ("default", stateOf(pieces->getPiece("center_bowl")));
+         }
+         for (const char* c : {"violet", "orange", "green"}) EXPECT_EQ("color", stateOf(pieces->getPiece(c)));
+       }},
+      {"laptop", "laptop", "laptop_done",
+       [&](PuzzleListener* m) {
+         auto* gps = dynamic_cast<PuzzleGPS*>(m);
+         ASSERT_NE(gps, nullptr);
+         click(centreOf(m, "cross"));  // not a square that fits
+         EXPECT_EQ("default", stateOf(gps->getPiece("gap_a")));
+         click(centreOf(m, "curve"));
+         EXPECT_EQ("found", stateOf(gps->getPiece("gap_a")));
+         click(Point(810, 530));  // the forward arrow brings the bridge into view
+         EXPECT_EQ(1, gps->getOffset());
+         EXPECT_EQ(Point(612, 480), centreOf(m, "bridge") - Point(50, 50));
+         click(centreOf(m, "bridge"));
+         EXPECT_EQ("found", stateOf(gps->getPiece("gap_b")));
+       }},
+      {"figurines", "riders", "riders_done",
+       [&](PuzzleListener* m) {
+         auto* riders = dynamic_cast<PuzzleRiders*>(m);
+         ASSERT_NE(riders, nullptr);
+         drag(centreOf(m, "sword"), centreOf(m, "angel_famine"));  // not his: it flies back
+         run(1000);
+         EXPECT_EQ("default", stateOf(riders->getPiece("angel_famine")));
+         const char* gifts[][2] = {{"sword", "angel_war"}, {"wheat", "angel_famine"}, {"flask", "angel_plague"},
+                                   {"hourglass", "angel_death"}};
+         for (const auto& g : gifts) drag(centreOf(m, g[0]), centreOf(m, g[1]));
+         EXPECT_TRUE(riders->areAngelsAwake());
+         EXPECT_EQ("lit", stateOf(riders->getPiece("hangedman")));
+       }},
+      {"signpaper", "symbolpaint", "symbolpaint_done",
+       [&](PuzzleListener* m) {
+         auto* paint = dynamic_cast<PzSymbolPaint*>(m);
+         ASSERT_NE(paint, nullptr);
+         std::vector<Point> closed = ring;
+         closed.push_back(ring[0]);
+         stroke(closed);
+         run(1500);
+         EXPECT_EQ(1, paint->getSymbolIndex());
+         stroke(loop(square));
+         run(1500);
+         EXPECT_TRUE(paint->isSequenceOver());
+       }},
+      {"tokentray", "rmvpairs", "rmvpairs_done",
+       [&](PuzzleListener* m) {
+         auto* pairs = dynamic_cast<PzRemovePairs*>(m);
+         ASSERT_NE(pairs, nullptr);
+         click(centreOf(m, "t0"));  // a moon and a star: they drop back
+         click(centreOf(m, "t3"));
+         EXPECT_EQ("default", stateOf(pairs->getPiece("t0")));
+         EXPECT_TRUE(pairs->getSelected().isEmpty());
+         for (const char* t : {"t1", "t5", "t8", "t0", "t4", "t3", "t7", "t2", "t6"}) click(centreOf(m, t));
+         EXPECT_EQ(0, pairs->getSetsLeft());
+       }},
+  };
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.item);
+    Puzzle* puzzle = use(p.item);
+    if (auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode())) {
+      tip->onCallback(0, 0);  // the colours' tip
+      run(600);
+      puzzle = dynamic_cast<Puzzle*>(app->getTopMode());
+    }
+    ASSERT_NE(puzzle, nullptr);
+    ASSERT_NE(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle)), nullptr);
+    p.solve(host()->getModule(puzzle));
     run(3000);
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));

@@ -3,6 +3,8 @@
 // puzzle, and it goes back to the scene when the puzzle ends.
 #include <gtest/gtest.h>
 
+#include "classic/puzzlemode.h"
+#include "hmcursormanager.h"
 #include "puzzlehostkit.h"
 #include "scene/hudtestkit.h"
 
@@ -21,7 +23,15 @@ class PuzzleHudTest : public HudTest {
     files["door.png"] = puzzlehost::png(40, 40, 120, 90, 60);
     files["c01_02a.hos"] =
         "Background bg\nGroup Scenery\nClass sceneitem\n"
-        "Item Door\nAction click\nDo startminigame Puzzle diffs pz_d.tree\nDo setcondition diffs_done\nEndGroup\n";
+        "Item Door\nAction click\nDo startminigame Puzzle diffs pz_d.tree\nDo setcondition diffs_done\n"
+        "Item Lamp\nAction click\nDo startminigame SwapSort pz_s.txt\nDo setcondition swap_done\nEndGroup\n";
+    files["lamp.png"] = puzzlehost::png(40, 40, 200, 200, 90);
+    files["pz_s.txt"] =
+        "Background pz_ss_bg\nGroup\nContainer pz_ss_jar red pz_ss_jar\nContainer pz_ss_jar green pz_ss_jar\n"
+        "ContLocation 362 300\nContLocation 512 300\nItemLocation 362 450\nItemLocation 512 450\nSubGroup\n"
+        "Item pz_ss_ball pz_ss_ball\nItemContainer red\nItem pz_ss_ball pz_ss_ball\nItemContainer green\n";
+    for (const char* name : {"pz_ss_bg", "pz_ss_jar", "pz_ss_ball"})
+      files[std::string(name) + ".png"] = puzzlehost::png(60, 60, 90, 90, 200);
     beginHud(files);
   }
   void TearDown() override {
@@ -78,6 +88,29 @@ TEST_F(PuzzleHudTest, TheHudMovesOverThePuzzleFullAndItsHintAsksThePuzzle) {
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
   EXPECT_EQ(scene, hud->getParentMode());
+}
+
+// A classic puzzle has the HUD over it without the start's hourglass; solved,
+// it gives the HUD back to the scene whole.
+TEST_F(PuzzleHudTest, AClassicPuzzleGivesTheHudBackWhole) {
+  SceneAccess* scene = enter("c01_02a.hos");
+  frame(10);
+  const int sprites = hud->getSprites().size();
+  ASSERT_GT(sprites, 0);
+  scene->queueItemAction(scene->item("lamp"), "click", SmartPtr<HOItem>());
+  scene->processCommands();
+  auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr);
+  run(600);
+  EXPECT_EQ(puzzle, hud->getParentMode());
+  EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
+  puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+  run(4000);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("swap_done"));
+  EXPECT_EQ(scene, hud->getParentMode());
+  EXPECT_EQ(sprites, hud->getSprites().size());
+  EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
 }
 
 }  // namespace

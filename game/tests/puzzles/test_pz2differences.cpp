@@ -103,7 +103,9 @@ TEST_F(DiffsTest, TheSecondCursorMirrorsIntoTheOtherHalf) {
     SCOPED_TRACE(c.x);
     moveTo(c.x, c.y);
     EXPECT_EQ(c.shown, cursor->isVisible());
-    if (c.shown) EXPECT_EQ(Point(c.cx, c.y), cursor->getPosition());
+    if (c.shown) {
+      EXPECT_EQ(Point(c.cx, c.y), cursor->getPosition());
+    }
   }
   // Leaving the state hides it with the mouse still on the picture.
   moveTo(left + 10, 200);

@@ -53,6 +53,12 @@ void PuzzleMode::onBecomeTop() {
   if (m_pCustomizer) m_pCustomizer->onBecomeTop();
 }
 
+void PuzzleMode::onEndMode() {
+  QTRACE();
+  if (m_pCustomizer) m_pCustomizer->onPuzzleEnd();
+  SuspendableMode::onEndMode();
+}
+
 void PuzzleMode::onCallback(int id, intptr_t value) {
   QTRACE();
   // Once solved or skipped, the end runs its course once.

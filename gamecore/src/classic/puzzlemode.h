@@ -74,6 +74,7 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   void onCallback(int id, intptr_t value) override;
   void onBeginMode() override;
   void onBecomeTop() override;
+  void onEndMode() override;
   bool onKeyDown(int key, int modifiers) override;
   bool onKeyUp(int key, int modifiers) override;
   bool onMouseMove(int x, int y) override;

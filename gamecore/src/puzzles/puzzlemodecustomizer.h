@@ -47,6 +47,8 @@ class PuzzleModeCustomizer : public ScriptReader, public ICallbackTarget {
   // Called once the puzzle has read its script and built its board.
   virtual void onPuzzleBuilt() {}
   virtual void onBecomeTop() {}
+  // The puzzle ends: its sprites are still there.
+  virtual void onPuzzleEnd() {}
   virtual void onUpdate(float) {}
   virtual bool onKeyUp(int, int) { return false; }
   // Escape opens the in-game menu.

@@ -1,0 +1,185 @@
+// Real-program solvers of the back room's game puzzles (see smokekit.h): each
+// starts from the back room on screen, clicks the puzzle's thing, solves the
+// puzzle with the pointer as a player would, keeps a picture of each step
+// under the given prefix and waits for the room to come back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "smokekit.h"
+
+namespace gamepuzzles {
+
+using smoke::Picture;
+using smoke::Smoke;
+using smoke::tool;
+
+inline std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+
+// Presses, moves through the points in small steps and lets go.
+inline bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int pause = 20) {
+  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (!tool("xdotool mousedown 1")) return false;
+  for (const auto& [x, y] : path) {
+    if (!smoke.move(x, y)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return tool("xdotool mouseup 1");
+}
+
+// A straight drag in twelve steps.
+inline bool drag(Smoke& smoke, int x0, int y0, int x1, int y1) {
+  std::vector<std::pair<int, int>> path;
+  for (int s = 0; s <= 12; ++s) path.emplace_back(x0 + (x1 - x0) * s / 12, y0 + (y1 - y0) * s / 12);
+  return drag(smoke, path, 60);
+}
+
+// Does the step until the screen changes beyond the pointer (a step the program missed, e.g.
+// under load, is made again): at most three times.
+template <class Step>
+bool changes(Smoke& smoke, Step step) {
+  Picture before, now, last;
+  if (!smoke.grab(before)) return false;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (!step()) return false;
+    if (Smoke::waitFor(
+            [&] {
+              if (!smoke.grab(now)) return false;
+              const bool steady = smoke::difference(now, last) < 0.0005;
+              last = now;
+              return steady && smoke::difference(now, before) > 0.002;
+            },
+            8.0))
+      return true;
+  }
+  return false;
+}
+
+// Clicks the room's thing at (x, y) until its puzzle is on screen.
+inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x, int y, const std::string& name) {
+  Picture screen;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (!smoke.click(x, y)) return ::testing::AssertionFailure() << "no click";
+    if (smoke.keepNext(name, screen, 20.0, false, 0.2) && smoke::difference(screen, room) > 0.2)
+      return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << name << " did not open\n" << tail(smoke.log());
+}
+
+// Waits for the room to come back after a solved puzzle and keeps it.
+inline ::testing::AssertionResult backInRoom(Smoke& smoke, const Picture& room, const std::string& name) {
+  Picture screen;
+  if (!Smoke::waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 40.0))
+    return ::testing::AssertionFailure() << "the room did not come back\n" << tail(smoke.log());
+  if (!smoke.keepNext(name, screen, 20.0, false, 0.0)) return ::testing::AssertionFailure() << "no steady room";
+  return ::testing::AssertionSuccess();
+}
+
+// The figures: each rider's thing dragged onto that rider wakes them; the
+// fourth lights the lantern and the puzzle ends.
+inline ::testing::AssertionResult solveRiders(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  if (auto opened = open(smoke, room, 348, 428, prefix + "1_riders"); !opened) return opened;
+  const struct {
+    int fromX, toX;
+  } gifts[] = {{802, 212}, {202, 412}, {402, 612}, {602, 812}};  // sword, wheat, flask, hourglass
+  Picture screen;
+  for (int i = 0; i < 4; ++i) {
+    if (!changes(smoke, [&] { return drag(smoke, gifts[i].fromX, 570, gifts[i].toX, 300); }))
+      return ::testing::AssertionFailure() << "rider " << i << " did not wake\n" << tail(smoke.log());
+    if (i == 0 && !smoke.keepNext(prefix + "2_riders_war_awake", screen, 20.0, false, 0.002))
+      return ::testing::AssertionFailure() << "war did not wake\n" << tail(smoke.log());
+  }
+  return backInRoom(smoke, room, prefix + "3_room_after_riders");
+}
+
+// The token tray: the tiles of each kind clicked together clear; after a
+// moon and a star chosen together drop back.
+inline ::testing::AssertionResult solveRemovePairs(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  if (auto opened = open(smoke, room, 532, 440, prefix + "1_rmvpairs"); !opened) return opened;
+  auto tile = [](int t) { return std::make_pair(362 + 150 * (t % 3), 240 + 150 * (t / 3)); };
+  Picture screen;
+  if (!smoke.click(tile(1).first, tile(1).second)) return ::testing::AssertionFailure() << "no click";
+  if (!smoke.keepNext(prefix + "2_rmvpairs_sun_chosen", screen, 20.0, false, 0.002))
+    return ::testing::AssertionFailure() << "no selection look\n" << tail(smoke.log());
+  // The other suns, the moons, the stars and the leaves.
+  for (int t : {5, 8, 0, 4, 3, 7, 2, 6})
+    if (!changes(smoke, [&] { return smoke.click(tile(t).first, tile(t).second); }))
+      return ::testing::AssertionFailure() << "tile " << t << " did not change\n" << tail(smoke.log());
+  return backInRoom(smoke, room, prefix + "3_room_after_rmvpairs");
+}
+
+// The paint pots: the colours' tip (shown once to every player) is read,
+// then red and blue, red and yellow, blue and yellow are poured together.
+inline ::testing::AssertionResult solveColors(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  if (auto opened = open(smoke, room, 148, 432, prefix + "1_colors_tip"); !opened) return opened;
+  Picture screen;
+  if (!smoke.click(512, 526)) return ::testing::AssertionFailure() << "no click";  // OK
+  if (!smoke.keepNext(prefix + "2_colors", screen, 20.0, false, 0.02))
+    return ::testing::AssertionFailure() << "the tip did not close\n" << tail(smoke.log());
+  const int pots[] = {322, 502, 682};  // red, blue, yellow
+  const int pairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int i = 0; i < 3; ++i) {
+    if (!changes(smoke, [&] { return drag(smoke, pots[pairs[i][0]], 620, 310, 400); }) ||
+        !changes(smoke, [&] { return drag(smoke, pots[pairs[i][1]], 620, 714, 400); }))
+      return ::testing::AssertionFailure() << "pour " << i << " missed\n" << tail(smoke.log());
+    if (i == 0 && !smoke.keepNext(prefix + "3_colors_violet", screen, 20.0, false, 0.002))
+      return ::testing::AssertionFailure() << "no violet\n" << tail(smoke.log());
+  }
+  return backInRoom(smoke, room, prefix + "4_room_after_colors");
+}
+
+// The laptop: the curve from the strip, the forward arrow, then the bridge.
+inline ::testing::AssertionResult solveLaptop(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  if (auto opened = open(smoke, room, 246, 428, prefix + "1_laptop"); !opened) return opened;
+  Picture screen;
+  if (!smoke.click(422, 530)) return ::testing::AssertionFailure() << "no click";
+  if (!smoke.keepNext(prefix + "2_laptop_curve", screen, 20.0, false, 0.002))
+    return ::testing::AssertionFailure() << "the curve did not go\n" << tail(smoke.log());
+  if (!smoke.click(810, 530)) return ::testing::AssertionFailure() << "no click";
+  if (!smoke.keepNext(prefix + "3_laptop_scrolled", screen, 20.0, false, 0.002))
+    return ::testing::AssertionFailure() << "the strip did not scroll\n" << tail(smoke.log());
+  if (!smoke.click(662, 530)) return ::testing::AssertionFailure() << "no click";
+  return backInRoom(smoke, room, prefix + "4_room_after_laptop");
+}
+
+// The sheet: the ring, then the square, each traced round once.
+inline ::testing::AssertionResult solveSymbolPaint(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  if (auto opened = open(smoke, room, 420, 440, prefix + "1_symbolpaint"); !opened) return opened;
+  std::vector<std::pair<int, int>> ring, square;
+  for (int degrees = -45; degrees <= 315; degrees += 3) {
+    const double a = degrees * 3.14159265 / 180.0;
+    ring.emplace_back(320 + static_cast<int>(std::lround(105 * std::cos(a))),
+                      420 + static_cast<int>(std::lround(105 * std::sin(a))));
+  }
+  const int corners[][2] = {{809, 370}, {809, 525}, {599, 525}, {599, 315}, {809, 315}, {809, 370}};
+  for (int c = 0; c + 1 < 6; ++c)
+    for (int k = 0; k < 20; ++k)
+      square.emplace_back(corners[c][0] + (corners[c + 1][0] - corners[c][0]) * k / 20,
+                          corners[c][1] + (corners[c + 1][1] - corners[c][1]) * k / 20);
+  square.emplace_back(809, 370);
+  Picture screen;
+  // (A stroke the puzzle does not take, e.g. while it still settles, is
+  // traced again.)
+  bool painted = false;
+  for (int tries = 0; tries < 3 && !painted; ++tries) {
+    if (!drag(smoke, ring)) return ::testing::AssertionFailure() << "no drag";
+    painted = smoke.keepNext(prefix + "2_symbolpaint_ring", screen, 10.0, false, 0.01);
+  }
+  if (!painted) return ::testing::AssertionFailure() << "the ring was not painted\n" << tail(smoke.log());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  bool back = false;
+  for (int tries = 0; tries < 3 && !back; ++tries) {
+    if (!drag(smoke, square)) return ::testing::AssertionFailure() << "no drag";
+    back = Smoke::waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 15.0);
+  }
+  return backInRoom(smoke, room, prefix + "3_room_after_symbolpaint");
+}
+
+}  // namespace gamepuzzles
