@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "classicsolvers.h"
+#include "gamepuzzlesolvers.h"
 #include "smokekit.h"
 
 using namespace smoke;
@@ -300,6 +302,7 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
 // then its door.
 void theBackRoom(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_puzzles.hos", 830, 580);
+  ASSERT_TRUE(smoke.move(1000, 20));  // off every thing
   road.keep("case_40_back_room", 0.2);
   const Picture room = smoke.previous();
 
@@ -340,17 +343,32 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   ASSERT_TRUE(back) << tail(smoke.log());
   road.readTips();
 
-  // ---- Classic puzzles (real-program solvers from classicsolvers.h) ----
-  // SLOT removeinorder: planks
-  // SLOT one of sliders / visualmatch / tv / simon
-  // SLOT one of swapsort / removepairs
-  // SLOT one of schedule / pipes / piclogic
-  // SLOT one jigsaw
-  // SLOT one of memory / gridrotate / lock / differences / hiddenobjects
-  // SLOT one of tracing / oddoneout / news / graphwalking
-  // SLOT one of matchsticks / klotski / itemplacing / gears / classification
-  // ---- The riders (gamepuzzlesolvers.h) ----
-  // SLOT riders
+  // The figures: the riders woken.
+  ASSERT_TRUE(smoke.move(1000, 20));
+  ASSERT_TRUE(gamepuzzles::solveRiders(smoke, room, "case_44_"));
+  road.readTips();
+
+  // A classic puzzle of each kind, the first of each list with a solver.
+  const std::vector<std::vector<std::string>> kinds = {
+      {"planks"},
+      {"lampbox", "ledger", "chimes", "tvset"},
+      {"jars", "tiles"},
+      {"pipework", "calendar", "mosaic"},
+      {"easel", "frame"},
+      {"twinpictures", "tabletop", "cards", "padlock", "tileboard"},
+      {"stencil", "letters", "signpost", "bowls"},
+      {"matches", "blocks", "gears", "basket", "crates"}};
+  int played = 0;
+  for (const auto& kind : kinds) {
+    const ClassicPuzzle* chosen = nullptr;
+    for (const std::string& item : kind)
+      for (const ClassicPuzzle& puzzle : classicPuzzles())
+        if (!chosen && item == puzzle.item) chosen = &puzzle;
+    ASSERT_NE(chosen, nullptr) << "no solver for " << kind[0];
+    ASSERT_TRUE(smoke.move(1000, 20));
+    playClassic(smoke, *chosen, room, "case_45_" + std::to_string(played++) + "_");
+    road.readTips();
+  }
 
   // The tile board: the grid rotate's layout is random; its skip button
   // takes clicks after 90 s of play.
@@ -378,6 +396,8 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
   // are functions of their own).
   StopOnFatalFailure stopping;
   try {
+    // The classic puzzles' layouts dealt alike every run.
+    setenv("HM_RANDOM_SEED", kClassicSeed, 1);
     TempHome home;
     {
       Smoke smoke(home);

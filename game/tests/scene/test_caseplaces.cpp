@@ -28,6 +28,7 @@ class Beneath : public GameMode {};
 class Place : public SceneMode {
  public:
   explicit Place(const char* file) : SceneMode(file) {}
+  using HiddenObjectCore::m_hInventory;
   using HiddenObjectCore::m_lConditions;
 };
 
@@ -152,7 +153,7 @@ TEST_F(CasePlacesTest, TheArchivesCompleteWithTheirSecondFind) {
 // The back room's door opens once one puzzle of each kind is done; it stays
 // shut while any kind is missing.
 TEST_F(CasePlacesTest, TheBackRoomsDoorOpensOnceAPuzzleOfEachKindIsDone) {
-  const std::vector<std::string> road = {"diffs_done",   "placing_done",   "outline_done", "gridrotate2_done",
+  const std::vector<std::string> road = {"diffs_done", "placing_done", "outline_done", "gridrotate2_done", "riders_done",
                                          "removeinorder_done", "jigsawstrip_done", "simon_done", "swapsort_done",
                                          "pipes_done",   "lock_done",      "news_done",    "gears_done"};
   Place* room = enter("c01_puzzles.hos");
@@ -167,6 +168,25 @@ TEST_F(CasePlacesTest, TheBackRoomsDoorOpensOnceAPuzzleOfEachKindIsDone) {
   act(room, "roomdoor");
   EXPECT_TRUE(completed("c01_puzzles.hos"));
   steps(200);
+}
+
+// The bag goes with the player: what the bridge and the mill hand out is
+// carried into every other place.
+TEST_F(CasePlacesTest, EveryPlaceTakesTheBagAsItWasLeft) {
+  Place* mill = enter("c01_02a.hos");
+  mill->cmdAddToInventory("rope");
+  mill->cmdAddToInventory("oilcan");
+  mill->cmdIncrementInventory("nail");
+  mill->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+  steps(100);
+  for (const char* file : {"c01_04c.hos", "c01_puzzles.hos", "c01_01a.hos", "c01_02a.hos"}) {
+    SCOPED_TRACE(file);
+    Place* place = enter(file);
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(place));
+    for (const char* thing : {"rope", "oilcan", "nail"}) EXPECT_TRUE(place->m_hInventory.hasKey(thing)) << thing;
+    place->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+    steps(100);
+  }
 }
 
 // The cupboard's things go into the bag as the close-up closes: the bar's
