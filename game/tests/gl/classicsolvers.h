@@ -6,6 +6,8 @@
 // layouts are the same every run.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +124,119 @@ inline void solvePictureLogic(Smoke& smoke, const std::string& name) {
   }
 }
 
+// Clicks each point in turn, waiting between; the picture is kept before
+// the last.
+inline void clickAll(Smoke& smoke, const std::string& name, const std::vector<std::pair<int, int>>& points,
+                     int waitMs) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i + 1 == points.size()) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(smoke.click(points[i].first, points[i].second)) << i;
+    pause(waitMs);
+  }
+}
+
+// Holds the button along the path in steps of at most `step` pixels.
+inline bool stroke(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int step = 6) {
+  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
+  pause(300);
+  if (!tool("xdotool mousedown 1")) return false;
+  int x = path[0].first, y = path[0].second;
+  for (const auto& [tx, ty] : path)
+    while (x != tx || y != ty) {
+      x += std::clamp(tx - x, -step, step);
+      y += std::clamp(ty - y, -step, step);
+      if (!smoke.move(x, y)) return false;
+    }
+  pause(300);
+  return tool("xdotool mouseup 1");
+}
+
+// The bird on the right, the lit window on the left, the flower on the right.
+inline void solveDifferences(Smoke& smoke, const std::string& name) {
+  clickAll(smoke, name, {{622, 196}, {198, 378}, {932, 544}}, 1500);
+}
+
+// The acorn on the notes, the spoon on the plate, the shell.
+inline void solveHiddenObjects(Smoke& smoke, const std::string& name) {
+  clickAll(smoke, name, {{211, 318}, {751, 255}, {331, 552}}, 2500);
+}
+
+// Round the square band, then round the ring (the card stands at 312,124).
+inline void solveOutline(Smoke& smoke, const std::string& name) {
+  std::vector<std::pair<int, int>> square;
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{200, 65}, {335, 65}, {335, 335}, {65, 335}, {65, 65}, {200, 65}})
+    square.emplace_back(x + 312, y + 124);
+  // (A stroke the puzzle does not take while it still settles is traced again.)
+  Picture before, now;
+  ASSERT_TRUE(smoke.grab(before));
+  const auto changed = [&] {
+    if (!smoke.grab(now)) return false;
+    const uint8_t *a = before.at(512, 189), *b = now.at(512, 189);
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+  };
+  bool done = false;
+  for (int tries = 0; tries < 3 && !done; ++tries) {
+    ASSERT_TRUE(stroke(smoke, square));
+    done = Smoke::waitFor(changed, 5.0);
+  }
+  ASSERT_TRUE(done);
+  pause(2000);
+  std::vector<std::pair<int, int>> round;
+  for (int k = 0; k <= 72; ++k) {
+    const double a = std::acos(-1.0) * (k / 36.0 - 0.5);
+    round.emplace_back(312 + static_cast<int>(std::lround(200 + 70 * std::cos(a))),
+                       124 + static_cast<int>(std::lround(200 + 70 * std::sin(a))));
+  }
+  keepBeforeLast(smoke, name);
+  ASSERT_TRUE(stroke(smoke, round, 4));
+}
+
+// The baker, the smith (who would tell the miller) taken back, the farmer.
+inline void solveNews(Smoke& smoke, const std::string& name) {
+  clickAll(smoke, name, {{272, 240}, {512, 240}, {512, 240}, {512, 460}}, 800);
+}
+
+// Top, left, bottom left, bottom right, right.
+inline void solveGraphWalking(Smoke& smoke, const std::string& name) {
+  clickAll(smoke, name, {{512, 170}, {362, 280}, {392, 470}, {632, 470}, {662, 280}}, 1200);
+}
+
+// Both sliders to their middle stop: green, moon.
+inline void solveSliders(Smoke& smoke, const std::string& name) {
+  ASSERT_TRUE(dragTo(smoke, 376, 482, 526, 482));
+  pause(800);
+  keepBeforeLast(smoke, name);
+  ASSERT_TRUE(dragTo(smoke, 376, 641, 526, 641));
+}
+
+// The lamp and the rope on the first page, the wheel on the second.
+inline void solveVisualMatch(Smoke& smoke, const std::string& name) {
+  clickAll(smoke, name, {{359, 260}, {619, 400}, {417, 72}, {479, 330}}, 1000);
+}
+
+// Four rounds of the melody 1 3 4 2: each round is played once the first
+// key answers the pointer (its ring lights while the puzzle listens).
+inline void solveSimon(Smoke& smoke, const std::string& name) {
+  const int sequence[] = {0, 2, 3, 1};
+  for (int round = 1; round <= 4; ++round) {
+    ASSERT_TRUE(smoke.move(262, 372));
+    Picture screen;
+    ASSERT_TRUE(Smoke::waitFor(
+        [&] {
+          if (!smoke.grab(screen)) return false;
+          const uint8_t* c = screen.at(262 + 58, 342);
+          return c[0] > 225 && c[1] > 220 && c[2] > 170 && c[2] < 245;
+        },
+        30.0))
+        << round;
+    for (int i = 0; i < round; ++i) {
+      if (round == 4 && i == 3) keepBeforeLast(smoke, name);
+      ASSERT_TRUE(smoke.click(262 + 170 * sequence[i], 372)) << round << " " << i;
+      pause(250);
+    }
+  }
+}
+
 struct ClassicPuzzle {
   const char* item;  // the back room's item that starts it
   int x, y;          // where the item is clicked
@@ -138,6 +253,14 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"planks", 200, 600, solveRemoveInOrder},
       {"pipework", 580, 590, solvePipes},
       {"mosaic", 790, 585, solvePictureLogic},
+      {"twinpictures", 660, 645, solveDifferences},
+      {"tabletop", 860, 665, solveHiddenObjects},
+      {"stencil", 232, 680, solveOutline},
+      {"letters", 575, 645, solveNews},
+      {"signpost", 770, 676, solveGraphWalking},
+      {"lampbox", 125, 670, solveSliders},
+      {"ledger", 288, 672, solveVisualMatch},
+      {"chimes", 738, 660, solveSimon},
   };
   return table;
 }

@@ -118,11 +118,14 @@ inline ::testing::AssertionResult solveRemovePairs(Smoke& smoke, const Picture& 
 // The paint pots: the colours' tip (shown once to every player) is read,
 // then red and blue, red and yellow, blue and yellow are poured together.
 inline ::testing::AssertionResult solveColors(Smoke& smoke, const Picture& room, const std::string& prefix) {
-  if (auto opened = open(smoke, room, 148, 432, prefix + "1_colors_tip"); !opened) return opened;
+  if (auto opened = open(smoke, room, 148, 432, prefix + "1_colors"); !opened) return opened;
   Picture screen;
-  if (!smoke.click(512, 526)) return ::testing::AssertionFailure() << "no click";  // OK
-  if (!smoke.keepNext(prefix + "2_colors", screen, 20.0, false, 0.02))
-    return ::testing::AssertionFailure() << "the tip did not close\n" << tail(smoke.log());
+  const uint8_t* middle = smoke.previous().at(400, 420);
+  if (middle[2] > middle[0]) {  // the tip's dark blue panel over the brown table
+    if (!smoke.click(512, 526)) return ::testing::AssertionFailure() << "no click";  // OK
+    if (!smoke.keepNext(prefix + "2_colors_tip_read", screen, 20.0, false, 0.02))
+      return ::testing::AssertionFailure() << "the tip did not close\n" << tail(smoke.log());
+  }
   const int pots[] = {322, 502, 682};  // red, blue, yellow
   const int pairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (int i = 0; i < 3; ++i) {

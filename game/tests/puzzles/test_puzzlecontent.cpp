@@ -5,7 +5,8 @@
 // is closed, resumed and skipped, and so are the framework's jigsaw,
 // placing and grid rotate; every classic puzzle of the room runs
 // with the game's customizer, is set aside and resumed, and its end
-// reaches the scene.
+// reaches the scene. The game's own colours, route finder, riders, symbol
+// paint and remove pairs are solved by their moves.
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 

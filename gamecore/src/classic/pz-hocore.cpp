@@ -28,7 +28,7 @@ void PzHoCore::onBeginMode() {
 
 void PzHoCore::onEndMode() {
   QTRACE();
-  GameMode::onEndMode();
+  PuzzleMode::onEndMode();
   HiddenObjectCore::onEndMode();
 }
 
