@@ -298,6 +298,19 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
   road.keep("case_32_map_archives_done", 0.2);
 }
 
+// A framework puzzle on screen is skipped once its skip button takes clicks
+// (after 90 s of play; game time runs slower under load).
+void skip(Smoke& smoke, CaseRoad& road, const Picture& room) {
+  bool back = false;
+  for (int tries = 0; tries < 40 && !back; ++tries) {
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    ASSERT_TRUE(smoke.click(165, 38));  // Skip
+    back = road.backInRoom(room, 5.0);
+  }
+  ASSERT_TRUE(back) << tail(smoke.log());
+  road.readTips();
+}
+
 // The back room: a puzzle of each kind solved (the grid rotate skipped),
 // then its door.
 void theBackRoom(Smoke& smoke, CaseRoad& road) {
@@ -364,8 +377,15 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
     for (const std::string& item : kind)
       for (const ClassicPuzzle& puzzle : classicPuzzles())
         if (!chosen && item == puzzle.item) chosen = &puzzle;
-    ASSERT_NE(chosen, nullptr) << "no solver for " << kind[0];
     ASSERT_TRUE(smoke.move(1000, 20));
+    if (!chosen && kind[0] == "easel") {
+      // The jigsaws are dealt at random: the picture box's is skipped.
+      road.click(130, 160);
+      road.keep("case_45_" + std::to_string(played++) + "_picturebox", 0.2);
+      skip(smoke, road, room);
+      continue;
+    }
+    ASSERT_NE(chosen, nullptr) << "no solver for " << kind[0];
     playClassic(smoke, *chosen, room, "case_45_" + std::to_string(played++) + "_");
     road.readTips();
   }
@@ -374,14 +394,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   // takes clicks after 90 s of play.
   road.click(742, 166);
   road.keep("case_49_gridrotate", 0.2);
-  back = false;
-  for (int tries = 0; tries < 40 && !back; ++tries) {
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    ASSERT_TRUE(smoke.click(165, 38));  // Skip
-    back = road.backInRoom(room, 5.0);
-  }
-  ASSERT_TRUE(back) << tail(smoke.log());
-  road.readTips();
+  skip(smoke, road, room);
   road.keep("case_50_back_room_done", 0.001);
 
   // The door lets the player out.
