@@ -364,7 +364,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   // A classic puzzle of each kind, the first of each list with a solver.
   const std::vector<std::vector<std::string>> kinds = {
       {"planks"},
-      {"lampbox", "ledger", "chimes", "tvset"},
+      {"ledger", "chimes", "tvset", "lampbox"},
       {"jars", "tiles"},
       {"pipework", "calendar", "mosaic"},
       {"easel", "frame"},
