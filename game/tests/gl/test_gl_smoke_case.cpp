@@ -446,7 +446,9 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       // map ends the case once more and goes back to the main menu.
       ASSERT_TRUE(again.waitLog("P: Case 1 opened, completed", 20.0)) << tail(again.log());
       road.keep("case_again_2_ending", 0.2);
-      ASSERT_TRUE(again.waitLog("P: Case 1 completed", 60.0)) << tail(again.log());
+      // (The log goes on from the first run.)
+      ASSERT_TRUE(Smoke::waitFor([&] { return count(again, "P: Case 1 completed") == 2; }, 60.0))
+          << tail(again.log());
       road.keep("case_again_3_map_case_end", 0.2);
       road.keep("case_again_4_main_menu", 0.2, 30.0);
       EXPECT_EQ(count(again, "P: Case 1 completed"), 2);
