@@ -237,6 +237,35 @@ inline void solveSimon(Smoke& smoke, const std::string& name) {
   }
 }
 
+// --- Dealt layouts fixed by the seed (the same in every run).
+
+// The reels stand at 2 2 1 (seed 54); each click turns one on by a
+// number: to 3 1 4.
+inline void solveLock(Smoke& smoke, const std::string& name) {
+  const int clicks[] = {1, 3, 3};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < clicks[r]; ++k) {
+      if (r == 2 && k + 1 == clicks[r]) keepBeforeLast(smoke, name);
+      ASSERT_TRUE(smoke.click(432 + 100 * r, 390)) << r;
+      pause(900);
+    }
+}
+
+// The tiles turned askew (seed 54): the top corners a quarter clockwise,
+// the middle right a quarter the other way, the bottom left upside down. The
+// left button turns a tile on a quarter clockwise, the right one back.
+inline void solveGridRotate(Smoke& smoke, const std::string& name) {
+  const struct {
+    int tile, button;
+  } turns[] = {{0, 3}, {2, 3}, {5, 1}, {6, 3}, {6, 3}};
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    const int x = 408 + 104 * (turns[i].tile % 3), y = 300 + 104 * (turns[i].tile / 3);
+    if (i + 1 == std::size(turns)) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(turns[i].button == 1 ? smoke.click(x, y) : rightClick(smoke, x, y)) << i;
+    pause(900);
+  }
+}
+
 // --- Dealt layouts, read from a capture.
 
 // The dominant strong colour of the box around (x, y): 'r', 'g', 'b',
@@ -504,6 +533,8 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"bowls", 445, 679, solveOddOneOut},
       {"calendar", 400, 600, solveSchedule},
       {"cards", 140, 640, solveMemory},
+      {"padlock", 510, 670, solveLock},
+      {"tileboard", 315, 635, solveGridRotate},
   };
   return table;
 }
