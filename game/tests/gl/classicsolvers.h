@@ -266,6 +266,20 @@ inline void solveGridRotate(Smoke& smoke, const std::string& name) {
   }
 }
 
+// The crates as scattered (seed 54): each dragged by a point near its top
+// left corner so that the corner lands on its place in the tray.
+inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
+  const struct {
+    int left, top, toLeft, toTop;
+  } crates[] = {{386, 490, 362, 150}, {227, 642, 512, 150}, {611, 499, 362, 250}};
+  for (int i = 0; i < 3; ++i) {
+    const auto& c = crates[i];
+    if (i == 2) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(dragTo(smoke, c.left + 30, c.top + 20, c.toLeft + 30, c.toTop + 20)) << i;
+    pause(900);
+  }
+}
+
 // --- Dealt layouts, read from a capture.
 
 // The dominant strong colour of the box around (x, y): 'r', 'g', 'b',
@@ -535,6 +549,7 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"cards", 140, 640, solveMemory},
       {"padlock", 510, 670, solveLock},
       {"tileboard", 315, 635, solveGridRotate},
+      {"crates", 685, 340, solveItemPlacing},
   };
   return table;
 }
