@@ -280,6 +280,34 @@ inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
   }
 }
 
+// The rows stay grey until the whole picture stands. Under seed 54 the
+// upper knob brings its half round in two presses; the lower one is pressed
+// until the scene hears the puzzle solved (two presses at most, three rows).
+inline void solveTV(Smoke& smoke, const std::string& name) {
+  const std::string solved = "puzzle result 501";
+  int before = 0;
+  {
+    const std::string log = smoke.log();
+    for (size_t at = log.find(solved); at != std::string::npos; at = log.find(solved, at + 1)) ++before;
+  }
+  const auto heard = [&] {
+    const std::string log = smoke.log();
+    int n = 0;
+    for (size_t at = log.find(solved); at != std::string::npos; at = log.find(solved, at + 1)) ++n;
+    return n > before;
+  };
+  for (int press = 0; press < 2; ++press) {
+    ASSERT_TRUE(smoke.click(747, 230));
+    pause(1000);
+  }
+  for (int press = 0; press < 3 && !heard(); ++press) {
+    ASSERT_LT(press, 2);
+    keepBeforeLast(smoke, name);
+    ASSERT_TRUE(smoke.click(747, 370));
+    Smoke::waitFor(heard, 3.0);
+  }
+}
+
 // --- Dealt layouts, read from a capture.
 
 // The dominant strong colour of the box around (x, y): 'r', 'g', 'b',
@@ -550,6 +578,7 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"padlock", 510, 670, solveLock},
       {"tileboard", 315, 635, solveGridRotate},
       {"crates", 685, 340, solveItemPlacing},
+      {"tvset", 474, 668, solveTV},
   };
   return table;
 }
