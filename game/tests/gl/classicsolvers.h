@@ -2,7 +2,7 @@
 // smokekit.h): one solver per puzzle drives it with synthetic X input, and
 // playClassic starts it from its item, keeps a picture of it before the last
 // move and waits for the room and the scene's "puzzle result 501".
-// The program runs with HM_RANDOM_SEED set (classicSeed), so the dealt
+// The program runs with HM_RANDOM_SEED set to kClassicSeed, so the dealt
 // layouts are the same every run.
 #pragma once
 
@@ -49,6 +49,13 @@ inline void keepBeforeLast(Smoke& smoke, const std::string& name) {
   Picture screen;
   ASSERT_TRUE(smoke.keepNext(name, screen, 20.0, false, -1.0)) << name;
   EXPECT_TRUE(realContent(screen)) << name;
+}
+
+inline int countResults(const Smoke& smoke, const std::string& text) {
+  const std::string log = smoke.log();
+  int n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
 }
 
 using ClassicSolver = void (*)(Smoke&, const std::string&);
@@ -285,17 +292,8 @@ inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
 // until the scene hears the puzzle solved (two presses at most, three rows).
 inline void solveTV(Smoke& smoke, const std::string& name) {
   const std::string solved = "puzzle result 501";
-  int before = 0;
-  {
-    const std::string log = smoke.log();
-    for (size_t at = log.find(solved); at != std::string::npos; at = log.find(solved, at + 1)) ++before;
-  }
-  const auto heard = [&] {
-    const std::string log = smoke.log();
-    int n = 0;
-    for (size_t at = log.find(solved); at != std::string::npos; at = log.find(solved, at + 1)) ++n;
-    return n > before;
-  };
+  const int before = countResults(smoke, solved);
+  const auto heard = [&] { return countResults(smoke, solved) > before; };
   for (int press = 0; press < 2; ++press) {
     ASSERT_TRUE(smoke.click(747, 230));
     pause(1000);
@@ -552,7 +550,8 @@ struct ClassicPuzzle {
   ClassicSolver solve;
 };
 
-// Every classic puzzle of the back room, in the order the smoke test plays them.
+// The back room's classic puzzles, in the order the smoke test plays them
+// (all but the two jigsaws, whose pieces are not yet found on the screen).
 inline const std::vector<ClassicPuzzle>& classicPuzzles() {
   static const std::vector<ClassicPuzzle> table = {
       {"matches", 335, 330, solveMatchsticks},
@@ -583,12 +582,6 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
   return table;
 }
 
-inline int countResults(const Smoke& smoke, const std::string& text) {
-  const std::string log = smoke.log();
-  int n = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
 
 // Starts the puzzle from its item in the room (the room's picture as it
 // stood), solves it, and checks that the room is back and the scene got 501.
