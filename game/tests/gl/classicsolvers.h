@@ -2,7 +2,7 @@
 // smokekit.h): one solver per puzzle drives it with synthetic X input, and
 // playClassic starts it from its item, keeps a picture of it before the last
 // move and waits for the room and the scene's "puzzle result 501".
-// The program runs with HM_RANDOM_SEED set (classicSeed), so the dealt
+// The program runs with HM_RANDOM_SEED set to kClassicSeed, so the dealt
 // layouts are the same every run.
 #pragma once
 
@@ -49,6 +49,13 @@ inline void keepBeforeLast(Smoke& smoke, const std::string& name) {
   Picture screen;
   ASSERT_TRUE(smoke.keepNext(name, screen, 20.0, false, -1.0)) << name;
   EXPECT_TRUE(realContent(screen)) << name;
+}
+
+inline int countResults(const Smoke& smoke, const std::string& text) {
+  const std::string log = smoke.log();
+  int n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
 }
 
 using ClassicSolver = void (*)(Smoke&, const std::string&);
@@ -237,13 +244,314 @@ inline void solveSimon(Smoke& smoke, const std::string& name) {
   }
 }
 
+// --- Dealt layouts fixed by the seed (the same in every run).
+
+// The reels stand at 2 2 1 (seed 54); each click turns one on by a
+// number: to 3 1 4.
+inline void solveLock(Smoke& smoke, const std::string& name) {
+  const int clicks[] = {1, 3, 3};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < clicks[r]; ++k) {
+      if (r == 2 && k + 1 == clicks[r]) keepBeforeLast(smoke, name);
+      ASSERT_TRUE(smoke.click(432 + 100 * r, 390)) << r;
+      pause(900);
+    }
+}
+
+// The tiles turned askew (seed 54): the top corners a quarter clockwise,
+// the middle right a quarter the other way, the bottom left upside down. The
+// left button turns a tile on a quarter clockwise, the right one back.
+inline void solveGridRotate(Smoke& smoke, const std::string& name) {
+  const struct {
+    int tile, button;
+  } turns[] = {{0, 3}, {2, 3}, {5, 1}, {6, 3}, {6, 3}};
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    const int x = 408 + 104 * (turns[i].tile % 3), y = 300 + 104 * (turns[i].tile / 3);
+    if (i + 1 == std::size(turns)) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(turns[i].button == 1 ? smoke.click(x, y) : rightClick(smoke, x, y)) << i;
+    pause(900);
+  }
+}
+
+// The crates as scattered (seed 54): each dragged by a point near its top
+// left corner so that the corner lands on its place in the tray.
+inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
+  const struct {
+    int left, top, toLeft, toTop;
+  } crates[] = {{386, 490, 362, 150}, {227, 642, 512, 150}, {611, 499, 362, 250}};
+  for (int i = 0; i < 3; ++i) {
+    const auto& c = crates[i];
+    if (i == 2) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(dragTo(smoke, c.left + 30, c.top + 20, c.toLeft + 30, c.toTop + 20)) << i;
+    pause(900);
+  }
+}
+
+// The rows stay grey until the whole picture stands. Under seed 54 the
+// upper knob brings its half round in two presses; the lower one is pressed
+// until the scene hears the puzzle solved (two presses at most, three rows).
+inline void solveTV(Smoke& smoke, const std::string& name) {
+  const std::string solved = "puzzle result 501";
+  const int before = countResults(smoke, solved);
+  const auto heard = [&] { return countResults(smoke, solved) > before; };
+  for (int press = 0; press < 2; ++press) {
+    ASSERT_TRUE(smoke.click(747, 230));
+    pause(1000);
+  }
+  for (int press = 0; press < 3 && !heard(); ++press) {
+    ASSERT_LT(press, 2);
+    keepBeforeLast(smoke, name);
+    ASSERT_TRUE(smoke.click(747, 370));
+    Smoke::waitFor(heard, 3.0);
+  }
+}
+
+// --- Dealt layouts, read from a capture.
+
+// The dominant strong colour of the box around (x, y): 'r', 'g', 'b',
+// 'y' (yellow or orange) or 0 when none stands out.
+inline char hueAround(const Picture& p, int x, int y, int half = 20) {
+  int counts[4] = {0, 0, 0, 0};
+  for (int yy = y - half; yy <= y + half; ++yy)
+    for (int xx = x - half; xx <= x + half; ++xx) {
+      const uint8_t* c = p.at(xx, yy);
+      const int r = c[0], g = c[1], b = c[2];
+      if (r > 150 && g > 110 && b < 100 && r > b + 80) ++counts[3];
+      else if (r > g + 60 && r > b + 60) ++counts[0];
+      else if (g > r + 30 && g > b + 30) ++counts[1];
+      else if (b > r + 40 && b > g + 20) ++counts[2];
+    }
+  int best = 0;
+  for (int k = 1; k < 4; ++k)
+    if (counts[k] > counts[best]) best = k;
+  return counts[best] >= 40 ? "rgby"[best] : 0;
+}
+
+// Share of clearly different pixels between two boxes of one picture.
+inline double patchDifference(const Picture& p, int ax, int ay, int bx, int by, int half) {
+  int changed = 0, all = 0;
+  for (int dy = -half; dy <= half; ++dy)
+    for (int dx = -half; dx <= half; ++dx, ++all) {
+      const uint8_t *a = p.at(ax + dx, ay + dy), *b = p.at(bx + dx, by + dy);
+      if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) ++changed;
+    }
+  return double(changed) / all;
+}
+
+// Each ball swapped in front of the jar of its colour (red, green, blue).
+inline void solveSwapSort(Smoke& smoke, const std::string& name) {
+  const char want[] = {'r', 'g', 'b'};
+  for (int swaps = 0; swaps < 3; ++swaps) {
+    Picture screen;
+    char ball[3] = {0, 0, 0};
+    ASSERT_TRUE(Smoke::waitFor(
+        [&] {
+          if (!smoke.grab(screen)) return false;
+          for (int i = 0; i < 3; ++i) ball[i] = hueAround(screen, 362 + 150 * i, 450, 12);
+          return ball[0] && ball[1] && ball[2];
+        },
+        20.0));
+    int wrong = -1, holder = -1;
+    for (int i = 0; i < 3 && wrong < 0; ++i)
+      if (ball[i] != want[i]) wrong = i;
+    if (wrong < 0) return;
+    for (int j = 0; j < 3; ++j)
+      if (ball[j] == want[wrong]) holder = j;
+    ASSERT_GE(holder, 0) << ball[0] << ball[1] << ball[2];
+    int misplaced = 0;
+    for (int i = 0; i < 3; ++i) misplaced += ball[i] != want[i];
+    ASSERT_TRUE(smoke.click(362 + 150 * wrong, 450));
+    pause(500);
+    if (misplaced == 2) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(smoke.click(362 + 150 * holder, 450));
+    if (misplaced == 2) return;
+    pause(1500);
+  }
+}
+
+// Clicks tiles of one symbol in pairs, read off the tiles' colours.
+inline void removeSamePairs(Smoke& smoke, const std::vector<std::pair<int, int>>& cells, const std::string& keep) {
+  Picture screen;
+  std::vector<char> hue(cells.size());
+  ASSERT_TRUE(Smoke::waitFor(
+      [&] {
+        Picture again;
+        if (!smoke.grab(screen)) return false;
+        pause(300);
+        if (!smoke.grab(again) || difference(screen, again) > 0.005) return false;
+        for (size_t i = 0; i < cells.size(); ++i)
+          if (!(hue[i] = hueAround(screen, cells[i].first, cells[i].second, 18))) return false;
+        return true;
+      },
+      20.0));
+  std::vector<bool> done(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (done[i]) continue;
+    size_t j = i + 1;
+    while (j < cells.size() && (done[j] || hue[j] != hue[i])) ++j;
+    ASSERT_LT(j, cells.size()) << "no pair for tile " << i;
+    done[i] = done[j] = true;
+    ASSERT_TRUE(smoke.click(cells[i].first, cells[i].second));
+    pause(400);
+    bool last = true;
+    for (size_t k = 0; k < cells.size(); ++k) last = last && done[k];
+    if (last && !keep.empty()) keepBeforeLast(smoke, keep);
+    ASSERT_TRUE(smoke.click(cells[j].first, cells[j].second));
+    pause(1200);
+  }
+}
+
+// Two rounds: the six tiles, then the four.
+inline void solveRemovePairs(Smoke& smoke, const std::string& name) {
+  std::vector<std::pair<int, int>> first, second;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) first.emplace_back(332 + 120 * c, 260 + 120 * r);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) second.emplace_back(442 + 140 * c, 300 + 140 * r);
+  removeSamePairs(smoke, first, "");
+  if (::testing::Test::HasFatalFailure()) return;
+  pause(1500);
+  removeSamePairs(smoke, second, name);
+}
+
+// Two steps: the cell unlike the others, once the grid stands still.
+inline void solveOddOneOut(Smoke& smoke, const std::string& name) {
+  for (int step = 0; step < 2; ++step) {
+    std::vector<std::pair<int, int>> cells;
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c) cells.emplace_back(352 + 160 * c, 264 + 160 * r);
+    int odd = -1;
+    const size_t expected = step ? 4 : 6;
+    Picture kept;
+    ASSERT_TRUE(smoke.move(1000, 20));  // the pointer off the cells
+    ASSERT_TRUE(Smoke::waitFor(
+        [&] {
+          Picture screen, again;
+          if (!smoke.grab(screen)) return false;
+          pause(300);
+          if (!smoke.grab(again) || difference(screen, again) > 0.002) return false;
+          // Filled cells hold an item's red apple or gold key.
+          std::vector<int> filled;
+          for (int i = 0; i < 6; ++i) {
+            const char h = hueAround(screen, cells[i].first, cells[i].second, 30);
+            if (h == 'r' || h == 'y') filled.push_back(i);
+          }
+          if (filled.size() != expected) return false;
+          odd = -1;
+          for (int i : filled) {
+            int alike = 0;
+            for (int j : filled)
+              if (j != i && patchDifference(screen, cells[i].first, cells[i].second, cells[j].first, cells[j].second, 45) < 0.02)
+                ++alike;
+            if (alike == 0) {
+              if (odd >= 0) return false;
+              odd = i;
+            }
+          }
+          return odd >= 0;
+        },
+        30.0) || (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
+        << step;
+    if (step == 1) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(smoke.click(cells[odd].first, cells[odd].second)) << step;
+    pause(2500);
+  }
+}
+
+// The centre of the pixels near a colour inside a box; false when few.
+inline bool findColour(const Picture& p, int x0, int y0, int x1, int y1, const int rgb[3], int& cx, int& cy) {
+  long sx = 0, sy = 0, n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* c = p.at(x, y);
+      if (std::abs(c[0] - rgb[0]) < 24 && std::abs(c[1] - rgb[1]) < 24 && std::abs(c[2] - rgb[2]) < 24)
+        sx += x, sy += y, ++n;
+    }
+  if (n < 200) return false;
+  cx = static_cast<int>(sx / n);
+  cy = static_cast<int>(sy / n);
+  return true;
+}
+
+// Mill at dawn, bake in the afternoon, sell in the evening: the cards are
+// found by their colours where they were dealt.
+inline void solveSchedule(Smoke& smoke, const std::string& name) {
+  const int colours[3][3] = {{120, 160, 210}, {220, 150, 80}, {120, 190, 110}};
+  // (The afternoon's drop stays clear of the Solve later button over it.)
+  const std::pair<int, int> slots[] = {{272, 560}, {545, 538}, {772, 560}};
+  for (int i = 0; i < 3; ++i) {
+    Picture screen;
+    int x = 0, y = 0;
+    ASSERT_TRUE(smoke.grab(screen));
+    Picture kept;
+    ASSERT_TRUE(findColour(screen, 150, 170, 880, 460, colours[i], x, y) ||
+                (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
+        << i;
+    if (i == 2) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(dragTo(smoke, x, y, slots[i].first, slots[i].second)) << i;
+    pause(800);
+  }
+}
+
+// Pairs turned over two at a time: the faces (sun, moon) are told by
+// their colours; the star turns by itself at the end.
+inline void solveMemory(Smoke& smoke, const std::string& name) {
+  std::vector<std::pair<int, int>> cards;
+  for (int i = 0; i < 5; ++i) cards.emplace_back(397 + 110 * (i % 3), 334 + 110 * (i / 3));
+  std::vector<char> face(5, 0);
+  std::vector<bool> gone(5, false);
+  // Opens two cards and reads their faces; a matching pair stays open.
+  const auto open = [&](int a, int b) {
+    ASSERT_TRUE(smoke.click(cards[a].first, cards[a].second));
+    pause(600);
+    ASSERT_TRUE(smoke.click(cards[b].first, cards[b].second));
+    ASSERT_TRUE(smoke.move(1000, 20));
+    Picture screen;
+    ASSERT_TRUE(Smoke::waitFor(
+        [&] {
+          if (!smoke.grab(screen)) return false;
+          face[a] = hueAround(screen, cards[a].first, cards[a].second, 30);
+          face[b] = hueAround(screen, cards[b].first, cards[b].second, 30);
+          return face[a] && face[b] && (face[a] != 'b' || hueAround(screen, cards[a].first, cards[a].second - 40, 5) == 0) &&
+                 (face[b] != 'b' || hueAround(screen, cards[b].first, cards[b].second - 40, 5) == 0);
+        },
+        10.0));
+    if (face[a] == face[b]) gone[a] = gone[b] = true;
+    pause(2500);
+  };
+  open(0, 1);
+  if (::testing::Test::HasFatalFailure()) return;
+  open(2, 3);
+  if (::testing::Test::HasFatalFailure()) return;
+  // What is left: the known pairs, then the unknown fifth card's partner.
+  for (int pairs = 0; pairs < 2; ++pairs) {
+    int a = -1, b = -1;
+    for (int i = 0; i < 4 && a < 0; ++i)
+      for (int j = i + 1; j < 4 && a < 0; ++j)
+        if (!gone[i] && !gone[j] && face[i] && face[i] == face[j] && face[i] != 'r') a = i, b = j;
+    if (a < 0)
+      for (int i = 0; i < 4 && a < 0; ++i)
+        if (!gone[i] && face[i] != 'r') a = i, b = 4;
+    if (a < 0) break;
+    bool last = true;
+    for (int i = 0; i < 5; ++i) last = last && (gone[i] || i == a || i == b || face[i] == 'r');
+    ASSERT_TRUE(smoke.click(cards[a].first, cards[a].second));
+    pause(600);
+    if (last) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(smoke.click(cards[b].first, cards[b].second));
+    gone[a] = gone[b] = true;
+    pause(2500);
+  }
+}
+
 struct ClassicPuzzle {
   const char* item;  // the back room's item that starts it
   int x, y;          // where the item is clicked
   ClassicSolver solve;
 };
 
-// Every classic puzzle of the back room, in the order the smoke test plays them.
+// The back room's classic puzzles, in the order the smoke test plays them
+// (all but the two jigsaws, whose pieces are not yet found on the screen).
 inline const std::vector<ClassicPuzzle>& classicPuzzles() {
   static const std::vector<ClassicPuzzle> table = {
       {"matches", 335, 330, solveMatchsticks},
@@ -261,16 +569,19 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"lampbox", 125, 670, solveSliders},
       {"ledger", 288, 672, solveVisualMatch},
       {"chimes", 738, 660, solveSimon},
+      {"jars", 571, 157, solveSwapSort},
+      {"tiles", 740, 500, solveRemovePairs},
+      {"bowls", 445, 679, solveOddOneOut},
+      {"calendar", 400, 600, solveSchedule},
+      {"cards", 140, 640, solveMemory},
+      {"padlock", 510, 670, solveLock},
+      {"tileboard", 315, 635, solveGridRotate},
+      {"crates", 685, 340, solveItemPlacing},
+      {"tvset", 474, 668, solveTV},
   };
   return table;
 }
 
-inline int countResults(const Smoke& smoke, const std::string& text) {
-  const std::string log = smoke.log();
-  int n = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
 
 // Starts the puzzle from its item in the room (the room's picture as it
 // stood), solves it, and checks that the room is back and the scene got 501.

@@ -12,14 +12,16 @@ using Qel::String;
 
 namespace {
 
-Qel::Random s_tvRandom;
-
 constexpr int kCentre = Image::ALIGN_HCENTER | Image::ALIGN_VCENTER;
 constexpr int kTopLeft = Image::ALIGN_LEFT | Image::ALIGN_TOP;
 
 }  // namespace
 
-Qel::Random& PuzzleTV::tvRandom() { return s_tvRandom; }
+// Made on first use, so that a seeding hook set at start-up applies.
+Qel::Random& PuzzleTV::tvRandom() {
+  static Qel::Random s_random;
+  return s_random;
+}
 
 // ---------------------------------------------------------------------------
 // Rows and sets
