@@ -369,7 +369,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
       {"pipework", "calendar", "mosaic"},
       {"easel", "frame"},
       {"twinpictures", "tabletop", "cards", "padlock", "tileboard"},
-      {"stencil", "letters", "signpost", "bowls"},
+      {"letters", "signpost", "bowls", "stencil"},
       {"matches", "blocks", "gears", "basket", "crates"}};
   int played = 0;
   for (const auto& kind : kinds) {
