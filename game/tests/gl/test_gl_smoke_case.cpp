@@ -4,6 +4,7 @@
 // puzzles to the ending and the case end, back to the main menu; a second
 // run reads the case back as ended.
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "classicsolvers.h"
@@ -311,8 +312,8 @@ void skip(Smoke& smoke, CaseRoad& road, const Picture& room) {
   road.readTips();
 }
 
-// The back room: a puzzle of each kind solved (the grid rotate skipped),
-// then its door.
+// The back room: a puzzle of each kind solved (those dealt at random
+// skipped), then its door.
 void theBackRoom(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_puzzles.hos", 830, 580);
   ASSERT_TRUE(smoke.move(1000, 20));  // off every thing
@@ -409,8 +410,14 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
   // are functions of their own).
   StopOnFatalFailure stopping;
   try {
-    // The classic puzzles' layouts dealt alike every run.
-    setenv("HM_RANDOM_SEED", kClassicSeed, 1);
+    // The classic puzzles' layouts dealt alike every run (the seed as it was
+    // afterwards).
+    struct Seeded {
+      const char* const before = std::getenv("HM_RANDOM_SEED");
+      const std::string was = before ? before : "";
+      Seeded() { setenv("HM_RANDOM_SEED", kClassicSeed, 1); }
+      ~Seeded() { before ? setenv("HM_RANDOM_SEED", was.c_str(), 1) : unsetenv("HM_RANDOM_SEED"); }
+    } seeded;
     TempHome home;
     {
       Smoke smoke(home);
