@@ -219,12 +219,13 @@ inline void solveGraphWalking(Smoke& smoke, const std::string& name) {
   clickAll(smoke, name, {{512, 170}, {362, 280}, {392, 470}, {632, 470}, {662, 280}}, 1200);
 }
 
-// Both sliders to their middle stop: green, moon.
+// Both sliders to their middle stop: green, moon. A press on a slider's
+// track off its thumb puts the thumb's left edge there (x 512: the middle).
 inline void solveSliders(Smoke& smoke, const std::string& name) {
-  ASSERT_TRUE(dragTo(smoke, 376, 482, 526, 482));
+  ASSERT_TRUE(smoke.click(512, 482));
   pause(800);
   keepBeforeLast(smoke, name);
-  ASSERT_TRUE(dragTo(smoke, 376, 641, 526, 641));
+  ASSERT_TRUE(smoke.click(512, 641));
 }
 
 // The lamp and the rope on the first page, the wheel on the second.
