@@ -175,7 +175,8 @@ inline void solveOutline(Smoke& smoke, const std::string& name) {
   std::vector<std::pair<int, int>> square;
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{200, 65}, {335, 65}, {335, 335}, {65, 335}, {65, 65}, {200, 65}})
     square.emplace_back(x + 312, y + 124);
-  // The band's right side, away from where the stroke ends.
+  // The band's right side, away from where the stroke ends; the change
+  // must last (a stroke not taken is wiped).
   Picture before, now;
   ASSERT_TRUE(smoke.move(1000, 20));
   pause(500);
@@ -190,6 +191,8 @@ inline void solveOutline(Smoke& smoke, const std::string& name) {
     ASSERT_TRUE(stroke(smoke, square));
     ASSERT_TRUE(smoke.move(1000, 20));
     done = Smoke::waitFor(changed, 5.0);
+    pause(1500);
+    done = done && changed();
   }
   ASSERT_TRUE(done);
   pause(2000);
