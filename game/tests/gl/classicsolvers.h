@@ -169,22 +169,30 @@ inline void solveHiddenObjects(Smoke& smoke, const std::string& name) {
 }
 
 // Round the square band, then round the ring (the card stands at 312,124).
+// A stroke the puzzle does not take (while it still settles, or when the
+// pointer's moves come too far apart) is traced again.
 inline void solveOutline(Smoke& smoke, const std::string& name) {
   std::vector<std::pair<int, int>> square;
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{200, 65}, {335, 65}, {335, 335}, {65, 335}, {65, 65}, {200, 65}})
     square.emplace_back(x + 312, y + 124);
-  // (A stroke the puzzle does not take while it still settles is traced again.)
+  // The band's right side, away from where the stroke ends; the change
+  // must last (a stroke not taken is wiped).
   Picture before, now;
+  ASSERT_TRUE(smoke.move(1000, 20));
+  pause(500);
   ASSERT_TRUE(smoke.grab(before));
   const auto changed = [&] {
     if (!smoke.grab(now)) return false;
-    const uint8_t *a = before.at(512, 189), *b = now.at(512, 189);
+    const uint8_t *a = before.at(647, 324), *b = now.at(647, 324);
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
   };
   bool done = false;
-  for (int tries = 0; tries < 3 && !done; ++tries) {
+  for (int tries = 0; tries < 4 && !done; ++tries) {
     ASSERT_TRUE(stroke(smoke, square));
+    ASSERT_TRUE(smoke.move(1000, 20));
     done = Smoke::waitFor(changed, 5.0);
+    pause(1500);
+    done = done && changed();
   }
   ASSERT_TRUE(done);
   pause(2000);
@@ -195,7 +203,13 @@ inline void solveOutline(Smoke& smoke, const std::string& name) {
                        124 + static_cast<int>(std::lround(200 + 70 * std::sin(a))));
   }
   keepBeforeLast(smoke, name);
-  ASSERT_TRUE(stroke(smoke, round, 4));
+  const std::string solved = "puzzle result 501";
+  const int results = countResults(smoke, solved);
+  const auto heard = [&] { return countResults(smoke, solved) > results; };
+  for (int tries = 0; tries < 4 && !heard(); ++tries) {
+    ASSERT_TRUE(stroke(smoke, round, 4));
+    Smoke::waitFor(heard, 8.0);
+  }
 }
 
 // The baker, the smith (who would tell the miller) taken back, the farmer.
@@ -208,12 +222,13 @@ inline void solveGraphWalking(Smoke& smoke, const std::string& name) {
   clickAll(smoke, name, {{512, 170}, {362, 280}, {392, 470}, {632, 470}, {662, 280}}, 1200);
 }
 
-// Both sliders to their middle stop: green, moon.
+// Both sliders to their middle stop: green, moon. A press on a slider's
+// track off its thumb puts the thumb's left edge there (x 512: the middle).
 inline void solveSliders(Smoke& smoke, const std::string& name) {
-  ASSERT_TRUE(dragTo(smoke, 376, 482, 526, 482));
+  ASSERT_TRUE(smoke.click(512, 482));
   pause(800);
   keepBeforeLast(smoke, name);
-  ASSERT_TRUE(dragTo(smoke, 376, 641, 526, 641));
+  ASSERT_TRUE(smoke.click(512, 641));
 }
 
 // The lamp and the rope on the first page, the wheel on the second.
