@@ -288,6 +288,17 @@ inline void solveGridRotate(Smoke& smoke, const std::string& name) {
   }
 }
 
+// The strip shows two pieces at a time and closes the gap behind a taken
+// one; every piece's picture spans the whole board, so each is carried from
+// the first slot's centre to the board's centre.
+inline void solveStripJigsaw(Smoke& smoke, const std::string& name) {
+  for (int i = 0; i < 4; ++i) {
+    if (i == 3) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(dragTo(smoke, 437, 514, 512, 274)) << i;
+    pause(900);
+  }
+}
+
 // The crates as scattered (seed 54): each dragged by a point near its top
 // left corner so that the corner lands on its place in the tray.
 inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
@@ -592,6 +603,7 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"padlock", 510, 670, solveLock},
       {"tileboard", 315, 635, solveGridRotate},
       {"crates", 685, 340, solveItemPlacing},
+      {"frame", 165, 325, solveStripJigsaw},
       {"tvset", 474, 668, solveTV},
   };
   return table;
