@@ -6,7 +6,7 @@
 
 #include <qel2/refcount.h>
 
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 #include "puzzles/puzzlesolution.h"
 
 class PuzzleColors : public PSHStates<PuzzleSolutionHandler<PuzzlePieceHandler<PuzzleDragger<PuzzleModule>>>> {

@@ -9,7 +9,7 @@
 #include <qel2/list.h>
 
 #include "graphics/sprite.h"
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 #include "puzzles/puzzlesolution.h"
 #include "ui/textarea.h"
 

@@ -3,7 +3,7 @@
 // actions, and play ends at the first frame on which the solutions hold.
 #pragma once
 
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 #include "puzzles/puzzlesolution.h"
 
 using PuzzleFinishPaintingBase =

@@ -11,7 +11,7 @@
 
 #include "core/listeners.h"
 #include "core/timer.h"
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 #include "puzzles/puzzlesolution.h"
 #include "puzzles/puzzlespothandler.h"
 #include "ui/custombutton.h"

@@ -5,7 +5,7 @@
 
 #include <qel2/refcount.h>
 
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 
 class PuzzleRiders : public PuzzlePieceHandler<PuzzleDragger<PuzzleModule>> {
  public:

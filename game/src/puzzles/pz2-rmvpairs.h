@@ -8,7 +8,7 @@
 #include <qel2/list.h>
 #include <qel2/refcount.h>
 
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 #include "puzzles/puzzlespothandler.h"
 
 class PzRemovePairs : public PuzzlePieceSetHandler<PuzzlePieceHandler<PuzzleDragger<PuzzleModule>>> {

@@ -11,7 +11,7 @@
 
 #include "anim/spritecontroller.h"
 #include "graphics/rect.h"
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 
 class PieceState;
 class RotationState;

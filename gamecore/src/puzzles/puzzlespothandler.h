@@ -8,7 +8,7 @@
 #include <qel2/str.h>
 
 #include "graphics/grid.h"
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 
 namespace spothandler {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "piecetestkit.h"
+#include "handlertestkit.h"
 #include "qel2/random.h"
 
 namespace moduletest {

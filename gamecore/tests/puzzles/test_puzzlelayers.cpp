@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "piecetestkit.h"
+#include "handlertestkit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/animsprite.h"
-#include "piecetestkit.h"
+#include "handlertestkit.h"
 
 namespace {
 

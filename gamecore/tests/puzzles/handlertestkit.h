@@ -10,7 +10,7 @@
 #include "imagetestutil.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/puzzlephases.h"
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 #include "puzzles/puzzlesolution.h"
 #include "puzzles/puzzlespothandler.h"
 #include "treepuzzletestkit.h"

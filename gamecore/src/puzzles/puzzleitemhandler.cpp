@@ -1,4 +1,4 @@
-#include "puzzles/puzzlepiecehandler.h"
+#include "puzzles/puzzleitemhandler.h"
 
 #include <qel2/trace.h>
 
