@@ -8,6 +8,7 @@
 
 #include "core/applog.h"
 #include "core/configfile.h"
+#include "scene/builtcontentkit.h"
 #include "gametestkit.h"
 #include "graphics/font.h"
 #include "hmprofile.h"
@@ -34,40 +35,12 @@ class PlayedScene : public SceneMode {
   using SceneMode::m_sObjectSet;
 };
 
-class ContentScenesTest : public ::testing::Test {
+class ContentScenesTest : public BuiltContentTest {
  protected:
   void SetUp() override {
-    m_old = fs::current_path();
-    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    ASSERT_EQ(TTF_Init(), 0);
-    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
-    app = new gametest::TestHMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    store = getProfileStore();
-    if (!store) store = ownStore = new HMProfileManager(), setProfileStore(store);
-    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
-    profile = store->createProfile("Ann");
-    profile->setCurrentCase(profile->getCases()[1]);
+    BuiltContentTest::SetUp();
+    if (HasFatalFailure()) return;
     profile->setTipsAsked(true);
-    setCurrentProfile(profile);
-  }
-  void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    unregisterFontFactory("TrueType");
-    TTF_Quit();
-    closeLogFile();
-    fs::current_path(m_old);
   }
   PlayedScene* play(const char* file) {
     auto* scene = new PlayedScene(file);
@@ -82,12 +55,6 @@ class ContentScenesTest : public ::testing::Test {
     for (float t = 0.0f; t < s; t += 0.05f) app->update(0.05f);
   }
 
-  TempHome home;
-  gametest::TestHMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  HMProfile* profile = nullptr;
-  fs::path m_old;
 };
 
 TEST_F(ContentScenesTest, TheArchivesGoDarkWithTheSpotlightAndChangeTheirSet) {

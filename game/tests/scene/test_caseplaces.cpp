@@ -7,15 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/applog.h"
-#include "core/configfile.h"
-#include "gametestkit.h"
-#include "hmprofile.h"
-#include "platform/sdlttffont.h"
-#include "qel2/error.h"
+#include "builtcontentkit.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
-#include "temphome.h"
 
 using Qel::SmartPtr;
 
@@ -32,53 +26,22 @@ class Place : public SceneMode {
   using HiddenObjectCore::m_lConditions;
 };
 
-class CasePlacesTest : public ::testing::Test {
+class CasePlacesTest : public BuiltContentTest {
  protected:
   void SetUp() override {
-    m_old = fs::current_path();
-    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    ASSERT_EQ(TTF_Init(), 0);
-    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
-    app = new gametest::TestHMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
+    BuiltContentTest::SetUp();
+    if (HasFatalFailure()) return;
     fresh();
     app->pushMode(new Beneath());
   }
   // A new player: every place as yet unplayed; a fresh log.
   void fresh() {
-    setCurrentProfile(nullptr);
-    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
-    HMProfile* profile = store->createProfile("Ann");
-    profile->setCurrentCase(profile->getCases()[1]);
+    profile = newPlayer();
     profile->setTipsAsked(true);
     profile->setTipsEnabled(false);
-    setCurrentProfile(profile);
     closeLogFile();
     fs::remove(home / "test.log");
     openLogPath((home / "test.log").c_str());
-  }
-  void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    unregisterFontFactory("TrueType");
-    TTF_Quit();
-    closeLogFile();
-    fs::current_path(m_old);
   }
   Place* enter(const char* file) {
     auto* scene = new Place(file);
@@ -106,11 +69,6 @@ class CasePlacesTest : public ::testing::Test {
     return TempHome::read(home / "test.log").find(line) != std::string::npos;
   }
 
-  TempHome home;
-  gametest::TestHMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  fs::path m_old;
 };
 
 // The mill's three things and the oiled wheel, with each of them last.

@@ -10,6 +10,7 @@
 
 #include "core/applog.h"
 #include "core/configfile.h"
+#include "builtcontentkit.h"
 #include "gametestkit.h"
 #include "hmdialog.h"
 #include "hmprofile.h"
@@ -35,33 +36,14 @@ std::string failure(const std::function<void()>& f) {
   return "";
 }
 
-class HudContentTest : public ::testing::Test {
+class HudContentTest : public BuiltContentTest {
  protected:
   void SetUp() override {
-    m_old = fs::current_path();
-    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    ASSERT_EQ(TTF_Init(), 0);
-    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
-    app = new gametest::TestHMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
-    profile = store->createProfile("Ann");
+    BuiltContentTest::SetUp();
+    if (HasFatalFailure()) return;
     // Tips answered "no": the first scene asks nothing.
     profile->setTipsAsked(true);
     profile->setTipsEnabled(false);
-    profile->setCurrentCase(profile->getCases()[1]);
-    setCurrentProfile(profile);
     hud = new HUD();
     HUD::current = hud;
     app->pushMode(new GameMode());
@@ -69,16 +51,7 @@ class HudContentTest : public ::testing::Test {
   void TearDown() override {
     delete hud;
     HUD::current = nullptr;
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    unregisterFontFactory("TrueType");
-    TTF_Quit();
-    closeLogFile();
-    fs::current_path(m_old);
+    BuiltContentTest::TearDown();
   }
   SceneMode* enter(const char* file) {
     auto* scene = new SceneMode(file);
@@ -114,12 +87,6 @@ class HudContentTest : public ::testing::Test {
     return slot ? centreOf(slot->m_pSprite) : Point(-1.0f, -1.0f);
   }
 
-  TempHome home;
-  fs::path m_old;
-  gametest::TestHMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  HMProfile* profile = nullptr;
   HUD* hud = nullptr;
 };
 

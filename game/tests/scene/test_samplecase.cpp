@@ -8,6 +8,7 @@
 
 #include "core/applog.h"
 #include "core/configfile.h"
+#include "builtcontentkit.h"
 #include "gametestkit.h"
 #include "hmdialog.h"
 #include "hmprofile.h"
@@ -26,43 +27,12 @@ namespace fs = std::filesystem;
 
 class Beneath : public GameMode {};
 
-class SampleSceneTest : public ::testing::Test {
+class SampleSceneTest : public BuiltContentTest {
  protected:
   void SetUp() override {
-    m_old = fs::current_path();
-    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    ASSERT_EQ(TTF_Init(), 0);
-    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
-    app = new gametest::TestHMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
-    HMProfile* profile = store->createProfile("Ann");
-    profile->setCurrentCase(profile->getCases()[1]);
-    setCurrentProfile(profile);
+    BuiltContentTest::SetUp();
+    if (HasFatalFailure()) return;
     app->pushMode(new Beneath());
-  }
-  void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    unregisterFontFactory("TrueType");
-    TTF_Quit();
-    closeLogFile();
-    fs::current_path(m_old);
   }
   SceneMode* enter() {
     auto* scene = new SceneMode("c01_01a.hos");
@@ -77,11 +47,6 @@ class SampleSceneTest : public ::testing::Test {
     scene->processCommands();
   }
 
-  TempHome home;
-  gametest::TestHMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  fs::path m_old;
 };
 
 TEST_F(SampleSceneTest, TaskListFoundEventsAndStruckLabelsAfterReturning) {

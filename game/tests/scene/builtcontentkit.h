@@ -1,0 +1,68 @@
+// Tests over the built packs: the application started from the program's
+// folder, with a new player "Ann" in case 1 as the current profile.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "hmprofile.h"
+#include "platform/sdlttffont.h"
+#include "qel2/error.h"
+#include "temphome.h"
+
+class BuiltContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(HM_GAME_EXE).parent_path());
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", Qel::SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new gametest::TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    store = getProfileStore();
+    if (!store) {
+      store = ownStore = new HMProfileManager();
+      setProfileStore(store);
+    }
+    profile = newPlayer();
+  }
+  void TearDown() override {
+    if (ownStore) {
+      setCurrentProfile(nullptr);
+      setProfileStore(nullptr);
+      delete ownStore;
+    }
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    std::filesystem::current_path(m_old);
+  }
+  // "Ann" made anew in case 1 and made current.
+  HMProfile* newPlayer() {
+    setCurrentProfile(nullptr);
+    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
+    HMProfile* made = store->createProfile("Ann");
+    made->setCurrentCase(made->getCases()[1]);
+    setCurrentProfile(made);
+    return made;
+  }
+
+  TempHome home;
+  gametest::TestHMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  HMProfile* profile = nullptr;
+  std::filesystem::path m_old;
+};
