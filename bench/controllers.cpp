@@ -116,12 +116,19 @@ void BM_PlainLoop(benchmark::State& state) {
   benchmark::DoNotOptimize(scene.sprites[0]->getPosition());
 }
 
-BENCHMARK(BM_Controllers)->Name("controllers")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_PlainLoop)->Name("plain loop")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Controllers)->Name("controllers")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9);
+BENCHMARK(BM_PlainLoop)->Name("plain loop")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The two kinds' repetitions take turns, so a load that comes and goes on
+  // the machine weighs on both medians alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianReporter reporter;
