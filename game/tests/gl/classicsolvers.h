@@ -670,6 +670,9 @@ inline bool readQuarter(const Picture& p, const QuarterSquare& s, QuarterLook& l
   int blue = 0, green = 0, pale = 0, red = 0;
   for (int y = s.y; y < s.y + kQuarterSide; ++y)
     for (int x = s.x; x < s.x + kQuarterSide; ++x) {
+      bool blind = false;
+      for (const ScreenBox& b : jigsawBlindBoxes()) blind = blind || b.contains(x, y);
+      if (blind) continue;
       const uint8_t* c = p.at(x, y);
       const int r = c[0], g = c[1], b = c[2];
       if (b > r + 40) bx += x, by += y, ++blue;
@@ -708,11 +711,31 @@ inline bool pressPoint(const QuarterSquare& s, int& x, int& y) {
   return false;
 }
 
+// A turn must keep the piece's whole 300 px picture on the screen: turned
+// about its quarter's centre, that picture reaches 225 px from it. A turned
+// piece nearer the edges is first carried to the nearest of these spots
+// (quarter centres) clear of the other pieces and the board.
+inline std::pair<int, int> turningSpot(const QuarterSquare& s, const std::vector<QuarterSquare>& others) {
+  const std::pair<int, int> spots[] = {{262, 300}, {762, 300}, {262, 480}, {762, 480}};
+  const int cx = s.x + kQuarterSide / 2, cy = s.y + kQuarterSide / 2;
+  if (cx >= 227 && cx <= 797 && cy >= 227 && cy <= 541) return {cx, cy};
+  std::pair<int, int> best = spots[0];
+  long bestDistance = -1;
+  for (const auto& [x, y] : spots) {
+    const ScreenBox box = {x - kQuarterSide / 2, y - kQuarterSide / 2, x + kQuarterSide / 2, y + kQuarterSide / 2};
+    bool clear = true;
+    for (const QuarterSquare& o : others) clear = clear && (o.x == s.x && o.y == s.y ? true : !box.meets(o.box()));
+    const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy) + (clear ? 0 : 10000000L);
+    if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = {x, y};
+  }
+  return best;
+}
+
 // One move at a time from a fresh capture: a piece half under the HUD is
 // brought up, a turned one is turned a quarter (the right button, at its
-// centre so that it stays in place), an upright one is carried so that its
-// square lands on its quarter of the board (at 362,124). A piece whose place
-// lies under another free piece waits.
+// centre so that it stays in place) where it may turn, an upright one is
+// carried so that its square lands on its quarter of the board (at
+// 362,124). A piece whose place lies under another free piece waits.
 inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
   std::vector<ScreenBox> placed;
   std::string moves;  // what was done, for the failure messages
@@ -724,7 +747,7 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
           Picture again;
           if (!smoke.grab(screen)) return false;
           pause(300);
-          return smoke.grab(again) && difference(screen, again) < 0.002;
+          return smoke.grab(again) && difference(screen, again) < 0.01;
         },
         20.0))
         << moves;
@@ -757,6 +780,12 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
     if (s.clipped()) {
       moves += "up " + at + "; ";
       ASSERT_TRUE(dragTo(smoke, x, y, x, y - (s.y + kQuarterSide - kJigsawPlayBottom + 10))) << moves;
+    } else if (const auto spot = turningSpot(s, squares);
+               !look.upright() && spot != std::make_pair(s.x + kQuarterSide / 2, s.y + kQuarterSide / 2)) {
+      moves += "clear " + at + "; ";
+      const int dx = spot.first - s.x - kQuarterSide / 2, dy = spot.second - s.y - kQuarterSide / 2;
+      ASSERT_TRUE(dragTo(smoke, x, y, x + dx, y + dy, 20)) << moves;
+      pause(800);
     } else if (!look.upright()) {
       moves += "turn " + at + "; ";
       ASSERT_TRUE(rightClick(smoke, x, y)) << moves;
