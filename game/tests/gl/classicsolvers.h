@@ -570,14 +570,245 @@ inline void solveMemory(Smoke& smoke, const std::string& name) {
   }
 }
 
+// --- The scattered, turned jigsaw (the easel): four quarters of a 300 px
+// picture, each a 150 px square turned by quarter turns, told apart on the
+// screen by their colours (the free ones are dimmed to three quarters).
+
+constexpr int kQuarterSide = 150;
+constexpr int kJigsawPlayBottom = 682;  // the HUD covers the rows from here
+
+struct ScreenBox {
+  int x0, y0, x1, y1;  // x1, y1 excluded
+  bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  bool meets(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// A quarter's square as found on the screen (its top rows may be the only
+// ones seen above the HUD).
+struct QuarterSquare {
+  int x = 0, y = 0;
+  ScreenBox box() const { return {x, y, x + kQuarterSide, y + kQuarterSide}; }
+  bool clipped() const { return y + kQuarterSide > kJigsawPlayBottom; }
+};
+
+// Where a piece's pixels cannot be told: the board's rim, the title, the
+// skip and solve-later buttons and the hint glass over the puzzle.
+inline const std::vector<ScreenBox>& jigsawBlindBoxes() {
+  static const std::vector<ScreenBox> boxes = {{350, 112, 674, 120}, {350, 428, 674, 436}, {350, 112, 358, 436},
+                                               {666, 112, 674, 436}, {300, 35, 724, 85},   {396, 546, 544, 594},
+                                               {586, 546, 734, 594}, {0, 612, 118, kJigsawPlayBottom}};
+  return boxes;
+}
+
+// +1 where a free piece shows, -1 for the dark board and backdrop, 0 where
+// nothing is told (blind boxes, the given squares, under the HUD).
+inline std::vector<int8_t> jigsawMask(const Picture& p, const std::vector<ScreenBox>& ignored) {
+  std::vector<int8_t> mask(static_cast<size_t>(p.width) * p.height, 0);
+  for (int y = 0; y < kJigsawPlayBottom; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      bool blind = false;
+      for (const ScreenBox& b : jigsawBlindBoxes()) blind = blind || b.contains(x, y);
+      for (const ScreenBox& b : ignored) blind = blind || b.contains(x, y);
+      if (blind) continue;
+      const uint8_t* c = p.at(x, y);
+      const int r = c[0], g = c[1], b = c[2];
+      const bool piece = std::max({r, g, b}) >= 80 || (g > r + 25 && g > b + 25);
+      mask[static_cast<size_t>(y) * p.width + x] = piece ? 1 : -1;
+    }
+  return mask;
+}
+
+// The squares of up to `count` free pieces, best first: each is the 150 px
+// window with the most piece pixels and the fewest others.
+inline std::vector<QuarterSquare> findQuarterSquares(const Picture& p, const std::vector<ScreenBox>& ignored,
+                                                     int count) {
+  std::vector<int8_t> mask = jigsawMask(p, ignored);
+  std::vector<QuarterSquare> found;
+  const int w = p.width, h = kJigsawPlayBottom, n = kQuarterSide;
+  for (int k = 0; k < count; ++k) {
+    // Sums of piece and background pixels above and left of each point.
+    std::vector<int> pieces(static_cast<size_t>(w + 1) * (h + 1), 0), others(pieces.size(), 0);
+    const auto at = [w](int x, int y) { return static_cast<size_t>(y) * (w + 1) + x; };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int8_t m = mask[static_cast<size_t>(y) * w + x];
+        pieces[at(x + 1, y + 1)] = pieces[at(x, y + 1)] + pieces[at(x + 1, y)] - pieces[at(x, y)] + (m > 0);
+        others[at(x + 1, y + 1)] = others[at(x, y + 1)] + others[at(x + 1, y)] - others[at(x, y)] + (m < 0);
+      }
+    const auto sum = [&](const std::vector<int>& s, int x0, int y0, int x1, int y1) {
+      return s[at(x1, y1)] - s[at(x0, y1)] - s[at(x1, y0)] + s[at(x0, y0)];
+    };
+    int best = 0;
+    QuarterSquare square;
+    for (int y0 = 0; y0 + 40 <= h; ++y0)
+      for (int x0 = 0; x0 + n <= w; ++x0) {
+        const int y1 = std::min(y0 + n, h);
+        const int score = sum(pieces, x0, y0, x0 + n, y1) - 2 * sum(others, x0, y0, x0 + n, y1);
+        if (score > best) best = score, square.x = x0, square.y = y0;
+      }
+    if (best < 6000) break;
+    found.push_back(square);
+    for (int y = square.y; y < std::min(square.y + n, h); ++y)
+      for (int x = square.x; x < square.x + n; ++x) mask[static_cast<size_t>(y) * w + x] = 0;
+  }
+  return found;
+}
+
+// What a whole square shows: which quarter of the picture (its offset in
+// it) and where the picture's top points on the screen.
+struct QuarterLook {
+  int quarterX = 0, quarterY = 0;
+  int upX = 0, upY = -1;
+  bool upright() const { return upX == 0 && upY == -1; }
+};
+
+// Top quarters hold the sky, bluest at the top; bottom ones pale ground
+// above green hills. The roof (top) and the house (bottom) stand on the
+// picture's middle line, so they lie right of centre in a left quarter.
+inline bool readQuarter(const Picture& p, const QuarterSquare& s, QuarterLook& look) {
+  double bx = 0, by = 0, gx = 0, gy = 0, px = 0, py = 0, rx = 0, ry = 0;
+  int blue = 0, green = 0, pale = 0, red = 0;
+  for (int y = s.y; y < s.y + kQuarterSide; ++y)
+    for (int x = s.x; x < s.x + kQuarterSide; ++x) {
+      bool blind = false;
+      for (const ScreenBox& b : jigsawBlindBoxes()) blind = blind || b.contains(x, y);
+      if (blind) continue;
+      const uint8_t* c = p.at(x, y);
+      const int r = c[0], g = c[1], b = c[2];
+      if (b > r + 40) bx += x, by += y, ++blue;
+      else if (g > r + 25 && g > b + 25) gx += x, gy += y, ++green;
+      else if (r > g + 45 && r > b + 45) rx += x, ry += y, ++red;
+      else if (std::min({r, g, b}) > 100) px += x, py += y, ++pale;
+    }
+  const double cx = s.x + (kQuarterSide - 1) / 2.0, cy = s.y + (kQuarterSide - 1) / 2.0;
+  const bool top = blue > 2000;
+  if (red < 300 || (top ? false : (green < 2000 || pale < 1000))) return false;
+  const double vx = top ? bx / blue - cx : px / pale - gx / green;
+  const double vy = top ? by / blue - cy : py / pale - gy / green;
+  if (std::max(std::abs(vx), std::abs(vy)) < 1.5 * std::min(std::abs(vx), std::abs(vy))) return false;
+  look.upX = std::abs(vx) > std::abs(vy) ? (vx > 0 ? 1 : -1) : 0;
+  look.upY = std::abs(vx) > std::abs(vy) ? 0 : (vy > 0 ? 1 : -1);
+  // The picture's right on the screen: its top turned a quarter clockwise.
+  const double right = (rx / red - cx) * -look.upY + (ry / red - cy) * look.upX;
+  if (std::abs(right) < 20) return false;
+  look.quarterX = right > 0 ? 0 : kQuarterSide;
+  look.quarterY = top ? 0 : kQuarterSide;
+  return true;
+}
+
+// A point on the square's seen part clear of the blind boxes.
+inline bool pressPoint(const QuarterSquare& s, int& x, int& y) {
+  const int bottom = std::min(s.y + kQuarterSide, kJigsawPlayBottom);
+  const int cx = s.x + kQuarterSide / 2, cy = (s.y + bottom) / 2;
+  for (int d : {0, 20, -20, 40, -40, 60, -60})
+    for (int e : {0, 20, -20, 40, -40}) {
+      x = cx + e;
+      y = std::clamp(cy + d, s.y + 5, bottom - 5);
+      bool blind = false;
+      for (const ScreenBox& b : jigsawBlindBoxes()) blind = blind || b.contains(x, y);
+      if (!blind) return true;
+    }
+  return false;
+}
+
+// A turn must keep the piece's whole 300 px picture on the screen: turned
+// about its quarter's centre, that picture reaches 225 px from it. A turned
+// piece nearer the edges is first carried to the nearest of these spots
+// (quarter centres) clear of the other pieces and the board.
+inline std::pair<int, int> turningSpot(const QuarterSquare& s, const std::vector<QuarterSquare>& others) {
+  const std::pair<int, int> spots[] = {{262, 300}, {762, 300}, {262, 480}, {762, 480}};
+  const int cx = s.x + kQuarterSide / 2, cy = s.y + kQuarterSide / 2;
+  if (cx >= 227 && cx <= 797 && cy >= 227 && cy <= 541) return {cx, cy};
+  std::pair<int, int> best = spots[0];
+  long bestDistance = -1;
+  for (const auto& [x, y] : spots) {
+    const ScreenBox box = {x - kQuarterSide / 2, y - kQuarterSide / 2, x + kQuarterSide / 2, y + kQuarterSide / 2};
+    bool clear = true;
+    for (const QuarterSquare& o : others) clear = clear && (o.x == s.x && o.y == s.y ? true : !box.meets(o.box()));
+    const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy) + (clear ? 0 : 10000000L);
+    if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = {x, y};
+  }
+  return best;
+}
+
+// One move at a time from a fresh capture: a piece half under the HUD is
+// brought up, a turned one is turned a quarter (the right button, at its
+// centre so that it stays in place) where it may turn, an upright one is
+// carried so that its square lands on its quarter of the board (at
+// 362,124). A piece whose place lies under another free piece waits.
+inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
+  std::vector<ScreenBox> placed;
+  std::string moves;  // what was done, for the failure messages
+  for (int step = 0; step < 30 && placed.size() < 4; ++step) {
+    ASSERT_TRUE(smoke.move(1000, 20));
+    Picture screen;
+    ASSERT_TRUE(Smoke::waitFor(
+        [&] {
+          Picture again;
+          if (!smoke.grab(screen)) return false;
+          pause(300);
+          return smoke.grab(again) && difference(screen, again) < 0.01;
+        },
+        20.0))
+        << moves;
+    const std::vector<QuarterSquare> squares = findQuarterSquares(screen, placed, 4 - static_cast<int>(placed.size()));
+    std::vector<QuarterLook> looks(squares.size());
+    int chosen = -1;
+    for (size_t i = 0; i < squares.size() && chosen < 0; ++i)
+      if (squares[i].clipped()) chosen = static_cast<int>(i);
+    for (size_t i = 0; i < squares.size() && chosen < 0; ++i) {
+      Picture kept;
+      ASSERT_TRUE(readQuarter(screen, squares[i], looks[i]) ||
+                  (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
+          << moves << "unread square at " << squares[i].x << "," << squares[i].y;
+    }
+    for (size_t i = 0; i < squares.size() && chosen < 0; ++i) {
+      const ScreenBox place = {362 + looks[i].quarterX, 124 + looks[i].quarterY, 512 + looks[i].quarterX,
+                               274 + looks[i].quarterY};
+      bool free = true;
+      for (size_t j = 0; j < squares.size(); ++j) free = free && (j == i || !place.meets(squares[j].box()));
+      if (free) chosen = static_cast<int>(i);
+    }
+    if (chosen < 0 && !squares.empty()) chosen = 0;
+    Picture kept;
+    ASSERT_TRUE(chosen >= 0 || (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false)) << moves;
+    const QuarterSquare& s = squares[chosen];
+    const QuarterLook& look = looks[chosen];
+    int x = 0, y = 0;
+    ASSERT_TRUE(pressPoint(s, x, y)) << moves;
+    const std::string at = std::to_string(s.x) + "," + std::to_string(s.y);
+    if (s.clipped()) {
+      moves += "up " + at + "; ";
+      ASSERT_TRUE(dragTo(smoke, x, y, x, y - (s.y + kQuarterSide - kJigsawPlayBottom + 10))) << moves;
+    } else if (const auto spot = turningSpot(s, squares);
+               !look.upright() && spot != std::make_pair(s.x + kQuarterSide / 2, s.y + kQuarterSide / 2)) {
+      moves += "clear " + at + "; ";
+      const int dx = spot.first - s.x - kQuarterSide / 2, dy = spot.second - s.y - kQuarterSide / 2;
+      ASSERT_TRUE(dragTo(smoke, x, y, x + dx, y + dy, 20)) << moves;
+      pause(800);
+    } else if (!look.upright()) {
+      moves += "turn " + at + "; ";
+      ASSERT_TRUE(rightClick(smoke, x, y)) << moves;
+      pause(800);
+    } else {
+      const int toX = 362 + look.quarterX, toY = 124 + look.quarterY;
+      moves += "carry " + at + " to " + std::to_string(toX) + "," + std::to_string(toY) + "; ";
+      if (placed.size() == 3) keepBeforeLast(smoke, name);
+      ASSERT_TRUE(dragTo(smoke, x, y, x + toX - s.x, y + toY - s.y, 20)) << moves;
+      placed.push_back({toX, toY, toX + kQuarterSide, toY + kQuarterSide});
+      pause(800);
+    }
+  }
+  ASSERT_EQ(placed.size(), 4u) << moves;
+}
+
 struct ClassicPuzzle {
   const char* item;  // the back room's item that starts it
   int x, y;          // where the item is clicked
   ClassicSolver solve;
 };
 
-// The back room's classic puzzles, in the order the smoke test plays them
-// (all but the two jigsaws, whose pieces are not yet found on the screen).
+// The back room's classic puzzles, in the order the smoke test plays them.
 inline const std::vector<ClassicPuzzle>& classicPuzzles() {
   static const std::vector<ClassicPuzzle> table = {
       {"matches", 335, 330, solveMatchsticks},
@@ -605,6 +836,7 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"crates", 685, 340, solveItemPlacing},
       {"frame", 165, 325, solveStripJigsaw},
       {"tvset", 474, 668, solveTV},
+      {"easel", 905, 150, solveRotatableJigsaw},
   };
   return table;
 }

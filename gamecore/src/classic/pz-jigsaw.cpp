@@ -565,12 +565,25 @@ void PuzzleJigsaw::rotatePieceAt(int x, int y, bool positive) {
     record->pPiece = piece.get();
     sprite->getImage()->getInsPointXY(record->x, record->y);
   }
+  const Point position = sprite->getPosition();
+  if (record) {
+    // The picture stays; the clicked point becomes the pivot. The trial
+    // turns about it too: a turn about a corner moves the piece, and one
+    // that left the area could carry it where no pointer reaches.
+    const Point local = rounded(sprite->screenToLocal(at));
+    sprite->getImage()->setInsPoint(local);
+    sprite->setPosition(at);
+  }
   sprite->setRotation(target);
   const Rect trial = sprite->getContentBounds();
   sprite->setRotation(angle);
   Rect area = m_pSpriteDragger->getDragArea();
   if (!m_lBackgrounds.isEmpty()) area = area.intersect(m_lBackgrounds.get(0)->getBounds());
   if (!(trial.intersect(area) == trial)) {
+    if (record) {
+      sprite->getImage()->setInsPointXY(record->x, record->y);
+      sprite->setPosition(position);
+    }
     delete record;
     return;
   }
@@ -580,12 +593,6 @@ void PuzzleJigsaw::rotatePieceAt(int x, int y, bool positive) {
   turn->add(new SCRotate(angle, target, m_fRotationTime));
   turn->add(new SCCallback(static_cast<GameMode*>(this), ID_ROTATED, reinterpret_cast<intptr_t>(record)));
   sprite->addController(turn);
-  if (record) {
-    // The picture stays; the clicked point becomes the pivot.
-    const Point local = rounded(sprite->screenToLocal(at));
-    sprite->getImage()->setInsPoint(local);
-    sprite->setPosition(at);
-  }
   m_pSfxRotate->play();
   m_nPhase = PHASE_ROTATING;
 }

@@ -247,6 +247,41 @@ TEST_F(JigsawTest, TurnsThatWouldLeaveTheBackgroundOrHitNoFreePieceDoNotStart) {
   EXPECT_TRUE(has(sounds(), "rot"));
 }
 
+// A turn goes about the clicked point, so a click near a corner of a piece
+// by the screen's edge would carry it off the screen, where no pointer can
+// reach it: such a turn does not start; the same turn about the middle does.
+TEST_F(JigsawTest, ATurnAboutTheClickedPointKeepsThePieceOnTheScreen) {
+  run("RotatableJigsaw\nSnapToBackground\nItemPiece p0\nStartPosition -40 200\n");
+  const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
+  const int corners[4][2] = {{15, 255}, {105, 255}, {15, 345}, {105, 345}};
+  int refused = 0;
+  for (const auto& at : corners) {
+    SmartPtr<Sprite> s = piece(0)->getSprite();
+    s->setRotation(0);
+    s->setPosition(Point(60, 300));
+    rightClick(at[0], at[1]);
+    if (jz->getPhase() == PuzzleJigsaw::PHASE_PLAYING) {
+      ++refused;
+      // As it was: picture, pivot and angle.
+      EXPECT_EQ(s->getPosition(), Point(60, 300));
+      EXPECT_EQ(s->getImage()->getInsPoint(), Point(50, 50));
+      EXPECT_FLOAT_EQ(s->getRotation(), 0.0f);
+    }
+    wait(300);
+    EXPECT_EQ(jz->getPhase(), PuzzleJigsaw::PHASE_PLAYING);
+    const Rect content = s->getContentBounds();
+    EXPECT_EQ(content.intersect(screen), content) << at[0] << "," << at[1];
+  }
+  // Whichever way a positive turn goes, one corner's turn leads off the left.
+  EXPECT_EQ(refused, 1);
+  piece(0)->getSprite()->setRotation(0);
+  piece(0)->getSprite()->setPosition(Point(60, 300));
+  rightClick(60, 300);
+  EXPECT_EQ(jz->getPhase(), PuzzleJigsaw::PHASE_ROTATING);
+  wait(300);
+  EXPECT_EQ(piece(0)->getSprite()->getPosition(), Point(60, 300));
+}
+
 TEST_F(JigsawTest, TheRecordIsReleasedWhenTheModeEndsDuringATurn) {
   run(std::string(kStarts) + "RotatableJigsaw\n" + kFour);
   piece(0)->getSprite()->setRotation(0);
