@@ -103,15 +103,27 @@ struct PlainScene {
   std::vector<Item> items;
 };
 
+// Both scenes are made once, before any timing and in a fixed order: no
+// repetition times a scene laid over the memory the last one freed.
+ControllerScene& controllerScene() {
+  static ControllerScene* scene = new ControllerScene();
+  return *scene;
+}
+
+PlainScene& plainScene() {
+  static PlainScene* scene = new PlainScene();
+  return *scene;
+}
+
 void BM_Controllers(benchmark::State& state) {
-  ControllerScene scene;
+  ControllerScene& scene = controllerScene();
   for (auto _ : state) scene.frame();
   if (!scene.running()) state.SkipWithError("a controller ended");
   benchmark::DoNotOptimize(scene.sprites[0]->getPosition());
 }
 
 void BM_PlainLoop(benchmark::State& state) {
-  PlainScene scene;
+  PlainScene& scene = plainScene();
   for (auto _ : state) scene.frame();
   benchmark::DoNotOptimize(scene.sprites[0]->getPosition());
 }
@@ -131,6 +143,8 @@ int main(int argc, char** argv) {
   argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  controllerScene();
+  plainScene();
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
