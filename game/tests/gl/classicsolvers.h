@@ -600,14 +600,19 @@ inline const std::vector<ScreenBox>& jigsawBlindBoxes() {
   return boxes;
 }
 
+inline bool inBlindBox(int x, int y) {
+  for (const ScreenBox& b : jigsawBlindBoxes())
+    if (b.contains(x, y)) return true;
+  return false;
+}
+
 // +1 where a free piece shows, -1 for the dark board and backdrop, 0 where
 // nothing is told (blind boxes, the given squares, under the HUD).
 inline std::vector<int8_t> jigsawMask(const Picture& p, const std::vector<ScreenBox>& ignored) {
   std::vector<int8_t> mask(static_cast<size_t>(p.width) * p.height, 0);
   for (int y = 0; y < kJigsawPlayBottom; ++y)
     for (int x = 0; x < p.width; ++x) {
-      bool blind = false;
-      for (const ScreenBox& b : jigsawBlindBoxes()) blind = blind || b.contains(x, y);
+      bool blind = inBlindBox(x, y);
       for (const ScreenBox& b : ignored) blind = blind || b.contains(x, y);
       if (blind) continue;
       const uint8_t* c = p.at(x, y);
@@ -670,9 +675,7 @@ inline bool readQuarter(const Picture& p, const QuarterSquare& s, QuarterLook& l
   int blue = 0, green = 0, pale = 0, red = 0;
   for (int y = s.y; y < s.y + kQuarterSide; ++y)
     for (int x = s.x; x < s.x + kQuarterSide; ++x) {
-      bool blind = false;
-      for (const ScreenBox& b : jigsawBlindBoxes()) blind = blind || b.contains(x, y);
-      if (blind) continue;
+      if (inBlindBox(x, y)) continue;
       const uint8_t* c = p.at(x, y);
       const int r = c[0], g = c[1], b = c[2];
       if (b > r + 40) bx += x, by += y, ++blue;
@@ -704,9 +707,7 @@ inline bool pressPoint(const QuarterSquare& s, int& x, int& y) {
     for (int e : {0, 20, -20, 40, -40}) {
       x = cx + e;
       y = std::clamp(cy + d, s.y + 5, bottom - 5);
-      bool blind = false;
-      for (const ScreenBox& b : jigsawBlindBoxes()) blind = blind || b.contains(x, y);
-      if (!blind) return true;
+      if (!inBlindBox(x, y)) return true;
     }
   return false;
 }
@@ -753,13 +754,17 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
         << moves;
     const std::vector<QuarterSquare> squares = findQuarterSquares(screen, placed, 4 - static_cast<int>(placed.size()));
     std::vector<QuarterLook> looks(squares.size());
+    // Keeps the screen that could not be read; false, for the assertion.
+    const auto keptUnread = [&] {
+      Picture kept;
+      smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0);
+      return false;
+    };
     int chosen = -1;
     for (size_t i = 0; i < squares.size() && chosen < 0; ++i)
       if (squares[i].clipped()) chosen = static_cast<int>(i);
     for (size_t i = 0; i < squares.size() && chosen < 0; ++i) {
-      Picture kept;
-      ASSERT_TRUE(readQuarter(screen, squares[i], looks[i]) ||
-                  (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
+      ASSERT_TRUE(readQuarter(screen, squares[i], looks[i]) || keptUnread())
           << moves << "unread square at " << squares[i].x << "," << squares[i].y;
     }
     for (size_t i = 0; i < squares.size() && chosen < 0; ++i) {
@@ -770,8 +775,7 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
       if (free) chosen = static_cast<int>(i);
     }
     if (chosen < 0 && !squares.empty()) chosen = 0;
-    Picture kept;
-    ASSERT_TRUE(chosen >= 0 || (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false)) << moves;
+    ASSERT_TRUE(chosen >= 0 || keptUnread()) << moves;
     const QuarterSquare& s = squares[chosen];
     const QuarterLook& look = looks[chosen];
     int x = 0, y = 0;
