@@ -173,6 +173,37 @@ TEST(HashOrder, StringKeysBeforeAndAfterSetRemoveRehash) {
   EXPECT_EQ(h.get("abc"), 3);
 }
 
+// A table holds no bucket lists until its first entry; until then every
+// member answers as for 97 empty buckets.
+TEST(HashOrder, AnUnfilledTableAnswersAsEmptyBuckets) {
+  const Hash<String, int> empty;
+  EXPECT_EQ(empty.getBucketCount(), 97);
+  EXPECT_TRUE(empty.getBucket(96).isEmpty());
+  EXPECT_TRUE(empty.isEmpty());
+  EXPECT_EQ(empty.size(), 0);
+  EXPECT_FALSE(empty.hasKey("a"));
+  EXPECT_EQ(empty.findNode("a"), nullptr);
+  EXPECT_EQ(empty.getKeys().size(), 0);
+  EXPECT_THROW(empty.get("a"), FatalErrorException);
+
+  Hash<String, int> copy(empty);
+  EXPECT_EQ(copy.remove("a"), 0);
+  copy.clear();
+  copy.rehash();
+  EXPECT_EQ(copy.getBucketCount(), 5);
+  copy["b"] = 2;  // bucket 3 of 5
+  EXPECT_EQ(copy.getBucket(3).size(), 1);
+  EXPECT_EQ(copy.get("b"), 2);
+
+  copy.initBuckets(11);  // drops the entries, keeps the new count
+  EXPECT_EQ(copy.getBucketCount(), 11);
+  EXPECT_TRUE(copy.isEmpty());
+  EXPECT_TRUE(copy.getBucket(10).isEmpty());
+  copy.set("b", 3);
+  EXPECT_EQ(keysOf(copy), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(copy.get("b"), 3);
+}
+
 TEST(HashOrder, RehashBucketCounts) {
   struct Case {
     int entries, buckets;

@@ -153,8 +153,8 @@ class Hash : public RefCountedObject {
   void initBuckets(int n);
 
   int getBucketCount() const { return m_nBucketCount; }
-  Bucket& getBucket(int i) { return m_pBuckets[i]; }
-  const Bucket& getBucket(int i) const { return m_pBuckets[i]; }
+  Bucket& getBucket(int i) { return allocatedBuckets()[i]; }
+  const Bucket& getBucket(int i) const;
 
   int bucketIndex(const K& key) const;
   Node* findNode(const K& key) const;
@@ -169,7 +169,10 @@ class Hash : public RefCountedObject {
   Node* lookup(const K& key) const;
   // Keeps the node's hash and lists it at the tail of its bucket list.
   void append(std::unique_ptr<Node> node);
+  // The bucket lists, made on first use.
+  Bucket* allocatedBuckets();
 
+  // Null until the first entry: an empty table costs no bucket lists.
   Bucket* m_pBuckets = nullptr;
   int32_t m_nBucketCount = 0;
 };

@@ -219,10 +219,20 @@ void Hash<K, V>::initBuckets(int n) {
     clear();
     delete[] m_pBuckets;
     m_pBuckets = nullptr;
-    m_nBucketCount = 0;
   }
-  m_pBuckets = new Bucket[n];
   m_nBucketCount = n;
+}
+
+template <class K, class V>
+typename Hash<K, V>::Bucket* Hash<K, V>::allocatedBuckets() {
+  if (!m_pBuckets) m_pBuckets = new Bucket[m_nBucketCount];
+  return m_pBuckets;
+}
+
+template <class K, class V>
+const typename Hash<K, V>::Bucket& Hash<K, V>::getBucket(int i) const {
+  static const Bucket empty;
+  return m_pBuckets ? m_pBuckets[i] : empty;
 }
 
 template <class K, class V>
@@ -254,7 +264,7 @@ inline HashNode<K, V>* Hash<K, V>::lookup(const K& key) const {
 template <class K, class V>
 void Hash<K, V>::append(std::unique_ptr<Node> node) {
   node->hash = detail::tableHash(node->key);
-  m_pBuckets[node->hash % static_cast<uint32_t>(m_nBucketCount)].add(node.get());
+  allocatedBuckets()[node->hash % static_cast<uint32_t>(m_nBucketCount)].add(node.get());
   node.release();
 }
 
