@@ -5,88 +5,32 @@
 
 #include <vector>
 
-#include "dialogtestkit.h"
-#include "graphics/sprite.h"
+#include "glapptestkit.h"
 #include "hmdialog.h"
 #include "hmingamemenu.h"
 #include "hmoptionsdialog.h"
 #include "hmtipmode.h"
-#include "platform/glvideodriver.h"
-#include "qel2/error.h"
 
 using Qel::SmartPtr;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glapptest::Rgb;
 
-class GLDialogsTest : public ::testing::Test {
+class GLDialogsTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
-    folder.writePacks(dialogtest::dialogPacks());
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    app = new HMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    app->setFullscreen(false);
-    // The title screen made the store; one of our own only without it.
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    setCurrentProfile(store->createProfile("Ann"));
-    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
-    ASSERT_NE(video, nullptr);
+    pixelTolerance = 2;
+    ASSERT_NO_FATAL_FAILURE(startGame({}));
+    setCurrentProfile(makePlayer());
     // A backdrop of one colour (90, 70, 50) under every dialog.
-    base = new GameMode();
-    base->addFlags(GameMode::FLAG_CLEAR);
-    base->addSprite(SmartPtr<Sprite>(new Sprite("journal_bg", 0, 0, 0)));
-    app->pushMode(base);
-  }
-  void TearDown() override {
-    // The title screen's store goes with the title screen.
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    closeLogFile();
+    pushBase("journal_bg");
   }
   // Draws one frame and reads it back.
   void draw() {
-    int last = static_cast<int>(app->getTicks()), next = last;
-    app->frameStep(last, next, false);
-    int width = 0, height = 0;
-    ASSERT_TRUE(video->readFrame(rgba, width, height));
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
+    stillFrame();
+    GLAppTest::draw();
   }
-  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 2) {
-    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
-    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
-        std::abs(p[2] - want.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
-                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
-                                         << ", " << want.b << ")";
-  }
-
-  TempHome home;
-  gametest::GameFolder folder;
-  HMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  GLVideoDriver* video = nullptr;
-  GameMode* base = nullptr;
-  std::vector<uint8_t> rgba;
 };
 
 TEST_F(GLDialogsTest, OptionsScreen) {

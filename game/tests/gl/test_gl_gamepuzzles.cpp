@@ -8,21 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "dialogtestkit.h"
-#include "graphics/sprite.h"
+#include "glapptestkit.h"
 #include "imagetestutil.h"
-#include "platform/glvideodriver.h"
 #include "puzzles/pz2-gps.h"
 #include "puzzles/pz2-rmvpairs.h"
-#include "qel2/error.h"
 
 using Qel::SmartPtr;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glapptest::Rgb;
 
 const Rgb kBackdrop{90, 70, 50};
 const Rgb kSamples[] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}, {0, 250, 250}, {250, 0, 250}};
@@ -79,40 +74,13 @@ gametest::Files puzzleFiles() {
   return files;
 }
 
-class GLGamePuzzlesTest : public ::testing::Test {
+class GLGamePuzzlesTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
-    folder.writePacks(dialogtest::dialogPacks(puzzleFiles()));
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    app = new HMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    app->setFullscreen(false);
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    setCurrentProfile(store->createProfile("Ann"));
-    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
-    ASSERT_NE(video, nullptr);
-    base = new GameMode();
-    base->addFlags(GameMode::FLAG_CLEAR);
-    base->addSprite(SmartPtr<Sprite>(new Sprite("backdrop", 0, 0, 0)));
-    app->pushMode(base);
-  }
-  void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    closeLogFile();
+    pixelTolerance = 2;
+    ASSERT_NO_FATAL_FAILURE(startGame(puzzleFiles()));
+    setCurrentProfile(makePlayer());
+    pushBase("backdrop");
   }
   template <class Module>
   Module* open(const char* tree) {
@@ -131,32 +99,11 @@ class GLGamePuzzlesTest : public ::testing::Test {
   }
   // Draws one frame and reads it back.
   void draw() {
-    int last = static_cast<int>(app->getTicks()), next = last;
-    app->frameStep(last, next, false);
-    int width = 0, height = 0;
-    ASSERT_TRUE(video->readFrame(rgba, width, height));
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
-  }
-  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 2) {
-    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
-    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
-        std::abs(p[2] - want.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
-                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
-                                         << ", " << want.b << ")";
+    stillFrame();
+    GLAppTest::draw();
   }
 
-  TempHome home;
-  gametest::GameFolder folder;
-  HMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  GLVideoDriver* video = nullptr;
-  GameMode* base = nullptr;
   Puzzle* puzzle = nullptr;
-  std::vector<uint8_t> rgba;
 };
 
 TEST_F(GLGamePuzzlesTest, RouteFinderStripWithItsArrows) {

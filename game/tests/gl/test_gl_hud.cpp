@@ -5,17 +5,14 @@
 
 #include <cstdlib>
 
-#include "platform/glvideodriver.h"
-#include "qel2/error.h"
+#include "glapptestkit.h"
 #include "scene/hudtestkit.h"
 
 using Qel::SmartPtr;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glapptest::Rgb;
 
 const Rgb kBackground{20, 40, 60};
 const Rgb kFrame{74, 56, 40};
@@ -43,87 +40,30 @@ gametest::Files hudFiles() {
   return files;
 }
 
-class GLHudTest : public ::testing::Test {
+class GLHudTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
-    folder.writePacks(dialogtest::dialogPacks(hudFiles()));
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    app = new HMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    app->setFullscreen(false);
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    HMProfile* profile = store->createProfile("Ann");
+    ASSERT_NO_FATAL_FAILURE(startGame(hudFiles()));
+    HMProfile* profile = makePlayer();
     profile->setCurrentCase(profile->getCases()[1]);
     // Tips answered "no": nothing covers the scene.
     profile->setTipsAsked(true);
     profile->setTipsEnabled(false);
     setCurrentProfile(profile);
-    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
-    ASSERT_NE(video, nullptr);
     hud = new HUD();
     HUD::current = hud;
-    base = new GameMode();
-    base->addFlags(GameMode::FLAG_CLEAR);
-    app->pushMode(base);
+    pushBase();
     scene = new SceneMode("hud.hos");
     app->pushMode(scene);
   }
   void TearDown() override {
     delete hud;
     HUD::current = nullptr;
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    closeLogFile();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      int next = static_cast<int>(app->getTicks());
-      int last = next - 20;
-      app->frameStep(last, next, false);
-    }
-  }
-  void draw() {
-    int width = 0, height = 0;
-    ASSERT_TRUE(video->readFrame(rgba, width, height));
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
-  }
-  Rgb at(int x, int y) {
-    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 3) {
-    Rgb p = at(x, y);
-    if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
-        std::abs(p.b - want.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << p.r << ", " << p.g << ", "
-                                         << p.b << "), not (" << want.r << ", " << want.g << ", " << want.b << ")";
+    GLAppTest::TearDown();
   }
 
-  TempHome home;
-  gametest::GameFolder folder;
-  HMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  GLVideoDriver* video = nullptr;
   HUD* hud = nullptr;
-  GameMode* base = nullptr;
   SceneMode* scene = nullptr;
-  std::vector<uint8_t> rgba;
 };
 
 TEST_F(GLHudTest, ThreeSlotsAndACount) {
@@ -147,7 +87,7 @@ TEST_F(GLHudTest, ThreeSlotsAndACount) {
   int text = 0;
   for (int y = std::max(r.top, 0); y < std::min(r.bottom, 768); ++y)
     for (int x = std::max(r.left, 0); x < std::min(r.right, 1024); ++x) {
-      Rgb p = at(x, y);
+      Rgb p = rgbAt(x, y);
       const bool behind = (std::abs(p.r - 20) <= 3 && std::abs(p.g - 20) <= 3 && std::abs(p.b - 200) <= 3) ||
                           (std::abs(p.r - kFrame.r) <= 3 && std::abs(p.g - kFrame.g) <= 3 && std::abs(p.b - kFrame.b) <= 3);
       text += !behind;

@@ -5,11 +5,9 @@
 
 #include <cstdlib>
 
-#include "dialogtestkit.h"
-#include "platform/glvideodriver.h"
+#include "glapptestkit.h"
 #include "puzzles/hmpuzzledecorator.h"
 #include "puzzles/hmsmm.h"
-#include "qel2/error.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -17,9 +15,7 @@ using Qel::String;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glapptest::Rgb;
 
 const Color kBack(200, 160, 40, 255);
 
@@ -54,25 +50,12 @@ class Owner : public ICallbackTarget {
   std::vector<int> ids;
 };
 
-class GLPuzzleTest : public ::testing::Test {
+class GLPuzzleTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
-    folder.writePacks(dialogtest::dialogPacks(puzzleFiles()));
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    app = new HMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    app->setFullscreen(false);
+    ASSERT_NO_FATAL_FAILURE(startGame(puzzleFiles()));
     app->getStringTable().set("PZ_GL.TREE_HINT0", "Find the odd one");
-    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
-    ASSERT_NE(video, nullptr);
-    base = new GameMode();
-    base->addFlags(GameMode::FLAG_CLEAR);
-    app->pushMode(base);
+    pushBase();
     host = new HMSMM(&owner);
     puzzle = dynamic_cast<Puzzle*>(host->activateSuspendableMode("Puzzle", "finishpainting",
                                                                  List<String>(String("pz_gl.tree"))));
@@ -81,32 +64,7 @@ class GLPuzzleTest : public ::testing::Test {
   }
   void TearDown() override {
     delete host;
-    delete app;
-    closeLogFile();
-  }
-  void frames(int n) {
-    // Steps of 20 ms of play, whatever the real clock did.
-    for (int i = 0; i < n; ++i) {
-      int next = static_cast<int>(app->getTicks());
-      int last = next - 20;
-      app->frameStep(last, next, false);
-    }
-  }
-  void draw() {
-    int width = 0, height = 0;
-    ASSERT_TRUE(video->readFrame(rgba, width, height));
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
-  }
-  const uint8_t* at(int x, int y) const { return &rgba[(y * 1024 + x) * 4]; }
-  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 3) {
-    const uint8_t* p = at(x, y);
-    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
-        std::abs(p[2] - want.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
-                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
-                                         << ", " << want.b << ")";
+    GLAppTest::TearDown();
   }
   // Pixels of the band that are neither the puzzle back nor black.
   int inkIn(int left, int top, int right, int bottom) {
@@ -121,16 +79,10 @@ class GLPuzzleTest : public ::testing::Test {
     return n;
   }
 
-  TempHome home;
-  gametest::GameFolder folder;
-  HMApp* app = nullptr;
-  GLVideoDriver* video = nullptr;
-  GameMode* base = nullptr;
   Owner owner;
   HMSMM* host = nullptr;
   Puzzle* puzzle = nullptr;
   HMPuzzleDecorator* decorator = nullptr;
-  std::vector<uint8_t> rgba;
 };
 
 TEST_F(GLPuzzleTest, TheDecoratedPuzzleShowsFrameIntroductionCloseAndSkip) {

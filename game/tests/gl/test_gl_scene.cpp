@@ -4,18 +4,14 @@
 
 #include <cstdlib>
 
-#include "dialogtestkit.h"
-#include "platform/glvideodriver.h"
-#include "qel2/error.h"
+#include "glapptestkit.h"
 #include "scene/scenemode.h"
 
 using Qel::SmartPtr;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glapptest::Rgb;
 
 gametest::Files sceneFiles() {
   gametest::Files files;
@@ -42,77 +38,19 @@ gametest::Files sceneFiles() {
   return files;
 }
 
-class GLSceneTest : public ::testing::Test {
+class GLSceneTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
-    folder.writePacks(dialogtest::dialogPacks(sceneFiles()));
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    app = new HMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    app->setFullscreen(false);
-    // The title screen made the store; one of our own only without it.
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    HMProfile* profile = store->createProfile("Ann");
+    ASSERT_NO_FATAL_FAILURE(startGame(sceneFiles()));
+    HMProfile* profile = makePlayer();
     profile->setCurrentCase(profile->getCases()[1]);
     setCurrentProfile(profile);
-    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
-    ASSERT_NE(video, nullptr);
-    base = new GameMode();
-    base->addFlags(GameMode::FLAG_CLEAR);
-    app->pushMode(base);
+    pushBase();
     parent = new SceneMode("parent.hos");
     app->pushMode(parent);
   }
-  void TearDown() override {
-    // The title screen's store goes with the title screen.
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    closeLogFile();
-  }
-  void frame() {
-    // A step of 20 ms of play, whatever the real clock did.
-    int next = static_cast<int>(app->getTicks());
-    int last = next - 20;
-    app->frameStep(last, next, false);
-  }
-  void draw() {
-    int width = 0, height = 0;
-    ASSERT_TRUE(video->readFrame(rgba, width, height));
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
-  }
-  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 3) {
-    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
-    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
-        std::abs(p[2] - want.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
-                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
-                                         << ", " << want.b << ")";
-  }
 
-  TempHome home;
-  gametest::GameFolder folder;
-  HMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  GLVideoDriver* video = nullptr;
-  GameMode* base = nullptr;
   SceneMode* parent = nullptr;
-  std::vector<uint8_t> rgba;
 };
 
 TEST_F(GLSceneTest, CloseUpOverItsParent) {

@@ -5,17 +5,13 @@
 
 #include <cstdlib>
 
-#include "dialogtestkit.h"
-#include "platform/glvideodriver.h"
+#include "glapptestkit.h"
 #include "platform/iplatform.h"
-#include "qel2/error.h"
 #include "scene/scenemode.h"
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glapptest::Rgb;
 
 const Rgb kScene{20, 40, 60};
 const Rgb kDark{0, 0, 0};
@@ -38,78 +34,26 @@ gametest::Files spotlightFiles() {
   return files;
 }
 
-class GLSpotlightTest : public ::testing::Test {
+class GLSpotlightTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
-    folder.writePacks(dialogtest::dialogPacks(spotlightFiles()));
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    app = new HMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    app->setFullscreen(false);
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    HMProfile* profile = store->createProfile("Ann");
+    ASSERT_NO_FATAL_FAILURE(startGame(spotlightFiles()));
+    HMProfile* profile = makePlayer();
     profile->setCurrentCase(profile->getCases()[1]);
     profile->setTipsAsked(true);
     profile->setTipsEnabled(false);
     setCurrentProfile(profile);
-    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
-    ASSERT_NE(video, nullptr);
-    base = new GameMode();
-    base->addFlags(GameMode::FLAG_CLEAR);
-    app->pushMode(base);
+    pushBase();
     scene = new SceneMode("arch.hos");
     app->pushMode(scene);
-  }
-  void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    closeLogFile();
-  }
-  void frame() {
-    int next = static_cast<int>(app->getTicks());
-    int last = next - 20;
-    app->frameStep(last, next, false);
   }
   void pointerAt(int x, int y) {
     app->getPlatform()->setMousePosition(x, y);
     frame();
-    int width = 0, height = 0;
-    ASSERT_TRUE(video->readFrame(rgba, width, height));
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
-  }
-  ::testing::AssertionResult pixelIs(int x, int y, Rgb want, int tolerance = 3) {
-    const uint8_t* p = &rgba[(y * 1024 + x) * 4];
-    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
-        std::abs(p[2] - want.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
-                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
-                                         << ", " << want.b << ")";
+    draw();
   }
 
-  TempHome home;
-  gametest::GameFolder folder;
-  HMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  GLVideoDriver* video = nullptr;
-  GameMode* base = nullptr;
   SceneMode* scene = nullptr;
-  std::vector<uint8_t> rgba;
 };
 
 TEST_F(GLSpotlightTest, TheHoleFollowsThePointer) {

@@ -5,8 +5,7 @@
 
 #include <cstdlib>
 
-#include "dialogtestkit.h"
-#include "platform/glvideodriver.h"
+#include "glapptestkit.h"
 #include "qel2/error.h"
 #include "scene/ghostitem.h"
 #include "scene/labelmanager.h"
@@ -37,32 +36,15 @@ gametest::Files listFiles() {
   return files;
 }
 
-class GLTaskListTest : public ::testing::Test {
+class GLTaskListTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
-    folder.writePacks(dialogtest::dialogPacks(listFiles()));
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    app = new HMApp();
-    try {
-      app->onInitApp();
-    } catch (const Qel::Exception& e) {
-      FAIL() << e.getMessage();
-    }
-    app->setFullscreen(false);
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
-    HMProfile* profile = store->createProfile("Ann");
+    pixelTolerance = 4;
+    ASSERT_NO_FATAL_FAILURE(startGame(listFiles()));
+    HMProfile* profile = makePlayer();
     profile->setCurrentCase(profile->getCases()[1]);
     setCurrentProfile(profile);
-    video = dynamic_cast<GLVideoDriver*>(app->getVideoDriver());
-    ASSERT_NE(video, nullptr);
-    base = new GameMode();
-    base->addFlags(GameMode::FLAG_CLEAR);
-    app->pushMode(base);
+    pushBase();
     scene = new SceneMode("list.hos");
     try {
       app->pushMode(scene);
@@ -70,36 +52,6 @@ class GLTaskListTest : public ::testing::Test {
       FAIL() << e.getMessage();
     }
     ASSERT_NE(scene->getLabelManager(), nullptr);
-  }
-  void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
-    delete app;
-    closeLogFile();
-  }
-  void frame() {
-    int next = static_cast<int>(app->getTicks());
-    int last = next - 20;
-    app->frameStep(last, next, false);
-  }
-  void draw() {
-    int width = 0, height = 0;
-    ASSERT_TRUE(video->readFrame(rgba, width, height));
-    ASSERT_EQ(width, 1024);
-    ASSERT_EQ(height, 768);
-  }
-  const uint8_t* at(int x, int y) { return &rgba[(y * 1024 + x) * 4]; }
-  ::testing::AssertionResult pixelIs(int x, int y, Color want, int tolerance = 4) {
-    const uint8_t* p = at(x, y);
-    if (std::abs(p[0] - want.r) <= tolerance && std::abs(p[1] - want.g) <= tolerance &&
-        std::abs(p[2] - want.b) <= tolerance)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", "
-                                         << int(p[1]) << ", " << int(p[2]) << "), not (" << want.r << ", " << want.g
-                                         << ", " << want.b << ")";
   }
   // The largest difference from the background inside the label's cell.
   int contrast(const SmartPtr<KLHOUILabel>& label) {
@@ -113,15 +65,7 @@ class GLTaskListTest : public ::testing::Test {
     return most;
   }
 
-  TempHome home;
-  gametest::GameFolder folder;
-  HMApp* app = nullptr;
-  HMProfileManager* store = nullptr;
-  HMProfileManager* ownStore = nullptr;
-  GLVideoDriver* video = nullptr;
-  GameMode* base = nullptr;
   SceneMode* scene = nullptr;
-  std::vector<uint8_t> rgba;
 };
 
 TEST_F(GLTaskListTest, OpenAndStruckLabels) {

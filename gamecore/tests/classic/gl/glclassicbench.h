@@ -59,13 +59,16 @@ class GLClassicBench : public classicbench::ClassicBench {
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
     return Color(p[0], p[1], p[2], 255);
   }
-  // Pixels of the square of side 2 * r + 1 around (x, y) in the colour.
-  int count(int x, int y, int r, Color c) const {
+  // Pixels of the square of side 2 * r + 1 around (x, y) in the colour, each
+  // channel within the tolerance.
+  int count(int x, int y, int r, Color c, int tolerance = 2) const {
     int n = 0;
     for (int v = y - r; v <= y + r; ++v)
       for (int u = x - r; u <= x + r; ++u) {
         const Color p = at(u, v);
-        if (std::abs(p.r - c.r) <= 2 && std::abs(p.g - c.g) <= 2 && std::abs(p.b - c.b) <= 2) ++n;
+        if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+            std::abs(p.b - c.b) <= tolerance)
+          ++n;
       }
     return n;
   }
@@ -75,6 +78,5 @@ class GLClassicBench : public classicbench::ClassicBench {
   GameAppBridge* bridge = nullptr;
   std::vector<uint8_t> pixels;
 };
-
 
 }  // namespace glclassic

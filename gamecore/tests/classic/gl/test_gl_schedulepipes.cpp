@@ -3,86 +3,21 @@
 // to a reddish one, and an active tile with its edge markers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "classic/classicbench.h"
+#include "classic/gl/glclassicbench.h"
 #include "classic/pz-piclogic.h"
 #include "classic/pz-pipes.h"
 #include "classic/pz-schedule.h"
-#include "platform/gameappbridge.h"
-#include "platform/glvideodriver.h"
-#include "qel2/error.h"
 
 namespace {
 
-using classicbench::ClassicBench;
-using Qel::SmartPtr;
-
-const Color kScene(200, 100, 40, 255);
-
-class GLPuzzlesTest : public ClassicBench {
+class GLPuzzlesTest : public glclassic::GLClassicBench {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
-  void SetUp() override {
-    ClassicBench::SetUp();
-    ASSERT_TRUE(opened);
-    bridge = new GameAppBridge(app);
-    driver->setHost(bridge);
-    base->addSprite(new Sprite(solid(nullptr, 1024, 768, kScene), 0, 0, 0));
-  }
-  void TearDown() override {
-    driver->setHost(nullptr);
-    delete bridge;
-    ClassicBench::TearDown();
-  }
-
-  void render() {
-    driver->setCustomCursor(false);
-    driver->render();
-    int w = 0, h = 0;
-    ASSERT_TRUE(driver->readFrame(pixels, w, h));
-    ASSERT_EQ(w, 1024);
-    ASSERT_EQ(h, 768);
-  }
-  Color at(int x, int y) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
-    return Color(p[0], p[1], p[2], 255);
-  }
-  // Pixels of the square of side 2 * r + 1 around (x, y) in the colour.
-  int count(int x, int y, int r, Color c) const {
-    int n = 0;
-    for (int v = y - r; v <= y + r; ++v)
-      for (int u = x - r; u <= x + r; ++u) {
-        const Color p = at(u, v);
-        if (std::abs(p.r - c.r) <= 3 && std::abs(p.g - c.g) <= 3 && std::abs(p.b - c.b) <= 3) ++n;
-      }
-    return n;
-  }
-
-  static GLVideoDriver* driver;
-  static bool opened;
-  GameAppBridge* bridge = nullptr;
-  std::vector<uint8_t> pixels;
+  int count(int x, int y, int r, Color c) const { return GLClassicBench::count(x, y, r, c, 3); }
 };
-
-GLVideoDriver* GLPuzzlesTest::driver = nullptr;
-bool GLPuzzlesTest::opened = false;
 
 TEST_F(GLPuzzlesTest, TheSchedulePreviewIsHalfTransparentOverTheSlot) {
   const Color card(250, 250, 20, 255), placed(0, 0, 250, 255);
