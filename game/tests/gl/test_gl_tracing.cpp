@@ -3,16 +3,14 @@
 // picture resting at half opacity.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "../puzzles/tracetestkit.h"
-#include "platform/gameappbridge.h"
-#include "platform/glvideodriver.h"
 #include "puzzles/pz2-outline.h"
 #include "puzzles/pz2-symbolpaint.h"
 #include "qel2/error.h"
+#include "testing/glsuite.h"
 
 namespace {
 
@@ -23,61 +21,24 @@ const Color kWhite(255, 255, 255, 255);
 const Color kSolved(10, 20, 30, 255);  // the kit's "solved" picture
 const Color kGuide(30, 20, 10, 255);   // the kit's "guide" picture
 
-class GLTracingTest : public TraceTest {
+class GLTracingTest : public GLSuite<TraceTest> {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
   void SetUp() override {
-    TraceTest::SetUp();
-    ASSERT_TRUE(opened);
-    bridge = new GameAppBridge(app);
-    driver->setHost(bridge);
+    ASSERT_NO_FATAL_FAILURE(GLSuite::SetUp());
     image("scene", 1024, 768, [](int, int) { return kScene; });
     app->getTopMode()->addSprite(SmartPtr<Sprite>(new Sprite(app->getImage("scene"), 0, 0, 0)));
   }
-  void TearDown() override {
-    driver->setHost(nullptr);
-    delete bridge;
-  }
 
-  void render() {
-    driver->setCustomCursor(false);
-    driver->render();
-    int w = 0, h = 0;
-    ASSERT_TRUE(driver->readFrame(pixels, w, h));
-    ASSERT_EQ(w, 1024);
-    ASSERT_EQ(h, 768);
-  }
   // The pixel at puzzle point (x, y) within `tolerance` of the colour.
   bool shows(int x, int y, Color c, int tolerance = 2) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(OY + y) * 1024 + OX + x) * 4];
+    const uint8_t* p = pixel(OX + x, OY + y);
     return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
   }
   static Color mix(Color a, Color b, float t) {
     auto m = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5f); };
     return Color(m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), 255);
   }
-
-  static GLVideoDriver* driver;
-  static bool opened;
-  GameAppBridge* bridge = nullptr;
-  std::vector<uint8_t> pixels;
 };
-
-GLVideoDriver* GLTracingTest::driver = nullptr;
-bool GLTracingTest::opened = false;
 
 TEST_F(GLTracingTest, ATracedPathShowsItsDotsThenItsSolvedPicture) {
   // A second path keeps the puzzle on screen.

@@ -2,7 +2,6 @@
 // read-back frame shows exactly the rows of the picture they leave, in place.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "anim/cuttingcontrollers.h"
@@ -11,6 +10,7 @@
 #include "platform/resourceservices.h"
 #include "platform/sdlimage.h"
 #include "qel2/error.h"
+#include "testing/glsuite.h"
 #include "videotesthost.h"
 
 namespace {
@@ -29,17 +29,7 @@ class OneImageServices : public ResourceServices {
 
 class GLCuttingTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    driver->setHost(&host);
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
+  static void SetUpTestSuite() { driver = openCapturingDriver(&host, opened); }
   static void TearDownTestSuite() {
     delete driver;
     driver = nullptr;

@@ -2,7 +2,6 @@
 // driver: the sprites sit where the camera and the layout put them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/glvideodriver.h"
@@ -10,6 +9,7 @@
 #include "screens/cutscenemode.h"
 #include "screens/cutsceneplayer.h"
 #include "screens/cutscenetestkit.h"
+#include "testing/glsuite.h"
 #include "videotesthost.h"
 
 namespace {
@@ -18,17 +18,7 @@ using Qel::SmartPtr;
 
 class GLCutsceneTest : public cstest::CutsceneTest {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    driver->setHost(&host);
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
+  static void SetUpTestSuite() { driver = openCapturingDriver(&host, opened); }
   static void TearDownTestSuite() {
     delete driver;
     driver = nullptr;

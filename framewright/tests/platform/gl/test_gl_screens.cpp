@@ -2,7 +2,6 @@
 // middle of its fade-in, and a movie logo's frame on screen pixel for pixel.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "apptestkit.h"
@@ -11,6 +10,7 @@
 #include "qel2/error.h"
 #include "screens/splashscreen.h"
 #include "screens/videosprite.h"
+#include "testing/glsuite.h"
 #include "videotesthost.h"
 
 namespace {
@@ -21,17 +21,7 @@ using Qel::SmartPtr;
 // sprites are drawn by a real OpenGL driver.
 class GLSplashTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    driver->setHost(&host);
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
+  static void SetUpTestSuite() { driver = openCapturingDriver(&host, opened); }
   static void TearDownTestSuite() {
     delete driver;
     driver = nullptr;

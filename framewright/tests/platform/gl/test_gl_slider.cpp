@@ -2,13 +2,13 @@
 // alpha channel shows its track and its filled part, not only the thumb.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "apptestkit.h"
 #include "platform/glvideodriver.h"
 #include "qel2/error.h"
+#include "testing/glsuite.h"
 #include "ui/slider.h"
 #include "videotesthost.h"
 
@@ -18,17 +18,7 @@ using Qel::SmartPtr;
 
 class GLSliderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    driver->setHost(&host);
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
+  static void SetUpTestSuite() { driver = openCapturingDriver(&host, opened); }
   static void TearDownTestSuite() {
     delete driver;
     driver = nullptr;

@@ -4,17 +4,15 @@
 // picture while the others show the normal one.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "dialogs/ingamemenu.h"
 #include "dialogs/selectprofile.h"
-#include "platform/gameappbridge.h"
-#include "platform/glvideodriver.h"
 #include "qel2/error.h"
 #include "ui/dialogmode.h"
 #include "../profiletestkit.h"
+#include "testing/glsuite.h"
 
 namespace {
 
@@ -25,46 +23,16 @@ using Qel::SmartPtr;
 
 const Color kScene(200, 100, 40, 255);
 
-class GLDialogTest : public ProfileTest {
+class GLDialogTest : public GLSuite<ProfileTest> {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
   void SetUp() override {
-    ProfileTest::SetUp();
-    ASSERT_TRUE(opened);
-    bridge = new GameAppBridge(app);
-    driver->setHost(bridge);
+    ASSERT_NO_FATAL_FAILURE(GLSuite::SetUp());
     // The scene: one colour over the whole screen.
     base->addSprite(new Sprite(solid(nullptr, 1024, 768, kScene), 0, 0, 0));
   }
-  void TearDown() override {
-    driver->setHost(nullptr);
-    delete bridge;
-    ProfileTest::TearDown();
-  }
 
-  void render() {
-    driver->setCustomCursor(false);
-    driver->render();
-    int w = 0, h = 0;
-    ASSERT_TRUE(driver->readFrame(pixels, w, h));
-    ASSERT_EQ(w, 1024);
-    ASSERT_EQ(h, 768);
-  }
   Color at(int x, int y) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
+    const uint8_t* p = pixel(x, y);
     return Color(p[0], p[1], p[2], 255);
   }
   static bool near(Color a, Color b, int tolerance) {
@@ -104,15 +72,7 @@ class GLDialogTest : public ProfileTest {
     EXPECT_GT(count(other, kButtonColor[0]), 100);
     EXPECT_EQ(count(other, kButtonColor[2]), 0);
   }
-
-  static GLVideoDriver* driver;
-  static bool opened;
-  GameAppBridge* bridge = nullptr;
-  std::vector<uint8_t> pixels;
 };
-
-GLVideoDriver* GLDialogTest::driver = nullptr;
-bool GLDialogTest::opened = false;
 
 TEST_F(GLDialogTest, YesNoDialog) {
   dialogtest::RecordingTarget target;

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "hocore/hotestkit.h"
 #include "hocore/scopeeffect.h"
-#include "platform/gameappbridge.h"
-#include "platform/glvideodriver.h"
+#include "testing/glsuite.h"
 
 namespace {
 
@@ -22,33 +20,8 @@ const Color kBlue(30, 30, 220, 255);
 const Color kWhite(255, 255, 255, 255);
 const Color kGreen(30, 200, 30, 255);
 
-class GLMagGlassTest : public hotest::HOTest {
+class GLMagGlassTest : public GLSuite<hotest::HOTest> {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
-  void SetUp() override {
-    HOTest::SetUp();
-    ASSERT_TRUE(opened);
-    bridge = new GameAppBridge(app);
-    driver->setHost(bridge);
-  }
-  void TearDown() override {
-    driver->setHost(nullptr);
-    delete bridge;
-    HOTest::TearDown();
-  }
   // Art at twice the screen size: red left of x = 200, blue right of it, a
   // white 4 x 4 dot at (188, 148).
   void makeArt() {
@@ -72,30 +45,14 @@ class GLMagGlassTest : public hotest::HOTest {
     frame->unlock();
     app->registerImage("ring", frame, true);
   }
-  void render() {
-    driver->setCustomCursor(false);
-    driver->render();
-    int w = 0, h = 0;
-    ASSERT_TRUE(driver->readFrame(pixels, w, h));
-    ASSERT_EQ(w, 1024);
-    ASSERT_EQ(h, 768);
-  }
   Color at(int x, int y) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
+    const uint8_t* p = pixel(x, y);
     return Color(p[0], p[1], p[2], 255);
   }
   static bool near(Color a, Color b) {
     return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
   }
-
-  static GLVideoDriver* driver;
-  static bool opened;
-  GameAppBridge* bridge = nullptr;
-  std::vector<uint8_t> pixels;
 };
-
-GLVideoDriver* GLMagGlassTest::driver = nullptr;
-bool GLMagGlassTest::opened = false;
 
 TEST_F(GLMagGlassTest, TheGlassEnlargesTheSceneAroundThePointer) {
   makeArt();

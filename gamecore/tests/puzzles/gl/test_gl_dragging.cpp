@@ -3,16 +3,14 @@
 // the fly-back.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "platform/gameappbridge.h"
-#include "platform/glvideodriver.h"
 #include "puzzles/puzzledragging.h"
 #include "puzzles/spritecontainer.h"
 #include "qel2/error.h"
 #include "../treepuzzletestkit.h"
+#include "testing/glsuite.h"
 
 namespace {
 
@@ -21,44 +19,15 @@ using namespace treepuzzletest;
 const Color kScene(30, 60, 200, 255);
 const Color kPiece(220, 40, 40, 255);
 
-class GLPieceDragTest : public TreePuzzleTest {
+class GLPieceDragTest : public GLSuite<TreePuzzleTest> {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
   void SetUp() override {
-    TreePuzzleTest::SetUp();
-    ASSERT_TRUE(opened);
-    bridge = new GameAppBridge(app);
-    driver->setHost(bridge);
+    ASSERT_NO_FATAL_FAILURE(GLSuite::SetUp());
     host->addSprite(SmartPtr<Sprite>(new Sprite(solid("scene", 1024, 768, kScene), 0, 0, 0)));
   }
-  void TearDown() override {
-    driver->setHost(nullptr);
-    delete bridge;
-  }
 
-  void render() {
-    driver->setCustomCursor(false);
-    driver->render();
-    int w = 0, h = 0;
-    ASSERT_TRUE(driver->readFrame(pixels, w, h));
-    ASSERT_EQ(w, 1024);
-    ASSERT_EQ(h, 768);
-  }
   bool shows(int x, int y, Color c) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
+    const uint8_t* p = pixel(x, y);
     return std::abs(p[0] - c.r) <= 1 && std::abs(p[1] - c.g) <= 1 && std::abs(p[2] - c.b) <= 1;
   }
   // Every pixel of the 40 x 40 square at (x, y) shows the colour.
@@ -68,15 +37,7 @@ class GLPieceDragTest : public TreePuzzleTest {
         if (!shows(i, j, c)) return false;
     return true;
   }
-
-  static GLVideoDriver* driver;
-  static bool opened;
-  GameAppBridge* bridge = nullptr;
-  std::vector<uint8_t> pixels;
 };
-
-GLVideoDriver* GLPieceDragTest::driver = nullptr;
-bool GLPieceDragTest::opened = false;
 
 TEST_F(GLPieceDragTest, ThePieceFollowsTheMouseAndFliesBack) {
   SmartPtr<PuzzlePieceDragger> dragger(new PuzzlePieceDragger());

@@ -3,15 +3,13 @@
 // snap into place side by side.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "platform/gameappbridge.h"
-#include "platform/glvideodriver.h"
 #include "puzzles/jigsawmodule.h"
 #include "qel2/error.h"
 #include "../moduletestkit.h"
+#include "testing/glsuite.h"
 
 namespace {
 
@@ -20,46 +18,17 @@ using namespace moduletest;
 const Color kScene(30, 60, 200, 255);
 const Color kPieces[3] = {Color(220, 40, 40, 255), Color(40, 220, 40, 255), Color(240, 200, 20, 255)};
 
-class GLJigsawModuleTest : public ModuleTest {
+class GLJigsawModuleTest : public GLSuite<ModuleTest> {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0);
-      driver->setFrameCapture(true);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
   void SetUp() override {
-    ModuleTest::SetUp();
-    ASSERT_TRUE(opened);
-    bridge = new GameAppBridge(app);
-    driver->setHost(bridge);
+    ASSERT_NO_FATAL_FAILURE(GLSuite::SetUp());
     host->addSprite(SmartPtr<Sprite>(new Sprite(solid("scene", 1024, 768, kScene), 0, 0, 0)));
     // Piece i is 60 x 60 and lies 60 * i right of its container.
     for (int i = 0; i < 3; ++i) solid(("g" + std::to_string(i)).c_str(), 60, 60, kPieces[i])->setInsPointXY(-60 * i, 0);
   }
-  void TearDown() override {
-    driver->setHost(nullptr);
-    delete bridge;
-  }
 
-  void render() {
-    driver->setCustomCursor(false);
-    driver->render();
-    int w = 0, h = 0;
-    ASSERT_TRUE(driver->readFrame(pixels, w, h));
-    ASSERT_EQ(w, 1024);
-    ASSERT_EQ(h, 768);
-  }
   bool shows(int x, int y, Color c) const {
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
+    const uint8_t* p = pixel(x, y);
     return std::abs(p[0] - c.r) <= 1 && std::abs(p[1] - c.g) <= 1 && std::abs(p[2] - c.b) <= 1;
   }
   // Every pixel of the rectangle shows the colour.
@@ -69,15 +38,7 @@ class GLJigsawModuleTest : public ModuleTest {
         if (!shows(x, y, c)) return false;
     return true;
   }
-
-  static GLVideoDriver* driver;
-  static bool opened;
-  GameAppBridge* bridge = nullptr;
-  std::vector<uint8_t> pixels;
 };
-
-GLVideoDriver* GLJigsawModuleTest::driver = nullptr;
-bool GLJigsawModuleTest::opened = false;
 
 TEST_F(GLJigsawModuleTest, ScatteredPiecesAndPiecesSnappedIntoThePicture) {
   FixedSeed seed(21);
