@@ -18,10 +18,6 @@ namespace smoke {
 
 constexpr const char* kClassicSeed = "54";
 
-inline std::string logTail(const std::string& text) {
-  return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
-}
-
 inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Presses at the start, moves along in small steps and lets go there.

@@ -19,7 +19,7 @@ using smoke::Picture;
 using smoke::Smoke;
 using smoke::tool;
 
-inline std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+using smoke::logTail;
 
 // Presses, moves through the points in small steps and lets go.
 inline bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int pause = 20) {
@@ -70,14 +70,14 @@ inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x,
     if (smoke.keepNext(name, screen, 20.0, false, 0.2) && smoke::difference(screen, room) > 0.2)
       return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << name << " did not open\n" << tail(smoke.log());
+  return ::testing::AssertionFailure() << name << " did not open\n" << logTail(smoke.log());
 }
 
 // Waits for the room to come back after a solved puzzle and keeps it.
 inline ::testing::AssertionResult backInRoom(Smoke& smoke, const Picture& room, const std::string& name) {
   Picture screen;
   if (!Smoke::waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 40.0))
-    return ::testing::AssertionFailure() << "the room did not come back\n" << tail(smoke.log());
+    return ::testing::AssertionFailure() << "the room did not come back\n" << logTail(smoke.log());
   if (!smoke.keepNext(name, screen, 20.0, false, 0.0)) return ::testing::AssertionFailure() << "no steady room";
   return ::testing::AssertionSuccess();
 }
@@ -92,9 +92,9 @@ inline ::testing::AssertionResult solveRiders(Smoke& smoke, const Picture& room,
   Picture screen;
   for (int i = 0; i < 4; ++i) {
     if (!changes(smoke, [&] { return drag(smoke, gifts[i].fromX, 570, gifts[i].toX, 300); }))
-      return ::testing::AssertionFailure() << "rider " << i << " did not wake\n" << tail(smoke.log());
+      return ::testing::AssertionFailure() << "rider " << i << " did not wake\n" << logTail(smoke.log());
     if (i == 0 && !smoke.keepNext(prefix + "2_riders_war_awake", screen, 20.0, false, 0.002))
-      return ::testing::AssertionFailure() << "war did not wake\n" << tail(smoke.log());
+      return ::testing::AssertionFailure() << "war did not wake\n" << logTail(smoke.log());
   }
   return backInRoom(smoke, room, prefix + "3_room_after_riders");
 }
@@ -107,11 +107,11 @@ inline ::testing::AssertionResult solveRemovePairs(Smoke& smoke, const Picture& 
   Picture screen;
   if (!smoke.click(tile(1).first, tile(1).second)) return ::testing::AssertionFailure() << "no click";
   if (!smoke.keepNext(prefix + "2_rmvpairs_sun_chosen", screen, 20.0, false, 0.002))
-    return ::testing::AssertionFailure() << "no selection look\n" << tail(smoke.log());
+    return ::testing::AssertionFailure() << "no selection look\n" << logTail(smoke.log());
   // The other suns, the moons, the stars and the leaves.
   for (int t : {5, 8, 0, 4, 3, 7, 2, 6})
     if (!changes(smoke, [&] { return smoke.click(tile(t).first, tile(t).second); }))
-      return ::testing::AssertionFailure() << "tile " << t << " did not change\n" << tail(smoke.log());
+      return ::testing::AssertionFailure() << "tile " << t << " did not change\n" << logTail(smoke.log());
   return backInRoom(smoke, room, prefix + "3_room_after_rmvpairs");
 }
 
@@ -124,16 +124,16 @@ inline ::testing::AssertionResult solveColors(Smoke& smoke, const Picture& room,
   if (middle[2] > middle[0]) {  // the tip's dark blue panel over the brown table
     if (!smoke.click(512, 526)) return ::testing::AssertionFailure() << "no click";  // OK
     if (!smoke.keepNext(prefix + "2_colors_tip_read", screen, 20.0, false, 0.02))
-      return ::testing::AssertionFailure() << "the tip did not close\n" << tail(smoke.log());
+      return ::testing::AssertionFailure() << "the tip did not close\n" << logTail(smoke.log());
   }
   const int pots[] = {322, 502, 682};  // red, blue, yellow
   const int pairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (int i = 0; i < 3; ++i) {
     if (!changes(smoke, [&] { return drag(smoke, pots[pairs[i][0]], 620, 310, 400); }) ||
         !changes(smoke, [&] { return drag(smoke, pots[pairs[i][1]], 620, 714, 400); }))
-      return ::testing::AssertionFailure() << "pour " << i << " missed\n" << tail(smoke.log());
+      return ::testing::AssertionFailure() << "pour " << i << " missed\n" << logTail(smoke.log());
     if (i == 0 && !smoke.keepNext(prefix + "3_colors_violet", screen, 20.0, false, 0.002))
-      return ::testing::AssertionFailure() << "no violet\n" << tail(smoke.log());
+      return ::testing::AssertionFailure() << "no violet\n" << logTail(smoke.log());
   }
   return backInRoom(smoke, room, prefix + "4_room_after_colors");
 }
@@ -144,10 +144,10 @@ inline ::testing::AssertionResult solveLaptop(Smoke& smoke, const Picture& room,
   Picture screen;
   if (!smoke.click(422, 530)) return ::testing::AssertionFailure() << "no click";
   if (!smoke.keepNext(prefix + "2_laptop_curve", screen, 20.0, false, 0.002))
-    return ::testing::AssertionFailure() << "the curve did not go\n" << tail(smoke.log());
+    return ::testing::AssertionFailure() << "the curve did not go\n" << logTail(smoke.log());
   if (!smoke.click(810, 530)) return ::testing::AssertionFailure() << "no click";
   if (!smoke.keepNext(prefix + "3_laptop_scrolled", screen, 20.0, false, 0.002))
-    return ::testing::AssertionFailure() << "the strip did not scroll\n" << tail(smoke.log());
+    return ::testing::AssertionFailure() << "the strip did not scroll\n" << logTail(smoke.log());
   if (!smoke.click(662, 530)) return ::testing::AssertionFailure() << "no click";
   return backInRoom(smoke, room, prefix + "4_room_after_laptop");
 }
@@ -175,7 +175,7 @@ inline ::testing::AssertionResult solveSymbolPaint(Smoke& smoke, const Picture& 
     if (!drag(smoke, ring)) return ::testing::AssertionFailure() << "no drag";
     painted = smoke.keepNext(prefix + "2_symbolpaint_ring", screen, 10.0, false, 0.01);
   }
-  if (!painted) return ::testing::AssertionFailure() << "the ring was not painted\n" << tail(smoke.log());
+  if (!painted) return ::testing::AssertionFailure() << "the ring was not painted\n" << logTail(smoke.log());
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   bool back = false;
   for (int tries = 0; tries < 3 && !back; ++tries) {

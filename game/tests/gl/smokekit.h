@@ -37,6 +37,10 @@ inline std::string output(const std::string& command) {
 
 inline bool tool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// The tools that drive and capture the program.
+inline bool toolsThere() { return tool("command -v xdotool") && tool("command -v xwd") && tool("command -v convert"); }
+inline constexpr const char* kToolsNeeded = "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -260,14 +264,78 @@ class Smoke {
   std::vector<Picture> m_kept;
 };
 
+// The end of the program's log, for failure messages.
+inline std::string logTail(const std::string& text) {
+  return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+}
 
+// Skips the three logos and the logo movie, each with a click once shown.
 inline void passLogos(Smoke& smoke, const std::string& prefix) {
   Picture screen;
   for (const char* name : {"logo1", "logo2", "logo_quarrystone", "logo_movie"}) {
     ASSERT_TRUE(smoke.keepNext(prefix + name, screen, 20.0, std::string(name) == "logo_movie"))
-        << name << "\n" << smoke.log().substr(smoke.log().size() > 3000 ? smoke.log().size() - 3000 : 0);
+        << name << "\n" << logTail(smoke.log());
     ASSERT_TRUE(smoke.click(5, 5));
   }
+}
+
+// From the start to the first location: the logos, a new player "Ada"
+// named, Play on the title screen, both opening cutscenes (the dialogue's
+// lines read with Next), the tutorial question answered (Yes: its two tips
+// read). The screens are kept as prefix + "0logo1" ... "8_location".
+inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bool tips) {
+  Picture screen;
+  ASSERT_TRUE(smoke.start()) << smoke.log();
+  ASSERT_TRUE(smoke.findWindow());
+  ASSERT_NO_FATAL_FAILURE(passLogos(smoke, prefix + "0"));
+  ASSERT_TRUE(smoke.keepNext(prefix + "1_new_player", screen, 30.0));
+  ASSERT_TRUE(smoke.type("Ada"));
+  ASSERT_TRUE(smoke.click(465, 445));
+  // The title screen greets the player under the menu.
+  ASSERT_TRUE(smoke.keepNext(prefix + "2_title_greeting", screen, 20.0, false, 0.02));
+  ASSERT_TRUE(smoke.click(512, 332));  // Play
+  // The timeline cutscene plays by itself, then the dialogue cutscene waits
+  // for Next on each line; the case then opens its first location.
+  ASSERT_TRUE(smoke.keepNext(prefix + "3_cutscene_timeline", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.keepNext(prefix + "4_cutscene_dialogue", screen, 20.0, false, 0.2));
+  for (int line = 0; line < 20 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
+    ASSERT_TRUE(smoke.click(940, 736));  // Next
+    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << logTail(smoke.log());
+  // A new player's first location asks whether to show tips.
+  ASSERT_TRUE(smoke.keepNext(prefix + "5_tutorial_question", screen, 20.0, false, 0.2));
+  if (tips) {
+    ASSERT_TRUE(smoke.click(442, 521));  // Yes
+    ASSERT_TRUE(smoke.keepNext(prefix + "6_first_tip", screen, 20.0, false, 0.02));
+    ASSERT_TRUE(smoke.click(512, 476));  // OK, under the tip raised above the task list
+    ASSERT_TRUE(smoke.keepNext(prefix + "7_second_tip", screen, 20.0, false, 0.02));
+    ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
+  } else {
+    ASSERT_TRUE(smoke.click(582, 521));  // No
+  }
+  ASSERT_TRUE(smoke.keepNext(prefix + "8_location", screen, 20.0, false, 0.02));
+}
+
+// From a location by the HUD's Map into the back room, reading the map's
+// first tip when tips are on. The room is kept with the pointer off every
+// item, as prefix + "11_back_room".
+inline void mapToBackRoom(Smoke& smoke, const std::string& prefix, bool tips, Picture& room) {
+  Picture screen;
+  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.keepNext(prefix + "9_case_map", screen, 20.0, false, 0.2));
+  if (tips) {
+    ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
+    ASSERT_TRUE(smoke.keepNext(prefix + "10_case_map_read", screen, 20.0, false, 0.02));
+  }
+  // The map's buttons take clicks once they have appeared.
+  for (int tries = 0; tries < 5 && !smoke.logHas("Enter Scene: c01_puzzles.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(830, 580));
+    smoke.waitLog("Enter Scene: c01_puzzles.hos", 5.0);
+  }
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_puzzles.hos")) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.move(1000, 20));
+  ASSERT_TRUE(smoke.keepNext(prefix + "11_back_room", room, 20.0, false, 0.2));
 }
 
 // The quit question over the current screen; its Yes button ends the program.

@@ -23,8 +23,7 @@ bool moonCharged(Smoke& smoke) {
 }
 
 TEST(GLSmokeTest, TheLogosAndTheTitleScreenShowAndTheProgramEndsNormally) {
-  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
-    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;
   Smoke smoke(home);
   ASSERT_TRUE(smoke.start()) << smoke.log();
@@ -61,42 +60,14 @@ TEST(GLSmokeTest, TheLogosAndTheTitleScreenShowAndTheProgramEndsNormally) {
   EXPECT_EQ(text.substr(text.size() - 14), "M: == END ==\n\n");
 }
 
-// Skips the three logos and the logo movie, each with a click once shown.
-
 TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
-  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
-    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;
   Picture screen;
   {
     Smoke smoke(home);
-    ASSERT_TRUE(smoke.start()) << smoke.log();
-    ASSERT_TRUE(smoke.findWindow());
-    passLogos(smoke, "play_0");
-    ASSERT_TRUE(smoke.keepNext("play_1_new_player", screen, 30.0));
-    ASSERT_TRUE(smoke.type("Ada"));
-    ASSERT_TRUE(smoke.click(465, 445));
-    // The title screen greets the player under the menu.
-    ASSERT_TRUE(smoke.keepNext("play_2_title_greeting", screen, 20.0, false, 0.02));
-    ASSERT_TRUE(smoke.click(512, 332));  // Play
-    // The timeline cutscene plays by itself, then the dialogue cutscene
-    // waits for Next on each line; the case then opens its first location.
-    ASSERT_TRUE(smoke.keepNext("play_3_cutscene_timeline", screen, 20.0, false, 0.2));
-    ASSERT_TRUE(smoke.keepNext("play_4_cutscene_dialogue", screen, 20.0, false, 0.2));
-    for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
-      ASSERT_TRUE(smoke.click(940, 736));  // Next
-      smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
-    }
-    ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << smoke.log();
-    // A new player's first location asks whether to show tips, then the
-    // first tip explains the task list.
-    ASSERT_TRUE(smoke.keepNext("play_5_tutorial_question", screen, 20.0, false, 0.2));
-    ASSERT_TRUE(smoke.click(442, 521));  // Yes
-    ASSERT_TRUE(smoke.keepNext("play_6_first_tip", screen, 20.0, false, 0.02));
-    ASSERT_TRUE(smoke.click(512, 476));  // OK, under the tip raised above the task list
-    ASSERT_TRUE(smoke.keepNext("play_7_second_tip", screen, 20.0, false, 0.02));
-    ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
-    ASSERT_TRUE(smoke.keepNext("play_8_location", screen, 20.0, false, 0.02));
+    // The first tip explains the task list.
+    ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "play_", true));
     const size_t playStart = smoke.kept().size();
     // The boat gives its rope, which flies into the inventory bar; taken from
     // the bar's first slot it is used on the post.

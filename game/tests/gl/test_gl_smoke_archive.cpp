@@ -31,30 +31,11 @@ bool litAround(const Picture& now, const Picture& lit, int x, int y, int fx, int
 }
 
 TEST(GLSmokeArchiveTest, TheSpotlightFollowsThePointerInTheDarkArchives) {
-  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
-    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;
   Picture screen;
   Smoke smoke(home);
-  ASSERT_TRUE(smoke.start()) << smoke.log();
-  ASSERT_TRUE(smoke.findWindow());
-  passLogos(smoke, "archive_0");
-  ASSERT_TRUE(smoke.keepNext("archive_1_new_player", screen, 30.0));
-  ASSERT_TRUE(smoke.type("Ada"));
-  ASSERT_TRUE(smoke.click(465, 445));
-  ASSERT_TRUE(smoke.keepNext("archive_2_title", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(512, 332));  // Play
-  ASSERT_TRUE(smoke.keepNext("archive_3_cutscene_timeline", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.keepNext("archive_4_cutscene_dialogue", screen, 20.0, false, 0.2));
-  for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
-    ASSERT_TRUE(smoke.click(940, 736));  // Next
-    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
-  }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << smoke.log();
-  // No tips: the first location is left at once by the HUD's Map button.
-  ASSERT_TRUE(smoke.keepNext("archive_5_tutorial_question", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.click(582, 521));  // No
-  ASSERT_TRUE(smoke.keepNext("archive_6_location", screen, 20.0, false, 0.02));
+  ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "archive_", false));
   ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("archive_7_case_map", screen, 20.0, false, 0.2));
   // (The map's buttons take clicks once they have appeared.)

@@ -404,8 +404,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
 }
 
 TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEnded) {
-  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
-    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   // A fatal failure anywhere on the road ends the test at once (the steps
   // are functions of their own).
   StopOnFatalFailure stopping;

@@ -9,8 +9,6 @@ using namespace smoke;
 
 namespace {
 
-std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
 // Presses, drags in small steps and releases the left button.
 bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path) {
   if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
@@ -31,44 +29,13 @@ bool near(const Picture& p, int x, int y, int r, int g, int b) {
 }
 
 TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
-  if (!tool("command -v xdotool") || !tool("command -v xwd") || !tool("command -v convert"))
-    GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;
   Picture screen;
   Smoke smoke(home);
-  ASSERT_TRUE(smoke.start()) << smoke.log();
-  ASSERT_TRUE(smoke.findWindow());
-  passLogos(smoke, "pz_0");
-  ASSERT_TRUE(smoke.keepNext("pz_01_new_player", screen, 30.0));
-  ASSERT_TRUE(smoke.type("Ada"));
-  ASSERT_TRUE(smoke.click(465, 445));
-  ASSERT_TRUE(smoke.keepNext("pz_02_title", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(512, 332));  // Play
-  ASSERT_TRUE(smoke.keepNext("pz_03_cutscene_timeline", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.keepNext("pz_04_cutscene_dialogue", screen, 20.0, false, 0.2));
-  for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
-    ASSERT_TRUE(smoke.click(940, 736));  // Next
-    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
-  }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << tail(smoke.log());
-  ASSERT_TRUE(smoke.keepNext("pz_05_tutorial_question", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.click(442, 521));  // Yes
-  ASSERT_TRUE(smoke.keepNext("pz_06_first_tip", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(512, 476));  // OK
-  ASSERT_TRUE(smoke.keepNext("pz_07_second_tip", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(512, 526));  // OK
-  ASSERT_TRUE(smoke.keepNext("pz_08_location", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
-  ASSERT_TRUE(smoke.keepNext("pz_09_case_map", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
-  ASSERT_TRUE(smoke.keepNext("pz_10_case_map_read", screen, 20.0, false, 0.02));
-  for (int tries = 0; tries < 3 && !smoke.logHas("Enter Scene: c01_puzzles.hos"); ++tries) {
-    ASSERT_TRUE(smoke.click(830, 580));
-    smoke.waitLog("Enter Scene: c01_puzzles.hos", 5.0);
-  }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_puzzles.hos")) << tail(smoke.log());
-  ASSERT_TRUE(smoke.keepNext("pz_11_back_room", screen, 20.0, false, 0.2));
-  const Picture room = screen;
+  ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "pz_", true));
+  Picture room;
+  ASSERT_NO_FATAL_FAILURE(mapToBackRoom(smoke, "pz_", true, room));
 
   // The candle: the differences (the right half of the picture, at 112,50,
   // has a flower, a bird and a lit window the left half lacks).
@@ -82,7 +49,7 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   ASSERT_TRUE(smoke.keepNext("pz_14_diffs_bird", screen, 20.0, false, 0.0005));
   // The last one ends the puzzle: back in the room.
   ASSERT_TRUE(smoke.click(spots[2].first, spots[2].second));
-  ASSERT_TRUE(smoke.keepNext("pz_15_room_after_diffs", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("pz_15_room_after_diffs", screen, 30.0, false, 0.2)) << logTail(smoke.log());
   EXPECT_LT(difference(screen, room), 0.1);
 
   // The cup: the bell wheels. One turn of the first wheel, then the close
@@ -95,7 +62,7 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   ASSERT_TRUE(smoke.keepNext("pz_17_bells_turned", screen, 20.0, false, 0.002));
   const Picture turned = screen;
   ASSERT_TRUE(smoke.click(895, 46));  // the decorator's close button
-  ASSERT_TRUE(smoke.keepNext("pz_18_room_bells_closed", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("pz_18_room_bells_closed", screen, 30.0, false, 0.2)) << logTail(smoke.log());
   EXPECT_LT(difference(screen, room), 0.1);
   // Started again, the wheels are as they were left.
   ASSERT_TRUE(smoke.click(145, 510));
@@ -112,7 +79,7 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   EXPECT_TRUE(near(screen, 320, 390, 200, 60, 60));  // 1
   EXPECT_TRUE(near(screen, 482, 390, 60, 160, 70));  // 2
   EXPECT_TRUE(near(screen, 644, 390, 60, 90, 200));  // 3
-  ASSERT_TRUE(smoke.keepNext("pz_21_room_after_bells", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("pz_21_room_after_bells", screen, 30.0, false, 0.2)) << logTail(smoke.log());
   EXPECT_LT(difference(screen, room), 0.1);
 
   // The brooch: the ring's outline, traced round once with the button held.
@@ -131,14 +98,14 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
     ASSERT_TRUE(drag(smoke, path));
     back = Smoke::waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 15.0);
   }
-  ASSERT_TRUE(back) << tail(smoke.log());
+  ASSERT_TRUE(back) << logTail(smoke.log());
   // Traced, the puzzle ends: back in the room.
-  ASSERT_TRUE(smoke.keepNext("pz_23_room_after_outline", screen, 30.0, false, 0.2)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("pz_23_room_after_outline", screen, 30.0, false, 0.2)) << logTail(smoke.log());
   EXPECT_LT(difference(screen, room), 0.1);
 
   // Leaving for the map saves the room.
   ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
-  ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_puzzles.hos", 20.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_puzzles.hos", 20.0)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.keepNext("pz_24_case_map", screen, 20.0, false, 0.2));
   quitWithYes(smoke, "pz_25_quit_question");
 }

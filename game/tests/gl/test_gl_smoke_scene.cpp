@@ -24,34 +24,6 @@ double boxDifference(const Picture& a, const Picture& b, int x0, int y0, int x1,
 // The task list along the bottom of the screen, between the HUD's buttons.
 double taskListDifference(const Picture& a, const Picture& b) { return boxDifference(a, b, 150, 690, 880, 768); }
 
-std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
-// A new player named Ada plays the push stage into the first location,
-// answers the tutorial question and reads its two tips.
-void intoTheBridge(Smoke& smoke, const std::string& prefix) {
-  Picture screen;
-  passLogos(smoke, prefix + "0");
-  ASSERT_TRUE(smoke.keepNext(prefix + "1_new_player", screen, 30.0));
-  ASSERT_TRUE(smoke.type("Ada"));
-  ASSERT_TRUE(smoke.click(465, 445));
-  ASSERT_TRUE(smoke.keepNext(prefix + "2_title_greeting", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(512, 332));  // Play
-  ASSERT_TRUE(smoke.keepNext(prefix + "3_cutscene_timeline", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.keepNext(prefix + "4_cutscene_dialogue", screen, 20.0, false, 0.2));
-  for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
-    ASSERT_TRUE(smoke.click(940, 736));  // Next
-    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
-  }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << tail(smoke.log());
-  ASSERT_TRUE(smoke.keepNext(prefix + "5_tutorial_question", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.click(442, 521));  // Yes
-  ASSERT_TRUE(smoke.keepNext(prefix + "6_first_tip", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(512, 476));  // OK
-  ASSERT_TRUE(smoke.keepNext(prefix + "7_second_tip", screen, 20.0, false, 0.02));
-  ASSERT_TRUE(smoke.click(512, 526));  // OK
-  ASSERT_TRUE(smoke.keepNext(prefix + "8_location", screen, 20.0, false, 0.02));
-}
-
 // How often the log has a line.
 int count(const Smoke& smoke, const std::string& line) {
   const std::string text = smoke.log();
@@ -60,24 +32,19 @@ int count(const Smoke& smoke, const std::string& line) {
   return n;
 }
 
-bool toolsThere() { return tool("command -v xdotool") && tool("command -v xwd") && tool("command -v convert"); }
-
 TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAndTheBridgeCompletes) {
-  if (!toolsThere()) GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;
   Picture screen;
   Smoke smoke(home);
-  ASSERT_TRUE(smoke.start()) << smoke.log();
-  ASSERT_TRUE(smoke.findWindow());
-  intoTheBridge(smoke, "scene_a");
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "scene_a", true));
   const Picture open = smoke.previous();
   // The key opens its found dialogue, closed with a click on it; the bell
   // completes the bridge's group and strikes the task line; the feather
   // shows its pop-up, closed with a click.
   ASSERT_TRUE(smoke.click(300, 632));
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  ASSERT_TRUE(smoke.keepNext("scene_b1_key_dialogue", screen, 20.0, false, 0.02)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("scene_b1_key_dialogue", screen, 20.0, false, 0.02)) << logTail(smoke.log());
   // (Under load the dialogue may still be opening: the click is repeated.)
   bool closed = false;
   for (int tries = 0; tries < 4 && !closed; ++tries) {
@@ -85,16 +52,16 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
     std::this_thread::sleep_for(std::chrono::seconds(2));
     closed = smoke.keepNext("scene_b2_key_found", screen, 8.0, false, 0.02);
   }
-  ASSERT_TRUE(closed) << tail(smoke.log());
+  ASSERT_TRUE(closed) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(732, 370));  // the bell
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  ASSERT_TRUE(smoke.keepNext("scene_b3_bell_found", screen, 20.0, false, 0.002)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("scene_b3_bell_found", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(552, 672));  // the feather
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  ASSERT_TRUE(smoke.keepNext("scene_b4_feather_popup", screen, 20.0, false, 0.002)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("scene_b4_feather_popup", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(512, 384));
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  ASSERT_TRUE(smoke.keepNext("scene_b5_feather_found", screen, 20.0, false, 0.002)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("scene_b5_feather_found", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   const Picture struck = screen;
   ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("scene_c1_case_map", screen, 20.0, false, 0.2));
@@ -106,7 +73,7 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
     ASSERT_TRUE(smoke.click(300, 420));
     smoke.waitLog("Load Scene: c01_01a.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Load Scene: c01_01a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.logHas("Load Scene: c01_01a.hos")) << logTail(smoke.log());
   EXPECT_EQ(count(smoke, "Enter Scene: c01_01a.hos"), 1);
   ASSERT_TRUE(smoke.keepNext("scene_c3_bridge_again", screen, 20.0, false, 0.2));
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -124,7 +91,7 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
   ASSERT_TRUE(smoke.click(893, 480));
-  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a.hos - completed", 20.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a.hos - completed", 20.0)) << logTail(smoke.log());
   std::this_thread::sleep_for(std::chrono::seconds(3));
   ASSERT_TRUE(smoke.keepNext("scene_d2_case_map_done", screen, 20.0, false, 0.2));
   // The same map, its bridge button changed.
@@ -134,14 +101,11 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
 }
 
 TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
-  if (!toolsThere()) GTEST_SKIP() << "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;
   Picture screen;
   Smoke smoke(home);
-  ASSERT_TRUE(smoke.start()) << smoke.log();
-  ASSERT_TRUE(smoke.findWindow());
-  intoTheBridge(smoke, "mill_a");
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "mill_a", true));
   ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("mill_b1_case_map", screen, 20.0, false, 0.2));
   ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
@@ -150,7 +114,7 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
     ASSERT_TRUE(smoke.click(690, 300));
     smoke.waitLog("Enter Scene: c01_02a.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_02a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_02a.hos")) << logTail(smoke.log());
   ASSERT_TRUE(smoke.keepNext("mill_c1_mill", screen, 20.0, false, 0.2));
   const Picture fresh = screen;
   ASSERT_TRUE(smoke.click(211, 556));  // the cup
@@ -162,7 +126,7 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   EXPECT_GT(boxDifference(fresh, cupFound, 195, 535, 230, 575), 0.3);
   // The cupboard opens its close-up over the mill; its close button closes it.
   ASSERT_TRUE(smoke.click(525, 300));
-  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02b.hos", 10.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02b.hos", 10.0)) << logTail(smoke.log());
   std::this_thread::sleep_for(std::chrono::seconds(3));
   ASSERT_TRUE(smoke.keepNext("mill_c3_cupboard", screen, 20.0, false, 0.02));
   EXPECT_GT(difference(screen, cupFound), 0.2);
@@ -175,7 +139,7 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   ASSERT_TRUE(smoke.key("Escape"));
   ASSERT_TRUE(smoke.keepNext("mill_d1_menu", screen, 20.0, false, 0.02));
   ASSERT_TRUE(smoke.click(512, 452));  // Save & exit
-  ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_02a.hos", 10.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_02a.hos", 10.0)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.keepNext("mill_d2_title", screen, 20.0, false, 0.2));
   ASSERT_TRUE(smoke.click(512, 332));  // Play
   ASSERT_TRUE(smoke.keepNext("mill_d3_case_map", screen, 20.0, false, 0.2));
@@ -184,7 +148,7 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
     ASSERT_TRUE(smoke.click(690, 300));
     smoke.waitLog("Load Scene: c01_02a.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Load Scene: c01_02a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.logHas("Load Scene: c01_02a.hos")) << logTail(smoke.log());
   EXPECT_EQ(count(smoke, "Enter Scene: c01_02a.hos"), 1);
   ASSERT_TRUE(smoke.keepNext("mill_d4_mill_again", screen, 20.0, false, 0.2));
   std::this_thread::sleep_for(std::chrono::seconds(2));
