@@ -123,6 +123,43 @@ class ContentTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) app->update(dt);
   }
 
+  struct Sample {
+    const char* type;
+    const char* script;
+  };
+  // Each sample puzzle started from its script through the registry, handed
+  // to `play`, then ended.
+  void playSamples(std::initializer_list<Sample> puzzles, const std::function<void(PuzzleMode*)>& play) {
+    SuspendableModeManager manager;
+    for (const Sample& p : puzzles) {
+      SCOPED_TRACE(p.type);
+      Qel::List<Qel::String> args;
+      args.add(p.script);
+      PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
+      ASSERT_NE(puzzle, nullptr);
+      PuzzleModeCustomizer customizer(nullptr, puzzle);
+      puzzle->setCustomizer(&customizer);
+      try {
+        app->pushMode(puzzle);
+        steps(3, 0.02f);
+        play(puzzle);
+      } catch (const Qel::Exception& e) {
+        ADD_FAILURE() << e.getMessage();
+      }
+      steps(2, 0.02f);
+      if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
+      steps(1, 0.02f);
+    }
+  }
+  // Each sample puzzle unsolved at first, played by `solve`, solved after it.
+  void solveSamples(std::initializer_list<Sample> puzzles, const std::function<void(PuzzleMode*)>& solve) {
+    playSamples(puzzles, [&](PuzzleMode* puzzle) {
+      ASSERT_EQ(puzzle->getEndState(), 500);
+      solve(puzzle);
+      EXPECT_EQ(puzzle->getEndState(), 501);
+    });
+  }
+
   // The picture's pixels (ARGB) decoded from its PNG resource.
   std::vector<uint32_t> decode(const std::string& name) {
     SmartPtr<Qel::Resource> png = app->getResource((name + ".png").c_str());
@@ -288,25 +325,7 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
 // The case's classic puzzles start from their scripts and deal with the
 // case's pictures.
 TEST_F(ContentTest, TheSampleClassicPuzzlesStartFromTheirScripts) {
-  const struct {
-    const char* type;
-    const char* script;
-  } puzzles[] = {{"SwapSort", "pz_swapsort.txt"}, {"RemovePairs", "pz_removepairs.txt"}};
-  SuspendableModeManager manager;
-  for (const auto& p : puzzles) {
-    SCOPED_TRACE(p.type);
-    Qel::List<Qel::String> args;
-    args.add(p.script);
-    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
-    ASSERT_NE(puzzle, nullptr);
-    PuzzleModeCustomizer customizer(nullptr, puzzle);
-    puzzle->setCustomizer(&customizer);
-    try {
-      app->pushMode(puzzle);
-      steps(3, 0.02f);
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << e.getMessage();
-    }
+  playSamples({{"SwapSort", "pz_swapsort.txt"}, {"RemovePairs", "pz_removepairs.txt"}}, [&](PuzzleMode* puzzle) {
     if (auto* swap = dynamic_cast<PuzzleSwapSort*>(puzzle)) {
       ASSERT_EQ(swap->getGroups().size(), 1);
       EXPECT_EQ(swap->getGroups()[0]->lItems.size(), 3);
@@ -317,9 +336,7 @@ TEST_F(ContentTest, TheSampleClassicPuzzlesStartFromTheirScripts) {
       EXPECT_EQ(pairs->getCurrentStep()->countItems(), 6);
       EXPECT_EQ(pairs->getState(), 0);
     }
-    puzzle->endMode();
-    steps(1, 0.02f);
-  }
+  });
 }
 
 // The opening and the ending.
@@ -609,397 +626,309 @@ TEST_F(ContentTest, TheSampleJigsawsStartAndAreSolvedByPlacingEveryPiece) {
 // The sample placing puzzles start from their scripts through the registry
 // and are solved with their own moves.
 TEST_F(ContentTest, TheSamplePlacingPuzzlesStartAndAreSolved) {
-  const struct {
-    const char* type;
-    const char* script;
-  } puzzles[] = {{"Matchsticks", "pz_matchsticks.txt"},
-                 {"Klotski", "pz_klotski.txt"},
-                 {"ItemPlacing", "pz_itemplacing.txt"},
-                 {"Gears", "pz_gears.txt"},
-                 {"Classification", "pz_classification.txt"}};
-  SuspendableModeManager manager;
-  for (const auto& p : puzzles) {
-    SCOPED_TRACE(p.type);
-    Qel::List<Qel::String> args;
-    args.add(p.script);
-    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
-    ASSERT_NE(puzzle, nullptr);
-    PuzzleModeCustomizer customizer(nullptr, puzzle);
-    puzzle->setCustomizer(&customizer);
-    try {
-      app->pushMode(puzzle);
-      steps(3, 0.02f);
-      ASSERT_EQ(puzzle->getEndState(), 500);
-      // A pick (press and release in place) and a second click where the
-      // piece goes.
-      auto pickAndPut = [&](const Point& from, const Point& to) {
-        const int x = static_cast<int>(from.x), y = static_cast<int>(from.y);
-        puzzle->onMouseButtonDown(1, x, y);
-        puzzle->onMouseButtonUp(1, x, y);
-        puzzle->onMouseMove(static_cast<int>(to.x), static_cast<int>(to.y));
-        puzzle->onMouseButtonUp(1, static_cast<int>(to.x), static_cast<int>(to.y));
-      };
-      if (auto* ms = dynamic_cast<PuzzleMatchstick*>(puzzle)) {
-        ASSERT_EQ(ms->getSticks().size(), 3);
-        pickAndPut(ms->getSticks()[2]->getSprite()->getPosition(), ms->getPlaces()[2]->ptPosition);
-      }
-      if (auto* kl = dynamic_cast<PuzzleKlotski*>(puzzle)) {
-        ASSERT_EQ(kl->getPieces().size(), 2);
-        // The brown block up one cell, then the gold block right until it stops.
-        kl->onMouseButtonDown(1, 552, 384);
-        kl->onMouseMove(552, 304);
-        kl->onMouseButtonUp(1, 552, 304);
-        kl->onMouseButtonDown(1, 392, 384);
-        kl->onMouseMove(700, 384);
-        kl->onMouseButtonUp(1, 700, 384);
-        EXPECT_TRUE(kl->getPieces()[0]->bLocked);
-      }
-      if (auto* ip = dynamic_cast<PuzzleItemPlacing*>(puzzle)) {
-        ASSERT_EQ(ip->getItems().size(), 3);
-        const Point corners[] = {Point(362, 150), Point(512, 150), Point(362, 250)};
-        // The scatter may leave crates overlapping: the topmost crate still
-        // waiting is taken each time, so the press never lands on another.
-        bool placed[3] = {false, false, false};
-        for (int n = 0; n < 3; ++n) {
-          int i = -1;
-          for (int k = 0; k < 3; ++k)
-            if (!placed[k] && (i < 0 || ip->getItems()[k]->pSprite->getLayer() > ip->getItems()[i]->pSprite->getLayer()))
-              i = k;
-          placed[i] = true;
-          const Rect b = ip->getItems()[i]->pSprite->getBounds();
-          const Point grab(static_cast<float>(b.left + 10), static_cast<float>(b.top + 10));
-          pickAndPut(grab, corners[i] + Point(10, 10));
-          EXPECT_EQ(ip->getItems()[i]->pSprite->getBounds().getTopLeft(), corners[i]) << i;
-        }
-      }
-      if (auto* gr = dynamic_cast<PuzzleGear*>(puzzle)) {
-        ASSERT_EQ(gr->getGears().size(), 5);
-        for (int i = 2; i < 5; ++i) {
-          const Point from = gr->getGears()[i]->pSprite->getPosition();
-          pickAndPut(from, gr->peg(i - 1, 1)->ptPosition);
-          EXPECT_TRUE(gr->getGears()[i]->bPlaced) << i;
-        }
-      }
-      if (auto* cl = dynamic_cast<PuzzleClassification*>(puzzle)) {
-        ASSERT_EQ(cl->getItems().size(), 4);
-        const Point targets[] = {Point(700, 300), Point(300, 300), Point(760, 380), Point(360, 380)};
-        for (int i = 0; i < 4; ++i) pickAndPut(cl->getItems()[i]->pSprite->getBounds().getCenter(), targets[i]);
-      }
-      EXPECT_EQ(puzzle->getEndState(), 501);
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << e.getMessage();
+  solveSamples({{"Matchsticks", "pz_matchsticks.txt"},
+                {"Klotski", "pz_klotski.txt"},
+                {"ItemPlacing", "pz_itemplacing.txt"},
+                {"Gears", "pz_gears.txt"},
+                {"Classification", "pz_classification.txt"}},
+               [&](PuzzleMode* puzzle) {
+    // A pick (press and release in place) and a second click where the
+    // piece goes.
+    auto pickAndPut = [&](const Point& from, const Point& to) {
+      const int x = static_cast<int>(from.x), y = static_cast<int>(from.y);
+      puzzle->onMouseButtonDown(1, x, y);
+      puzzle->onMouseButtonUp(1, x, y);
+      puzzle->onMouseMove(static_cast<int>(to.x), static_cast<int>(to.y));
+      puzzle->onMouseButtonUp(1, static_cast<int>(to.x), static_cast<int>(to.y));
+    };
+    if (auto* ms = dynamic_cast<PuzzleMatchstick*>(puzzle)) {
+      ASSERT_EQ(ms->getSticks().size(), 3);
+      pickAndPut(ms->getSticks()[2]->getSprite()->getPosition(), ms->getPlaces()[2]->ptPosition);
     }
-    steps(2, 0.02f);
-    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
-    steps(1, 0.02f);
-  }
+    if (auto* kl = dynamic_cast<PuzzleKlotski*>(puzzle)) {
+      ASSERT_EQ(kl->getPieces().size(), 2);
+      // The brown block up one cell, then the gold block right until it stops.
+      kl->onMouseButtonDown(1, 552, 384);
+      kl->onMouseMove(552, 304);
+      kl->onMouseButtonUp(1, 552, 304);
+      kl->onMouseButtonDown(1, 392, 384);
+      kl->onMouseMove(700, 384);
+      kl->onMouseButtonUp(1, 700, 384);
+      EXPECT_TRUE(kl->getPieces()[0]->bLocked);
+    }
+    if (auto* ip = dynamic_cast<PuzzleItemPlacing*>(puzzle)) {
+      ASSERT_EQ(ip->getItems().size(), 3);
+      const Point corners[] = {Point(362, 150), Point(512, 150), Point(362, 250)};
+      // The scatter may leave crates overlapping: the topmost crate still
+      // waiting is taken each time, so the press never lands on another.
+      bool placed[3] = {false, false, false};
+      for (int n = 0; n < 3; ++n) {
+        int i = -1;
+        for (int k = 0; k < 3; ++k)
+          if (!placed[k] && (i < 0 || ip->getItems()[k]->pSprite->getLayer() > ip->getItems()[i]->pSprite->getLayer()))
+            i = k;
+        placed[i] = true;
+        const Rect b = ip->getItems()[i]->pSprite->getBounds();
+        const Point grab(static_cast<float>(b.left + 10), static_cast<float>(b.top + 10));
+        pickAndPut(grab, corners[i] + Point(10, 10));
+        EXPECT_EQ(ip->getItems()[i]->pSprite->getBounds().getTopLeft(), corners[i]) << i;
+      }
+    }
+    if (auto* gr = dynamic_cast<PuzzleGear*>(puzzle)) {
+      ASSERT_EQ(gr->getGears().size(), 5);
+      for (int i = 2; i < 5; ++i) {
+        const Point from = gr->getGears()[i]->pSprite->getPosition();
+        pickAndPut(from, gr->peg(i - 1, 1)->ptPosition);
+        EXPECT_TRUE(gr->getGears()[i]->bPlaced) << i;
+      }
+    }
+    if (auto* cl = dynamic_cast<PuzzleClassification*>(puzzle)) {
+      ASSERT_EQ(cl->getItems().size(), 4);
+      const Point targets[] = {Point(700, 300), Point(300, 300), Point(760, 380), Point(360, 380)};
+      for (int i = 0; i < 4; ++i) pickAndPut(cl->getItems()[i]->pSprite->getBounds().getCenter(), targets[i]);
+    }
+  });
 }
 
 // The sample order, schedule, pipes and tile puzzles start from their
 // scripts through the registry and are solved with their own moves.
 TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
-  const struct {
-    const char* type;
-    const char* script;
-  } puzzles[] = {{"RemoveInOrder", "pz_removeinorder.txt"},
-                 {"Schedule", "pz_schedule.txt"},
-                 {"Pipes", "pz_pipes.txt"},
-                 {"PictureLogic", "pz_piclogic.txt"}};
-  SuspendableModeManager manager;
-  for (const auto& p : puzzles) {
-    SCOPED_TRACE(p.type);
-    Qel::List<Qel::String> args;
-    args.add(p.script);
-    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
-    ASSERT_NE(puzzle, nullptr);
-    PuzzleModeCustomizer customizer(nullptr, puzzle);
-    puzzle->setCustomizer(&customizer);
-    try {
-      app->pushMode(puzzle);
-      steps(3, 0.02f);
-      ASSERT_EQ(puzzle->getEndState(), 500);
-      auto click = [&](int x, int y) {
-        puzzle->onMouseButtonDown(1, x, y);
-        puzzle->onMouseButtonUp(1, x, y);
-      };
-      auto drag = [&](const Point& from, const Point& to) {
-        const int x0 = static_cast<int>(from.x), y0 = static_cast<int>(from.y);
-        const int x1 = static_cast<int>(to.x), y1 = static_cast<int>(to.y);
-        // The platform's mouse follows: a drag without the button held is
-        // lost, and a drop reads the pointer.
-        app->platform->setMouseButtonDown(1, true);
-        app->platform->setMousePosition(x0, y0);
-        puzzle->onMouseButtonDown(1, x0, y0);
-        for (int i = 1; i <= 4; ++i) {
-          const int x = x0 + (x1 - x0) * i / 4, y = y0 + (y1 - y0) * i / 4;
-          app->platform->setMousePosition(x, y);
-          puzzle->onMouseMove(x, y);
-        }
-        app->platform->setMouseButtonDown(1, false);
-        puzzle->onMouseButtonUp(1, x1, y1);
-        steps(2, 0.02f);
-      };
-      if (auto* ro = dynamic_cast<PuzzleRemoveInOrder*>(puzzle)) {
-        ASSERT_EQ(ro->getItems().size(), 4);
-        click(500, 520);  // the crate, still covered: blocked
-        EXPECT_FALSE(ro->getItems()[0]->bRemoved);
-        // The sack, the upper plank, the lower plank, the crate.
-        const Point order[] = {Point(470, 400), Point(602, 340), Point(370, 442), Point(500, 520)};
-        for (int i = 0; i < 4; ++i) {
-          EXPECT_EQ(ro->findItemAt(order[i]), ro->getItems()[3 - i]) << i;
-          click(static_cast<int>(order[i].x), static_cast<int>(order[i].y));
-          EXPECT_TRUE(ro->getItems()[3 - i]->bRemoved) << i;
-        }
+  solveSamples({{"RemoveInOrder", "pz_removeinorder.txt"},
+                {"Schedule", "pz_schedule.txt"},
+                {"Pipes", "pz_pipes.txt"},
+                {"PictureLogic", "pz_piclogic.txt"}},
+               [&](PuzzleMode* puzzle) {
+    auto click = [&](int x, int y) {
+      puzzle->onMouseButtonDown(1, x, y);
+      puzzle->onMouseButtonUp(1, x, y);
+    };
+    auto drag = [&](const Point& from, const Point& to) {
+      const int x0 = static_cast<int>(from.x), y0 = static_cast<int>(from.y);
+      const int x1 = static_cast<int>(to.x), y1 = static_cast<int>(to.y);
+      // The platform's mouse follows: a drag without the button held is
+      // lost, and a drop reads the pointer.
+      app->platform->setMouseButtonDown(1, true);
+      app->platform->setMousePosition(x0, y0);
+      puzzle->onMouseButtonDown(1, x0, y0);
+      for (int i = 1; i <= 4; ++i) {
+        const int x = x0 + (x1 - x0) * i / 4, y = y0 + (y1 - y0) * i / 4;
+        app->platform->setMousePosition(x, y);
+        puzzle->onMouseMove(x, y);
       }
-      if (auto* sc = dynamic_cast<PuzzleSchedule*>(puzzle)) {
-        ASSERT_EQ(sc->getItems().size(), 3);
-        ASSERT_EQ(sc->getSlots().size(), 4);
-        // Mill at dawn, bake in the afternoon, sell in the evening; noon is closed.
-        const int slots[] = {0, 2, 3};
-        for (int i = 0; i < 3; ++i) {
-          const Rect b = sc->getItems()[i]->pLooseDraggable->getSprite()->getBounds();
-          drag(b.getCenter(), sc->getSlots()[slots[i]]->rcArea.getCenter());
-          EXPECT_EQ(sc->getItems()[i]->pSlot, sc->getSlots()[slots[i]]) << i;
-        }
+      app->platform->setMouseButtonDown(1, false);
+      puzzle->onMouseButtonUp(1, x1, y1);
+      steps(2, 0.02f);
+    };
+    if (auto* ro = dynamic_cast<PuzzleRemoveInOrder*>(puzzle)) {
+      ASSERT_EQ(ro->getItems().size(), 4);
+      click(500, 520);  // the crate, still covered: blocked
+      EXPECT_FALSE(ro->getItems()[0]->bRemoved);
+      // The sack, the upper plank, the lower plank, the crate.
+      const Point order[] = {Point(470, 400), Point(602, 340), Point(370, 442), Point(500, 520)};
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ro->findItemAt(order[i]), ro->getItems()[3 - i]) << i;
+        click(static_cast<int>(order[i].x), static_cast<int>(order[i].y));
+        EXPECT_TRUE(ro->getItems()[3 - i]->bRemoved) << i;
       }
-      if (auto* pp = dynamic_cast<PuzzlePipes*>(puzzle)) {
-        ASSERT_EQ(pp->getPipes().size(), 3);
-        // Each piece end to end from the tank's outlet at (252, 300).
-        for (int i = 0; i < 3; ++i) {
-          const Rect b = pp->getPipes()[i]->getSprite()->getBounds();
-          drag(b.getCenter(), Point(static_cast<float>(252 + 160 * i + 80 + 3), 303));
-          EXPECT_EQ(pp->getPipes()[i]->getSprite()->getPosition(), Point(static_cast<float>(252 + 160 * i), 280)) << i;
-        }
-      }
-      if (auto* pl = dynamic_cast<PuzzlePictureLogic*>(puzzle)) {
-        ASSERT_EQ(pl->getTiles().size(), 6);
-        ASSERT_EQ(pl->getColumns(), 3);
-        // B A C / F E D: swap the first two, then the outer two of the second row.
-        const int swaps[][2] = {{0, 1}, {3, 5}};
-        for (const auto& s : swaps) {
-          for (int cell : s) click(382 + 130 * (cell % 3), 314 + 130 * (cell / 3));
-          steps(40, 0.02f);
-        }
-      }
-      EXPECT_EQ(puzzle->getEndState(), 501);
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << e.getMessage();
     }
-    steps(2, 0.02f);
-    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
-    steps(1, 0.02f);
-  }
+    if (auto* sc = dynamic_cast<PuzzleSchedule*>(puzzle)) {
+      ASSERT_EQ(sc->getItems().size(), 3);
+      ASSERT_EQ(sc->getSlots().size(), 4);
+      // Mill at dawn, bake in the afternoon, sell in the evening; noon is closed.
+      const int slots[] = {0, 2, 3};
+      for (int i = 0; i < 3; ++i) {
+        const Rect b = sc->getItems()[i]->pLooseDraggable->getSprite()->getBounds();
+        drag(b.getCenter(), sc->getSlots()[slots[i]]->rcArea.getCenter());
+        EXPECT_EQ(sc->getItems()[i]->pSlot, sc->getSlots()[slots[i]]) << i;
+      }
+    }
+    if (auto* pp = dynamic_cast<PuzzlePipes*>(puzzle)) {
+      ASSERT_EQ(pp->getPipes().size(), 3);
+      // Each piece end to end from the tank's outlet at (252, 300).
+      for (int i = 0; i < 3; ++i) {
+        const Rect b = pp->getPipes()[i]->getSprite()->getBounds();
+        drag(b.getCenter(), Point(static_cast<float>(252 + 160 * i + 80 + 3), 303));
+        EXPECT_EQ(pp->getPipes()[i]->getSprite()->getPosition(), Point(static_cast<float>(252 + 160 * i), 280)) << i;
+      }
+    }
+    if (auto* pl = dynamic_cast<PuzzlePictureLogic*>(puzzle)) {
+      ASSERT_EQ(pl->getTiles().size(), 6);
+      ASSERT_EQ(pl->getColumns(), 3);
+      // B A C / F E D: swap the first two, then the outer two of the second row.
+      const int swaps[][2] = {{0, 1}, {3, 5}};
+      for (const auto& s : swaps) {
+        for (int cell : s) click(382 + 130 * (cell % 3), 314 + 130 * (cell / 3));
+        steps(40, 0.02f);
+      }
+    }
+  });
 }
 
 // The sample click puzzles start from their scripts through the registry
 // and are solved with clicks as a player would make them.
 TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
-  const struct {
-    const char* type;
-    const char* script;
-  } puzzles[] = {{"Memory", "pz_memory.txt"},
-                 {"GridRotate", "pz_gridrotate.txt"},
-                 {"Lock", "pz_lock.txt"},
-                 {"Differences", "pz_differences.txt"},
-                 {"HiddenObjects", "pz_hiddenobjects.txt"}};
-  SuspendableModeManager manager;
-  for (const auto& p : puzzles) {
-    SCOPED_TRACE(p.type);
-    Qel::List<Qel::String> args;
-    args.add(p.script);
-    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
-    ASSERT_NE(puzzle, nullptr);
-    PuzzleModeCustomizer customizer(nullptr, puzzle);
-    puzzle->setCustomizer(&customizer);
+  solveSamples({{"Memory", "pz_memory.txt"},
+                {"GridRotate", "pz_gridrotate.txt"},
+                {"Lock", "pz_lock.txt"},
+                {"Differences", "pz_differences.txt"},
+                {"HiddenObjects", "pz_hiddenobjects.txt"}},
+               [&](PuzzleMode* puzzle) {
     auto click = [&](const Point& at, int button = 1) {
       const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
       puzzle->onMouseMove(x, y);
       puzzle->onMouseButtonDown(button, x, y);
       puzzle->onMouseButtonUp(button, x, y);
     };
-    try {
-      app->pushMode(puzzle);
-      steps(3, 0.02f);
-      ASSERT_EQ(puzzle->getEndState(), 500);
-      if (auto* mm = dynamic_cast<PuzzleMemory*>(puzzle)) {
-        ASSERT_EQ(mm->getPieces().size(), 5);
-        // A mismatch first, then each pair; the star turns by itself.
-        auto cardOf = [&](const char* name, const MemoryPiece* other) -> MemoryPiece* {
-          for (int i = 0; i < mm->getPieces().size(); ++i)
-            if (mm->getPieces()[i] != other && mm->getPieces()[i]->sName == Qel::String(name)) return mm->getPieces()[i];
-          return nullptr;
-        };
-        MemoryPiece* sun = cardOf("pz_mm_sun", nullptr);
-        MemoryPiece* moon = cardOf("pz_mm_moon", nullptr);
-        ASSERT_TRUE(sun && moon);
-        click(sun->pCover->getBounds().getCenter());
-        click(moon->pCover->getBounds().getCenter());
-        EXPECT_EQ(mm->getOpenState(), 2);
-        steps(60, 0.02f);
-        EXPECT_EQ(mm->getOpenState(), 0);
-        for (const char* name : {"pz_mm_sun", "pz_mm_moon"}) {
-          MemoryPiece* first = cardOf(name, nullptr);
-          click(first->pCover->getBounds().getCenter());
-          click(cardOf(name, first)->pCover->getBounds().getCenter());
-          steps(60, 0.02f);
-        }
-        EXPECT_EQ(mm->getPairsFound(), 2);
-        EXPECT_TRUE(mm->getLastPiece()->pPicture->isVisible());
+    if (auto* mm = dynamic_cast<PuzzleMemory*>(puzzle)) {
+      ASSERT_EQ(mm->getPieces().size(), 5);
+      // A mismatch first, then each pair; the star turns by itself.
+      auto cardOf = [&](const char* name, const MemoryPiece* other) -> MemoryPiece* {
+        for (int i = 0; i < mm->getPieces().size(); ++i)
+          if (mm->getPieces()[i] != other && mm->getPieces()[i]->sName == Qel::String(name)) return mm->getPieces()[i];
+        return nullptr;
+      };
+      MemoryPiece* sun = cardOf("pz_mm_sun", nullptr);
+      MemoryPiece* moon = cardOf("pz_mm_moon", nullptr);
+      ASSERT_TRUE(sun && moon);
+      click(sun->pCover->getBounds().getCenter());
+      click(moon->pCover->getBounds().getCenter());
+      EXPECT_EQ(mm->getOpenState(), 2);
+      steps(60, 0.02f);
+      EXPECT_EQ(mm->getOpenState(), 0);
+      for (const char* name : {"pz_mm_sun", "pz_mm_moon"}) {
+        MemoryPiece* first = cardOf(name, nullptr);
+        click(first->pCover->getBounds().getCenter());
+        click(cardOf(name, first)->pCover->getBounds().getCenter());
         steps(60, 0.02f);
       }
-      if (auto* gr = dynamic_cast<PuzzleGridRotate*>(puzzle)) {
-        ASSERT_EQ(gr->getItems().size(), 9);
-        // Each tile turned the quicker way until it stands upright.
-        for (int i = 0; i < 9; ++i) {
-          Sprite* tile = gr->getItems()[i]->pSprite.get();
-          for (int k = 0; k < 4 && static_cast<int>(tile->getRotation()) % 360 != 0; ++k)
-            click(tile->getPosition(), static_cast<int>(tile->getRotation()) % 360 == 270 ? 1 : 3);
-          EXPECT_EQ(static_cast<int>(tile->getRotation()) % 360, 0) << i;
-        }
-      }
-      if (auto* lk = dynamic_cast<PzLock*>(puzzle)) {
-        ASSERT_EQ(lk->getReelSprites().size(), 3);
-        EXPECT_EQ(lk->getFramesPerReel(), 8);
-        for (int r = 0; r < 3; ++r)
-          for (int k = 0; k < 4 && lk->getFrames()[r] != lk->getSolution()[r]; ++k) {
-            click(lk->getReelSprites()[r]->getContentBounds().getCenter());
-            steps(10, 0.02f);
-          }
-        steps(2, 0.02f);
-        EXPECT_TRUE(lk->isSolved());
-        EXPECT_TRUE(lk->getEndSprite());
-      }
-      if (auto* df = dynamic_cast<PuzzleDifferences*>(puzzle)) {
-        ASSERT_EQ(df->getDiffs().size(), 3);
-        EXPECT_EQ(df->getHalfWidth(), 512);
-        // The bird (right only) clicked where it is missing on the left, the
-        // window (left only) on the right, the flower on the left.
-        const Point bird = df->getDiffs()[0]->lSprites[0]->getContentBounds().getCenter();
-        const Point window = df->getDiffs()[2]->lSprites[0]->getContentBounds().getCenter();
-        // The markers go to the middle of each picture.
-        for (int d = 0; d < 3; ++d) {
-          Sprite* spot = df->getDiffs()[d]->lSprites[0].get();
-          EXPECT_LT((spot->getBounds().getCenter() - spot->getContentBounds().getCenter()).length(), 1.5f) << d;
-        }
-        click(Point(20, 740));  // a wrong click
-        EXPECT_EQ(customizer.getClickTimes().size(), 1);
-        click(bird - Point(512, 0));
-        click(window + Point(512, 0));
-        EXPECT_TRUE(df->getDiffs()[0]->bFound);
-        EXPECT_TRUE(df->getDiffs()[2]->bFound);
-        df->showHint();
-        click(df->getDiffs()[1]->lSprites[0]->getContentBounds().getCenter());
-      }
-      if (auto* ho = dynamic_cast<PzHoCore*>(puzzle)) {
-        EXPECT_EQ(ho->countItemsToFind(SmartPtr<HOGroup>()), 3);
-        for (const char* name : {"pzho_shell", "pzho_spoon", "pzho_acorn"}) {
-          ASSERT_TRUE(ho->getItem(name)) << name;
-          click(ho->getItem(name)->pSprite->getContentBounds().getCenter());
-          steps(100, 0.02f);
-        }
-        EXPECT_EQ(ho->countItemsToFind(SmartPtr<HOGroup>()), 0);
-        steps(10, 0.02f);
-      }
-      EXPECT_EQ(puzzle->getEndState(), 501);
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << e.getMessage();
+      EXPECT_EQ(mm->getPairsFound(), 2);
+      EXPECT_TRUE(mm->getLastPiece()->pPicture->isVisible());
+      steps(60, 0.02f);
     }
-    steps(2, 0.02f);
-    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
-    steps(1, 0.02f);
-  }
+    if (auto* gr = dynamic_cast<PuzzleGridRotate*>(puzzle)) {
+      ASSERT_EQ(gr->getItems().size(), 9);
+      // Each tile turned the quicker way until it stands upright.
+      for (int i = 0; i < 9; ++i) {
+        Sprite* tile = gr->getItems()[i]->pSprite.get();
+        for (int k = 0; k < 4 && static_cast<int>(tile->getRotation()) % 360 != 0; ++k)
+          click(tile->getPosition(), static_cast<int>(tile->getRotation()) % 360 == 270 ? 1 : 3);
+        EXPECT_EQ(static_cast<int>(tile->getRotation()) % 360, 0) << i;
+      }
+    }
+    if (auto* lk = dynamic_cast<PzLock*>(puzzle)) {
+      ASSERT_EQ(lk->getReelSprites().size(), 3);
+      EXPECT_EQ(lk->getFramesPerReel(), 8);
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 4 && lk->getFrames()[r] != lk->getSolution()[r]; ++k) {
+          click(lk->getReelSprites()[r]->getContentBounds().getCenter());
+          steps(10, 0.02f);
+        }
+      steps(2, 0.02f);
+      EXPECT_TRUE(lk->isSolved());
+      EXPECT_TRUE(lk->getEndSprite());
+    }
+    if (auto* df = dynamic_cast<PuzzleDifferences*>(puzzle)) {
+      ASSERT_EQ(df->getDiffs().size(), 3);
+      EXPECT_EQ(df->getHalfWidth(), 512);
+      // The bird (right only) clicked where it is missing on the left, the
+      // window (left only) on the right, the flower on the left.
+      const Point bird = df->getDiffs()[0]->lSprites[0]->getContentBounds().getCenter();
+      const Point window = df->getDiffs()[2]->lSprites[0]->getContentBounds().getCenter();
+      // The markers go to the middle of each picture.
+      for (int d = 0; d < 3; ++d) {
+        Sprite* spot = df->getDiffs()[d]->lSprites[0].get();
+        EXPECT_LT((spot->getBounds().getCenter() - spot->getContentBounds().getCenter()).length(), 1.5f) << d;
+      }
+      click(Point(20, 740));  // a wrong click
+      EXPECT_EQ(puzzle->getCustomizer()->getClickTimes().size(), 1);
+      click(bird - Point(512, 0));
+      click(window + Point(512, 0));
+      EXPECT_TRUE(df->getDiffs()[0]->bFound);
+      EXPECT_TRUE(df->getDiffs()[2]->bFound);
+      df->showHint();
+      click(df->getDiffs()[1]->lSprites[0]->getContentBounds().getCenter());
+    }
+    if (auto* ho = dynamic_cast<PzHoCore*>(puzzle)) {
+      EXPECT_EQ(ho->countItemsToFind(SmartPtr<HOGroup>()), 3);
+      for (const char* name : {"pzho_shell", "pzho_spoon", "pzho_acorn"}) {
+        ASSERT_TRUE(ho->getItem(name)) << name;
+        click(ho->getItem(name)->pSprite->getContentBounds().getCenter());
+        steps(100, 0.02f);
+      }
+      EXPECT_EQ(ho->countItemsToFind(SmartPtr<HOGroup>()), 0);
+      steps(10, 0.02f);
+    }
+  });
 }
 
 // The room's tracing, odd-one-out, news and stone-walk puzzles start from
 // their scripts through the registry and are solved by the player's moves.
 TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {
-  const struct {
-    const char* type;
-    const char* script;
-  } puzzles[] = {{"Outline", "pz_tracing.txt"},
-                 {"OddOneOut", "pz_oddoneout.txt"},
-                 {"NewsPropagation", "pz_news.txt"},
-                 {"GraphWalking", "pz_graphwalking.txt"}};
-  SuspendableModeManager manager;
-  for (const auto& p : puzzles) {
-    SCOPED_TRACE(p.type);
-    Qel::List<Qel::String> args;
-    args.add(p.script);
-    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
-    ASSERT_NE(puzzle, nullptr);
-    PuzzleModeCustomizer customizer(nullptr, puzzle);
-    puzzle->setCustomizer(&customizer);
-    try {
-      app->pushMode(puzzle);
-      steps(3, 0.02f);
-      ASSERT_EQ(puzzle->getEndState(), 500);
-      if (auto* ol = dynamic_cast<PuzzleOutline*>(puzzle)) {
-        ASSERT_EQ(ol->getOutlines().size(), 2);
-        // Moves in steps of at most 6 pixels along the band's middle, card
-        // (312, 124) space.
-        auto trace = [&](const std::vector<Point>& path) {
-          Point at = path[0];
-          ol->onMouseButtonDown(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
-          for (const Point& to : path) {
-            while (at != to) {
-              at.x += std::clamp(to.x - at.x, -6.0f, 6.0f);
-              at.y += std::clamp(to.y - at.y, -6.0f, 6.0f);
-              ol->onMouseMove(static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
-            }
+  solveSamples({{"Outline", "pz_tracing.txt"},
+                {"OddOneOut", "pz_oddoneout.txt"},
+                {"NewsPropagation", "pz_news.txt"},
+                {"GraphWalking", "pz_graphwalking.txt"}},
+               [&](PuzzleMode* puzzle) {
+    if (auto* ol = dynamic_cast<PuzzleOutline*>(puzzle)) {
+      ASSERT_EQ(ol->getOutlines().size(), 2);
+      // Moves in steps of at most 6 pixels along the band's middle, card
+      // (312, 124) space.
+      auto trace = [&](const std::vector<Point>& path) {
+        Point at = path[0];
+        ol->onMouseButtonDown(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
+        for (const Point& to : path) {
+          while (at != to) {
+            at.x += std::clamp(to.x - at.x, -6.0f, 6.0f);
+            at.y += std::clamp(to.y - at.y, -6.0f, 6.0f);
+            ol->onMouseMove(static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
           }
-          ol->onMouseButtonUp(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
-        };
-        trace({Point(200, 65), Point(335, 65), Point(335, 335), Point(65, 335), Point(65, 65), Point(200, 65)});
-        EXPECT_TRUE(ol->getOutlines()[0]->bDone);
-        EXPECT_EQ(puzzle->getEndState(), 500);
-        steps(15, 0.1f);
-        std::vector<Point> round;
-        for (int k = 0; k <= 72; ++k) {
-          const double a = std::acos(-1.0) * (k / 36.0 - 0.5);
-          round.push_back(Point(static_cast<float>(std::lround(200 + 70 * std::cos(a))),
-                                static_cast<float>(std::lround(200 + 70 * std::sin(a)))));
         }
-        trace(round);
-        EXPECT_TRUE(ol->getOutlines()[1]->bDone);
+        ol->onMouseButtonUp(1, static_cast<int>(at.x) + 312, static_cast<int>(at.y) + 124);
+      };
+      trace({Point(200, 65), Point(335, 65), Point(335, 335), Point(65, 335), Point(65, 65), Point(200, 65)});
+      EXPECT_TRUE(ol->getOutlines()[0]->bDone);
+      EXPECT_EQ(puzzle->getEndState(), 500);
+      steps(15, 0.1f);
+      std::vector<Point> round;
+      for (int k = 0; k <= 72; ++k) {
+        const double a = std::acos(-1.0) * (k / 36.0 - 0.5);
+        round.push_back(Point(static_cast<float>(std::lround(200 + 70 * std::cos(a))),
+                              static_cast<float>(std::lround(200 + 70 * std::sin(a)))));
       }
-      if (auto* od = dynamic_cast<PuzzleOddOneOut*>(puzzle)) {
-        // Each step: wait for the grid, then pick the odd cell.
-        for (int step = 0; step < 2; ++step) {
-          for (int i = 0; i < 100 && od->isInputLocked(); ++i) steps(1, 0.05f);
-          ASSERT_FALSE(od->isInputLocked()) << step;
-          EXPECT_EQ(od->getItemSprites().size(), step ? 4 : 6);
-          const Point odd = od->getItemSprites()[od->getOddIndex()]->getPosition();
-          od->onMouseButtonDown(1, static_cast<int>(odd.x), static_cast<int>(odd.y));
-          for (int i = 0; i < 100 && od->isInputLocked() && puzzle->getEndState() == 500; ++i) steps(1, 0.05f);
-        }
-      }
-      if (auto* news = dynamic_cast<PuzzleNews*>(puzzle)) {
-        ASSERT_EQ(news->getNodes().size(), 6);
-        // The smith would tell the miller; taken back, then the farmer.
-        for (const char* node : {"pz_nw_baker", "pz_nw_smith", "pz_nw_smith", "pz_nw_farmer"}) {
-          const Point at = news->getNode(node)->ptPosition + Point(70, 40);
-          news->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
-          news->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
-        }
-      }
-      if (auto* gw = dynamic_cast<PuzzleGraphWalking*>(puzzle)) {
-        ASSERT_EQ(gw->getNodes().size(), 5);
-        // Top, left, bottom left, bottom right, right.
-        for (int i : {0, 1, 3, 4, 2}) {
-          const Point at = gw->getNodes()[i]->pSprite->getPosition();
-          gw->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
-          gw->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
-          if (puzzle->getEndState() == 500) steps(10, 0.1f);
-        }
-      }
-      EXPECT_EQ(puzzle->getEndState(), 501);
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << e.getMessage();
+      trace(round);
+      EXPECT_TRUE(ol->getOutlines()[1]->bDone);
     }
-    steps(2, 0.02f);
-    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
-    steps(1, 0.02f);
-  }
+    if (auto* od = dynamic_cast<PuzzleOddOneOut*>(puzzle)) {
+      // Each step: wait for the grid, then pick the odd cell.
+      for (int step = 0; step < 2; ++step) {
+        for (int i = 0; i < 100 && od->isInputLocked(); ++i) steps(1, 0.05f);
+        ASSERT_FALSE(od->isInputLocked()) << step;
+        EXPECT_EQ(od->getItemSprites().size(), step ? 4 : 6);
+        const Point odd = od->getItemSprites()[od->getOddIndex()]->getPosition();
+        od->onMouseButtonDown(1, static_cast<int>(odd.x), static_cast<int>(odd.y));
+        for (int i = 0; i < 100 && od->isInputLocked() && puzzle->getEndState() == 500; ++i) steps(1, 0.05f);
+      }
+    }
+    if (auto* news = dynamic_cast<PuzzleNews*>(puzzle)) {
+      ASSERT_EQ(news->getNodes().size(), 6);
+      // The smith would tell the miller; taken back, then the farmer.
+      for (const char* node : {"pz_nw_baker", "pz_nw_smith", "pz_nw_smith", "pz_nw_farmer"}) {
+        const Point at = news->getNode(node)->ptPosition + Point(70, 40);
+        news->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+        news->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+      }
+    }
+    if (auto* gw = dynamic_cast<PuzzleGraphWalking*>(puzzle)) {
+      ASSERT_EQ(gw->getNodes().size(), 5);
+      // Top, left, bottom left, bottom right, right.
+      for (int i : {0, 1, 3, 4, 2}) {
+        const Point at = gw->getNodes()[i]->pSprite->getPosition();
+        gw->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+        gw->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+        if (puzzle->getEndState() == 500) steps(10, 0.1f);
+      }
+    }
+  });
 }
 
 // The sample control puzzles start from their scripts through the registry
@@ -1007,87 +936,65 @@ TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {
 // clicked across the ledger's pages, knobs pressed until each half of the
 // picture stands, and the chimes repeated round after round.
 TEST_F(ContentTest, TheSampleControlPuzzlesStartAndAreSolved) {
-  const struct {
-    const char* type;
-    const char* script;
-  } puzzles[] = {{"Sliders", "pz_sliders.txt"},
-                 {"VisualMatch", "pz_visualmatch.txt"},
-                 {"TV", "pz_tv.txt"},
-                 {"Simon", "pz_simon.txt"}};
-  SuspendableModeManager manager;
-  for (const auto& p : puzzles) {
-    SCOPED_TRACE(p.type);
-    Qel::List<Qel::String> args;
-    args.add(p.script);
-    PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
-    ASSERT_NE(puzzle, nullptr);
-    PuzzleModeCustomizer customizer(nullptr, puzzle);
-    puzzle->setCustomizer(&customizer);
+  solveSamples({{"Sliders", "pz_sliders.txt"},
+                {"VisualMatch", "pz_visualmatch.txt"},
+                {"TV", "pz_tv.txt"},
+                {"Simon", "pz_simon.txt"}},
+               [&](PuzzleMode* puzzle) {
     auto press = [&](const Point& at) {
       puzzle->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
       puzzle->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
     };
-    try {
-      app->pushMode(puzzle);
-      steps(3, 0.02f);
-      ASSERT_EQ(puzzle->getEndState(), 500);
-      if (auto* sl = dynamic_cast<PuzzleSlider*>(puzzle)) {
-        ASSERT_EQ(sl->getVars().size(), 2);
-        EXPECT_EQ(sl->substitute("pz_sl_glass_COLOR_SIGN", true), Qel::String("pz_sl_glass_green_moon"));
-        EXPECT_TRUE(app->getTheme()->hasButtonStyle("PuzzleButton"));
-        for (int k = 0; k < 2; ++k) {
-          EXPECT_EQ(puzzle->getEndState(), 500);
-          sl->getVars()[k]->pControl->setValue(sl->getVars()[k]->nGoal);
-        }
+    if (auto* sl = dynamic_cast<PuzzleSlider*>(puzzle)) {
+      ASSERT_EQ(sl->getVars().size(), 2);
+      EXPECT_EQ(sl->substitute("pz_sl_glass_COLOR_SIGN", true), Qel::String("pz_sl_glass_green_moon"));
+      EXPECT_TRUE(app->getTheme()->hasButtonStyle("PuzzleButton"));
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(puzzle->getEndState(), 500);
+        sl->getVars()[k]->pControl->setValue(sl->getVars()[k]->nGoal);
       }
-      if (auto* vm = dynamic_cast<PuzzleVisualMatch*>(puzzle)) {
-        ASSERT_EQ(vm->getPages().size(), 2);
-        EXPECT_EQ(vm->getListSprites().size(), 3);
-        for (int page = 0; page < 2; ++page) {
-          // The page's tab, then every word on it.
-          press(vm->getPages()[0]->lLinks[page]->rcRect.getCenter());
-          ASSERT_EQ(vm->getCurrentPage(), page);
-          for (int j = 0; j < vm->getPages()[page]->lKeywords.size(); ++j)
-            press(vm->getPages()[page]->lNormalSprites[j]->getBounds().getCenter());
-        }
-        EXPECT_EQ(vm->getRemaining(), 0);
-      }
-      if (auto* tv = dynamic_cast<PuzzleTV*>(puzzle)) {
-        ASSERT_EQ(tv->getKnobs().size(), 2);
-        for (int k = 0; k < 2; ++k) {
-          PuzzleTVKnob* knob = tv->getKnobs()[k];
-          for (int n = 0; n < 3 && !knob->m_pTvSet->isSolved(); ++n) press(knob->m_pSprite->getPosition());
-          EXPECT_TRUE(knob->m_pTvSet->isSolved()) << k;
-        }
-        // Each strip back in its place: the halves' rows 50 apart from the top.
-        for (int s = 0; s < 2; ++s) {
-          PuzzleTVSet* set = tv->getSets()[s];
-          const float top = set->m_lRows[0]->m_pSprite->getBounds().getCenter().y < 300 ? 150.0f : 300.0f;
-          for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(set->m_lRows[i]->m_pSprite->getBounds().getCenter(), Point(442, top + 25 + 50 * i)) << s << i;
-        }
-      }
-      if (auto* sm = dynamic_cast<PuzzleSimon*>(puzzle)) {
-        ASSERT_EQ(sm->getKeys().size(), 4);
-        ASSERT_EQ(sm->getSequences().size(), 4);
-        EXPECT_EQ(sm->getRestartButton()->getText(), Qel::String("Restart"));
-        for (int round = 0; round < 4; ++round) {
-          for (int f = 0; f < 500 && sm->getState() != PuzzleSimon::STATE_LISTENING; ++f) steps(1, 0.02f);
-          ASSERT_EQ(sm->getState(), PuzzleSimon::STATE_LISTENING) << round;
-          const Qel::List<int> seq = sm->getSequences()[sm->getSequenceIndex()];
-          for (int i = 0; i < seq.size(); ++i)
-            press(sm->getKeys()[seq[i]]->pSprite->getBounds().getCenter());
-        }
-        EXPECT_EQ(sm->getState(), PuzzleSimon::STATE_SOLVED);
-      }
-      EXPECT_EQ(puzzle->getEndState(), 501);
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << e.getMessage();
     }
-    steps(2, 0.02f);
-    if (app->getTopMode() == static_cast<GameMode*>(puzzle)) puzzle->endMode();
-    steps(1, 0.02f);
-  }
+    if (auto* vm = dynamic_cast<PuzzleVisualMatch*>(puzzle)) {
+      ASSERT_EQ(vm->getPages().size(), 2);
+      EXPECT_EQ(vm->getListSprites().size(), 3);
+      for (int page = 0; page < 2; ++page) {
+        // The page's tab, then every word on it.
+        press(vm->getPages()[0]->lLinks[page]->rcRect.getCenter());
+        ASSERT_EQ(vm->getCurrentPage(), page);
+        for (int j = 0; j < vm->getPages()[page]->lKeywords.size(); ++j)
+          press(vm->getPages()[page]->lNormalSprites[j]->getBounds().getCenter());
+      }
+      EXPECT_EQ(vm->getRemaining(), 0);
+    }
+    if (auto* tv = dynamic_cast<PuzzleTV*>(puzzle)) {
+      ASSERT_EQ(tv->getKnobs().size(), 2);
+      for (int k = 0; k < 2; ++k) {
+        PuzzleTVKnob* knob = tv->getKnobs()[k];
+        for (int n = 0; n < 3 && !knob->m_pTvSet->isSolved(); ++n) press(knob->m_pSprite->getPosition());
+        EXPECT_TRUE(knob->m_pTvSet->isSolved()) << k;
+      }
+      // Each strip back in its place: the halves' rows 50 apart from the top.
+      for (int s = 0; s < 2; ++s) {
+        PuzzleTVSet* set = tv->getSets()[s];
+        const float top = set->m_lRows[0]->m_pSprite->getBounds().getCenter().y < 300 ? 150.0f : 300.0f;
+        for (int i = 0; i < 3; ++i)
+          EXPECT_EQ(set->m_lRows[i]->m_pSprite->getBounds().getCenter(), Point(442, top + 25 + 50 * i)) << s << i;
+      }
+    }
+    if (auto* sm = dynamic_cast<PuzzleSimon*>(puzzle)) {
+      ASSERT_EQ(sm->getKeys().size(), 4);
+      ASSERT_EQ(sm->getSequences().size(), 4);
+      EXPECT_EQ(sm->getRestartButton()->getText(), Qel::String("Restart"));
+      for (int round = 0; round < 4; ++round) {
+        for (int f = 0; f < 500 && sm->getState() != PuzzleSimon::STATE_LISTENING; ++f) steps(1, 0.02f);
+        ASSERT_EQ(sm->getState(), PuzzleSimon::STATE_LISTENING) << round;
+        const Qel::List<int> seq = sm->getSequences()[sm->getSequenceIndex()];
+        for (int i = 0; i < seq.size(); ++i)
+          press(sm->getKeys()[seq[i]]->pSprite->getBounds().getCenter());
+      }
+      EXPECT_EQ(sm->getState(), PuzzleSimon::STATE_SOLVED);
+    }
+  });
 }
 
 }  // namespace
