@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "anim/controllerarray.h"
-#include "anim/controllerpool.h"
 #include "core/listeners.h"
 #include "qel2/list.h"
 #include "qel2/random.h"
@@ -23,11 +22,6 @@ class SpriteController {
   virtual ~SpriteController();
   SpriteController(const SpriteController&) = delete;
   SpriteController& operator=(const SpriteController&) = delete;
-
-  // Every kind is stored in the controller pool; delete gets the size of
-  // the object's own class through the virtual destructor.
-  static void* operator new(size_t size) { return ControllerPool::allocate(size); }
-  static void operator delete(void* block, size_t size) { ControllerPool::release(block, size); }
 
   virtual void onStart(Qel::SmartPtr<Sprite> sprite);
   // Applies the current state; answers whether the controller is done.
