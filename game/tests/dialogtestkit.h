@@ -117,12 +117,7 @@ class DialogTest : public ::testing::Test {
   }
   void TearDown() override {
     // The title screen's store goes with the title screen.
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-      ownStore = nullptr;
-    }
+    gametest::dropOwnStore(ownStore);
     delete app;
     app = nullptr;
     closeLogFile();
@@ -137,11 +132,7 @@ class DialogTest : public ::testing::Test {
       FAIL() << e.getMessage();
     }
     // The title screen made the store; one of our own only without it.
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
+    store = gametest::useProfileStore(ownStore);
     // A fresh "Ann" even when an earlier start in this home saved one.
     if (store->hasProfile("Ann")) store->deleteProfile("Ann");
     profile = store->createProfile("Ann");

@@ -14,6 +14,7 @@
 
 #include "apptestkit.h"
 #include "hmapp.h"
+#include "hmprofile.h"
 #include "imagetestutil.h"
 #include "packtool.h"
 #include "temphome.h"
@@ -147,5 +148,26 @@ class TestHMApp : public HMApp {
     return platform;
   }
 };
+
+// The profile store the title screen made; without one, a store of the
+// test's own, kept in `own` for dropOwnStore.
+inline HMProfileManager* useProfileStore(HMProfileManager*& own) {
+  HMProfileManager* store = getProfileStore();
+  if (!store) {
+    store = own = new HMProfileManager();
+    setProfileStore(store);
+  }
+  return store;
+}
+
+// Drops the test's own store, when it made one, before the application
+// goes (the title screen's store goes with the title screen).
+inline void dropOwnStore(HMProfileManager*& own) {
+  if (!own) return;
+  setCurrentProfile(nullptr);
+  setProfileStore(nullptr);
+  delete own;
+  own = nullptr;
+}
 
 }  // namespace gametest

@@ -39,11 +39,7 @@ class GLAppTest : public ::testing::Test {
   // The player "Ann", not yet the current profile. The title screen made the
   // store; one of our own only without it.
   HMProfile* makePlayer() {
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
+    store = gametest::useProfileStore(ownStore);
     return store->createProfile("Ann");
   }
   // A mode at the bottom of the stack that clears the screen, showing the
@@ -56,11 +52,7 @@ class GLAppTest : public ::testing::Test {
   }
   void TearDown() override {
     // The title screen's store goes with the title screen.
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
+    gametest::dropOwnStore(ownStore);
     delete app;
     closeLogFile();
   }

@@ -95,11 +95,7 @@ class PuzzleContentTest : public ::testing::Test {
     } catch (const Qel::Exception& e) {
       FAIL() << e.getMessage() << "\n" << TempHome::read(home / "test.log");
     }
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
+    store = gametest::useProfileStore(ownStore);
     if (store->hasProfile("Ann")) store->deleteProfile("Ann");
     HMProfile* profile = store->createProfile("Ann");
     profile->setCurrentCase(profile->getCases()[1]);
@@ -114,11 +110,7 @@ class PuzzleContentTest : public ::testing::Test {
     run(100);
   }
   void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
+    gametest::dropOwnStore(ownStore);
     delete app;
     unregisterFontFactory("TrueType");
     TTF_Quit();

@@ -30,19 +30,11 @@ class BuiltContentTest : public ::testing::Test {
     } catch (const Qel::Exception& e) {
       FAIL() << e.getMessage();
     }
-    store = getProfileStore();
-    if (!store) {
-      store = ownStore = new HMProfileManager();
-      setProfileStore(store);
-    }
+    store = gametest::useProfileStore(ownStore);
     profile = newPlayer();
   }
   void TearDown() override {
-    if (ownStore) {
-      setCurrentProfile(nullptr);
-      setProfileStore(nullptr);
-      delete ownStore;
-    }
+    gametest::dropOwnStore(ownStore);
     delete app;
     unregisterFontFactory("TrueType");
     TTF_Quit();
