@@ -81,8 +81,14 @@ void FakePlatform::pollEvents() {
   // for the next pump.
   std::vector<Event> events;
   events.swap(m_events);
+  // Moves are coalesced while they run on; any other event first delivers
+  // the move before it, as the real pump does.
   bool moved = false;
   for (const Event& e : events) {
+    if (moved && e.kind != EventKind::MouseMove) {
+      moved = false;
+      if (m_pSink) m_pSink->dispatchMouseMove(m_iMouseX, m_iMouseY, true);
+    }
     switch (e.kind) {
       case EventKind::KeyDown: {
         if (e.a >= 0 && e.a < KEY_COUNT) m_bKeys[e.a] = true;

@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "anim/particle.h"
 #include "core/applog.h"
+#include "core/listenerwalk.h"
 #include "graphics/bitmapfont.h"
 #include "ui/dialogmode.h"
 #include "core/gamemode.h"
@@ -29,6 +33,72 @@
 namespace {
 
 GameApp* s_pInstance = nullptr;
+
+// What the input dispatch keeps of the mode stack (there is one application).
+struct DispatchState {
+  int stackChanges = 0;       // pushes and removals so far
+  int pressStackChanges = 0;  // stackChanges at the last press
+  int frameDepth = 0;         // frame steps under way, nested ones counted
+  // False from a change of the stack inside a frame step until the frame
+  // is drawn: the player has not seen the stack as it is.
+  bool stackShown = true;
+};
+DispatchState s_dispatch;
+
+void stackChanged() {
+  ++s_dispatch.stackChanges;
+  if (s_dispatch.frameDepth > 0) s_dispatch.stackShown = false;
+}
+
+Qel::List<GameMode*> stackCopy(GameApp& app) {
+  Qel::List<GameMode*> modes;
+  for (int i = 0; i < app.getModeCount(); ++i) modes.add(app.getMode(i));
+  return modes;
+}
+
+bool isOnStack(GameApp& app, GameMode* mode) {
+  for (int i = 0; i < app.getModeCount(); ++i)
+    if (app.getMode(i) == mode) return true;
+  return false;
+}
+
+// Hover tracking of one mode at a pointer position.
+void trackHover(GameMode* mode, int x, int y) {
+  Qel::SmartPtr<Sprite> hit = mode->findControlAt(x, y);
+  Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+  if (hit == hover) return;
+  if (hover) hover->onMouseLeave();
+  if (hit) hit->onMouseEnter();
+  mode->setHoverControl(hit);
+}
+
+// One input event: the application's handlers, then the modes from the top
+// while they let input through; at each active mode its controls, then
+// (when toModeHandlers) its handlers and the mode itself. Handlers taken
+// out meanwhile are passed over. An event that changed the mode stack has
+// acted: it ends there and never reaches what the change uncovered or left
+// behind. True when taken or when it changed the stack.
+template <class AtControls, class ToHandler, class ToMode>
+bool offerInput(GameApp& app, AtControls atControls, ToHandler toHandler, ToMode toMode, bool toModeHandlers) {
+  const int changes = s_dispatch.stackChanges;
+  auto changed = [&] { return s_dispatch.stackChanges != changes; };
+  auto toEach = [&](IInputHandler* handler) { return changed() || toHandler(handler); };
+  if (offerToInputHandlers(app, toEach)) return true;
+  const Qel::List<GameMode*> modes = stackCopy(app);
+  for (int m = 0; m < modes.size() && !changed(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (mode->isActive()) {
+      bool taken = atControls(mode);
+      if (!taken && toModeHandlers && !changed()) {
+        taken = offerToInputHandlers(*mode, toEach);
+        if (!taken && !changed()) taken = toMode(mode);
+      }
+      if (taken) return true;
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+  return changed();
+}
 
 const char* const kEngineVersion = "1.5.0";
 
@@ -102,6 +172,7 @@ void GameApp::resetFields() {
   m_bRestoreFullscreen = false;
   m_bModeSwitchInProgress = false;
   m_bIgnoreRelease = false;
+  s_dispatch = DispatchState();
   m_iFrameRate = 0;
   m_iFramePeriod = 0;
   m_iFrameCounter = 0;
@@ -275,6 +346,11 @@ unsigned int GameApp::getTicks() { return m_pPlatform->getTicks(); }
 
 void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
   QTRACE();
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(s_dispatch.frameDepth);
   int now = static_cast<int>(m_pPlatform->getTicks());
   if (now < nextFrameTime) m_pPlatform->delay(static_cast<unsigned int>(nextFrameTime - now));
   now = static_cast<int>(m_pPlatform->getTicks());
@@ -303,6 +379,7 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
     IVideoDriver* video = getVideoDriver();
     if (video) video->render();
   }
+  s_dispatch.stackShown = true;
 
   ++m_iFrameCounter;
   nextFrameTime = now + m_iFramePeriod;
@@ -314,17 +391,22 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
 
 void GameApp::update(float dt) {
   QTRACE();
-  Qel::List<IUpdateTarget*> targets = getUpdateTargets();
-  for (int i = 0; i < targets.size(); ++i) targets.get(i)->onUpdate(dt);
+  offerToUpdateTargets(*this, [dt](IUpdateTarget* target) {
+    target->onUpdate(dt);
+    return false;
+  });
 
   int index = 0;
   while (index < m_lModes.size()) {
     GameMode* mode = m_lModes.get(index);
     const bool through = (mode->getFlags() & GameMode::FLAG_UPDATE_THROUGH) != 0;
     if (mode->isActive()) {
-      Qel::List<IUpdateTarget*> modeTargets = mode->getUpdateTargets();
-      for (int i = 0; i < modeTargets.size(); ++i) modeTargets.get(i)->onUpdate(dt);
-      mode->update(dt);
+      // Targets and modes that leave during the update are not called.
+      offerToUpdateTargets(*mode, [&](IUpdateTarget* target) {
+        if (isOnStack(*this, mode)) target->onUpdate(dt);
+        return !isOnStack(*this, mode);
+      });
+      if (isOnStack(*this, mode)) mode->update(dt);
     }
     if (!through) break;
     // A mode pushed during the update moves this one down: skip it there.
@@ -373,6 +455,7 @@ void GameApp::pushMode(GameMode* mode) {
   if (!m_lModes.isEmpty() && !m_bModeSwitchInProgress) m_lModes.get(0)->notifyLosingTop(mode);
   m_lModes.addHead(mode);
   m_bIgnoreRelease = true;
+  stackChanged();
   if (mode->getState() == GameMode::STATE_NEW) mode->onBeginMode();
   mode->setState(GameMode::STATE_ON_STACK);
   if (getTopMode() == mode && !m_bModeSwitchInProgress) mode->notifyBecomeTop();
@@ -383,6 +466,7 @@ void GameApp::removeMode(GameMode* mode) {
   QTRACE();
   m_lModes.removeAt(m_lModes.indexOf(mode));
   m_bIgnoreRelease = true;
+  stackChanged();
   if (mode->getState() == GameMode::STATE_ENDED) m_lParkedModes.add(mode);
   if (!m_lModes.isEmpty()) {
     if (!m_bModeSwitchInProgress) m_lModes.get(0)->notifyBecomeTop();
@@ -419,158 +503,99 @@ bool GameApp::dispatchKeyDown(int key, int modifiers) {
   QTRACE();
   if (handleAppHotkeys(key, modifiers)) return true;
   m_bIgnoreRelease = false;
-
-  Qel::List<IInputHandler*> handlers = getInputHandlers();
-  for (int i = 0; i < handlers.size(); ++i)
-    if (handlers.get(i)->onKeyDown(key, modifiers)) return true;
-
-  Qel::List<GameMode*> modes = m_lModes;
-  for (int m = 0; m < modes.size(); ++m) {
-    GameMode* mode = modes.get(m);
-    if (mode->isActive()) {
-      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
-      if (focus && focus->onKeyDown(key, modifiers)) return true;
-      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
-      for (int i = 0; i < modeHandlers.size(); ++i)
-        if (modeHandlers.get(i)->onKeyDown(key, modifiers)) return true;
-      if (mode->onKeyDown(key, modifiers)) return true;
-    }
-    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
-  }
-  return onUnhandledKeyDown(key, modifiers);
+  const bool taken = offerInput(
+      *this,
+      [&](GameMode* mode) {
+        Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+        return focus && focus->onKeyDown(key, modifiers);
+      },
+      [&](IInputHandler* handler) { return handler->onKeyDown(key, modifiers); },
+      [&](GameMode* mode) { return mode->onKeyDown(key, modifiers); }, true);
+  return taken || onUnhandledKeyDown(key, modifiers);
 }
 
 void GameApp::dispatchKeyUp(int key, int modifiers) {
   QTRACE();
   if (m_bIgnoreRelease) return;
-
-  Qel::List<IInputHandler*> handlers = getInputHandlers();
-  for (int i = 0; i < handlers.size(); ++i)
-    if (handlers.get(i)->onKeyUp(key, modifiers)) return;
-
-  Qel::List<GameMode*> modes = m_lModes;
-  for (int m = 0; m < modes.size(); ++m) {
-    GameMode* mode = modes.get(m);
-    if (mode->isActive()) {
-      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
-      if (focus && focus->onKeyUp(key, modifiers)) return;
-      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
-      for (int i = 0; i < modeHandlers.size(); ++i)
-        if (modeHandlers.get(i)->onKeyUp(key, modifiers)) return;
-      if (mode->onKeyUp(key, modifiers)) return;
-    }
-    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
-  }
-  onUnhandledKeyUp(key, modifiers);
+  const bool taken = offerInput(
+      *this,
+      [&](GameMode* mode) {
+        Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+        return focus && focus->onKeyUp(key, modifiers);
+      },
+      [&](IInputHandler* handler) { return handler->onKeyUp(key, modifiers); },
+      [&](GameMode* mode) { return mode->onKeyUp(key, modifiers); }, true);
+  if (!taken) onUnhandledKeyUp(key, modifiers);
 }
 
 void GameApp::dispatchChar(int character) {
   QTRACE();
-  Qel::List<IInputHandler*> handlers = getInputHandlers();
-  for (int i = 0; i < handlers.size(); ++i)
-    if (handlers.get(i)->onChar(character)) return;
-
-  Qel::List<GameMode*> modes = m_lModes;
-  for (int m = 0; m < modes.size(); ++m) {
-    GameMode* mode = modes.get(m);
-    if (mode->isActive()) {
-      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
-      if (focus && focus->onChar(character)) return;
-      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
-      for (int i = 0; i < modeHandlers.size(); ++i)
-        if (modeHandlers.get(i)->onChar(character)) return;
-      if (mode->onChar(character)) return;
-    }
-    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
-  }
+  offerInput(
+      *this,
+      [&](GameMode* mode) {
+        Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+        return focus && focus->onChar(character);
+      },
+      [&](IInputHandler* handler) { return handler->onChar(character); },
+      [&](GameMode* mode) { return mode->onChar(character); }, true);
 }
 
 void GameApp::dispatchMouseMove(int x, int y, bool deliver) {
   QTRACE();
-  Qel::List<IInputHandler*> handlers = getInputHandlers();
-  for (int i = 0; i < handlers.size(); ++i)
-    if (handlers.get(i)->onMouseMove(x, y)) return;
-
-  Qel::List<GameMode*> modes = m_lModes;
-  for (int m = 0; m < modes.size(); ++m) {
-    GameMode* mode = modes.get(m);
-    if (mode->isActive()) {
-      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
-      if (focus) focus->onMouseMove(x, y);
-
-      Qel::SmartPtr<Sprite> hit = mode->findControlAt(x, y);
-      Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
-      if (hit != hover) {
-        if (hover) hover->onMouseLeave();
-        if (hit) hit->onMouseEnter();
-        mode->setHoverControl(hit);
-      }
-      hover = mode->getHoverControl();
-      if (hover) hover->onMouseMove(x, y);
-
-      if (deliver) {
-        Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
-        for (int i = 0; i < modeHandlers.size(); ++i)
-          if (modeHandlers.get(i)->onMouseMove(x, y)) return;
-        if (mode->handleMouseMove(x, y)) return;
-      }
-    }
-    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
-  }
+  offerInput(
+      *this,
+      [&](GameMode* mode) {
+        const int before = s_dispatch.stackChanges;
+        Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+        if (focus) focus->onMouseMove(x, y);
+        if (s_dispatch.stackChanges != before) return true;
+        trackHover(mode, x, y);
+        Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+        if (hover) hover->onMouseMove(x, y);
+        return false;
+      },
+      [&](IInputHandler* handler) { return handler->onMouseMove(x, y); },
+      [&](GameMode* mode) { return mode->handleMouseMove(x, y); }, deliver);
 }
 
 void GameApp::dispatchMouseButtonDown(int button, int x, int y) {
   QTRACE();
+  // A press made before the player could see the stack as it is now was
+  // aimed at what was shown: it goes nowhere, and neither does its release.
+  if (!s_dispatch.stackShown) return;
   m_bIgnoreRelease = false;
-
-  Qel::List<IInputHandler*> handlers = getInputHandlers();
-  for (int i = 0; i < handlers.size(); ++i)
-    if (handlers.get(i)->onMouseButtonDown(button, x, y)) return;
-
-  Qel::List<GameMode*> modes = m_lModes;
-  for (int m = 0; m < modes.size(); ++m) {
-    GameMode* mode = modes.get(m);
-    if (m_lModes.indexOf(mode) < 0) continue;  // left the stack meanwhile
-    if (mode->isActive()) {
-      Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
-      if (hover) {
-        if (hover->onMouseButtonDown(button)) return;
-      } else {
+  s_dispatch.pressStackChanges = s_dispatch.stackChanges;
+  offerInput(
+      *this,
+      [&](GameMode* mode) {
+        // The press acts on the control under its own position.
+        trackHover(mode, x, y);
+        Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+        if (hover) return hover->onMouseButtonDown(button);
         mode->setFocusControl(Qel::SmartPtr<Sprite>());
-      }
-      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
-      for (int i = 0; i < modeHandlers.size(); ++i)
-        if (modeHandlers.get(i)->onMouseButtonDown(button, x, y)) return;
-      if (mode->onMouseButtonDown(button, x, y)) return;
-    }
-    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
-  }
+        return false;
+      },
+      [&](IInputHandler* handler) { return handler->onMouseButtonDown(button, x, y); },
+      [&](GameMode* mode) { return mode->onMouseButtonDown(button, x, y); }, true);
 }
 
 void GameApp::dispatchMouseButtonUp(int button, int x, int y) {
   QTRACE();
-  if (m_bIgnoreRelease) return;
-
-  Qel::List<IInputHandler*> handlers = getInputHandlers();
-  for (int i = 0; i < handlers.size(); ++i)
-    if (handlers.get(i)->onMouseButtonUp(button, x, y)) return;
-
-  Qel::List<GameMode*> modes = m_lModes;
-  for (int m = 0; m < modes.size(); ++m) {
-    GameMode* mode = modes.get(m);
-    if (m_lModes.indexOf(mode) < 0) continue;
-    if (mode->isActive()) {
-      Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
-      if (hover && hover->onMouseButtonUp(button)) return;
-      Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
-      if (focus && focus->onMouseButtonUp(button)) return;
-      Qel::List<IInputHandler*> modeHandlers = mode->getInputHandlers();
-      for (int i = 0; i < modeHandlers.size(); ++i)
-        if (modeHandlers.get(i)->onMouseButtonUp(button, x, y)) return;
-      if (mode->onMouseButtonUp(button, x, y)) return;
-    }
-    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
-  }
+  // A release whose press went to another stack (or to none) is dropped.
+  if (m_bIgnoreRelease || s_dispatch.pressStackChanges != s_dispatch.stackChanges) return;
+  offerInput(
+      *this,
+      [&](GameMode* mode) {
+        const int before = s_dispatch.stackChanges;
+        trackHover(mode, x, y);
+        Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+        if (hover && hover->onMouseButtonUp(button)) return true;
+        if (s_dispatch.stackChanges != before) return true;
+        Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
+        return focus && focus->onMouseButtonUp(button);
+      },
+      [&](IInputHandler* handler) { return handler->onMouseButtonUp(button, x, y); },
+      [&](GameMode* mode) { return mode->onMouseButtonUp(button, x, y); }, true);
 }
 
 void GameApp::resendMouseMove() {
@@ -592,12 +617,48 @@ Qel::List<IGlobalEventListener*> GameApp::getBroadcastList() {
   return list;
 }
 
+void broadcastInOrder(GameApp& app, const std::function<bool(IGlobalEventListener*)>& call) {
+  // Every list is taken before the first call.
+  const Qel::List<GameMode*> modes = stackCopy(app);
+  std::vector<std::unique_ptr<listenerwalk::Walk>> walks;
+  auto take = [&](GlobalEventListenerHolder& holder) {
+    walks.emplace_back(new listenerwalk::Walk());
+    listenerwalk::Walk& walk = *walks.back();
+    walk.holder = &holder;
+    const Qel::List<IGlobalEventListener*> listeners = holder.getGlobalEventListeners();
+    for (const Qel::ListNode<IGlobalEventListener*>* n = listeners.getHeadNode(); n; n = n->next)
+      walk.entries.push_back(n->value);
+    listenerwalk::open(&walk);
+  };
+  struct Closer {
+    std::vector<std::unique_ptr<listenerwalk::Walk>>& walks;
+    ~Closer() {
+      for (auto& walk : walks) listenerwalk::close(walk.get());
+    }
+  } closer{walks};
+  take(app);
+  for (int m = 0; m < modes.size(); ++m) take(*modes.get(m));
+
+  auto callWalk = [&](listenerwalk::Walk& walk, GameMode* mode) {
+    for (void* entry : walk.entries) {
+      if (mode && !isOnStack(app, mode)) return false;
+      if (entry && call(static_cast<IGlobalEventListener*>(entry))) return true;
+    }
+    return false;
+  };
+  if (callWalk(*walks[0], nullptr)) return;
+  for (int m = 0; m < modes.size(); ++m) {
+    GameMode* mode = modes.get(m);
+    if (callWalk(*walks[static_cast<size_t>(m) + 1], mode)) return;
+    if (isOnStack(app, mode) && call(mode)) return;
+  }
+}
+
 void GameApp::requestQuit() {
   QTRACE();
-  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
-  for (int i = 0; i < listeners.size(); ++i)
-    if (listeners.get(i)->onQuitRequest()) return;
-  quit();
+  bool taken = false;
+  broadcastInOrder(*this, [&](IGlobalEventListener* listener) { return taken = listener->onQuitRequest(); });
+  if (!taken) quit();
 }
 
 void GameApp::quit() {
@@ -617,12 +678,16 @@ void GameApp::onAppActivate() {
   if (video) video->onAppActivate();
   if (m_bRestoreFullscreen) {
     m_bRestoreFullscreen = false;
-    setFullscreen(true);
+    // A focus loss of the window's own restart (a display switch) finds
+    // full screen still on: no second restart.
+    if (!isFullscreen()) setFullscreen(true);
   }
   m_bIgnoreRelease = false;
   setCustomCursor(isCustomCursorEnabled());
-  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
-  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onAppActivate();
+  broadcastInOrder(*this, [](IGlobalEventListener* listener) {
+    listener->onAppActivate();
+    return false;
+  });
 }
 
 void GameApp::onAppDeactivate() {
@@ -633,20 +698,26 @@ void GameApp::onAppDeactivate() {
     video->setCustomCursor(false);
     video->onAppDeactivate();
   }
-  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
-  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onAppDeactivate();
+  broadcastInOrder(*this, [](IGlobalEventListener* listener) {
+    listener->onAppDeactivate();
+    return false;
+  });
 }
 
 void GameApp::onFullscreenChanged() {
   QTRACE();
-  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
-  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onFullscreenChanged();
+  broadcastInOrder(*this, [](IGlobalEventListener* listener) {
+    listener->onFullscreenChanged();
+    return false;
+  });
 }
 
 void GameApp::onFullscreenFailed() {
   QTRACE();
-  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
-  for (int i = 0; i < listeners.size(); ++i) listeners.get(i)->onFullscreenFailed();
+  broadcastInOrder(*this, [](IGlobalEventListener* listener) {
+    listener->onFullscreenFailed();
+    return false;
+  });
 }
 
 // ---------------------------------------------------------------------------

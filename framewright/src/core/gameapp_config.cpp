@@ -5,6 +5,7 @@
 #include "core/configfile.h"
 #include "core/gameapp.h"
 #include "core/listeners.h"
+#include "core/listenerwalk.h"
 #include "core/savefile.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
@@ -101,8 +102,10 @@ bool GameApp::isFullscreenConfigured() {
 
 void GameApp::onExitApp() {
   QTRACE();
-  Qel::List<IGlobalEventListener*> listeners = getBroadcastList();
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->onExitApp();
+  broadcastInOrder(*this, [](IGlobalEventListener* listener) {
+    listener->onExitApp();
+    return false;
+  });
   setConfig("Fullscreen", isFullscreen() ? "TRUE" : "FALSE");
   if (isAudioEnabled()) {
     setConfig("SoundVolume", String::format("%d", getSoundVolume()).getChars());

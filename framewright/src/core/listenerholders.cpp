@@ -1,9 +1,44 @@
 #include "core/listenerholders.h"
 
+#include <algorithm>
+
+#include "core/listenerwalk.h"
 #include "qel2/trace.h"
 
+namespace {
+
+// The walks under way, innermost last.
+std::vector<listenerwalk::Walk*>& openWalks() {
+  static std::vector<listenerwalk::Walk*> walks;
+  return walks;
+}
+
+}  // namespace
+
+void listenerwalk::open(Walk* walk) { openWalks().push_back(walk); }
+
+void listenerwalk::close(Walk* walk) {
+  std::vector<Walk*>& walks = openWalks();
+  auto it = std::find(walks.rbegin(), walks.rend(), walk);
+  if (it != walks.rend()) walks.erase(std::next(it).base());
+}
+
+void listenerwalk::forget(const void* holder, void* entry) {
+  for (Walk* walk : openWalks()) {
+    if (walk->holder != holder) continue;
+    // Further copies of the entry stay, as they do in the holder.
+    auto it = std::find(walk->entries.begin(), walk->entries.end(), entry);
+    if (it != walk->entries.end()) *it = nullptr;
+  }
+}
+
+void listenerwalk::forgetHolder(const void* holder) {
+  for (Walk* walk : openWalks())
+    if (walk->holder == holder) std::fill(walk->entries.begin(), walk->entries.end(), nullptr);
+}
+
 InputHandlerHolder::InputHandlerHolder() {}
-InputHandlerHolder::~InputHandlerHolder() {}
+InputHandlerHolder::~InputHandlerHolder() { listenerwalk::forgetHolder(this); }
 
 void InputHandlerHolder::addInputHandler(IInputHandler* handler) {
   QTRACE();
@@ -12,7 +47,9 @@ void InputHandlerHolder::addInputHandler(IInputHandler* handler) {
 
 void InputHandlerHolder::removeInputHandler(IInputHandler* handler) {
   QTRACE();
+  if (!m_lInputHandlers.containsValue(handler)) return;
   m_lInputHandlers.remove(handler);
+  listenerwalk::forget(static_cast<InputHandlerHolder*>(this), handler);
 }
 
 Qel::List<IInputHandler*> InputHandlerHolder::getInputHandlers() {
@@ -21,7 +58,7 @@ Qel::List<IInputHandler*> InputHandlerHolder::getInputHandlers() {
 }
 
 UpdateTargetHolder::UpdateTargetHolder() {}
-UpdateTargetHolder::~UpdateTargetHolder() {}
+UpdateTargetHolder::~UpdateTargetHolder() { listenerwalk::forgetHolder(this); }
 
 void UpdateTargetHolder::addUpdateTarget(IUpdateTarget* target) {
   QTRACE();
@@ -30,7 +67,9 @@ void UpdateTargetHolder::addUpdateTarget(IUpdateTarget* target) {
 
 void UpdateTargetHolder::removeUpdateTarget(IUpdateTarget* target) {
   QTRACE();
+  if (!m_lUpdateTargets.containsValue(target)) return;
   m_lUpdateTargets.remove(target);
+  listenerwalk::forget(static_cast<UpdateTargetHolder*>(this), target);
 }
 
 Qel::List<IUpdateTarget*> UpdateTargetHolder::getUpdateTargets() {
@@ -39,7 +78,7 @@ Qel::List<IUpdateTarget*> UpdateTargetHolder::getUpdateTargets() {
 }
 
 GlobalEventListenerHolder::GlobalEventListenerHolder() {}
-GlobalEventListenerHolder::~GlobalEventListenerHolder() {}
+GlobalEventListenerHolder::~GlobalEventListenerHolder() { listenerwalk::forgetHolder(this); }
 
 void GlobalEventListenerHolder::addGlobalEventListener(IGlobalEventListener* listener) {
   QTRACE();
@@ -48,7 +87,9 @@ void GlobalEventListenerHolder::addGlobalEventListener(IGlobalEventListener* lis
 
 void GlobalEventListenerHolder::removeGlobalEventListener(IGlobalEventListener* listener) {
   QTRACE();
+  if (!m_lGlobalEventListeners.containsValue(listener)) return;
   m_lGlobalEventListeners.remove(listener);
+  listenerwalk::forget(static_cast<GlobalEventListenerHolder*>(this), listener);
 }
 
 Qel::List<IGlobalEventListener*> GlobalEventListenerHolder::getGlobalEventListeners() {

@@ -136,7 +136,15 @@ void SDLPlatform::pollEvents() {
   SDL_Event batch[64];
   for (int n; (n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_ALLEVENTS)) > 0;)
     pending.insert(pending.end(), batch, batch + n);
+  // Motion is coalesced while it runs on; any other event first delivers
+  // the motion before it, so the game hears everything in the order it came.
+  int motionX = 0;
+  int motionY = 0;
   for (const SDL_Event& event : pending) {
+    if (moved && event.type != SDL_MOUSEMOTION) {
+      moved = false;
+      if (mapWindowPoint(motionX, motionY) && m_pTarget) m_pTarget->dispatchMouseMove(m_iMouseX, m_iMouseY, true);
+    }
     switch (event.type) {
       case SDL_ACTIVEEVENT: {
         const Uint8 state = getAppState();
@@ -172,18 +180,20 @@ void SDLPlatform::pollEvents() {
         if (m_pTarget) m_pTarget->dispatchKeyUp(event.key.keysym.sym, event.key.keysym.mod);
         break;
       case SDL_MOUSEMOTION:
-        updateMousePosition();
+        motionX = event.motion.x;
+        motionY = event.motion.y;
         moved = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         // Extra buttons have no bit: the game never hears of them.
         if (event.button.button > SDL_BUTTON_WHEELDOWN) break;
-        updateMousePosition();
+        // At the press's own position, not where the pointer went after it.
+        mapWindowPoint(event.button.x, event.button.y);
         if (m_pTarget) m_pTarget->dispatchMouseButtonDown(buttonMask(event.button.button), m_iMouseX, m_iMouseY);
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.button > SDL_BUTTON_WHEELDOWN) break;
-        updateMousePosition();
+        mapWindowPoint(event.button.x, event.button.y);
         if (m_pTarget) m_pTarget->dispatchMouseButtonUp(buttonMask(event.button.button), m_iMouseX, m_iMouseY);
         break;
       case SDL_QUIT:
@@ -268,6 +278,10 @@ bool SDLPlatform::updateMousePosition() {
   int x = 0;
   int y = 0;
   SDL_GetMouseState(&x, &y);
+  return mapWindowPoint(x, y);
+}
+
+bool SDLPlatform::mapWindowPoint(int x, int y) {
   // Without a mode there is no mapping yet: window pixels are logical.
   const float sx = m_ptScreenScale.x != 0.0f ? m_ptScreenScale.x : 1.0f;
   const float sy = m_ptScreenScale.y != 0.0f ? m_ptScreenScale.y : 1.0f;

@@ -63,6 +63,8 @@ class SDLPlatform : public IPlatform {
   // Reads the pointer into logical coordinates; false when it lay outside
   // the logical screen in full screen (it is then warped back inside).
   bool updateMousePosition();
+  // Maps a window point into the kept logical position, as above.
+  bool mapWindowPoint(int x, int y);
   SDL_Joystick* openJoystick(int index);
 
   // Button bit of an SDL button number; 0 for numbers outside 0..5.

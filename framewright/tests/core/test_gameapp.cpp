@@ -621,13 +621,16 @@ TEST_F(InputTest, ConfirmationIsShownOnceUntilReset) {
   EXPECT_EQ(app->confirmations, 2);
 }
 
+// Records activation and full-screen events.
+struct ActivationListener : IGlobalEventListener {
+  Events* e = nullptr;
+  void onAppActivate() override { e->push_back("activate"); }
+  void onAppDeactivate() override { e->push_back("deactivate"); }
+  void onFullscreenChanged() override { e->push_back("changed"); }
+};
+
 TEST_F(InputTest, DeactivationInFullscreenRestoresItOnActivation) {
-  struct Listener : IGlobalEventListener {
-    Events* e;
-    void onAppActivate() override { e->push_back("activate"); }
-    void onAppDeactivate() override { e->push_back("deactivate"); }
-    void onFullscreenChanged() override { e->push_back("changed"); }
-  } listener;
+  ActivationListener listener;
   listener.e = &events;
   app->addGlobalEventListener(&listener);
   app->setFullscreen(true);
@@ -644,6 +647,20 @@ TEST_F(InputTest, DeactivationInFullscreenRestoresItOnActivation) {
   app->onAppActivate();
   EXPECT_FALSE(app->isFullscreen());
   EXPECT_EQ(events, (Events{"deactivate", "activate"}));
+  app->removeGlobalEventListener(&listener);
+}
+
+// Switching to full screen restarts the window, which loses the focus and
+// gains it again while full screen is on: nothing switches a second time.
+TEST_F(InputTest, AFocusLossInFullScreenThatEndsInFullScreenSwitchesNothing) {
+  ActivationListener listener;
+  listener.e = &events;
+  app->addGlobalEventListener(&listener);
+  app->setFullscreen(true);
+  app->onAppDeactivate();
+  app->onAppActivate();
+  EXPECT_TRUE(app->isFullscreen());
+  EXPECT_EQ(events, (Events{"changed", "deactivate", "activate"}));
   app->removeGlobalEventListener(&listener);
 }
 

@@ -35,12 +35,15 @@ TEST_F(FakePlatformTest, KeyPressGivesItsCharacterOnlyWhenNotTaken) {
   EXPECT_EQ(sink.events, (Events{"keyDown 98 64"}));
 }
 
-TEST_F(FakePlatformTest, MovesAreCoalescedAfterTheOtherEvents) {
+TEST_F(FakePlatformTest, RunsOfMovesAreCoalescedInTheirPlace) {
   for (int i = 1; i <= 10; ++i) platform.pushMouseMove(i, 2 * i);
   platform.pushMouseButtonDown(1, 30, 40);
   platform.pushMouseButtonUp(1, 30, 40);
+  platform.pushMouseMove(50, 60);
+  platform.pushMouseMove(51, 61);
   platform.pollEvents();
-  EXPECT_EQ(sink.events, (Events{"buttonDown 1 30 40", "buttonUp 1 30 40", "mouseMove 30 40"}));
+  EXPECT_EQ(sink.events,
+            (Events{"mouseMove 10 20", "buttonDown 1 30 40", "buttonUp 1 30 40", "mouseMove 51 61"}));
   EXPECT_EQ(platform.getPendingEventCount(), 0);
 
   // A pump with no motion dispatches no move.

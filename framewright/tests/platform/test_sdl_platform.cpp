@@ -179,22 +179,42 @@ TEST_F(SDLPlatformTest, MotionIsCoalescedIntoOneMoveAtTheFinalPosition) {
   EXPECT_EQ(wy, 480);
 }
 
-TEST_F(SDLPlatformTest, ButtonsUseThePointerPositionNotTheEventsOwn) {
+TEST_F(SDLPlatformTest, ButtonsUseTheirOwnPositionNotWhereThePointerWentSince) {
   open(1.25f, 0);
   SDL_WarpMouse(125, 250);
   pump();
   target.events.clear();
-  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 900, 900);
-  pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 900, 900);
+  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 250, 500);
+  pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 250, 500);
   pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELDOWN, 0, 0);
   // Extra buttons have no bit and are dropped.
   pushButton(SDL_MOUSEBUTTONDOWN, 6, 0, 0);
   pushButton(SDL_MOUSEBUTTONUP, 7, 0, 0);
   pump();
-  const std::vector<std::string> want = {"down 1 100 200", "up 4 100 200", "down 16 100 200"};
+  const std::vector<std::string> want = {"down 1 200 400", "up 4 200 400", "down 16 0 0"};
   EXPECT_EQ(target.events, want);
   EXPECT_EQ(SDLPlatform::buttonMask(2), 2);
   EXPECT_EQ(SDLPlatform::buttonMask(4), 8);
+}
+
+TEST_F(SDLPlatformTest, EventsOfOnePumpAreDispatchedInTheOrderTheyCame) {
+  open(1.0f, 0);
+  SDL_WarpMouse(100, 100);
+  pump();
+  target.events.clear();
+  // A move onto a control, a click there, a key, and moves away: all in
+  // one frame.
+  SDL_WarpMouse(500, 470);
+  SDL_WarpMouse(512, 484);
+  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 512, 484);
+  pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 512, 484);
+  pushKey(SDL_KEYDOWN, SDLK_a, 0, 0);
+  SDL_WarpMouse(300, 200);
+  SDL_WarpMouse(310, 210);
+  pump();
+  const std::vector<std::string> want = {"move 512 484", "down 1 512 484", "up 1 512 484", "keyDown 97 0",
+                                         "move 310 210"};
+  EXPECT_EQ(target.events, want);
 }
 
 TEST_F(SDLPlatformTest, FullScreenPointerOutsideThePictureIsWarpedBackWithoutAMove) {
