@@ -12,6 +12,7 @@
 #include "dialoghooks.h"
 #include "dialogs/ingamemenu.h"
 #include "hmcursormanager.h"
+#include "hmoptionsdialog.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
@@ -610,9 +611,17 @@ void SceneManager::onAppDeactivate() {
   QTRACE();
   GameMode* top = getApp()->getTopMode();
   if (!top) return;
-  if (dynamic_cast<InGameMenu*>(top) || dynamic_cast<DialogMode*>(top)) return;
+  if (dynamic_cast<DialogMode*>(top)) return;
+  // The window's own restart (a display mode switch) loses the focus too:
+  // a pause menu or the options already open, or a scene above the map
+  // (which pauses itself), means no second menu.
   ScenePlayHooks& hooks = getScenePlayHooks();
-  if (hooks.isSceneMode && hooks.isSceneMode(top)) return;
+  for (int i = 0; i < getApp()->getModeCount(); ++i) {
+    GameMode* mode = getApp()->getMode(i);
+    if (mode == this) break;
+    if (dynamic_cast<InGameMenu*>(mode) || dynamic_cast<HMGameOptionsDialog*>(mode)) return;
+    if (hooks.isSceneMode && hooks.isSceneMode(mode)) return;
+  }
   openInGameMenu(this);
 }
 

@@ -9,6 +9,8 @@
 #include "gameplaykit.h"
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
+#include "hmapp.h"
+#include "hmoptionsdialog.h"
 #include "qel2/error.h"
 
 using gametest::ProfileFixture;
@@ -171,6 +173,34 @@ TEST_F(CaseMapTest, FocusLossPausesOnlyOverTheMap) {
   const int count = app->getModeCount();
   app->onAppDeactivate();
   EXPECT_EQ(app->getModeCount(), count);
+}
+
+// Switching the display mode restarts the window, which loses and regains
+// the focus while the options are open over the pause menu of a location.
+TEST_F(CaseMapTest, TheWindowRestartUnderTheOptionsOpensNoSecondMenu) {
+  std::map<std::string, gametest::Files> packs = gametest::playPacks();
+  for (const char* name : {"popup_game_options", "btn_round_unselected", "btn_round_selected", "slider_empty_bar",
+                           "slider_full_bar", "slider_handle"})
+    packs["common.dat"][std::string(name) + ".png"] = gametest::png(40, 30, 90, 60, 120);
+  startWithProfile(packs);
+  play();
+  ASSERT_NE(top<TestSceneMode>(), nullptr);
+  openInGameMenu(map());
+  openOptionsDialog();
+  auto* options = top<HMGameOptionsDialog>();
+  ASSERT_NE(options, nullptr);
+  options->onCallback(HMGameOptionsDialog::ID_FULLSCREEN, 0);
+  app->onAppDeactivate();
+  app->onAppActivate();
+  settle(200);
+  EXPECT_EQ(app->getTopMode(), options) << stack();
+  int menus = 0;
+  for (int i = 0; i < app->getModeCount(); ++i) menus += dynamic_cast<InGameMenu*>(app->getMode(i)) ? 1 : 0;
+  EXPECT_EQ(menus, 1) << stack();
+  // OK closes the options; the one menu is top again.
+  options->onCallback(HMGameOptionsDialog::ID_OK, 0);
+  settle(200);
+  EXPECT_NE(top<InGameMenu>(), nullptr) << stack();
 }
 
 TEST_F(CaseMapTest, SaveAndExitFromThePauseMenuEndsTheModesAboveAndTheMap) {

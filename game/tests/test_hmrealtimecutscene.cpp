@@ -8,6 +8,7 @@
 #include "anim/appearancecontrollers.h"
 #include "cutscenegamekit.h"
 #include "hmrealtimecutscene.h"
+#include "ui/custombutton.h"
 
 using Qel::SmartPtr;
 
@@ -94,6 +95,43 @@ TEST_F(HMRealtimeTest, ALineWaitsForAClickOrNextWhateverItsLengthOrVoice) {
   steps(200);
   mode->getNextButton()->triggerCallback();
   EXPECT_EQ(text(), "Good day.");
+}
+
+// A quick double click on Next through the last line: the click ends the
+// scene, and the second one of the same frame was aimed at Next too; it
+// never reaches the button the place beneath has there.
+TEST_F(HMRealtimeTest, QuickClicksOnNextThroughTheLastLineStayOutOfThePlaceBeneath) {
+  GameMode* place = new GameMode();
+  app->pushMode(place);
+  cstest::RecTarget mapTarget;
+  SmartPtr<CustomButton> map(new CustomButton(7, "btn_next"));
+  map->setCallbackTarget(&mapTarget);
+  place->addControl(SmartPtr<Sprite>(map.get()));
+  map->setPositionInts(892, 716);
+  start("Speak 100 | Bob | short\n");
+  steps(200);
+  ASSERT_EQ(text(), "Good day.");
+  const Point at = mode->getNextButton()->getBounds().getCenter();
+  const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+  int last = 0, next = 0;
+  auto frame = [&] {
+    platform->advanceTicks(16);
+    app->frameStep(last, next, false);
+  };
+  platform->pushMouseMove(x, y);
+  frame();
+  for (int i = 0; i < 2; ++i) {
+    platform->pushMouseButtonDown(1, x, y);
+    platform->pushMouseButtonUp(1, x, y);
+  }
+  frame();
+  EXPECT_EQ(app->getTopMode(), place);
+  EXPECT_TRUE(mapTarget.calls.empty());
+  // A click once the place shows is the place's.
+  platform->pushMouseButtonDown(1, x, y);
+  platform->pushMouseButtonUp(1, x, y);
+  frame();
+  EXPECT_EQ(mapTarget.calls.size(), 1u);
 }
 
 TEST_F(HMRealtimeTest, NamePlateOnTheSideTheSpeakerFaces) {

@@ -37,6 +37,7 @@ GameApp* s_pInstance = nullptr;
 // What the input dispatch keeps of the mode stack (there is one application).
 struct DispatchState {
   int stackChanges = 0;       // pushes and removals so far
+  int pushes = 0;             // pushes so far
   int pressStackChanges = 0;  // stackChanges at the last press
   int frameDepth = 0;         // frame steps under way, nested ones counted
   // False from a change of the stack inside a frame step until the frame
@@ -45,8 +46,9 @@ struct DispatchState {
 };
 DispatchState s_dispatch;
 
-void stackChanged() {
+void stackChanged(bool pushed) {
   ++s_dispatch.stackChanges;
+  if (pushed) ++s_dispatch.pushes;
   if (s_dispatch.frameDepth > 0) s_dispatch.stackShown = false;
 }
 
@@ -62,6 +64,12 @@ bool isOnStack(GameApp& app, GameMode* mode) {
   return false;
 }
 
+// Whether a mode's turn in a dispatch is over: it left the stack, or a mode
+// was opened since the turn began.
+bool turnIsOver(GameApp& app, GameMode* mode, int pushesBefore) {
+  return s_dispatch.pushes != pushesBefore || !isOnStack(app, mode);
+}
+
 // Hover tracking of one mode at a pointer position.
 void trackHover(GameMode* mode, int x, int y) {
   Qel::SmartPtr<Sprite> hit = mode->findControlAt(x, y);
@@ -75,29 +83,33 @@ void trackHover(GameMode* mode, int x, int y) {
 // One input event: the application's handlers, then the modes from the top
 // while they let input through; at each active mode its controls, then
 // (when toModeHandlers) its handlers and the mode itself. Handlers taken
-// out meanwhile are passed over. An event that changed the mode stack has
-// acted: it ends there and never reaches what the change uncovered or left
-// behind. True when taken or when it changed the stack.
+// out meanwhile are passed over, and so are modes that left the stack
+// before their turn; a mode that leaves during its turn hears no more of
+// it. An event that opened a mode has acted: it goes no further. True when
+// taken.
 template <class AtControls, class ToHandler, class ToMode>
 bool offerInput(GameApp& app, AtControls atControls, ToHandler toHandler, ToMode toMode, bool toModeHandlers) {
-  const int changes = s_dispatch.stackChanges;
-  auto changed = [&] { return s_dispatch.stackChanges != changes; };
-  auto toEach = [&](IInputHandler* handler) { return changed() || toHandler(handler); };
-  if (offerToInputHandlers(app, toEach)) return true;
+  const int pushes = s_dispatch.pushes;
+  auto pushed = [&] { return s_dispatch.pushes != pushes; };
+  bool taken = false;
+  if (offerToInputHandlers(app, [&](IInputHandler* handler) { return pushed() || (taken = toHandler(handler)); }))
+    return taken;
   const Qel::List<GameMode*> modes = stackCopy(app);
-  for (int m = 0; m < modes.size() && !changed(); ++m) {
+  for (int m = 0; m < modes.size() && !pushed(); ++m) {
     GameMode* mode = modes.get(m);
+    if (!isOnStack(app, mode)) continue;
+    auto gone = [&] { return turnIsOver(app, mode, pushes); };
     if (mode->isActive()) {
-      bool taken = atControls(mode);
-      if (!taken && toModeHandlers && !changed()) {
-        taken = offerToInputHandlers(*mode, toEach);
-        if (!taken && !changed()) taken = toMode(mode);
+      taken = atControls(mode);
+      if (!taken && toModeHandlers && !gone()) {
+        offerToInputHandlers(*mode, [&](IInputHandler* handler) { return gone() || (taken = toHandler(handler)); });
+        if (!taken && !gone()) taken = toMode(mode);
       }
       if (taken) return true;
     }
     if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
   }
-  return changed();
+  return false;
 }
 
 const char* const kEngineVersion = "1.5.0";
@@ -455,7 +467,7 @@ void GameApp::pushMode(GameMode* mode) {
   if (!m_lModes.isEmpty() && !m_bModeSwitchInProgress) m_lModes.get(0)->notifyLosingTop(mode);
   m_lModes.addHead(mode);
   m_bIgnoreRelease = true;
-  stackChanged();
+  stackChanged(true);
   if (mode->getState() == GameMode::STATE_NEW) mode->onBeginMode();
   mode->setState(GameMode::STATE_ON_STACK);
   if (getTopMode() == mode && !m_bModeSwitchInProgress) mode->notifyBecomeTop();
@@ -466,7 +478,7 @@ void GameApp::removeMode(GameMode* mode) {
   QTRACE();
   m_lModes.removeAt(m_lModes.indexOf(mode));
   m_bIgnoreRelease = true;
-  stackChanged();
+  stackChanged(false);
   if (mode->getState() == GameMode::STATE_ENDED) m_lParkedModes.add(mode);
   if (!m_lModes.isEmpty()) {
     if (!m_bModeSwitchInProgress) m_lModes.get(0)->notifyBecomeTop();
@@ -503,6 +515,7 @@ bool GameApp::dispatchKeyDown(int key, int modifiers) {
   QTRACE();
   if (handleAppHotkeys(key, modifiers)) return true;
   m_bIgnoreRelease = false;
+  const int changes = s_dispatch.stackChanges;
   const bool taken = offerInput(
       *this,
       [&](GameMode* mode) {
@@ -511,7 +524,9 @@ bool GameApp::dispatchKeyDown(int key, int modifiers) {
       },
       [&](IInputHandler* handler) { return handler->onKeyDown(key, modifiers); },
       [&](GameMode* mode) { return mode->onKeyDown(key, modifiers); }, true);
-  return taken || onUnhandledKeyDown(key, modifiers);
+  const bool handled = taken || onUnhandledKeyDown(key, modifiers);
+  // A key that changed the stack gives no character to what it uncovered.
+  return handled || s_dispatch.stackChanges != changes;
 }
 
 void GameApp::dispatchKeyUp(int key, int modifiers) {
@@ -545,10 +560,10 @@ void GameApp::dispatchMouseMove(int x, int y, bool deliver) {
   offerInput(
       *this,
       [&](GameMode* mode) {
-        const int before = s_dispatch.stackChanges;
+        const int pushes = s_dispatch.pushes;
         Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
         if (focus) focus->onMouseMove(x, y);
-        if (s_dispatch.stackChanges != before) return true;
+        if (turnIsOver(*this, mode, pushes)) return false;
         trackHover(mode, x, y);
         Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
         if (hover) hover->onMouseMove(x, y);
@@ -586,11 +601,11 @@ void GameApp::dispatchMouseButtonUp(int button, int x, int y) {
   offerInput(
       *this,
       [&](GameMode* mode) {
-        const int before = s_dispatch.stackChanges;
+        const int pushes = s_dispatch.pushes;
         trackHover(mode, x, y);
         Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
         if (hover && hover->onMouseButtonUp(button)) return true;
-        if (s_dispatch.stackChanges != before) return true;
+        if (turnIsOver(*this, mode, pushes)) return false;
         Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
         return focus && focus->onMouseButtonUp(button);
       },

@@ -1,6 +1,6 @@
 // Every delivery of the application (input, application events, the frame
-// update) passes over handlers and modes taken out while it runs, and an
-// input event that changed the mode stack acts nowhere else.
+// update) passes over handlers and modes taken out while it runs; an input
+// event that opened a mode acts nowhere beneath it.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -14,6 +14,8 @@
 #include "gametestkit.h"
 #include "hmdialog.h"
 #include "hmprofile.h"
+#include "hmtipmanager.h"
+#include "hmtipmode.h"
 #include "platform/sdlttffont.h"
 #include "qel2/error.h"
 #include "scene/hud.h"
@@ -128,6 +130,30 @@ TEST_F(HudContentTest, AHintFromTheMoon) {
   EXPECT_EQ(hud->getHint()->getEmitter()->getBezierSegmentCount(), 5);
   steps(0.1f, 10);
   EXPECT_GT(scene->getParticles().size() + hud->getHint()->getEmitter()->getParticleCount(), 0);
+}
+
+// A new player with tips on clicks the uncharged Hint while the key's found
+// dialogue shows: the tip opens, which closes the pop-up inside the click.
+TEST_F(HudContentTest, HintOverAFoundPopUpClosesItAndShowsTheTip) {
+  profile->setTipsEnabled(true);
+  SceneMode* scene = enter("c01_01a.hos");
+  // The scene's first tip read and closed.
+  for (int i = 0; i < 3 && dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) {
+    app->getTopMode()->endMode();
+    steps(0.1f, 2);
+  }
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  scene->queueItemAction(scene->getItem("key"), "click", SmartPtr<HOItem>());
+  scene->processCommands();
+  for (int i = 0; i < 200 && !(scene->getDialog() && scene->getDialog()->isReady()); ++i) steps(0.05f, 1);
+  ASSERT_NE(scene->getDialog(), nullptr);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  ASSERT_FALSE(hud->getHint()->isCharged());
+  EXPECT_EQ(failure([&] { click(Point(60.0f, 748.0f)); }), "");
+  EXPECT_EQ(scene->getDialog(), nullptr);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(profile->getTipManager()->isTipShown("TipHintRecharging"));
 }
 
 TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {

@@ -2,9 +2,9 @@
 
 #include <qel2/trace.h>
 
-#include "puzzles/puzzle.h"
+#include "core/listenerwalk.h"
 
-using Qel::List;
+#include "puzzles/puzzle.h"
 
 State::State(PuzzleListener* owner) : m_pOwner(owner) {}
 
@@ -16,11 +16,10 @@ void State::activate() {
   m_bCompletionReported = false;
 }
 
-#define ROUTE_INPUT(call, hook)                                  \
-  if (!open()) return false;                                    \
-  List<IInputHandler*> handlers = getInputHandlers();           \
-  for (int i = 0; i < handlers.size(); ++i)                     \
-    if (handlers[i]->call) return true;                         \
+#define ROUTE_INPUT(call, hook)                                                                \
+  if (!open()) return false;                                                                  \
+  if (offerToInputHandlers(*this, [&](IInputHandler* handler) { return handler->call; }))   \
+    return true;                                                                              \
   return hook
 
 bool State::onKeyDown(int key, int modifiers) { ROUTE_INPUT(onKeyDown(key, modifiers), stateKeyDown(key, modifiers)); }
@@ -47,7 +46,9 @@ void State::onUpdate(float dt) {
     if (m_pOwner) m_pOwner->stateCompleted(this);
     return;
   }
-  List<IUpdateTarget*> targets = getUpdateTargets();
-  for (int i = 0; i < targets.size(); ++i) targets[i]->onUpdate(dt);
+  offerToUpdateTargets(*this, [dt](IUpdateTarget* target) {
+    target->onUpdate(dt);
+    return false;
+  });
   stateUpdate(dt);
 }
