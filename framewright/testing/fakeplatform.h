@@ -54,8 +54,8 @@ class FakePlatform : public IPlatform {
   void init() override;
   void shutdown() override;
   const char* getName() override;
-  // Delivers every scripted event in order, then at most one mouse move at
-  // the final position when a move event came.
+  // Delivers every scripted event in order; a run of moves is delivered as
+  // one move at its last position.
   void pollEvents() override;
   unsigned int getTicks() override;
   // Advances the clock by ms; never sleeps.

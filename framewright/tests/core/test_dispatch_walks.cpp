@@ -107,6 +107,18 @@ class DispatchWalkTest : public ::testing::TestWithParam<Delivery>, public AppFi
     return false;
   }
 
+  // The killer, called first, takes the victim out of the lists of the
+  // owner that both stand in; the victim must not be called.
+  template <class Owner>
+  void killerTakesTheVictimOut(Owner* owner) {
+    addEverywhere(*owner, *owner, *owner, &killer);
+    addEverywhere(*owner, *owner, *owner, &victim);
+    killer.hook = [this, owner] { removeEverywhere(*owner, *owner, *owner, &victim); };
+    GetParam().deliver(app);
+    EXPECT_TRUE(heard("killer"));
+    EXPECT_FALSE(heard("victim"));
+  }
+
   RecMode* lower = nullptr;
   RecMode* upper = nullptr;
   Probe killer{"killer", &events};
@@ -114,23 +126,9 @@ class DispatchWalkTest : public ::testing::TestWithParam<Delivery>, public AppFi
   Probe lowerProbe{"lower probe", &events};
 };
 
-TEST_P(DispatchWalkTest, AHandlerTakenOutOfTheApplicationsListIsNotCalled) {
-  addEverywhere(*app, *app, *app, &killer);
-  addEverywhere(*app, *app, *app, &victim);
-  killer.hook = [&] { removeEverywhere(*app, *app, *app, &victim); };
-  GetParam().deliver(app);
-  EXPECT_TRUE(heard("killer"));
-  EXPECT_FALSE(heard("victim"));
-}
+TEST_P(DispatchWalkTest, AHandlerTakenOutOfTheApplicationsListIsNotCalled) { killerTakesTheVictimOut(app); }
 
-TEST_P(DispatchWalkTest, AHandlerTakenOutOfItsModesListIsNotCalled) {
-  addEverywhere(*upper, *upper, *upper, &killer);
-  addEverywhere(*upper, *upper, *upper, &victim);
-  killer.hook = [&] { removeEverywhere(*upper, *upper, *upper, &victim); };
-  GetParam().deliver(app);
-  EXPECT_TRUE(heard("killer"));
-  EXPECT_FALSE(heard("victim"));
-}
+TEST_P(DispatchWalkTest, AHandlerTakenOutOfItsModesListIsNotCalled) { killerTakesTheVictimOut(upper); }
 
 TEST_P(DispatchWalkTest, AModeTakenOffTheStackIsNotCalled) {
   addEverywhere(*upper, *upper, *upper, &killer);
