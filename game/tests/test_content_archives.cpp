@@ -78,6 +78,33 @@ TEST_F(ContentScenesTest, TheArchivesGoDarkWithTheSpotlightAndChangeTheirSet) {
   EXPECT_NO_THROW(scene->updateObjectSet());
 }
 
+// Left in the dark phase, the archives come back lit: the spotlight's
+// condition saved with the case switches nothing on, neither on the return
+// nor when a mode over the scene closes; the light cycle darkens them again.
+TEST_F(ContentScenesTest, LeftInTheDarkTheArchivesComeBackLitUntilTheirCycleDarkensThem) {
+  app->pushMode(new GameMode());
+  PlayedScene* scene = play("c01_04c.hos");
+  app->getPlatform()->setMousePosition(500, 400);
+  seconds(10.0f + 1.0f + 5.0f + 2.5f);
+  ASSERT_TRUE(scene->m_pSpriteHole->isEnabled());
+  scene->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+  seconds(0.2f);
+  ASSERT_NE(app->getTopMode(), static_cast<GameMode*>(scene));
+
+  PlayedScene* again = play("c01_04c.hos");
+  ASSERT_TRUE(again->isRestored());
+  EXPECT_FALSE(again->m_pSpriteHole->isEnabled());
+  EXPECT_FALSE(again->m_lGlobalConditions.containsValue("spriteholeeffecton"));
+  auto* over = new GameMode();
+  app->pushMode(over);
+  app->removeMode(over);
+  delete over;
+  again->onCallback(501, 0);
+  EXPECT_FALSE(again->m_pSpriteHole->isEnabled());
+  seconds(10.0f + 1.0f + 5.0f + 2.5f);
+  EXPECT_TRUE(again->m_pSpriteHole->isEnabled());
+}
+
 TEST_F(ContentScenesTest, TheWaterMillHasWind) {
   PlayedScene* scene = play("c01_02a.hos");
   EXPECT_TRUE(scene->m_bWind);

@@ -207,12 +207,10 @@ void SceneMode::onBeginMode() {
   m_pMessageBack->setAlpha(0.0f);
   // 7. The shared record.
   Case* c = currentCase();
-  if (!c->getSharedSceneData()) {
+  if (!c->getSharedSceneData())
     c->setSharedSceneData(SmartPtr<HMSceneData>(new HMSceneData()));
-  } else if (c->getSharedSceneData()->isStored()) {
-    SceneRecord shared(c->getSharedSceneData().get());
-    restoreFromSaveData(shared.data());
-  }
+  else
+    restoreShared();
   // 8. The HUD's inventory.
   if (HUD::current) HUD::current->setupInventory(m_lInventory, m_hInventoryCounts);
   // 9. Entered or restored.
@@ -264,6 +262,7 @@ void SceneMode::onBeginMode() {
   if (m_nSceneType == TYPE_ARCHIVES) {
     if (!m_pSpriteHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
     if (!m_pOverlay) QTHROW(Qel::FatalErrorException, "Archives needs Overlay definition");
+    dropStaleSpotlightCondition();
     m_pArchivesTimer = makeTimer(10.0f, CB_ARCHIVES_START);
   }
   // 15. The pop-up opening.
@@ -277,7 +276,16 @@ void SceneMode::restoreShared() {
   Case* c = currentCase();
   if (!c->getSharedSceneData() || !c->getSharedSceneData()->isStored()) return;
   SceneRecord shared(c->getSharedSceneData().get());
-  restoreFromSaveData(shared.data());
+  try {
+    // The global part is checked whole before it changes anything.
+    restoreFromSaveData(shared.data());
+  } catch (const Qel::Exception& e) {
+    // A damaged record is set aside, as a scene's is: the scenes go on
+    // with an empty bag and no shared conditions.
+    logPrintf("Scene Load: damaged shared record set aside in %s: %s: %s\n", m_sSceneName.getChars(),
+              e.getClassName(), e.getMessage());
+    c->setSharedSceneData(SmartPtr<HMSceneData>(new HMSceneData()));
+  }
 }
 
 void SceneMode::resetCursors() {

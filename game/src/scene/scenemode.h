@@ -176,6 +176,9 @@ class SceneMode : public HiddenObjectCore {
   void holeToMouse();
   void doSpotlightVerb(const Qel::String& verb, const Qel::String& written);
   void resumeSpotlight();
+  // The spotlight's condition left over from a saved record is dropped: a
+  // beginning light cycle has the lights on.
+  void dropStaleSpotlightCondition();
 
   Qel::String m_sSceneName;
   int m_nSceneType;
@@ -226,6 +229,8 @@ class SceneMode : public HiddenObjectCore {
   Qel::SmartPtr<SoundSample> m_pChaosSound;
   // The spotlight of the archives; owned, null without a "Hole" line.
   SpriteHoleEffect* m_pSpriteHole;
+  // The light cycle has the spotlight on (not saved: the cycle restarts).
+  bool m_bHoleEffectOn = false;
   bool m_bQueueAddedInvItems;
   bool m_bCollectingInvItems;
   bool m_bChainedDialog;

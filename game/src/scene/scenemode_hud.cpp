@@ -80,8 +80,10 @@ void SceneMode::cmdAddToInventory(const char* name, bool pulse) {
     m_lQueuedInvItems.add(String(name));
     return;
   }
-  HiddenObjectCore::cmdAddToInventory(name);
   SmartPtr<HOItem> item = m_hItems.get(String(name));
+  // Nor a second slot on the bar.
+  if (alreadyInInventory(item->sName.getChars())) return;
+  HiddenObjectCore::cmdAddToInventory(name);
   if (HUD* hud = HUD::current) {
     hud->moveInventory(1, false);
     hud->addInventoryItem(item, false, pulse);

@@ -24,6 +24,7 @@ void SceneMode::setHoleEffect(bool on) {
   QTRACE();
   QASSERT(m_pSpriteHole != nullptr);
   m_pSpriteHole->setEnabled(on);
+  m_bHoleEffectOn = on;
   holeToMouse();
   if (on)
     m_lGlobalConditions.add(String(kSpotlightCondition));
@@ -32,13 +33,17 @@ void SceneMode::setHoleEffect(bool on) {
 }
 
 void SceneMode::resumeSpotlight() {
-  // The condition is global and may come from another scene's record; a
-  // scene without a spotlight has nothing to switch on.
-  if (!m_pSpriteHole) return;
-  if (!m_lGlobalConditions.containsValue(kSpotlightCondition) && !m_lConditions.containsValue(kSpotlightCondition))
-    return;
+  // Only this scene's light cycle decides: the condition is global, saved,
+  // and may come from another scene or an earlier visit.
+  if (!m_pSpriteHole || !m_bHoleEffectOn) return;
   m_pSpriteHole->setEnabled(true);
   holeToMouse();
+}
+
+void SceneMode::dropStaleSpotlightCondition() {
+  const String condition(kSpotlightCondition);
+  while (m_lGlobalConditions.containsValue(condition)) m_lGlobalConditions.remove(condition);
+  while (m_lConditions.containsValue(condition)) m_lConditions.remove(condition);
 }
 
 void SceneMode::doSpotlightVerb(const String& verb, const String& written) {

@@ -10,87 +10,21 @@
 
 #include "core/applog.h"
 #include "core/configfile.h"
-#include "builtcontentkit.h"
 #include "gametestkit.h"
 #include "hmdialog.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
+#include "hudcontentkit.h"
 #include "platform/sdlttffont.h"
-#include "qel2/error.h"
-#include "scene/hud.h"
-#include "scene/scenemode.h"
 #include "ui/theme.h"
 
 using Qel::SmartPtr;
+using namespace hudcontent;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// "<class>: <message>" of what the call raised, "" when nothing.
-std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
-
-class HudContentTest : public BuiltContentTest {
- protected:
-  void SetUp() override {
-    BuiltContentTest::SetUp();
-    if (HasFatalFailure()) return;
-    // Tips answered "no": the first scene asks nothing.
-    profile->setTipsAsked(true);
-    profile->setTipsEnabled(false);
-    hud = new HUD();
-    HUD::current = hud;
-    app->pushMode(new GameMode());
-  }
-  void TearDown() override {
-    delete hud;
-    HUD::current = nullptr;
-    BuiltContentTest::TearDown();
-  }
-  SceneMode* enter(const char* file) {
-    auto* scene = new SceneMode(file);
-    app->pushMode(scene);
-    steps(0.1f, 6);
-    return scene;
-  }
-  void steps(float dt, int n) {
-    for (int i = 0; i < n; ++i) app->update(dt);
-  }
-  // A click through the application, as the platform delivers it.
-  void click(Point p) {
-    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-    app->dispatchMouseMove(x, y, true);
-    app->dispatchMouseButtonDown(1, x, y);
-    app->dispatchMouseButtonUp(1, x, y);
-  }
-  // A point on the sprite's picture, nearest its centre.
-  Point centreOf(const SmartPtr<Sprite>& sprite) {
-    const Rect r = sprite->getContentBounds();
-    const Point c = r.getCenter();
-    for (int d = 0; d < 40; ++d)
-      for (int dy = -d; dy <= d; ++dy)
-        for (int dx = -d; dx <= d; ++dx) {
-          Point p(c.x + dx, c.y + dy);
-          if (sprite->hitTestPixels(p, 128)) return p;
-        }
-    return c;
-  }
-  Point itemAt(SceneMode* scene, const char* name) { return centreOf(scene->getItem(name)->pSprite); }
-  Point slotOf(const char* name) {
-    HUDInvItem* slot = hud->findItem(name);
-    return slot ? centreOf(slot->m_pSprite) : Point(-1.0f, -1.0f);
-  }
-
-  HUD* hud = nullptr;
-};
 
 TEST_F(HudContentTest, TheBridgesRopeIsPickedFromTheBarAndUsedOnThePost) {
   SceneMode* scene = enter("c01_01a.hos");

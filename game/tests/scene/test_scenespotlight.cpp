@@ -217,9 +217,11 @@ TEST_F(SpotlightTest, HoleWithoutAnEarlierOverlayIsAScriptError) {
 TEST_F(SpotlightTest, SpotlightVerbsWithoutASpotlightNameVerbAndScene) {
   for (const char* action : {"on", "off"}) {
     SCOPED_TRACE(action);
+    // A scene of its own: the failed command leaves the other's queue stuck.
+    ExtrasAccess* plain = enterExtras("plain.hos");
     std::string error = failure([&] {
-      scene->queueItemAction(scene->item("lamp"), action, SmartPtr<HOItem>());
-      scene->processCommands();
+      plain->queueItemAction(plain->item("lamp"), action, SmartPtr<HOItem>());
+      plain->processCommands();
     });
     const std::string verb = std::string(action) == "on" ? "spritehole" : "RemoveSpriteHole";
     EXPECT_NE(error.find(verb + ": scene plain.hos has no spotlight"), std::string::npos) << error;
@@ -253,10 +255,16 @@ TEST_F(SpotlightTest, SpotlightVerbsAndTheSwitchOfTheArchives) {
   for (int i = 0; i < arch->m_lGlobalConditions.size(); ++i)
     if (arch->m_lGlobalConditions[i] == "spriteholeeffecton") ++count;
   EXPECT_EQ(count, 1);
-  // With the condition set, becoming top switches it on at the mouse, and
-  // every frame it follows the mouse.
+  // The condition left over switches nothing on: the switch alone does.
+  arch->onBecomeTop();
+  EXPECT_FALSE(hole->isEnabled());
+  // Switched on, becoming top places it at the mouse, and every frame it
+  // follows the mouse.
+  arch->setHoleEffect(true);
+  app->platform->setMousePosition(10, 10);
   arch->onBecomeTop();
   EXPECT_TRUE(hole->isEnabled());
+  EXPECT_EQ(hole->getCentre().x, 10.0f);
   app->platform->setMousePosition(420, 310);
   frame();
   EXPECT_EQ(hole->getCentre().x, 420.0f);

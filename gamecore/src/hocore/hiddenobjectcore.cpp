@@ -180,12 +180,15 @@ void HiddenObjectCore::onCallback(int id, intptr_t value) {
     case CB_COMMAND_DONE: {
       HOItem* item = reinterpret_cast<HOItem*>(value);
       if (item != m_pProcessingItem.get()) {
+        // A late report of a command that no longer runs (a restart after
+        // a restore reports for itself): it must not end another one.
         String given = item ? "'" + item->sName + "'" : String("NULL");
         String processing = m_pProcessingItem ? "'" + m_pProcessingItem->sName + "'" : String("NULL");
-        QTHROW(Qel::FatalErrorException,
-               "CB_COMMAND_DONE for item " + given + "; processing item is " + processing);
+        logPrintf("CB_COMMAND_DONE for item %s; processing item is %s: ignored\n", given.getChars(),
+                  processing.getChars());
+        break;
       }
-      processCommands();
+      completeCommand();
       break;
     }
     case CB_REMOVE_ITEM: {

@@ -109,6 +109,10 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   virtual void addItem(Qel::SmartPtr<HOItem> item, const char* effect);
   virtual void cmdAddToInventory(const char* name);
   virtual void cmdIncrementInventory(const char* name);
+  // One less of a counted item; the last one leaves the inventory.
+  void cmdDecrementInventory(const char* name);
+  // True (and logged) when the item is in the inventory already.
+  bool alreadyInInventory(const char* name);
   virtual void cmdRemoveFromInventory(const char* name);
 
   // --- bases ---
@@ -167,6 +171,8 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   bool fetchNextCommands(Qel::SmartPtr<HOItem> pItem);
   void startCommand(Qel::SmartPtr<HOItem> pItem);
   void finishCurrentCommand();
+  // The running command reported done: its finish phase, then the queue.
+  void completeCommand();
   void suspendProcessingItem(intptr_t mode);
   // Reports the running command done at once.
   void commandDone();

@@ -2,6 +2,7 @@
 // inventory with its counts.
 #include "anim/appearancecontrollers.h"
 #include "anim/spritecontroller.h"
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "hocore/hiddenobjectcore.h"
 
@@ -86,9 +87,36 @@ void HiddenObjectCore::fadeOutItem(SmartPtr<HOItem> item, String effect) {
   sprite->addController(queue);
 }
 
+bool HiddenObjectCore::alreadyInInventory(const char* name) {
+  if (!m_hInventory.hasKey(String(name))) return false;
+  logPrintf("Inventory: %s is in the inventory already\n", name);
+  return true;
+}
+
 void HiddenObjectCore::cmdAddToInventory(const char* name) {
   QTRACE();
-  addItemToScene(m_hItems.get(String(name)));
+  SmartPtr<HOItem> item = m_hItems.get(String(name));
+  // Listed twice, the bag would be a saved state no load accepts.
+  if (alreadyInInventory(item->sName.getChars())) return;
+  addItemToScene(item);
+}
+
+void HiddenObjectCore::cmdDecrementInventory(const char* name) {
+  QTRACE();
+  SmartPtr<HOItem> counted = m_hItems.get(String(name));
+  const String& key = counted->sName;
+  int count = 0;
+  if (m_hInventoryCounts.hasKey(key)) {
+    count = m_hInventoryCounts.get(key) - 1;
+  } else {
+    // One of an item held without a count: none left.
+    logPrintf("Inventory: %s decremented without a count\n", key.getChars());
+    if (!m_hInventory.hasKey(key)) return;
+  }
+  if (count > 0)
+    m_hInventoryCounts.set(key, count);
+  else
+    cmdRemoveFromInventory(key.getChars());
 }
 
 void HiddenObjectCore::cmdIncrementInventory(const char* name) {

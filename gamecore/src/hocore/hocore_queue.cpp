@@ -121,6 +121,14 @@ void HiddenObjectCore::queueItemAction(SmartPtr<HOItem> item, const char* action
 
 void HiddenObjectCore::processCommands() {
   QTRACE();
+  // A running command ends only through its own report (completeCommand):
+  // a run of the queue asked for meanwhile waits for it.
+  if (m_bProcessingCommand) return;
+  if (!m_bInProcessCommands) runQueue();
+}
+
+void HiddenObjectCore::completeCommand() {
+  QTRACE();
   if (m_bProcessingCommand) finishCurrentCommand();
   if (!m_bInProcessCommands) runQueue();
 }

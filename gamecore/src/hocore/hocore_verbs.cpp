@@ -187,11 +187,7 @@ void HiddenObjectCore::finishCommand(SmartPtr<HOItem> item, List<String> tokens)
   } else if (verb == "removefrominventory") {
     for (int i = 1; i < tokens.size(); ++i) cmdRemoveFromInventory(tokens[i].lower().getChars());
   } else if (verb == "decrementinventoryitem") {
-    SmartPtr<HOItem> counted = m_hItems.get(tokens[1].lower());
-    int count = m_hInventoryCounts.hasKey(counted->sName) ? m_hInventoryCounts.get(counted->sName) : 0;
-    --count;
-    m_hInventoryCounts.set(counted->sName, count);
-    if (count == 0) cmdRemoveFromInventory(counted->sName.getChars());
+    cmdDecrementInventory(tokens[1].lower().getChars());
   } else if (verb == "additem" || verb == "removeitem") {
     List<SmartPtr<HOItem>> items = selectItems(tokens[1].getChars());
     String effect = tokens.size() > 2 ? tokens[2] : String();

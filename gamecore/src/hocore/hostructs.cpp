@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "anim/animation.h"
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 
@@ -81,6 +82,13 @@ void HOItem::persistFrom(ObjectStreamer& s) {
   }
   s.readString(sSavedSequence);
   s.readInt(nSavedFrame);
+  // A frame outside its sequence would fail at every frame once shown.
+  if (pAnimSprite && pAnimSprite->getAnimation()) {
+    String sequence = sSavedSequence.length() > 0 ? sSavedSequence : String("default");
+    if (nSavedFrame != 0 && !pAnimSprite->getAnimation()->hasFrame(sequence.getChars(), nSavedFrame))
+      QTHROWF(Qel::FatalErrorException, "Item '%s': saved frame %d outside its animation '%s'", sName.getChars(),
+              nSavedFrame, sequence.getChars());
+  }
   if (nState == HO_STATE_FOUND && pSprite) pSprite->setAlpha(0.0f);
   s.readBool(bMarked);
 }

@@ -60,10 +60,11 @@ TEST_F(HoCoreTest, FindingEveryItemSolvesIt) {
 TEST_F(HoCoreTest, TheSkipIsThePuzzleHalfs) {
   skipValue = 1;
   run(kScene);
-  // 3000 reaches the scene core too, which checks its item.
+  // 3000 reaches the scene core too, which checks its item: a report for
+  // an item not processing ends nothing.
   intptr_t key = reinterpret_cast<intptr_t>(ho->getItem("keya").get());
-  EXPECT_EQ(uitest::failure([&] { ho->onCallback(3000, key); }),
-            "FatalErrorException: CB_COMMAND_DONE for item 'keya'; processing item is NULL");
+  EXPECT_EQ(uitest::failure([&] { ho->onCallback(3000, key); }), "");
+  EXPECT_EQ(ho->getEndState(), 500);
   // 503 only reaches the puzzle half: the scene core would take it as a
   // finished command.
   clickControl(customizer->getSkipButton().get());

@@ -240,15 +240,20 @@ TEST_F(HOClickTest, PostponedPuzzleNeedsAnItemAManagerAndAMode) {
             "FatalErrorException: Puzzle postponed without its mode");
 }
 
-TEST_F(HOClickTest, CommandDoneForAnotherItemNamesBoth) {
+// A report for another item than the processing one matches no running
+// command: it is logged, naming both, and ends nothing.
+TEST_F(HOClickTest, CommandDoneForAnotherItemIsLoggedAndIgnored) {
   play(withoutPool("Group Bells\nClass sceneitem\nItem Bell\nAction click\nDo wait 5\n"));
-  EXPECT_EQ(failure([&] { done("keyb"); }),
-            "FatalErrorException: CB_COMMAND_DONE for item 'keyb'; processing item is NULL");
+  EXPECT_EQ(failure([&] { done("keyb"); }), "");
   click(170, 110);
-  EXPECT_EQ(failure([&] { done("keyb"); }),
-            "FatalErrorException: CB_COMMAND_DONE for item 'keyb'; processing item is 'bell'");
-  EXPECT_EQ(failure([&] { done(nullptr); }),
-            "FatalErrorException: CB_COMMAND_DONE for item NULL; processing item is 'bell'");
+  EXPECT_EQ(failure([&] { done("keyb"); }), "");
+  EXPECT_EQ(failure([&] { done(nullptr); }), "");
+  EXPECT_EQ(core->m_nBusy, 1);
+  const std::string log = readLog();
+  for (const char* line : {"CB_COMMAND_DONE for item 'keyb'; processing item is NULL: ignored",
+                           "CB_COMMAND_DONE for item 'keyb'; processing item is 'bell': ignored",
+                           "CB_COMMAND_DONE for item NULL; processing item is 'bell': ignored"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
   done("bell");
   EXPECT_EQ(core->m_nBusy, 0);
 }

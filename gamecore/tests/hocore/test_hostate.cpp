@@ -62,6 +62,17 @@ class HOStateTest : public HOPlayTest {
   }
   // A fresh load of the same script, not built.
   PlayCore* fresh() { return loadAs<PlayCore>(script()); }
+  // Both parts saved in the middle and read into a fresh load.
+  PlayCore* restoredFromTheMiddle() {
+    playToTheMiddle();
+    HOSaveData scene, global;
+    live->storeToSaveData(global);
+    live->saveState(scene);
+    PlayCore* back = fresh();
+    back->restoreFromSaveData(global);
+    back->restoreState(scene);
+    return back;
+  }
   // What the call raised on a fresh load, and whether the record stayed.
   std::string restoreFails(HOSaveData& data, bool scene) {
     HOSaveData before;
@@ -166,14 +177,7 @@ TEST_F(HOStateTest, SceneAndGlobalPartsFollowTheLayout) {
 }
 
 TEST_F(HOStateTest, RoundTripMidCommandIntoAFreshLoad) {
-  playToTheMiddle();
-  HOSaveData scene, global;
-  live->storeToSaveData(global);
-  live->saveState(scene);
-
-  PlayCore* back = fresh();
-  back->restoreFromSaveData(global);
-  back->restoreState(scene);
+  PlayCore* back = restoredFromTheMiddle();
   for (int i = 0; i < live->m_lItems.size(); ++i) {
     SCOPED_TRACE(live->m_lItems[i]->sName.getChars());
     EXPECT_EQ(back->m_lItems[i]->nState, live->m_lItems[i]->nState);
@@ -208,6 +212,62 @@ TEST_F(HOStateTest, RoundTripMidCommandIntoAFreshLoad) {
   EXPECT_GT(smoke->pEmitter->getParticleCount(), 0);
   EXPECT_EQ(join(back->m_lConditions), "mat_paid mat_done");
   EXPECT_EQ(back->m_nBusy, 0);
+}
+
+// The interrupted command restarts once on the restore; a later run of the
+// queue (as a scene asks for once it has begun) leaves it running, and
+// reports for anything else are ignored: only its own report ends it.
+TEST_F(HOStateTest, ARestoredCommandEndsOnlyThroughItsOwnReport) {
+  PlayCore* back = restoredFromTheMiddle();
+  back->processCommands();
+  EXPECT_TRUE(back->m_bProcessingCommand);
+  EXPECT_EQ(join(back->m_lConditions), "mat_paid");
+  for (HOItem* stray : {back->item("keya").get(), static_cast<HOItem*>(nullptr)}) {
+    EXPECT_EQ(failure([&] {
+                back->onCallback(HiddenObjectCore::CB_COMMAND_DONE, reinterpret_cast<intptr_t>(stray));
+              }),
+              "");
+    EXPECT_EQ(join(back->m_lConditions), "mat_paid");
+  }
+  back->update(2.25f);
+  back->processCommands();
+  EXPECT_EQ(join(back->m_lConditions), "mat_paid mat_done");
+  EXPECT_EQ(back->m_nBusy, 0);
+  EXPECT_FALSE(back->m_pProcessingItem);
+}
+
+// What the inventory verbs leave always reads back: an item added twice is
+// held once, and a decrement never leaves a count below one.
+TEST_F(HOStateTest, InventoryVerbsLeaveAGlobalPartThatReadsBack) {
+  struct Case {
+    const char* commands;
+    V inventory;
+  };
+  const Case cases[] = {
+      {"addtoinventory lens|addtoinventory lens", V({"lens"})},
+      {"decrementinventoryitem coin", V({})},
+      {"addtoinventory lens|decrementinventoryitem lens", V({})},
+      {"incrementinventoryitem coin|incrementinventoryitem coin|decrementinventoryitem coin", V({"coin"})},
+      {"incrementinventoryitem coin|decrementinventoryitem coin|decrementinventoryitem coin", V({})},
+  };
+  block("box", 200, 100, 220, 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    std::string action = "Group Shelf\nClass sceneitem\nItem Box\nAction run\n";
+    List<String> commands = String(c.commands).split("|");
+    for (int i = 0; i < commands.size(); ++i) action += "Do " + std::string(commands[i].getChars()) + "\n";
+    start(action + "EndGroup\n");
+    live->queueItemAction(live->item("box"), "run", SmartPtr<HOItem>());
+    live->processCommands();
+    EXPECT_EQ(names(live->m_lInventory), c.inventory);
+    List<String> counted = live->m_hInventoryCounts.getKeys();
+    for (int i = 0; i < counted.size(); ++i) EXPECT_GT(live->m_hInventoryCounts.get(counted[i]), 0) << counted[i].getChars();
+    HOSaveData global;
+    live->storeToSaveData(global);
+    PlayCore* back = loadAs<PlayCore>(script(action + "EndGroup\n"));
+    EXPECT_EQ(failure([&] { back->restoreFromSaveData(global); }), "");
+    EXPECT_EQ(names(back->m_lInventory), c.inventory);
+  }
 }
 
 TEST_F(HOStateTest, HiddenItemsStayHiddenAndNoHeldItemReadsBackAsNone) {

@@ -21,15 +21,18 @@ class HOVerbTest : public HOTest {
     block("bell", 160, 100, 180, 120);
     addFile("chime.anim", "seq default fps 10 loop\nload bell\nadd bell\nseq ring fps 10\nadd bell\nadd bell\n");
   }
+  static std::string verbScript(const std::string& extra = "") {
+    std::string s = kFixtureScript;
+    s.replace(s.find("Pool 3\n"), 7, "");
+    return s + kVerbScene + extra + "EndGroup\nGlobal\n";
+  }
   void fresh(const std::string& extra = "") {
     if (core) {
       app->removeMode(core);
       delete core;
       core = nullptr;
     }
-    std::string s = kFixtureScript;
-    s.replace(s.find("Pool 3\n"), 7, "");
-    play(s + kVerbScene + extra + "EndGroup\nGlobal\n");
+    play(verbScript(extra));
     core->setModeManager(&manager);
   }
   // Runs the line as the next command of the item; answers whether it is
@@ -81,7 +84,7 @@ TEST_F(HOVerbTest, CommandLines) {
       {"addtoinventory Coin KeyA", true, {"addToInventory coin", "addToInventory keya"}, nullptr},
       {"incrementinventoryitem Coin", true, {"incrementInventory coin"}, nullptr},
       {"removefrominventory Coin Rug", true, {"removeFromInventory coin", "removeFromInventory rug"}, nullptr},
-      {"decrementinventoryitem Coin", true, {}, [](TestCore* c) { EXPECT_EQ(c->m_hInventoryCounts.get("coin"), -1); }},
+      {"decrementinventoryitem Coin", true, {}, [](TestCore* c) { EXPECT_FALSE(c->m_hInventoryCounts.hasKey("coin")); }},
       {"additem KeyA FadeIn", true, {"addItem keya 'FadeIn'"}, nullptr},
       {"removeitem tag:colour=red", true, {"removeItem lamp ''", "removeItem red ''"}, nullptr},
       {"additem NOTTAG:hintable fadein", true, {"addItem lamp 'fadein'", "addItem rug 'fadein'",
@@ -291,6 +294,37 @@ TEST_F(HOVerbTest, RemoveItemCallbackRunsTheFinishPhase) {
   EXPECT_EQ(core->takeCalls(), (V{"finish removeitem lamp", "removeItem lamp ''"}));
   EXPECT_EQ(failure([&] { core->onCallback(HiddenObjectCore::CB_REMOVE_ITEM, 0); }),
             "FatalErrorException: CB_REMOVE_ITEM without an item");
+}
+
+// A frame index that the item's animation does not have (an edited or
+// broken record) is refused as the record is read, not at every frame
+// after.
+TEST_F(HOVerbTest, ASavedFrameOutsideItsAnimationIsRefusedWhenRead) {
+  struct Case {
+    const char* sequence;
+    int frame;
+    bool readable;
+  };
+  for (const Case& c : {Case{"ring", 1, true}, Case{"ring", 2, false}, Case{"default", -3, false}}) {
+    SCOPED_TRACE(std::string(c.sequence) + " " + std::to_string(c.frame));
+    fresh();
+    SmartPtr<AnimSprite> chime = core->item("chime")->pAnimSprite;
+    chime->play(c.sequence, 0.0f, -1, 0.0f, 0.0f);
+    chime->setFrameIndex(c.frame, -1.0f);
+    HOSaveData data;
+    core->saveState(data);
+    TestCore* back = loadAs<TestCore>(verbScript());
+    std::string error = failure([&] {
+      back->restoreState(data);
+      for (int i = 0; i < 5; ++i) back->update(0.1f);
+    });
+    if (c.readable)
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_EQ(error.rfind("FatalErrorException: Item 'chime': saved frame ", 0), 0u) << error;
+    app->removeMode(back);
+    delete back;
+  }
 }
 
 }  // namespace
