@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   const std::string violation = bot.run();
   std::printf("%s\n", bot.summary().c_str());
   std::string modes, scenes;
-  for (const std::string& m : bot.stats().modes) modes += " " + m;
+  for (const auto& [mode, steps] : bot.stats().modes) modes += " " + mode + "=" + std::to_string(steps);
   for (const std::string& s : bot.stats().scenes) scenes += " " + s;
   std::printf("modes:%s\nscenes:%s\n", modes.c_str(), scenes.c_str());
   if (!violation.empty()) {

@@ -209,6 +209,10 @@ void Bot::start() {
 }
 
 void Bot::restart(bool kill) {
+  // The player's case was under way: its locations are checked after.
+  HMProfile* player = getCurrentProfile();
+  const bool underWay = player && player->getCases().size() > 1 && player->getCases().get(1) &&
+                        player->getCases().get(1)->getState() == Case::STARTED;
   if (kill) {
     // Only what was on disk survives a kill: the object goes without its
     // exit path, and whatever its teardown wrote is undone.
@@ -235,15 +239,13 @@ void Bot::restart(bool kill) {
   m_savedStamp.clear();
   checkSavedFile();
   start();
-  checkOpenLocations();
+  if (underWay) checkOpenLocations();
 }
 
 // Every location the profile has open is entered from the map, played a
 // little and left with "save and exit", as a player's next start would.
 void Bot::checkOpenLocations() {
   BotApp* app = m_game->app;
-  HMProfile* profile = getCurrentProfile();
-  if (!profile || !profile->getCurrentCase() || profile->getCurrentCase()->getState() != Case::STARTED) return;
   const auto topIs = [&](auto* type) { return dynamic_cast<decltype(type)>(app->getTopMode()) != nullptr; };
   const auto waitFor = [&](const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !done(); ++i) frame(50);
@@ -256,7 +258,7 @@ void Bot::checkOpenLocations() {
     frame(20);
   }
   MainMenu* menu = dynamic_cast<MainMenu*>(app->getTopMode());
-  if (!menu) return;
+  if (!menu || !getCurrentProfile()) return;
   note("check: play from the title");
   try {
     menu->onCallback(MainMenu::ID_PLAY, 0);
@@ -349,7 +351,6 @@ void Bot::checkFrameCpu(double seconds) {
 void Bot::afterFrame() {
   BotApp* app = m_game->app;
   if (!app->isQuitting() && app->getModeCount() == 0) violation("the mode stack is empty while the game runs");
-  m_stats.modes.insert(modeName(app->getTopMode()));
   for (int i = 0; i < app->getModeCount(); ++i)
     if (auto* scene = dynamic_cast<SceneMode*>(app->getMode(i))) m_stats.scenes.insert(scene->getSceneName().getChars());
   checkSavedFile();
@@ -439,6 +440,25 @@ std::vector<Bot::Target> Bot::targets() {
   return out;
 }
 
+const Bot::Target& Bot::chooseTarget(const std::vector<Target>& all) {
+  const std::string mode = modeName(m_game->app->getTopMode()) + ":";
+  std::vector<std::string> keys;
+  std::vector<uint32_t> weights;
+  uint32_t total = 0;
+  for (const Target& t : all) {
+    keys.push_back(mode + std::to_string(t.x) + "," + std::to_string(t.y) + "," + std::to_string(t.w) + "," +
+                   std::to_string(t.h));
+    const auto found = m_clicked.find(keys.back());
+    weights.push_back(1000u / (1u + static_cast<uint32_t>(found == m_clicked.end() ? 0 : found->second)) + 1u);
+    total += weights.back();
+  }
+  uint32_t roll = m_choose.pick(total);
+  size_t i = 0;
+  while (roll >= weights[i]) roll -= weights[i++];
+  ++m_clicked[keys[i]];
+  return all[i];
+}
+
 void Bot::pointAt(const Target& t, int& x, int& y) {
   // Mostly near the middle, sometimes anywhere in the box.
   if (m_choose.pick(4) != 0) {
@@ -494,6 +514,7 @@ void Bot::step() {
     restart(false);
     return;
   }
+  ++m_stats.modes[modeName(m_game->app->getTopMode())];
   const uint32_t roll = m_choose.pick(1000);
   const uint32_t restartRoll = static_cast<uint32_t>(m_options.restartRate);
   if (roll < restartRoll) {
@@ -507,7 +528,7 @@ void Bot::step() {
       x = static_cast<int>(m_choose.pick(1024));
       y = static_cast<int>(m_choose.pick(768));
     } else {
-      pointAt(all[m_choose.pick(static_cast<uint32_t>(all.size()))], x, y);
+      pointAt(chooseTarget(all), x, y);
     }
   };
   int x, y;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -72,7 +73,8 @@ struct Stats {
   int kills = 0;
   int saveReads = 0;
   int locationChecks = 0;
-  std::set<std::string> modes;
+  // Steps begun with each kind of mode on top.
+  std::map<std::string, long> modes;
   std::set<std::string> scenes;
 };
 
@@ -115,6 +117,8 @@ class Bot {
   };
   std::vector<Target> targets();
   void pointAt(const Target& t, int& x, int& y);
+  // One of the targets, those seldom clicked before more likely.
+  const Target& chooseTarget(const std::vector<Target>& all);
   void click(int x, int y, bool twice);
   void drag(int x0, int y0, int x1, int y1);
   void key(int code, int modifiers, int character);
@@ -128,6 +132,8 @@ class Bot {
   std::string m_savedStamp;
   double m_startWall = 0;
   int m_pointerX = 512, m_pointerY = 384;
+  // Clicks so far per kind of top mode and target box.
+  std::map<std::string, int> m_clicked;
 };
 
 }  // namespace playbot
