@@ -1,6 +1,6 @@
 // hm_playbot: plays the sample case with seeded random input and checks the
 // game's health after every step.
-//   hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]
+//   hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K] [--trace]
 // Exit 0 when the play ended without a violation, 1 after one (the report
 // names the seed, the step and the inputs that led there), 2 on bad usage.
 #include <signal.h>
@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
   options.gameDir = HM_GAME_DIR;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--trace") {
+      options.trace = true;
+      continue;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!value) {
       std::fprintf(stderr, "%s needs a value\n", arg.c_str());
@@ -44,7 +48,7 @@ int main(int argc, char** argv) {
     else if (arg == "--report")
       options.reportEvery = std::strtol(value, nullptr, 10);
     else {
-      std::fprintf(stderr, "usage: hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]\n");
+      std::fprintf(stderr, "usage: hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K] [--trace]\n");
       return 2;
     }
     ++i;
@@ -61,10 +65,7 @@ int main(int argc, char** argv) {
   playbot::Bot bot(chooser, options);
   const std::string violation = bot.run();
   std::printf("%s\n", bot.summary().c_str());
-  std::string modes, scenes;
-  for (const auto& [mode, steps] : bot.stats().modes) modes += " " + mode + "=" + std::to_string(steps);
-  for (const std::string& s : bot.stats().scenes) scenes += " " + s;
-  std::printf("modes:%s\nscenes:%s\n", modes.c_str(), scenes.c_str());
+  std::printf("%s\n", bot.reached().c_str());
   if (!violation.empty()) {
     std::fprintf(stderr, "%s", violation.c_str());
     return 1;

@@ -144,6 +144,9 @@ Bot::~Bot() {
 
 void Bot::note(const std::string& input) {
   m_recent.push_back("step " + std::to_string(m_stats.steps) + ": " + input);
+  if (m_options.trace)
+    std::fprintf(stderr, "%s [%s]\n", m_recent.back().c_str(),
+                 m_game && m_game->app ? modeName(m_game->app->getTopMode()).c_str() : "");
   while (m_recent.size() > kRecentInputs) m_recent.pop_front();
 }
 
@@ -654,6 +657,14 @@ std::string Bot::summary() const {
       << " saves read back, " << m_stats.locationChecks << " locations checked, " << m_stats.modes.size()
       << " modes, " << m_stats.scenes.size() << " scenes";
   return out.str();
+}
+
+std::string Bot::reached() const {
+  std::string text = "modes:";
+  for (const auto& entry : m_stats.modes) text += " " + entry.first + "=" + std::to_string(entry.second);
+  text += "\nscenes:";
+  for (const std::string& scene : m_stats.scenes) text += " " + scene;
+  return text;
 }
 
 }  // namespace playbot

@@ -62,6 +62,8 @@ struct Options {
   int restartRate = 3;
   // Progress lines on standard error every this many steps (0: none).
   long reportEvery = 0;
+  // Every input on standard error as it is made.
+  bool trace = false;
 };
 
 struct Stats {
@@ -93,6 +95,8 @@ class Bot {
   const Stats& stats() const { return m_stats; }
   // One line of totals.
   std::string summary() const;
+  // The modes met (with the steps begun under each) and the scenes entered.
+  std::string reached() const;
   // Prints the report of the bot now playing, if any (for a crash's end).
   static void printCrashReport(const char* what);
 
