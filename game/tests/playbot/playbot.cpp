@@ -50,7 +50,13 @@ namespace playbot {
 
 namespace {
 
+// A frame's processor time beyond this is a hang. The sanitizers' checks
+// make the code several times slower: there the game's own second is longer.
+#ifdef PLAYBOT_SANITIZER_HOOK
+constexpr double kMaxFrameCpuSeconds = 10.0;
+#else
 constexpr double kMaxFrameCpuSeconds = 1.0;
+#endif
 constexpr size_t kRecentInputs = 40;
 // Frames of a modal loop of the game's own before it counts as a hang.
 constexpr int kMaxModalFrames = 5000;
@@ -345,6 +351,7 @@ void Bot::frame(int ms) {
 }
 
 void Bot::checkFrameCpu(double seconds) {
+  m_stats.worstFrameCpu = std::max(m_stats.worstFrameCpu, seconds);
   if (seconds <= kMaxFrameCpuSeconds) return;
   char text[96];
   std::snprintf(text, sizeof text, "a frame took %.2f s of processor time", seconds);
@@ -655,7 +662,8 @@ std::string Bot::summary() const {
       << static_cast<long>(m_stats.gameSeconds) << " game s in " << static_cast<long>(m_stats.wallSeconds)
       << " wall s, " << m_stats.quits << " quits, " << m_stats.kills << " kills, " << m_stats.saveReads
       << " saves read back, " << m_stats.locationChecks << " locations checked, " << m_stats.modes.size()
-      << " modes, " << m_stats.scenes.size() << " scenes";
+      << " modes, " << m_stats.scenes.size() << " scenes, worst frame " << static_cast<int>(m_stats.worstFrameCpu * 1000)
+      << " ms of processor time";
   return out.str();
 }
 

@@ -75,6 +75,8 @@ struct Stats {
   int kills = 0;
   int saveReads = 0;
   int locationChecks = 0;
+  // The most processor time one frame took, in seconds.
+  double worstFrameCpu = 0;
   // Steps begun with each kind of mode on top.
   std::map<std::string, long> modes;
   std::set<std::string> scenes;
