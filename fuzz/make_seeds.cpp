@@ -334,6 +334,19 @@ void saveString(const char* target, const char* name, const std::string& bytes) 
 
 }  // namespace
 
+// The player bot's choices: bytes of a fixed generator, two a choice.
+void playbotSeeds() {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    Bytes bytes;
+    uint32_t state = seed;
+    for (int i = 0; i < 1200; ++i) {
+      state = state * 1103515245u + 12345u;
+      bytes.push_back(static_cast<unsigned char>(state >> 16));
+    }
+    save("playbot", ("choices-" + std::to_string(seed)).c_str(), bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
@@ -348,5 +361,6 @@ int main(int argc, char** argv) {
   emitterSeeds();
   fuzz::writeEngineSeeds(saveString);
   fuzz::writeGameSeeds(saveString);
+  playbotSeeds();
   return 0;
 }

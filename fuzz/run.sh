@@ -2,7 +2,7 @@
 # Builds the fuzz targets (clang, HM_FUZZ=ON) and runs each for SECONDS.
 # Usage: fuzz/run.sh SECONDS [TARGET...]    (targets: objectstream unescape
 # respack tokenfile xml expression config stringtable script soundtrack
-# imagefiles glyphfont anim theme emitter profile movie swfheader hoscript cutscene dialogue treefile hostate mapscript journal hmdialog classic scenescript holerects scenestate gamepuzzles tracing puzzlehost puzzlemodules; all by default)
+# imagefiles glyphfont anim theme emitter profile movie swfheader hoscript cutscene dialogue treefile hostate mapscript journal hmdialog classic scenescript holerects scenestate gamepuzzles tracing puzzlehost puzzlemodules playbot; all by default)
 # FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_BUILD_DIR moves the
 # build (default build-fuzz). The corpus grows in <build>/corpus/<target>,
 # any crash, leak, timeout or out-of-memory input is kept in
@@ -12,7 +12,7 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:?usage: fuzz/run.sh SECONDS [TARGET...]}"
 shift
 all_targets=(objectstream unescape respack tokenfile xml expression
-             config stringtable script soundtrack imagefiles glyphfont anim theme emitter profile movie swfheader hoscript cutscene dialogue treefile hostate mapscript journal hmdialog classic scenescript holerects scenestate gamepuzzles tracing puzzlehost puzzlemodules)
+             config stringtable script soundtrack imagefiles glyphfont anim theme emitter profile movie swfheader hoscript cutscene dialogue treefile hostate mapscript journal hmdialog classic scenescript holerects scenestate gamepuzzles tracing puzzlehost puzzlemodules playbot)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 jobs="${FUZZ_JOBS:-1}"

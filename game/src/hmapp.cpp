@@ -9,6 +9,8 @@
 #include "mainmenu.h"
 #include "platform/sdlplatform.h"
 #include "qel2/trace.h"
+#include "scene/hud.h"
+#include "sceneplayseam.h"
 #include "screens/cutscenemode.h"
 #include "screens/loadingscreen.h"
 #include "screens/splashscreen.h"
@@ -39,6 +41,9 @@ HMApp::HMApp() {}
 
 HMApp::~HMApp() {
   QTRACE();
+  // The map's HUD may be over any mode above the map (a scene, a puzzle):
+  // it comes off while that mode still lives, before the modes go.
+  if (HUD* hud = getHUD()) hud->detach();
   setCursorManager(nullptr);
 }
 

@@ -1,0 +1,678 @@
+#include "playbot.h"
+
+#include <SDL_ttf.h>
+#include <cxxabi.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gamemain.h"
+#include "gametestkit.h"
+#include "graphics/font.h"
+#include "core/profilemanager.h"
+#include "hmprofile.h"
+#include "hmstage.h"
+#include "hocore/hiddenobjectcore.h"
+#include "mainmenu.h"
+#include "platform/sdlttffont.h"
+#include "qel2/error.h"
+#include "qel2/random.h"
+#include "scene/hud.h"
+#include "scene/scenemode.h"
+#include "scenemanager.h"
+#include "sceneplayseam.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAYBOT_SANITIZER_HOOK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PLAYBOT_SANITIZER_HOOK 1
+#endif
+#ifdef PLAYBOT_SANITIZER_HOOK
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+using Qel::SmartPtr;
+
+namespace playbot {
+
+namespace {
+
+// A frame's processor time beyond this is a hang. The sanitizers' checks
+// make the code several times slower: there the game's own second is longer.
+#ifdef PLAYBOT_SANITIZER_HOOK
+constexpr double kMaxFrameCpuSeconds = 10.0;
+#else
+constexpr double kMaxFrameCpuSeconds = 1.0;
+#endif
+constexpr size_t kRecentInputs = 40;
+// Frames of a modal loop of the game's own before it counts as a hang.
+constexpr int kMaxModalFrames = 5000;
+
+double threadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string typeName(const void* object, const std::type_info& type) {
+  (void)object;
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : type.name();
+  std::free(name);
+  return text;
+}
+
+std::string modeName(GameMode* mode) { return mode ? typeName(mode, typeid(*mode)) : "(none)"; }
+
+// What stops a run.
+struct ViolationError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The bot whose report a sanitizer's end prints.
+Bot* s_current = nullptr;
+
+// The seed the game's random generators take.
+uint32_t s_gameSeed = 1;
+uint32_t gameSeed() { return s_gameSeed; }
+
+}  // namespace
+
+uint32_t ByteChooser::pick(uint32_t n) {
+  uint32_t value = 0;
+  for (int i = 0; i < 2; ++i) value = (value << 8) | (m_at < m_size ? m_data[m_at++] : 0);
+  return value % n;
+}
+
+// The fake platform of the tests; its pump also counts the frames of a
+// modal loop the game runs on its own and answers them with clicks.
+class BotPlatform : public apptest::TestPlatform {
+ public:
+  std::function<void()> onPoll;
+  void pollEvents() override {
+    if (onPoll) onPoll();
+    FakePlatform::pollEvents();
+  }
+};
+
+class BotApp : public gametest::TestHMApp {
+ public:
+  BotPlatform* botPlatform = nullptr;
+
+ protected:
+  IPlatform* createPlatform() override {
+    botPlatform = new BotPlatform();
+    platform = botPlatform;
+    platform->setSink(&sink);
+    return platform;
+  }
+};
+
+// One life of the application object.
+class Game {
+ public:
+  BotApp* app = nullptr;
+  int last = 0, next = 0;
+  // Per frame: pumps seen and the processor time at the last one.
+  int polls = 0;
+  double cpuMark = 0;
+  double worstCpu = 0;
+};
+
+Bot::Bot(Chooser& chooser, const Options& options) : m_choose(chooser), m_options(options) {}
+
+Bot::~Bot() {
+  if (m_game) {
+    delete m_game->app;
+    m_game.reset();
+  }
+  if (s_current == this) s_current = nullptr;
+}
+
+void Bot::note(const std::string& input) {
+  m_recent.push_back("step " + std::to_string(m_stats.steps) + ": " + input);
+  if (m_options.trace)
+    std::fprintf(stderr, "%s [%s]\n", m_recent.back().c_str(),
+                 m_game && m_game->app ? modeName(m_game->app->getTopMode()).c_str() : "");
+  while (m_recent.size() > kRecentInputs) m_recent.pop_front();
+}
+
+std::string Bot::report(const std::string& what) const {
+  std::ostringstream out;
+  out << "playbot: VIOLATION at step " << m_stats.steps << " (seed " << m_options.seed << ", frame "
+      << m_stats.frames << "): " << what << "\n";
+  GameApp* app = GameApp::getInstance();
+  if (app) {
+    out << "mode stack (top first):";
+    for (int i = 0; i < app->getModeCount(); ++i) out << " " << modeName(app->getMode(i));
+    out << "\n";
+  }
+  out << "recent inputs:\n";
+  for (const std::string& line : m_recent) out << "  " << line << "\n";
+  out << "replay: hm_playbot --seed " << m_options.seed << " --steps " << m_stats.steps + 1 << "\n";
+  return out.str();
+}
+
+void Bot::violation(const std::string& what) { throw ViolationError(report(what)); }
+
+void Bot::printCrashReport(const char* what) {
+  if (!s_current) return;
+  const std::string text = s_current->report(what);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// ---------------------------------------------------------------------------
+// The application's lives
+
+void Bot::start() {
+  Qel::Random::setSeedSource(&gameSeed);
+  m_game = std::make_unique<Game>();
+  m_game->app = new BotApp();
+  Game* game = m_game.get();
+  try {
+    game->app->onInitApp();
+  } catch (const Qel::Exception& e) {
+    violation(std::string("exception at start-up: ") + e.getMessage());
+  }
+  std::srand(m_options.seed);
+  game->app->botPlatform->onPoll = [this, game] {
+    const double now = threadCpuSeconds();
+    game->worstCpu = std::max(game->worstCpu, now - game->cpuMark);
+    game->cpuMark = now;
+    checkFrameCpu(game->worstCpu);
+    // A modal loop of the game's own: answer it as a player would.
+    if (++game->polls > 1 && game->polls % 5 == 0) {
+      std::vector<Target> all = targets();
+      if (!all.empty()) {
+        const Target& t = all[m_choose.pick(static_cast<uint32_t>(all.size()))];
+        int x, y;
+        pointAt(t, x, y);
+        note("click in a modal loop at " + std::to_string(x) + "," + std::to_string(y));
+        game->app->platform->pushMouseButtonDown(1, x, y);
+        game->app->platform->pushMouseButtonUp(1, x, y);
+      }
+    }
+    if (game->polls > kMaxModalFrames)
+      violation("a modal loop of the game ran " + std::to_string(kMaxModalFrames) + " frames");
+  };
+  game->last = game->next = static_cast<int>(game->app->getTicks());
+}
+
+void Bot::restart(bool kill) {
+  // The player's case was under way: its locations are checked after.
+  HMProfile* player = getCurrentProfile();
+  const bool underWay = player && player->getCases().size() > 1 && player->getCases().get(1) &&
+                        player->getCases().get(1)->getState() == Case::STARTED;
+  if (kill) {
+    // Only what was on disk survives a kill: the object goes without its
+    // exit path, and whatever its teardown wrote is undone.
+    note("kill");
+    ++m_stats.kills;
+    const std::string saved = TempHome::read(m_configPath);
+    const bool existed = TempHome::exists(m_configPath);
+    delete m_game->app;
+    if (existed)
+      TempHome::write(m_configPath, saved);
+    else
+      std::filesystem::remove(m_configPath);
+  } else {
+    note("quit");
+    ++m_stats.quits;
+    try {
+      m_game->app->onExitApp();
+    } catch (const Qel::Exception& e) {
+      violation(std::string("exception on quitting: ") + e.getMessage());
+    }
+    delete m_game->app;
+  }
+  m_game.reset();
+  m_savedStamp.clear();
+  checkSavedFile();
+  start();
+  if (underWay) checkOpenLocations();
+}
+
+// Every location the profile has open is entered from the map, played a
+// little and left with "save and exit", as a player's next start would.
+void Bot::checkOpenLocations() {
+  BotApp* app = m_game->app;
+  const auto topIs = [&](auto* type) { return dynamic_cast<decltype(type)>(app->getTopMode()) != nullptr; };
+  const auto waitFor = [&](const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) frame(50);
+    return done();
+  };
+  // The start-up screens end; the title screen plays on.
+  for (int i = 0; i < 4 && !topIs(static_cast<MainMenu*>(nullptr)); ++i) {
+    if (!app->getTopMode()) return;
+    app->getTopMode()->endMode();
+    frame(20);
+  }
+  MainMenu* menu = dynamic_cast<MainMenu*>(app->getTopMode());
+  if (!menu || !getCurrentProfile()) return;
+  note("check: play from the title");
+  try {
+    menu->onCallback(MainMenu::ID_PLAY, 0);
+  } catch (const Qel::Exception& e) {
+    violation(std::string("exception on Play after a restart: ") + e.getMessage());
+  }
+  const auto scene = [&] { return dynamic_cast<SceneMode*>(app->getTopMode()); };
+  const auto map = [&] { return dynamic_cast<SceneManager*>(app->getTopMode()); };
+  const auto leave = [&](SceneMode* s) {
+    note("check: leave " + std::string(s->getSceneName().getChars()) + " with save and exit");
+    try {
+      s->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+    } catch (const Qel::Exception& e) {
+      violation(std::string("exception leaving a location after a restart: ") + e.getMessage());
+    }
+    if (!waitFor([&] { return !scene(); }, 200))
+      violation("location " + std::string(s->getSceneName().getChars()) + " not left after a restart");
+  };
+  if (!waitFor([&] { return scene() || map(); }, 400)) return;
+  // Play resumes the current location.
+  if (SceneMode* s = scene()) {
+    note("check: resumed " + std::string(s->getSceneName().getChars()));
+    frames(80, 50);
+    if (scene()) leave(scene());
+    if (!waitFor([&] { return map() != nullptr; }, 200)) return;
+  }
+  SceneManager* m = map();
+  if (!m) return;
+  for (int s = 0; s < m->getStages().size(); ++s) {
+    SmartPtr<HMStage> stage = m->getStages().get(s);
+    for (int i = 0; i < stage->lScenes.size(); ++i) {
+      SmartPtr<HMScene> location = stage->lScenes.get(i);
+      if (location->kind != HMScene::KIND_HO || location->state != HMScene::STATE_ENABLED) continue;
+      if (map() != m) return;
+      const std::string file = location->file.getChars();
+      note("check: enter " + file);
+      ++m_stats.locationChecks;
+      try {
+        m->startScene(location);
+      } catch (const Qel::Exception& e) {
+        violation("exception entering " + file + " after a restart: " + e.getMessage());
+      }
+      if (!waitFor([&] { return scene() != nullptr; }, 200)) return;
+      frames(80, 50);
+      if (!scene()) return;
+      leave(scene());
+      if (!waitFor([&] { return map() != nullptr; }, 200)) return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Frames and checks
+
+void Bot::frames(int count, int ms) {
+  for (int i = 0; i < count; ++i) frame(ms);
+}
+
+void Bot::frame(int ms) {
+  Game* game = m_game.get();
+  BotApp* app = game->app;
+  const unsigned int before = app->platform->getTicks();
+  app->platform->advanceTicks(static_cast<unsigned int>(ms));
+  game->polls = 0;
+  game->worstCpu = 0;
+  game->cpuMark = threadCpuSeconds();
+  try {
+    app->frameStep(game->last, game->next, false);
+  } catch (const ViolationError&) {
+    throw;
+  } catch (const Qel::Exception& e) {
+    violation(std::string("exception: ") + e.getMessage());
+  } catch (const std::exception& e) {
+    violation(std::string("exception: ") + e.what());
+  }
+  game->worstCpu = std::max(game->worstCpu, threadCpuSeconds() - game->cpuMark);
+  checkFrameCpu(game->worstCpu);
+  ++m_stats.frames;
+  m_stats.gameSeconds += (app->platform->getTicks() - before) / 1000.0;
+  afterFrame();
+}
+
+void Bot::checkFrameCpu(double seconds) {
+  m_stats.worstFrameCpu = std::max(m_stats.worstFrameCpu, seconds);
+  if (seconds <= kMaxFrameCpuSeconds) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "a frame took %.2f s of processor time", seconds);
+  violation(text);
+}
+
+void Bot::afterFrame() {
+  BotApp* app = m_game->app;
+  if (!app->isQuitting() && app->getModeCount() == 0) violation("the mode stack is empty while the game runs");
+  for (int i = 0; i < app->getModeCount(); ++i)
+    if (auto* scene = dynamic_cast<SceneMode*>(app->getMode(i))) m_stats.scenes.insert(scene->getSceneName().getChars());
+  checkSavedFile();
+}
+
+// The saved file, whenever it changed, is read back by the game's readers:
+// the configuration file, then the profiles it holds.
+void Bot::checkSavedFile() {
+  struct stat info;
+  std::string stamp;
+  if (stat(m_configPath.c_str(), &info) == 0)
+    stamp = std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+            std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+  if (stamp == m_savedStamp) return;
+  m_savedStamp = stamp;
+  if (stamp.empty()) return;
+  ++m_stats.saveReads;
+  Qel::Hash<Qel::String, Qel::String> config;
+  const int state = readConfigMap(m_configPath.c_str(), config);
+  if (state != CONFIG_READ) violation("the saved configuration file does not read back (state " + std::to_string(state) + ")");
+  const Qel::String key(ProfileManager::CONFIG_KEY);
+  if (!config.hasKey(key) || !m_game) return;
+  // The profile store's reader reads the application's setting: lend it the
+  // saved text for the read. The store saves as it goes: into a scratch file.
+  GameApp* app = m_game->app;
+  const Qel::String live = app->getConfig(ProfileManager::CONFIG_KEY);
+  app->setConfig(ProfileManager::CONFIG_KEY, config.get(key).getChars());
+  setConfigFileName("playbot-readback", kGameUserFolder);
+  const std::string scratch = getConfigFileName().getChars();
+  bool unreadable = false;
+  std::string error;
+  try {
+    HMProfileManager store;
+    store.loadProfiles();
+    unreadable = store.isStoredDataUnreadable();
+  } catch (const Qel::Exception& e) {
+    error = e.getMessage();
+  }
+  setConfigFileName(kGameShortName, kGameUserFolder);
+  std::error_code ec;
+  std::filesystem::remove(scratch, ec);
+  app->setConfig(ProfileManager::CONFIG_KEY, live.getChars());
+  if (!error.empty()) violation("reading the saved profiles back: " + error);
+  if (unreadable) violation("the saved profiles do not read back");
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+// What can be clicked now: the controls of the modes that take input, the
+// items of a scene, and the sprites of any other mode (puzzle pieces, map
+// pictures) of a size a player would aim at.
+std::vector<Bot::Target> Bot::targets() {
+  std::vector<Target> out;
+  BotApp* app = m_game->app;
+  const auto add = [&](const Rect& r) {
+    const int w = r.getWidth(), h = r.getHeight();
+    const int x = r.getLeft(), y = r.getTop();
+    if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= 1024 || y >= 768) return;
+    out.push_back({x, y, w, h});
+  };
+  for (int m = 0; m < app->getModeCount(); ++m) {
+    GameMode* mode = app->getMode(m);
+    if (mode->isActive()) {
+      Qel::List<SmartPtr<Sprite>> controls = mode->getControls();
+      for (int i = 0; i < controls.size(); ++i)
+        if (controls[i]->isVisible()) add(controls[i]->getBounds());
+      if (auto* core = dynamic_cast<HiddenObjectCore*>(mode)) {
+        Qel::List<SmartPtr<HOItem>> items = core->selectItems("nottag:playbot-none");
+        for (int i = 0; i < items.size(); ++i) {
+          SmartPtr<HOItem> item = items[i];
+          if (item->pSprite && item->pSprite->isVisible() && item->pSprite->getOwnerMode() == mode &&
+              item->nState == HO_STATE_PLAY && core->isClickable(item))
+            add(item->pSprite->getBounds());
+        }
+      } else {
+        Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+        for (int i = 0; i < sprites.size(); ++i) {
+          if (!sprites[i]->isVisible()) continue;
+          const Rect r = sprites[i]->getBounds();
+          if (r.getWidth() >= 8 && r.getHeight() >= 8 && r.getWidth() * r.getHeight() < 400 * 300) add(r);
+        }
+      }
+    }
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) break;
+  }
+  return out;
+}
+
+const Bot::Target& Bot::chooseTarget(const std::vector<Target>& all) {
+  const std::string mode = modeName(m_game->app->getTopMode()) + ":";
+  std::vector<std::string> keys;
+  std::vector<uint32_t> weights;
+  uint32_t total = 0;
+  for (const Target& t : all) {
+    keys.push_back(mode + std::to_string(t.x) + "," + std::to_string(t.y) + "," + std::to_string(t.w) + "," +
+                   std::to_string(t.h));
+    const auto found = m_clicked.find(keys.back());
+    weights.push_back(1000u / (1u + static_cast<uint32_t>(found == m_clicked.end() ? 0 : found->second)) + 1u);
+    total += weights.back();
+  }
+  uint32_t roll = m_choose.pick(total);
+  size_t i = 0;
+  while (roll >= weights[i]) roll -= weights[i++];
+  ++m_clicked[keys[i]];
+  return all[i];
+}
+
+void Bot::pointAt(const Target& t, int& x, int& y) {
+  // Mostly near the middle, sometimes anywhere in the box.
+  if (m_choose.pick(4) != 0) {
+    x = t.x + t.w / 2 + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w / 4 + 1))) - t.w / 8;
+    y = t.y + t.h / 2 + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h / 4 + 1))) - t.h / 8;
+  } else {
+    x = t.x + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w)));
+    y = t.y + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h)));
+  }
+  x = std::clamp(x, 0, 1023);
+  y = std::clamp(y, 0, 767);
+}
+
+void Bot::click(int x, int y, bool twice) {
+  FakePlatform* platform = m_game->app->platform;
+  note(std::string(twice ? "double click" : "click") + " at " + std::to_string(x) + "," + std::to_string(y));
+  platform->pushMouseMove(x, y);
+  for (int i = 0; i < (twice ? 2 : 1); ++i) {
+    platform->pushMouseButtonDown(1, x, y);
+    platform->pushMouseButtonUp(1, x, y);
+  }
+  m_pointerX = x;
+  m_pointerY = y;
+}
+
+void Bot::drag(int x0, int y0, int x1, int y1) {
+  FakePlatform* platform = m_game->app->platform;
+  note("drag " + std::to_string(x0) + "," + std::to_string(y0) + " to " + std::to_string(x1) + "," +
+       std::to_string(y1));
+  platform->pushMouseMove(x0, y0);
+  platform->pushMouseButtonDown(1, x0, y0);
+  frame(16);
+  const int moves = 1 + static_cast<int>(m_choose.pick(6));
+  for (int i = 1; i <= moves; ++i) {
+    platform->pushMouseMove(x0 + (x1 - x0) * i / moves, y0 + (y1 - y0) * i / moves);
+    frame(16);
+  }
+  platform->pushMouseButtonUp(1, x1, y1);
+  m_pointerX = x1;
+  m_pointerY = y1;
+}
+
+void Bot::key(int code, int modifiers, int character) {
+  note("key " + std::to_string(code) + (modifiers ? " with modifiers " + std::to_string(modifiers) : ""));
+  m_game->app->platform->pushKeyDown(code, modifiers, character);
+  m_game->app->platform->pushKeyUp(code, modifiers);
+}
+
+// One step: an input or a burst of them, or a wait, then frames.
+void Bot::step() {
+  if (m_game->app->isQuitting()) {
+    note("the game ended itself");
+    restart(false);
+    return;
+  }
+  ++m_stats.modes[modeName(m_game->app->getTopMode())];
+  const uint32_t roll = m_choose.pick(1000);
+  const uint32_t restartRoll = static_cast<uint32_t>(m_options.restartRate);
+  if (roll < restartRoll) {
+    restart(m_choose.pick(2) == 0);
+    return;
+  }
+  const uint32_t r = roll - restartRoll;
+  std::vector<Target> all = targets();
+  const auto pickTarget = [&](int& x, int& y) {
+    if (all.empty()) {
+      x = static_cast<int>(m_choose.pick(1024));
+      y = static_cast<int>(m_choose.pick(768));
+    } else {
+      pointAt(chooseTarget(all), x, y);
+    }
+  };
+  int x, y;
+  if (r < 500) {
+    // Clicks on what is there, a burst of one to three.
+    const int burst = 1 + static_cast<int>(m_choose.pick(3) == 0 ? m_choose.pick(3) : 0);
+    for (int i = 0; i < burst; ++i) {
+      pickTarget(x, y);
+      click(x, y, m_choose.pick(8) == 0);
+      if (m_choose.pick(2) == 0) frame(16);
+    }
+  } else if (r < 550) {
+    x = static_cast<int>(m_choose.pick(1024));
+    y = static_cast<int>(m_choose.pick(768));
+    click(x, y, m_choose.pick(6) == 0);
+  } else if (r < 610) {
+    int x1, y1;
+    pickTarget(x, y);
+    pickTarget(x1, y1);
+    drag(x, y, x1, y1);
+  } else if (r < 640) {
+    pickTarget(x, y);
+    note("move to " + std::to_string(x) + "," + std::to_string(y));
+    m_game->app->platform->pushMouseMove(x, y);
+  } else if (r < 740) {
+    const uint32_t k = m_choose.pick(100);
+    if (k < 30) {
+      key(27, 0, 27);
+    } else if (k < 50) {
+      key(13, 0, 13);
+    } else if (k < 60) {
+      key('e', 0, 'e');
+    } else if (k < 80) {
+      const int letters = 1 + static_cast<int>(m_choose.pick(8));
+      for (int i = 0; i < letters; ++i) {
+        const int c = 'a' + static_cast<int>(m_choose.pick(26));
+        key(c, 0, c);
+      }
+    } else if (k < 85) {
+      key(8, 0, 8);
+    } else if (k < 90) {
+      // Alt+Return: the window and full screen.
+      key(13, 0x100, 0);
+    } else {
+      key(32, 0, 32);
+    }
+  } else {
+    // A wait: a few frames of varied length, sometimes seconds of play.
+    if (m_choose.pick(8) == 0) {
+      const int count = 50 + static_cast<int>(m_choose.pick(300));
+      note("wait " + std::to_string(count) + " frames");
+      frames(count, 33);
+    } else {
+      const int count = 1 + static_cast<int>(m_choose.pick(30));
+      const int ms = 5 + static_cast<int>(m_choose.pick(96));
+      note("wait " + std::to_string(count) + " frames of " + std::to_string(ms) + " ms");
+      frames(count, ms);
+    }
+    return;
+  }
+  // The input's own frames: none to a few.
+  frames(1 + static_cast<int>(m_choose.pick(4)), 16 + static_cast<int>(m_choose.pick(20)));
+}
+
+std::string Bot::run() {
+  s_current = this;
+#ifdef PLAYBOT_SANITIZER_HOOK
+  __sanitizer_set_death_callback([] { printCrashReport("sanitizer report (above)"); });
+#endif
+  m_startWall = wallSeconds();
+  s_gameSeed = m_options.seed;
+  std::string result;
+  TempHome home;
+  const std::filesystem::path old = std::filesystem::current_path();
+  try {
+    std::filesystem::current_path(m_options.gameDir);
+    openLogPath((home / "hm.log").c_str());
+    setConfigFileName(kGameShortName, kGameUserFolder);
+    m_configPath = getConfigFileName().getChars();
+    TTF_Init();
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    registerSceneMode();
+    registerHUD();
+    registerCutscenePlayers();
+    start();
+    while (!m_choose.exhausted()) {
+      if (m_options.steps > 0 && m_stats.steps >= m_options.steps) break;
+      if (m_options.minutes > 0 && wallSeconds() - m_startWall > m_options.minutes * 60) break;
+      step();
+      ++m_stats.steps;
+      if (m_options.reportEvery > 0 && m_stats.steps % m_options.reportEvery == 0) {
+        m_stats.wallSeconds = wallSeconds() - m_startWall;
+        std::fprintf(stderr, "%s\n", summary().c_str());
+      }
+    }
+  } catch (const ViolationError& e) {
+    result = e.what();
+    result += "game log tail:\n";
+    const std::string log = TempHome::read(home / "hm.log");
+    result += log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  }
+  m_stats.wallSeconds = wallSeconds() - m_startWall;
+  if (m_game) {
+    delete m_game->app;
+    m_game.reset();
+  }
+  getScenePlayHooks() = ScenePlayHooks();
+  unregisterFontFactory("TrueType");
+  TTF_Quit();
+  closeLogFile();
+  Qel::Random::setSeedSource(nullptr);
+  std::error_code ec;
+  std::filesystem::current_path(old, ec);
+  s_current = nullptr;
+  return result;
+}
+
+std::string Bot::summary() const {
+  std::ostringstream out;
+  out << "playbot seed " << m_options.seed << ": " << m_stats.steps << " steps, " << m_stats.frames << " frames, "
+      << static_cast<long>(m_stats.gameSeconds) << " game s in " << static_cast<long>(m_stats.wallSeconds)
+      << " wall s, " << m_stats.quits << " quits, " << m_stats.kills << " kills, " << m_stats.saveReads
+      << " saves read back, " << m_stats.locationChecks << " locations checked, " << m_stats.modes.size()
+      << " modes, " << m_stats.scenes.size() << " scenes, worst frame " << static_cast<int>(m_stats.worstFrameCpu * 1000)
+      << " ms of processor time";
+  return out.str();
+}
+
+std::string Bot::reached() const {
+  std::string text = "modes:";
+  for (const auto& entry : m_stats.modes) text += " " + entry.first + "=" + std::to_string(entry.second);
+  text += "\nscenes:";
+  for (const std::string& scene : m_stats.scenes) text += " " + scene;
+  return text;
+}
+
+}  // namespace playbot

@@ -1,0 +1,145 @@
+// A player bot: the real game over the built packs, in process on the fake
+// platform with the recording video driver, played with random input that
+// leans toward what can be clicked now. It quits and kills the game at
+// random moments and plays on from the saved file, and checks the game's
+// health after every step.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace playbot {
+
+// Where the bot's choices come from.
+class Chooser {
+ public:
+  virtual ~Chooser() = default;
+  // A number in 0 .. n - 1 (n > 0).
+  virtual uint32_t pick(uint32_t n) = 0;
+  // No choices left: the run ends.
+  virtual bool exhausted() const { return false; }
+};
+
+// Choices of a seeded generator: the same seed plays the same game.
+class SeededChooser : public Chooser {
+ public:
+  explicit SeededChooser(uint32_t seed) : m_random(seed) {}
+  uint32_t pick(uint32_t n) override { return static_cast<uint32_t>(m_random() % n); }
+
+ private:
+  std::mt19937 m_random;
+};
+
+// Choices read from bytes (the fuzzer's input), two bytes a choice.
+class ByteChooser : public Chooser {
+ public:
+  ByteChooser(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  uint32_t pick(uint32_t n) override;
+  bool exhausted() const override { return m_at >= m_size; }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_at = 0;
+};
+
+struct Options {
+  // Folder of the built packs (the program's folder).
+  std::string gameDir;
+  // The seed of the game's own random generators.
+  uint32_t seed = 1;
+  // Ends after this many steps (0: no limit) or this much wall time.
+  long steps = 0;
+  double minutes = 0;
+  // Restarts (quit or kill) per thousand steps.
+  int restartRate = 3;
+  // Progress lines on standard error every this many steps (0: none).
+  long reportEvery = 0;
+  // Every input on standard error as it is made.
+  bool trace = false;
+};
+
+struct Stats {
+  long steps = 0;
+  long frames = 0;
+  double gameSeconds = 0;
+  double wallSeconds = 0;
+  int quits = 0;
+  int kills = 0;
+  int saveReads = 0;
+  int locationChecks = 0;
+  // The most processor time one frame took, in seconds.
+  double worstFrameCpu = 0;
+  // Steps begun with each kind of mode on top.
+  std::map<std::string, long> modes;
+  std::set<std::string> scenes;
+};
+
+class Game;
+
+class Bot {
+ public:
+  Bot(Chooser& chooser, const Options& options);
+  ~Bot();
+  Bot(const Bot&) = delete;
+  Bot& operator=(const Bot&) = delete;
+
+  // Plays until the steps, the time or the choices run out. Returns "" or
+  // the violation's report (seed, step, the recent inputs).
+  std::string run();
+  const Stats& stats() const { return m_stats; }
+  // One line of totals.
+  std::string summary() const;
+  // The modes met (with the steps begun under each) and the scenes entered.
+  std::string reached() const;
+  // Prints the report of the bot now playing, if any (for a crash's end).
+  static void printCrashReport(const char* what);
+
+ private:
+  friend class Game;
+  void step();
+  void start();
+  void restart(bool kill);
+  void checkOpenLocations();
+  void frames(int count, int ms);
+  void frame(int ms);
+  void afterFrame();
+  void checkFrameCpu(double seconds);
+  void checkSavedFile();
+  void note(const std::string& input);
+  [[noreturn]] void violation(const std::string& what);
+  std::string report(const std::string& what) const;
+
+  // Input.
+  struct Target {
+    int x, y, w, h;
+  };
+  std::vector<Target> targets();
+  void pointAt(const Target& t, int& x, int& y);
+  // One of the targets, those seldom clicked before more likely.
+  const Target& chooseTarget(const std::vector<Target>& all);
+  void click(int x, int y, bool twice);
+  void drag(int x0, int y0, int x1, int y1);
+  void key(int code, int modifiers, int character);
+
+  Chooser& m_choose;
+  Options m_options;
+  Stats m_stats;
+  std::unique_ptr<Game> m_game;
+  std::deque<std::string> m_recent;
+  std::string m_configPath;
+  std::string m_savedStamp;
+  double m_startWall = 0;
+  int m_pointerX = 512, m_pointerY = 384;
+  // Clicks so far per kind of top mode and target box.
+  std::map<std::string, int> m_clicked;
+};
+
+}  // namespace playbot
