@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,13 @@
 namespace {
 
 constexpr long kSteps = 400;
-std::vector<double> g_speeds;
+std::vector<double> g_speeds, g_cpuSpeeds;
+
+double processSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_Playbot(benchmark::State& state) {
   for (auto _ : state) {
@@ -24,7 +31,9 @@ void BM_Playbot(benchmark::State& state) {
     options.steps = kSteps;
     playbot::SeededChooser chooser(options.seed);
     playbot::Bot bot(chooser, options);
+    const double cpu = processSeconds();
     const std::string violation = bot.run();
+    const double cpuSpent = processSeconds() - cpu;
     if (!violation.empty()) {
       state.SkipWithError(violation.c_str());
       return;
@@ -33,6 +42,9 @@ void BM_Playbot(benchmark::State& state) {
     g_speeds.push_back(s.gameSeconds / s.wallSeconds);
     state.counters["game_s"] = s.gameSeconds;
     state.counters["speed"] = g_speeds.back();
+    // Per second of processor time: what a core of its own would give.
+    g_cpuSpeeds.push_back(s.gameSeconds / cpuSpent);
+    state.counters["cpu_speed"] = g_cpuSpeeds.back();
     state.counters["frames"] = static_cast<double>(s.frames);
   }
 }
@@ -47,7 +59,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (g_speeds.empty()) return 1;
   std::sort(g_speeds.begin(), g_speeds.end());
-  std::printf("\nplaybot: %.1f game seconds per wall second (goal: at least 10), median of %zu runs of %ld steps\n",
-              g_speeds[g_speeds.size() / 2], g_speeds.size(), kSteps);
+  std::sort(g_cpuSpeeds.begin(), g_cpuSpeeds.end());
+  std::printf("\nplaybot: %.1f game seconds per wall second (goal: at least 10), %.1f per second of processor time, "
+              "medians of %zu runs of %ld steps\n",
+              g_speeds[g_speeds.size() / 2], g_cpuSpeeds[g_cpuSpeeds.size() / 2], g_speeds.size(), kSteps);
   return 0;
 }
