@@ -256,8 +256,15 @@ void SceneManager::onBeginMode() {
     m_pBackground = addSprite(filledBackdrop(this, 0));
   }
   readMap(p->getCaseNumber());
-  if (currentCase()->getStage() < 0 || currentCase()->getStage() >= m_lStages.size())
-    QTHROWF(Qel::FatalErrorException, "SceneManager:: Stage %d not in the map", currentCase()->getStage());
+  const int saved = currentCase()->getStage();
+  if (m_lStages.isEmpty()) QTHROWF(Qel::FatalErrorException, "SceneManager:: Stage %d not in the map", saved);
+  if (saved < 0 || saved >= m_lStages.size()) {
+    // A profile's stage outside the map: the nearest stage, the rest of the
+    // progress kept.
+    const int clamped = saved < 0 ? 0 : m_lStages.size() - 1;
+    logPrintf("SceneManager:: Stage %d not in the map; stage %d taken\n", saved, clamped);
+    currentCase()->setStage(clamped);
+  }
 
   SmartPtr<CustomButton> menu = new CustomButton(ID_MENU, "back_button_");
   menu->setPositionInts(10, 758 - menu->getHeight());

@@ -147,6 +147,22 @@ TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
 }
 
+// A stage the map does not hold is logged and the map's last stage taken;
+// the rest of the player's progress stays.
+TEST_F(CaseMapTest, AStageBeyondTheMapIsTheLastStage) {
+  startWithProfile();
+  getCurrentProfile()->setCurrentCase(getCurrentProfile()->getCases()[1]);
+  currentCase()->setStage(99);
+  complete("c01_01a.hos");
+  currentCase()->getSceneFlags().set("c01_02.hos", true);
+  play();
+  ASSERT_NE(map(), nullptr) << stack();
+  EXPECT_EQ(currentCase()->getStage(), map()->getStages().size() - 1);
+  EXPECT_TRUE(currentCase()->getSceneTable().get("c01_01a.hos")->isCompleted());
+  EXPECT_TRUE(currentCase()->getSceneFlags().get("c01_02.hos"));
+  EXPECT_NE(logText().find("Stage 99 not in the map"), std::string::npos);
+}
+
 TEST_F(CaseMapTest, CodeFourRaises) {
   startWithProfile();
   play();

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "qel2/error.h"
 #include "qel2/file.h"
@@ -134,6 +135,7 @@ bool SDLTheoraVideo::open(const char* fileName) {
   if (!fileName || !Qel::fileExists(fileName)) return false;
   m_pSource = SmartPtr<Qel::Stream>(new Qel::File(fileName, 1));
   m_bOpened = true;
+  m_sFileName = fileName;
 
   ogg_sync_init(&m_oy);
   vorbis_info_init(&m_vi);
@@ -314,8 +316,9 @@ SmartPtr<Image> SDLTheoraVideo::update(float dt) {
     return SmartPtr<Image>();
   }
   for (int pass = 0; pass < 10; ++pass) {
-    if (sound) decodeSound(target);
-    if (m_iTheoraHeaders) decodeVideo(now);
+    // Starved: behind, and no packet left to decode.
+    const bool soundStarved = sound && !decodeSound(target);
+    const bool videoStarved = m_iTheoraHeaders && !decodeVideo(now);
     // A movie without a picture or without sound is never behind on it.
     bool videoCaughtUp = !m_iTheoraHeaders || now <= m_dFrameTime;
     bool soundCaughtUp = !sound || m_fDecodedAudioTime >= target;
@@ -326,9 +329,17 @@ SmartPtr<Image> SDLTheoraVideo::update(float dt) {
       queuePage();
       page = true;
     }
-    bool videoDone = !m_iTheoraHeaders || (now > m_dFrameTime && m_to.e_o_s);
-    bool soundDone = !sound || (m_vo.e_o_s && m_fDecodedAudioTime < target);
-    if (videoDone && soundDone && got == 0 && !page) {
+    if (got != 0 || page) continue;
+    // No bytes left: a stream ends at its mark, or, cut short, when nothing
+    // is left to decode.
+    bool videoDone = !m_iTheoraHeaders || (now > m_dFrameTime && (m_to.e_o_s || videoStarved));
+    bool soundDone = !sound || (m_fDecodedAudioTime < target && (m_vo.e_o_s || soundStarved));
+    if (videoDone && soundDone) {
+      const bool marked = (!m_iTheoraHeaders || m_to.e_o_s) && (!sound || m_vo.e_o_s);
+      if (!marked && !m_bCutShortLogged) {
+        m_bCutShortLogged = true;
+        logPrintf("Movie '%s' ends without its end-of-stream mark\n", m_sFileName.getChars());
+      }
       m_bFinished = true;
       break;
     }

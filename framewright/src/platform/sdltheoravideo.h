@@ -103,6 +103,9 @@ class SDLTheoraVideo : public IVideoSpriteImpl {
 
   bool m_bPlaying = false;
   bool m_bFinished = false;
+  // A movie cut short (no end-of-stream mark) is logged once.
+  bool m_bCutShortLogged = false;
+  Qel::String m_sFileName;
   volatile bool m_bClosing = false;
   bool m_bOpened = false;
   float m_fMovieTime = 0.0f;

@@ -222,7 +222,10 @@ TEST_F(TheoraTest, TheFifthOperationIsNotImplemented) {
 // --- damaged files ---
 
 // An Ogg file of one stream made of the given packets.
-std::string oggOf(const std::vector<std::vector<unsigned char>>& packets, int serial) {
+// Without granules the data packets get -1; without the end mark the last
+// packet does not close the stream.
+std::string oggOf(const std::vector<std::vector<unsigned char>>& packets, int serial,
+                  const std::vector<ogg_int64_t>* granules = nullptr, bool endMark = true) {
   ogg_stream_state os;
   ogg_stream_init(&os, serial);
   std::string out;
@@ -233,8 +236,8 @@ std::string oggOf(const std::vector<std::vector<unsigned char>>& packets, int se
     op.packet = const_cast<unsigned char*>(packets[i].data());
     op.bytes = static_cast<long>(packets[i].size());
     op.b_o_s = i == 0;
-    op.e_o_s = i + 1 == packets.size();
-    op.granulepos = i < 3 ? 0 : -1;
+    op.e_o_s = endMark && i + 1 == packets.size();
+    op.granulepos = granules ? (*granules)[i] : (i < 3 ? 0 : -1);
     op.packetno = static_cast<ogg_int64_t>(i);
     ogg_stream_packetin(&os, &op);
     while (ogg_stream_flush(&os, &og)) {
@@ -244,6 +247,30 @@ std::string oggOf(const std::vector<std::vector<unsigned char>>& packets, int se
   }
   ogg_stream_clear(&os);
   return out;
+}
+
+// Cut short, the stream has no end mark: with no bytes left and nothing
+// left to decode the movie is over, and the log says so once.
+TEST_F(TheoraTest, AMovieCutShortEndsAfterItsLastFrame) {
+  ClipSpec spec;
+  spec.flat = true;
+  spec.frames = 4;
+  StreamPackets tp = packetsOf(makeClipBytes(spec), true);
+  ASSERT_EQ(tp.data.size(), 7u);
+  std::unique_ptr<SDLTheoraVideo> v = openMovie(save(oggOf(tp.data, 7, &tp.granule, false), "cut.ogv"));
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(v->update(0.125f)) << k;
+    EXPECT_FALSE(v->isFinished()) << k;
+  }
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FALSE(v->update(0.125f));
+    EXPECT_TRUE(v->isFinished()) << k;
+  }
+  const std::string log = fx.readLog();
+  const std::string line = "ends without its end-of-stream mark";
+  const size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once";
 }
 
 TEST_F(TheoraTest, DamagedFilesGiveTheirMessages) {

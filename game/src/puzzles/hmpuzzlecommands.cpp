@@ -7,6 +7,7 @@
 
 #include "anim/cuttingcontrollers.h"
 #include "anim/particle.h"
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "graphics/image.h"
 #include "hmcursormanager.h"
@@ -39,7 +40,12 @@ SmartPtr<PuzzlePieceCommand> HMCommandFactory::createCommand(const char* type, O
   QTRACE();
   if (!hasCommandType(type)) return SmartPtr<PuzzlePieceCommand>();
   String key = command ? command->getString("/id", "") : String();
-  const char* text = GameApp::getInstance()->getString(key.getChars());
+  GameApp* app = GameApp::getInstance();
+  const char* text = nullptr;
+  if (app->hasString(key.getChars()))
+    text = app->getString(key.getChars());
+  else
+    logPrintf("Dialog command: no text for id '%s'\n", key.getChars());
   return SmartPtr<PuzzlePieceCommand>(new DialogPieceCommand(m_pOwner->getPuzzle(), action, text));
 }
 
@@ -61,7 +67,14 @@ SmartPtr<PPTransition> HMTransitionFactory::createTransition(const char*, Object
 HMDialog* DialogPieceCommand::s_pCurrentDialog = nullptr;
 
 DialogPieceCommand::DialogPieceCommand(Puzzle* puzzle, SmartPtr<PuzzlePieceAction> action, const char* text)
-    : PuzzlePieceCommand(action), m_pPuzzle(puzzle), m_sText(text ? text : "") {}
+    : PuzzlePieceCommand(action), m_pPuzzle(puzzle) {
+  // A line without a speaker is shown as a plain line ("none" has no portrait).
+  const List<String> lines = String(text ? text : "").split("%");
+  for (int i = 0; i < lines.size(); ++i) {
+    if (i > 0) m_sText += "%";
+    m_sText += lines[i].find("|", 0) < 0 ? "none|" + lines[i] : lines[i];
+  }
+}
 
 DialogPieceCommand::~DialogPieceCommand() {
   QTRACE();
@@ -82,6 +95,7 @@ void DialogPieceCommand::closeDialog(HMDialog* dialog) {
 
 void DialogPieceCommand::apply() {
   QTRACE();
+  if (m_sText.length() == 0) return;  // nothing to show
   if (s_pCurrentDialog) closeDialog(s_pCurrentDialog);
   HMDialog* dialog = new HMDialog(m_pPuzzle, m_sText.getChars(), "", Point(0.0f, 0.0f), nullptr, false);
   s_pCurrentDialog = dialog;

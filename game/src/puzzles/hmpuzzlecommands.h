@@ -35,7 +35,8 @@ class HMCommandFactory : public PuzzlePieceCommandFactory {
  public:
   explicit HMCommandFactory(PuzzleModule* owner) : PuzzlePieceCommandFactory(owner) {}
   bool hasCommandType(const char* type) override;
-  // Null for any type but "dialog".
+  // Null for any type but "dialog". A dialog's "/id" without a string-table
+  // entry is logged and its command shows nothing.
   Qel::SmartPtr<PuzzlePieceCommand> createCommand(const char* type, Object* command,
                                                   Qel::SmartPtr<PuzzlePieceAction> action) override;
 };
@@ -51,12 +52,15 @@ class HMTransitionFactory : public PuzzlePieceTransitionFactory {
 
 class DialogPieceCommand : public PuzzlePieceCommand, public ICallbackTarget {
  public:
+  // A line of the text without "speaker|" becomes a plain line; an empty
+  // or null text shows nothing.
   DialogPieceCommand(Puzzle* puzzle, Qel::SmartPtr<PuzzlePieceAction> action, const char* text);
   // Deletes every dialog it showed; the current dialog pointer is cleared
   // when it is one of them.
   ~DialogPieceCommand() override;
 
-  // Closes the current dialog of any command, then shows its own.
+  // Closes the current dialog of any command, then shows its own; with
+  // nothing to show it does nothing.
   void apply() override;
   // Id 0: the dialog given as value was closed by the player.
   void onCallback(int id, intptr_t value) override;

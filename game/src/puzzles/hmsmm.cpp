@@ -75,6 +75,13 @@ void HMPMC::onPuzzleEnd() {
   puzzlehud::detach(getPuzzleMode());
 }
 
+bool HMPMC::onKeyDown(int key, int modifiers) {
+  QTRACE();
+  if (key != KEY_ESCAPE || !m_pTarget) return PuzzleModeCustomizer::onKeyDown(key, modifiers);
+  m_pTarget->onCallback(HMSMM::CB_OPEN_MENU, 0);
+  return true;
+}
+
 // --- HMSMM
 
 const HMSMM::Kind* HMSMM::getKinds() { return kKinds; }

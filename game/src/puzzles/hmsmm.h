@@ -24,6 +24,9 @@ class HMPMC : public PuzzleModeCustomizer {
   void onBecomeTop() override;
   // Takes the HUD off the ending puzzle before its sprites go.
   void onPuzzleEnd() override;
+  // Escape asks the owner for the game's in-game menu (3005), as a
+  // framework puzzle does; without an owner the base menu opens.
+  bool onKeyDown(int key, int modifiers) override;
 };
 
 class HMSMM;

@@ -1,6 +1,7 @@
 // Smoke test of the built program: a new player goes to the back room and
 // plays its classic puzzles one after another from their items, each solved
 // by synthetic input (classicsolvers.h).
+#include <algorithm>
 #include <cstdlib>
 
 #include "classicsolvers.h"
@@ -31,6 +32,35 @@ void playRange(const std::string& prefix, size_t first, size_t last) {
     ASSERT_TRUE(smoke.move(1000, 20));
   }
   quitWithYes(smoke, prefix + "9_quit_question");
+}
+
+// Escape in a classic puzzle opens the game's menu over it; Escape closes
+// the menu and the puzzle is still played to its end.
+TEST(GLSmokeClassicTest, EscapeInAClassicPuzzleOpensTheGamesMenuOverIt) {
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
+  setenv("HM_RANDOM_SEED", kClassicSeed, 1);
+  const std::string prefix = "classic_menu";
+  TempHome home;
+  Smoke smoke(home);
+  Picture room, puzzle, screen;
+  ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, prefix, false));
+  ASSERT_NO_FATAL_FAILURE(mapToBackRoom(smoke, prefix, false, room));
+  const auto& table = classicPuzzles();
+  const auto sliders = std::find_if(table.begin(), table.end(), [](const ClassicPuzzle& p) {
+    return std::string(p.item) == "lampbox";
+  });
+  ASSERT_NE(sliders, table.end());
+  ASSERT_TRUE(smoke.click(sliders->x, sliders->y));
+  ASSERT_TRUE(smoke.keepNext(prefix + "12_sliders", puzzle, 30.0, false, 0.2)) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.key("Escape"));
+  ASSERT_TRUE(smoke.keepNext(prefix + "13_menu_over_the_puzzle", screen, 20.0, false, 0.02)) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.key("Escape"));
+  EXPECT_TRUE(Smoke::waitFor([&] { return smoke.grab(screen) && difference(screen, puzzle) < 0.02; }, 20.0))
+      << logTail(smoke.log());
+  const std::string solved = "Scene c01_puzzles.hos: puzzle result 501";
+  sliders->solve(smoke, prefix + "14_sliders");
+  ASSERT_TRUE(Smoke::waitFor([&] { return countResults(smoke, solved) == 1; }, 30.0)) << logTail(smoke.log());
+  quitWithYes(smoke, prefix + "15_quit_question");
 }
 
 TEST(GLSmokeClassicTest, TheBackRoomsClassicPuzzlesAreSolvedFirstHalf) { playRange("classic_a", 0, 13); }

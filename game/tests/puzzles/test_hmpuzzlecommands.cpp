@@ -74,9 +74,11 @@ class PieceCommandTest : public HostTest {
            {"pz_r.tree", tree(rainbowPiece("slow", 0, "[wide, narrow]", "") +
                                   rainbowPiece("fast", 450, "wide", ", speed = 200") +
                                   rainbowPiece("bare", 900, "[]", "") + dialogPiece("d1", 100, "greeting") +
-                                  dialogPiece("d2", 300, nullptr),
+                                  dialogPiece("d2", 300, nullptr) + dialogPiece("d3", 500, "plain") +
+                                  dialogPiece("d4", 700, "nosuchline"),
                               "offset = [0, 0]")}});
     app->getStringTable().set("GREETING", "ann|Hello there");
+    app->getStringTable().set("PLAIN", "The door is locked.%bob|Who is there?");
     puzzle = new Puzzle("pz_r.tree");
     module = new FactoryModule(puzzle);
     puzzle->adoptListener(SmartPtr<PuzzleListener>(module));
@@ -151,20 +153,48 @@ TEST_F(PieceCommandTest, ASecondDialogCommandClosesTheFirst) {
   EXPECT_EQ(puzzle, first->getParentMode());
   EXPECT_EQ("ann|Hello there", std::string(first->getText().getChars()));
   getCursorManager()->setContext("HMHourglass", true);
-  clickPiece("d2");
+  clickPiece("d3");
   HMDialog* second = DialogPieceCommand::getCurrentDialog();
   EXPECT_NE(first, second);
   EXPECT_EQ(nullptr, first->getParentMode());
   EXPECT_EQ(puzzle, second->getParentMode());
-  EXPECT_EQ("", std::string(second->getText().getChars())) << "no /id: the empty key";
   EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
   // The player closes it: detached, and the busy cursor off although it was off.
   auto* command = dynamic_cast<DialogPieceCommand*>(
-      module->getPiece("d2")->getCurrentState()->getAction("onClick")->getCommands().get(0).get());
+      module->getPiece("d3")->getCurrentState()->getAction("onClick")->getCommands().get(0).get());
   ASSERT_NE(command, nullptr);
   command->onCallback(0, reinterpret_cast<intptr_t>(second));
   EXPECT_EQ(nullptr, second->getParentMode());
   EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
+}
+
+// A line without a speaker shows as a plain line; an id the string table
+// lacks (or none at all) is logged and shows nothing.
+TEST_F(PieceCommandTest, APlainLineShowsWithoutASpeakerAndAMissingTextShowsNothing) {
+  for (const char* piece : {"d4", "d2"}) {
+    SCOPED_TRACE(piece);
+    clickPiece(piece);
+    run(600);
+    EXPECT_EQ(nullptr, DialogPieceCommand::getCurrentDialog());
+  }
+  const std::string log = TempHome::read(home / "test.log");
+  EXPECT_NE(log.find("Dialog command: no text for id 'nosuchline'"), std::string::npos) << log;
+  EXPECT_NE(log.find("Dialog command: no text for id ''"), std::string::npos) << log;
+  try {
+    clickPiece("d3");
+    run(600);
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  HMDialog* shown = DialogPieceCommand::getCurrentDialog();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ("none|The door is locked.%bob|Who is there?", std::string(shown->getText().getChars()));
+  EXPECT_EQ(2, shown->getLineGroups().size());
+  EXPECT_TRUE(shown->isReady());
+  // Nothing to show leaves the shown dialog alone.
+  module->getPiece("d4")->getCurrentState()->getAction("onClick")->getCommands().get(0)->apply();
+  EXPECT_EQ(shown, DialogPieceCommand::getCurrentDialog());
+  EXPECT_EQ(puzzle, shown->getParentMode());
 }
 
 TEST_F(PieceCommandTest, TheCurrentDialogIsClearedWhenItsPuzzleGoes) {

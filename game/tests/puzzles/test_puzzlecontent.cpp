@@ -56,6 +56,7 @@
 #include "puzzles/pz2-riders.h"
 #include "puzzles/pz2-rmvpairs.h"
 #include "puzzles/pz2-symbolpaint.h"
+#include "hmingamemenu.h"
 #include "hmtipmode.h"
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
@@ -443,6 +444,8 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
 
     use(p.item);
     ASSERT_EQ(puzzle, app->getTopMode());
+    // Resumed, it plays on: its win test sees no end yet.
+    EXPECT_EQ(PuzzleMode::END_NONE, puzzle->getEndState());
     GameMode* mode = puzzle;  // an ended puzzle is deleted
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
@@ -453,6 +456,36 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     }
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+  }
+}
+
+// Escape in a classic puzzle opens the scene's own menu over it, as the
+// scene's Escape does; the menu's Escape closes it and the puzzle plays on.
+TEST_F(PuzzleContentTest, EscapeInAClassicPuzzleOpensTheScenesMenu) {
+  auto escape = [this] {
+    app->platform->pushKeyDown(27, 0);
+    run(20);
+    app->platform->pushKeyUp(27, 0);
+    run(20);
+  };
+  for (const char* item : {"jars", "tabletop", "lampbox"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+    ASSERT_NE(puzzle, nullptr);
+    try {
+      escape();
+      run(600);
+      EXPECT_NE(dynamic_cast<HMInGameMenu*>(app->getTopMode()), nullptr);
+      escape();
+      run(200);
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getClassName() << ": " << e.getMessage();
+    }
+    ASSERT_EQ(static_cast<GameMode*>(puzzle), app->getTopMode());
+    puzzle->onCallback(PuzzleMode::ID_SKIP, 0);
+    run(6000);
+    ASSERT_EQ(scene, app->getTopMode());
   }
 }
 

@@ -47,6 +47,12 @@ void PuzzleMode::onBeginMode() {
   customizer()->showTip();
 }
 
+void PuzzleMode::onActivate() {
+  QTRACE();
+  SuspendableMode::onActivate();
+  if (m_nEndState == ID_SOLVE_LATER) m_nEndState = END_NONE;
+}
+
 void PuzzleMode::onBecomeTop() {
   QTRACE();
   SuspendableMode::onBecomeTop();

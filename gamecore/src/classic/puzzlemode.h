@@ -71,6 +71,9 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   virtual Qel::SmartPtr<Sprite> getBackground();
   virtual void requestCompletion();
 
+  // A puzzle set aside to solve later plays on when resumed: its end state
+  // goes back to none.
+  void onActivate() override;
   void onCallback(int id, intptr_t value) override;
   void onBeginMode() override;
   void onBecomeTop() override;

@@ -33,6 +33,14 @@ void PuzzleVisualMatch::onBeginMode() {
   m_nRemaining = 0;
   VisualMatchLoadCtx context;
   readScript(m_sScriptFile.getChars(), &context);
+  // A link opens a page by its place in the script.
+  for (int p = 0; p < m_lPages.size(); ++p)
+    for (int i = 0; i < m_lPages[p]->lLinks.size(); ++i) {
+      const int target = m_lPages[p]->lLinks[i]->nTarget;
+      if (target < 0 || target >= m_lPages.size())
+        QTHROWF(Qel::FatalErrorException, "VisualMatch : a link of page %d opens page %d (have %d pages)", p, target,
+                m_lPages.size());
+    }
   createListSprites();
   showPage();
 }

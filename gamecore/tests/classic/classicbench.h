@@ -130,6 +130,19 @@ class ClassicBench : public puzzletest::PuzzleTest {
     return dynamic_cast<T*>(pz);
   }
 
+  // Solve later as the player does it (the button), then the puzzle set
+  // aside and resumed through the registry, as the game does.
+  void setAsideAndResume() {
+    clickControl(bench->getSolveLaterButton().get());
+    EXPECT_EQ(pz->getEndState(), PuzzleMode::ID_SOLVE_LATER);
+    manager->suspendMode(pz);
+    frame(kFrameMs);
+    Qel::List<Qel::String> args;
+    args.add("bench.txt");
+    EXPECT_EQ(manager->activateSuspendableMode("", "bench", args), static_cast<SuspendableMode*>(pz));
+    frame(kFrameMs);
+  }
+
   // A picture whose pixels inside the rectangle are opaque in the colour,
   // all others transparent.
   Qel::SmartPtr<Image> shape(const char* name, int w, int h, Color c, Rect opaque) {

@@ -57,6 +57,18 @@ TEST_F(HoCoreTest, FindingEveryItemSolvesIt) {
   EXPECT_EQ(app->getTopMode(), base);
 }
 
+TEST_F(HoCoreTest, AResumedPuzzleIsSolvedByFindingTheRest) {
+  run(kScene);
+  click(20, 20);
+  wait(2000);
+  setAsideAndResume();
+  move(50, 20);
+  click(50, 20);
+  wait(2000);
+  EXPECT_EQ(reported(), (std::vector<int>{502, 501}));
+  EXPECT_EQ(app->getTopMode(), base);
+}
+
 TEST_F(HoCoreTest, TheSkipIsThePuzzleHalfs) {
   skipValue = 1;
   run(kScene);

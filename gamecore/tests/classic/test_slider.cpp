@@ -128,6 +128,16 @@ TEST_F(SlidersTest, MovingTheSlidersToTheGoalsSolvesItOnce) {
   EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{501, self}}));
 }
 
+TEST_F(SlidersTest, AResumedPuzzleIsSolvedByItsSliders) {
+  run(kTwoVars, true);
+  setAsideAndResume();
+  EXPECT_EQ(target.calls.size(), 1u);  // the 502
+  for (int k = 0; k < 2; ++k) var(k)->pControl->setValue(var(k)->nGoal);
+  EXPECT_EQ(sl->getEndState(), 501);
+  frame(kFrameMs);
+  EXPECT_EQ(reported(), (std::vector<int>{502, 501}));
+}
+
 TEST_F(SlidersTest, TheSliderFollowsTheMouse) {
   run("Offset 100 0\nImage frame\nVar A a b c\nVarGoal c\nSlider 0 100 0 90 track full thumb\n", false);
   SmartPtr<SliderBase> c = var(0)->pControl;

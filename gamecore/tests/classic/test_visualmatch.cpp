@@ -202,6 +202,13 @@ TEST_F(VisualMatchTest, ScriptErrors) {
       {"Link 1 2 3 4 5\n", "AssertFailException: Assertion failed : pCtx->pVisualMatch"},
       {"LinkImage 1 tab\n", "AssertFailException: Assertion failed : pCtx->pVisualMatch"},
       {"Offset 1 1\n", "FatalErrorException: List index out of range : 0 (have 0)"},
+      // Link targets are checked once the script is read, not when clicked.
+      {"VisualWebSite 1 back front\nLink 1 0 0 10 10\n",
+       "FatalErrorException: VisualMatch : a link of page 0 opens page 1 (have 1 pages)"},
+      {"VisualWebSite 1 back front\nVisualWebSite 2 back front\nLinkImage 5 tab\n",
+       "FatalErrorException: VisualMatch : a link of page 1 opens page 5 (have 2 pages)"},
+      {"VisualWebSite 1 back front\nLink -1 0 0 10 10\n",
+       "FatalErrorException: VisualMatch : a link of page 0 opens page -1 (have 1 pages)"},
   };
   for (const auto& c : cases) EXPECT_EQ(uitest::failure([&] { run(c.script); }), c.error) << c.script;
 }
