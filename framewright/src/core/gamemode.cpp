@@ -6,6 +6,7 @@
 #include "graphics/image.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
+#include "ui/lightweightmode.h"
 #include "ui/theme.h"
 
 GameMode::GameMode()
@@ -28,6 +29,13 @@ GameMode::GameMode()
 
 GameMode::~GameMode() {
   QTRACE();
+  // Overlays still attached go first, taking their sprites along: one
+  // released later must not reach back into this mode.
+  Qel::List<IGlobalEventListener*> listeners = getGlobalEventListeners();
+  for (int i = 0; i < listeners.size(); ++i) {
+    LightweightMode* overlay = dynamic_cast<LightweightMode*>(listeners.get(i));
+    if (overlay && overlay->getParentMode() == this) overlay->detach();
+  }
   // Particles take their sprites out while the lists are whole.
   m_lParticles.clear();
   // Sprites that outlive the mode must not call back into it: detach every

@@ -1,5 +1,8 @@
 #include "graphics/sprite.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/gamemode.h"
 #include "graphics/geometry.h"
 #include "platform/resourceservices.h"
@@ -287,10 +290,35 @@ void Sprite::takeController(SpriteController* c, bool destroy) {
   for (int i = 0; i < m_controllers.size(); ++i) {
     if (m_controllers[i] == c) {
       m_controllers.removeAt(i);
-      if (destroy) delete c;
+      if (destroy) retireController(c);
       return;
     }
   }
+}
+
+namespace {
+
+// The controllers whose update or finish is running now, innermost last
+// (main thread only).
+std::vector<SpriteController*>& runningControllers() {
+  static std::vector<SpriteController*> running;
+  return running;
+}
+
+bool isRunning(SpriteController* c) {
+  const std::vector<SpriteController*>& running = runningControllers();
+  return std::find(running.begin(), running.end(), c) != running.end();
+}
+
+}  // namespace
+
+void Sprite::retireController(SpriteController* c) {
+  if (m_iControllerWalks == 0 || !isRunning(c)) {
+    delete c;
+    return;
+  }
+  if (!m_pRetiredControllers) m_pRetiredControllers = new Qel::List<SpriteController*>();
+  m_pRetiredControllers->add(c);
 }
 
 void Sprite::removeController(SpriteController* controller) {
@@ -298,31 +326,59 @@ void Sprite::removeController(SpriteController* controller) {
   takeController(controller, true);
 }
 
-// Runs for every animated sprite in every frame: no trace frame.
-void Sprite::updateControllers(float dt) {
-  if (m_bControllersPaused) return;
+void Sprite::walkControllers(bool finishing, float dt) {
   SmartPtr<Sprite> self(this);
+  struct Walk {
+    Sprite* sprite;
+    explicit Walk(Sprite* s) : sprite(s) { ++sprite->m_iControllerWalks; }
+    ~Walk() {
+      if (--sprite->m_iControllerWalks > 0 || !sprite->m_pRetiredControllers) return;
+      Qel::List<SpriteController*>* retired = sprite->m_pRetiredControllers;
+      sprite->m_pRetiredControllers = nullptr;
+      for (int i = 0; i < retired->size(); ++i) delete (*retired)[i];
+      delete retired;
+    }
+  } walk(this);
   int i = 0;
   while (i < m_controllers.size()) {
     SpriteController* c = m_controllers[i];
-    if (c->update(dt, self))
-      takeController(c, true);
-    else
+    runningControllers().push_back(c);
+    bool done;
+    try {
+      done = finishing ? c->finish(self) : c->update(dt, self);
+    } catch (...) {
+      runningControllers().pop_back();
+      throw;
+    }
+    runningControllers().pop_back();
+    // The list may have changed under the controller: find it again. One
+    // that is no longer listed was taken off while it ran and is deleted
+    // after the walk.
+    if (i >= m_controllers.size() || m_controllers[i] != c) {
+      int at = -1;
+      for (int j = 0; j < m_controllers.size() && at < 0; ++j)
+        if (m_controllers[j] == c) at = j;
+      if (at < 0) continue;
+      i = at;
+    }
+    if (done) {
+      m_controllers.removeAt(i);
+      retireController(c);
+    } else {
       ++i;
+    }
   }
+}
+
+// Runs for every animated sprite in every frame: no trace frame.
+void Sprite::updateControllers(float dt) {
+  if (m_bControllersPaused) return;
+  walkControllers(false, dt);
 }
 
 void Sprite::finishControllers() {
   QTRACE();
-  SmartPtr<Sprite> self(this);
-  int i = 0;
-  while (i < m_controllers.size()) {
-    SpriteController* c = m_controllers[i];
-    if (c->finish(self))
-      takeController(c, true);
-    else
-      ++i;
-  }
+  walkControllers(true, 0.0f);
 }
 
 int Sprite::getControllerCount() { return m_controllers.size(); }
@@ -334,6 +390,16 @@ SpriteController* Sprite::getController(int index) {
 
 void Sprite::clearControllers() {
   QTRACE();
+  if (m_iControllerWalks > 0) {
+    // All taken off first; one that is running is deleted once it returned.
+    Qel::List<SpriteController*> taken;
+    while (!m_controllers.isEmpty()) {
+      taken.add(m_controllers[0]);
+      m_controllers.removeAt(0);
+    }
+    for (int i = 0; i < taken.size(); ++i) retireController(taken[i]);
+    return;
+  }
   // Taken off first, so a controller's destructor sees a consistent list.
   m_controllers.deleteAll();
 }

@@ -232,8 +232,14 @@ class Sprite : public IVisualObject {
  private:
   void init();
   void applyClip();
-  // Takes the first entry equal to c off the list; deletes it when asked.
+  // Takes the first entry equal to c off the list; deletes it when asked
+  // (later, once no controller of the sprite runs).
   void takeController(SpriteController* c, bool destroy);
+  // Deletes c now, or keeps it until the running controllers return.
+  void retireController(SpriteController* c);
+  // Runs update (or finish) over the list; a controller taken off the list
+  // while it runs is deleted afterwards.
+  void walkControllers(bool finishing, float dt);
   Rect transformRect(const Rect& r);
 
   // What a frame's controller update reads and writes comes first, within
@@ -265,6 +271,9 @@ class Sprite : public IVisualObject {
   Qel::SmartPtr<Image> m_pDisplayImage;
   int m_iHitTestMode = HIT_PIXELS;
   DrvSpriteData* m_pDriverData = nullptr;
+  // Controller walks in progress, and what they took off to delete later.
+  int m_iControllerWalks = 0;
+  Qel::List<SpriteController*>* m_pRetiredControllers = nullptr;
 };
 
 template <class T>

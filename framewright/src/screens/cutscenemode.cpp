@@ -24,6 +24,25 @@ namespace {
 
 GameApp* app() { return GameApp::getInstance(); }
 
+// Bounds of the numbers a script gives: positions and layers, and times in
+// seconds (a negative time is no time).
+constexpr int kMaxPosition = 100000;
+constexpr float kMaxSeconds = 3600.0f;
+
+// A number of a script line within [-bound, bound] (finite); raises
+// FatalErrorException "<command> : <what> <value> is out of range".
+float checkedFloat(float value, float bound, const char* command, const char* what) {
+  if (!(value >= -bound && value <= bound))
+    QTHROWF(Qel::FatalErrorException, "%s : %s %g is out of range", command, what, static_cast<double>(value));
+  return value;
+}
+
+int checkedInt(int value, int bound, const char* command, const char* what) {
+  if (value < -bound || value > bound)
+    QTHROWF(Qel::FatalErrorException, "%s : %s %d is out of range", command, what, value);
+  return value;
+}
+
 // The text split at "|", every field trimmed.
 List<String> splitSpec(const char* spec) {
   List<String> fields = String(spec).trim().split("|");
@@ -277,8 +296,8 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
   } else if (command == "slidecharacter") {
     CS_NEED_TOKENS(4);
     const String sCharacter = ScriptReader::getString(lTokens, -1);
-    const int x = getInt(lTokens, -1);
-    const float seconds = getFloat(lTokens, -1);
+    const int x = checkedInt(getInt(lTokens, -1), kMaxPosition, "SlideCharacter", "x");
+    const float seconds = checkedFloat(getFloat(lTokens, -1), kMaxSeconds, "SlideCharacter", "time");
     QASSERT(m_hCharacters.hasKey(sCharacter));
     CSCharacter* c = m_hCharacters.get(sCharacter);
     pause(reader, context);
@@ -295,9 +314,9 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
     m_lCharacters.add(c);
     c->name = ScriptReader::getString(lTokens, -1);
     c->emotion = "normal";
-    const int x = getInt(lTokens, -1);
-    const int layer = lTokens.size() > 3 ? getInt(lTokens, -1) : 1;
-    const int y = lTokens.size() > 4 ? getInt(lTokens, -1) : 0;
+    const int x = checkedInt(getInt(lTokens, -1), kMaxPosition, "AddCharacter", "x");
+    const int layer = lTokens.size() > 3 ? checkedInt(getInt(lTokens, -1), kMaxPosition, "AddCharacter", "layer") : 1;
+    const int y = lTokens.size() > 4 ? checkedInt(getInt(lTokens, -1), kMaxPosition, "AddCharacter", "y") : 0;
     SmartPtr<Image> image = getCharacterImage(c->name.getChars(), "normal");
     image->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_TOP);
     c->sprite = SmartPtr<Sprite>(new Sprite(image, x, y, layer + 1));
@@ -309,7 +328,8 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
     CS_NEED_TOKENS(3);
     const bool show = command == "showcharacter";
     CSCharacter* c = character(ScriptReader::getString(lTokens, -1));
-    const float seconds = getFloat(lTokens, -1);
+    const float seconds =
+        checkedFloat(getFloat(lTokens, -1), kMaxSeconds, show ? "ShowCharacter" : "HideCharacter", "time");
     if (seconds > 0.0f) {
       pause(reader, context);
       SCQueue* queue = new SCQueue();
@@ -339,7 +359,7 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
     m_bFirstEmotionChange = false;
   } else if (command == "wait") {
     CS_NEED_TOKENS(2);
-    m_pWaitTimer = SmartPtr<Timer>(new Timer(getFloat(lTokens, -1), 0));
+    m_pWaitTimer = SmartPtr<Timer>(new Timer(checkedFloat(getFloat(lTokens, -1), kMaxSeconds, "Wait", "time"), 0));
     m_pWaitTimer->setCallback(this, CB_WAIT_DONE, 0);
     addUpdateTarget(m_pWaitTimer.get());
     pause(reader, context);
@@ -347,9 +367,9 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
     CS_NEED_TOKENS(6);
     const String sId = ScriptReader::getString(lTokens, -1, true);
     const String file = ScriptReader::getString(lTokens, -1);
-    const int x = static_cast<int>(getFloat(lTokens, -1));
-    const int y = static_cast<int>(getFloat(lTokens, -1));
-    const int layer = static_cast<int>(getFloat(lTokens, -1));
+    const int x = static_cast<int>(checkedFloat(getFloat(lTokens, -1), kMaxPosition, "AddEmitter", "x"));
+    const int y = static_cast<int>(checkedFloat(getFloat(lTokens, -1), kMaxPosition, "AddEmitter", "y"));
+    const int layer = static_cast<int>(checkedFloat(getFloat(lTokens, -1), kMaxPosition, "AddEmitter", "layer"));
     // An id in use: the old emitter goes as RemoveEmitter would take it.
     if (m_hEmitters.hasKey(sId)) removeEmitter(sId);
     SmartPtr<ParticleEmitter> emitter(new ParticleEmitter(this));
@@ -414,7 +434,7 @@ void CutsceneMode::speak(const char* spec) {
   QTRACE();
   List<String> lSpec = splitSpec(spec);
   QASSERT(lSpec.size() >= 3);
-  placeNameTagAt(Qel::stringToInt(lSpec.get(0).getChars()));
+  placeNameTagAt(checkedInt(Qel::stringToInt(lSpec.get(0).getChars()), kMaxPosition, "Speak", "x"));
   setSpeakerName(lSpec.get(1).getChars());
   showLine(lSpec.get(2).getChars());
 }

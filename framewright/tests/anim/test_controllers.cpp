@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -283,6 +284,48 @@ TEST_F(ControllerTest, ControllerThatClearsTheListDuringTheWalk) {
   sprite->addController(new SCDelay(5.0f));
   sprite->updateControllers(0.1f);
   EXPECT_EQ(sprite->getControllerCount(), 0);
+}
+
+// Takes itself off its sprite while it runs, in one of three ways, and
+// logs to a list outside itself both its return and its deletion.
+std::vector<std::string>* g_walkLog = nullptr;
+
+class SelfTaker : public SpriteController {
+ public:
+  enum Way { Clear, Remove, Finish };
+  explicit SelfTaker(Way way) : m_way(way) {}
+  ~SelfTaker() override { g_walkLog->push_back("deleted"); }
+  bool update(float, SmartPtr<Sprite> sprite) override {
+    Way way = m_way;
+    if (way == Clear) sprite->clearControllers();
+    if (way == Remove) sprite->removeController(this);
+    if (way == Finish) sprite->finishControllers();
+    g_walkLog->push_back("returned");
+    return false;
+  }
+  bool finish(SmartPtr<Sprite>) override { return true; }
+
+ private:
+  Way m_way;
+};
+
+TEST_F(ControllerTest, ARunningControllerTakenOffIsDeletedOnlyAfterItReturns) {
+  g_walkLog = &log;
+  for (SelfTaker::Way way : {SelfTaker::Clear, SelfTaker::Remove, SelfTaker::Finish}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    log.clear();
+    sprite->addController(new SelfTaker(way));
+    sprite->addController(new Probe(log, "p", 1));
+    sprite->updateControllers(0.1f);
+    auto returned = std::find(log.begin(), log.end(), std::string("returned"));
+    auto deleted = std::find(log.begin(), log.end(), std::string("deleted"));
+    ASSERT_NE(returned, log.end());
+    EXPECT_LT(returned, deleted);
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), std::string("deleted")));
+    sprite->clearControllers();
+    EXPECT_EQ(0, sprite->getControllerCount());
+  }
+  g_walkLog = nullptr;
 }
 
 TEST_F(ControllerTest, BlendingModeControllerActsOnce) {

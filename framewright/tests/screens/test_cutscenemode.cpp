@@ -435,6 +435,16 @@ TEST_F(DialogueTest, ScriptErrors) {
       {"CharacterSpeak ghost | l1", "Hash key not found : \"ghost\""},
       {"RemoveEmitter nope", "Assertion failed : m_hEmitters.hasKey(sId)"},
       {"Dance now", "Unknown command 'Dance'"},
+      {"AddEmitter a fx.emitter 2.4e12 0 1", "AddEmitter : x 2.4e+12 is out of range"},
+      {"AddEmitter a fx.emitter 0 nan 1", "AddEmitter : y nan is out of range"},
+      {"AddEmitter a fx.emitter 0 0 -inf", "AddEmitter : layer -inf is out of range"},
+      {"Wait nan", "Wait : time nan is out of range"},
+      {"Wait inf", "Wait : time inf is out of range"},
+      {"AddCharacter maid 1\nShowCharacter maid 1e9", "ShowCharacter : time 1e+09 is out of range"},
+      {"AddCharacter maid 1\nSlideCharacter maid 5 nan", "SlideCharacter : time nan is out of range"},
+      {"AddCharacter maid 1\nSlideCharacter maid 2000000 1", "SlideCharacter : x 2000000 is out of range"},
+      {"AddCharacter maid 1 2147483647", "AddCharacter : layer 2147483647 is out of range"},
+      {"Speak 2147483647 | a | l1", "Speak : x 2147483647 is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

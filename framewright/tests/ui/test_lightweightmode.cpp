@@ -202,4 +202,17 @@ TEST_F(OverlayTest, ExitAppDetachesAndReleasingAnAttachedOverlayUnregisters) {
   frame(10);
 }
 
+TEST_F(OverlayTest, AModeDestroyedFirstDetachesItsOverlays) {
+  GameMode* parent = new GameMode();
+  SmartPtr<Overlay> o(new Overlay(parent, true));
+  delete parent;
+  EXPECT_EQ(o->getParentMode(), nullptr);
+  EXPECT_EQ(o->detached, 1);
+  // Kept for a later attach, and released without reaching the freed mode.
+  EXPECT_TRUE(o->hasSprite(o->button));
+  o->attach(base);
+  EXPECT_TRUE(base->hasSprite(o->button));
+  o->detach();
+}
+
 }  // namespace

@@ -237,6 +237,17 @@ void PuzzleMode::requireTokens(const List<String>& tokens, int n) {
   if (tokens.size() < n) QTHROWF(Qel::AssertFailException, "Assertion failed : lTokens.size() >= %d", n);
 }
 
+void PuzzleMode::requireGrid(const char* puzzle, int64_t columns, int64_t rows) {
+  if (columns < 1 || rows < 1 || columns * rows > MAX_GRID_CELLS)
+    QTHROWF(Qel::FatalErrorException, "%s : a grid of %lld x %lld cells (1 to %d cells)", puzzle,
+            static_cast<long long>(columns), static_cast<long long>(rows), MAX_GRID_CELLS);
+}
+
+void PuzzleMode::requireDistance(const char* puzzle, const char* what, int value) {
+  if (value < -MAX_SCRIPT_DISTANCE || value > MAX_SCRIPT_DISTANCE)
+    QTHROWF(Qel::FatalErrorException, "%s : %s %d is out of range", puzzle, what, value);
+}
+
 SmartPtr<Sprite> PuzzleMode::readPositionedSprite(List<String>& tokens, int layer) {
   QTRACE();
   String image = getString(tokens, 1);

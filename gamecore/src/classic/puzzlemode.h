@@ -50,6 +50,10 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   // Largest line count and width or height of a script label.
   static constexpr int MAX_LABEL_LINES = 100;
   static constexpr int MAX_LABEL_SIZE = 4096;
+  // Most cells of a puzzle's grid, and the largest distance in pixels a
+  // script may give for a position, size or spacing.
+  static constexpr int MAX_GRID_CELLS = 4096;
+  static constexpr int MAX_SCRIPT_DISTANCE = 100000;
 
   // The mode name is the part of name before the first "%".
   explicit PuzzleMode(const char* name);
@@ -124,6 +128,12 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   bool passEndDisplayClick(int button, int x, int y);
   // Raises "Assertion failed : lTokens.size() >= n" for a shorter line.
   static void requireTokens(const Qel::List<Qel::String>& tokens, int n);
+  // Raises FatalErrorException "<puzzle> : a grid of C x R cells" for fewer
+  // than one column or row, or more than MAX_GRID_CELLS cells.
+  static void requireGrid(const char* puzzle, int64_t columns, int64_t rows);
+  // Raises FatalErrorException "<puzzle> : <what> <value> is out of range"
+  // outside -MAX_SCRIPT_DISTANCE .. MAX_SCRIPT_DISTANCE.
+  static void requireDistance(const char* puzzle, const char* what, int value);
   // A sprite of a Background, Foreground or EndForeground line.
   Qel::SmartPtr<Sprite> readPositionedSprite(Qel::List<Qel::String>& tokens, int layer);
 

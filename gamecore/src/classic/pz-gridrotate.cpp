@@ -1,5 +1,7 @@
 #include "classic/pz-gridrotate.h"
 
+#include <algorithm>
+
 #include <qel2/error.h>
 #include <qel2/random.h>
 #include <qel2/trace.h>
@@ -36,10 +38,12 @@ void PuzzleGridRotate::onBeginMode() {
     if (m_pGrid->columns < 1 || m_pGrid->rows < 1)
       QTHROWF(Qel::FatalErrorException, "GridRotate : the grid has no cells (%d x %d)", m_pGrid->columns,
               m_pGrid->rows);
+    requireGrid("GridRotate", m_pGrid->columns, m_pGrid->rows);
     cells = m_pGrid->columns * m_pGrid->rows;
   } else {
     if (m_pHexGrid->evenRowCells < 0 || m_pHexGrid->oddRowCells < 0 || m_pHexGrid->rows < 1)
       QTHROW(Qel::FatalErrorException, "GridRotate : the hexagonal grid has no cells");
+    requireGrid("GridRotate", std::max({m_pHexGrid->evenRowCells, m_pHexGrid->oddRowCells, 1}), m_pHexGrid->rows);
     for (int r = 0; r < m_pHexGrid->rows; ++r) cells += r % 2 == 0 ? m_pHexGrid->evenRowCells : m_pHexGrid->oddRowCells;
   }
   if (cells != m_lItems.size())

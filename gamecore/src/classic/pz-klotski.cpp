@@ -52,6 +52,19 @@ void PuzzleKlotski::onBeginMode() {
   m_bDragging = false;
   m_nAxis = -1;
   if (!m_pBoard) QTHROW(Qel::FatalErrorException, "Klotski : the script gives no Board");
+  // Every filled cell of every piece lies on the board.
+  for (int i = 0; i < m_lPieces.size(); ++i) {
+    const PuzzleKlotskiPiece* piece = m_lPieces[i];
+    for (int r = 0; r < piece->lShape.size(); ++r)
+      for (int c = 0; c < piece->lShape[r].size(); ++c) {
+        if (piece->lShape[r][c] == 0) continue;
+        const int64_t row = static_cast<int64_t>(piece->nRow) + r, col = static_cast<int64_t>(piece->nCol) + c;
+        if (row < 0 || row >= m_pBoard->lLayout.size() || col < 0 ||
+            col >= m_pBoard->lLayout[static_cast<int>(row)].size())
+          QTHROWF(Qel::FatalErrorException, "Klotski : piece %d at column %d, row %d lies off the board", i,
+                  piece->nCol, piece->nRow);
+      }
+  }
   for (int i = 0; i < m_lPieces.size(); ++i) {
     PuzzleKlotskiPiece* piece = m_lPieces[i];
     addSprite(piece->pSprite);

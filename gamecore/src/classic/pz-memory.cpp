@@ -29,6 +29,8 @@ void PuzzleMemory::onBeginMode() {
   // The grid and the final card are needed by the layout and the play.
   if (m_nColumns < 1) QTHROWF(Qel::FatalErrorException, "Memory : GridWidth must be at least 1 (have %d)", m_nColumns);
   if (!m_pLastPiece) QTHROW(Qel::FatalErrorException, "Memory : the script has no Last card");
+  // The last card turns over only once a pair has been found.
+  if (m_nPairsTotal < 2) QTHROW(Qel::FatalErrorException, "Memory : the script has no Pair");
   const int n = m_lPieces.size();
   for (int r = 0; r < m_nPieceCount; ++r) {
     const int i = m_random.getInt(0, n - 1);
@@ -54,6 +56,8 @@ void PuzzleMemory::onBeginMode() {
 void PuzzleMemory::makePiece(const String& image, const String& matched) {
   QTRACE();
   if (m_sCoverImage.length() == 0) QTHROW(Qel::FatalErrorException, "Memory : a card comes before the Cover line");
+  if (m_lPieces.size() >= MAX_GRID_CELLS)
+    QTHROWF(Qel::FatalErrorException, "Memory : more than %d cards", MAX_GRID_CELLS);
   MemoryPiece* piece = new MemoryPiece();
   m_lPieces.add(piece);
   piece->pImage = getImage(image.getChars());
@@ -86,6 +90,9 @@ bool PuzzleMemory::processLine(ScriptReaderContext* context, List<String>& token
   if (command == "piecesoffset" || command == "piecesseparation") {
     requireTokens(tokens, 3);
     const int x = Qel::stringToInt(tokens[1].getChars()), y = Qel::stringToInt(tokens[2].getChars());
+    const char* what = command == "piecesoffset" ? "PiecesOffset" : "PiecesSeparation";
+    requireDistance("Memory", what, x);
+    requireDistance("Memory", what, y);
     if (command == "piecesoffset") {
       m_ptPiecesOffsetX = x;
       m_ptPiecesOffsetY = y;

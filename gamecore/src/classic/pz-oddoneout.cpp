@@ -43,6 +43,9 @@ void PuzzleOddOneOut::onBeginMode() {
             "OddOneOut : GridRows, GridColumns, GridWidth and GridHeight must be given and positive "
             "(have %d, %d, %d, %d)",
             m_nGridRows, m_nGridColumns, m_nGridWidth, m_nGridHeight);
+  requireGrid("OddOneOut", m_nGridColumns, m_nGridRows);
+  requireDistance("OddOneOut", "GridWidth", m_nGridWidth);
+  requireDistance("OddOneOut", "GridHeight", m_nGridHeight);
   for (int i = 0; i < m_lItems.size(); ++i)
     if (m_lItems[i]->lVariants.isEmpty())
       QTHROWF(Qel::FatalErrorException, "OddOneOut : Item '%s' has no Variant", m_lItems[i]->sName.getChars());
@@ -154,6 +157,8 @@ bool PuzzleOddOneOut::processLine(ScriptReaderContext* context, List<String>& to
     const float seconds = getFloat(tokens, 1);
     // A negative time would leave the pick never judged.
     if (seconds < 0.0f) QTHROWF(Qel::FatalErrorException, "OddOneOut : negative HighlightSelectedTime %g", seconds);
+    if (!(seconds <= static_cast<float>(MAX_SCRIPT_DISTANCE)))
+      QTHROWF(Qel::FatalErrorException, "OddOneOut : HighlightSelectedTime %g is out of range", seconds);
     m_nHighlightSelectedTime = static_cast<int>(seconds);
     return true;
   }

@@ -171,20 +171,18 @@ bool PuzzlePictureLogic::checkTiles() {
         l->pRightMarker->setVisible(same);
         if (!same) matched = false;
       }
-      if (c == 0)
-        t->pLeftMarker->setVisible(true);
-      else if (c == m_nColumns - 1)
-        t->pRightMarker->setVisible(true);
+      // A board of one column or one row has both borders in the same cell.
+      if (c == 0) t->pLeftMarker->setVisible(true);
+      if (c == m_nColumns - 1) t->pRightMarker->setVisible(true);
       if (r > 0) {
         PictureLogicTile* u = m_lTiles[c + (r - 1) * m_nColumns].get();
         const bool same = t->nTopEdge == u->nBottomEdge;
         t->pTopMarker->setVisible(same);
         u->pBottomMarker->setVisible(same);
+        if (!same) matched = false;
       }
-      if (r == 0)
-        t->pTopMarker->setVisible(true);
-      else if (r == rows - 1)
-        t->pBottomMarker->setVisible(true);
+      if (r == 0) t->pTopMarker->setVisible(true);
+      if (r == rows - 1) t->pBottomMarker->setVisible(true);
     }
   }
   bool completed = false;

@@ -59,8 +59,8 @@ class PuzzlePictureLogic : public PuzzleMode {
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 
-  // Shows the markers of matched edges and the looks; true when every
-  // side-by-side pair matches.
+  // Shows the markers of matched edges and the looks; true when every pair
+  // of neighbours, side by side and one above the other, matches.
   bool checkTiles();
 
   const Qel::List<Qel::SmartPtr<PictureLogicTile>>& getTiles() const { return m_lTiles; }

@@ -109,14 +109,18 @@ bool PuzzleSchedule::processLine(ScriptReaderContext* context, List<String>& tok
     QASSERT(pCtx);
     QASSERT(pCtx->pScheduleItem);
     ScheduleItem* item = pCtx->pScheduleItem;
-    if (command == "slots")
+    if (command == "slots") {
       item->nLength = num(1);
-    else if (command == "forbidden")
+      if (item->nLength < 1)
+        QTHROWF(Qel::FatalErrorException, "Schedule item '%s': Slots must be at least 1 (have %d)",
+                item->sName.getChars(), item->nLength);
+    } else if (command == "forbidden") {
       item->lForbiddenRanges.add(Point(static_cast<float>(num(1)), static_cast<float>(num(2))));
-    else if (command == "before")
+    } else if (command == "before") {
       item->lBefore.add(tokens[1]);
-    else
+    } else {
       item->lAfter.add(tokens[1]);
+    }
     return true;
   }
   if (command == "sfxitempick" || command == "sfxitemrelease") {

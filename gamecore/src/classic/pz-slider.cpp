@@ -28,6 +28,10 @@ void PuzzleSlider::onBeginMode() {
   m_sTickSample = "sfx_item_snap";
   SliderCtx context;
   readScript(m_sScriptFile.getChars(), &context);
+  // A variable without a slider could never be moved to its goal.
+  for (int i = 0; i < m_lVars.size(); ++i)
+    if (!m_lVars[i]->pControl)
+      QTHROWF(Qel::FatalErrorException, "PuzzleSlider : Var %s has no Slider", m_lVars[i]->sName.getChars());
   showPicture(false);
 }
 

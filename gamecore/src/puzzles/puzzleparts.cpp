@@ -226,6 +226,26 @@ void PPCountedEvent::countDown() {
 
 // ---- PPTrnFade
 
+namespace {
+
+// The fade's last step on an old sprite: takes it out of the mode, unless a
+// later change has made its state current again (a change back during the
+// fade's end actions), which shows it.
+class SCFadeRemove : public SpriteController {
+ public:
+  explicit SCFadeRemove(PPTransition* t) : m_pTransition(t) {}
+  bool apply(SmartPtr<Sprite> sprite) override {
+    SmartPtr<PuzzlePieceState> now = m_pTransition->getPiece()->getCurrentState();
+    if (!now || now->getId() != m_pTransition->getFromState()) removeFromOwnerMode(sprite);
+    return true;
+  }
+
+ private:
+  SmartPtr<PPTransition> m_pTransition;
+};
+
+}  // namespace
+
 void PPTrnFade::apply() {
   QTRACE();
   IPuzzlePieceHandler* h = m_pPiece->getPieceHandler();
@@ -240,7 +260,7 @@ void PPTrnFade::apply() {
     else
       q->add(new SCLinearFade(1.0f, 0.0f, m_fTime, true));
     q->add(event->createController());
-    q->add(new SCRemove());
+    q->add(new SCFadeRemove(this));
     from[i]->addController(q);
   }
   if (m_bFadeIn) {

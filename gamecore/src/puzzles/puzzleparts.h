@@ -129,6 +129,7 @@ class PPTransition : public virtual Qel::RefCountedObject, public ICallbackTarge
 
   Qel::String getFromState() const { return m_sFrom; }
   Qel::String getToState() const { return m_sTo; }
+  PuzzlePiece* getPiece() const { return m_pPiece; }
   void finish();
   // Runs the current state's "<name>!<qualifier>" and then "<name>" actions.
   void sideEffect(const char* name, const char* qualifier);

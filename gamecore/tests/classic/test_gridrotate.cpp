@@ -219,6 +219,10 @@ TEST_F(GridRotateTest, ScriptErrors) {
       {"Grid 1 1 50 50 0 0\nItem done t\nItem done t\n", "FatalErrorException: GridRotate : 2 items for 1 cells"},
       {"HexGrid 2 1 2 50 50 0 0 0 0\nItem done t\n", "FatalErrorException: GridRotate : 1 items for 3 cells"},
       {"Grid -1 -1 50 50 0 0\nItem done t\n", "FatalErrorException: GridRotate : the grid has no cells (-1 x -1)"},
+      {"Grid 65536 65536 50 50 0 0\nItem done t\n",
+       "FatalErrorException: GridRotate : a grid of 65536 x 65536 cells (1 to 4096 cells)"},
+      {"HexGrid 2 2 1000000000 50 50 0 0 0 0\nItem done t\n",
+       "FatalErrorException: GridRotate : a grid of 2 x 1000000000 cells (1 to 4096 cells)"},
       {"Grid 1 1 50 50 0 0\nItem nosuch t\n", ""},
   };
   for (const auto& c : cases) {

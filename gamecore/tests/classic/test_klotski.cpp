@@ -303,6 +303,12 @@ TEST_F(KlotskiTest, ScriptErrors) {
       {"Board 1 1 50 0.5 0 0\n", "FatalErrorException: Klotski : bad cell size 50 x 0.5"},
       {"Board 1 1 1e30 50 0 0\n", "FatalErrorException: Klotski : bad cell size 1e+30 x 50"},
       {"Piece v v\nRow 1\n", "FatalErrorException: Klotski : the script gives no Board"},
+      {"Board 2 1 50 50 0 0\nRow 0 0\nPiece v v\nPosition 2 0\nRow 1\n",
+       "FatalErrorException: Klotski : piece 0 at column 2, row 0 lies off the board"},
+      {"Board 2 1 50 50 0 0\nRow 0 0\nPiece v v\nPosition 1 0\nRow 1 1\n",
+       "FatalErrorException: Klotski : piece 0 at column 1, row 0 lies off the board"},
+      {"Board 2 1 50 50 0 0\nRow 0 0\nPiece v v\nPosition 2147483647 -1\nRow 0 1\n",
+       "FatalErrorException: Klotski : piece 0 at column 2147483647, row -1 lies off the board"},
       {"Board 1 1 50 50 0 0\nPiece nosuch v\n", ""},
   };
   for (const auto& c : cases) {

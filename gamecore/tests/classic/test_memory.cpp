@@ -213,6 +213,9 @@ TEST_F(MemoryTest, ScriptErrors) {
       {"GridWidth 2\nPair a\n", "FatalErrorException: Memory : a card comes before the Cover line"},
       {"GridWidth 2\nCover cover\nPair a\n", "FatalErrorException: Memory : the script has no Last card"},
       {"GridWidth 2\nCover cover\nLast a\nLast b\n", "FatalErrorException: Memory : only one Last card is allowed"},
+      {"GridWidth 2\nCover cover\nLast a\n", "FatalErrorException: Memory : the script has no Pair"},
+      {"PiecesSeparation 200000 1\n", "FatalErrorException: Memory : PiecesSeparation 200000 is out of range"},
+      {"PiecesOffset 1 -200000\n", "FatalErrorException: Memory : PiecesOffset -200000 is out of range"},
       {"GridWidth 2\nCover cover\nPair nosuch\nLast a\n", ""},
   };
   for (const auto& c : cases) {

@@ -251,6 +251,11 @@ TEST_F(OddOneOutTest, ScriptErrorsStopTheRead) {
       {"HighlightSelectedTime -1\n", "FatalErrorException: OddOneOut : negative HighlightSelectedTime -1"},
       {"NormalItemIsOdd true\nSteps 4\n", "FatalErrorException: OddOneOut : step 0 has 4 cells, the grid only 3"},
       {"Steps 0\n", "FatalErrorException: OddOneOut : step 0 has 0 cells"},
+      {"GridRows 65536\nGridColumns 65536\n",
+       "FatalErrorException: OddOneOut : a grid of 65536 x 65536 cells (1 to 4096 cells)"},
+      {"GridWidth 2000000000\n", "FatalErrorException: OddOneOut : GridWidth 2000000000 is out of range"},
+      {"HighlightSelectedTime nan\n", "FatalErrorException: OddOneOut : HighlightSelectedTime nan is out of range"},
+      {"HighlightSelectedTime 1e30\n", "FatalErrorException: OddOneOut : HighlightSelectedTime 1e+30 is out of range"},
       {"Frobnicate 1\n", "FatalErrorException: Unknown command 'Frobnicate'"},
   };
   for (const auto& c : cases) EXPECT_EQ(uitest::failure([&] { run(c.script); }), c.error) << c.script;

@@ -161,30 +161,41 @@ TEST_F(PictureLogicTest, SelectionIsUndoneByTheSameTileOrEmptySpace) {
   EXPECT_EQ(bench->ups, 0);
 }
 
-TEST_F(PictureLogicTest, OnlySideBySidePairsDecide) {
-  run(board("9 0 2 0"));  // D's top matches nothing
-  click(cellX(0), cellY(0));
-  click(cellX(1), cellY(0));
-  heard();
-  wait(600);
-  EXPECT_EQ(reported(), std::vector<int>{501});
-}
-
-TEST_F(PictureLogicTest, TilesWithDifferingTopsKeepTheirOffLook) {
-  run(board("9 0 2 0"), false);
+// Tiles one above the other must match too: side-by-side pairs alone would
+// call a board solved while some of its tiles keep their off look.
+TEST_F(PictureLogicTest, TilesWithDifferingTopsKeepTheBoardUnsolved) {
+  run(board("9 0 2 0"), false);  // D's top matches nothing
   click(cellX(0), cellY(0));
   click(cellX(1), cellY(0));
   wait(600);
-  EXPECT_EQ(pl->getSwapState(), 2);
+  EXPECT_EQ(pl->getSwapState(), 0);
+  EXPECT_TRUE(reported().empty());
   EXPECT_EQ(markers(1), "t-lr");  // B, over D
   EXPECT_EQ(markers(3), "-blr");
   EXPECT_TRUE(tile(0)->pActiveSprite->isVisible());
   EXPECT_TRUE(tile(2)->pActiveSprite->isVisible());
   EXPECT_TRUE(tile(1)->pOffSprite->isVisible());
   EXPECT_FALSE(tile(3)->pActiveSprite->isVisible());
-  EXPECT_EQ(heard(), (std::vector<std::string>{"ok", "no", "win"}));
-  click(cellX(0), cellY(0));  // solved: clicks are ignored
-  EXPECT_EQ(pl->getSelectedIndex(), -1);
+  click(cellX(0), cellY(0));  // still in play: the click selects
+  EXPECT_EQ(pl->getSelectedIndex(), 0);
+}
+
+// A board of one column: each tile has both side borders, and only the
+// pairs one above the other decide.
+TEST_F(PictureLogicTest, AOneColumnBoardLightsItsTilesAndIsSolvedByItsColumn) {
+  run("BoxWidth 1\nGridSpecs 100 100 50 50\nActiveMarker lamp\nHighlight sel\nSfxCorrect win\n"
+      "Piece tb 4 0 0 0\nPieceMarkers mt mb ml mr\nPiece ta 1 4 0 0\nPieceMarkers mt mb ml mr\n",
+      false);
+  EXPECT_EQ(markers(0), "t-lr");
+  EXPECT_EQ(markers(1), "-blr");
+  click(cellX(0), cellY(0));
+  click(cellX(0), cellY(1));
+  wait(600);
+  EXPECT_EQ(markers(0), "tblr");
+  EXPECT_EQ(markers(1), "tblr");
+  EXPECT_TRUE(tile(0)->pActiveSprite->isVisible());
+  EXPECT_TRUE(tile(1)->pActiveSprite->isVisible());
+  EXPECT_EQ(pl->getSwapState(), 2);
 }
 
 TEST_F(PictureLogicTest, ASolvedStartIsNotReportedButSoundsItsCompleteTiles) {

@@ -262,6 +262,8 @@ TEST_F(ScheduleTest, ScriptErrorsNameTheLine) {
       {"After a\n", "AssertFailException: Assertion failed : pCtx->pScheduleItem"},
       {"Item a ap\nBefore z\n", "FatalErrorException: Schedule item 'a': Before names no item 'z'"},
       {"Item a ap\nAfter b\nItem b bp\nAfter y\n", "FatalErrorException: Schedule item 'b': After names no item 'y'"},
+      {"Item a ap\nSlots 0\n", "FatalErrorException: Schedule item 'a': Slots must be at least 1 (have 0)"},
+      {"Item a ap\nSlots -3\n", "FatalErrorException: Schedule item 'a': Slots must be at least 1 (have -3)"},
       {"Item nosuch ap\n", ""},
   };
   for (const auto& c : cases) {

@@ -206,6 +206,8 @@ TEST_F(SlidersTest, ScriptErrors) {
       {"Var A only\n", "FatalErrorException: PuzzleSlider : Var A needs at least two values"},
       {"VarGoal x\n", "FatalErrorException: PuzzleSlider : VarGoal before any Var"},
       {"Slider 1 2 3 4 track full thumb\n", "FatalErrorException: PuzzleSlider : Slider before any Var"},
+      {"Var A x y\nVar B x y\nSlider 1 2 3 4 track full thumb\n",
+       "FatalErrorException: PuzzleSlider : Var A has no Slider"},
       {"Image nosuch_A\nVar A x y\n", ""},
   };
   for (const auto& c : cases) {

@@ -170,6 +170,34 @@ TEST_F(TransitionTest, AFadeInKeepsTheOldSpritesThenRemovesThemAndReportsOnce) {
   EXPECT_TRUE(take().empty());
 }
 
+// A flash: the fade's end action changes straight back (the parameter is
+// the way back). The old state's sprites, whose fade step is running, stay
+// shown.
+class FlashTest : public TransitionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FlashTest, AFadeWhoseEndChangesBackKeepsTheOldStateShown) {
+  auto* m = start<StateStack>(String::format(
+      "{ id = d, transitions = [ { type = fadeIn, from = default, to = open, time = 0.5 } %s ]\n"
+      "  states = { default = { image = [red, blue] }\n"
+      "  open = { image = green, actions = {\n"
+      "    onFadeEnd!default = { commands = [ { type = sfx, name = a },\n"
+      "      { type = stateChange, state = default } ] } } } } }\n",
+      GetParam()).getChars());
+  piece = m->getPiece("d");
+  piece->changeState("open", true);
+  run(1500);
+  EXPECT_EQ(Log{"a"}, take());
+  EXPECT_EQ(String("default"), piece->getCurrentState()->getId());
+  EXPECT_TRUE(shown(piece));
+  List<SmartPtr<Sprite>> now = piece->getCurrentState()->getSprites()->getSprites();
+  for (int i = 0; i < now.size(); ++i) EXPECT_FLOAT_EQ(1.0f, now[i]->getAlpha());
+  EXPECT_FALSE(puzzle->hasSprite(piece->getState("open")->getSprites()->getSprites()[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysBack, FlashTest,
+                         ::testing::Values("{ type = fadeIn, from = open, to = default, time = 0.5 }",
+                                           "{ type = fadeOut, from = open, to = default, time = 0.5 }", ""));
+
 TEST_F(TransitionTest, KeepPositionMovesTheNewGroupToTheOldOnesPlace) {
   auto* m = start<StateStack>(
       "{ id = d, position = [50, 60], states = { default = { image = red }, open = { image = green } } }\n");
