@@ -17,7 +17,6 @@
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
-#include "puzzles/treereader.h"
 #include "qel2/error.h"
 #include "testing/fakeplatform.h"
 #include "testing/recordingvideodriver.h"
@@ -26,9 +25,6 @@ namespace {
 
 constexpr int kMaxPictures = 256;
 constexpr size_t kMaxNameLength = 64;
-// The spot layer makes one spot per cell of any grid it is given (a known
-// fault of the framework's reader, not of these modules).
-constexpr long kMaxGridCells = 4096;
 
 bool isSeparator(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == ',' || c == '{' || c == '}' ||
@@ -54,18 +50,6 @@ std::set<std::string> servePictures(GameApp* app, const std::string& tree) {
     app->registerImage(name.c_str(), image, true);
   }
   return names;
-}
-
-bool hugeGrid(const std::string& tree) {
-  try {
-    TreeReader reader(tree.c_str());
-    Qel::SmartPtr<Object> root = reader.getRoot();
-    long columns = root->getInt("/puzzle/spots/grid/columns", 0);
-    long rows = root->getInt("/puzzle/spots/grid/rows", 0);
-    return columns > 0 && rows > 0 && columns * rows > kMaxGridCells;
-  } catch (const Qel::Exception&) {
-    return false;
-  }
 }
 
 bool onStack(GameApp* app, GameMode* mode) { return app->getTopMode() == mode; }
@@ -108,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tree.find('\0') != std::string::npos) return 0;
   std::vector<fuzz::File> files{{"m.tree", tree}};
   if (fuzz::hasHugeTemplateParameter(files)) return 0;
-  if (fuzz::skipKnownFaults() && hugeGrid(tree)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
   const std::set<std::string> pictures = servePictures(app, tree);

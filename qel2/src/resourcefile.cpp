@@ -173,8 +173,15 @@ ResourceFile::ResourceFile(const char* path) : m_entries(97) {
   QTRACE();
   m_pStream = new File(path, 1);
   try {
-    loadIndex();
-    m_pInflater.reset(new Inflater(m_pStream));
+    try {
+      loadIndex();
+      m_pInflater.reset(new Inflater(m_pStream));
+    } catch (const FatalErrorException& e) {
+      // Several packs are opened at start: say which one is damaged.
+      FatalErrorException named(e);
+      named.setMessage(String::format("%s in pack '%s'", e.getMessage(), path).getChars());
+      throw named;
+    }
   } catch (...) {
     m_entries.clear();
     for (ResourceFileEntry* entry : m_index) delete entry;

@@ -221,17 +221,20 @@ TEST_F(ResourceFileTest, HeaderErrors) {
   h.index = HandPack::listHead(0);
   std::string good = h.bytes();
   std::string p = write("QAX" + good.substr(3));
-  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad header");
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad header in pack '" + p + "'");
   p = write(h.bytes(0x01524158));
-  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad stream format : 00524151, got 00415201");
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad stream format : 00524151, got "
+                          "00415201 in pack '" + p + "'");
   p = write(h.bytes(0x02524151));
-  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : unknown format version 2");
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : unknown format version 2 in pack '" + p +
+                              "'");
   p = write(h.bytes(static_cast<int32_t>(0xFF524151)));
-  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : unknown format version -1");
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : unknown format version -1 in pack '" +
+                              p + "'");
   EXPECT_EQ(openError(m_tmp / "missing.qar"),
             "FileAccessException: File::File : '" + m_tmp / "missing.qar" + "' does not exist");
   p = write("QA");
-  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad header");
+  EXPECT_EQ(openError(p), "FatalErrorException: ResourceFile::ResourceFile : bad header in pack '" + p + "'");
 }
 
 // Damaged indexes: each is refused with the wrapped message of what failed.
@@ -307,10 +310,11 @@ TEST_F(ResourceFileTest, CorruptIndexes) {
     int offset = h.addData("x");
     c.make(h, offset);
     std::string bytes = h.bytes();
-    std::string message = openError(write(bytes));
+    std::string path = write(bytes);
+    std::string message = openError(path);
     std::string head = "FatalErrorException: ResourceFile::ResourceFile : index is corrupt [" + c.inner;
     EXPECT_EQ(message.substr(0, head.size()), head) << c.what << "\n" << message;
-    std::string tail = "] nDbgStep = 3 nIdxOff = " + std::to_string(12 + h.data.size());
+    std::string tail = "] nDbgStep = 3 nIdxOff = " + std::to_string(12 + h.data.size()) + " in pack '" + path + "'";
     ASSERT_GE(message.size(), tail.size()) << c.what;
     EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << c.what << "\n" << message;
   }

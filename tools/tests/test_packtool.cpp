@@ -388,7 +388,7 @@ TEST(PackToolTest, ProgramReportsBadPacks) {
     int status = std::system(line.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << line;
     EXPECT_EQ(WEXITSTATUS(status), 1) << line;
-    EXPECT_EQ(TempFolder::slurp(errFile), "qarpack: ResourceFile::ResourceFile : bad header\n");
+    EXPECT_EQ(TempFolder::slurp(errFile), "qarpack: ResourceFile::ResourceFile : bad header in pack '" + bad + "'\n");
   }
 }
 

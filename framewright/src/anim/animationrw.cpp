@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/contentlimits.h"
 #include "core/layout.h"
 #include "platform/resourceservices.h"
 #include "qel2/trace.h"
@@ -15,6 +16,30 @@ using Qel::SmartPtr;
 using Qel::String;
 
 namespace {
+
+// The word as a number within [lo, hi], else the loader's error naming the
+// command, the file and the line.
+float boundedNumber(const String& word, float lo, float hi, const String& command, const String& file, int line) {
+  float value = Qel::stringToFloat(word.getChars());
+  if (!std::isfinite(value) || value < lo || value > hi)
+    QTHROW(AnimationParserException,
+           String::format("AnimationLoader : %s in %s, line %d : '%s' is not a number from %g to %g", command.getChars(),
+                          file.getChars(), line, word.getChars(), static_cast<double>(lo), static_cast<double>(hi)));
+  return value;
+}
+
+// A sequence speed: frames per second, or minus the sequence's length; too
+// short a length is too fast.
+float sequenceSpeed(const String& word, const String& command, const String& file, int line) {
+  float fps = boundedNumber(word, -ContentLimits::MAX_SECONDS, ContentLimits::MAX_FPS, command, file, line);
+  if (fps < 0.0f && fps > -1.0f / ContentLimits::MAX_FPS)
+    QTHROW(AnimationParserException,
+           String::format("AnimationLoader : %s in %s, line %d : a sequence of %s seconds is shorter than %g",
+                          command.getChars(), file.getChars(), line, word.getChars() + 1,
+                          1.0 / static_cast<double>(ContentLimits::MAX_FPS)));
+  return fps;
+}
+
 
 // Commands that end a step.
 bool isHeavy(const String& command) {
@@ -349,7 +374,7 @@ bool AnimationLoader::runCommand() {
     }
   } else if (c == "fps") {
     needTokens(2);
-    float fps = Qel::stringToFloat(t[1].getChars());
+    float fps = sequenceSpeed(t[1], m_sCommand, anim->getName(), m_nLineNumber);
     if (m_sCurrentSequence.length() == 0)
       anim->setFps(fps);
     else
@@ -404,12 +429,12 @@ void AnimationLoader::cmdSeq() {
     float fps = 0.0f, waitMin = 0.0f, waitMax = 0.0f;
     for (int i = 2; i < t.size(); ++i) {
       if (t[i] == "fps" && i + 1 < t.size()) {
-        fps = Qel::stringToFloat(t[++i].getChars());
+        fps = sequenceSpeed(t[++i], m_sCommand, anim->getName(), m_nLineNumber);
       } else if (t[i] == "loop") {
         loop = true;
       } else if (t[i] == "looprandomwait") {
-        waitMin = Qel::stringToFloat(t.get(i + 1).getChars());
-        waitMax = Qel::stringToFloat(t.get(i + 2).getChars());
+        waitMin = boundedNumber(t.get(i + 1), 0.0f, ContentLimits::MAX_SECONDS, m_sCommand, anim->getName(), m_nLineNumber);
+        waitMax = boundedNumber(t.get(i + 2), 0.0f, ContentLimits::MAX_SECONDS, m_sCommand, anim->getName(), m_nLineNumber);
         i += 2;
         loop = true;
         if (waitMax < waitMin)
@@ -438,7 +463,8 @@ void AnimationLoader::cmdAdd() {
     if (t[i] == "reverse") {
       reverse = !reverse;
     } else if (t[i] == "repeat" && i + 1 < t.size()) {
-      repeat = Qel::stringToInt(t[++i].getChars());
+      repeat = static_cast<int>(boundedNumber(t[++i], 1.0f, static_cast<float>(ContentLimits::MAX_FRAME_REPEAT),
+                                              m_sCommand, m_pAnimation->getName(), m_nLineNumber));
     } else {
       fail(String::format("AnimationLoader : Add in %s, line %d : error at token %s",
                           m_pAnimation->getName().getChars(), m_nLineNumber, t[i].getChars()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/contentlimits.h"
 #include "graphics/geometry.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
@@ -225,7 +226,7 @@ void Particle::update(float dt) {
 
 void Particle::placeSprite() {
   if (m_pSprite) m_pSprite->setPositionFloats(m_fX, m_fY);
-  if (m_pOwnEmitter) m_pOwnEmitter->setPositionXY(static_cast<int>(m_fX), static_cast<int>(m_fY));
+  if (m_pOwnEmitter) m_pOwnEmitter->setPositionXY(ContentLimits::truncToInt(m_fX), ContentLimits::truncToInt(m_fY));
 }
 
 void Particle::applyAppearance(const Point& previous) {

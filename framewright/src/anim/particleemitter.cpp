@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "anim/particle.h"
+#include "core/contentlimits.h"
 #include "core/gameapp.h"
 #include "graphics/geometry.h"
 #include "qel2/error.h"
@@ -34,13 +35,7 @@ class NestingGuard {
   NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
-// Truncates toward zero, saturating at the int range (NaN gives 0).
-int truncToInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
+using ContentLimits::truncToInt;
 
 Qel::Hash<String, ParticleEmitter*>& cache() {
   static Qel::Hash<String, ParticleEmitter*> s_cache(97);
@@ -52,12 +47,22 @@ Qel::Hash<String, ParticleEmitter*>& cache() {
   return s_cache;
 }
 
-float number(const List<String>& tokens, int index) { return Qel::stringToFloat(tokens.get(index).getChars()); }
+// Every number of the file is finite and within the file's bound.
+float number(const List<String>& tokens, int index) {
+  return ContentLimits::checkedFloat(tokens.get(index), -ContentLimits::MAX_EMITTER_VALUE,
+                                     ContentLimits::MAX_EMITTER_VALUE, tokens.get(0).getChars());
+}
 
-int integer(const List<String>& tokens, int index) { return Qel::stringToInt(tokens.get(index).getChars()); }
+int integer(const List<String>& tokens, int index, int lo, int hi) {
+  return ContentLimits::checkedInt(tokens.get(index), lo, hi, tokens.get(0).getChars());
+}
+
+int particleCount(const List<String>& tokens) { return integer(tokens, 1, 0, ContentLimits::MAX_PARTICLES); }
 
 // The optional layer offset of the particle-type commands.
-int layerOffset(const List<String>& tokens) { return tokens.size() == 3 ? integer(tokens, 2) : 0; }
+int layerOffset(const List<String>& tokens) {
+  return tokens.size() == 3 ? integer(tokens, 2, -ContentLimits::MAX_LAYER, ContentLimits::MAX_LAYER) : 0;
+}
 
 float draw(float min, float max) { return static_cast<float>(ParticleEmitter::getRandom().getDouble(min, max)); }
 
@@ -148,13 +153,14 @@ void ParticleEmitter::applyCommand(const List<String>& tokens) {
   } else if (command == "scalekind") {
     setScaleKind(tokens.get(1));
   } else if (command == "maxparticles") {
-    setMaxParticles(integer(tokens, 1));
+    setMaxParticles(particleCount(tokens));
   } else if (command == "minparticles") {
-    setMinParticles(integer(tokens, 1));
+    setMinParticles(particleCount(tokens));
   } else if (command == "radiusrange" || command == "rectsize") {
     setRadiusRange(number(tokens, 1), number(tokens, 2));
   } else if (command == "emitanglerange") {
-    setEmitAngleRange(integer(tokens, 1), integer(tokens, 2));
+    const int degrees = static_cast<int>(ContentLimits::MAX_EMITTER_VALUE);
+    setEmitAngleRange(integer(tokens, 1, -degrees, degrees), integer(tokens, 2, -degrees, degrees));
   } else if (command == "startanglerange") {
     setStartAngleRange(number(tokens, 1), number(tokens, 2));
   } else if (command == "endanglerange") {
@@ -623,6 +629,9 @@ void ParticleEmitter::emit(int count) {
   QTRACE();
   QASSERT(count >= -1);
   if (count == -1) count = m_iMaxParticles;
+  if (count > ContentLimits::MAX_PARTICLES)
+    QTHROWF(Qel::FatalErrorException, "Emitter burst of %d particles, more than %d", count,
+            ContentLimits::MAX_PARTICLES);
   for (int n = 0; n < count; ++n) emitOne();
 }
 

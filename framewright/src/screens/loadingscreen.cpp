@@ -1,6 +1,7 @@
 #include "screens/loadingscreen.h"
 
 #include "anim/particle.h"
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "core/layout.h"
 #include "graphics/image.h"
@@ -163,7 +164,12 @@ void LoadingScreen::loadPass() {
         app->getAnimation(name.getChars());
         break;
       case kMusic:
-        app->getMusic(name.getChars());
+        // As the soundtrack does, a piece that cannot be read is left out.
+        try {
+          app->getMusic(name.getChars());
+        } catch (const Qel::Exception& e) {
+          logPrintf("L: Music %s skipped : %s\n", name.getChars(), e.getMessage());
+        }
         break;
       default: {
         SmartPtr<ParticleEmitter> emitter(new ParticleEmitter(this));

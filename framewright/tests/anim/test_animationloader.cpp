@@ -149,6 +149,34 @@ TEST_F(LoaderTest, TextsGiveSequencesFramesPropertiesOrErrors) {
   for (const LoaderCase& c : cases) EXPECT_EQ(run(c.text, c.params), c.expected) << c.text;
 }
 
+// Speeds, waits and repeats that would make one update's work or a frame's
+// time unbounded are refused when the text is read.
+TEST_F(LoaderTest, NumbersOutOfBoundsAreRefused) {
+  const LoaderCase cases[] = {
+      {"seq a fps 500000000", {},
+       "AnimationParserException: AnimationLoader : seq in t.anim, line 1 : '500000000' is not a number from -3600 "
+       "to 1000"},
+      {"fps nan", {}, "AnimationParserException: AnimationLoader : fps in t.anim, line 1 : 'nan' is not a number "
+                      "from -3600 to 1000"},
+      {"seq a\nfps -inf", {}, "AnimationParserException: AnimationLoader : fps in t.anim, line 2 : '-inf' is not a "
+                              "number from -3600 to 1000"},
+      {"seq a fps -0.00001", {},
+       "AnimationParserException: AnimationLoader : seq in t.anim, line 1 : a sequence of 0.00001 seconds is shorter "
+       "than 0.001"},
+      {"seq a fps 1000\nseq b fps -2", {}, "fps60 | a fps1000: | b fps-2: /"},
+      {"seq a looprandomwait 1 1e12", {},
+       "AnimationParserException: AnimationLoader : seq in t.anim, line 1 : '1e12' is not a number from 0 to 3600"},
+      {"seq a looprandomwait -1 1", {},
+       "AnimationParserException: AnimationLoader : seq in t.anim, line 1 : '-1' is not a number from 0 to 3600"},
+      {"load x\nseq a\nadd x repeat 0", {},
+       "AnimationParserException: AnimationLoader : add in t.anim, line 3 : '0' is not a number from 1 to 10000"},
+      {"load x\nseq a\nadd x repeat 2147483647", {},
+       "AnimationParserException: AnimationLoader : add in t.anim, line 3 : '2147483647' is not a number from 1 to "
+       "10000"},
+  };
+  for (const LoaderCase& c : cases) EXPECT_EQ(run(c.text, c.params), c.expected) << c.text;
+}
+
 TEST_F(LoaderTest, SubstitutionThatGrowsWithoutBoundStops) {
   std::string text = "define a xxxxxxxx\n";
   for (int i = 0; i < 20; ++i) text += "define a (a)(a)\n";

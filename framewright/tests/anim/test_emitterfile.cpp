@@ -188,6 +188,44 @@ TEST_F(EmitterFileTest, LinesGiveSettingsOrMessages) {
   for (const FileCase& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
 }
 
+// Numbers that would make a frame's work, a position or a layer unbounded are
+// refused when the file is read.
+TEST_F(EmitterFileTest, NumbersOutOfBoundsAreRefusedWhenRead) {
+  const FileCase cases[] = {
+      {"minparticles 200000", "FatalErrorException: minparticles: '200000' is not a number from 0 to 5000"},
+      {"maxparticles 2147483647", "FatalErrorException: maxparticles: '2147483647' is not a number from 0 to 5000"},
+      {"maxparticles -1", "FatalErrorException: maxparticles: '-1' is not a number from 0 to 5000"},
+      {"maxparticles 5000", "max=5000"},
+      {"lifetimerange nan 1", "FatalErrorException: lifetimerange: 'nan' is not a number from -1e+06 to 1e+06"},
+      {"speedrange 0 inf 0 0", "FatalErrorException: speedrange: 'inf' is not a number from -1e+06 to 1e+06"},
+      {"effectscale 1e12", "FatalErrorException: effectscale: '1e12' is not a number from -1e+06 to 1e+06"},
+      {"emissionrate -inf", "FatalErrorException: emissionrate: '-inf' is not a number from -1e+06 to 1e+06"},
+      {"speedtype bezier\nbeziersegment 1e30 0 0 0 0 0 0 8 2",
+       "FatalErrorException: beziersegment: '1e30' is not a number from -1e+06 to 1e+06"},
+      {"beziersegment 1 0 0 0 0 0 0 8 2 adjust_rotational 1e39",
+       "FatalErrorException: beziersegment: '1e39' is not a number from -1e+06 to 1e+06"},
+      {"image dot 2147483647", "FatalErrorException: image: '2147483647' is not a number from -1000000 to 1000000"},
+      {"emitanglerange -2147483647 0",
+       "FatalErrorException: emitanglerange: '-2147483647' is not a number from -1000000 to 1000000"},
+  };
+  for (const FileCase& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
+}
+
+// A burst is bounded even when asked of code: emit(-1) takes the maximum.
+TEST_F(EmitterFileTest, BurstBeyondTheBoundIsRefused) {
+  SmartPtr<ParticleEmitter> e = load("burst.emitter", "image dot\nmaxparticles 3\n");
+  e->emit(-1);
+  EXPECT_EQ(e->getParticleCount(), 3);
+  e->setMaxParticles(200000);
+  try {
+    e->emit(-1);
+    FAIL() << "no exception";
+  } catch (const Qel::FatalErrorException& ex) {
+    EXPECT_STREQ(ex.getMessage(), "Emitter burst of 200000 particles, more than 5000");
+  }
+  EXPECT_EQ(e->getParticleCount(), 3);
+}
+
 TEST_F(EmitterFileTest, NewEmitterDefaults) {
   ParticleEmitter e(nullptr);
   float a, b, c, d, j, r;

@@ -3,6 +3,9 @@
 // progress bar's cropping.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "audiotestapp.h"
 #include "imagetestutil.h"
 #include "screens/loadingscreen.h"
 #include "ui/uitestkit.h"
@@ -142,6 +145,35 @@ TEST_F(LoadingTest, EachPassTakesOneNameFromEveryListThatHasOne) {
     if (n != "x.png") order.push_back(n);
   std::vector<std::string> want = {"i1.png", "a1.anim", "e1.emitter", "i2.png", "e2.emitter", "i3.png"};
   EXPECT_EQ(order, want);
+}
+
+// A piece of music the mixer cannot read is left out, said in the log, and
+// loading goes on to the end.
+TEST(LoadingMusicTest, MusicThatCannotBeReadIsSkippedAndLogged) {
+  audiotest::ScriptedAudioDriver driver;
+  driver.musicLoader.names = {"m1"};
+  driver.musicLoader.broken = {"bad1"};
+  audiotest::AudioTestApp app(&driver);
+  const std::string logPath = ::testing::TempDir() + "loading_music_" + std::to_string(getpid()) + ".log";
+  std::remove(logPath.c_str());
+  openLogPath(logPath.c_str());
+  for (const char* bar : {"loadingbar_back.png", "loadingbar_front.png"}) {
+    std::string png = imagetest::makePng(300, 20, 2, imagetest::solid(Color(40, 40, 40, 255)));
+    app.add(bar, std::vector<unsigned char>(png.begin(), png.end()));
+  }
+  app.addText("preload-music.txt", "bad1\nm1\n");
+  LoadingScreen* s = new LoadingScreen();
+  app->pushMode(s);
+  for (int i = 0; i < 5 && app->getTopMode() == s; ++i) EXPECT_NO_THROW(app->update(0.01f));
+  EXPECT_NE(app->getTopMode(), s);
+  EXPECT_EQ(driver.musicLoader.failedLoads, 1);
+  closeLogFile();
+  std::ifstream log(logPath);
+  int said = 0;
+  for (std::string line; std::getline(log, line);)
+    if (line == "L: Music bad1 skipped : Can't load bad1 [bad data]") ++said;
+  EXPECT_EQ(said, 1);
+  std::remove(logPath.c_str());
 }
 
 TEST_F(LoadingTest, PassesRepeatWhileTheFrameIsWithinItsBudget) {

@@ -25,6 +25,11 @@ void PzDifferences::phaseChanged(Phase* oldPhase, Phase* newPhase) {
   Puzzle* puzzle = getPuzzle();
   if (dynamic_cast<PhaseInit*>(newPhase)) {
     parseTree(puzzle->getRootObject());
+    // The count shows the progress of the one solution of changed pieces.
+    if (m_lSolutions.size() != 1 || !dynamic_cast<PieceStateSolution*>(m_lSolutions.get(0)))
+      QTHROWF(Qel::FatalErrorException,
+              "Puzzle script: a differences puzzle needs exactly one solution of piece states (has %d solutions)",
+              m_lSolutions.size());
     m_pCountText = new TextArea("HM::Diffs::Count", "", 730, 60);
     puzzle->addSprite(m_pCountText);
     m_pCountText->setPositionInts(512 - m_pCountText->getWidth() / 2, 720 - m_pCountText->getHeight() / 2);

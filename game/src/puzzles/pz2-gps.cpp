@@ -1,8 +1,10 @@
 #include "puzzles/pz2-gps.h"
 
+#include <qel2/error.h>
 #include <qel2/trace.h>
 
 #include "hmcursormanager.h"
+#include "puzzles/puzzlelimits.h"
 #include "puzzles/puzzlephases.h"
 
 using Qel::List;
@@ -95,8 +97,18 @@ void PuzzleGPS::stateCompleted(State* state) {
 void PuzzleGPS::parseTree(SmartPtr<Object> root) {
   QTRACE();
   Base::parseTree(root);
-  m_nFixedSpots = root->getInt("/puzzle/fixedSpots", 0);
-  m_nPatterns = root->getInt("/puzzle/patterns", 0);
+  List<SmartPtr<Spot>> spots = getSpots();
+  m_nPatterns = PuzzleLimits::intWithin(root.get(), "/puzzle/patterns", 0, 0, spots.size());
+  m_nFixedSpots = PuzzleLimits::intWithin(root.get(), "/puzzle/fixedSpots", 0, 0, spots.size() - m_nPatterns);
+  // Samples are clicked in the window: every spot of it must be on screen.
+  GameApp* app = GameApp::getInstance();
+  const Point offset = getPuzzle() ? getPuzzle()->getOffset() : Point();
+  for (int i = m_nPatterns; i < m_nPatterns + m_nFixedSpots; ++i) {
+    Point p = spots[i]->getPosition() + offset;
+    if (!(p.x >= 0.0f && p.y >= 0.0f && p.x < app->getScreenWidth() && p.y < app->getScreenHeight()))
+      QTHROWF(Qel::FatalErrorException, "Puzzle script: spot %d of the route finder's window lies off the screen at (%g, %g)",
+              i, static_cast<double>(p.x), static_cast<double>(p.y));
+  }
 }
 
 bool PuzzleGPS::onMouseButtonUp(int button, int x, int y) {

@@ -1,5 +1,6 @@
 #include "puzzles/pz2-riders.h"
 
+#include <qel2/error.h>
 #include <qel2/trace.h>
 
 #include "puzzles/puzzlephases.h"
@@ -46,6 +47,11 @@ void PuzzleRiders::stateCompleted(State* state) {
 void PuzzleRiders::parseTree(SmartPtr<Object> root) {
   QTRACE();
   Base::parseTree(root);
+  // The lamp wakes the riders once they are all happy.
+  SmartPtr<PuzzlePiece> lamp = getPiece("hangedman");
+  if (lamp && lamp->getCurrentState() && !lamp->getCurrentState()->hasAction("angelsAwake"))
+    QTHROWF(Qel::FatalErrorException, "Puzzle script: the start state '%s' of the piece 'hangedman' has no action "
+            "'angelsAwake'", lamp->getCurrentState()->getId().getChars());
 }
 
 void PuzzleRiders::playDone() {
@@ -66,7 +72,8 @@ void PuzzleRiders::changedPieceState(PuzzlePiece* piece, SmartPtr<PuzzlePieceSta
   SmartPtr<PuzzlePiece> hangedman = getPiece("hangedman");
   if (!hangedman || !hangedman->getCurrentState()) return;
   m_bAwake = true;
-  hangedman->getCurrentState()->getAction("angelsAwake")->apply();
+  if (hangedman->getCurrentState()->hasAction("angelsAwake"))
+    hangedman->getCurrentState()->getAction("angelsAwake")->apply();
   playDone();
 }
 

@@ -45,6 +45,10 @@ void PzRemovePairs::phaseChanged(Phase* oldPhase, Phase* newPhase) {
     updatePiecesEnabled();
     List<SmartPtr<PuzzlePiece>> pieces = getPuzzlePieces();
     for (int i = 0; i < pieces.size(); ++i) {
+      for (const char* look : {"selected", "wrong", "correct"})
+        if (!pieces[i]->hasState(look))
+          QTHROWF(Qel::FatalErrorException, "Puzzle script: remove-pairs piece '%s' has no state '%s'",
+                  pieces[i]->getId().getChars(), look);
       m_pSelectedGroup->addElement(pieces[i]->getState("selected")->getSprites(), true);
       m_pWrongGroup->addElement(pieces[i]->getState("wrong")->getSprites(), true);
       m_pCorrectGroup->addElement(pieces[i]->getState("correct")->getSprites(), true);

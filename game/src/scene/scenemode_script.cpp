@@ -2,6 +2,7 @@
 // to the core.
 #include <cctype>
 
+#include "core/contentlimits.h"
 #include "core/gameapp.h"
 #include "hocore/scopeeffect.h"
 #include "qel2/error.h"
@@ -105,7 +106,7 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
     else if (word == "mid")
       position = 2;
     else if (word.length() > 0 && std::isdigit(static_cast<unsigned char>(word.getChars()[0])))
-      position = 4 + std::atoi(word.getChars());
+      position = HMOnFoundEvent::POSITION_NTH + ContentLimits::checkedInt(word, 0, ContentLimits::MAX_INDEX, "OnFound");
     if (position != 3) copy.removeAt(0);
     String kindWord = copy[0].lower();
     int kind;

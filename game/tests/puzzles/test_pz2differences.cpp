@@ -134,7 +134,8 @@ TEST_F(DiffsTest, AHintPointsAtAnOpenDifferenceAndNoneLeftAnswersFalse) {
 }
 
 TEST_F(DiffsTest, ATreeWithoutItsOneSolutionFailsAtInit) {
-  EXPECT_EQ("AssertFailException: Assertion failed : m_lSolutions.size() == 1",
+  EXPECT_EQ("FatalErrorException: Puzzle script: a differences puzzle needs exactly one solution of piece states (has "
+            "0 solutions)",
             failure([&] { startPuzzle("diffs", "pz_none.tree"); }));
 }
 

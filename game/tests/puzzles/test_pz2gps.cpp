@@ -232,10 +232,32 @@ TEST_F(PuzzleGPSTest, CommandFactoryKnowsOnlyItsOwnName) {
 }
 
 TEST_F(PuzzleGPSTest, TooFewSpotsRaiseTheListIndexError) {
-  m = open<PuzzleGPS>("puzzle = { fixedSpots = 2, spots = [ { } ], pieces = [ { id = a, solution = { states = [ x ] }, "
+  m = open<PuzzleGPS>("puzzle = { fixedSpots = 1, spots = [ { } ], pieces = [ { id = a, solution = { states = [ x ] }, "
                       "states = { default = { image = tile } } }, { id = b, states = { default = { image = tile } } } ] }\n",
                       [](Puzzle* p) { return new PuzzleGPS(p); });
   EXPECT_EQ("FatalErrorException: List index out of range : 1 (have 1)", failure([&] { m->updateSamples(); }));
+}
+
+// A window that is not wholly on the board and on screen could never be
+// played through: refused when the tree is read.
+TEST_F(PuzzleGPSTest, AWindowOffTheBoardOrTheScreenIsRefusedWhenRead) {
+  auto replaced = [](std::string text, const std::string& what, const std::string& with) {
+    return text.replace(text.find(what), what.size(), with);
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {replaced(tree(2), "fixedSpots = 4", "fixedSpots = 9"),
+       "FatalErrorException: Puzzle script: '9' of /puzzle/fixedSpots is not a number from 0 to 6"},
+      {replaced(tree(2), "patterns = 2", "patterns = 2147483647"),
+       "FatalErrorException: Puzzle script: '2147483647' of /puzzle/patterns is not a number from 0 to 8"},
+      {replaced(tree(2), "[120, 500]", "[120, -400]"),
+       "FatalErrorException: Puzzle script: spot 2 of the route finder's window lies off the screen at (120, -400)"},
+      {replaced(tree(2), "[300, 500]", "[3000, 500]"),
+       "FatalErrorException: Puzzle script: spot 5 of the route finder's window lies off the screen at (3000, 500)"},
+      // Parking spots may lie off the screen.
+      {replaced(tree(2), "[360, 500]", "[360, -400]"), ""},
+  };
+  for (const auto& [text, error] : cases)
+    EXPECT_EQ(error, failure([&] { open<PuzzleGPS>(text, [](Puzzle* p) { return new PuzzleGPS(p); }); })) << text;
 }
 
 // The action read so far is released (its commands hold it): the sanitizer

@@ -124,10 +124,10 @@ TEST_F(PuzzleRidersTest, ATreeWithoutOneOfItsFivePiecesNeverWakes) {
   EXPECT_FALSE(playEndsWithin(5));
 }
 
-TEST_F(PuzzleRidersTest, AHangedManWithoutTheAwakeActionFailsWithTheKeyError) {
-  play(tree(""));
-  for (int i = 0; i < 3; ++i) clickRider(i);
-  EXPECT_EQ("FatalErrorException: Hash key not found : \"angelsAwake\"", failure([&] { clickRider(3); }));
+TEST_F(PuzzleRidersTest, AHangedManWithoutTheAwakeActionIsRefusedWhenRead) {
+  EXPECT_EQ("FatalErrorException: Puzzle script: the start state 'default' of the piece 'hangedman' has no action "
+            "'angelsAwake'",
+            failure([&] { play(tree("")); }));
 }
 
 TEST_F(PuzzleRidersTest, CreateRegistersTheGamesCommandFactory) {

@@ -192,6 +192,20 @@ TEST_F(PzRemovePairsTest, TheLastSetEndsPlayDuringItsFirstPiecesChange) {
   EXPECT_TRUE(playEndsWithin(3));
 }
 
+TEST_F(PzRemovePairsTest, APieceWithoutALookStateIsAScriptErrorAtReading) {
+  for (const char* look : {"wrong", "correct"}) {
+    std::string text = tree({{"a1", "A"}, {"a2", "A"}}, {"A"});
+    std::string state = std::string(" ") + look + " = { image = tile },";
+    if (text.find(state) == std::string::npos) state = std::string(", ") + look + " = { image = tile }";
+    text.erase(text.find(state), state.size());
+    addFile("p.tree", text);
+    Puzzle* p = new Puzzle("p.tree");
+    p->adoptListener(new PzRemovePairs(p));
+    EXPECT_EQ(std::string("FatalErrorException: Puzzle script: remove-pairs piece 'a1' has no state '") + look + "'",
+              failure([&] { app->pushMode(p); }));
+  }
+}
+
 TEST_F(PzRemovePairsTest, APieceWithoutASetIsAScriptErrorAtReading) {
   addFile("p.tree", tree({{"a1", "A"}, {"a2", "A"}, {"loose", ""}}, {"A"}));
   Puzzle* p = new Puzzle("p.tree");

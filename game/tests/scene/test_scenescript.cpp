@@ -99,6 +99,10 @@ TEST_F(SceneScriptTest, ErrorsOfTheKeywords) {
       {"OnFound dialog ev1", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
       {"OnFound sing ev1 KeyA", "FatalErrorException: OnFound: only 'dialog' or 'popup' supported."},
       {"OnFound last popup ev1", "ListIndexOutOfRange"},
+      {"OnFound 2147483646 dialog ev1 KeyA",
+       "FatalErrorException: OnFound: '2147483646' is not a number from 0 to 100000"},
+      {"OnFound 99999999999 dialog ev1 KeyA",
+       "FatalErrorException: OnFound: '99999999999' is not a number from 0 to 100000"},
       {"QueueAddedInvItems maybe", "Exception"},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "anim/effectcontrollers.h"
 #include "core/gameapp.h"
+#include "hocore/commandchecks.h"
 #include "hocore/hiddenobjectcore.h"
 #include "hocore/scopeeffect.h"
 
@@ -148,6 +149,11 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     item->nState = HO_STATE_PLAY;
     if (item->nClass == HO_HIDDENOBJECT) item->hTags.set("hintable", "");
     item->sName = tokens[1].lower();
+    // The scene record keeps items by name: one name in two groups could
+    // never be restored.
+    if (m_hItems.hasKey(item->sName) && m_hItems.get(item->sName)->pGroup != pCtx->pGroup)
+      QTHROWF(Qel::FatalErrorException, "Item '%s' is already in group '%s'", item->sName.getChars(),
+              m_hItems.get(item->sName)->pGroup->sName.getChars());
     pCtx->pGroup->lItems.add(item);
     List<String> keys = pCtx->hTags.getKeys();
     List<String> values = pCtx->hTags.getValues();
@@ -199,6 +205,10 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     if (!pCtx->pAction) QTHROW(Qel::FatalErrorException, "'Do' must be used in Action scope");
     List<String> command;
     for (int i = 1; i < tokens.size(); ++i) command.add(tokens[i]);
+    hocommands::checkNumbers(command);
+    hocommands::checkPuzzleTree(command, pCtx->pItem    ? pCtx->pItem->sName
+                                         : pCtx->pGroup ? pCtx->pGroup->sName
+                                                        : String("(scene)"));
     pCtx->pAction->lCommands.add(command);
   } else if (keyword == "condition") {
     NEED_TOKENS(1);

@@ -4,6 +4,7 @@
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
+#include "hocore/commandchecks.h"
 #include "hocore/hiddenobjectcore.h"
 #include "puzzles/suspendablemode.h"
 
@@ -61,6 +62,7 @@ SmartPtr<HOItem> HiddenObjectCore::commandTarget(SmartPtr<HOItem> item, const Li
 void HiddenObjectCore::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
   QTRACE();
   Qel::TraceFrame::setNote(("doCommand:: " + tokens.join(" ")).getChars());
+  hocommands::checkNumbers(tokens);
   String verb = tokens[0].lower();
   if (isFinishOnly(verb)) {
     commandDone();

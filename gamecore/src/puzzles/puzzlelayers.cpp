@@ -3,6 +3,8 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include "puzzles/puzzlelimits.h"
+
 using Qel::SmartPtr;
 using Qel::String;
 
@@ -35,7 +37,8 @@ SmartPtr<PuzzlePieceCommand> DefaultPuzzlePieceCommandFactory::createCommand(con
     Point offset = m_pOwner && m_pOwner->getPuzzle() ? m_pOwner->getPuzzle()->getOffset() : Point();
     return SmartPtr<PuzzlePieceCommand>(new ShootParticlesCommand(action, o->getString("/emitter", "").getChars(),
                                                                   o->getPoint("/pos", Point()) + offset,
-                                                                  o->getInt("/particles", 10)));
+                                                                  PuzzleLimits::intWithin(o, "/particles", 10, -1,
+                                                                                  PuzzleLimits::MAX_SHOOT)));
   }
   if (t == "sfx") {
     Qel::Hash<String, int> modes;

@@ -1,6 +1,7 @@
 #include "puzzles/puzzlephases.h"
 
 #include <qel2/error.h>
+#include <qel2/hash.h>
 #include <qel2/trace.h>
 
 #include "anim/animsprite.h"
@@ -10,6 +11,7 @@
 #include "core/gameapp.h"
 #include "puzzles/endstate.h"
 #include "puzzles/puzzle.h"
+#include "puzzles/puzzlelimits.h"
 #include "puzzles/treereader.h"
 
 using Qel::List;
@@ -63,6 +65,65 @@ Rect movedRect(Rect r, const Point& offset) {
   return r;
 }
 
+
+Object* objectAt(Object* parent, const char* path) {
+  SmartPtr<Value> v = parent->getPath(path);
+  return v ? v->asObject() : nullptr;
+}
+
+// The member of that name when it is an object (adds no member).
+Object* member(Object* parent, const String& name) {
+  SmartPtr<Value> v = parent->has(name.getChars()) ? parent->get(name.getChars()) : SmartPtr<Value>();
+  return v ? v->asObject() : nullptr;
+}
+
+// Refuses a "stateChange" command to a state its target piece lacks, or of a
+// piece to the state the command belongs to (the state it is in then).
+void checkStateChanges(Object* head) {
+  SmartPtr<Value> pv = head->getPath("/pieces");
+  Array* pieces = pv ? pv->asArray() : nullptr;
+  if (!pieces) return;
+  Qel::Hash<String, Object*> statesOf;
+  for (int i = 0; i < pieces->size(); ++i) {
+    SmartPtr<Value> v = pieces->get(i);
+    Object* piece = v ? v->asObject() : nullptr;
+    Object* states = piece ? objectAt(piece, "/states") : nullptr;
+    String id = piece ? piece->getString("/id", "") : String();
+    if (states && id.length() > 0) statesOf.set(id, states);
+  }
+  List<String> ids = statesOf.getKeys();
+  for (int p = 0; p < ids.size(); ++p) {
+    Object* states = statesOf.get(ids[p]);
+    List<String> stateNames = states->getNames();
+    for (int s = 0; s < stateNames.size(); ++s) {
+      Object* state = member(states, stateNames[s]);
+      Object* actions = state ? objectAt(state, "/actions") : nullptr;
+      List<String> actionNames = actions ? actions->getNames() : List<String>();
+      for (int a = 0; a < actionNames.size(); ++a) {
+        Object* action = member(actions, actionNames[a]);
+        SmartPtr<Value> cv = action ? action->getPath("/commands") : SmartPtr<Value>();
+        Array* commands = cv ? cv->asArray() : nullptr;
+        for (int c = 0; commands && c < commands->size(); ++c) {
+          SmartPtr<Value> e = commands->get(c);
+          Object* command = e ? e->asObject() : nullptr;
+          if (!command || command->getString("/type", "") != "stateChange") continue;
+          String target = command->getString("/target", ids[p].getChars());
+          String wanted = command->getString("/state", "");
+          // A target that names no piece does nothing when it runs.
+          if (!statesOf.hasKey(target)) continue;
+          String where = String::format("piece '%s', state '%s', action '%s'", ids[p].getChars(),
+                                        stateNames[s].getChars(), actionNames[a].getChars());
+          if (!member(statesOf.get(target), wanted))
+            QTHROWF(Qel::FatalErrorException, "Puzzle script: %s changes piece '%s' to unknown state '%s'",
+                    where.getChars(), target.getChars(), wanted.getChars());
+          if (target == ids[p] && wanted == stateNames[s])
+            QTHROWF(Qel::FatalErrorException, "Puzzle script: %s changes the piece to the state it is in",
+                    where.getChars());
+        }
+      }
+    }
+  }
+}
 }  // namespace
 
 void PhaseInit::enter() {
@@ -76,6 +137,7 @@ void PhaseInit::enter() {
   }
   puzzle->setRootObject(root);
   Object* head = requireObject(root.get(), "puzzle");
+  checkStateChanges(head);
 
   if (head->has("sfx")) {
     Object* sfx = requireObject(head, "sfx");
@@ -171,7 +233,7 @@ void PhaseInit::parseEnding(Object* ending) {
       emitter->loadEmitter(requireLiteral(step, "id").getChars());
       emitter->setPositionXY(step->getInt("/x", 0), step->getInt("/y", 0));
       emitter->setLayer(step->getInt("/layer", 0));
-      state = new EmitterState(listener, emitter, step->getInt("/shoot", 0));
+      state = new EmitterState(listener, emitter, PuzzleLimits::intWithin(step, "/shoot", 0, -1, PuzzleLimits::MAX_SHOOT));
     } else if (type == "fadeoutsound") {
       state = new FadeoutSoundState(listener, step->getFloat("/time", 0.0f));
     }

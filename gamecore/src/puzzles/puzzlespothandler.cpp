@@ -1,6 +1,9 @@
 #include "puzzles/puzzlespothandler.h"
 
+#include <qel2/error.h>
 #include <qel2/trace.h>
+
+#include "puzzles/puzzlelimits.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -13,6 +16,8 @@ SpotBoard readSpots(Object* root) {
   SmartPtr<Value> v = root->getPath("/puzzle/spots");
   if (v && v->asArray()) {
     Array* a = v->asArray();
+    if (a->size() > PuzzleLimits::MAX_SPOTS)
+      QTHROWF(Qel::FatalErrorException, "Puzzle script: %d spots, more than %d", a->size(), PuzzleLimits::MAX_SPOTS);
     for (int i = 0; i < a->size(); ++i) {
       SmartPtr<Value> e = a->get(i);
       SmartPtr<Object> empty(new Object());
@@ -33,10 +38,14 @@ SpotBoard readSpots(Object* root) {
     if (!g) return board;
     board.grid = SmartPtr<Grid>(new Grid());
     Grid* grid = board.grid.get();
-    grid->columns = g->getInt("/columns", 0);
-    grid->rows = g->getInt("/rows", 0);
-    grid->cellWidth = g->getFloat("/width", 0.0f);
-    grid->cellHeight = g->getFloat("/width", 0.0f);
+    grid->columns = PuzzleLimits::intWithin(g, "/columns", 0, 0, PuzzleLimits::MAX_SPOTS);
+    grid->rows = PuzzleLimits::intWithin(g, "/rows", 0, 0, PuzzleLimits::MAX_SPOTS);
+    if (static_cast<long>(grid->columns) * grid->rows > PuzzleLimits::MAX_SPOTS)
+      QTHROWF(Qel::FatalErrorException, "Puzzle script: a spot grid of %d x %d, more than %d spots", grid->columns,
+              grid->rows, PuzzleLimits::MAX_SPOTS);
+    const float size = static_cast<float>(PuzzleLimits::MAX_COORDINATE);
+    grid->cellWidth = PuzzleLimits::floatWithin(g, "/width", 0.0f, -size, size);
+    grid->cellHeight = grid->cellWidth;
     grid->origin = g->getPoint("/offset", Point());
     grid->cellOffset = g->getPoint("/celloffset", Point());
     for (int r = 0; r < grid->rows; ++r) {

@@ -74,6 +74,46 @@ TEST_F(HOScriptTest, ErrorTexts) {
   for (const Case& c : cases) EXPECT_EQ(loadFailure(c.script), c.error) << c.script;
 }
 
+// Slips of a content author that would hang, overflow or lose progress in
+// play are refused when the script is read.
+TEST_F(HOScriptTest, CommandSlipsAreRefusedWhenRead) {
+  addFile("tree.txt", "puzzle = { }\n");
+  const std::string head = "Group G\nItem a\nAction click\n";
+  struct Case {
+    std::string script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {head + "Do wait nan", "FatalErrorException: wait: 'nan' is not a number from 0 to 3600"},
+      {head + "Do wait inf", "FatalErrorException: wait: 'inf' is not a number from 0 to 3600"},
+      {head + "Do wait -1", "FatalErrorException: wait: '-1' is not a number from 0 to 3600"},
+      {head + "Do slideitem a 10 10 nan", "FatalErrorException: slideitem: 'nan' is not a number from 0 to 3600"},
+      {head + "Do slideitem a 2147483647 0 1",
+       "FatalErrorException: slideitem: '2147483647' is not a number from -100000 to 100000"},
+      {head + "Do emitteronce spark 0 0 0 200000",
+       "FatalErrorException: emitteronce: '200000' is not a number from -1 to 5000"},
+      {head + "Do emitteronce spark 0 0 0 -2",
+       "FatalErrorException: emitteronce: '-2' is not a number from -1 to 5000"},
+      {head + "Do emitteronce spark 0 0 2147483647 1",
+       "FatalErrorException: emitteronce: '2147483647' is not a number from -1000000 to 1000000"},
+      {head + "Do addparticleemitter spark 0 0 0 glow 99999999999",
+       "FatalErrorException: addparticleemitter: '99999999999' is not a number from 0 to 3600"},
+      {head + "Do playrandomsample birds 1 inf",
+       "FatalErrorException: playrandomsample: 'inf' is not a number from 0 to 3600"},
+      {head + "Do startminigame Puzzle p missing.txt",
+       "FatalErrorException: StartMiniGame: puzzle tree 'missing.txt' asked for by 'a' not found"},
+      {"Group G\nAction click\nDo startminigame puzzle missing",
+       "FatalErrorException: StartMiniGame: puzzle tree 'missing' asked for by 'G' not found"},
+      {"Group G\nItem a\nGroup H\nItem A", "FatalErrorException: Item 'a' is already in group 'G'"},
+      // Within the bounds.
+      {head + "Do wait 0.5\nDo slideitem a -10 10 2\nDo emitteronce spark 0 0 5 -1\n"
+              "Do startminigame Puzzle p tree.txt\nDo wait $1",
+       ""},
+      {"Group G\nItem a\nItem a", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(loadFailure(c.script), c.error) << c.script;
+}
+
 TEST_F(HOScriptTest, BadConditionNamesTheTextAndTheParserError) {
   std::string error = loadFailure("Group G\nItem a\nAction click\nCondition lit and");
   EXPECT_EQ(error.rfind("FatalErrorException: Invalid condition 'lit and' : ", 0), 0u) << error;

@@ -164,6 +164,61 @@ TEST_F(PieceTest, ExcludedStartSpotsAreSkipped) {
             failure([&] { start<SpotStack>("", "spots = [ { }, { }, { }, { } ]\n piecesStart = { exclude = [4] }"); }));
 }
 
+// Numbers and names of a tree that would make unbounded work or fail in play
+// are refused when the tree is read.
+TEST_F(PieceTest, TreeSlipsAreRefusedWhenRead) {
+  picture("star", 4, 4);
+  addFile("spark.emi", "image star\n");
+  auto clicked = [](const std::string& command) {
+    return "{ id = a, states = { default = { image = red, actions = { onClick = { commands = [ " + command +
+           " ] } } }\n  off = { image = green } } }\n{ id = b, states = { default = { image = red } } }\n";
+  };
+  struct Case {
+    bool spots;  // read by the spot layer, else by the state layer
+    std::string pieces, extra;
+    const char* error;
+  };
+  const Case cases[] = {
+      {true, "", "spots = { grid = { columns = 30000, rows = 30000, width = 10 } }",
+       "FatalErrorException: Puzzle script: '30000' of /columns is not a number from 0 to 4096"},
+      {true, "", "spots = { grid = { columns = 100, rows = 100, width = 10 } }",
+       "FatalErrorException: Puzzle script: a spot grid of 100 x 100, more than 4096 spots"},
+      {true, "", "spots = { grid = { columns = 2, rows = -1, width = 10 } }",
+       "FatalErrorException: Puzzle script: '-1' of /rows is not a number from 0 to 4096"},
+      {true, "", "spots = { grid = { columns = 2, rows = 2, width = nan } }",
+       "FatalErrorException: Puzzle script: 'nan' of /width is not a number from -100000 to 100000"},
+      {false, clicked("{ type = shootParticles, emitter = spark.emi, particles = 1000000 }"), "",
+       "FatalErrorException: Puzzle script: '1000000' of /particles is not a number from -1 to 5000"},
+      {false, clicked("{ type = shootParticles, emitter = spark.emi, particles = -2 }"), "",
+       "FatalErrorException: Puzzle script: '-2' of /particles is not a number from -1 to 5000"},
+      {false, "", "mode = { ending = { sequence = [ { type = emitter, id = spark.emi, shoot = 2147483647 } ] } }",
+       "FatalErrorException: Puzzle script: '2147483647' of /shoot is not a number from -1 to 5000"},
+      {false, clicked("{ type = stateChange, state = nowhere }"), "",
+       "FatalErrorException: Puzzle script: piece 'a', state 'default', action 'onClick' changes piece 'a' to "
+       "unknown state 'nowhere'"},
+      {false, clicked("{ type = stateChange, target = b, state = off }"), "",
+       "FatalErrorException: Puzzle script: piece 'a', state 'default', action 'onClick' changes piece 'b' to "
+       "unknown state 'off'"},
+      {false, clicked("{ type = stateChange, state = default }"), "",
+       "FatalErrorException: Puzzle script: piece 'a', state 'default', action 'onClick' changes the piece to the "
+       "state it is in"},
+      // Within the bounds.
+      {true, "", "spots = { grid = { columns = 64, rows = 64, width = 10 } }\n piecesStart = { shuffle = true }", ""},
+      {false, clicked("{ type = stateChange, state = off }, { type = stateChange, target = nobody, state = x },"
+                      " { type = shootParticles, emitter = spark.emi, particles = -1 }"),
+       "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error = failure([&] {
+      if (c.spots)
+        start<SpotStack>(c.pieces, c.extra);
+      else
+        start<StateStack>(c.pieces, c.extra);
+    });
+    EXPECT_EQ(error, c.error) << c.pieces << c.extra;
+  }
+}
+
 TEST_F(PieceTest, MovingAPieceToItsOwnSpotPutsItLastAndPlaysTheSound) {
   auto* m = start<SpotStack>(pieceWith("a", "", 0, false) + pieceWith("b", "", 0, false),
                              "mode = { offset = [1, 2] }\n spots = [ { capacity = 2, point = [40, 50] }, { point = [7, 8] } ]");
