@@ -330,9 +330,11 @@ class Painter {
   // A dialog frame with a title.
   // A pop-up frame with its title; a question line under it and a name field
   // (its top-left corner and width) where the dialog puts its edit box.
-  void popup(const std::string& pack, const std::string& name, int w, int h, const std::string& title,
-             const std::string& question = "", int fieldX = -1, int fieldY = 0, int fieldW = 0) {
-    Canvas c(w, h);
+  // A dialog's picture: a framed box with its title and question, and an
+  // empty text field when fieldX is not -1.
+  void drawPopup(Canvas& c, const std::string& title, const std::string& question = "", int fieldX = -1,
+                 int fieldY = 0, int fieldW = 0) {
+    const int w = c.w(), h = c.h();
     c.box(0, 0, w, h, 24, {70, 60, 90}, {30, 24, 44}, {210, 180, 110}, 5);
     c.box(14, 14, w - 28, h - 28, 16, {52, 44, 70, 255}, {36, 30, 52, 255}, {120, 100, 70}, 2);
     for (int i = 0; i < 4; ++i) {
@@ -343,7 +345,47 @@ class Painter {
     if (!title.empty()) c.text(m_fonts.get(30, true), title, w / 2, 48, {250, 225, 160});
     if (!question.empty()) c.text(m_fonts.get(22, false), question, w / 2, 100, {235, 225, 205});
     if (fieldX >= 0) c.box(fieldX, fieldY, fieldW, 38, 6, {18, 14, 26, 255}, {34, 28, 46, 255}, {200, 170, 110}, 2);
+  }
+
+  void popup(const std::string& pack, const std::string& name, int w, int h, const std::string& title,
+             const std::string& question = "", int fieldX = -1, int fieldY = 0, int fieldW = 0) {
+    Canvas c(w, h);
+    drawPopup(c, title, question, fieldX, fieldY, fieldW);
     save(c, pack, name);
+  }
+
+  // The options screen's picture with the words of its controls, which the
+  // dialog places at fixed screen points: the picture is centred on the
+  // 1024 x 768 screen, so a screen point (x, y) is (x - 252, y - 174) in it.
+  void optionsPopup() {
+    const int w = 520, h = 460, left = (1024 - w) / 2, top = (768 - h) / 2;
+    Canvas c(w, h);
+    drawPopup(c, "Options");
+    TTF_Font* font = m_fonts.get(20, true);
+    const Rgba ink = {235, 225, 205};
+    // Words ending at the screen point (x, cy), or starting there.
+    auto before = [&](const std::string& word, int x, int cy) {
+      int tw = 0, th = 0;
+      TTF_SizeUTF8(font, word.c_str(), &tw, &th);
+      c.text(font, word, x - left - tw / 2, cy - top, ink);
+    };
+    auto after = [&](const std::string& word, int x, int cy) {
+      int tw = 0, th = 0;
+      TTF_SizeUTF8(font, word.c_str(), &tw, &th);
+      c.text(font, word, x - left + tw / 2, cy - top, ink);
+    };
+    // The sliders (bars of 16 at (530, 274) and (530, 306)).
+    before("Music", 518, 282);
+    before("Sound", 518, 314);
+    // The round buttons (28 x 28): screen mode, difficulty, own cursor.
+    after("Full screen", 367, 381);
+    after("Window", 567, 381);
+    after("Casual", 367, 451);
+    after("Expert", 567, 451);
+    before("Game cursor", 523, 516);
+    after("On", 567, 516);
+    after("Off", 649, 516);
+    save(c, "common", "popup_game_options");
   }
 
   void cursor(const std::string& name, int kind) {
@@ -571,10 +613,18 @@ class Painter {
   }
 
   void interface() {
-    popup("common", "popup_game_options", 520, 420, "Options");
+    optionsPopup();
     popup("common", "popup_menu", 360, 320, "Menu");
     popup("common", "popup_quit", 440, 260, "Quit", "Do you really want to quit?");
-    popup("common", "popup_select_player", 520, 400, "Select player");
+    {
+      // The chooser: its title above the first name (y 238), the list's
+      // groove between the arrows at x 658, the buttons down to y 596.
+      const int w = 520, h = 470, left = (1024 - w) / 2, top = (768 - h) / 2;
+      Canvas c(w, h);
+      drawPopup(c, "Select player");
+      c.box(663 - left, 249 - top, 30, 209, 8, {24, 20, 34}, {36, 30, 50}, {120, 100, 70}, 1);
+      save(c, "common", "popup_select_player");
+    }
     popup("common", "popup_create_profile", 440, 260, "New player", "Please enter your name:", 79, 124, 262);
     popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
     popup("common", "popup_tip", 440, 280, "");  // the game writes the tip on it
@@ -599,7 +649,7 @@ class Painter {
                 {"btn_save_exit", "Save & exit", 200, blue}, {"btn_continue", "Continue", 200, blue},
                 {"btn_next", "Next", 120, blue},     {"btn_new", "New", 110, blue},
                 {"btn_delete", "Delete", 110, red},  {"btn_select", "Select", 110, green},
-                {"btn_play", "Play", 170, green},    {"back_button", "Map", 110, {110, 80, 40}}};
+                {"btn_play", "Play", 170, green},    {"back_button", "Menu", 110, {110, 80, 40}}};
     for (const Btn& b : btns) buttonSet("common", b.base, b.w, 42, b.label, b.face, true, 20);
     buttonSet("common", "button", 140, 40, "", blue, true);
     for (int sel = 0; sel < 2; ++sel) {
@@ -610,24 +660,28 @@ class Painter {
       save(c, "common", sel ? "btn_round_selected" : "btn_round_unselected");
     }
     {
-      Canvas h(24, 36);
-      h.box(0, 0, 24, 36, 8, {250, 230, 160}, {180, 130, 50}, {90, 60, 20}, 2);
+      // The options' volume sliders: the handle runs from 8 to 141 on a
+      // bar of 150, and the two sliders lie 32 apart.
+      Canvas h(20, 28);
+      h.box(0, 0, 20, 28, 7, {250, 230, 160}, {180, 130, 50}, {90, 60, 20}, 2);
       save(h, "common", "slider_handle");
-      Canvas full(300, 16);
-      full.box(0, 0, 300, 16, 8, {250, 210, 100}, {200, 120, 40}, {90, 60, 20}, 2);
+      Canvas full(150, 16);
+      full.box(0, 0, 150, 16, 8, {250, 210, 100}, {200, 120, 40}, {90, 60, 20}, 2);
       save(full, "common", "slider_full_bar");
-      Canvas empty(300, 16);
-      empty.box(0, 0, 300, 16, 8, {40, 40, 50}, {70, 70, 80}, {90, 60, 20}, 2);
+      Canvas empty(150, 16);
+      empty.box(0, 0, 150, 16, 8, {40, 40, 50}, {70, 70, 80}, {90, 60, 20}, 2);
       save(empty, "common", "slider_empty_bar");
-      Canvas sel(400, 36);
-      sel.box(0, 0, 400, 36, 10, {120, 100, 60, 200}, {90, 70, 40, 200}, {250, 220, 150}, 2);
+      // The player list's scroll thumb: it runs at x 663 between the arrows
+      // (y 254 to 458), its top from 249 to 442.
+      Canvas sel(30, 16);
+      sel.box(0, 0, 30, 16, 6, {250, 220, 150}, {180, 140, 70}, {90, 60, 20}, 2);
       save(sel, "common", "slider_select_player");
     }
     for (int up = 0; up < 2; ++up) {
-      Canvas c(40, 30);
-      c.box(0, 0, 40, 30, 8, {70, 60, 100}, {40, 30, 60}, {240, 210, 140}, 2);
-      c.polygon(up ? std::vector<std::pair<double, double>>{{20, 6}, {32, 23}, {8, 23}}
-                   : std::vector<std::pair<double, double>>{{8, 7}, {32, 7}, {20, 24}},
+      Canvas c(40, 24);  // the up arrow ends where the thumb's run begins
+      c.box(0, 0, 40, 24, 8, {70, 60, 100}, {40, 30, 60}, {240, 210, 140}, 2);
+      c.polygon(up ? std::vector<std::pair<double, double>>{{20, 5}, {31, 19}, {9, 19}}
+                   : std::vector<std::pair<double, double>>{{9, 5}, {31, 5}, {20, 19}},
                 {250, 230, 150});
       save(c, "common", up ? "arrow_up_normal" : "arrow_down_normal");
     }
@@ -808,10 +862,16 @@ class Painter {
       for (int t = 0; t < 25; ++t) {
         double x = r.range(20, 1000), y = r.range(40, 740);
         if (std::fabs(x - 480) < 90) continue;
+        // Clear of the plate, the locations and their names.
+        bool clear = !(x > 250 && x < 775 && y < 150) && !(std::fabs(x - 620) < 110 && y > 665);
+        for (const Location& l : kLocations)
+          if (std::fabs(x - l.x) < 80 && y > l.y - 60 && y < l.y + 165) clear = false;
+        if (!clear) continue;
         tree(c, x, y, 50, {40, 80, 40}, r);
       }
-      c.box(20, 20, 180, 60, 10, {240, 225, 190}, {210, 190, 150}, {120, 90, 50}, 3);
-      c.text(m_fonts.get(22, true), "Brightwell", 110, 50, {90, 50, 30}, {0, 0, 0, 0});
+      // The village's name on the land by the river (the case's plate
+      // takes the top of the screen).
+      c.text(m_fonts.get(22, true), "Brightwell", 620, 690, {60, 40, 20}, {240, 225, 190, 160});
       // Compass rose.
       c.polygon({{950, 640}, {960, 680}, {950, 720}, {940, 680}}, {60, 40, 30});
       c.polygon({{910, 680}, {950, 670}, {990, 680}, {950, 690}}, {60, 40, 30});
@@ -819,10 +879,12 @@ class Painter {
       save(c, "case1", "case01_map");
     }
     {
-      Canvas c(460, 70);
-      c.box(0, 0, 460, 70, 14, {240, 225, 190}, {200, 180, 140}, {110, 80, 40}, 4);
-      c.text(m_fonts.get(28, true), "Case 1: The Drowned Bell", 230, 35, {90, 50, 30}, {0, 0, 0, 0});
-      save(c, "case1", "case01_map_label");
+      // The case's plate, drawn at (0, 0) over the map: a screen canvas
+      // with the plate at the top middle.
+      Canvas c(1024, 768);
+      c.box(282, 14, 460, 70, 14, {240, 225, 190}, {200, 180, 140}, {110, 80, 40}, 4);
+      c.text(m_fonts.get(28, true), "Case 1: The Drowned Bell", 512, 49, {90, 50, 30}, {0, 0, 0, 0});
+      saveTrimmed(c, "case1", "case01_map_label");
     }
     {
       Canvas c(16, 16);  // the emitters' spark
@@ -863,7 +925,9 @@ class Painter {
           c.polygon({{l.x - 30.0 + d, l.y - 8.0 + d}, {l.x + d + 0.0, l.y - 34.0 + d}, {l.x + 30.0 + d, l.y - 8.0 + d}}, roof);
           c.ring(l.x + 32 + d, l.y + 10 + d, 14, 4, {90, 60, 40});
         }
-        save(c, "case1", std::string(l.image) + suffix[s]);
+        // Trimmed: the map centres the location's name under the picture's
+        // painted box.
+        saveTrimmed(c, "case1", std::string(l.image) + suffix[s]);
       }
       ++li;
     }
@@ -1583,6 +1647,12 @@ class Painter {
       for (int y = 0; y < 75; ++y)
         for (int x = 0; x < 75; ++x) small.blend(x, y, picture.get(qx + 2 * x, qy + 2 * y));
       save(small, "puzzles", "pz_jigsaw_" + std::to_string(k) + "_inv");
+      // The framework jigsaw's quarter: at its place in the picture's box
+      // on the screen (the puzzle's offset is 0), trimmed.
+      Canvas placed(1024, 768);
+      for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150; ++x) placed.blend(362 + qx + x, 124 + qy + y, picture.get(qx + x, qy + y));
+      saveTrimmed(placed, "puzzles", "pz2_jigsaw_" + std::to_string(k));
     }
   }
 

@@ -151,6 +151,15 @@ void MainMenu::onBeginMode() {
   }
 }
 
+void MainMenu::onUpdate(float dt) {
+  GameMode::onUpdate(dt);
+  HMProfileManager* store = getProfileStore();
+  if (m_sGreeted == "" || !store || store->hasProfile(m_sGreeted.getChars())) return;
+  m_sGreeted = "";
+  if (m_pWelcomeLabel) m_pWelcomeLabel->setText("");
+  setCurrentProfile(nullptr);
+}
+
 void MainMenu::onBecomeTop() {
   QTRACE();
   GameMode::onBecomeTop();
@@ -159,13 +168,14 @@ void MainMenu::onBecomeTop() {
   if (answer == 0) return;
   HMProfileManager* store = getProfileStore();
   const String current = m_pProfileGlue->getCurrentName();
-  if (answer == 1) {
+  if (answer == 1 || m_sGreeted != current) {
     ProfileData* stored = store->getProfile(current.getChars());
     const String text = formatWelcome(getString("MMWelcome"), stored ? stored->getName().getChars() : "");
     m_pWelcomeLabel->setText(text.getChars());
     const float w = static_cast<float>(m_pWelcomeLabel->getWidth());
     m_pWelcomeLabel->setPositionFloats(460.0f - w / 2.0f, 715.0f);
   }
+  m_sGreeted = current;
   setCurrentProfile(static_cast<HMProfile*>(store->getProfile(current.getChars())));
   if (getApp()->getSoundtrackManager()) getApp()->getSoundtrackManager()->setContext("MainMenu", 0);
   if (m_pProfileGlue->isPlayPressed()) {

@@ -39,6 +39,10 @@ class MainMenu : public GameMode {
   void onBecomeTop() override;
   void onLosingTop(GameMode* newTop) override;
   bool onKeyDown(int key, int modifiers) override;
+  // Under the profile dialogs (which keep it updating): once the greeted
+  // player's profile is deleted, nobody is greeted and no profile is current
+  // until the menu is on top again.
+  void onUpdate(float dt) override;
   // The profiles go into the configuration before the application's last
   // configuration write.
   void onExitApp() override;
@@ -49,6 +53,8 @@ class MainMenu : public GameMode {
  private:
   Qel::SmartPtr<Label> m_pWelcomeLabel;
   HMMainMenuProfileManager* m_pProfileGlue = nullptr;
+  // The key of the greeted player's profile; "" while nobody is greeted.
+  Qel::String m_sGreeted;
 };
 
 // "MMWelcome" with the name for its one "%s"; any other "%" stays as it is.

@@ -11,12 +11,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "apptestkit.h"
 #include "hmapp.h"
 #include "hmprofile.h"
 #include "imagetestutil.h"
 #include "packtool.h"
+#include "qel2/resource.h"
 #include "temphome.h"
 
 namespace gametest {
@@ -168,6 +170,39 @@ inline void dropOwnStore(HMProfileManager*& own) {
   setProfileStore(nullptr);
   delete own;
   own = nullptr;
+}
+
+// A puzzle that a scene script starts: its type, instance and script.
+struct StartedPuzzle {
+  std::string type, instance, script;
+};
+
+// Every "startminigame" of the loaded scene scripts (".hos"): the type, the
+// instance name ("Puzzle" only) and the first script name (".txt") after them.
+inline std::vector<StartedPuzzle> startedPuzzles(GameApp* app) {
+  std::vector<StartedPuzzle> found;
+  const Qel::List<Qel::String> names = app->getResourceNames();
+  for (int n = 0; n < names.size(); ++n) {
+    const std::string name = names[n].getChars();
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".hos") != 0) continue;
+    std::istringstream text(app->getResource(name.c_str())->toString().getChars());
+    for (std::string line; std::getline(text, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> tokens;
+      for (std::string t; words >> t;) tokens.push_back(t);
+      for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (tokens[i] != "startminigame") continue;
+        StartedPuzzle p{tokens[i + 1], "", ""};
+        size_t k = i + 2;
+        if (p.type == "Puzzle") p.instance = tokens[k++];
+        for (; k < tokens.size() && p.script.empty(); ++k)
+          if (tokens[k].size() > 4 && tokens[k].compare(tokens[k].size() - 4, 4, ".txt") == 0) p.script = tokens[k];
+        if (!p.script.empty()) found.push_back(p);
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace gametest

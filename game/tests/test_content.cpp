@@ -22,7 +22,9 @@
 #include "core/scriptreader.h"
 #include "gametestkit.h"
 #include "hmcutsceneplayer.h"
+#include "hmoptionsdialog.h"
 #include "hmrealtimecutscene.h"
+#include "scenemanager.h"
 #include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
 #include "classic/pz-removeinorder.h"
@@ -129,7 +131,7 @@ class ContentTest : public ::testing::Test {
   };
   // Each sample puzzle started from its script through the registry, handed
   // to `play`, then ended.
-  void playSamples(std::initializer_list<Sample> puzzles, const std::function<void(PuzzleMode*)>& play) {
+  void playSamples(const std::vector<Sample>& puzzles, const std::function<void(PuzzleMode*)>& play) {
     SuspendableModeManager manager;
     for (const Sample& p : puzzles) {
       SCOPED_TRACE(p.type);
@@ -255,6 +257,124 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   }
 }
 
+// The map centres each location's name under its picture's painted box
+// (plus 80 down): the names stand apart, each under its own picture.
+TEST_F(ContentTest, EachMapLocationsNameStandsUnderItsOwnPicture) {
+  SmartPtr<SceneManager> map(new SceneManager());
+  try {
+    map->readMap(1);
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  std::vector<std::pair<Rect, Rect>> places;  // the picture's box, the name's
+  Qel::List<SmartPtr<HMStage>>& stages = map->getStages();
+  for (int s = 0; s < stages.size(); ++s)
+    for (int i = 0; i < stages[s]->lScenes.size(); ++i) {
+      SmartPtr<HMScene> scene = stages[s]->lScenes[i];
+      if (scene->label) places.push_back({scene->button->getContentBounds(), scene->label->getBounds()});
+    }
+  ASSERT_GE(places.size(), 4u);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const auto& [picture, name] = places[i];
+    SCOPED_TRACE(picture.toString().getChars());
+    EXPECT_LT(picture.getWidth() * picture.getHeight(), 1024 * 768 / 16);
+    EXPECT_NEAR(name.getCenter().x, picture.getCenter().x, 1.0);
+    EXPECT_TRUE(name.getTop() > picture.getCenter().y && name.getTop() < picture.getBottom() + 40);
+    for (size_t j = 0; j < places.size(); ++j)
+      if (j != i) {
+        EXPECT_FALSE(name.intersects(places[j].second)) << places[j].second.toString().getChars();
+        EXPECT_FALSE(name.intersects(places[j].first)) << places[j].first.toString().getChars();
+      }
+  }
+}
+
+// The case's plate is the map's only panel: round the plate the map
+// background shows no parchment of a panel of its own.
+TEST_F(ContentTest, NoPanelPeeksOutUnderTheMapsPlate) {
+  const Rect plate = app->getImage("case01_map_label")->getDataRect();
+  const std::vector<uint32_t> map = decode("case01_map");
+  const Rect around(std::max(0, plate.getLeft() - 24), std::max(0, plate.getTop() - 24),
+                    std::min(1024, plate.getRight() + 24), std::min(768, plate.getBottom() + 24));
+  int parchment = 0;
+  for (int y = around.getTop(); y < around.getBottom(); ++y)
+    for (int x = around.getLeft(); x < around.getRight(); ++x) {
+      if (plate.contains(x, y)) continue;
+      const uint32_t p = map[y * 1024 + x];
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (r > 200 && g > 180 && b > 140) ++parchment;
+    }
+  EXPECT_EQ(parchment, 0) << plate.toString().getChars();
+}
+
+// The player chooser's picture: its title stands above the first name's
+// row (y 238), and the scroll thumb (x 663, its top from 249 to 442) runs
+// between the arrows inside the frame.
+TEST_F(ContentTest, TheChoosersTitleAndThumbStayInTheirPlaces) {
+  SmartPtr<Image> back = app->getImage("popup_select_player");
+  const int w = back->getWidth(), left = (1024 - w) / 2, top = (768 - back->getHeight()) / 2;
+  const std::vector<uint32_t> popup = decode("popup_select_player");
+  int title = 0;
+  for (int y = 238; y < 238 + 40; ++y)
+    for (int x = left; x < left + w; ++x) {
+      const uint32_t p = popup[(y - top) * w + (x - left)];
+      if (std::abs(int(p >> 16 & 0xFF) - 250) < 12 && std::abs(int(p >> 8 & 0xFF) - 225) < 12 &&
+          std::abs(int(p & 0xFF) - 160) < 12)
+        ++title;
+    }
+  EXPECT_EQ(title, 0);
+  SmartPtr<Image> thumb = app->getImage("slider_select_player"), up = app->getImage("arrow_up_normal");
+  const Rect frame(left, top, left + w, top + back->getHeight());
+  for (int y : {249, 442}) {
+    const Rect r(663, y, 663 + thumb->getWidth(), y + thumb->getHeight());
+    EXPECT_EQ(frame.intersect(r), r) << y;
+    EXPECT_LE(r.getRight(), 658 + up->getWidth()) << y;
+    EXPECT_LE(r.getBottom(), 458) << y;  // the down arrow's top
+  }
+  EXPECT_LE(224 + up->getHeight(), 249);
+}
+
+// Every control of the options screen has its words on the screen's
+// picture: right of each round button, left of each slider.
+TEST_F(ContentTest, EveryOptionsControlHasItsWords) {
+  HMGameOptionsDialog* dialog = new HMGameOptionsDialog();
+  app->pushMode(dialog);
+  SmartPtr<Image> back = app->getImage("popup_game_options");
+  const int w = back->getWidth(), left = (1024 - w) / 2, top = (768 - back->getHeight()) / 2;
+  const std::vector<uint32_t> popup = decode("popup_game_options");
+  // Pixels of the words' ink in the screen box.
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const int px = x - left, py = y - top;
+        if (px < 0 || py < 0 || px >= w || py >= back->getHeight()) continue;
+        const uint32_t p = popup[py * w + px];
+        if (std::abs(int(p >> 16 & 0xFF) - 235) < 16 && std::abs(int(p >> 8 & 0xFF) - 225) < 16 &&
+            std::abs(int(p & 0xFF) - 205) < 16)
+          ++n;
+      }
+    return n;
+  };
+  int controls = 0;
+  for (RadioGroup* group : {&dialog->getScreenModeGroup(), &dialog->getDifficultyGroup(), &dialog->getCursorGroup()})
+    for (int i = 0; i < group->size(); ++i) {
+      SmartPtr<RadioButton> radio = group->get(i);
+      int x = 0, y = 0, rw = 0, rh = 0;
+      radio->getPositionInts(x, y);
+      radio->getSizeInts(rw, rh);
+      EXPECT_GT(ink(x + rw + 2, y, x + rw + 60, y + rh), 20) << "round button at " << x << "," << y;
+      ++controls;
+    }
+  for (const SmartPtr<HSlider>& slider : {dialog->getMusicSlider(), dialog->getSoundSlider()}) {
+    const Rect bar = slider->getBounds();
+    EXPECT_GT(ink(bar.getLeft() - 100, bar.getTop() - 4, bar.getLeft(), bar.getBottom() + 4), 20)
+        << "slider at " << bar.toString().getChars();
+    ++controls;
+  }
+  EXPECT_EQ(controls, 8);
+  dialog->endMode();
+}
+
 // No picture is blank: each shows many colours, and no one colour covers
 // almost all of a picture that is not transparent around its content.
 TEST_F(ContentTest, PicturesHaveRealContent) {
@@ -336,6 +456,22 @@ TEST_F(ContentTest, TheSampleClassicPuzzlesStartFromTheirScripts) {
       EXPECT_EQ(pairs->getCurrentStep()->countItems(), 6);
       EXPECT_EQ(pairs->getState(), 0);
     }
+  });
+}
+
+// The game's customizer has no skips to give (its skip value is 0, so a
+// skip button would read "Skip (0)" and never be enabled): no classic
+// puzzle that a scene starts shows one.
+TEST_F(ContentTest, NoStartedClassicPuzzleShowsASkipButtonThatNeverWorks) {
+  std::vector<gametest::StartedPuzzle> started;
+  for (const gametest::StartedPuzzle& p : gametest::startedPuzzles(app))
+    if (p.type != "Puzzle") started.push_back(p);
+  ASSERT_GE(started.size(), 20u);
+  std::vector<Sample> samples;
+  for (const gametest::StartedPuzzle& p : started) samples.push_back({p.type.c_str(), p.script.c_str()});
+  playSamples(samples, [&](PuzzleMode* puzzle) {
+    SmartPtr<Button> skip = puzzle->getCustomizer()->getSkipButton();
+    EXPECT_TRUE(!skip || skip->isEnabled()) << skip->getText().getChars();
   });
 }
 

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/applog.h"
 #include "core/configfile.h"
 #include "gametestkit.h"
 #include "platform/sdlttffont.h"
 #include "puzzles/gridrotatemodule.h"
+#include "puzzles/hmsmm.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
 #include "puzzles/puzzlephases.h"
@@ -85,6 +89,19 @@ class FrameworkPuzzleContentTest : public ::testing::Test {
     return Point((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
   }
 
+  // The tree puzzles that the sample case's scenes start.
+  std::vector<gametest::StartedPuzzle> startedTreePuzzles() {
+    std::vector<gametest::StartedPuzzle> trees;
+    for (const gametest::StartedPuzzle& p : gametest::startedPuzzles(app))
+      if (p.type == "Puzzle") trees.push_back(p);
+    return trees;
+  }
+  // The top of the HUD bar: nothing of a puzzle's play belongs below it.
+  int hudTop() {
+    return std::min(app->getImage("interface_bg")->getDataRect().top,
+                    app->getImage("interface_frame_decoration")->getDataRect().top);
+  }
+
   TempHome home;
   TestHMApp* app = nullptr;
   Puzzle* puzzle = nullptr;  // owned by the app
@@ -120,16 +137,17 @@ TEST_F(FrameworkPuzzleContentTest, TheJigsawIsPutTogether) {
     // Scattered below the picture, on screen.
     Rect r = quarters[k]->getCurrentState()->getSprites()->getContentsRect();
     EXPECT_GE(r.top, 440) << k;
-    EXPECT_LE(r.bottom, 768) << k;
+    EXPECT_LE(r.bottom, hudTop()) << k;
   }
   // Laid out apart (the scattering may overlap them), then each quarter
-  // dragged by its opaque middle to a few pixels off its place.
-  for (int k = 0; k < 4; ++k)
-    quarters[k]->getCurrentState()->getSprites()->setPosition(
-        Point(20.0f + 240 * k - 150 * (k % 2), 450.0f - 150 * (k / 2)));
+  // dragged by its middle to a few pixels off its place.
   for (int k = 0; k < 4; ++k) {
     SmartPtr<ISpriteContainer> c = quarters[k]->getCurrentState()->getSprites();
-    Point grab = c->getGlobalPosition() + Point(75.0f + 150 * (k % 2), 75.0f + 150 * (k / 2));
+    c->setPosition(c->getPosition() + Point(60.0f + 230 * k, 460.0f) - c->getContentsRect().getTopLeft());
+  }
+  for (int k = 0; k < 4; ++k) {
+    SmartPtr<ISpriteContainer> c = quarters[k]->getCurrentState()->getSprites();
+    Point grab = c->getContentsRect().getCenter();
     drag(grab, grab + offset + Point(6, -4) - c->getGlobalPosition());
     EXPECT_EQ("snappedBG", std::string(quarters[k]->getCurrentState()->getId().getChars())) << k;
   }
@@ -154,6 +172,44 @@ TEST_F(FrameworkPuzzleContentTest, TheGridRotateTilesAreTurnedUpright) {
   }
   for (int k = 0; k < 4; ++k) EXPECT_EQ(0, static_cast<int>(tiles[k]->getCurrentState()->getSprites()->getRotation()) % 360);
   EXPECT_TRUE(ends());
+}
+
+// Every tree puzzle of the sample case draws its backdrops inside the
+// screen: a backdrop is placed at the puzzle's offset, so a screen-sized
+// one needs the offset 0.
+TEST_F(FrameworkPuzzleContentTest, EveryStartedTreePuzzlesBackdropLiesOnTheScreen) {
+  const auto started = startedTreePuzzles();
+  ASSERT_GE(started.size(), 11u);
+  const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
+  for (const gametest::StartedPuzzle& p : started) {
+    SCOPED_TRACE(p.script);
+    HMSMM host(nullptr);
+    puzzle = new Puzzle(p.script.c_str());
+    puzzle->adoptListener(host.createPuzzleInstance(Qel::String(p.instance.c_str()), puzzle));
+    app->pushMode(puzzle);
+    frames(2);
+    List<SmartPtr<Sprite>> backdrops = puzzle->getBackgrounds();
+    EXPECT_FALSE(backdrops.isEmpty());
+    for (int i = 0; i < backdrops.size(); ++i) {
+      const Rect r = backdrops[i]->getBounds();
+      EXPECT_TRUE(r.left >= screen.left && r.top >= screen.top && r.right <= screen.right && r.bottom <= screen.bottom)
+          << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    }
+    puzzle->endMode();
+    frames(1);
+  }
+}
+
+// Each of them has an introduction and three hints in the string table.
+TEST_F(FrameworkPuzzleContentTest, EveryStartedTreePuzzleHasAnIntroductionAndThreeHints) {
+  const auto started = startedTreePuzzles();
+  ASSERT_GE(started.size(), 11u);
+  for (const gametest::StartedPuzzle& p : started)
+    for (int i = 0; i < 4; ++i) {
+      const std::string key = p.script + "_hint" + std::to_string(i);
+      EXPECT_TRUE(app->hasString(key.c_str())) << key;
+      EXPECT_STRNE(app->getString(key.c_str()), key.c_str());
+    }
 }
 
 }  // namespace

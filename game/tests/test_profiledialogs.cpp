@@ -120,4 +120,49 @@ TEST_F(ProfileDialogTest, CreatingFromTheChooserSavesAndDeletingAsks) {
   EXPECT_TRUE(found);
 }
 
+// Once the current player is deleted the title behind the dialogs greets
+// nobody; it greets the player chosen after another was made: the only one
+// (the chooser then asks for a name at once), or beside others.
+TEST_F(ProfileDialogTest, AfterTheCurrentPlayerIsDeletedTheNextOneIsGreeted) {
+  startWithProfile();
+  EXPECT_STREQ(menu()->getWelcomeLabel()->getText().getChars(), "Welcome, Ann! 100%");
+  const struct {
+    const char* other;  // made beforehand, or null
+    const char* made;
+    const char* chosen;
+  } rounds[] = {{nullptr, "Bea", "Bea"}, {"P0", "Cid", "P0"}, {nullptr, "Dan", "Dan"}};
+  std::string current = "Ann";
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.made);
+    if (r.other) getProfileStore()->createProfile(r.other);
+    HMSelectProfileDialog* chooser = open(0);
+    ASSERT_NE(chooser, nullptr);
+    try {
+      chooser->onCallback(SelectProfileDialog::ID_DELETE, 0);
+      ASSERT_NE(top<HMDeleteProfileDialog>(), nullptr);
+      top<HMDeleteProfileDialog>()->onCallback(DeleteProfileDialog::ID_CONFIRM, 0);
+      frame(50);
+      EXPECT_EQ(std::string(menu()->getWelcomeLabel()->getText().getChars()).find(current), std::string::npos);
+      EXPECT_EQ(getCurrentProfile(), nullptr);
+      if (top<HMCreateProfileDialog>() == nullptr) chooser->onCallback(SelectProfileDialog::ID_CREATE, 0);
+      HMCreateProfileDialog* create = top<HMCreateProfileDialog>();
+      ASSERT_NE(create, nullptr);
+      create->getEditBox()->setText(r.made);
+      create->onCallback(CreateProfileDialog::ID_OK, 0);
+      ASSERT_EQ(app->getTopMode(), chooser);
+      Qel::List<Qel::SmartPtr<ToggleButton>> rows = chooser->getNameButtons();
+      for (int i = 0; i < rows.size(); ++i)
+        if (rows[i]->isVisible() && rows[i]->getText() == r.chosen) chooser->onCallback(rows[i]->getCallbackId(), 0);
+      chooser->onCallback(SelectProfileDialog::ID_SELECT, 0);
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    ASSERT_EQ(app->getTopMode(), menu());
+    EXPECT_EQ(std::string(menu()->getWelcomeLabel()->getText().getChars()), std::string("Welcome, ") + r.chosen + "! 100%");
+    ASSERT_NE(getCurrentProfile(), nullptr);
+    EXPECT_STREQ(getCurrentProfile()->getName().getChars(), r.chosen);
+    current = r.chosen;
+  }
+}
+
 }  // namespace

@@ -92,10 +92,12 @@ void SpriteContainer::setScale(float scaleX, float scaleY) { m_pSprite->setScale
 void SpriteContainer::setTint(Color tint) { m_pSprite->setTint(tint); }
 bool SpriteContainer::isUnder(const Point& p) { return m_pSprite->hitTest(p); }
 void SpriteContainer::setUnderBehavior(int mode) { m_pSprite->setHitTestMode(mode); }
-Rect SpriteContainer::getContentsRect() { return m_pSprite->getBounds(); }
+// The drawn part of the picture: a picture stored trimmed to its painted
+// box covers only that box of its canvas on the screen.
+Rect SpriteContainer::getContentsRect() { return m_pSprite->getContentBounds(); }
 
 bool SpriteContainer::isPositionValid(const Rect& area) {
-  Rect bounds = m_pSprite->getBounds();
+  Rect bounds = m_pSprite->getContentBounds();
   return bounds.intersect(area) == bounds;
 }
 

@@ -58,6 +58,25 @@ TEST_F(SpriteContainerTest, LayersAreLaidOutFromTheRoot) {
   EXPECT_EQ(9, root->getLastLayer());
 }
 
+// A picture stored trimmed to its painted box (a 200 x 100 canvas holding
+// 20 x 20 pixels at (150, 60)) covers only that box: it is what is scattered
+// and what must stay inside a drag area.
+TEST_F(SpriteContainerTest, ATrimmedPictureCoversOnlyItsPaintedBox) {
+  SmartPtr<Sprite> s = sprite(10, 5, 20, 20);
+  s->getImage()->setCanvas(150, 60, 200, 100);
+  SmartPtr<SpriteContainer> c(new SpriteContainer(s));
+  EXPECT_EQ(Rect(160, 65, 180, 85), c->getContentsRect());
+  EXPECT_TRUE(c->isPositionValid(Rect(150, 60, 190, 90)));
+  EXPECT_FALSE(c->isPositionValid(Rect(150, 60, 175, 90)));
+  // Moved so that the canvas leaves the area but the painted box does not.
+  EXPECT_TRUE(c->moveTo(Point(-100, -50), Rect(0, 0, 100, 100)));
+  EXPECT_EQ(Rect(50, 10, 70, 30), c->getContentsRect());
+  SmartPtr<SpriteGroup> g = group();
+  g->addElement(c, true);
+  g->addElement(leaf(0, 0), true);
+  EXPECT_EQ(Rect(0, 0, 70, 30), g->getContentsRect());
+}
+
 TEST_F(SpriteContainerTest, EmptyGroup) {
   SmartPtr<SpriteGroup> g = group();
   g->setStartLayer(4);
