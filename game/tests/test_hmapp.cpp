@@ -155,11 +155,11 @@ TEST_F(HMAppTest, TheStatusFileGivesEveryFramesCountClockAndModes) {
   };
   const std::string first = frame();
   EXPECT_EQ(first, "frame 0\nticks " + std::to_string(app->getTicks()) +
-                       "\ntop apptest::RecMode\nmodes apptest::RecMode SplashScreen LoadingScreen MainMenu\n");
+                       "\ntop apptest::RecMode\nmodes apptest::RecMode SplashScreen LoadingScreen HMCreateProfileDialog MainMenu\n");
   app->pushMode(new LoadingScreen());
   const std::string second = frame();
   EXPECT_EQ(second, "frame 1\nticks " + std::to_string(app->getTicks()) +
-                        "\ntop LoadingScreen\nmodes LoadingScreen apptest::RecMode SplashScreen LoadingScreen MainMenu\n");
+                        "\ntop LoadingScreen\nmodes LoadingScreen apptest::RecMode SplashScreen LoadingScreen HMCreateProfileDialog MainMenu\n");
   EXPECT_FALSE(TempHome::exists(file + ".new"));
 }
 
