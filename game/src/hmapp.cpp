@@ -1,5 +1,11 @@
 #include "hmapp.h"
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
 #include "core/applog.h"
 #include "dialogs/ingamemenu.h"
 #include "hmcursormanager.h"
@@ -49,7 +55,11 @@ HMApp::~HMApp() {
 
 IPlatform* HMApp::createPlatform() {
   QTRACE();
-  return new SDLPlatform();
+  SDLPlatform* platform = new SDLPlatform();
+  const char* step = std::getenv("HM_FRAME_CLOCK");
+  const int stepMs = step ? std::atoi(step) : 0;
+  platform->setFrameClock(stepMs > 0 && stepMs <= 50 ? static_cast<unsigned int>(stepMs) : 0);
+  return platform;
 }
 
 void HMApp::registerResources() {
@@ -73,6 +83,8 @@ void HMApp::registerResources() {
 void HMApp::onInitApp() {
   QTRACE();
   logPrintf("P: Starting onInitApp\n");
+  const char* status = std::getenv("HM_TEST_STATUS");
+  m_sStatusFile = status ? status : "";
   logPrintf("P: HMApp %s (%d)\n", "Hollowmere", 1);
   loadConfig();
   logPrintf("P: Config OK\n");
@@ -120,6 +132,35 @@ void HMApp::onPostUpdate(float dt) {
   QTRACE();
   HMCursorManager* cursors = getCursorManager();
   if (cursors) cursors->onUpdate(dt);
+  if (!m_sStatusFile.empty()) writeStatus(m_sStatusFile);
+}
+
+namespace {
+
+std::string modeName(GameMode* mode) {
+  const char* raw = typeid(*mode).name();
+  int failed = 0;
+  char* readable = abi::__cxa_demangle(raw, nullptr, nullptr, &failed);
+  std::string name = failed == 0 && readable ? readable : raw;
+  std::free(readable);
+  return name;
+}
+
+}  // namespace
+
+void HMApp::writeStatus(const std::string& file) {
+  QTRACE();
+  GameMode* top = getTopMode();
+  std::string text = "frame " + std::to_string(getFrameCounter()) + "\nticks " + std::to_string(getTicks()) +
+                     "\ntop " + (top ? modeName(top) : "-") + "\nmodes";
+  for (int i = 0; i < getModeCount(); ++i) text += " " + modeName(getMode(i));
+  text += "\n";
+  // Written aside and renamed over: a reader never sees half of it.
+  const std::string aside = file + ".new";
+  FILE* out = std::fopen(aside.c_str(), "w");
+  if (!out) return;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) == 0 && written) std::rename(aside.c_str(), file.c_str());
 }
 
 SoundtrackManager* HMApp::createSoundtrackManager() {

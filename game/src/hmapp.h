@@ -3,6 +3,8 @@
 // with the game's theme and makes the cursor manager.
 #pragma once
 
+#include <string>
+
 #include "core/gameapp.h"
 #include "platform/soundtrackmanager.h"
 
@@ -19,9 +21,15 @@ class HMApp : public GameApp {
   // Deletes the cursor manager before the application goes.
   ~HMApp() override;
 
+  // HM_FRAME_CLOCK (tests: milliseconds of play per frame, 1 to 50) runs
+  // the game's clock by whole frames; HM_TEST_STATUS names the file of
+  // writeStatus.
   void onInitApp() override;
   // Runs the cursor manager's choice every frame.
   void onPostUpdate(float dt) override;
+  // For tests that drive the program from outside: its frame count, clock
+  // and modes, top first, written over the file (every frame).
+  void writeStatus(const std::string& file);
   // Pushes the game's quit question.
   void showExitConfirmation() override;
   SoundtrackManager* createSoundtrackManager() override;
@@ -36,6 +44,9 @@ class HMApp : public GameApp {
  protected:
   // The platform the start-up creates (SDL; tests give their own).
   virtual IPlatform* createPlatform();
+
+ private:
+  std::string m_sStatusFile;
 };
 
 // The game's soundtrack manager: music contexts come from the soundtrack

@@ -139,6 +139,30 @@ TEST_F(HMAppTest, PostUpdateAppliesTheCursorContextsEveryFrame) {
   EXPECT_EQ(video->getCursorImage()->getWidth(), 9);
 }
 
+TEST_F(HMAppTest, TheStatusFileGivesEveryFramesCountClockAndModes) {
+  folder.writePacks(gametest::defaultPacks());
+  const std::string file = home / "status";
+  setenv("HM_TEST_STATUS", file.c_str(), 1);
+  const std::string started = start();
+  unsetenv("HM_TEST_STATUS");
+  ASSERT_EQ(started, "");
+  app->pushMode(new apptest::RecMode("menu", &events));
+  int last = 0, next = 0;
+  auto frame = [&] {
+    app->platform->advanceTicks(20);
+    app->frameStep(last, next, false);
+    return TempHome::read(file);
+  };
+  const std::string first = frame();
+  EXPECT_EQ(first, "frame 0\nticks " + std::to_string(app->getTicks()) +
+                       "\ntop apptest::RecMode\nmodes apptest::RecMode SplashScreen LoadingScreen HMCreateProfileDialog MainMenu\n");
+  app->pushMode(new LoadingScreen());
+  const std::string second = frame();
+  EXPECT_EQ(second, "frame 1\nticks " + std::to_string(app->getTicks()) +
+                        "\ntop LoadingScreen\nmodes LoadingScreen apptest::RecMode SplashScreen LoadingScreen HMCreateProfileDialog MainMenu\n");
+  EXPECT_FALSE(TempHome::exists(file + ".new"));
+}
+
 TEST_F(HMAppTest, CutscenesReachTheCursorContextsAndTheMenu) {
   folder.writePacks(gametest::defaultPacks());
   ASSERT_EQ(start(), "");

@@ -127,6 +127,14 @@ int SDLPlatform::buttonMask(int sdlButton) {
 
 void SDLPlatform::pollEvents() {
   QTRACE();
+  // One pump a frame: the frame clock moves one step, and the pump sleeps
+  // what is left of the step since the last one.
+  if (m_uFrameStep) {
+    m_uFrameTicks += m_uFrameStep;
+    const unsigned int spent = SDL_GetTicks() - m_uPumped;
+    if (spent < m_uFrameStep) SDL_Delay(m_uFrameStep - spent);
+    m_uPumped = SDL_GetTicks();
+  }
   if (!m_openers.empty()) reapOpeners();
   bool moved = false;
   // Only the events pending now: a warp made while handling them queues its
@@ -218,12 +226,13 @@ Uint8 SDLPlatform::getAppState() {
 
 unsigned int SDLPlatform::getTicks() {
   QTRACE();
-  return SDL_GetTicks();
+  return m_uFrameStep ? m_uFrameTicks : SDL_GetTicks();
 }
 
 void SDLPlatform::delay(unsigned int ms) {
   QTRACE();
-  SDL_Delay(ms);
+  // The frame clock's pump keeps the pace.
+  if (!m_uFrameStep) SDL_Delay(ms);
 }
 
 bool SDLPlatform::isMouseButtonDown(int button) {

@@ -70,6 +70,12 @@ class SDLPlatform : public IPlatform {
   // Button bit of an SDL button number; 0 for numbers outside 0..5.
   static int buttonMask(int sdlButton);
 
+  // Time moved on by the step (milliseconds; 0 is SDL's clock) at each event
+  // pump, once a frame, and not by waits: every frame is one fixed step
+  // however long it took to draw, so a slow machine plays the same game,
+  // only longer (for tests). The pump sleeps what is left of the step.
+  void setFrameClock(unsigned int step) { m_uFrameStep = step; }
+
   Point getScreenOffset() const { return m_ptScreenOffset; }
   Point getScreenScale() const { return m_ptScreenScale; }
 
@@ -89,6 +95,9 @@ class SDLPlatform : public IPlatform {
   int m_iMouseY;
   bool m_bActive;
   bool m_bWarpedInPump;
+  unsigned int m_uFrameStep = 0;
+  unsigned int m_uFrameTicks = 0;
+  unsigned int m_uPumped = 0;
   Qel::Hash<int, SDL_Joystick*> m_hJoysticks;
   // Address openers started and not yet reaped.
   std::vector<pid_t> m_openers;

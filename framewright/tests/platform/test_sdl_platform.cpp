@@ -290,6 +290,26 @@ TEST_F(SDLPlatformTest, DriversAreSetOnceAndTheScaleReachesTheVideoDriver) {
   EXPECT_EQ(driver->getPlatform(), platform);
 }
 
+TEST_F(SDLPlatformTest, TheFrameClockMovesOneStepAPumpHoweverLongAFrameTakes) {
+  open(1.0f, 0);
+  platform->setFrameClock(30);
+  const unsigned int start = platform->getTicks();
+  SDL_Delay(40);  // a frame slower than its step
+  EXPECT_EQ(platform->getTicks(), start);
+  platform->pollEvents();
+  EXPECT_EQ(platform->getTicks(), start + 30);
+  // Waits do not move it; the next pump does.
+  platform->delay(16);
+  EXPECT_EQ(platform->getTicks(), start + 30);
+  platform->pollEvents();
+  EXPECT_EQ(platform->getTicks(), start + 60);
+  // Off, it is SDL's clock again.
+  platform->setFrameClock(0);
+  const unsigned int before = SDL_GetTicks(), now = platform->getTicks(), after = SDL_GetTicks();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
+}
+
 TEST(SDLPlatformDriversTest, CreateDriversMakesTheOpenGLDriver) {
   SDLPlatform platform;
   EXPECT_TRUE(getFontFactories().hasKey("truetype"));

@@ -18,26 +18,23 @@ namespace smoke {
 
 constexpr const char* kClassicSeed = "54";
 
-inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Lets the game play on for the milliseconds.
+inline void pause(Smoke& smoke, int ms) { smoke.settle(ms / 1000.0); }
 
 // Presses at the start, moves along in small steps and lets go there.
 inline bool dragTo(Smoke& smoke, int x0, int y0, int x1, int y1, int steps = 12) {
-  if (!smoke.move(x0, y0)) return false;
-  pause(300);
+  if (!smoke.move(x0, y0) || !smoke.frames(3)) return false;
   if (!tool("xdotool mousedown 1")) return false;
   for (int s = 1; s <= steps; ++s) {
-    pause(50);
+    if (!smoke.frames(2)) return false;
     if (!smoke.move(x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps)) return false;
   }
-  pause(300);
-  return tool("xdotool mouseup 1");
+  return smoke.frames(3) && tool("xdotool mouseup 1");
 }
 
 // Clicks with the right button.
 inline bool rightClick(Smoke& smoke, int x, int y) {
-  if (!smoke.move(x, y)) return false;
-  pause(300);
-  return tool("xdotool click 3");
+  return smoke.move(x, y) && smoke.frames(3) && tool("xdotool click 3");
 }
 
 // The puzzle as it stands before its last move: kept, with real content.
@@ -62,7 +59,7 @@ using ClassicSolver = void (*)(Smoke&, const std::string&);
 // One stick from the spare place to the row's free place.
 inline void solveMatchsticks(Smoke& smoke, const std::string& name) {
   ASSERT_TRUE(smoke.click(432, 500));
-  pause(500);
+  pause(smoke, 500);
   keepBeforeLast(smoke, name);
   ASSERT_TRUE(smoke.click(652, 270));
 }
@@ -70,7 +67,7 @@ inline void solveMatchsticks(Smoke& smoke, const std::string& name) {
 // The brown block up a cell, then the gold block right onto its mark.
 inline void solveKlotski(Smoke& smoke, const std::string& name) {
   ASSERT_TRUE(dragTo(smoke, 552, 384, 552, 304));
-  pause(500);
+  pause(smoke, 500);
   keepBeforeLast(smoke, name);
   ASSERT_TRUE(dragTo(smoke, 392, 384, 700, 384, 20));
 }
@@ -78,9 +75,9 @@ inline void solveKlotski(Smoke& smoke, const std::string& name) {
 // The three loose gears onto the middle row's pegs between the two fixed ones.
 inline void solveGears(Smoke& smoke, const std::string& name) {
   ASSERT_TRUE(dragTo(smoke, 412, 640, 432, 384));
-  pause(500);
+  pause(smoke, 500);
   ASSERT_TRUE(dragTo(smoke, 512, 640, 512, 384));
-  pause(500);
+  pause(smoke, 500);
   keepBeforeLast(smoke, name);
   ASSERT_TRUE(dragTo(smoke, 612, 640, 592, 384));
 }
@@ -91,7 +88,7 @@ inline void solveClassification(Smoke& smoke, const std::string& name) {
   for (int i = 0; i < 4; ++i) {
     if (i == 3) keepBeforeLast(smoke, name);
     ASSERT_TRUE(dragTo(smoke, moves[i][0], moves[i][1], moves[i][2], moves[i][3])) << i;
-    pause(500);
+    pause(smoke, 500);
   }
 }
 
@@ -101,7 +98,7 @@ inline void solveRemoveInOrder(Smoke& smoke, const std::string& name) {
   for (int i = 0; i < 4; ++i) {
     if (i == 3) keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(order[i].first, order[i].second)) << i;
-    pause(700);
+    pause(smoke, 700);
   }
 }
 
@@ -111,7 +108,7 @@ inline void solvePipes(Smoke& smoke, const std::string& name) {
   for (int i = 0; i < 3; ++i) {
     if (i == 2) keepBeforeLast(smoke, name);
     ASSERT_TRUE(dragTo(smoke, from[i].first, from[i].second, 252 + 160 * i + 83, 303)) << i;
-    pause(500);
+    pause(smoke, 500);
   }
 }
 
@@ -120,10 +117,10 @@ inline void solvePictureLogic(Smoke& smoke, const std::string& name) {
   const int swaps[][2] = {{0, 1}, {3, 5}};
   for (int s = 0; s < 2; ++s) {
     ASSERT_TRUE(smoke.click(382 + 130 * (swaps[s][0] % 3), 314 + 130 * (swaps[s][0] / 3)));
-    pause(500);
+    pause(smoke, 500);
     if (s == 1) keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(382 + 130 * (swaps[s][1] % 3), 314 + 130 * (swaps[s][1] / 3)));
-    pause(1500);
+    pause(smoke, 1500);
   }
 }
 
@@ -134,14 +131,13 @@ inline void clickAll(Smoke& smoke, const std::string& name, const std::vector<st
   for (size_t i = 0; i < points.size(); ++i) {
     if (i + 1 == points.size()) keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(points[i].first, points[i].second)) << i;
-    pause(waitMs);
+    pause(smoke, waitMs);
   }
 }
 
 // Holds the button along the path in steps of at most `step` pixels.
 inline bool stroke(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int step = 6) {
-  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
-  pause(300);
+  if (path.empty() || !smoke.move(path[0].first, path[0].second) || !smoke.frames(3)) return false;
   if (!tool("xdotool mousedown 1")) return false;
   int x = path[0].first, y = path[0].second;
   for (const auto& [tx, ty] : path)
@@ -150,8 +146,7 @@ inline bool stroke(Smoke& smoke, const std::vector<std::pair<int, int>>& path, i
       y += std::clamp(ty - y, -step, step);
       if (!smoke.move(x, y)) return false;
     }
-  pause(300);
-  return tool("xdotool mouseup 1");
+  return smoke.frames(3) && tool("xdotool mouseup 1");
 }
 
 // The bird on the right, the lit window on the left, the flower on the right.
@@ -175,7 +170,7 @@ inline void solveOutline(Smoke& smoke, const std::string& name) {
   // must last (a stroke not taken is wiped).
   Picture before, now;
   ASSERT_TRUE(smoke.move(1000, 20));
-  pause(500);
+  pause(smoke, 500);
   ASSERT_TRUE(smoke.grab(before));
   const auto changed = [&] {
     if (!smoke.grab(now)) return false;
@@ -186,12 +181,12 @@ inline void solveOutline(Smoke& smoke, const std::string& name) {
   for (int tries = 0; tries < 4 && !done; ++tries) {
     ASSERT_TRUE(stroke(smoke, square));
     ASSERT_TRUE(smoke.move(1000, 20));
-    done = Smoke::waitFor(changed, 5.0);
-    pause(1500);
+    done = smoke.tryFor(changed, 5.0);
+    pause(smoke, 1500);
     done = done && changed();
   }
   ASSERT_TRUE(done);
-  pause(2000);
+  pause(smoke, 2000);
   std::vector<std::pair<int, int>> round;
   for (int k = 0; k <= 72; ++k) {
     const double a = std::acos(-1.0) * (k / 36.0 - 0.5);
@@ -204,7 +199,7 @@ inline void solveOutline(Smoke& smoke, const std::string& name) {
   const auto heard = [&] { return countResults(smoke, solved) > results; };
   for (int tries = 0; tries < 4 && !heard(); ++tries) {
     ASSERT_TRUE(stroke(smoke, round, 4));
-    Smoke::waitFor(heard, 8.0);
+    smoke.tryFor(heard, 8.0);
   }
 }
 
@@ -222,7 +217,7 @@ inline void solveGraphWalking(Smoke& smoke, const std::string& name) {
 // track off its thumb puts the thumb's left edge there (x 512: the middle).
 inline void solveSliders(Smoke& smoke, const std::string& name) {
   ASSERT_TRUE(smoke.click(512, 482));
-  pause(800);
+  pause(smoke, 800);
   keepBeforeLast(smoke, name);
   ASSERT_TRUE(smoke.click(512, 641));
 }
@@ -239,7 +234,7 @@ inline void solveSimon(Smoke& smoke, const std::string& name) {
   for (int round = 1; round <= 4; ++round) {
     ASSERT_TRUE(smoke.move(262, 372));
     Picture screen;
-    ASSERT_TRUE(Smoke::waitFor(
+    ASSERT_TRUE(smoke.waitFor(
         [&] {
           if (!smoke.grab(screen)) return false;
           const uint8_t* c = screen.at(262 + 58, 342);
@@ -250,7 +245,7 @@ inline void solveSimon(Smoke& smoke, const std::string& name) {
     for (int i = 0; i < round; ++i) {
       if (round == 4 && i == 3) keepBeforeLast(smoke, name);
       ASSERT_TRUE(smoke.click(262 + 170 * sequence[i], 372)) << round << " " << i;
-      pause(250);
+      pause(smoke, 250);
     }
   }
 }
@@ -265,7 +260,7 @@ inline void solveLock(Smoke& smoke, const std::string& name) {
     for (int k = 0; k < clicks[r]; ++k) {
       if (r == 2 && k + 1 == clicks[r]) keepBeforeLast(smoke, name);
       ASSERT_TRUE(smoke.click(432 + 100 * r, 390)) << r;
-      pause(900);
+      pause(smoke, 900);
     }
 }
 
@@ -280,7 +275,7 @@ inline void solveGridRotate(Smoke& smoke, const std::string& name) {
     const int x = 408 + 104 * (turns[i].tile % 3), y = 300 + 104 * (turns[i].tile / 3);
     if (i + 1 == std::size(turns)) keepBeforeLast(smoke, name);
     ASSERT_TRUE(turns[i].button == 1 ? smoke.click(x, y) : rightClick(smoke, x, y)) << i;
-    pause(900);
+    pause(smoke, 900);
   }
 }
 
@@ -291,7 +286,7 @@ inline void solveStripJigsaw(Smoke& smoke, const std::string& name) {
   for (int i = 0; i < 4; ++i) {
     if (i == 3) keepBeforeLast(smoke, name);
     ASSERT_TRUE(dragTo(smoke, 437, 514, 512, 274)) << i;
-    pause(900);
+    pause(smoke, 900);
   }
 }
 
@@ -305,7 +300,7 @@ inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
     const auto& c = crates[i];
     if (i == 2) keepBeforeLast(smoke, name);
     ASSERT_TRUE(dragTo(smoke, c.left + 30, c.top + 20, c.toLeft + 30, c.toTop + 20)) << i;
-    pause(900);
+    pause(smoke, 900);
   }
 }
 
@@ -318,13 +313,13 @@ inline void solveTV(Smoke& smoke, const std::string& name) {
   const auto heard = [&] { return countResults(smoke, solved) > before; };
   for (int press = 0; press < 2; ++press) {
     ASSERT_TRUE(smoke.click(747, 230));
-    pause(1000);
+    pause(smoke, 1000);
   }
   for (int press = 0; press < 3 && !heard(); ++press) {
     ASSERT_LT(press, 2);
     keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(747, 370));
-    Smoke::waitFor(heard, 3.0);
+    smoke.tryFor(heard, 3.0);
   }
 }
 
@@ -366,7 +361,7 @@ inline void solveSwapSort(Smoke& smoke, const std::string& name) {
   for (int swaps = 0; swaps < 3; ++swaps) {
     Picture screen;
     char ball[3] = {0, 0, 0};
-    ASSERT_TRUE(Smoke::waitFor(
+    ASSERT_TRUE(smoke.waitFor(
         [&] {
           if (!smoke.grab(screen)) return false;
           for (int i = 0; i < 3; ++i) ball[i] = hueAround(screen, 362 + 150 * i, 450, 12);
@@ -383,11 +378,11 @@ inline void solveSwapSort(Smoke& smoke, const std::string& name) {
     int misplaced = 0;
     for (int i = 0; i < 3; ++i) misplaced += ball[i] != want[i];
     ASSERT_TRUE(smoke.click(362 + 150 * wrong, 450));
-    pause(500);
+    pause(smoke, 500);
     if (misplaced == 2) keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(362 + 150 * holder, 450));
     if (misplaced == 2) return;
-    pause(1500);
+    pause(smoke, 1500);
   }
 }
 
@@ -395,11 +390,11 @@ inline void solveSwapSort(Smoke& smoke, const std::string& name) {
 inline void removeSamePairs(Smoke& smoke, const std::vector<std::pair<int, int>>& cells, const std::string& keep) {
   Picture screen;
   std::vector<char> hue(cells.size());
-  ASSERT_TRUE(Smoke::waitFor(
+  ASSERT_TRUE(smoke.waitFor(
       [&] {
         Picture again;
         if (!smoke.grab(screen)) return false;
-        pause(300);
+        pause(smoke, 300);
         if (!smoke.grab(again) || difference(screen, again) > 0.005) return false;
         for (size_t i = 0; i < cells.size(); ++i)
           if (!(hue[i] = hueAround(screen, cells[i].first, cells[i].second, 18))) return false;
@@ -414,12 +409,12 @@ inline void removeSamePairs(Smoke& smoke, const std::vector<std::pair<int, int>>
     ASSERT_LT(j, cells.size()) << "no pair for tile " << i;
     done[i] = done[j] = true;
     ASSERT_TRUE(smoke.click(cells[i].first, cells[i].second));
-    pause(400);
+    pause(smoke, 400);
     bool last = true;
     for (size_t k = 0; k < cells.size(); ++k) last = last && done[k];
     if (last && !keep.empty()) keepBeforeLast(smoke, keep);
     ASSERT_TRUE(smoke.click(cells[j].first, cells[j].second));
-    pause(1200);
+    pause(smoke, 1200);
   }
 }
 
@@ -432,7 +427,7 @@ inline void solveRemovePairs(Smoke& smoke, const std::string& name) {
     for (int c = 0; c < 2; ++c) second.emplace_back(442 + 140 * c, 300 + 140 * r);
   removeSamePairs(smoke, first, "");
   if (::testing::Test::HasFatalFailure()) return;
-  pause(1500);
+  pause(smoke, 1500);
   removeSamePairs(smoke, second, name);
 }
 
@@ -446,11 +441,11 @@ inline void solveOddOneOut(Smoke& smoke, const std::string& name) {
     const size_t expected = step ? 4 : 6;
     Picture kept;
     ASSERT_TRUE(smoke.move(1000, 20));  // the pointer off the cells
-    ASSERT_TRUE(Smoke::waitFor(
+    ASSERT_TRUE(smoke.waitFor(
         [&] {
           Picture screen, again;
           if (!smoke.grab(screen)) return false;
-          pause(300);
+          pause(smoke, 300);
           if (!smoke.grab(again) || difference(screen, again) > 0.002) return false;
           // Filled cells hold an item's red apple or gold key.
           std::vector<int> filled;
@@ -472,11 +467,11 @@ inline void solveOddOneOut(Smoke& smoke, const std::string& name) {
           }
           return odd >= 0;
         },
-        30.0) || (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
+        30.0) || (smoke.tryKeepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
         << step;
     if (step == 1) keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(cells[odd].first, cells[odd].second)) << step;
-    pause(2500);
+    pause(smoke, 2500);
   }
 }
 
@@ -507,11 +502,11 @@ inline void solveSchedule(Smoke& smoke, const std::string& name) {
     ASSERT_TRUE(smoke.grab(screen));
     Picture kept;
     ASSERT_TRUE(findColour(screen, 150, 170, 880, 460, colours[i], x, y) ||
-                (smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
+                (smoke.tryKeepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
         << i;
     if (i == 2) keepBeforeLast(smoke, name);
     ASSERT_TRUE(dragTo(smoke, x, y, slots[i].first, slots[i].second)) << i;
-    pause(800);
+    pause(smoke, 800);
   }
 }
 
@@ -525,11 +520,11 @@ inline void solveMemory(Smoke& smoke, const std::string& name) {
   // Opens two cards and reads their faces; a matching pair stays open.
   const auto open = [&](int a, int b) {
     ASSERT_TRUE(smoke.click(cards[a].first, cards[a].second));
-    pause(600);
+    pause(smoke, 600);
     ASSERT_TRUE(smoke.click(cards[b].first, cards[b].second));
     ASSERT_TRUE(smoke.move(1000, 20));
     Picture screen;
-    ASSERT_TRUE(Smoke::waitFor(
+    ASSERT_TRUE(smoke.waitFor(
         [&] {
           if (!smoke.grab(screen)) return false;
           face[a] = hueAround(screen, cards[a].first, cards[a].second, 30);
@@ -539,7 +534,7 @@ inline void solveMemory(Smoke& smoke, const std::string& name) {
         },
         10.0));
     if (face[a] == face[b]) gone[a] = gone[b] = true;
-    pause(2500);
+    pause(smoke, 2500);
   };
   open(0, 1);
   if (::testing::Test::HasFatalFailure()) return;
@@ -558,11 +553,11 @@ inline void solveMemory(Smoke& smoke, const std::string& name) {
     bool last = true;
     for (int i = 0; i < 5; ++i) last = last && (gone[i] || i == a || i == b || face[i] == 'r');
     ASSERT_TRUE(smoke.click(cards[a].first, cards[a].second));
-    pause(600);
+    pause(smoke, 600);
     if (last) keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(cards[b].first, cards[b].second));
     gone[a] = gone[b] = true;
-    pause(2500);
+    pause(smoke, 2500);
   }
 }
 
@@ -739,11 +734,11 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
   for (int step = 0; step < 30 && placed.size() < 4; ++step) {
     ASSERT_TRUE(smoke.move(1000, 20));
     Picture screen;
-    ASSERT_TRUE(Smoke::waitFor(
+    ASSERT_TRUE(smoke.waitFor(
         [&] {
           Picture again;
           if (!smoke.grab(screen)) return false;
-          pause(300);
+          pause(smoke, 300);
           return smoke.grab(again) && difference(screen, again) < 0.01;
         },
         20.0))
@@ -753,7 +748,7 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
     // Keeps the screen that could not be read; false, for the assertion.
     const auto keptUnread = [&] {
       Picture kept;
-      smoke.keepNext(name + "_unread", kept, 5.0, false, -1.0);
+      smoke.tryKeepNext(name + "_unread", kept, 5.0, false, -1.0);
       return false;
     };
     int chosen = -1;
@@ -785,18 +780,18 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
       moves += "clear " + at + "; ";
       const int dx = spot.first - s.x - kQuarterSide / 2, dy = spot.second - s.y - kQuarterSide / 2;
       ASSERT_TRUE(dragTo(smoke, x, y, x + dx, y + dy, 20)) << moves;
-      pause(800);
+      pause(smoke, 800);
     } else if (!look.upright()) {
       moves += "turn " + at + "; ";
       ASSERT_TRUE(rightClick(smoke, x, y)) << moves;
-      pause(800);
+      pause(smoke, 800);
     } else {
       const int toX = 362 + look.quarterX, toY = 124 + look.quarterY;
       moves += "carry " + at + " to " + std::to_string(toX) + "," + std::to_string(toY) + "; ";
       if (placed.size() == 3) keepBeforeLast(smoke, name);
       ASSERT_TRUE(dragTo(smoke, x, y, x + toX - s.x, y + toY - s.y, 20)) << moves;
       placed.push_back({toX, toY, toX + kQuarterSide, toY + kQuarterSide});
-      pause(800);
+      pause(smoke, 800);
     }
   }
   ASSERT_EQ(placed.size(), 4u) << moves;
@@ -853,10 +848,12 @@ inline void playClassic(Smoke& smoke, const ClassicPuzzle& puzzle, const Picture
       << puzzle.item << "\n" << logTail(smoke.log());
   puzzle.solve(smoke, prefix + puzzle.item);
   if (::testing::Test::HasFatalFailure()) return;
-  const bool back = Smoke::waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 60.0);
+  const bool back = smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 60.0,
+                                  "the room again after " + std::string(puzzle.item));
   ASSERT_TRUE(smoke.keepNext(prefix + puzzle.item + "_room", screen, 10.0, false, -1.0));
   ASSERT_TRUE(back) << puzzle.item << " " << difference(screen, room) << "\n" << logTail(smoke.log());
-  ASSERT_TRUE(Smoke::waitFor([&] { return countResults(smoke, solved) == before + 1; }, 20.0))
+  ASSERT_TRUE(smoke.waitFor([&] { return countResults(smoke, solved) == before + 1; }, 20.0,
+                            "the log's result of " + std::string(puzzle.item)))
       << puzzle.item << "\n" << logTail(smoke.log());
 }
 

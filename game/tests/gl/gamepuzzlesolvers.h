@@ -21,24 +21,21 @@ using smoke::tool;
 
 using smoke::logTail;
 
-// Presses, moves through the points in small steps and lets go.
-inline bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int pause = 20) {
-  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+// Presses, moves through the points in small steps, the program drawing
+// the frames given at each, and lets go.
+inline bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int frames = 1) {
+  if (path.empty() || !smoke.move(path[0].first, path[0].second) || !smoke.frames(3)) return false;
   if (!tool("xdotool mousedown 1")) return false;
-  for (const auto& [x, y] : path) {
-    if (!smoke.move(x, y)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  return tool("xdotool mouseup 1");
+  for (const auto& [x, y] : path)
+    if (!smoke.move(x, y) || !smoke.frames(frames)) return false;
+  return smoke.frames(3) && tool("xdotool mouseup 1");
 }
 
 // A straight drag in twelve steps.
 inline bool drag(Smoke& smoke, int x0, int y0, int x1, int y1) {
   std::vector<std::pair<int, int>> path;
   for (int s = 0; s <= 12; ++s) path.emplace_back(x0 + (x1 - x0) * s / 12, y0 + (y1 - y0) * s / 12);
-  return drag(smoke, path, 60);
+  return drag(smoke, path, 3);
 }
 
 // Does the step until the screen changes beyond the pointer (a step the program missed, e.g.
@@ -49,7 +46,7 @@ bool changes(Smoke& smoke, Step step) {
   if (!smoke.grab(before)) return false;
   for (int tries = 0; tries < 3; ++tries) {
     if (!step()) return false;
-    if (Smoke::waitFor(
+    if (smoke.tryFor(
             [&] {
               if (!smoke.grab(now)) return false;
               const bool steady = smoke::difference(now, last) < 0.0005;
@@ -67,7 +64,7 @@ inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x,
   Picture screen;
   for (int tries = 0; tries < 3; ++tries) {
     if (!smoke.click(x, y)) return ::testing::AssertionFailure() << "no click";
-    if (smoke.keepNext(name, screen, 20.0, false, 0.2) && smoke::difference(screen, room) > 0.2)
+    if (smoke.tryKeepNext(name, screen, 20.0, false, 0.2) && smoke::difference(screen, room) > 0.2)
       return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << name << " did not open\n" << logTail(smoke.log());
@@ -76,7 +73,8 @@ inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x,
 // Waits for the room to come back after a solved puzzle and keeps it.
 inline ::testing::AssertionResult backInRoom(Smoke& smoke, const Picture& room, const std::string& name) {
   Picture screen;
-  if (!Smoke::waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 40.0))
+  if (!smoke.waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 40.0,
+                     "the room again before " + name))
     return ::testing::AssertionFailure() << "the room did not come back\n" << logTail(smoke.log());
   if (!smoke.keepNext(name, screen, 20.0, false, 0.0)) return ::testing::AssertionFailure() << "no steady room";
   return ::testing::AssertionSuccess();
@@ -173,14 +171,14 @@ inline ::testing::AssertionResult solveSymbolPaint(Smoke& smoke, const Picture& 
   bool painted = false;
   for (int tries = 0; tries < 3 && !painted; ++tries) {
     if (!drag(smoke, ring)) return ::testing::AssertionFailure() << "no drag";
-    painted = smoke.keepNext(prefix + "2_symbolpaint_ring", screen, 10.0, false, 0.01);
+    painted = smoke.tryKeepNext(prefix + "2_symbolpaint_ring", screen, 10.0, false, 0.01);
   }
   if (!painted) return ::testing::AssertionFailure() << "the ring was not painted\n" << logTail(smoke.log());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  smoke.settle(1.5);
   bool back = false;
   for (int tries = 0; tries < 3 && !back; ++tries) {
     if (!drag(smoke, square)) return ::testing::AssertionFailure() << "no drag";
-    back = Smoke::waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 15.0);
+    back = smoke.tryFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 15.0);
   }
   return backInRoom(smoke, room, prefix + "3_room_after_symbolpaint");
 }

@@ -1,7 +1,15 @@
 // The smoke tests' kit: the built program started on the X server of the
 // test with a fresh per-user folder, driven by synthetic X input (xdotool);
 // the window is captured with xwd and kept as PNG pictures in the build
-// folder (smoke/), and pictures are checked for real content.
+// folder (smoke/), with one contact sheet of them per run, and pictures are
+// checked for real content.
+//
+// The program runs its clock by frames (HM_FRAME_CLOCK) and keeps its frame
+// count and modes in a status file (HM_TEST_STATUS). A wait gives the game
+// its seconds of play, however long they take to draw; it fails when they
+// have passed, or at once when the program has ended, and when no frame
+// comes for kStallSeconds of real time (stretched by HM_TEST_TIME_SCALE),
+// naming the step, the program's state and the last screen kept.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -124,12 +134,68 @@ inline double difference(const Picture& a, const Picture& b) {
   return double(changed) / double(a.rgb.size() / 3);
 }
 
+// The one setting for slow machines: real-time limits are multiplied by it.
+inline double timeScale() {
+  const char* text = std::getenv("HM_TEST_TIME_SCALE");
+  const double scale = text ? std::atof(text) : 1.0;
+  return scale > 0 ? scale : 1.0;
+}
+
+// Milliseconds of play per frame under test: 30 frames a second of play at
+// most, each drawn (the game's own limit on a frame's time is 50 ms).
+inline constexpr const char* kFrameStepMs = "33";
+
+// Real seconds without a new frame (or log line) after which the program
+// counts as stuck.
+inline constexpr double kStallSeconds = 45.0;
+
+// Seconds as a person reads them.
+inline std::string secondsText(double seconds) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(1);
+  text << seconds << " s";
+  return text.str();
+}
+
+// What the program last wrote of itself.
+struct Status {
+  long frame = -1;  // none yet
+  long ticks = 0;   // its clock: milliseconds of play
+  std::string top = "-", modes = "-";
+
+  static Status read(const std::string& file) {
+    Status status;
+    std::istringstream in(TempHome::read(file));
+    for (std::string line; std::getline(in, line);) {
+      const size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      const std::string key = line.substr(0, space), value = line.substr(space + 1);
+      if (key == "frame") status.frame = std::atol(value.c_str());
+      if (key == "ticks") status.ticks = std::atol(value.c_str());
+      if (key == "top") status.top = value;
+      if (key == "modes") status.modes = value;
+    }
+    return status;
+  }
+  std::string describe() const {
+    if (frame < 0) return "no frame drawn yet";
+    return "frame " + std::to_string(frame) + ", " + secondsText(ticks / 1000.0) + " of play, top mode " + top +
+           " (modes " + modes + ")";
+  }
+};
+
 class Smoke {
  public:
   explicit Smoke(const TempHome& home) : m_home(home) {
     m_log = home / "data/Brightwell/Hollowmere/hm.log";
+    m_status = home / "status";
     m_keep = (std::filesystem::path(HM_GAME_EXE).parent_path().parent_path() / "smoke").string();
     std::filesystem::create_directories(m_keep);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    static std::map<std::string, int> runs;
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "run";
+    m_sheet = m_keep + "/sheet_" + name + "_" + std::to_string(++runs[name]) + ".png";
   }
 
   bool start() {
@@ -144,13 +210,19 @@ class Smoke {
       return count;
     };
     const size_t before = started();
+    std::filesystem::remove(m_status);
+    setenv("HM_FRAME_CLOCK", kFrameStepMs, 1);
+    setenv("HM_TEST_STATUS", m_status.c_str(), 1);
     char* argv[] = {const_cast<char*>(HM_GAME_EXE), nullptr};
-    if (posix_spawn(&m_pid, HM_GAME_EXE, nullptr, nullptr, argv, environ) != 0) return false;
-    // Waits for the program: at most about 30 s for the start-up to be logged.
-    return waitFor([&] { return started() > before; }, 30.0);
+    const bool spawned = posix_spawn(&m_pid, HM_GAME_EXE, nullptr, nullptr, argv, environ) == 0;
+    unsetenv("HM_FRAME_CLOCK");
+    unsetenv("HM_TEST_STATUS");
+    if (!spawned) return false;
+    return waitFor([&] { return started() > before; }, 30.0, "start-up");
   }
 
   std::string log() const { return TempHome::read(m_log); }
+  Status status() const { return Status::read(m_status); }
 
   // The game's drawing window: the viewable 1024 x 768 child window (SDL
   // puts it centred in a screen-sized window when full screen).
@@ -170,7 +242,7 @@ class Smoke {
           }
           return false;
         },
-        10.0);
+        10.0, "the window");
   }
 
   bool grab(Picture& picture) {
@@ -182,86 +254,182 @@ class Smoke {
 
   // Waits for a screen with real content that is steady (two captures alike)
   // and differs from the last kept one; keeps it as <name>.png. A movie is
-  // not steady: it is taken by the size of its picture instead.
+  // not steady: it is taken by the size of its picture instead. The seconds
+  // are seconds of play.
   bool keepNext(const std::string& name, Picture& kept, double seconds = 20.0, bool movie = false,
                 double apart = 0.2) {
-    Picture last;
-    const bool found = waitFor(
-        [&] {
-          Picture now;
-          if (!grab(now)) return false;
-          const bool steady = movie ? measure(now).boxWidth < 1000 : difference(now, last) < 0.03;
-          last = now;
-          return steady && realContent(now) && difference(now, m_previous) > apart;
-        },
-        seconds);
-    if (!found) {
-      // The screen as it stood, to see why.
-      tool("convert xwd:" + (m_home / "shot.xwd") + " " + m_keep + "/" + name + "_not_reached.png");
-      return false;
-    }
-    kept = last;
-    m_previous = last;
-    m_kept.push_back(last);
-    return tool("convert xwd:" + (m_home / "shot.xwd") + " " + m_keep + "/" + name + ".png");
+    return keep(name, kept, seconds, movie, apart, true);
+  }
+  // The same where not finding it is no failure (a step tried again).
+  bool tryKeepNext(const std::string& name, Picture& kept, double seconds = 20.0, bool movie = false,
+                   double apart = 0.2) {
+    return keep(name, kept, seconds, movie, apart, false);
   }
 
   bool move(int x, int y) {
     return tool("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y));
   }
-  // Moves the pointer there first, so the program sees it over a button
-  // before the press.
-  bool click(int x, int y) {
-    if (!tool("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y)))
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return tool("xdotool click 1");
-  }
+  // Moves the pointer there first, and lets the program draw a few frames
+  // so that it sees the pointer over a button before the press.
+  bool click(int x, int y) { return move(x, y) && frames(3) && tool("xdotool click 1"); }
   bool key(const std::string& name) { return tool("xdotool key " + name); }
   bool type(const std::string& text) { return tool("xdotool type --delay 120 " + text); }
   bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+  // Waits for a log line, seconds of play.
   bool waitLog(const std::string& text, double seconds) {
-    return waitFor([&] { return logHas(text); }, seconds);
+    return waitFor([&] { return logHas(text); }, seconds, "the log line \"" + text + "\"");
+  }
+  bool tryWaitLog(const std::string& text, double seconds) {
+    return tryFor([&] { return logHas(text); }, seconds);
+  }
+  // Lets the program draw n more frames.
+  bool frames(long n) {
+    const long from = status().frame;
+    return waitFor([&] { return status().frame >= from + n; }, 3600.0, std::to_string(n) + " frames");
+  }
+  // Lets the game play on for the seconds: what a player waits for an
+  // animation or a fade.
+  bool settle(double seconds) {
+    const long from = status().ticks;
+    return waitFor([&] { return status().ticks >= from + static_cast<long>(seconds * 1000); }, seconds + 1.0,
+                   "settling for " + secondsText(seconds) + " of play");
   }
 
   // Asks the program to quit as the window manager would (SDL turns the
   // termination signal into the same quit request).
-  void requestQuit() { kill(m_pid, SIGTERM); }
+  void requestQuit() {
+    if (m_pid > 0 && !exited()) kill(m_pid, SIGTERM);
+  }
 
   // Waits for the program to end; its exit status, -1 when it did not exit
   // normally in time.
   int waitExit(double seconds) {
-    int status = 0;
-    if (!waitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, seconds)) return -1;
+    const bool ended = waitFor([&] { return exited(); }, seconds, "the end of the program");
     m_pid = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended && WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : -1;
   }
   ~Smoke() {
-    if (m_pid > 0) {
+    if (m_pid > 0 && !m_ended) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
     }
+    writeSheet();
   }
 
   const std::vector<Picture>& kept() const { return m_kept; }
   const Picture& previous() const { return m_previous; }
 
+  // Waits until ready, for the seconds of play; a failure names the step.
   template <class F>
-  static bool waitFor(F ready, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+  bool waitFor(F ready, double seconds, const std::string& step = "a state of the program") {
+    return wait(ready, seconds, step, true);
+  }
+  // The same where not being ready is no failure.
+  template <class F>
+  bool tryFor(F ready, double seconds) {
+    return wait(ready, seconds, "", false);
   }
 
  private:
+  bool exited() {
+    if (m_ended) return true;
+    if (m_pid <= 0) return false;
+    if (waitpid(m_pid, &m_exitStatus, WNOHANG) == m_pid) m_ended = true;
+    return m_ended;
+  }
+
+  // Polls ready until it holds. It is late once the seconds of play have
+  // passed; the program is lost when it has ended (unless that is what is
+  // waited for) or has drawn no frame and logged nothing for kStallSeconds.
+  template <class F>
+  bool wait(F ready, double seconds, const std::string& step, bool report) {
+    using Clock = std::chrono::steady_clock;
+    Status first = status(), last = first;
+    size_t logSize = log().size();
+    auto progressed = Clock::now();
+    for (;;) {
+      if (ready()) return true;
+      const Status now = status();
+      if (first.frame < 0) first = now;
+      const size_t size = log().size();
+      if (now.frame != last.frame || size != logSize) progressed = Clock::now();
+      last = now;
+      logSize = size;
+      std::string why;
+      if (exited())
+        why = "the program has ended";
+      else if (std::chrono::duration<double>(Clock::now() - progressed).count() > kStallSeconds * timeScale())
+        why = "no new frame for " + secondsText(kStallSeconds * timeScale());
+      else if (now.frame >= 0 && now.ticks - first.ticks > static_cast<long>(seconds * 1000))
+        why = "not there after " + secondsText(seconds) + " of play";
+      if (!why.empty()) {
+        if (report) fail(step, why, now);
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  void fail(const std::string& step, const std::string& why, const Status& now) {
+    std::string seen = "(no screen)";
+    if (!m_window.empty()) {
+      const std::string file = m_keep + "/" + safeName(step) + "_not_reached.png";
+      if (tool("xwd -silent -id " + m_window + " -out " + (m_home / "last.xwd")) &&
+          tool("convert xwd:" + (m_home / "last.xwd") + " " + file)) {
+        seen = file;
+        m_files.push_back(file);
+      }
+    }
+    const std::string text = log();
+    ADD_FAILURE() << "Step \"" << step << "\": " << why << ".\n  Program: " << now.describe()
+                  << "\n  Last screen kept: " << (m_lastKept.empty() ? "none" : m_lastKept)
+                  << "\n  Screen now: " << seen << "\n  Log's end:\n"
+                  << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+  }
+
+  static std::string safeName(const std::string& step) {
+    std::string name;
+    for (const char c : step) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name.substr(0, 60);
+  }
+
+  bool keep(const std::string& name, Picture& kept, double seconds, bool movie, double apart, bool report) {
+    Picture last;
+    const auto found = [&] {
+      Picture now;
+      if (!grab(now)) return false;
+      const bool steady = movie ? measure(now).boxWidth < 1000 : difference(now, last) < 0.03;
+      last = now;
+      return steady && realContent(now) && difference(now, m_previous) > apart;
+    };
+    if (!wait(found, seconds, name, report)) return false;
+    kept = last;
+    m_previous = last;
+    m_kept.push_back(last);
+    const std::string file = m_keep + "/" + name + ".png";
+    if (!tool("convert xwd:" + (m_home / "shot.xwd") + " " + file)) return false;
+    m_files.push_back(file);
+    m_lastKept = file;
+    return true;
+  }
+
+  // All the run's screens in order, named, on one picture.
+  void writeSheet() {
+    if (m_files.empty()) return;
+    const std::string title = std::filesystem::path(m_sheet).stem().string().substr(6);
+    std::string command = "montage -title '" + title + "' -label '%t' -font DejaVu-Sans -pointsize 14 -geometry 320x240+4+4 -tile 6x -background '#202020' -fill white";
+    for (const std::string& file : m_files) command += " '" + file + "'";
+    tool(command + " '" + m_sheet + "'");
+  }
+
   const TempHome& m_home;
-  std::string m_log, m_keep, m_window;
+  std::string m_log, m_status, m_keep, m_window, m_sheet, m_lastKept;
   pid_t m_pid = 0;
+  bool m_ended = false;
+  int m_exitStatus = 0;
   Picture m_previous;
   std::vector<Picture> m_kept;
+  std::vector<std::string> m_files;
 };
 
 // The end of the program's log, for failure messages.
@@ -300,9 +468,9 @@ inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bo
   ASSERT_TRUE(smoke.keepNext(prefix + "4_cutscene_dialogue", screen, 20.0, false, 0.2));
   for (int line = 0; line < 20 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
     ASSERT_TRUE(smoke.click(940, 736));  // Next
-    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
+    smoke.tryWaitLog("Enter Scene: c01_01a.hos", 1.5);
   }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_01a.hos", 0));
   // A new player's first location asks whether to show tips.
   ASSERT_TRUE(smoke.keepNext(prefix + "5_tutorial_question", screen, 20.0, false, 0.2));
   if (tips) {
@@ -331,9 +499,9 @@ inline void mapToBackRoom(Smoke& smoke, const std::string& prefix, bool tips, Pi
   // The map's buttons take clicks once they have appeared.
   for (int tries = 0; tries < 5 && !smoke.logHas("Enter Scene: c01_puzzles.hos"); ++tries) {
     ASSERT_TRUE(smoke.click(830, 580));
-    smoke.waitLog("Enter Scene: c01_puzzles.hos", 5.0);
+    smoke.tryWaitLog("Enter Scene: c01_puzzles.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_puzzles.hos")) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_puzzles.hos", 0));
   ASSERT_TRUE(smoke.move(1000, 20));
   ASSERT_TRUE(smoke.keepNext(prefix + "11_back_room", room, 20.0, false, 0.2));
 }

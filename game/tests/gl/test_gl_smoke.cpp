@@ -74,20 +74,19 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     ASSERT_TRUE(smoke.click(600, 480));
     ASSERT_TRUE(smoke.keepNext("play_9_rope_in_bar", screen, 20.0, false, 0.002));
     ASSERT_TRUE(smoke.move(232, 722));  // the bar slides back under the pointer
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(smoke.settle(1.5));
     ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
     ASSERT_TRUE(smoke.click(893, 480));
     ASSERT_TRUE(smoke.keepNext("play_10_rope_used", screen, 20.0, false, 0.002));
-    // The moon charges in its first 30 s on top (game time: a slow machine
-    // takes longer); then its hint sends the bees to an item still to be
-    // found.
+    // The moon charges in its first 30 s of play on top; then its hint
+    // sends the bees to an item still to be found.
     // The moon looks full a little before its run ends: it must stay full
     // for a while. A click before the end shows the one-time recharging tip,
     // which is read before the next try.
     bool hinted = false;
     for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
-      ASSERT_TRUE(Smoke::waitFor([&] { return moonCharged(smoke); }, 240.0));
-      std::this_thread::sleep_for(std::chrono::seconds(8));
+      ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged"));
+      ASSERT_TRUE(smoke.settle(8));
       ASSERT_TRUE(moonCharged(smoke));
       ASSERT_TRUE(smoke.click(56, 748));  // the Hint button under the moon
       ASSERT_TRUE(smoke.keepNext(attempt ? "play_11_hint_again" : "play_11_hint", screen, 20.0, false, 0.002));
@@ -126,7 +125,7 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     ASSERT_TRUE(again.click(512, 332));  // Play
     // The push stage is done: Play goes straight to the case map.
     ASSERT_TRUE(again.keepNext("again_2_case_map", screen, 20.0, false, 0.2));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(again.settle(2));
     // The log goes on from the first run, which entered one location.
     const std::string text = again.log();
     size_t entered = 0;
@@ -136,9 +135,9 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     // (The map's buttons take clicks once they have appeared.)
     for (int tries = 0; tries < 3 && !again.logHas("Enter Scene: c01_puzzles.hos"); ++tries) {
       ASSERT_TRUE(again.click(830, 580));
-      again.waitLog("Enter Scene: c01_puzzles.hos", 5.0);
+      again.tryWaitLog("Enter Scene: c01_puzzles.hos", 5.0);
     }
-    ASSERT_TRUE(again.logHas("Enter Scene: c01_puzzles.hos"));
+    ASSERT_TRUE(again.waitLog("Enter Scene: c01_puzzles.hos", 0));
     ASSERT_TRUE(again.keepNext("again_3_back_room", screen, 20.0, false, 0.2));
     ASSERT_TRUE(again.click(950, 747));  // Map on the HUD
     ASSERT_TRUE(again.keepNext("again_4_case_map", screen, 20.0, false, 0.2));

@@ -41,9 +41,9 @@ TEST(GLSmokeArchiveTest, TheSpotlightFollowsThePointerInTheDarkArchives) {
   // (The map's buttons take clicks once they have appeared.)
   for (int tries = 0; tries < 5 && !smoke.logHas("Enter Scene: c01_04c.hos"); ++tries) {
     ASSERT_TRUE(smoke.click(170, 230));
-    smoke.waitLog("Enter Scene: c01_04c.hos", 5.0);
+    smoke.tryWaitLog("Enter Scene: c01_04c.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_04c.hos")) << smoke.log();
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_04c.hos", 0));
   // The archives are lit at first; the pointer rests off the shelves' middle.
   ASSERT_TRUE(smoke.move(300, 300));
   Picture lit;
@@ -52,15 +52,14 @@ TEST(GLSmokeArchiveTest, TheSpotlightFollowsThePointerInTheDarkArchives) {
   EXPECT_GT(brightness(lit, 750, 450), 20.0);
   // The lights fail and the spotlight comes on at the pointer.
   Picture first;
-  ASSERT_TRUE(Smoke::waitFor(
-      [&] { return smoke.grab(first) && litAround(first, lit, 300, 300, 750, 450); }, 60.0))
-      << smoke.log();
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(first) && litAround(first, lit, 300, 300, 750, 450); }, 60.0,
+                            "the lights out, the spotlight at the pointer"));
   ASSERT_TRUE(smoke.keepNext("archive_9_spotlight", first, 10.0, false, 0.0));
   // It follows the pointer: lit there, dark where it was.
   ASSERT_TRUE(smoke.move(750, 450));
   Picture second;
-  ASSERT_TRUE(Smoke::waitFor(
-      [&] { return smoke.grab(second) && litAround(second, lit, 750, 450, 300, 300); }, 10.0))
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(second) && litAround(second, lit, 750, 450, 300, 300); }, 10.0,
+                            "the spotlight moved with the pointer"))
       << brightness(second, 725, 425) << " (lit " << brightness(lit, 725, 425) << "), "
       << brightness(second, 300, 300) << " (lit " << brightness(lit, 300, 300) << ")";
   ASSERT_TRUE(smoke.keepNext("archive_10_spotlight_moved", second, 10.0, false, 0.05));

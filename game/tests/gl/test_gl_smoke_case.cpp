@@ -25,19 +25,6 @@ int count(const Smoke& smoke, const std::string& line) {
   return n;
 }
 
-// Presses, drags in small steps and releases the left button.
-bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int pauseMs = 20) {
-  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!tool("xdotool mousedown 1")) return false;
-  for (const auto& [x, y] : path) {
-    if (!smoke.move(x, y)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  return tool("xdotool mouseup 1");
-}
-
 std::vector<std::pair<int, int>> line(int x0, int y0, int x1, int y1, int steps = 12) {
   std::vector<std::pair<int, int>> path;
   for (int s = 0; s <= steps; ++s) path.emplace_back(x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps);
@@ -93,7 +80,7 @@ class CaseRoad {
   // Every tip shown so far is read: its OK button clicked once it has grown
   // in (tips without a button close with the next click through them).
   void readTips(double settle = 1.5, int most = 100) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    ASSERT_TRUE(m_smoke.settle(settle));
     for (int shown = count(m_smoke, "P: Tip shown"); m_tipsRead < shown && most-- > 0;
          shown = count(m_smoke, "P: Tip shown")) {
       const std::string text = m_smoke.log();
@@ -102,17 +89,16 @@ class CaseRoad {
       ++m_tipsRead;
       int x = 0, y = 0;
       if (std::sscanf(text.c_str() + at, "P: Tip shown, OK at %d,%d", &x, &y) != 2) continue;
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      ASSERT_TRUE(m_smoke.settle(1));
       ASSERT_TRUE(m_smoke.click(x, y));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+      ASSERT_TRUE(m_smoke.settle(1.2));
     }
   }
 
   // Waits for the next tip to be shown and grown in, keeps it and reads it.
   void keepTip(const std::string& name) {
-    ASSERT_TRUE(Smoke::waitFor([&] { return count(m_smoke, "P: Tip shown") > m_tipsRead; }, 20.0))
-        << name << "\n" << tail(m_smoke.log());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(m_smoke.waitFor([&] { return count(m_smoke, "P: Tip shown") > m_tipsRead; }, 20.0, name));
+    ASSERT_TRUE(m_smoke.settle(1));
     keep(name, 0.02);
     readTips(0.2, 1);
   }
@@ -123,10 +109,10 @@ class CaseRoad {
     const std::string entered = "Enter Scene: " + file;
     for (int tries = 0; tries < 5 && !m_smoke.logHas(entered); ++tries) {
       ASSERT_TRUE(m_smoke.click(x, y));
-      m_smoke.waitLog(entered, 6.0);
+      m_smoke.tryWaitLog(entered, 6.0);
     }
-    ASSERT_TRUE(m_smoke.logHas(entered)) << tail(m_smoke.log());
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(m_smoke.waitLog(entered, 0));
+    ASSERT_TRUE(m_smoke.settle(3));
     readTips();
   }
 
@@ -145,29 +131,27 @@ class CaseRoad {
   // pointer at the screen's bottom edge) and uses it on the place.
   void useFromBar(int grabX, int grabY, int onX, int onY, const std::string& name) {
     ASSERT_TRUE(m_smoke.move(232, 752));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(m_smoke.settle(1.5));
     keep(name + "_bar_up", 0.001);
     ASSERT_TRUE(m_smoke.click(grabX, grabY));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(m_smoke.settle(0.5));
     ASSERT_TRUE(m_smoke.move((grabX + onX) / 2, (grabY + onY) / 2));
     keep(name + "_held", 0.001);
     ASSERT_TRUE(m_smoke.click(onX, onY));
   }
 
   void completes(const std::string& file) {
-    if (!m_smoke.waitLog("Close Scene: " + file + " - completed", 30.0)) {
-      Picture screen;
-      m_smoke.keepNext(file + "_not_completed", screen, 0.5);
-      FAIL() << file << " not completed\n" << tail(m_smoke.log());
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(m_smoke.waitLog("Close Scene: " + file + " - completed", 30.0));
+    ASSERT_TRUE(m_smoke.settle(3));
     readTips();
   }
 
-  // Waits until the back room shows again after a puzzle.
-  bool backInRoom(const Picture& room, double seconds) {
+  // Waits until the back room shows again after a puzzle (quietly when
+  // the step is tried again).
+  bool backInRoom(const Picture& room, double seconds, bool report = true) {
     Picture now;
-    return Smoke::waitFor([&] { return m_smoke.grab(now) && difference(now, room) < 0.1; }, seconds);
+    const auto back = [&] { return m_smoke.grab(now) && difference(now, room) < 0.1; };
+    return report ? m_smoke.waitFor(back, seconds, "the back room again") : m_smoke.tryFor(back, seconds);
   }
 
  private:
@@ -187,9 +171,9 @@ void newPlayerIntoTheCase(Smoke& smoke, CaseRoad& road) {
   road.keep("case_04_cutscene_dialogue", 0.2);
   for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
     ASSERT_TRUE(smoke.click(940, 736));  // Next
-    smoke.waitLog("Enter Scene: c01_01a.hos", 1.5);
+    smoke.tryWaitLog("Enter Scene: c01_01a.hos", 1.5);
   }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_01a.hos")) << tail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_01a.hos", 0));
   // The tutorial question, then the first tips.
   road.keep("case_05_tutorial_question", 0.2);
   ASSERT_TRUE(smoke.click(442, 521));  // Yes
@@ -205,32 +189,32 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
   road.keep("case_10_rope_in_bar");
   bool hinted = false;
   for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
-    ASSERT_TRUE(Smoke::waitFor([&] { return moonCharged(smoke); }, 240.0));
-    std::this_thread::sleep_for(std::chrono::seconds(8));
+    ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged"));
+    ASSERT_TRUE(smoke.settle(8));
     ASSERT_TRUE(moonCharged(smoke));
     const int tips = count(smoke, "P: Tip shown");
     ASSERT_TRUE(smoke.click(56, 748));  // Hint
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(smoke.settle(2));
     hinted = count(smoke, "P: Tip shown") == tips;  // a click too early shows the recharging tip
     road.keep(hinted ? "case_11_hint" : "case_11_recharging_tip");
     road.readTips(0.5);
   }
   ASSERT_TRUE(hinted);
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.click(300, 632));  // the key
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.settle(4));
   road.keep("case_12_key_dialogue", 0.02);
   bool closed = false;
   for (int tries = 0; tries < 4 && !closed; ++tries) {
     ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
-    closed = Smoke::waitFor([&] { return !dialogueShown(smoke); }, 6.0);
+    closed = smoke.tryFor([&] { return !dialogueShown(smoke); }, 6.0);
   }
   ASSERT_TRUE(closed) << tail(smoke.log());
   road.readTips();
   road.click(732, 370, 4.0);  // the bell
   road.keep("case_13_bell_found");
   ASSERT_TRUE(smoke.click(552, 672));  // the feather
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.settle(4));
   road.keep("case_14_feather_popup");
   road.click(512, 384, 3.0);  // closes the pop-up
   road.keep("case_15_feather_found");
@@ -251,13 +235,13 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.keep("case_21_mill_found");
   road.click(525, 320);  // the cupboard
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02b.hos", 10.0)) << tail(smoke.log());
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.settle(3));
   road.readTips();
   road.keep("case_22_cupboard", 0.02);
   road.click(362, 282);  // the rag
   road.click(652, 452);  // the jar
   ASSERT_TRUE(smoke.waitLog("Close Scene: c01_02b.hos", 20.0)) << tail(smoke.log());
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.settle(3));
   road.keep("case_23_bag_filled", 0.02);
   if (dialogueShown(smoke)) road.click(512, 80);
   road.readTips();
@@ -275,24 +259,23 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
   ASSERT_TRUE(smoke.move(300, 420));
   Picture lit;
   ASSERT_TRUE(smoke.grab(lit));
-  ASSERT_TRUE(Smoke::waitFor(
+  ASSERT_TRUE(smoke.waitFor(
       [&] {
         Picture now;
         return smoke.grab(now) && brightness(now, 750, 450) < 0.3 * brightness(lit, 750, 450) &&
                brightness(now, 275, 395) > 0.6 * brightness(lit, 275, 395);
       },
-      90.0))
-      << tail(smoke.log());
+      90.0, "the lights out in the archives"));
   road.keep("case_31_archives_spotlight", 0.05);
   const std::pair<int, int> scrolls[] = {{852, 172}, {212, 622}};
   for (int tries = 0; tries < 6 && !smoke.logHas("Close Scene: c01_04c.hos - completed"); ++tries) {
     for (int t = 0; t < 4 && dialogueShown(smoke); ++t) {
       ASSERT_TRUE(smoke.click(512, 80));
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      ASSERT_TRUE(smoke.settle(2));
     }
     const auto& [x, y] = scrolls[tries % 2];
     ASSERT_TRUE(smoke.move(x, y + 40));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(smoke.settle(1));
     road.click(x, y, 4.0);
   }
   road.completes("c01_04c.hos");
@@ -300,13 +283,13 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
 }
 
 // A framework puzzle on screen is skipped once its skip button takes clicks
-// (after 90 s of play; game time runs slower under load).
+// (after 90 s of play on it).
 void skip(Smoke& smoke, CaseRoad& road, const Picture& room) {
+  ASSERT_TRUE(smoke.settle(88));
   bool back = false;
-  for (int tries = 0; tries < 40 && !back; ++tries) {
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+  for (int tries = 0; tries < 10 && !back; ++tries) {
     ASSERT_TRUE(smoke.click(165, 38));  // Skip
-    back = road.backInRoom(room, 5.0);
+    back = road.backInRoom(room, 3.0, false);
   }
   ASSERT_TRUE(back) << tail(smoke.log());
   road.readTips();
@@ -325,7 +308,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   road.keep("case_41_diffs", 0.2);
   for (const auto& [x, y] : {std::pair{692, 520}, std::pair{612, 190}, std::pair{752, 320}}) {
     ASSERT_TRUE(smoke.click(x, y));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(smoke.settle(0.8));
   }
   ASSERT_TRUE(road.backInRoom(room, 30.0)) << tail(smoke.log());
   road.readTips();
@@ -334,8 +317,8 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   road.click(425, 172);
   road.keep("case_42_placing", 0.2);
   for (const auto& [from, to] : {std::pair{662, 362}, std::pair{362, 512}, std::pair{512, 662}}) {
-    ASSERT_TRUE(drag(smoke, line(from, 534, to, 334), 60));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(gamepuzzles::drag(smoke, line(from, 534, to, 334), 3));
+    ASSERT_TRUE(smoke.settle(0.8));
   }
   ASSERT_TRUE(road.backInRoom(room, 30.0)) << tail(smoke.log());
   road.readTips();
@@ -351,8 +334,8 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   }
   bool back = false;
   for (int tries = 0; tries < 3 && !back; ++tries) {
-    ASSERT_TRUE(drag(smoke, ring));
-    back = road.backInRoom(room, 15.0);
+    ASSERT_TRUE(gamepuzzles::drag(smoke, ring));
+    back = road.backInRoom(room, 15.0, false);
   }
   ASSERT_TRUE(back) << tail(smoke.log());
   road.readTips();
@@ -430,10 +413,10 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       // 3 s leaves for the main menu.
       road.keep("case_60_ending", 0.2);
       ASSERT_TRUE(smoke.waitLog("P: Case 1 completed", 30.0)) << tail(smoke.log());
-      const auto ended = std::chrono::steady_clock::now();
+      const long ended = smoke.status().ticks;
       road.keep("case_61_map_case_end", 0.2);
       road.keep("case_62_main_menu", 0.2);
-      EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - ended).count(), 3.0);
+      EXPECT_GE(smoke.status().ticks - ended, 3000);
       EXPECT_EQ(count(smoke, "P: Case 1 completed"), 1);
       EXPECT_EQ(count(smoke, "P: Case 1 opened, not started"), 1);
       quitWithYes(smoke, "case_63_quit_question");
@@ -453,8 +436,8 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       ASSERT_TRUE(again.waitLog("P: Case 1 opened, completed", 20.0)) << tail(again.log());
       road.keep("case_again_2_ending", 0.2);
       // (The log goes on from the first run.)
-      ASSERT_TRUE(Smoke::waitFor([&] { return count(again, "P: Case 1 completed") == 2; }, 60.0))
-          << tail(again.log());
+      ASSERT_TRUE(again.waitFor([&] { return count(again, "P: Case 1 completed") == 2; }, 60.0,
+                                "the case completed again"));
       road.keep("case_again_3_map_case_end", 0.2);
       road.keep("case_again_4_main_menu", 0.2, 30.0);
       EXPECT_EQ(count(again, "P: Case 1 completed"), 2);

@@ -1,25 +1,10 @@
 // Smoke test of the built program: the back room's ball tray starts the
 // placing puzzle, which is solved by dragging each ball into its ring.
-#include "smokekit.h"
+#include "gamepuzzlesolvers.h"
 
 using namespace smoke;
 
 namespace {
-
-// Presses at the start, moves there in small steps and lets go: the
-// program sees a drag as a player's hand would make it.
-bool drag(Smoke& smoke, int x0, int y0, int x1, int y1) {
-  if (!smoke.move(x0, y0)) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!tool("xdotool mousedown 1")) return false;
-  const int steps = 12;
-  for (int s = 1; s <= steps; ++s) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    if (!smoke.move(x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps)) return false;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  return tool("xdotool mouseup 1");
-}
 
 TEST(GLSmokePlacingTest, TheBallTrayStartsThePlacingPuzzleSolvedByDrags) {
   if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
@@ -39,11 +24,11 @@ TEST(GLSmokePlacingTest, TheBallTrayStartsThePlacingPuzzleSolvedByDrags) {
   const struct {
     int fromX, toX;
   } balls[] = {{662, 362}, {362, 512}, {512, 662}};
-  ASSERT_TRUE(drag(smoke, balls[0].fromX, 534, balls[0].toX, 334));
+  ASSERT_TRUE(gamepuzzles::drag(smoke, balls[0].fromX, 534, balls[0].toX, 334));
   ASSERT_TRUE(smoke.keepNext("placing_12_red_placed", screen, 20.0, false, 0.002)) << logTail(smoke.log());
-  ASSERT_TRUE(drag(smoke, balls[1].fromX, 534, balls[1].toX, 334));
+  ASSERT_TRUE(gamepuzzles::drag(smoke, balls[1].fromX, 534, balls[1].toX, 334));
   ASSERT_TRUE(smoke.keepNext("placing_13_green_placed", screen, 20.0, false, 0.002)) << logTail(smoke.log());
-  ASSERT_TRUE(drag(smoke, balls[2].fromX, 534, balls[2].toX, 334));
+  ASSERT_TRUE(gamepuzzles::drag(smoke, balls[2].fromX, 534, balls[2].toX, 334));
   ASSERT_TRUE(smoke.keepNext("placing_14_back_room_again", screen, 30.0, false, 0.1)) << logTail(smoke.log());
   EXPECT_LT(difference(screen, room), 0.05);
   EXPECT_EQ(1u, [&] {

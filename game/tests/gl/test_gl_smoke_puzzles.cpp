@@ -3,24 +3,11 @@
 // solved, the ring's outline traced with drags.
 #include <cmath>
 
-#include "smokekit.h"
+#include "gamepuzzlesolvers.h"
 
 using namespace smoke;
 
 namespace {
-
-// Presses, drags in small steps and releases the left button.
-bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path) {
-  if (path.empty() || !smoke.move(path[0].first, path[0].second)) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!tool("xdotool mousedown 1")) return false;
-  for (const auto& [x, y] : path) {
-    if (!smoke.move(x, y)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  return tool("xdotool mouseup 1");
-}
 
 // Is the pixel near the colour?
 bool near(const Picture& p, int x, int y, int r, int g, int b) {
@@ -72,7 +59,7 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   // Each wheel to its own number: 3 -> 1, 3 -> 1 -> 2, 1 -> 2 -> 3.
   for (const int wheel : {0, 1, 1, 2, 2}) {
     ASSERT_TRUE(smoke.click(wheels[wheel].first, wheels[wheel].second));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(smoke.settle(0.7));
   }
   // The solved picture fades in, then the puzzle ends by itself.
   ASSERT_TRUE(smoke.keepNext("pz_20_bells_solved", screen, 20.0, false, 0.02));
@@ -95,8 +82,8 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   // wiped: it is traced again.)
   bool back = false;
   for (int tries = 0; tries < 3 && !back; ++tries) {
-    ASSERT_TRUE(drag(smoke, path));
-    back = Smoke::waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 15.0);
+    ASSERT_TRUE(gamepuzzles::drag(smoke, path));
+    back = smoke.tryFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 15.0);
   }
   ASSERT_TRUE(back) << logTail(smoke.log());
   // Traced, the puzzle ends: back in the room.

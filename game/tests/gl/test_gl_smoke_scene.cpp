@@ -43,24 +43,24 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   // completes the bridge's group and strikes the task line; the feather
   // shows its pop-up, closed with a click.
   ASSERT_TRUE(smoke.click(300, 632));
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b1_key_dialogue", screen, 20.0, false, 0.02)) << logTail(smoke.log());
-  // (Under load the dialogue may still be opening: the click is repeated.)
+  // (While the dialogue still opens, the click is repeated.)
   bool closed = false;
   for (int tries = 0; tries < 4 && !closed; ++tries) {
     ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    closed = smoke.keepNext("scene_b2_key_found", screen, 8.0, false, 0.02);
+    ASSERT_TRUE(smoke.settle(2));
+    closed = smoke.tryKeepNext("scene_b2_key_found", screen, 8.0, false, 0.02);
   }
   ASSERT_TRUE(closed) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(732, 370));  // the bell
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b3_bell_found", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(552, 672));  // the feather
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b4_feather_popup", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(512, 384));
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.settle(3));
   ASSERT_TRUE(smoke.keepNext("scene_b5_feather_found", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   const Picture struck = screen;
   ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
@@ -71,12 +71,12 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   // The location is restored as it was left, not entered afresh.
   for (int tries = 0; tries < 3 && !smoke.logHas("Load Scene: c01_01a.hos"); ++tries) {
     ASSERT_TRUE(smoke.click(300, 420));
-    smoke.waitLog("Load Scene: c01_01a.hos", 5.0);
+    smoke.tryWaitLog("Load Scene: c01_01a.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Load Scene: c01_01a.hos")) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Load Scene: c01_01a.hos", 0));
   EXPECT_EQ(count(smoke, "Enter Scene: c01_01a.hos"), 1);
   ASSERT_TRUE(smoke.keepNext("scene_c3_bridge_again", screen, 20.0, false, 0.2));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(smoke.settle(2));
   ASSERT_TRUE(smoke.grab(screen));
   // The three labels were struck (about 5 % of the list's pixels changed)
   // and are struck alike on return.
@@ -88,11 +88,11 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   ASSERT_TRUE(smoke.click(600, 480));
   ASSERT_TRUE(smoke.keepNext("scene_d1_rope_in_bar", screen, 20.0, false, 0.002));
   ASSERT_TRUE(smoke.move(232, 722));  // the bar slides back under the pointer
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(smoke.settle(1.5));
   ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
   ASSERT_TRUE(smoke.click(893, 480));
   ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a.hos - completed", 20.0)) << logTail(smoke.log());
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.settle(3));
   ASSERT_TRUE(smoke.keepNext("scene_d2_case_map_done", screen, 20.0, false, 0.2));
   // The same map, its bridge button changed.
   EXPECT_LT(difference(mapBefore, screen), 0.05);
@@ -112,13 +112,13 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   ASSERT_TRUE(smoke.keepNext("mill_b2_case_map_read", screen, 20.0, false, 0.02));
   for (int tries = 0; tries < 3 && !smoke.logHas("Enter Scene: c01_02a.hos"); ++tries) {
     ASSERT_TRUE(smoke.click(690, 300));
-    smoke.waitLog("Enter Scene: c01_02a.hos", 5.0);
+    smoke.tryWaitLog("Enter Scene: c01_02a.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Enter Scene: c01_02a.hos")) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02a.hos", 0));
   ASSERT_TRUE(smoke.keepNext("mill_c1_mill", screen, 20.0, false, 0.2));
   const Picture fresh = screen;
   ASSERT_TRUE(smoke.click(211, 556));  // the cup
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.move(600, 120));  // the pointer off the cup's place
   ASSERT_TRUE(smoke.keepNext("mill_c2_cup_found", screen, 20.0, false, 0.002));
   const Picture cupFound = screen;
@@ -127,11 +127,11 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   // The cupboard opens its close-up over the mill; its close button closes it.
   ASSERT_TRUE(smoke.click(525, 300));
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_02b.hos", 10.0)) << logTail(smoke.log());
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.settle(3));
   ASSERT_TRUE(smoke.keepNext("mill_c3_cupboard", screen, 20.0, false, 0.02));
   EXPECT_GT(difference(screen, cupFound), 0.2);
   ASSERT_TRUE(smoke.click(894, 45));  // the close button
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(smoke.settle(3));
   ASSERT_TRUE(smoke.keepNext("mill_c4_cupboard_closed", screen, 20.0, false, 0.02));
   EXPECT_LT(difference(screen, cupFound), 0.05);  // (leaves blow by in the wind)
   // Escape opens the in-game menu; "Save & exit" keeps the mill and leaves
@@ -146,12 +146,12 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   // Entered again, the mill is restored as it was left: the cup stays found.
   for (int tries = 0; tries < 3 && !smoke.logHas("Load Scene: c01_02a.hos"); ++tries) {
     ASSERT_TRUE(smoke.click(690, 300));
-    smoke.waitLog("Load Scene: c01_02a.hos", 5.0);
+    smoke.tryWaitLog("Load Scene: c01_02a.hos", 5.0);
   }
-  ASSERT_TRUE(smoke.logHas("Load Scene: c01_02a.hos")) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Load Scene: c01_02a.hos", 0));
   EXPECT_EQ(count(smoke, "Enter Scene: c01_02a.hos"), 1);
   ASSERT_TRUE(smoke.keepNext("mill_d4_mill_again", screen, 20.0, false, 0.2));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(smoke.settle(2));
   ASSERT_TRUE(smoke.grab(screen));
   EXPECT_LT(boxDifference(cupFound, screen, 195, 535, 230, 575), 0.05);
   EXPECT_GT(boxDifference(fresh, screen, 195, 535, 230, 575), 0.3);

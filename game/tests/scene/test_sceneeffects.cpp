@@ -187,9 +187,11 @@ TEST_F(EffectsTest, TheLoopStopsWhenTheSceneEnds) {
   enterFx();
   run("sc");
   ASSERT_EQ(app->audio->playing.size(), 1u);
+  // (The ended scene is deleted with the frame: its mode is taken before.)
+  GameMode* const mode = scene;
   scene->endMode();
   frame();
-  EXPECT_NE(app->getTopMode(), static_cast<GameMode*>(scene));
+  EXPECT_NE(app->getTopMode(), mode);
   EXPECT_TRUE(app->audio->playing.empty());
 }
 

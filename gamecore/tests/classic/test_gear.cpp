@@ -256,7 +256,9 @@ TEST_F(GearTest, TheLoopedSoundStopsWhenTheModeEndsIsSuspendedOrDeleted) {
   dragGear(2, pegX(1), pegY(2));
   wait(60);
   ASSERT_TRUE(pg->probe->playing);
+  // Suspended by hand, off the stack, the mode is the test's to delete.
   pg->suspendMode();
+  std::unique_ptr<ProbeGear> suspended(pg);
   EXPECT_FALSE(pg->probe->playing);
   pg->probe->playing = true;
   pg->onSuspend();
