@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/applog.h"
 #include "core/gameapp.h"
@@ -401,11 +402,21 @@ void ScriptReader::expandTemplate(ScriptReaderContext* context, List<String>& to
   const int rangeFirst = t->m_iRangeFirst;
   const int rangeWidth = t->m_iRangeWidth;
   const int repeats = ranged ? t->m_iRangeCount : 1;
-  String extra;
+  // "$@" stands for the arguments past the parameters: measured before it is
+  // built, so a call whose extra arguments alone pass the line limit costs
+  // no more than counting them.
+  size_t extraBytes = 0;
+  for (int k = p + 1; k <= n; ++k) extraBytes += static_cast<size_t>(args[k].length()) + 1;
+  if (extraBytes > static_cast<size_t>(MAX_LINE_BYTES))
+    QTHROWF(Qel::FatalErrorException, "Script line expands to more than %d bytes%s", MAX_LINE_BYTES,
+            outerCallNote(context).getChars());
+  std::string joined;
+  joined.reserve(extraBytes);
   for (int k = p + 1; k <= n; ++k) {
-    if (k > p + 1) extra += " ";
-    extra += args[k];
+    if (k > p + 1) joined += ' ';
+    joined += args[k].getChars();
   }
+  const String extra(joined.c_str());
 
   // Parameters are replaced from the highest number down. A number above
   // the highest "$k" left in the line replaces nothing and is skipped.

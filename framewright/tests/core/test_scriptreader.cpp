@@ -162,6 +162,27 @@ TEST(ScriptReaderTest, ExpansionIsBoundedInBytes) {
   }
 }
 
+// The same with "$@": every level passes on its extra arguments twice, so
+// the arguments double in number, not in length.
+std::string doublingExtrasScript(int levels) {
+  std::string script;
+  for (int i = 0; i < levels; ++i)
+    script += "DefTemplate e" + std::to_string(i) + "\n@e" + std::to_string(i + 1) + " $@ $@\nEndTemplate\n";
+  return script + "DefTemplate e" + std::to_string(levels) + "\nv $@\nEndTemplate\n@e0 x\n";
+}
+
+TEST(ScriptReaderTest, DoubledExtraArgumentsAreBoundedInBytes) {
+  ScriptReader reader;
+  // 2^17 arguments of "x" make a line of 2^18 bytes.
+  EXPECT_EQ(preprocessed(reader, doublingExtrasScript(17).c_str()).size(), 2u + (1u << 18));
+  try {
+    preprocessed(reader, doublingExtrasScript(40).c_str());
+    FAIL() << "no exception";
+  } catch (const Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "Script line expands to more than 1048576 bytes (template 'e0')");
+  }
+}
+
 TEST(ScriptReaderTest, DefinitionWithoutEndLeavesNoOpenTemplate) {
   ScriptReader reader;
   ScriptReaderContext context;

@@ -55,11 +55,11 @@ TEST(GLSmokeClassicTest, EscapeInAClassicPuzzleOpensTheGamesMenuOverIt) {
   ASSERT_TRUE(smoke.key("Escape"));
   ASSERT_TRUE(smoke.keepNext(prefix + "13_menu_over_the_puzzle", screen, 20.0, false, 0.02)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.key("Escape"));
-  EXPECT_TRUE(Smoke::waitFor([&] { return smoke.grab(screen) && difference(screen, puzzle) < 0.02; }, 20.0))
+  EXPECT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, puzzle) < 0.02; }, 20.0))
       << logTail(smoke.log());
   const std::string solved = "Scene c01_puzzles.hos: puzzle result 501";
   sliders->solve(smoke, prefix + "14_sliders");
-  ASSERT_TRUE(Smoke::waitFor([&] { return countResults(smoke, solved) == 1; }, 30.0)) << logTail(smoke.log());
+  ASSERT_TRUE(smoke.waitFor([&] { return countResults(smoke, solved) == 1; }, 30.0)) << logTail(smoke.log());
   quitWithYes(smoke, prefix + "15_quit_question");
 }
 

@@ -3,6 +3,8 @@
 // 502 and resuming, ownership of what is suspended, and the scene's road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
@@ -162,8 +164,11 @@ TEST_F(HmsmmTest, ALineScriptPuzzleGetsTheGameCustomizerTheHudAndNo3005) {
   auto* video = dynamic_cast<RecordingVideoDriver*>(app->getVideoDriver());
   ASSERT_NE(video, nullptr);
   EXPECT_EQ(app->getTheme()->getDefaultCursor().get(), video->getCursorImage());
-  app->dispatchKeyDown(27, 0);
   for (const std::string& c : owner.take()) EXPECT_NE("3005", c);
+  // Escape asks the scene for its menu, as the scene's own Escape does.
+  app->dispatchKeyDown(27, 0);
+  const std::vector<std::string> afterEscape = owner.take();
+  EXPECT_EQ(1, std::count(afterEscape.begin(), afterEscape.end(), std::string("3005")));
   HMPMC orphan(&owner, nullptr);
   EXPECT_EQ("AssertFailException: Assertion failed : pPM", failure([&] { orphan.onBecomeTop(); }));
 }
