@@ -123,34 +123,6 @@ std::vector<File> splitFiles(const uint8_t* data, size_t size, const char* first
   return files;
 }
 
-bool skipKnownFaults() {
-  static const bool skip = [] {
-    const char* v = std::getenv("FUZZ_KNOWN_FAULTS");
-    return !(v && std::strcmp(v, "1") == 0);
-  }();
-  return skip;
-}
-
-bool hasHugeTemplateParameter(const std::vector<File>& files) {
-  if (!skipKnownFaults()) return false;
-  for (const File& f : files)
-    for (size_t at = f.bytes.find('$'); at != std::string::npos; at = f.bytes.find('$', at + 1)) {
-      long value = 0;
-      for (size_t i = at + 1; i < f.bytes.size() && std::isdigit(static_cast<unsigned char>(f.bytes[i])); ++i)
-        if ((value = value * 10 + (f.bytes[i] - '0')) > 99) return true;
-    }
-  return false;
-}
-
-void ExpansionBudget::spend(const Qel::List<Qel::String>& tokens) {
-  if (!skipKnownFaults()) return;
-  constexpr long kMaxLines = 20000;
-  constexpr long kMaxBytes = 4L << 20;
-  ++m_lines;
-  for (int i = 0; i < tokens.size(); ++i) m_bytes += tokens[i].length() + 1;
-  if (m_lines > kMaxLines || m_bytes > kMaxBytes) throw SkipInput();
-}
-
 std::string joinFiles(const std::vector<File>& files) {
   std::string out;
   for (size_t i = 0; i < files.size(); ++i) {

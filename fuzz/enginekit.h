@@ -17,10 +17,6 @@ class GameApp;
 
 namespace fuzz {
 
-// Thrown by a harness to give up an input it cannot judge; never by the
-// engine.
-struct SkipInput {};
-
 struct File {
   std::string name;
   std::string bytes;
@@ -32,29 +28,6 @@ struct File {
 // W by H pixels (at most 128 by 128) with a pattern of opaque and clear
 // pixels; any other text is kept as it is.
 std::vector<File> splitFiles(const uint8_t* data, size_t size, const char* firstName);
-// The expansion of one script is not bounded yet (a known fault being
-// fixed elsewhere): a template parameter as high as $99999999 makes every
-// expanded line loop over every number up to it, and templates that call
-// each other expand without end. The script targets skip such inputs:
-// parameters above 99, and reads that expand past a budget of lines and
-// bytes.
-bool hasHugeTemplateParameter(const std::vector<File>& files);
-
-// Whether the targets skip the known faults: true unless the environment
-// sets FUZZ_KNOWN_FAULTS=1 (to see them, or that they are gone).
-bool skipKnownFaults();
-
-// Counts the lines of a read (each passes groupTokens once); throws
-// SkipInput past the budget.
-class ExpansionBudget {
- public:
-  void spend(const Qel::List<Qel::String>& tokens);
-
- private:
-  long m_lines = 0;
-  long m_bytes = 0;
-};
-
 // The inverse for the seed writer: the files as one input.
 std::string joinFiles(const std::vector<File>& files);
 

@@ -84,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string script = text.substr(eol + 1);
   if (type.find('\0') != std::string::npos || !SuspendableModeManager::hasFactory(type.c_str())) return 0;
   std::vector<fuzz::File> files{{"classic.txt", script}};
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
   const std::set<std::string> pictures = servePictures(app, script);

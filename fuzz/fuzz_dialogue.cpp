@@ -12,27 +12,11 @@
 #include "cutscenefuzzkit.h"
 #include "screens/cutscenemode.h"
 
-namespace {
-
-// Counts what the reader expands, as the script target does.
-class FuzzDialogue : public CutsceneMode {
- public:
-  FuzzDialogue() : CutsceneMode(nullptr, "scene.txt") {}
-  Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens) override {
-    budget.spend(tokens);
-    return CutsceneMode::groupTokens(tokens);
-  }
-  fuzz::ExpansionBudget budget;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "scene.txt");
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!cutscenefuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
-  FuzzDialogue* mode = new FuzzDialogue();
+  CutsceneMode* mode = new CutsceneMode(nullptr, "scene.txt");
   try {
     app->pushMode(mode);
     for (int i = 0; i < 200 && cutscenefuzz::onStack(mode); ++i) {
@@ -47,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const Qel::Exception& e) {
     if (!cutscenefuzz::expected(e)) __builtin_trap();
-  } catch (const fuzz::SkipInput&) {
   }
   cutscenefuzz::dropMode(mode);
   return 0;

@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string tree = text.substr(eol + 1);
   if (kind != "colors" && kind != "laptop" && kind != "riders" && kind != "rmvpairs") return 0;
   std::vector<fuzz::File> files{{"p.tree", tree}};
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
   const std::set<std::string> pictures = servePictures(app, tree);
@@ -104,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Qel::FatalErrorException&) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {
-  } catch (const fuzz::SkipInput&) {
   }
   // Whatever is left of the puzzle ends here; an ended mode is deleted by
   // the next frame step.

@@ -32,12 +32,6 @@ class FuzzManager : public SuspendableModeManager {
 
 class FuzzScene : public HiddenObjectCore {
  public:
-  Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens) override {
-    budget.spend(tokens);
-    return ScriptReader::groupTokens(tokens);
-  }
-  fuzz::ExpansionBudget budget;
-
   Qel::SmartPtr<HOItem> processing() { return m_pProcessingItem; }
   bool waiting() { return m_bProcessingCommand; }
   void seed(uint32_t s) { m_random.seed(s); }
@@ -78,13 +72,11 @@ void play(FuzzScene* scene, FuzzManager* manager) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "scene.txt");
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   FuzzManager manager;
   Qel::SmartPtr<FuzzScene> scene(new FuzzScene());
   try {
     play(scene.get(), &manager);
-  } catch (const fuzz::SkipInput&) {
   } catch (const Qel::FatalErrorException&) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {

@@ -7,11 +7,6 @@
 // cache and used: pixels read, copied, blitted. Bad side files raise the
 // image's fatal errors and assertions; an image that can't be loaded is the
 // lookup's fatal error; anything else is a finding.
-//
-// Skipped for now, known faults being fixed elsewhere: sub-images whose
-// parents lead back to them (the loads recurse without end), and negative
-// sizes: sub-images, or ".spec" canvases, of a negative width or height.
-#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +19,6 @@
 #include "graphics/image.h"
 #include "platform/resourceservices.h"
 #include "qel2/error.h"
-#include "qel2/tokenfilereader.h"
 
 namespace {
 
@@ -40,7 +34,8 @@ bool cutSuffix(std::string& name, const char* suffix) {
 }
 
 // The application's services, counting how deep parent images are
-// fetched; a chain deeper than any the input can hold is a cycle.
+// fetched; the engine refuses cycles and deep chains, so a deeper fetch is a
+// finding.
 class CycleGuard : public ResourceServices {
  public:
   explicit CycleGuard(ResourceServices* next) : m_pNext(next) { setResourceServices(this); }
@@ -54,7 +49,7 @@ class CycleGuard : public ResourceServices {
     return m_pNext->findResourceName(name, suffixes);
   }
   Qel::SmartPtr<Image> getImage(const char* name) override {
-    if (m_iDepth >= kMaxDepth && fuzz::skipKnownFaults()) throw fuzz::SkipInput();
+    if (m_iDepth >= kMaxDepth) __builtin_trap();
     ++m_iDepth;
     struct Leave {
       int& depth;
@@ -70,32 +65,6 @@ class CycleGuard : public ResourceServices {
   ResourceServices* m_pNext;
   int m_iDepth = 0;
 };
-
-bool hasNegativeSize(const std::vector<fuzz::File>& files) {
-  if (!fuzz::skipKnownFaults()) return false;
-  for (const fuzz::File& f : files) {
-    std::string name = f.name;
-    // Read as the image reads them.
-    if (cutSuffix(name, ".subimage")) {
-      Qel::List<Qel::String> tokens = Qel::String(f.bytes.c_str()).split(" ");
-      for (int i = 3; i < 5 && i < tokens.size(); ++i)
-        if (Qel::stringToInt(tokens[i].getChars()) < 0) return true;
-    } else if (cutSuffix(name, ".spec")) {
-      try {
-        Qel::TokenFileReader reader(f.bytes.c_str());
-        while (!reader.atEnd()) {
-          reader.nextLine();
-          Qel::List<Qel::String>& tokens = reader.getTokens();
-          for (int i = 1; i < 3 && i < tokens.size(); ++i)
-            if (Qel::stringToInt(tokens[i].getChars()) < 0) return true;
-        }
-      } catch (const Qel::Exception&) {
-        // The image's own read of it fails the same way.
-      }
-    }
-  }
-  return false;
-}
 
 void use(GameApp* app, Image* image) {
   const int w = image->getWidth();
@@ -123,7 +92,6 @@ void use(GameApp* app, Image* image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameApp* app = fuzz::app();
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "image-alias.txt");
-  if (hasNegativeSize(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   CycleGuard guard(getResourceServices());
 
@@ -147,8 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       use(app, image.get());
     } catch (const Qel::FatalErrorException&) {
     } catch (const Qel::AssertFailException&) {
-    } catch (const fuzz::SkipInput&) {
-      return 0;
     }
   }
   for (const std::string& name : resources) {

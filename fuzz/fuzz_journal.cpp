@@ -16,15 +16,6 @@
 
 namespace {
 
-class FuzzJournal : public JournalMode {
- public:
-  Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens) override {
-    budget.spend(tokens);
-    return JournalMode::groupTokens(tokens);
-  }
-  fuzz::ExpansionBudget budget;
-};
-
 using Pages = std::map<std::string, std::vector<std::string>>;
 
 Pages pagesOf(const JournalMode& journal) {
@@ -44,15 +35,13 @@ Pages pagesOf(const JournalMode& journal) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "journal.txt");
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   try {
-    FuzzJournal journal;
+    JournalMode journal;
     journal.loadJournal();
     const Pages first = pagesOf(journal);
     journal.loadJournal();
     if (pagesOf(journal) != first) __builtin_trap();
-  } catch (const fuzz::SkipInput&) {
   } catch (const Qel::FatalErrorException&) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {

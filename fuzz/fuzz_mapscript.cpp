@@ -47,7 +47,6 @@ void check(SceneManager& map, HMProfile& profile) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::app();
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "c01_map.txt");
-  if (fuzz::skipKnownFaults() && fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   HMProfile profile;
   profile.setCaseNumber(1);

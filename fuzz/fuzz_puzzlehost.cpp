@@ -112,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (kind != "diffs" && kind != "finishpainting") return 0;
   const std::string tree = text.substr(eol + 1);
   std::vector<fuzz::File> files{{"fz.tree", tree}};
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
   const std::set<std::string> pictures = servePictures(app, tree);

@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string tree(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (tree.find('\0') != std::string::npos) return 0;
   std::vector<fuzz::File> files{{"m.tree", tree}};
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
   const std::set<std::string> pictures = servePictures(app, tree);
@@ -109,7 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameMode* mode = puzzle;
   try {
     play(app, mode);
-  } catch (const fuzz::SkipInput&) {
   } catch (const Qel::FatalErrorException&) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {

@@ -13,28 +13,12 @@
 #include "qel2/error.h"
 #include "scene/scenemode.h"
 
-namespace {
-
-class FuzzScene : public SceneMode {
- public:
-  FuzzScene() : SceneMode("scene.txt") {}
-  Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens) override {
-    budget.spend(tokens);
-    return ScriptReader::groupTokens(tokens);
-  }
-  fuzz::ExpansionBudget budget;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "scene.txt");
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   try {
-    Qel::SmartPtr<FuzzScene> scene(new FuzzScene());
+    Qel::SmartPtr<SceneMode> scene(new SceneMode("scene.txt"));
     scene->loadScene("scene.txt");
-  } catch (const fuzz::SkipInput&) {
   } catch (const Qel::FatalErrorException&) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {

@@ -55,11 +55,6 @@ class FuzzReader : public ScriptReader {
     return true;
   }
 
-  Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens) override {
-    budget.spend(tokens);
-    return ScriptReader::groupTokens(tokens);
-  }
-
   void onReadDone() override {
     if (done) __builtin_trap();  // once per read
     done = true;
@@ -67,7 +62,6 @@ class FuzzReader : public ScriptReader {
 
   int lines = 0;
   bool done = false;
-  fuzz::ExpansionBudget budget;
 };
 
 void readOnce(bool ownContext) {
@@ -91,12 +85,8 @@ void readOnce(bool ownContext) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "main.txt");
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
-  try {
-    readOnce(false);
-    readOnce(true);
-  } catch (const fuzz::SkipInput&) {
-  }
+  readOnce(false);
+  readOnce(true);
   return 0;
 }

@@ -24,19 +24,12 @@ uint32_t fixedSeed() { return 20240607; }
 class FuzzSoundtrack : public SoundtrackManager {
  public:
   Qel::List<Qel::String> contextNames() const { return m_hContexts.getKeys(); }
-  Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens) override {
-    budget.spend(tokens);
-    return SoundtrackManager::groupTokens(tokens);
-  }
-
-  fuzz::ExpansionBudget budget;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files = fuzz::splitFiles(data, size, "soundtrack.txt");
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   if (!fuzz::useFiles(files)) return 0;
   Qel::Random::setSeedSource(fixedSeed);
   FuzzSoundtrack soundtrack;
@@ -47,8 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Qel::AssertFailException&) {
     return 0;
   } catch (const Qel::ResourceException&) {
-    return 0;
-  } catch (const fuzz::SkipInput&) {
     return 0;
   }
   // The read leaves no context current.

@@ -104,7 +104,6 @@ void play(GameApp* app, const std::vector<fuzz::File>& files) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<fuzz::File> files{{"t.tree", text}};
-  if (fuzz::hasHugeTemplateParameter(files)) return 0;
   GameApp* app = fuzz::app();
   play<PzOutline>(app, files);
   play<PzSymbolPaint>(app, files);
