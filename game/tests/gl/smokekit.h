@@ -80,6 +80,50 @@ inline bool readPpm(const std::string& file, Picture& picture) {
   return true;
 }
 
+// Reads a window dump as xwd writes it: a big-endian header, the window's
+// name, the colour table, then the pixels of a 24 or 32 bit true-colour
+// image. Anything else is refused (the caller converts it instead).
+inline bool readXwd(const std::string& file, Picture& picture) {
+  const std::string bytes = TempHome::read(file);
+  if (bytes.size() < 100) return false;
+  const auto card = [&bytes](size_t at) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+  };
+  const uint32_t headerSize = card(0), version = card(4), format = card(8), width = card(16), height = card(20);
+  const uint32_t byteOrder = card(28), bitsPerPixel = card(44), bytesPerLine = card(48), visualClass = card(52);
+  const uint32_t masks[3] = {card(56), card(60), card(64)};
+  const uint32_t colours = card(76);
+  // Version 7, ZPixmap, TrueColor or DirectColor, whole bytes per pixel.
+  if (version != 7 || format != 2 || (visualClass != 4 && visualClass != 5) || (bitsPerPixel != 32 && bitsPerPixel != 24))
+    return false;
+  if (width == 0 || height == 0 || width > 8192 || height > 8192 || bytesPerLine < width * (bitsPerPixel / 8)) return false;
+  const size_t offset = size_t{headerSize} + size_t{colours} * 12;
+  if (bytes.size() < offset + size_t{bytesPerLine} * height) return false;
+  int shifts[3];
+  for (int c = 0; c < 3; ++c) {
+    if (masks[c] == 0) return false;
+    shifts[c] = __builtin_ctz(masks[c]);
+    if ((masks[c] >> shifts[c]) != 0xff) return false;
+  }
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.rgb.resize(size_t{width} * height * 3);
+  const size_t step = bitsPerPixel / 8;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + offset;
+  uint8_t* out = picture.rgb.data();
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = data + size_t{y} * bytesPerLine;
+    for (uint32_t x = 0; x < width; ++x, row += step) {
+      uint32_t pixel = 0;
+      for (size_t i = 0; i < step; ++i)
+        pixel |= uint32_t{row[i]} << (8 * (byteOrder == 0 ? i : step - 1 - i));
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>((pixel & masks[c]) >> shifts[c]);
+    }
+  }
+  return true;
+}
+
 // The picture's content inside the box around its non-black pixels (a logo
 // movie stands at its own size on a black backdrop).
 struct Content {
@@ -248,8 +292,8 @@ class Smoke {
   bool grab(Picture& picture) {
     const std::string raw = m_home / "shot.xwd", ppm = m_home / "shot.ppm";
     if (!tool("xwd -silent -id " + m_window + " -out " + raw)) return false;
-    if (!tool("convert xwd:" + raw + " ppm:" + ppm)) return false;
-    return readPpm(ppm, picture) && picture.width == 1024 && picture.height == 768;
+    if (!readXwd(raw, picture) && !(tool("convert xwd:" + raw + " ppm:" + ppm) && readPpm(ppm, picture))) return false;
+    return picture.width == 1024 && picture.height == 768;
   }
 
   // Waits for a screen with real content that is steady (two captures alike)

@@ -14,6 +14,7 @@
 #include <qel2/str.h>
 
 #include "anim/animsprite.h"
+#include "core/contentlimits.h"
 #include "core/gamemode.h"
 #include "core/scriptreader.h"
 #include "core/timer.h"
@@ -38,7 +39,7 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   static constexpr int ITEM_LAYER_BASE = 11;
   static constexpr int FOUND_LAYER = 10011;
   // Largest layer number a script may give (either sign).
-  static constexpr int MAX_SCRIPT_LAYER = 1000000;
+  static constexpr int MAX_SCRIPT_LAYER = ContentLimits::MAX_LAYER;
   // Most commands one run of the queue starts without waiting.
   static constexpr int MAX_COMMANDS_PER_RUN = 100000;
 
