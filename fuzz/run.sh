@@ -31,6 +31,16 @@ max_len() {
   esac
 }
 
+# A read takes milliseconds, so ten seconds is a hang. The player bot plays
+# a few hundred steps of the real game an input and watches its own frames
+# for hangs (processor time), so its limit only stops a run that is stuck.
+time_limit() {
+  case "$1" in
+    playbot) echo 900 ;;
+    *) echo 10 ;;
+  esac
+}
+
 # Readers that warn on stderr for older forms would flood the log; the
 # fuzzer keeps its own reports.
 quiet() {
@@ -48,7 +58,7 @@ run_one() {
   local dict=()
   [ -f "$top/fuzz/dict/$t.dict" ] && dict=("-dict=$top/fuzz/dict/$t.dict")
   (cd "$build" && UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/fuzz_$t" "${dict[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    -max_total_time="$seconds" -timeout="$(time_limit "$t")" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
     -max_len="$(max_len "$t")" "$(quiet "$t")" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1
 }
 
