@@ -289,9 +289,20 @@ class Smoke {
         10.0, "the window");
   }
 
-  bool grab(Picture& picture) {
+  // Dumps the window with the program held still, so that however long the
+  // dump takes on a busy machine the game does not play on meanwhile; the
+  // milliseconds of play of the dumped frame go to *ticks.
+  bool dump(const std::string& file, long* ticks = nullptr) {
+    const bool held = m_pid > 0 && !m_ended && kill(m_pid, SIGSTOP) == 0;
+    const bool dumped = tool("timeout 60 xwd -silent -id " + m_window + " -out " + file);
+    if (ticks) *ticks = status().ticks;
+    if (held) kill(m_pid, SIGCONT);
+    return dumped;
+  }
+
+  bool grab(Picture& picture, long* ticks = nullptr) {
     const std::string raw = m_home / "shot.xwd", ppm = m_home / "shot.ppm";
-    if (!tool("xwd -silent -id " + m_window + " -out " + raw)) return false;
+    if (!dump(raw, ticks)) return false;
     if (!readXwd(raw, picture) && !(tool("convert xwd:" + raw + " ppm:" + ppm) && readPpm(ppm, picture))) return false;
     return picture.width == 1024 && picture.height == 768;
   }
@@ -418,7 +429,7 @@ class Smoke {
     std::string seen = "(no screen)";
     if (!m_window.empty()) {
       const std::string file = m_keep + "/" + safeName(step) + "_not_reached.png";
-      if (tool("xwd -silent -id " + m_window + " -out " + (m_home / "last.xwd")) &&
+      if (dump(m_home / "last.xwd") &&
           tool("convert xwd:" + (m_home / "last.xwd") + " " + file)) {
         seen = file;
         m_files.push_back(file);
@@ -438,12 +449,22 @@ class Smoke {
   }
 
   bool keep(const std::string& name, Picture& kept, double seconds, bool movie, double apart, bool report) {
+    // Steady: alike after a fifth of a second of play, however many
+    // captures that takes.
     Picture last;
+    long lastTicks = 0;
     const auto found = [&] {
       Picture now;
-      if (!grab(now)) return false;
-      const bool steady = movie ? measure(now).boxWidth < 1000 : difference(now, last) < 0.03;
+      long ticks = 0;
+      if (!grab(now, &ticks)) return false;
+      if (movie) {
+        last = now;
+        return measure(now).boxWidth < 1000 && realContent(now) && difference(now, m_previous) > apart;
+      }
+      if (!last.rgb.empty() && ticks - lastTicks < 200) return false;
+      const bool steady = difference(now, last) < 0.03;
       last = now;
+      lastTicks = ticks;
       return steady && realContent(now) && difference(now, m_previous) > apart;
     };
     if (!wait(found, seconds, name, report)) return false;
