@@ -15,7 +15,7 @@
 #include "graphics/rect.h"
 #include "graphics/sprite.h"
 #include "puzzles/puzzle.h"
-#include "puzzles/pz2-freepaint.h"
+#include "hmpuzzles/pz2-freepaint.h"
 
 class PzSymbolPaintPathState;
 

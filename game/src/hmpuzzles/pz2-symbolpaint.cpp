@@ -1,4 +1,4 @@
-#include "puzzles/pz2-symbolpaint.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>
@@ -7,7 +7,7 @@
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzlephases.h"
-#include "puzzles/pz2-tracing.h"
+#include "hmpuzzles/pz2-tracing.h"
 #include "puzzles/spritecontainer.h"
 
 using Qel::List;

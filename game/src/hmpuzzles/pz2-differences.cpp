@@ -1,4 +1,4 @@
-#include "puzzles/pz2-differences.h"
+#include "hmpuzzles/pz2-differences.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include <qel2/trace.h>
 
 #include "core/gameapp.h"
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
 #include "ui/theme.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "puzzles/pz2-outline.h"
-#include "puzzles/pz2-symbolpaint.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
 #include "tracetestkit.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "puzzlehostkit.h"
-#include "puzzles/pz2-color.h"
-#include "puzzles/pz2-gps.h"
-#include "puzzles/pz2-outline.h"
-#include "puzzles/pz2-riders.h"
-#include "puzzles/pz2-rmvpairs.h"
-#include "puzzles/pz2-symbolpaint.h"
+#include "hmpuzzles/pz2-color.h"
+#include "hmpuzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-riders.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
 
 using namespace puzzlehost;
 

@@ -4,7 +4,7 @@
 
 #include "hmdialog.h"
 #include "puzzlehostkit.h"
-#include "puzzles/hmpuzzlecommands.h"
+#include "hmpuzzles/hmpuzzlecommands.h"
 #include "puzzles/treereader.h"
 
 using namespace puzzlehost;

@@ -1,4 +1,4 @@
-#include "puzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>
@@ -11,7 +11,7 @@
 #include "graphics/image.h"
 #include "hmcursormanager.h"
 #include "platform/soundsample.h"
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
 
 using Qel::List;

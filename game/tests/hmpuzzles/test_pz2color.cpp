@@ -5,7 +5,7 @@
 
 #include "gamepuzzlekit.h"
 #include "hmtipmode.h"
-#include "puzzles/pz2-color.h"
+#include "hmpuzzles/pz2-color.h"
 
 namespace {
 

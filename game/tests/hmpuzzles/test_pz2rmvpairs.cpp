@@ -6,7 +6,7 @@
 #include <map>
 
 #include "gamepuzzlekit.h"
-#include "puzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
 
 namespace {
 

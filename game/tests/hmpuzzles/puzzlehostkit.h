@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "classic/puzzlemode.h"
-#include "puzzles/hmpuzzledecorator.h"
-#include "puzzles/hmsmm.h"
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/hmsmm.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
-#include "puzzles/pz2-differences.h"
-#include "puzzles/pz2-finishpainting.h"
+#include "hmpuzzles/pz2-differences.h"
+#include "hmpuzzles/pz2-finishpainting.h"
 #include "scene/scenetestkit.h"
 
 namespace puzzlehost {

@@ -1,4 +1,4 @@
-#include "puzzles/pz2-riders.h"
+#include "hmpuzzles/pz2-riders.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>

@@ -1,4 +1,4 @@
-#include "puzzles/hmpuzzlecommands.h"
+#include "hmpuzzles/hmpuzzlecommands.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "puzzles/pz2-color.h"
+#include "hmpuzzles/pz2-color.h"
 
 #include <qel2/hash.h>
 #include <qel2/trace.h>

@@ -1,4 +1,4 @@
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/puzzlehud.h"
 
 namespace {
 PuzzleHudHooks s_hooks;

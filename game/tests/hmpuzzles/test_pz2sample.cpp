@@ -11,7 +11,7 @@
 #include "gametestkit.h"
 #include "platform/sdlttffont.h"
 #include "puzzles/puzzle.h"
-#include "puzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-outline.h"
 #include "qel2/error.h"
 
 namespace {

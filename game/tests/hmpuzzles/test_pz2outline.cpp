@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/appearancecontrollers.h"
-#include "puzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-outline.h"
 #include "tracetestkit.h"
 
 namespace {

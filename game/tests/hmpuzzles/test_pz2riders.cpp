@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamepuzzlekit.h"
-#include "puzzles/pz2-riders.h"
+#include "hmpuzzles/pz2-riders.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "puzzles/hmsmm.h"
+#include "hmpuzzles/hmsmm.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>
@@ -7,20 +7,20 @@
 #include "core/gameapp.h"
 #include "hmcursormanager.h"
 #include "puzzles/gridrotatemodule.h"
-#include "puzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
-#include "puzzles/hmpuzzlecommands.h"
-#include "puzzles/pz2-color.h"
-#include "puzzles/pz2-differences.h"
-#include "puzzles/pz2-finishpainting.h"
-#include "puzzles/pz2-gps.h"
-#include "puzzles/pz2-outline.h"
-#include "puzzles/pz2-riders.h"
-#include "puzzles/pz2-rmvpairs.h"
-#include "puzzles/pz2-symbolpaint.h"
+#include "hmpuzzles/hmpuzzlecommands.h"
+#include "hmpuzzles/pz2-color.h"
+#include "hmpuzzles/pz2-differences.h"
+#include "hmpuzzles/pz2-finishpainting.h"
+#include "hmpuzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-riders.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
 #include "ui/theme.h"
 
 using Qel::List;

@@ -1,4 +1,4 @@
-#include "puzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>

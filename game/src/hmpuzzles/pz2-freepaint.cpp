@@ -1,9 +1,9 @@
-#include "puzzles/pz2-freepaint.h"
+#include "hmpuzzles/pz2-freepaint.h"
 
 #include <qel2/trace.h>
 
 #include "core/gameapp.h"
-#include "puzzles/pz2-tracing.h"
+#include "hmpuzzles/pz2-tracing.h"
 
 using Qel::SmartPtr;
 

@@ -5,7 +5,7 @@
 
 #include "gamepuzzlekit.h"
 #include "hmcursormanager.h"
-#include "puzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-gps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "puzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-gps.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "anim/appearancecontrollers.h"
-#include "puzzles/pz2-outline.h"
-#include "puzzles/pz2-symbolpaint.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
 #include "tracetestkit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "puzzles/pz2-tracing.h"
+#include "hmpuzzles/pz2-tracing.h"
 
 #include <qel2/error.h>
 #include <qel2/trace.h>

@@ -1,4 +1,4 @@
-#include "puzzles/pz2-finishpainting.h"
+#include "hmpuzzles/pz2-finishpainting.h"
 
 #include <qel2/trace.h>
 
