@@ -141,6 +141,27 @@ void Painter::frameworkPuzzles() {
     c.text(m_fonts.get(28, true), "Turn the tiles upright", 512, 200, {250, 230, 170});
     save(c, "puzzles", "pz2_gridrotate_bg");
   }
+  {
+    // The grid rotate's tiles: the quarters of a sun over the hills, each
+    // with a white mark at its top edge; a locked tile has a green rim.
+    Canvas picture(160, 160);
+    picture.vgradient(0, 0, 160, 100, {70, 110, 190}, {150, 180, 220});
+    picture.vgradient(0, 100, 160, 60, {80, 140, 70}, {50, 100, 50});
+    picture.disc(80, 80, 46, {240, 130, 50});
+    picture.disc(80, 80, 34, {250, 190, 70});
+    picture.ellipse(30, 118, 60, 26, {60, 120, 60});
+    picture.ellipse(130, 124, 60, 22, {70, 130, 60});
+    for (int k = 0; k < 4; ++k)
+      for (int locked = 0; locked < 2; ++locked) {
+        Canvas tile(80, 80);
+        for (int y = 0; y < 80; ++y)
+          for (int x = 0; x < 80; ++x) tile.at(x, y) = picture.at(80 * (k % 2) + x, 80 * (k / 2) + y);
+        tile.polygon({{40, 2}, {53, 17}, {27, 17}}, {30, 30, 40});
+        tile.polygon({{40, 5}, {49, 15}, {31, 15}}, {250, 250, 250});
+        if (locked) tile.box(0, 0, 80, 80, 4, {0, 0, 0, 0}, {0, 0, 0, 0}, {90, 200, 90}, 4);
+        save(tile, "puzzles", "pz2_gr_tile_" + std::to_string(k) + (locked ? "_lock" : ""));
+      }
+  }
 }
 
 }  // namespace makecontent

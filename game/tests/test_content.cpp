@@ -41,6 +41,7 @@
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "qel2/tokenfilereader.h"
+#include "ui/label.h"
 #include "ui/theme.h"
 #include "classic/pz-classification.h"
 #include "classic/pz-gear.h"
@@ -896,6 +897,53 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
         for (int cell : s) click(382 + 130 * (cell % 3), 314 + 130 * (cell / 3));
         steps(40, 0.02f);
       }
+    }
+  });
+}
+
+// The classic puzzles' end display as their scripts declare it: the
+// planks' banner waits for a click after the solve and fades in, the chalk
+// arrow going then, their words from the string tables; the matches'
+// plate shows half a second after the solve.
+TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
+  playSamples({{"RemoveInOrder", "pz_removeinorder.txt"}, {"Matchsticks", "pz_matchsticks.txt"}}, [&](PuzzleMode* puzzle) {
+    ASSERT_EQ(puzzle->getEndForegrounds().size(), 1);
+    SmartPtr<Sprite> shown = puzzle->getEndForegrounds()[0];
+    const bool planks = dynamic_cast<PuzzleRemoveInOrder*>(puzzle) != nullptr;
+    if (planks) {
+      EXPECT_TRUE(puzzle->getEndForegroundWaitClick());
+      EXPECT_TRUE(puzzle->getEndForegroundFadeIn());
+      EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 3.0f);
+      EXPECT_FLOAT_EQ(puzzle->getTimeToEndSkipMin(), 1.0f);
+      EXPECT_EQ(std::string(puzzle->getSfxEndForeground()->getName().getChars()), "st_reveal");
+      const Rect clip = puzzle->getClipRect();
+      EXPECT_EQ(std::vector<int>({clip.left, clip.top, clip.right, clip.bottom}), std::vector<int>({300, 300, 724, 584}));
+      ASSERT_EQ(puzzle->getForegroundsUntilEnd().size(), 1);
+      std::set<std::string> words;
+      Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
+      for (int i = 0; i < sprites.size(); ++i)
+        if (auto* label = dynamic_cast<Label*>(sprites[i].get())) words.insert(label->getText().getChars());
+      EXPECT_EQ(words, (std::set<std::string>{
+                           "Only what lies free can be taken.",
+                           "The sack lies on a plank, the planks on the crate: take them from the top down."}));
+    } else {
+      EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
+      EXPECT_FLOAT_EQ(puzzle->getEndForegroundsTime(), 0.5f);
+    }
+    puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+    steps(10, 0.02f);
+    EXPECT_FALSE(puzzle->hasSprite(shown));
+    if (planks) {
+      EXPECT_TRUE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
+      puzzle->onMouseButtonDown(1, 880, 420);
+      puzzle->onMouseButtonUp(1, 880, 420);
+      steps(1, 0.02f);
+      EXPECT_TRUE(puzzle->hasSprite(shown));
+      EXPECT_LT(shown->getAlpha(), 0.5f);
+      EXPECT_FALSE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
+    } else {
+      steps(20, 0.02f);
+      EXPECT_TRUE(puzzle->hasSprite(shown));
     }
   });
 }

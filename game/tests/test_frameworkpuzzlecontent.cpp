@@ -174,6 +174,31 @@ TEST_F(FrameworkPuzzleContentTest, TheGridRotateTilesAreTurnedUpright) {
   EXPECT_TRUE(ends());
 }
 
+// The grid rotate locks a column once its two tiles stand upright: a click
+// on a locked tile no longer turns it.
+TEST_F(FrameworkPuzzleContentTest, TheGridRotateLocksAColumnOnceItStandsUpright) {
+  PzGridRotate* m = open<PzGridRotate>("pz2_gridrotate.txt");
+  List<SmartPtr<PuzzlePiece>> tiles = m->getPuzzlePieces();
+  ASSERT_EQ(4, tiles.size());
+  auto angle = [&](int k) { return static_cast<int>(tiles[k]->getCurrentState()->getSprites()->getRotation()); };
+  auto click = [&](int k) {
+    Point at = centre(tiles[k]);
+    app->dispatchMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+    app->dispatchMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  };
+  // The right column turned off upright first, so that only the left one
+  // can lock.
+  for (int k : {1, 3})
+    if (angle(k) % 360 == 0) click(k);
+  for (int k : {0, 2})
+    for (int t = 0; t < 4 && angle(k) % 360 != 0; ++t) click(k);
+  for (int k : {0, 2}) EXPECT_EQ("lock", std::string(tiles[k]->getCurrentState()->getId().getChars())) << k;
+  for (int k : {1, 3}) EXPECT_EQ("default", std::string(tiles[k]->getCurrentState()->getId().getChars())) << k;
+  const int before = angle(0);
+  click(0);
+  EXPECT_EQ(before, angle(0));
+}
+
 // Every tree puzzle of the sample case draws its backdrops inside the
 // screen: a backdrop is placed at the puzzle's offset, so a screen-sized
 // one needs the offset 0.

@@ -102,6 +102,32 @@ inline void solveRemoveInOrder(Smoke& smoke, const std::string& name) {
   }
 }
 
+// The classic puzzles' end display. The matches show the "Solved!" plate
+// half a second after the last move.
+inline void solveMatchsticksToThePlate(Smoke& smoke, const std::string& name) {
+  solveMatchsticks(smoke, name);
+  if (::testing::Test::HasFatalFailure()) return;
+  pause(smoke, 900);
+  Picture plate;
+  ASSERT_TRUE(smoke.keepNext(name + "_end_display", plate, 10.0, false, -1.0));
+  EXPECT_TRUE(realContent(plate)) << name;
+}
+
+// The planks' end display waits for a click: the next click fades in the
+// banner, and a click a second into the win sequence ends it early.
+inline void solveRemoveInOrderToTheBanner(Smoke& smoke, const std::string& name) {
+  solveRemoveInOrder(smoke, name);
+  if (::testing::Test::HasFatalFailure()) return;
+  pause(smoke, 1500);
+  Picture waiting, banner;
+  ASSERT_TRUE(smoke.keepNext(name + "_waits_for_a_click", waiting, 10.0, false, -1.0));
+  ASSERT_TRUE(smoke.click(880, 420));
+  pause(smoke, 1300);
+  ASSERT_TRUE(smoke.keepNext(name + "_end_display", banner, 10.0, false, 0.002));
+  EXPECT_TRUE(realContent(banner)) << name;
+  ASSERT_TRUE(smoke.click(880, 420));
+}
+
 // Each pipe end to end from the tank's outlet.
 inline void solvePipes(Smoke& smoke, const std::string& name) {
   const std::pair<int, int> from[] = {{342, 520}, {522, 620}, {702, 520}};
@@ -806,11 +832,11 @@ struct ClassicPuzzle {
 // The back room's classic puzzles, in the order the smoke test plays them.
 inline const std::vector<ClassicPuzzle>& classicPuzzles() {
   static const std::vector<ClassicPuzzle> table = {
-      {"matches", 335, 330, solveMatchsticks},
+      {"matches", 335, 330, solveMatchsticksToThePlate},
       {"blocks", 505, 335, solveKlotski},
       {"gears", 868, 326, solveGears},
       {"basket", 925, 520, solveClassification},
-      {"planks", 200, 600, solveRemoveInOrder},
+      {"planks", 200, 600, solveRemoveInOrderToTheBanner},
       {"pipework", 580, 590, solvePipes},
       {"mosaic", 790, 585, solvePictureLogic},
       {"twinpictures", 660, 645, solveDifferences},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -181,6 +182,59 @@ inline ::testing::AssertionResult solveSymbolPaint(Smoke& smoke, const Picture& 
     back = smoke.tryFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 15.0);
   }
   return backInRoom(smoke, room, prefix + "3_room_after_symbolpaint");
+}
+
+// Where the white mark of the grid rotate's tile centred at (cx, cy)
+// stands: 0 top, 1 right, 2 bottom, 3 left; -1 when none is seen.
+inline int gridTileMark(const Picture& p, int cx, int cy) {
+  const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+  int best = -1, most = 0;
+  for (int side = 0; side < 4; ++side) {
+    int white = 0;
+    for (int y = -5; y <= 5; ++y)
+      for (int x = -5; x <= 5; ++x) {
+        const uint8_t* c = p.at(cx + 29 * dx[side] + x, cy + 29 * dy[side] + y);
+        if (std::min({c[0], c[1], c[2]}) > 215) ++white;
+      }
+    if (white > most) most = white, best = side;
+  }
+  return most >= 8 ? best : -1;
+}
+
+// The tile board: the grid rotate's four tiles (80 px from (432, 304)),
+// dealt at random angles, each clicked a quarter turn at a time until its
+// white mark stands at the top, the left column first, so that it locks
+// before the last tiles are turned.
+inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  const auto results = [&] {
+    const std::string text = smoke.log(), line = "puzzle result 501";
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  const int before = results();
+  if (auto opened = open(smoke, room, 742, 166, prefix + "1_gridrotate"); !opened) return opened;
+  smoke.settle(1.5);  // grown in
+  Picture screen;
+  // (Tiles dealt upright are left alone: the last turn may end the puzzle.)
+  for (int k : {0, 2, 1, 3}) {
+    const int cx = 472 + 80 * (k % 2), cy = 344 + 80 * (k / 2);
+    for (int turns = 0; results() == before; ++turns) {
+      if (!smoke.move(1000, 20) || !smoke.settle(0.5) || !smoke.grab(screen))
+        return ::testing::AssertionFailure() << "no screen";
+      const int mark = gridTileMark(screen, cx, cy);
+      // No mark seen: the puzzle is ending (or it is a fault).
+      if (mark < 0 && smoke.tryFor([&] { return results() > before; }, 10.0)) break;
+      if (mark < 0) return ::testing::AssertionFailure() << "tile " << k << " shows no mark";
+      if (mark == 0) break;
+      if (turns == 4) return ::testing::AssertionFailure() << "tile " << k << " does not turn upright";
+      if (k == 3 && turns == 0 &&
+          !smoke.keepNext(prefix + "2_gridrotate_left_column_locked", screen, 20.0, false, -1.0))
+        return ::testing::AssertionFailure() << "no screen before the last turn";
+      if (!smoke.click(cx, cy)) return ::testing::AssertionFailure() << "no click";
+    }
+  }
+  return backInRoom(smoke, room, prefix + "3_room_after_gridrotate");
 }
 
 }  // namespace gamepuzzles

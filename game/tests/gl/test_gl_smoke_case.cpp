@@ -295,6 +295,14 @@ void skip(Smoke& smoke, CaseRoad& road, const Picture& room) {
   road.readTips();
 }
 
+// The tile board: the grid rotate's tiles turned upright by their marks,
+// the left column locking first.
+void turnTheTileBoard(Smoke& smoke, CaseRoad& road, const Picture& room) {
+  ASSERT_TRUE(smoke.move(1000, 20));
+  ASSERT_TRUE(gamepuzzles::solveGridRotate(smoke, room, "case_49_"));
+  road.readTips();
+}
+
 // The back room: a puzzle of each kind solved (those dealt at random
 // skipped), then its door.
 void theBackRoom(Smoke& smoke, CaseRoad& road) {
@@ -374,11 +382,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
     road.readTips();
   }
 
-  // The tile board: the grid rotate's layout is random; its skip button
-  // takes clicks after 90 s of play.
-  road.click(742, 166);
-  road.keep("case_49_gridrotate", 0.2);
-  skip(smoke, road, room);
+  turnTheTileBoard(smoke, road, room);
   road.keep("case_50_back_room_done", 0.001);
 
   // The door lets the player out.

@@ -451,8 +451,8 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
     run(6000);
     if (app->getTopMode() == mode) {
-      click(Point(512, 384));  // past a picture that waits for a click
-      run(2000);
+      click(Point(512, 384));  // past a picture that waits for a click, then its win sequence
+      run(4000);
     }
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
