@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
       painter.frameworkPuzzleItems();
       painter.orderAndTilePuzzles();
       painter.roomDoor();
+      painter.notesCloseUp();
       painter.clickPuzzles();
       painter.networkPuzzles();
       painter.controlPuzzles();

@@ -136,4 +136,81 @@ void Painter::roomDoor() {
   saveTrimmed(c, "case1", "roomdoor");
 }
 
+// The magnifying glass hanging on the wall, and the close-up it opens: the
+// miller's notes under the glass. The close-up's art is drawn at twice its
+// size (the glass shows the scene at half size and enlarges it back), so
+// its 600 x 400 page at (212, 184) is 1200 x 800 at (424, 368) here; two
+// small ink drawings in its margins are found through the glass.
+void Painter::notesCloseUp() {
+  {
+    Canvas c(1024, 768);
+    c.line(640, 8, 640, 26, 3, {70, 60, 50});
+    c.line(662, 62, 690, 92, 9, {90, 60, 35});
+    c.disc(640, 46, 24, {180, 140, 60});
+    c.disc(640, 46, 18, {190, 215, 230});
+    c.ellipse(633, 39, 6, 4, {250, 250, 255, 200});
+    saveTrimmed(c, "case1", "magnifier");
+  }
+  {
+    // The glass's rim (centre at (120, 120), the view inside radius 94)
+    // with its handle.
+    Canvas glass(320, 320);
+    glass.line(190, 190, 292, 292, 22, {90, 60, 35});
+    glass.line(190, 190, 292, 292, 14, {130, 90, 50});
+    glass.ring(120, 120, 100, 16, {150, 110, 40});
+    glass.ring(120, 120, 100, 8, {220, 180, 80});
+    glass.ring(120, 120, 93, 2, {250, 240, 200, 160});
+    save(glass, "case1", "magglass");
+  }
+  const int left = 424, top = 368, w = 1200, h = 800;
+  {
+    Canvas c(2048, 1536);
+    c.box(left, top, w, h, 16, {235, 220, 180}, {210, 190, 145}, {120, 90, 50}, 6);
+    // Lines of small writing, a sketch of the river, the bridge and the
+    // bell tower.
+    Random r(90);
+    for (int row = 0; row < 14; ++row) {
+      const int y = top + 70 + 48 * row;
+      for (double x = left + 80; x < left + 640;) {
+        const double word = r.range(20, 70);
+        c.line(x, y, x + word, y + r.range(-2, 2), 4, {70, 55, 45});
+        x += word + r.range(14, 24);
+      }
+    }
+    c.line(left + 700, top + 560, left + 1140, top + 520, 24, {110, 150, 190});
+    c.box(left + 860, top + 480, 120, 22, 6, {150, 120, 90}, {120, 90, 60}, {70, 50, 30}, 3);
+    c.box(left + 760, top + 140, 90, 300, 8, {170, 160, 150}, {130, 120, 110}, {70, 60, 50}, 4);
+    c.polygon({{left + 750.0, top + 140.0}, {left + 860.0, top + 140.0}, {left + 805.0, top + 70.0}}, {120, 70, 50});
+    c.ellipse(left + 805, top + 210, 26, 30, {90, 80, 70});
+    saveTrimmed(c, "case1", "c01_03b_bg");
+  }
+  // The small drawings: an ink key and an ink bell, each with its icon.
+  struct Drawing {
+    const char* name;
+    int x, y;  // its middle on the page, at twice the size
+  } drawings[] = {{"inkkey", left + 1040, top + 180}, {"inkbell", left + 300, top + 740}};
+  const Rgba ink = {40, 50, 110};
+  for (const Drawing& d : drawings) {
+    const bool key = d.name[3] == 'k';
+    auto draw = [&](Canvas& c, double x, double y, double s) {
+      if (key) {
+        c.ring(x - 9 * s, y, 5 * s, 2.5 * s, ink);
+        c.line(x - 4 * s, y, x + 12 * s, y, 2.5 * s, ink);
+        c.line(x + 8 * s, y, x + 8 * s, y + 5 * s, 2 * s, ink);
+        c.line(x + 12 * s, y, x + 12 * s, y + 4 * s, 2 * s, ink);
+      } else {
+        c.polygon({{x, y - 10 * s}, {x + 9 * s, y + 7 * s}, {x - 9 * s, y + 7 * s}}, ink);
+        c.disc(x, y - 10 * s, 2.5 * s, ink);
+        c.disc(x, y + 9 * s, 2.5 * s, ink);
+      }
+    };
+    Canvas icon(64, 64);
+    draw(icon, 32, 32, 2.2);
+    save(icon, "case1", std::string(d.name) + "_f");
+    Canvas placed(2048, 1536);
+    draw(placed, d.x, d.y, 2.0);
+    saveTrimmed(placed, "case1", std::string(d.name) + "_p");
+  }
+}
+
 }  // namespace makecontent

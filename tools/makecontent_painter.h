@@ -38,6 +38,7 @@ class Painter {
   void puzzleRoom();
   void frameworkPuzzleItems();
   void roomDoor();
+  void notesCloseUp();
   // makecontent_puzzles.cpp
   void gamePuzzles();
   void puzzle();

@@ -1,5 +1,7 @@
 // The puzzles' frame and the first sample puzzles: differences, bells,
 // swap-sort, pairs, the outline and the jigsaw.
+#include <fstream>
+
 #include "makecontent_painter.h"
 
 namespace makecontent {
@@ -183,11 +185,15 @@ void Painter::outline() {
 // Each piece is a picture-sized layer holding only its quarter; its strip
 // look is the quarter at half size.
 void Painter::jigsaw() {
-  {
-    Canvas c(1024, 768);
+  // The backdrop: the picture's box under the title.
+  const auto backdrop = [&](Canvas& c) {
     c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
     c.box(352, 114, 320, 320, 10, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 4);
     c.text(m_fonts.get(28, true), "Put the picture together", 512, 60, {250, 230, 170});
+  };
+  {
+    Canvas c(1024, 768);
+    backdrop(c);
     save(c, "puzzles", "pz_jigsaw_bg");
   }
   Canvas picture(300, 300);
@@ -208,12 +214,20 @@ void Painter::jigsaw() {
     for (int y = 0; y < 75; ++y)
       for (int x = 0; x < 75; ++x) small.blend(x, y, picture.get(qx + 2 * x, qy + 2 * y));
     save(small, "puzzles", "pz_jigsaw_" + std::to_string(k) + "_inv");
-    // The framework jigsaw's quarter: at its place in the picture's box
-    // on the screen (the puzzle's offset is 0), trimmed.
-    Canvas placed(1024, 768);
-    for (int y = 0; y < 150; ++y)
-      for (int x = 0; x < 150; ++x) placed.blend(362 + qx + x, 124 + qy + y, picture.get(qx + x, qy + y));
-    saveTrimmed(placed, "puzzles", "pz2_jigsaw_" + std::to_string(k));
+    // The framework jigsaw's quarter: the same layer, trimmed to the
+    // quarter (so only the quarter is scattered) on its 300 px canvas.
+    saveTrimmed(piece, "puzzles", "pz2_jigsaw_" + std::to_string(k));
+  }
+  {
+    // The framework jigsaw's backdrop: the puzzle's offset is the picture's
+    // corner on the screen (362, 124), where its quarters fit, so the backdrop's canvas starts there and its
+    // pixels reach back to the screen's corner.
+    Canvas c(1024, 768);
+    backdrop(c);
+    c.text(m_fonts.get(20), "The right button turns a quarter", 512, 100, {230, 220, 200});
+    save(c, "puzzles", "pz2_jigsaw_bg");
+    std::ofstream spec(m_stage / "puzzles" / "pz2_jigsaw_bg.spec");
+    spec << "vcanvas 300 300 -362 -124\n";
   }
 }
 

@@ -32,6 +32,7 @@
 #include "classic/pz-pipes.h"
 #include "classic/pz-piclogic.h"
 #include "hocore/hiddenobjectcore.h"
+#include "hocore/scopeeffect.h"
 #include "packtool.h"
 #include "puzzles/puzzlemodecustomizer.h"
 #include "puzzles/suspendablemode.h"
@@ -85,7 +86,8 @@ class SceneCore : public HiddenObjectCore {
   // The game's own keywords of a scene file belong to its scene mode.
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override {
-    if (!tokens.isEmpty() && (tokens[0].lower() == "taskline" || tokens[0].lower() == "onfound")) return true;
+    const Qel::String keyword = tokens.isEmpty() ? Qel::String() : tokens[0].lower();
+    if (keyword == "taskline" || keyword == "onfound" || keyword == "scenetype") return true;
     return HiddenObjectCore::processLine(context, tokens, reader);
   }
 };
@@ -441,6 +443,38 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
     app->removeMode(core);
     delete core;
   }
+}
+
+// The miller's notes are seen through the magnifying glass: its art, drawn
+// at twice its size, shows at half size as the back room's 600 x 400
+// close-up, and the two small drawings lie where the page shows them.
+TEST_F(ContentTest, TheNotesCloseUpIsSeenThroughTheMagnifyingGlass) {
+  SceneCore* core = new SceneCore();
+  app->pushMode(core);
+  core->loadScene("c01_03b.hos");
+  ASSERT_EQ(core->getScopeEffects().size(), 1);
+  auto* glass = dynamic_cast<MagnifyingGlass*>(core->getScopeEffects()[0]);
+  ASSERT_NE(glass, nullptr);
+  EXPECT_FLOAT_EQ(glass->getZoom(), 2.0f);
+  ASSERT_TRUE(core->m_pBackground);
+  const Rect page = core->m_pBackground->getContentBounds();
+  EXPECT_EQ(std::vector<int>({page.left, page.top, page.right, page.bottom}), std::vector<int>({212, 184, 812, 584}));
+  const struct {
+    const char* item;
+    int x, y;
+  } drawings[] = {{"inkkey", 732, 274}, {"inkbell", 362, 554}};
+  for (const auto& d : drawings) {
+    SCOPED_TRACE(d.item);
+    ASSERT_TRUE(core->m_hItems.hasKey(d.item));
+    SmartPtr<Sprite> sprite = core->m_hItems.get(d.item)->pSprite;
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), 0.5f);
+    const Rect r = sprite->getContentBounds();
+    EXPECT_TRUE(r.left <= d.x && d.x <= r.right && r.top <= d.y && d.y <= r.bottom)
+        << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    EXPECT_LT(r.right - r.left, 40);  // small: the glass is needed
+  }
+  app->removeMode(core);
+  delete core;
 }
 
 // The case's classic puzzles start from their scripts and deal with the

@@ -754,7 +754,9 @@ inline std::pair<int, int> turningSpot(const QuarterSquare& s, const std::vector
 // centre so that it stays in place) where it may turn, an upright one is
 // carried so that its square lands on its quarter of the board (at
 // 362,124). A piece whose place lies under another free piece waits.
-inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
+// The colours are read as the easel shows its free pieces, dimmed to three
+// quarters: a puzzle that shows them undimmed passes `shade` 0.75.
+inline void solveTurnedQuarters(Smoke& smoke, const std::string& name, double shade) {
   std::vector<ScreenBox> placed;
   std::string moves;  // what was done, for the failure messages
   for (int step = 0; step < 30 && placed.size() < 4; ++step) {
@@ -769,6 +771,8 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
         },
         20.0))
         << moves;
+    if (shade != 1.0)
+      for (uint8_t& c : screen.rgb) c = static_cast<uint8_t>(c * shade);
     const std::vector<QuarterSquare> squares = findQuarterSquares(screen, placed, 4 - static_cast<int>(placed.size()));
     std::vector<QuarterLook> looks(squares.size());
     // Keeps the screen that could not be read; false, for the assertion.
@@ -822,6 +826,8 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
   }
   ASSERT_EQ(placed.size(), 4u) << moves;
 }
+
+inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) { solveTurnedQuarters(smoke, name, 1.0); }
 
 struct ClassicPuzzle {
   const char* item;  // the back room's item that starts it

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "classicsolvers.h"
 #include "smokekit.h"
 
 namespace gamepuzzles {
@@ -206,26 +207,24 @@ inline int gridTileMark(const Picture& p, int cx, int cy) {
 // white mark stands at the top, the left column first, so that it locks
 // before the last tiles are turned.
 inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& room, const std::string& prefix) {
-  const auto results = [&] {
-    const std::string text = smoke.log(), line = "puzzle result 501";
-    int n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
-  };
-  const int before = results();
+  Picture screen;
+  bool ended = false;  // the room is back
+  const auto roomAgain = [&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; };
   if (auto opened = open(smoke, room, 742, 166, prefix + "1_gridrotate"); !opened) return opened;
   smoke.settle(1.5);  // grown in
-  Picture screen;
   // (Tiles dealt upright are left alone: the last turn may end the puzzle.)
   for (int k : {0, 2, 1, 3}) {
     const int cx = 472 + 80 * (k % 2), cy = 344 + 80 * (k / 2);
-    for (int turns = 0; results() == before; ++turns) {
+    for (int turns = 0; !ended; ++turns) {
       if (!smoke.move(1000, 20) || !smoke.settle(0.5) || !smoke.grab(screen))
         return ::testing::AssertionFailure() << "no screen";
       const int mark = gridTileMark(screen, cx, cy);
       // No mark seen: the puzzle is ending (or it is a fault).
-      if (mark < 0 && smoke.tryFor([&] { return results() > before; }, 10.0)) break;
-      if (mark < 0) return ::testing::AssertionFailure() << "tile " << k << " shows no mark";
+      if (mark < 0 && (ended = smoke.tryFor(roomAgain, 10.0))) break;
+      if (mark < 0) {
+        smoke.tryKeepNext(prefix + "2_gridrotate_unread", screen, 5.0, false, -1.0);
+        return ::testing::AssertionFailure() << "tile " << k << " shows no mark after " << turns << " turns";
+      }
       if (mark == 0) break;
       if (turns == 4) return ::testing::AssertionFailure() << "tile " << k << " does not turn upright";
       if (k == 3 && turns == 0 &&
@@ -235,6 +234,19 @@ inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& r
     }
   }
   return backInRoom(smoke, room, prefix + "3_room_after_gridrotate");
+}
+
+// The picture box: the framework jigsaw's quarters, dealt at random angles
+// below its box, each read from the screen, turned upright with the right
+// button and carried to its place, as the easel's are (classicsolvers.h;
+// these quarters are not dimmed while free).
+inline ::testing::AssertionResult solveFrameworkJigsaw(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  if (auto opened = open(smoke, room, 130, 160, prefix + "1_jigsaw2"); !opened) return opened;
+  smoke.settle(1.5);  // grown in
+  smoke::solveTurnedQuarters(smoke, prefix + "2_jigsaw2", 0.75);
+  if (::testing::Test::HasFatalFailure())
+    return ::testing::AssertionFailure() << "the quarters were not put together\n" << logTail(smoke.log());
+  return backInRoom(smoke, room, prefix + "3_room_after_jigsaw2");
 }
 
 }  // namespace gamepuzzles
