@@ -959,7 +959,8 @@ TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
         if (auto* label = dynamic_cast<Label*>(sprites[i].get())) words.insert(label->getText().getChars());
       EXPECT_EQ(words, (std::set<std::string>{
                            "Only what lies free can be taken.",
-                           "The sack lies on a plank, the planks on the crate: take them from the top down."}));
+                           "The sack lies on a plank, the planks on the crate: take them from the top down, "
+                           "then click once more."}));
     } else {
       EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
       EXPECT_FLOAT_EQ(puzzle->getEndForegroundsTime(), 0.5f);
