@@ -32,6 +32,7 @@
 #include "classic/pz-pipes.h"
 #include "classic/pz-piclogic.h"
 #include "hocore/hiddenobjectcore.h"
+#include "hocore/scopeeffect.h"
 #include "packtool.h"
 #include "puzzles/puzzlemodecustomizer.h"
 #include "puzzles/suspendablemode.h"
@@ -41,6 +42,7 @@
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "qel2/tokenfilereader.h"
+#include "ui/label.h"
 #include "ui/theme.h"
 #include "classic/pz-classification.h"
 #include "classic/pz-gear.h"
@@ -84,7 +86,8 @@ class SceneCore : public HiddenObjectCore {
   // The game's own keywords of a scene file belong to its scene mode.
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override {
-    if (!tokens.isEmpty() && (tokens[0].lower() == "taskline" || tokens[0].lower() == "onfound")) return true;
+    const Qel::String keyword = tokens.isEmpty() ? Qel::String() : tokens[0].lower();
+    if (keyword == "taskline" || keyword == "onfound" || keyword == "scenetype") return true;
     return HiddenObjectCore::processLine(context, tokens, reader);
   }
 };
@@ -440,6 +443,38 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
     app->removeMode(core);
     delete core;
   }
+}
+
+// The miller's notes are seen through the magnifying glass: its art, drawn
+// at twice its size, shows at half size as the back room's 600 x 400
+// close-up, and the two small drawings lie where the page shows them.
+TEST_F(ContentTest, TheNotesCloseUpIsSeenThroughTheMagnifyingGlass) {
+  SceneCore* core = new SceneCore();
+  app->pushMode(core);
+  core->loadScene("c01_03b.hos");
+  ASSERT_EQ(core->getScopeEffects().size(), 1);
+  auto* glass = dynamic_cast<MagnifyingGlass*>(core->getScopeEffects()[0]);
+  ASSERT_NE(glass, nullptr);
+  EXPECT_FLOAT_EQ(glass->getZoom(), 2.0f);
+  ASSERT_TRUE(core->m_pBackground);
+  const Rect page = core->m_pBackground->getContentBounds();
+  EXPECT_EQ(std::vector<int>({page.left, page.top, page.right, page.bottom}), std::vector<int>({212, 184, 812, 584}));
+  const struct {
+    const char* item;
+    int x, y;
+  } drawings[] = {{"inkkey", 732, 274}, {"inkbell", 362, 554}};
+  for (const auto& d : drawings) {
+    SCOPED_TRACE(d.item);
+    ASSERT_TRUE(core->m_hItems.hasKey(d.item));
+    SmartPtr<Sprite> sprite = core->m_hItems.get(d.item)->pSprite;
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), 0.5f);
+    const Rect r = sprite->getContentBounds();
+    EXPECT_TRUE(r.left <= d.x && d.x <= r.right && r.top <= d.y && d.y <= r.bottom)
+        << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    EXPECT_LT(r.right - r.left, 40);  // small: the glass is needed
+  }
+  app->removeMode(core);
+  delete core;
 }
 
 // The case's classic puzzles start from their scripts and deal with the
@@ -896,6 +931,54 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
         for (int cell : s) click(382 + 130 * (cell % 3), 314 + 130 * (cell / 3));
         steps(40, 0.02f);
       }
+    }
+  });
+}
+
+// The classic puzzles' end display as their scripts declare it: the
+// planks' banner waits for a click after the solve and fades in, the chalk
+// arrow going then, their words from the string tables; the matches'
+// plate shows half a second after the solve.
+TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
+  playSamples({{"RemoveInOrder", "pz_removeinorder.txt"}, {"Matchsticks", "pz_matchsticks.txt"}}, [&](PuzzleMode* puzzle) {
+    ASSERT_EQ(puzzle->getEndForegrounds().size(), 1);
+    SmartPtr<Sprite> shown = puzzle->getEndForegrounds()[0];
+    const bool planks = dynamic_cast<PuzzleRemoveInOrder*>(puzzle) != nullptr;
+    if (planks) {
+      EXPECT_TRUE(puzzle->getEndForegroundWaitClick());
+      EXPECT_TRUE(puzzle->getEndForegroundFadeIn());
+      EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 3.0f);
+      EXPECT_FLOAT_EQ(puzzle->getTimeToEndSkipMin(), 1.0f);
+      EXPECT_EQ(std::string(puzzle->getSfxEndForeground()->getName().getChars()), "st_reveal");
+      const Rect clip = puzzle->getClipRect();
+      EXPECT_EQ(std::vector<int>({clip.left, clip.top, clip.right, clip.bottom}), std::vector<int>({300, 300, 724, 584}));
+      ASSERT_EQ(puzzle->getForegroundsUntilEnd().size(), 1);
+      std::set<std::string> words;
+      Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
+      for (int i = 0; i < sprites.size(); ++i)
+        if (auto* label = dynamic_cast<Label*>(sprites[i].get())) words.insert(label->getText().getChars());
+      EXPECT_EQ(words, (std::set<std::string>{
+                           "Only what lies free can be taken.",
+                           "The sack lies on a plank, the planks on the crate: take them from the top down, "
+                           "then click once more."}));
+    } else {
+      EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
+      EXPECT_FLOAT_EQ(puzzle->getEndForegroundsTime(), 0.5f);
+    }
+    puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+    steps(10, 0.02f);
+    EXPECT_FALSE(puzzle->hasSprite(shown));
+    if (planks) {
+      EXPECT_TRUE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
+      puzzle->onMouseButtonDown(1, 880, 420);
+      puzzle->onMouseButtonUp(1, 880, 420);
+      steps(1, 0.02f);
+      EXPECT_TRUE(puzzle->hasSprite(shown));
+      EXPECT_LT(shown->getAlpha(), 0.5f);
+      EXPECT_FALSE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
+    } else {
+      steps(20, 0.02f);
+      EXPECT_TRUE(puzzle->hasSprite(shown));
     }
   });
 }

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,7 +16,7 @@
 #include "gametestkit.h"
 #include "platform/sdlttffont.h"
 #include "puzzles/gridrotatemodule.h"
-#include "puzzles/hmsmm.h"
+#include "hmpuzzles/hmsmm.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
 #include "puzzles/puzzlephases.h"
@@ -128,10 +129,11 @@ TEST_F(FrameworkPuzzleContentTest, ThePlacingPuzzleIsSolvedByDrags) {
   EXPECT_TRUE(ends());
 }
 
-TEST_F(FrameworkPuzzleContentTest, TheJigsawIsPutTogether) {
+TEST_F(FrameworkPuzzleContentTest, TheJigsawsQuartersAreTurnedUprightAndPutTogether) {
   PzJigsaw* m = open<PzJigsaw>("pz2_jigsaw.txt");
   List<SmartPtr<PuzzlePiece>> quarters = m->getPuzzlePieces();
   ASSERT_EQ(4, quarters.size());
+  EXPECT_TRUE(m->getRotation());  // dealt turned by quarter turns
   const Point offset = puzzle->getOffset();
   for (int k = 0; k < 4; ++k) {
     // Scattered below the picture, on screen.
@@ -139,11 +141,30 @@ TEST_F(FrameworkPuzzleContentTest, TheJigsawIsPutTogether) {
     EXPECT_GE(r.top, 440) << k;
     EXPECT_LE(r.bottom, hudTop()) << k;
   }
-  // Laid out apart (the scattering may overlap them), then each quarter
-  // dragged by its middle to a few pixels off its place.
+  // Laid out apart (the scattering may overlap them) where a turn keeps
+  // the whole 300 px layer on the screen, each quarter turned upright by
+  // the right button at its middle (where it stays), then dragged by its
+  // middle to a few pixels off its place.
+  const Point spots[] = {Point(187, 225), Point(687, 225), Point(187, 405), Point(687, 405)};
   for (int k = 0; k < 4; ++k) {
     SmartPtr<ISpriteContainer> c = quarters[k]->getCurrentState()->getSprites();
-    c->setPosition(c->getPosition() + Point(60.0f + 230 * k, 460.0f) - c->getContentsRect().getTopLeft());
+    c->setPosition(c->getPosition() + spots[k] - c->getContentsRect().getTopLeft());
+  }
+  for (int k = 0; k < 4; ++k) {
+    SmartPtr<ISpriteContainer> c = quarters[k]->getCurrentState()->getSprites();
+    const Rect before = c->getContentsRect();
+    const Point middle = before.getCenter();
+    // (Turned once at least, however it was dealt.)
+    for (int t = 0; t < 5 && (t == 0 || static_cast<int>(c->getRotation()) % 360 != 0); ++t) {
+      const float angle = c->getRotation();
+      app->dispatchMouseButtonDown(4, static_cast<int>(middle.x), static_cast<int>(middle.y));
+      app->dispatchMouseButtonUp(4, static_cast<int>(middle.x), static_cast<int>(middle.y));
+      frames(20);
+      EXPECT_FLOAT_EQ(std::fabs(c->getRotation() - angle), 90.0f) << k;
+    }
+    EXPECT_EQ(0, static_cast<int>(c->getRotation()) % 360) << k;
+    const Rect after = c->getContentsRect();
+    EXPECT_LE(std::fabs(after.getCenter().x - middle.x) + std::fabs(after.getCenter().y - middle.y), 2.0f) << k;
   }
   for (int k = 0; k < 4; ++k) {
     SmartPtr<ISpriteContainer> c = quarters[k]->getCurrentState()->getSprites();
@@ -172,6 +193,31 @@ TEST_F(FrameworkPuzzleContentTest, TheGridRotateTilesAreTurnedUpright) {
   }
   for (int k = 0; k < 4; ++k) EXPECT_EQ(0, static_cast<int>(tiles[k]->getCurrentState()->getSprites()->getRotation()) % 360);
   EXPECT_TRUE(ends());
+}
+
+// The grid rotate locks a column once its two tiles stand upright: a click
+// on a locked tile no longer turns it.
+TEST_F(FrameworkPuzzleContentTest, TheGridRotateLocksAColumnOnceItStandsUpright) {
+  PzGridRotate* m = open<PzGridRotate>("pz2_gridrotate.txt");
+  List<SmartPtr<PuzzlePiece>> tiles = m->getPuzzlePieces();
+  ASSERT_EQ(4, tiles.size());
+  auto angle = [&](int k) { return static_cast<int>(tiles[k]->getCurrentState()->getSprites()->getRotation()); };
+  auto click = [&](int k) {
+    Point at = centre(tiles[k]);
+    app->dispatchMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+    app->dispatchMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  };
+  // The right column turned off upright first, so that only the left one
+  // can lock.
+  for (int k : {1, 3})
+    if (angle(k) % 360 == 0) click(k);
+  for (int k : {0, 2})
+    for (int t = 0; t < 4 && angle(k) % 360 != 0; ++t) click(k);
+  for (int k : {0, 2}) EXPECT_EQ("lock", std::string(tiles[k]->getCurrentState()->getId().getChars())) << k;
+  for (int k : {1, 3}) EXPECT_EQ("default", std::string(tiles[k]->getCurrentState()->getId().getChars())) << k;
+  const int before = angle(0);
+  click(0);
+  EXPECT_EQ(before, angle(0));
 }
 
 // Every tree puzzle of the sample case draws its backdrops inside the

@@ -102,6 +102,32 @@ inline void solveRemoveInOrder(Smoke& smoke, const std::string& name) {
   }
 }
 
+// The classic puzzles' end display. The matches show the "Solved!" plate
+// half a second after the last move.
+inline void solveMatchsticksToThePlate(Smoke& smoke, const std::string& name) {
+  solveMatchsticks(smoke, name);
+  if (::testing::Test::HasFatalFailure()) return;
+  pause(smoke, 900);
+  Picture plate;
+  ASSERT_TRUE(smoke.keepNext(name + "_end_display", plate, 10.0, false, -1.0));
+  EXPECT_TRUE(realContent(plate)) << name;
+}
+
+// The planks' end display waits for a click: the next click fades in the
+// banner, and a click a second into the win sequence ends it early.
+inline void solveRemoveInOrderToTheBanner(Smoke& smoke, const std::string& name) {
+  solveRemoveInOrder(smoke, name);
+  if (::testing::Test::HasFatalFailure()) return;
+  pause(smoke, 1500);
+  Picture waiting, banner;
+  ASSERT_TRUE(smoke.keepNext(name + "_waits_for_a_click", waiting, 10.0, false, -1.0));
+  ASSERT_TRUE(smoke.click(880, 420));
+  pause(smoke, 1300);
+  ASSERT_TRUE(smoke.keepNext(name + "_end_display", banner, 10.0, false, 0.002));
+  EXPECT_TRUE(realContent(banner)) << name;
+  ASSERT_TRUE(smoke.click(880, 420));
+}
+
 // Each pipe end to end from the tank's outlet.
 inline void solvePipes(Smoke& smoke, const std::string& name) {
   const std::pair<int, int> from[] = {{342, 520}, {522, 620}, {702, 520}};
@@ -728,7 +754,9 @@ inline std::pair<int, int> turningSpot(const QuarterSquare& s, const std::vector
 // centre so that it stays in place) where it may turn, an upright one is
 // carried so that its square lands on its quarter of the board (at
 // 362,124). A piece whose place lies under another free piece waits.
-inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
+// The colours are read as the easel shows its free pieces, dimmed to three
+// quarters: a puzzle that shows them undimmed passes `shade` 0.75.
+inline void solveTurnedQuarters(Smoke& smoke, const std::string& name, double shade) {
   std::vector<ScreenBox> placed;
   std::string moves;  // what was done, for the failure messages
   for (int step = 0; step < 30 && placed.size() < 4; ++step) {
@@ -743,6 +771,8 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
         },
         20.0))
         << moves;
+    if (shade != 1.0)
+      for (uint8_t& c : screen.rgb) c = static_cast<uint8_t>(c * shade);
     const std::vector<QuarterSquare> squares = findQuarterSquares(screen, placed, 4 - static_cast<int>(placed.size()));
     std::vector<QuarterLook> looks(squares.size());
     // Keeps the screen that could not be read; false, for the assertion.
@@ -797,6 +827,8 @@ inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) {
   ASSERT_EQ(placed.size(), 4u) << moves;
 }
 
+inline void solveRotatableJigsaw(Smoke& smoke, const std::string& name) { solveTurnedQuarters(smoke, name, 1.0); }
+
 struct ClassicPuzzle {
   const char* item;  // the back room's item that starts it
   int x, y;          // where the item is clicked
@@ -806,11 +838,11 @@ struct ClassicPuzzle {
 // The back room's classic puzzles, in the order the smoke test plays them.
 inline const std::vector<ClassicPuzzle>& classicPuzzles() {
   static const std::vector<ClassicPuzzle> table = {
-      {"matches", 335, 330, solveMatchsticks},
+      {"matches", 335, 330, solveMatchsticksToThePlate},
       {"blocks", 505, 335, solveKlotski},
       {"gears", 868, 326, solveGears},
       {"basket", 925, 520, solveClassification},
-      {"planks", 200, 600, solveRemoveInOrder},
+      {"planks", 200, 600, solveRemoveInOrderToTheBanner},
       {"pipework", 580, 590, solvePipes},
       {"mosaic", 790, 585, solvePictureLogic},
       {"twinpictures", 660, 645, solveDifferences},

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "classicsolvers.h"
 #include "smokekit.h"
 
 namespace gamepuzzles {
@@ -181,6 +183,70 @@ inline ::testing::AssertionResult solveSymbolPaint(Smoke& smoke, const Picture& 
     back = smoke.tryFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 15.0);
   }
   return backInRoom(smoke, room, prefix + "3_room_after_symbolpaint");
+}
+
+// Where the white mark of the grid rotate's tile centred at (cx, cy)
+// stands: 0 top, 1 right, 2 bottom, 3 left; -1 when none is seen.
+inline int gridTileMark(const Picture& p, int cx, int cy) {
+  const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+  int best = -1, most = 0;
+  for (int side = 0; side < 4; ++side) {
+    int white = 0;
+    for (int y = -5; y <= 5; ++y)
+      for (int x = -5; x <= 5; ++x) {
+        const uint8_t* c = p.at(cx + 29 * dx[side] + x, cy + 29 * dy[side] + y);
+        if (std::min({c[0], c[1], c[2]}) > 215) ++white;
+      }
+    if (white > most) most = white, best = side;
+  }
+  return most >= 8 ? best : -1;
+}
+
+// The tile board: the grid rotate's four tiles (80 px from (432, 304)),
+// dealt at random angles, each clicked a quarter turn at a time until its
+// white mark stands at the top, the left column first, so that it locks
+// before the last tiles are turned.
+inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  Picture screen;
+  bool ended = false;  // the room is back
+  const auto roomAgain = [&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; };
+  if (auto opened = open(smoke, room, 742, 166, prefix + "1_gridrotate"); !opened) return opened;
+  smoke.settle(1.5);  // grown in
+  // (Tiles dealt upright are left alone: the last turn may end the puzzle.)
+  for (int k : {0, 2, 1, 3}) {
+    const int cx = 472 + 80 * (k % 2), cy = 344 + 80 * (k / 2);
+    for (int turns = 0; !ended; ++turns) {
+      if (!smoke.move(1000, 20) || !smoke.settle(0.5) || !smoke.grab(screen))
+        return ::testing::AssertionFailure() << "no screen";
+      const int mark = gridTileMark(screen, cx, cy);
+      // No mark seen: the puzzle is ending (or it is a fault).
+      if (mark < 0 && (ended = smoke.tryFor(roomAgain, 10.0))) break;
+      if (mark < 0) {
+        smoke.tryKeepNext(prefix + "2_gridrotate_unread", screen, 5.0, false, -1.0);
+        return ::testing::AssertionFailure() << "tile " << k << " shows no mark after " << turns << " turns";
+      }
+      if (mark == 0) break;
+      if (turns == 4) return ::testing::AssertionFailure() << "tile " << k << " does not turn upright";
+      if (k == 3 && turns == 0 &&
+          !smoke.keepNext(prefix + "2_gridrotate_left_column_locked", screen, 20.0, false, -1.0))
+        return ::testing::AssertionFailure() << "no screen before the last turn";
+      if (!smoke.click(cx, cy)) return ::testing::AssertionFailure() << "no click";
+    }
+  }
+  return backInRoom(smoke, room, prefix + "3_room_after_gridrotate");
+}
+
+// The picture box: the framework jigsaw's quarters, dealt at random angles
+// below its box, each read from the screen, turned upright with the right
+// button and carried to its place, as the easel's are (classicsolvers.h;
+// these quarters are not dimmed while free).
+inline ::testing::AssertionResult solveFrameworkJigsaw(Smoke& smoke, const Picture& room, const std::string& prefix) {
+  if (auto opened = open(smoke, room, 130, 160, prefix + "1_jigsaw2"); !opened) return opened;
+  smoke.settle(1.5);  // grown in
+  smoke::solveTurnedQuarters(smoke, prefix + "2_jigsaw2", 0.75);
+  if (::testing::Test::HasFatalFailure())
+    return ::testing::AssertionFailure() << "the quarters were not put together\n" << logTail(smoke.log());
+  return backInRoom(smoke, room, prefix + "3_room_after_jigsaw2");
 }
 
 }  // namespace gamepuzzles

@@ -1,7 +1,9 @@
 // Smoke test of the whole sample case in the built program (see smokekit.h):
 // a new player plays from the main menu through the opening cutscenes, the
 // bridge, the mill with its cupboard, the dark archives and the back room's
-// puzzles to the ending and the case end, back to the main menu; a second
+// puzzles (the tile board's locking columns, the picture box's turned
+// quarters, two classic end displays) and its notes under the magnifying
+// glass to the ending and the case end, back to the main menu; a second
 // run reads the case back as ended.
 #include <cmath>
 #include <cstdlib>
@@ -295,6 +297,42 @@ void skip(Smoke& smoke, CaseRoad& road, const Picture& room) {
   road.readTips();
 }
 
+// The tile board: the grid rotate's tiles turned upright by their marks,
+// the left column locking first.
+void turnTheTileBoard(Smoke& smoke, CaseRoad& road, const Picture& room) {
+  ASSERT_TRUE(smoke.move(1000, 20));
+  ASSERT_TRUE(gamepuzzles::solveGridRotate(smoke, room, "case_46_"));
+  road.readTips();
+}
+
+// The picture box: the framework jigsaw's turned quarters read from the
+// screen, turned upright and put together.
+void turnThePictureBox(Smoke& smoke, CaseRoad& road, const Picture& room) {
+  ASSERT_TRUE(smoke.move(1000, 20));
+  ASSERT_TRUE(gamepuzzles::solveFrameworkJigsaw(smoke, room, "case_47_"));
+  road.readTips();
+}
+
+// The magnifying glass on the wall opens the miller's notes: the glass
+// follows the pointer over the page, and the two small ink drawings are
+// found through it.
+void theNotesUnderTheGlass(Smoke& smoke, CaseRoad& road) {
+  ASSERT_TRUE(smoke.move(1000, 20));
+  road.click(640, 46);  // the glass on the wall
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03b.hos", 10.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.settle(2));
+  road.readTips();
+  ASSERT_TRUE(smoke.move(560, 300));
+  road.keep("case_48_notes_under_the_glass", 0.02);
+  ASSERT_TRUE(smoke.move(726, 272));
+  road.keep("case_48b_notes_glass_on_the_key", 0.002);
+  road.click(732, 274);  // the ink key
+  road.click(362, 554);  // the ink bell
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03b.hos", 20.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.settle(3));
+  road.readTips();
+}
+
 // The back room: a puzzle of each kind solved (those dealt at random
 // skipped), then its door.
 void theBackRoom(Smoke& smoke, CaseRoad& road) {
@@ -374,11 +412,9 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
     road.readTips();
   }
 
-  // The tile board: the grid rotate's layout is random; its skip button
-  // takes clicks after 90 s of play.
-  road.click(742, 166);
-  road.keep("case_49_gridrotate", 0.2);
-  skip(smoke, road, room);
+  turnTheTileBoard(smoke, road, room);
+  turnThePictureBox(smoke, road, room);
+  theNotesUnderTheGlass(smoke, road);
   road.keep("case_50_back_room_done", 0.001);
 
   // The door lets the player out.

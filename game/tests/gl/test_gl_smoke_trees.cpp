@@ -1,5 +1,6 @@
 // Smoke test of the built program: a new player goes to the back room and
-// solves the game's own puzzles there with the pointer (gamepuzzlesolvers.h).
+// solves the game's own puzzles there with the pointer (gamepuzzlesolvers.h),
+// the picture box's turned quarters among them.
 #include "gamepuzzlesolvers.h"
 
 using namespace smoke;
@@ -20,6 +21,8 @@ TEST(GLSmokeTreesTest, TheBackRoomsGamePuzzlesAreSolvedByThePointer) {
   ASSERT_TRUE(gamepuzzles::solveColors(smoke, room, "trees_3"));
   ASSERT_TRUE(gamepuzzles::solveLaptop(smoke, room, "trees_4"));
   ASSERT_TRUE(gamepuzzles::solveSymbolPaint(smoke, room, "trees_5"));
+  ASSERT_TRUE(gamepuzzles::solveGridRotate(smoke, room, "trees_6"));
+  ASSERT_TRUE(gamepuzzles::solveFrameworkJigsaw(smoke, room, "trees_7"));
 
   ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
   ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_puzzles.hos", 20.0)) << logTail(smoke.log());
