@@ -15,10 +15,10 @@
 
 #include "core/gameapp.h"
 #include "enginekit.h"
-#include "puzzles/pz2-color.h"
-#include "puzzles/pz2-gps.h"
-#include "puzzles/pz2-riders.h"
-#include "puzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-color.h"
+#include "hmpuzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-riders.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
 #include "qel2/error.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "core/gameapp.h"
 #include "enginekit.h"
-#include "puzzles/hmpuzzledecorator.h"
-#include "puzzles/hmsmm.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/hmsmm.h"
 #include "qel2/error.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "core/gameapp.h"
 #include "enginekit.h"
 #include "puzzles/puzzle.h"
-#include "puzzles/pz2-outline.h"
-#include "puzzles/pz2-symbolpaint.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
 #include "qel2/error.h"
 
 namespace {

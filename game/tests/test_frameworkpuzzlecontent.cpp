@@ -15,7 +15,7 @@
 #include "gametestkit.h"
 #include "platform/sdlttffont.h"
 #include "puzzles/gridrotatemodule.h"
-#include "puzzles/hmsmm.h"
+#include "hmpuzzles/hmsmm.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
 #include "puzzles/puzzlephases.h"

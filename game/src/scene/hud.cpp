@@ -8,7 +8,7 @@
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "puzzles/puzzle.h"
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "qel2/error.h"
 #include "scene/scenemode.h"
 #include "sceneplayseam.h"

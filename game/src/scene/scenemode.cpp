@@ -11,7 +11,7 @@
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
 #include "platform/soundtrackmanager.h"
-#include "puzzles/hmsmm.h"
+#include "hmpuzzles/hmsmm.h"
 #include "puzzles/suspendablemode.h"
 #include "qel2/error.h"
 #include "qel2/random.h"

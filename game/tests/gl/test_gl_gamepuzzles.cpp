@@ -10,8 +10,8 @@
 
 #include "glapptestkit.h"
 #include "imagetestutil.h"
-#include "puzzles/pz2-gps.h"
-#include "puzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
 
 using Qel::SmartPtr;
 

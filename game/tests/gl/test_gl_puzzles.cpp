@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "glapptestkit.h"
-#include "puzzles/hmpuzzledecorator.h"
-#include "puzzles/hmsmm.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/hmsmm.h"
 
 using Qel::List;
 using Qel::SmartPtr;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../puzzles/tracetestkit.h"
-#include "puzzles/pz2-outline.h"
-#include "puzzles/pz2-symbolpaint.h"
+#include "hmpuzzles/tracetestkit.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
 #include "qel2/error.h"
 #include "testing/glsuite.h"
 

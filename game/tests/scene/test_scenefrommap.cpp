@@ -4,7 +4,7 @@
 
 #include "gameplaykit.h"
 #include "hudtestkit.h"
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
 

@@ -6,7 +6,7 @@
 #include "hmtipmode.h"
 #include "hocore/scopeeffect.h"
 #include "hudtestkit.h"
-#include "puzzles/puzzlehud.h"
+#include "hmpuzzles/puzzlehud.h"
 
 using namespace hudtest;
 

@@ -1,0 +1,386 @@
+#include "hmpuzzles/hmpuzzledecorator.h"
+
+#include <qel2/error.h>
+#include <qel2/trace.h>
+
+#include "anim/appearancecontrollers.h"
+#include "anim/cuttingcontrollers.h"
+#include "anim/effectcontrollers.h"
+#include "anim/spritecontroller.h"
+#include "core/gameapp.h"
+#include "graphics/image.h"
+#include "hmcursormanager.h"
+#include "platform/soundsample.h"
+#include "hmpuzzles/puzzlehud.h"
+#include "puzzles/puzzlephases.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+const char* const kCloudScripts[] = {"c01_3a_pz_colors.txt", "c01_s10_pz_riders.txt"};
+const char* const kSkipImage = "cs_btn_skip_normal";
+const Point kPivot(512.0f, 325.0f);
+
+struct CloudEmitter {
+  const char* file;
+  int x, y;
+};
+const CloudEmitter kClouds[] = {
+    {"clouds.emitter", 512, 10},
+    {"clouds.emitter", 512, 645},
+    {"clouds_vertical.emitter", 50, 300},
+    {"clouds_vertical.emitter", 975, 300},
+};
+
+SpriteController* fade(float from, float to, float seconds) {
+  SCQueue* q = new SCQueue();
+  q->add(new SCLinearFade(from, to, seconds, true));
+  return q;
+}
+
+void setContext(const char* name, bool on) {
+  if (HMCursorManager* cursors = getCursorManager())
+    if (cursors->hasContext(name)) cursors->setContext(name, on);
+}
+
+}  // namespace
+
+HMPuzzleDecorator::HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle)
+    : PuzzleListener(puzzle), GameModeListener(puzzle), SuspendableModeListener(puzzle), m_pOwner(owner) {
+  QTRACE();
+  puzzle->addGameModeListener(this);
+  puzzle->addSuspendableModeListener(this);
+  puzzle->addInputHandler(this);
+  String script = puzzle->getScriptName();
+  for (const char* name : kCloudScripts)
+    if (script == name) m_bClouds = true;
+}
+
+HMPuzzleDecorator::~HMPuzzleDecorator() {
+  QTRACE();
+  if (m_pPuzzle) m_pPuzzle->removeInputHandler(this);
+  for (int i = 0; i < m_lCloudEmitters.size(); ++i)
+    if (m_pPuzzle) m_pPuzzle->removeUpdateTarget(m_lCloudEmitters[i].get());
+}
+
+// --- phases
+
+void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
+  QTRACE();
+  if (dynamic_cast<PhaseInit*>(newPhase)) {
+    setupInit();
+  } else if (dynamic_cast<PhaseEnding*>(newPhase)) {
+    hideButton(m_pSkipButton);
+    if (m_pSkipTimer) {
+      m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
+      m_pSkipTimer = SmartPtr<Timer>();
+      m_pPuzzle->removeControl(m_pSkipFill);
+    }
+    hideButton(m_pCloseButton);
+    m_pPuzzle->phaseCompleted(this);
+  } else if (dynamic_cast<PhaseClose*>(newPhase)) {
+    onCallback(ID_CLOSING, 0);
+  } else {
+    PuzzleListener::phaseChanged(oldPhase, newPhase);
+  }
+}
+
+void HMPuzzleDecorator::setupInit() {
+  QTRACE();
+  GameApp* app = GameApp::getInstance();
+  m_pFrame = new Sprite("interface_zoomin_frame", -10, -18, 10070);
+  m_pPuzzle->addSprite(m_pFrame);
+  m_bInitPending = true;
+  m_pSkipTimer = new Timer(SKIP_SECONDS, 0);
+  m_pSkipTimer->setCallback(this, ID_SKIP_READY, 0);
+
+  m_pSkipFill = new Sprite(kSkipImage, 110, 18, 10072);
+  m_pPuzzle->addControl(m_pSkipFill);
+  SmartPtr<Image> skipImage = app->getImage(kSkipImage);
+  const float speed = static_cast<float>(skipImage ? skipImage->getWidth() : 0) / SKIP_SECONDS;
+  SCQueue* reveal = new SCQueue();
+  reveal->add(new SCReveal(SCReveal::FROM_LEFT, speed, kSkipImage));
+  reveal->add(new SCRemove());
+  m_pSkipFill->addController(reveal);
+  m_pSkipFill->pauseControllers();
+  m_pSkipFill->setVisible(false);
+
+  m_pCloseButton = new CustomButton(ID_CLOSE, "interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                                    "interface_zoomin_close_highlight", "interface_zoomin_close_normal");
+  m_pCloseButton->setLayer(10071);
+  m_pCloseButton->setPositionInts(875, 26);
+  m_pPuzzle->addControl(m_pCloseButton);
+  m_pCloseButton->setEnabled(false);
+  m_pCloseButton->setVisible(false);
+  m_pCloseButton->setCallbackTarget(this);
+
+  const String script = m_pPuzzle->getScriptName();
+  for (int i = 0; i <= HINT_COUNT; ++i) {
+    String key = script + String::format("_hint%d", i);
+    if (i == 0 && !app->hasString(key.getChars())) continue;
+    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), 730, 70);
+    m_pHints[i]->setLayer(11014 + i);
+    m_pHints[i]->setPositionInts(147, 685);
+    m_pPuzzle->addSprite(m_pHints[i]);
+    if (i > 0) m_pHints[i]->setAlpha(0.0f);
+  }
+  m_nHintsUsed = 0;
+}
+
+// --- opening
+
+void HMPuzzleDecorator::onActivateEvent() {
+  QTRACE();
+  const float d = getOpeningSeconds();
+  List<SmartPtr<Sprite>> sprites = getGrowSprites();
+  growBounceSpritesWithFade(sprites, kPivot, 0.25f, 1.0f, 0.25f, 1.0f, d);
+  playSampleByName("pop_up_open", false, -1);
+  makeAnimTimer(d, ID_OPENED);
+  if (m_bClouds && m_lCloudEmitters.isEmpty()) {
+    for (const CloudEmitter& c : kClouds) {
+      SmartPtr<ParticleEmitter> e(new ParticleEmitter(m_pPuzzle));
+      e->loadEmitter(c.file);
+      e->setLayer(-1);
+      e->setPositionXY(c.x, c.y);
+      m_lCloudEmitters.add(e);
+      m_pPuzzle->addUpdateTarget(e.get());
+    }
+  }
+}
+
+void HMPuzzleDecorator::makeAnimTimer(float seconds, int id) {
+  dropAnimTimer();
+  m_pAnimTimer = new Timer(seconds, 0);
+  m_pAnimTimer->setCallback(this, id, 0);
+  m_pPuzzle->addUpdateTarget(m_pAnimTimer.get());
+}
+
+void HMPuzzleDecorator::dropAnimTimer() {
+  if (m_pAnimTimer) m_pPuzzle->removeUpdateTarget(m_pAnimTimer.get());
+}
+
+void HMPuzzleDecorator::onOpened() {
+  QTRACE();
+  setContext("HMHourglass", false);
+  cursorStatus(true);
+  dropAnimTimer();
+  if (m_pSkipButton) m_pPuzzle->removeControl(m_pSkipButton);
+  m_pSkipButton = new CustomButton(0, "cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high",
+                                   "cs_btn_skip_disabled");
+  m_pSkipButton->setLayer(10071);
+  m_pSkipButton->setPositionInts(110, 18);
+  m_pPuzzle->addControl(m_pSkipButton);
+  m_pSkipButton->setEnabled(false);
+  m_pSkipButton->setVisible(true);
+  if (!m_pSkipTimer) {
+    m_pSkipButton->setEnabled(true);
+  } else {
+    m_pPuzzle->addUpdateTarget(m_pSkipTimer.get());
+    m_pSkipFill->setVisible(true);
+    m_pSkipFill->resumeControllers();
+  }
+  if (m_pCloseButton) {
+    m_pCloseButton->setVisible(true);
+    m_pCloseButton->setEnabled(true);
+  }
+  if (m_bInitPending) {
+    m_bInitPending = false;
+    m_pPuzzle->phaseCompleted(this);
+  }
+}
+
+void HMPuzzleDecorator::onSkipReady() {
+  QTRACE();
+  m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
+  m_pSkipTimer = SmartPtr<Timer>();
+  playSampleByName("hint_recharged", false, -1);
+  ParticleEmitter burst(m_pPuzzle);
+  burst.loadEmitter("puzzle_skip_fill.emitter");
+  burst.setLayer(11135);
+  burst.setPositionXY(156, 47);
+  burst.emit(30);
+  m_pPuzzle->addParticles(burst.detachParticles());
+  if (m_pSkipButton) {
+    m_pSkipButton->setVisible(true);
+    m_pSkipButton->setEnabled(true);
+  }
+}
+
+// --- closing
+
+void HMPuzzleDecorator::hideButton(const SmartPtr<CustomButton>& button) {
+  if (!button) return;
+  button->setEnabled(false);
+  button->setVisible(false);
+}
+
+void HMPuzzleDecorator::startClosing() {
+  QTRACE();
+  if (m_pSkipButton) m_pPuzzle->removeControl(m_pSkipButton);
+  if (m_pSkipTimer) {
+    m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
+    m_pSkipFill->pauseControllers();
+    m_pSkipFill->setVisible(false);
+  }
+  m_lGrowSprites = getGrowSprites();
+  m_pPuzzle->removeSprites(m_lGrowSprites);
+  for (int i = 0; i < m_lGrowSprites.size(); ++i) {
+    SmartPtr<Sprite> original = m_lGrowSprites[i];
+    SmartPtr<Sprite> copy = original->clone();
+    m_pPuzzle->addSprite(copy);
+    m_lCloneSprites.add(copy);
+    copy->finishControllers();
+    if (!copy->isVisible() || !copy->getImage()) continue;
+    const float a = copy->getAlpha();
+    copy->setImage(original->getImage()->clone(false));
+    copy->setAnchorPosition(kPivot, true);
+    SCSet* set = new SCSet();
+    set->add(new SCSinusoidScale(-0.5f, 1.0f, 1.0f / (4.0f * CLOSE_SECONDS), 1.5708f, CLOSE_SECONDS));
+    if (a > 0.25f) set->add(new SCLinearFade(a, 0.25f, CLOSE_SECONDS, true));
+    SCQueue* q = new SCQueue();
+    q->add(set);
+    copy->addController(q);
+  }
+  makeAnimTimer(CLOSE_SECONDS, ID_CLOSED);
+  if (m_bClouds && !m_lCloudEmitters.isEmpty()) {
+    m_lTmpParticles.clear();
+    for (int i = 0; i < m_lCloudEmitters.size(); ++i) {
+      m_pPuzzle->removeUpdateTarget(m_lCloudEmitters[i].get());
+      m_lTmpParticles.addAll(m_lCloudEmitters[i]->detachParticles());
+    }
+    for (int i = 0; i < m_lTmpParticles.size(); ++i) {
+      SmartPtr<Sprite> s = m_lTmpParticles[i]->getSprite();
+      if (!s) continue;
+      SCQueue* q = new SCQueue();
+      q->add(new SCLinearFade(s->getAlpha(), 0.0f, CLOSE_SECONDS, true));
+      q->add(new SCCallback(this, ID_CLOUD_FADED, reinterpret_cast<intptr_t>(m_lTmpParticles[i].get())));
+      q->add(new SCRemove());
+      s->addController(q);
+    }
+  }
+}
+
+void HMPuzzleDecorator::onClosed() {
+  QTRACE();
+  dropAnimTimer();
+  m_pPuzzle->removeSprites(m_lCloneSprites);
+  m_lCloneSprites.clear();
+  m_pPuzzle->addSprites(m_lGrowSprites);
+  m_lGrowSprites.clear();
+  if (m_bClosedByPlayer) {
+    m_bClosedByPlayer = false;
+    if (m_pOwner) m_pOwner->onCallback(ID_CLOSE, reinterpret_cast<intptr_t>(m_pPuzzle));
+  } else {
+    m_pPuzzle->phaseCompleted(this);
+  }
+}
+
+void HMPuzzleDecorator::onCallback(int id, intptr_t value) {
+  QTRACE();
+  switch (id) {
+    case ID_OPENED:
+      onOpened();
+      break;
+    case ID_CLOSING:
+      startClosing();
+      break;
+    case ID_CLOSED:
+      onClosed();
+      break;
+    case ID_SKIP_READY:
+      onSkipReady();
+      break;
+    case ID_CLOUD_FADED: {
+      SmartPtr<Particle> pParticle(reinterpret_cast<Particle*>(value));
+      QASSERT(m_lTmpParticles.containsValue(pParticle));
+      m_lTmpParticles.remove(pParticle);
+      break;
+    }
+    case ID_CLOSE:
+      hideButton(m_pSkipButton);
+      hideButton(m_pCloseButton);
+      m_bClosedByPlayer = true;
+      onCallback(ID_CLOSING, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+List<SmartPtr<Sprite>> HMPuzzleDecorator::getGrowSprites() {
+  List<SmartPtr<Sprite>> all = m_pPuzzle->getRootGroup()->getSprites();
+  if (m_pFrame) all.add(m_pFrame);
+  List<SmartPtr<Sprite>> out;
+  for (int i = 0; i < all.size(); ++i)
+    if (all[i]->getOwnerMode()) out.add(all[i]);
+  return out;
+}
+
+// --- hints
+
+bool HMPuzzleDecorator::triggerHint() {
+  QTRACE();
+  // The HUD's button is off after the third; a late request shows nothing.
+  if (m_nHintsUsed >= HINT_COUNT) return false;
+  const int n = m_nHintsUsed;
+  if (SmartPtr<TextArea> shown = m_pHints[n]) {
+    shown->finishControllers();
+    shown->addController(fade(1.0f, 0.0f, 1.0f));
+  }
+  if (SmartPtr<TextArea> next = m_pHints[n + 1]) next->addController(fade(0.0f, 1.0f, 1.0f));
+  puzzlehud::showHint(Point(512.0f, 657.0f), 25.0f);
+  if (++m_nHintsUsed == HINT_COUNT) puzzlehud::setHintEnabled(false);
+  return true;
+}
+
+// --- cursor
+
+String HMPuzzleDecorator::cursorName() {
+  SmartPtr<Object> root = m_pPuzzle->getRootObject();
+  return root ? root->getString("/puzzle/mode/cursor", "") : String();
+}
+
+void HMPuzzleDecorator::cursorStatus(bool on) {
+  QTRACE();
+  HMCursorManager* cursors = getCursorManager();
+  if (!cursors) return;
+  const String name = cursorName();
+  setContext("HMMenu", false);
+  if (on) {
+    if (name.length() > 0) {
+      if (!cursors->hasContext(name.getChars()))
+        cursors->addContext(name.getChars(), new ThemeCursorContext(7, name.getChars()));
+      cursors->setContext(name.getChars(), true);
+    } else {
+      setContext("HMMenu", true);
+    }
+  } else if (name.length() > 0 && cursors->hasContext(name.getChars())) {
+    cursors->removeContext(name.getChars());
+  }
+}
+
+// --- mode events
+
+void HMPuzzleDecorator::onBecomeTopEvent() {
+  QTRACE();
+  puzzlehud::showOverPuzzle(m_pPuzzle, m_nHintsUsed < HINT_COUNT);
+  HMCursorManager* cursors = getCursorManager();
+  if (cursors && !cursors->getContextOn("HMHourglass")) cursorStatus(true);
+}
+
+void HMPuzzleDecorator::onLosingTopEvent(GameMode*) { cursorStatus(false); }
+
+void HMPuzzleDecorator::onSuspendEvent() { cursorStatus(false); }
+
+void HMPuzzleDecorator::onEndModeEvent() {
+  QTRACE();
+  if (m_pAnimTimer && !m_pAnimTimer->isExpired()) onCallback(m_pAnimTimer->getCallbackId(), 0);
+  List<SmartPtr<Particle>> fading = m_lTmpParticles;
+  for (int i = 0; i < fading.size(); ++i)
+    if (SmartPtr<Sprite> s = fading[i]->getSprite()) s->finishControllers();
+  cursorStatus(false);
+  puzzlehud::detach(m_pPuzzle);
+}

@@ -1,0 +1,244 @@
+#include "hmpuzzles/hmsmm.h"
+
+#include <qel2/error.h>
+#include <qel2/trace.h>
+
+#include "classic/puzzlemode.h"
+#include "core/gameapp.h"
+#include "hmcursormanager.h"
+#include "puzzles/gridrotatemodule.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "puzzles/jigsawmodule.h"
+#include "puzzles/placingmodule.h"
+#include "hmpuzzles/puzzlehud.h"
+#include "puzzles/puzzlephases.h"
+#include "hmpuzzles/hmpuzzlecommands.h"
+#include "hmpuzzles/pz2-color.h"
+#include "hmpuzzles/pz2-differences.h"
+#include "hmpuzzles/pz2-finishpainting.h"
+#include "hmpuzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-riders.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
+#include "ui/theme.h"
+
+using Qel::List;
+using Qel::SmartPtr;
+using Qel::String;
+
+namespace {
+
+template <class Module>
+PuzzleModule* makeModule(Puzzle* puzzle) {
+  return new Module(puzzle);
+}
+
+PuzzleModule* makeColors(Puzzle* puzzle) { return PuzzleColors::create<HMCommandFactory, HMTransitionFactory>(puzzle); }
+
+PuzzleModule* makeRiders(Puzzle* puzzle) { return PuzzleRiders::create<HMCommandFactory>(puzzle); }
+
+// One line per kind: a kind whose module is not in the game yet has no maker.
+const HMSMM::Kind kKinds[HMSMM::KIND_COUNT] = {
+    {"jigsaw2", 0, makeModule<PzJigsaw>},
+    {"pieceplacing", 1, makeModule<PzPiecePlacing>},
+    {"riders", 2, makeRiders},
+    {"gridrotate", 3, makeModule<PzGridRotate>},
+    {"rmvpairs", 4, makeModule<PzRemovePairs>},
+    {"diffs", 5, makeModule<PzDifferences>},
+    {"colors", 6, makeColors},
+    {"finishpainting", 7, makeModule<PuzzleFinishPainting>},
+    {"outline", 8, makeModule<PzOutline>},
+    {"symbolpaint", 9, makeModule<PzSymbolPaint>},
+    {"laptop", 10, makeModule<PuzzleGPS>},
+};
+
+}  // namespace
+
+// --- HMPMC
+
+void HMPMC::onBecomeTop() {
+  QTRACE();
+  PuzzleModeCustomizer::onBecomeTop();
+  PuzzleMode* pPM = getPuzzleMode();
+  QASSERT(pPM);
+  puzzlehud::attach(pPM);
+  GameApp* app = GameApp::getInstance();
+  // The hourglass of the start is over once the puzzle shows.
+  HMCursorManager* cursors = getCursorManager();
+  if (cursors && cursors->hasContext("HMHourglass")) cursors->setContext("HMHourglass", false);
+  if (SmartPtr<Theme> theme = app->getTheme()) app->setCursorImage(theme->getDefaultCursor());
+}
+
+void HMPMC::onPuzzleEnd() {
+  QTRACE();
+  puzzlehud::detach(getPuzzleMode());
+}
+
+bool HMPMC::onKeyDown(int key, int modifiers) {
+  QTRACE();
+  if (key != KEY_ESCAPE || !m_pTarget) return PuzzleModeCustomizer::onKeyDown(key, modifiers);
+  m_pTarget->onCallback(HMSMM::CB_OPEN_MENU, 0);
+  return true;
+}
+
+// --- HMSMM
+
+const HMSMM::Kind* HMSMM::getKinds() { return kKinds; }
+
+HMSMM::HMSMM(ICallbackTarget* owner)
+    : SuspendableModeManager(),
+      PuzzleListener(nullptr),
+      GameModeListener(nullptr),
+      m_pOwner(owner),
+      m_hModules(97),
+      m_hDecorators(97),
+      m_hPuzzleIds(97) {
+  QTRACE();
+  for (int i = 0; i < KIND_COUNT; ++i) m_hPuzzleIds.set(kKinds[i].name, kKinds[i].id);
+}
+
+HMPuzzleWatch::~HMPuzzleWatch() {
+  if (m_pHost) m_pHost->forgetPuzzle(this);
+}
+
+HMSMM::~HMSMM() {
+  QTRACE();
+  for (int i = 0; i < m_lWatches.size(); ++i) m_lWatches[i]->disarm();
+  m_lWatches.clear();
+  // A puzzle still holding a module is alive (a deleted one was forgotten):
+  // suspended, or still on the stack. It must not call back into a host
+  // that is gone.
+  List<Puzzle*> puzzles = m_hModules.getKeys();
+  for (int i = 0; i < puzzles.size(); ++i) {
+    puzzles[i]->removeGameModeListener(this);
+    puzzles[i]->removePuzzleListener(this);
+    releasePuzzle(puzzles[i]);
+  }
+  m_pPuzzle = nullptr;
+  for (int i = 0; i < m_lCustomizers.size(); ++i) {
+    // An ended puzzle is gone; a suspended one lives until the base deletes it.
+    SuspendableMode* suspended = getSuspended(m_lCustomizerNames[i].getChars());
+    PuzzleMode* mode = m_lCustomizers[i]->getPuzzleMode();
+    if (suspended && static_cast<SuspendableMode*>(mode) == suspended) mode->setCustomizer(nullptr);
+    delete m_lCustomizers[i];
+  }
+  m_lCustomizers.clear();
+}
+
+SuspendableMode* HMSMM::activateSuspendableMode(const char* type, const char* instance, const List<String>& args) {
+  QTRACE();
+  if (HMCursorManager* cursors = getCursorManager()) {
+    cursors->setContext("HMHourglass", true);
+    cursors->onUpdate(0.0f);
+  }
+  SuspendableMode* mode = SuspendableModeManager::activateSuspendableMode(type, instance, args);
+  m_pPuzzle = dynamic_cast<Puzzle*>(mode);
+  return mode;
+}
+
+SuspendableMode* HMSMM::createMode(const char* type, const char* instance, const List<String>& args) {
+  QTRACE();
+  SuspendableMode* mode = SuspendableModeManager::createMode(type, instance, args);
+  if (!mode) return nullptr;
+  if (PuzzleMode* lineScript = dynamic_cast<PuzzleMode*>(mode)) {
+    HMPMC* customizer = new HMPMC(m_pOwner, lineScript);
+    m_lCustomizers.add(customizer);
+    m_lCustomizerNames.add(String(instance ? instance : ""));
+    lineScript->setCustomizer(customizer);
+    m_pPuzzle = nullptr;
+    return mode;
+  }
+  Puzzle* puzzle = dynamic_cast<Puzzle*>(mode);
+  if (!puzzle) return mode;
+  m_pPuzzle = puzzle;
+  try {
+    SmartPtr<PuzzleListener> module(createPuzzleInstance(String(instance ? instance : ""), puzzle));
+    m_hModules.set(puzzle, module);
+  } catch (...) {
+    // The new puzzle is on no stack and in no table: nobody else frees it.
+    m_pPuzzle = nullptr;
+    delete puzzle;
+    throw;
+  }
+  m_hDecorators.set(puzzle, SmartPtr<PuzzleListener>(new HMPuzzleDecorator(m_pOwner, puzzle)));
+  puzzle->addGameModeListener(this);
+  puzzle->addPuzzleListener(this);
+  m_pMode = puzzle;
+  puzzle->setCallback(m_pOwner, CB_OPEN_MENU, 0);
+  HMPuzzleWatch* watch = new HMPuzzleWatch(this, puzzle);
+  m_lWatches.add(watch);
+  puzzle->adoptListener(SmartPtr<PuzzleListener>(watch));
+  return mode;
+}
+
+void HMSMM::suspendMode(SuspendableMode* mode) {
+  QTRACE();
+  SuspendableModeManager::suspendMode(mode);
+  m_pPuzzle = nullptr;
+}
+
+PuzzleModule* HMSMM::createPuzzleInstance(int id, Puzzle* puzzle) {
+  QTRACE();
+  if (id < 0 || id >= KIND_COUNT || !kKinds[id].make) QTHROW(Qel::FatalErrorException, "Puzzle Id not found\n");
+  return kKinds[id].make(puzzle);
+}
+
+PuzzleModule* HMSMM::createPuzzleInstance(const String& name, Puzzle* puzzle) {
+  QTRACE();
+  if (!m_hPuzzleIds.hasKey(name)) QTHROW(Qel::FatalErrorException, "Hash key not found : " + name);
+  return createPuzzleInstance(m_hPuzzleIds.get(name), puzzle);
+}
+
+PuzzleListener* HMSMM::getModule(Puzzle* puzzle) {
+  return m_hModules.hasKey(puzzle) ? m_hModules.get(puzzle).get() : nullptr;
+}
+
+PuzzleListener* HMSMM::getDecorator(Puzzle* puzzle) {
+  return m_hDecorators.hasKey(puzzle) ? m_hDecorators.get(puzzle).get() : nullptr;
+}
+
+void HMSMM::releasePuzzle(Puzzle* puzzle) {
+  QTRACE();
+  if (m_hModules.hasKey(puzzle)) {
+    SmartPtr<PuzzleListener> module = m_hModules.remove(puzzle);
+    puzzle->removePuzzleListener(module.get());
+  }
+  if (m_hDecorators.hasKey(puzzle)) {
+    SmartPtr<PuzzleListener> decorator = m_hDecorators.remove(puzzle);
+    auto* gameModeListener = dynamic_cast<GameModeListener*>(decorator.get());
+    if (!gameModeListener) QTHROW(Qel::FatalErrorException, "Decorator not being GameModeListener");
+    puzzle->removeGameModeListener(gameModeListener);
+    auto* suspendableListener = dynamic_cast<SuspendableModeListener*>(decorator.get());
+    if (!suspendableListener) QTHROW(Qel::FatalErrorException, "Decorator not being SuspendableModeListener");
+    puzzle->removeSuspendableModeListener(suspendableListener);
+    puzzle->removePuzzleListener(decorator.get());
+  }
+}
+
+void HMSMM::forgetPuzzle(HMPuzzleWatch* watch) {
+  QTRACE();
+  m_lWatches.remove(watch);
+  Puzzle* puzzle = watch->getWatched();
+  // Its lists still stand while the puzzle releases what it holds.
+  releasePuzzle(puzzle);
+  if (m_pPuzzle == puzzle) m_pPuzzle = nullptr;
+}
+
+void HMSMM::phaseChanged(Phase*, Phase* newPhase) {
+  QTRACE();
+  Puzzle* puzzle = newPhase ? newPhase->getPuzzle() : m_pPuzzle;
+  if (puzzle) puzzle->phaseCompleted(this);
+}
+
+void HMSMM::onEndModeEvent() {
+  QTRACE();
+  // Only the top mode ends: that is the puzzle reporting, whatever the
+  // current pointer says.
+  Puzzle* p = dynamic_cast<Puzzle*>(GameApp::getInstance()->getTopMode());
+  if (!p || !m_hModules.hasKey(p)) p = m_pPuzzle;
+  if (!p) return;
+  releasePuzzle(p);
+  p->removeGameModeListener(this);
+  if (m_pOwner) m_pOwner->onCallback(CB_PUZZLE_ENDED, 0);
+}

@@ -1,0 +1,34 @@
+#include "hmpuzzles/puzzlehud.h"
+
+namespace {
+PuzzleHudHooks s_hooks;
+}
+
+PuzzleHudHooks& getPuzzleHudHooks() { return s_hooks; }
+
+namespace puzzlehud {
+
+void showOverPuzzle(GameMode* mode, bool hintEnabled) {
+  attach(mode);
+  if (s_hooks.setHintTimes) s_hooks.setHintTimes(Qel::List<float>(HINT_RECHARGE));
+  setHintEnabled(hintEnabled);
+  if (s_hooks.setHintState) s_hooks.setHintState(0, 100.0f);
+}
+
+void attach(GameMode* mode) {
+  if (s_hooks.attach) s_hooks.attach(mode);
+}
+
+void detach(GameMode* mode) {
+  if (s_hooks.detach) s_hooks.detach(mode);
+}
+
+void setHintEnabled(bool enabled) {
+  if (s_hooks.setHintEnabled) s_hooks.setHintEnabled(enabled);
+}
+
+void showHint(const Point& centre, float radius) {
+  if (s_hooks.showHint) s_hooks.showHint(centre, radius);
+}
+
+}  // namespace puzzlehud

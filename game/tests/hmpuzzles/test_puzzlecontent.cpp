@@ -1,0 +1,513 @@
+// The sample case's puzzle room, over the built packs: the bell wheels run
+// as "finishpainting" and the differences as "diffs" from the scene; one
+// is closed to solve later, the other solved by clicks, then the first
+// resumed and solved, and the scene goes on each time. The ring's outline
+// is closed, resumed and skipped, and so are the framework's jigsaw,
+// placing and grid rotate; every classic puzzle of the room runs
+// with the game's customizer, is set aside and resumed, and its end
+// reaches the scene. The game's own colours, route finder, riders, symbol
+// paint and remove pairs are solved by their moves.
+#include <gtest/gtest.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gametestkit.h"
+#include "hmprofile.h"
+#include "platform/sdlttffont.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "classic/pz-classification.h"
+#include "classic/pz-gear.h"
+#include "classic/pz-itemplacing.h"
+#include "classic/pz-jigsaw.h"
+#include "classic/pz-klotski.h"
+#include "classic/pz-matchstick.h"
+#include "classic/pz-removepairs.h"
+#include "classic/pz-swapsort.h"
+#include "classic/pz-removeinorder.h"
+#include "classic/pz-schedule.h"
+#include "classic/pz-pipes.h"
+#include "classic/pz-piclogic.h"
+#include "classic/pz-differences.h"
+#include "classic/pz-gridrotate.h"
+#include "classic/pz-hocore.h"
+#include "classic/pz-lock.h"
+#include "classic/pz-memory.h"
+#include "classic/pz-outline.h"
+#include "classic/pz-oddoneout.h"
+#include "classic/pz-news.h"
+#include "classic/pz-graphwalking.h"
+#include "classic/pz-simon.h"
+#include "classic/pz-slider.h"
+#include "classic/pz-tv.h"
+#include "classic/pz-visualmatch.h"
+#include "hmpuzzles/hmsmm.h"
+#include "hmpuzzles/pz2-differences.h"
+#include "hmpuzzles/pz2-finishpainting.h"
+#include "hmpuzzles/pz2-outline.h"
+#include "hmpuzzles/pz2-color.h"
+#include "hmpuzzles/pz2-gps.h"
+#include "hmpuzzles/pz2-riders.h"
+#include "hmpuzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/pz2-symbolpaint.h"
+#include "hmingamemenu.h"
+#include "hmtipmode.h"
+#include "puzzles/gridrotatemodule.h"
+#include "puzzles/jigsawmodule.h"
+#include "puzzles/placingmodule.h"
+#include "qel2/error.h"
+#include "scene/scenemode.h"
+
+using gametest::TestHMApp;
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string stateOf(const SmartPtr<PuzzlePiece>& p) {
+  return p && p->getCurrentState() ? p->getCurrentState()->getId().getChars() : "null";
+}
+
+class Scene : public SceneMode {
+ public:
+  explicit Scene(const char* file) : SceneMode(file) {}
+  using HiddenObjectCore::m_lConditions;
+};
+
+class PuzzleContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(fs::path(HM_GAME_EXE).parent_path());
+    openLogPath((home / "test.log").c_str());
+    setConfigFileName("hm", "Brightwell\\Hollowmere");
+    ASSERT_EQ(TTF_Init(), 0);
+    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+    app = new TestHMApp();
+    try {
+      app->onInitApp();
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage() << "\n" << TempHome::read(home / "test.log");
+    }
+    store = gametest::useProfileStore(ownStore);
+    if (store->hasProfile("Ann")) store->deleteProfile("Ann");
+    HMProfile* profile = store->createProfile("Ann");
+    profile->setCurrentCase(profile->getCases()[1]);
+    // The player has declined the tutorial: its question and tips would
+    // otherwise come up over the scene.
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
+    setCurrentProfile(profile);
+    app->pushMode(new GameMode());
+    scene = new Scene("c01_puzzles.hos");
+    app->pushMode(scene);
+    run(100);
+  }
+  void TearDown() override {
+    gametest::dropOwnStore(ownStore);
+    delete app;
+    unregisterFontFactory("TrueType");
+    TTF_Quit();
+    closeLogFile();
+    fs::current_path(m_old);
+  }
+  void run(int ms) {
+    for (; ms > 0; ms -= 20) {
+      app->platform->advanceTicks(20);
+      app->frameStep(last, next, false);
+    }
+  }
+  void click(const Point& p) {
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    app->platform->pushMouseMove(x, y);
+    run(20);
+    app->platform->pushMouseButtonDown(1, x, y);
+    app->platform->pushMouseButtonUp(1, x, y);
+    run(20);
+  }
+  Point centreOf(PuzzleListener* module, const char* piece) {
+    auto* pieces = dynamic_cast<IPuzzlePieceHandler*>(module);
+    return pieces->getPiece(piece)->getCurrentState()->getSprites()->getSprites().get(0)->getBounds().getCenter();
+  }
+  // Presses, moves along the points one frame each and releases.
+  void stroke(const std::vector<Point>& path) {
+    auto x = [](const Point& p) { return static_cast<int>(p.x); };
+    auto y = [](const Point& p) { return static_cast<int>(p.y); };
+    app->platform->pushMouseMove(x(path[0]), y(path[0]));
+    run(20);
+    app->platform->setMouseButtonDown(1, true);
+    app->platform->pushMouseButtonDown(1, x(path[0]), y(path[0]));
+    run(20);
+    for (const Point& p : path) {
+      app->platform->pushMouseMove(x(p), y(p));
+      run(20);
+    }
+    app->platform->setMouseButtonDown(1, false);
+    app->platform->pushMouseButtonUp(1, x(path.back()), y(path.back()));
+    run(40);
+  }
+  // A drag in ten steps.
+  void drag(const Point& from, const Point& to) {
+    std::vector<Point> path;
+    for (int i = 0; i <= 10; ++i) path.push_back(from + (to - from) * (i / 10.0f));
+    stroke(path);
+  }
+  Puzzle* use(const char* item) {
+    scene->queueItemAction(scene->getItem(item), "click", SmartPtr<HOItem>());
+    scene->processCommands();
+    run(600);  // the opening
+    return dynamic_cast<Puzzle*>(app->getTopMode());
+  }
+  HMSMM* host() { return dynamic_cast<HMSMM*>(scene->getModeManager()); }
+
+  TempHome home;
+  TestHMApp* app = nullptr;
+  HMProfileManager* store = nullptr;
+  HMProfileManager* ownStore = nullptr;
+  Scene* scene = nullptr;
+  int last = 0, next = 0;
+  fs::path m_old;
+};
+
+TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
+  // The bell wheels: closed to solve later.
+  Puzzle* bells = use("cup");
+  ASSERT_NE(bells, nullptr);
+  ASSERT_NE(dynamic_cast<PuzzleFinishPainting*>(host()->getModule(bells)), nullptr);
+  auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(bells));
+  click(decorator->getCloseButton()->getBounds().getCenter());
+  run(700);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_FALSE(scene->m_lConditions.containsValue("bells_done"));
+
+  // The differences, solved by clicks.
+  Puzzle* diffs = use("candle");
+  ASSERT_NE(diffs, nullptr);
+  PuzzleListener* finder = host()->getModule(diffs);
+  ASSERT_NE(dynamic_cast<PzDifferences*>(finder), nullptr);
+  for (const char* spot : {"hotspot_flower", "hotspot_bird", "hotspot_window"}) click(centreOf(finder, spot));
+  run(1500);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
+
+  // The bell wheels again, as they were: each wheel twice round to its number.
+  ASSERT_EQ(bells, use("cup"));
+  PuzzleListener* wheels = host()->getModule(bells);
+  for (const char* wheel : {"wheel1", "wheel2", "wheel3"})
+    for (int i = 0; i < 2; ++i) {
+      click(centreOf(wheels, wheel));
+      run(400);
+    }
+  run(1000);
+  click(Point(512, 384));  // past the solved picture
+  run(5000);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("bells_done"));
+}
+
+// The ring's outline: the game's module and decorator; closed, resumed, and
+// skipped once the skip is ready.
+TEST_F(PuzzleContentTest, TheOutlineIsClosedResumedAndSkipped) {
+  Puzzle* ring = use("brooch");
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(dynamic_cast<PzOutline*>(host()->getModule(ring)), nullptr);
+  auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(ring));
+  ASSERT_NE(decorator, nullptr);
+  EXPECT_FALSE(decorator->getSkipButton()->isEnabled());
+  click(decorator->getCloseButton()->getBounds().getCenter());
+  run(700);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_EQ(ring, host()->getSuspended("outline"));
+  EXPECT_FALSE(scene->m_lConditions.containsValue("outline_done"));
+
+  ASSERT_EQ(ring, use("brooch"));
+  run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 200);
+  ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
+  click(decorator->getSkipButton()->getBounds().getCenter());
+  run(3000);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("outline_done"));
+  EXPECT_EQ(nullptr, host()->getSuspended("outline"));
+}
+
+// The framework's jigsaw, placing and grid rotate: each item starts its
+// kind with the game's decorator; closed, it waits under its kind, the item
+// resumes it, and its skip ends it with the item's condition.
+TEST_F(PuzzleContentTest, EveryTreePuzzleRunsFromItsItemAndReportsBack) {
+  using Is = std::function<bool(PuzzleListener*)>;
+  auto is = [](auto* typed) -> Is {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    return [](PuzzleListener* m) { return dynamic_cast<T*>(m) != nullptr; };
+  };
+  const struct {
+    const char* item;
+    const char* kind;
+    const char* condition;
+    Is isModule;
+  } puzzles[] = {
+      {"picturebox", "jigsaw2", "jigsaw2_done", is(static_cast<PzJigsaw*>(nullptr))},
+      {"balltray", "pieceplacing", "placing_done", is(static_cast<PzPiecePlacing*>(nullptr))},
+      {"turnboard", "gridrotate", "gridrotate2_done", is(static_cast<PzGridRotate*>(nullptr))},
+  };
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.item);
+    Puzzle* puzzle = use(p.item);
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_TRUE(p.isModule(host()->getModule(puzzle)));
+    auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle));
+    ASSERT_NE(decorator, nullptr);
+    click(decorator->getCloseButton()->getBounds().getCenter());
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_EQ(puzzle, host()->getSuspended(p.kind));
+    EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
+
+    ASSERT_EQ(puzzle, use(p.item));
+    run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 200);
+    ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
+    click(decorator->getSkipButton()->getBounds().getCenter());
+    run(3000);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+    EXPECT_EQ(nullptr, host()->getSuspended(p.kind));
+  }
+}
+
+// The game's own framework puzzles of the room: each item starts its kind
+// with the game's module and decorator, the puzzle is solved by its moves
+// and the item's condition is set.
+TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
+  // A loop through the points of a closed path, from the first back to it.
+  auto loop = [](const std::vector<Point>& corners) {
+    std::vector<Point> path;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      const Point a = corners[i], b = corners[(i + 1) % corners.size()];
+      for (int k = 0; k < 20; ++k) path.push_back(a + (b - a) * (k / 20.0f));
+    }
+    path.push_back(corners[0]);
+    return path;
+  };
+  std::vector<Point> ring;
+  for (int degrees = -45; degrees < 315; degrees += 10) {
+    const double a = degrees * 3.14159265 / 180.0;
+    ring.push_back(Point(static_cast<float>(320 + 105 * std::cos(a)), static_cast<float>(420 + 105 * std::sin(a))));
+  }
+  const std::vector<Point> square = {Point(809, 370), Point(809, 525), Point(599, 525), Point(599, 315),
+                                     Point(809, 315)};
+  using Solve = std::function<void(PuzzleListener*)>;
+  const struct {
+    const char* item;
+    const char* kind;
+    const char* condition;
+    Solve solve;
+  } puzzles[] = {
+      {"paintpots", "colors", "colors_done",
+       [&](PuzzleListener* m) {
+         ASSERT_NE(dynamic_cast<PuzzleColors*>(m), nullptr);
+         auto* pieces = dynamic_cast<IPuzzlePieceHandler*>(m);
+         const char* pairs[][2] = {{"red", "red"}, {"red", "blue"}, {"blue", "red"}, {"yellow", "red"}, {"blue", "yellow"}};
+         for (const auto& pair : pairs) {
+           drag(centreOf(m, (std::string(pair[0]) + "_paint").c_str()), centreOf(m, "bowl_1"));
+           drag(centreOf(m, (std::string(pair[1]) + "_paint").c_str()), centreOf(m, "bowl_2"));
+           EXPECT_EQ("default", stateOf(pieces->getPiece("center_bowl")));
+         }
+         for (const char* c : {"violet", "orange", "green"}) EXPECT_EQ("color", stateOf(pieces->getPiece(c)));
+       }},
+      {"laptop", "laptop", "laptop_done",
+       [&](PuzzleListener* m) {
+         auto* gps = dynamic_cast<PuzzleGPS*>(m);
+         ASSERT_NE(gps, nullptr);
+         click(centreOf(m, "cross"));  // not a square that fits
+         EXPECT_EQ("default", stateOf(gps->getPiece("gap_a")));
+         click(centreOf(m, "curve"));
+         EXPECT_EQ("found", stateOf(gps->getPiece("gap_a")));
+         click(Point(810, 530));  // the forward arrow brings the bridge into view
+         EXPECT_EQ(1, gps->getOffset());
+         EXPECT_EQ(Point(612, 480), centreOf(m, "bridge") - Point(50, 50));
+         click(centreOf(m, "bridge"));
+         EXPECT_EQ("found", stateOf(gps->getPiece("gap_b")));
+       }},
+      {"figurines", "riders", "riders_done",
+       [&](PuzzleListener* m) {
+         auto* riders = dynamic_cast<PuzzleRiders*>(m);
+         ASSERT_NE(riders, nullptr);
+         drag(centreOf(m, "sword"), centreOf(m, "angel_famine"));  // not his: it flies back
+         run(1000);
+         EXPECT_EQ("default", stateOf(riders->getPiece("angel_famine")));
+         const char* gifts[][2] = {{"sword", "angel_war"}, {"wheat", "angel_famine"}, {"flask", "angel_plague"},
+                                   {"hourglass", "angel_death"}};
+         for (const auto& g : gifts) drag(centreOf(m, g[0]), centreOf(m, g[1]));
+         EXPECT_TRUE(riders->areAngelsAwake());
+         EXPECT_EQ("lit", stateOf(riders->getPiece("hangedman")));
+       }},
+      {"signpaper", "symbolpaint", "symbolpaint_done",
+       [&](PuzzleListener* m) {
+         auto* paint = dynamic_cast<PzSymbolPaint*>(m);
+         ASSERT_NE(paint, nullptr);
+         std::vector<Point> closed = ring;
+         closed.push_back(ring[0]);
+         stroke(closed);
+         run(1500);
+         EXPECT_EQ(1, paint->getSymbolIndex());
+         stroke(loop(square));
+         run(1500);
+         EXPECT_TRUE(paint->isSequenceOver());
+       }},
+      {"tokentray", "rmvpairs", "rmvpairs_done",
+       [&](PuzzleListener* m) {
+         auto* pairs = dynamic_cast<PzRemovePairs*>(m);
+         ASSERT_NE(pairs, nullptr);
+         click(centreOf(m, "t0"));  // a moon and a star: they drop back
+         click(centreOf(m, "t3"));
+         EXPECT_EQ("default", stateOf(pairs->getPiece("t0")));
+         EXPECT_TRUE(pairs->getSelected().isEmpty());
+         for (const char* t : {"t1", "t5", "t8", "t0", "t4", "t3", "t7", "t2", "t6"}) click(centreOf(m, t));
+         EXPECT_EQ(0, pairs->getSetsLeft());
+       }},
+  };
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.item);
+    Puzzle* puzzle = use(p.item);
+    if (auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode())) {
+      tip->onCallback(0, 0);  // the colours' tip
+      run(600);
+      puzzle = dynamic_cast<Puzzle*>(app->getTopMode());
+    }
+    ASSERT_NE(puzzle, nullptr);
+    ASSERT_NE(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle)), nullptr);
+    p.solve(host()->getModule(puzzle));
+    run(3000);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+    EXPECT_EQ(nullptr, host()->getSuspended(p.kind));
+  }
+}
+
+// Each classic puzzle of the room: its type with the game's customizer;
+// solve later (502) sets it aside without the condition, the item resumes
+// the same puzzle, and its solved end (501) runs the rest of the action.
+TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
+  using Is = std::function<bool(GameMode*)>;
+  auto is = [](auto* typed) -> Is {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    return [](GameMode* m) { return dynamic_cast<T*>(m) != nullptr; };
+  };
+  const struct {
+    const char* item;
+    const char* condition;
+    Is isType;
+  } puzzles[] = {
+      {"jars", "swapsort_done", is(static_cast<PuzzleSwapSort*>(nullptr))},
+      {"tiles", "removepairs_done", is(static_cast<PuzzleRemovePairs*>(nullptr))},
+      {"easel", "jigsaw_done", is(static_cast<PuzzleJigsaw*>(nullptr))},
+      {"frame", "jigsawstrip_done", is(static_cast<PuzzleJigsaw*>(nullptr))},
+      {"matches", "matchsticks_done", is(static_cast<PuzzleMatchstick*>(nullptr))},
+      {"blocks", "klotski_done", is(static_cast<PuzzleKlotski*>(nullptr))},
+      {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
+      {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
+      {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
+      {"planks", "removeinorder_done", is(static_cast<PuzzleRemoveInOrder*>(nullptr))},
+      {"calendar", "schedule_done", is(static_cast<PuzzleSchedule*>(nullptr))},
+      {"mosaic", "piclogic_done", is(static_cast<PuzzlePictureLogic*>(nullptr))},
+      {"cards", "memory_done", is(static_cast<PuzzleMemory*>(nullptr))},
+      {"tileboard", "gridrotate_done", is(static_cast<PuzzleGridRotate*>(nullptr))},
+      {"padlock", "lock_done", is(static_cast<PzLock*>(nullptr))},
+      {"twinpictures", "differences_done", is(static_cast<PuzzleDifferences*>(nullptr))},
+      {"tabletop", "hiddenobjects_done", is(static_cast<PzHoCore*>(nullptr))},
+      {"stencil", "tracing_done", is(static_cast<PuzzleOutline*>(nullptr))},
+      {"bowls", "oddoneout_done", is(static_cast<PuzzleOddOneOut*>(nullptr))},
+      {"letters", "news_done", is(static_cast<PuzzleNews*>(nullptr))},
+      {"signpost", "graphwalking_done", is(static_cast<PuzzleGraphWalking*>(nullptr))},
+      {"lampbox", "sliders_done", is(static_cast<PuzzleSlider*>(nullptr))},
+      {"ledger", "visualmatch_done", is(static_cast<PuzzleVisualMatch*>(nullptr))},
+      {"tvset", "tv_done", is(static_cast<PuzzleTV*>(nullptr))},
+      {"chimes", "simon_done", is(static_cast<PuzzleSimon*>(nullptr))},
+  };
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.item);
+    use(p.item);
+    auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_TRUE(p.isType(puzzle));
+    ASSERT_NE(dynamic_cast<HMPMC*>(puzzle->getCustomizer()), nullptr);
+    click(puzzle->getCustomizer()->getSolveLaterButton()->getBounds().getCenter());
+    run(200);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
+
+    use(p.item);
+    ASSERT_EQ(puzzle, app->getTopMode());
+    // Resumed, it plays on: its win test sees no end yet.
+    EXPECT_EQ(PuzzleMode::END_NONE, puzzle->getEndState());
+    GameMode* mode = puzzle;  // an ended puzzle is deleted
+    puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+    EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
+    run(6000);
+    if (app->getTopMode() == mode) {
+      click(Point(512, 384));  // past a picture that waits for a click
+      run(2000);
+    }
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+  }
+}
+
+// Escape in a classic puzzle opens the scene's own menu over it, as the
+// scene's Escape does; the menu's Escape closes it and the puzzle plays on.
+TEST_F(PuzzleContentTest, EscapeInAClassicPuzzleOpensTheScenesMenu) {
+  auto escape = [this] {
+    app->platform->pushKeyDown(27, 0);
+    run(20);
+    app->platform->pushKeyUp(27, 0);
+    run(20);
+  };
+  for (const char* item : {"jars", "tabletop", "lampbox"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+    ASSERT_NE(puzzle, nullptr);
+    try {
+      escape();
+      run(600);
+      EXPECT_NE(dynamic_cast<HMInGameMenu*>(app->getTopMode()), nullptr);
+      escape();
+      run(200);
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getClassName() << ": " << e.getMessage();
+    }
+    ASSERT_EQ(static_cast<GameMode*>(puzzle), app->getTopMode());
+    puzzle->onCallback(PuzzleMode::ID_SKIP, 0);
+    run(6000);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
+// The pipes hide their solve-later button: the item starts them, and their
+// solved end reaches the scene.
+TEST_F(PuzzleContentTest, ThePipesRunFromTheirItemAndReportBack) {
+  use("pipework");
+  auto* pipes = dynamic_cast<PuzzlePipes*>(app->getTopMode());
+  ASSERT_NE(pipes, nullptr);
+  ASSERT_NE(dynamic_cast<HMPMC*>(pipes->getCustomizer()), nullptr);
+  EXPECT_FALSE(pipes->getCustomizer()->getSolveLaterButton() &&
+               pipes->getCustomizer()->getSolveLaterButton()->isVisible());
+  EXPECT_EQ(pipes->getPipes().size(), 3);
+  GameMode* mode = pipes;
+  pipes->onCallback(PuzzleMode::ID_SOLVED, 0);
+  run(6000);
+  if (app->getTopMode() == mode) {
+    click(Point(512, 384));
+    run(2000);
+  }
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("pipes_done"));
+}
+
+}  // namespace

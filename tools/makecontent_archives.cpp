@@ -1,0 +1,104 @@
+// The dark archives, the strongbox close-up and the leaves of the wind.
+#include "makecontent_painter.h"
+
+namespace makecontent {
+
+// The dark archives (two object sets, the darkness and the spotlight's
+// frame), the strongbox close-up, and the leaves of the wind.
+void Painter::archives() {
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {70, 55, 45}, {40, 30, 25});
+    for (int row = 0; row < 4; ++row) {
+      const int y = 120 + row * 150;
+      c.box(60, y, 904, 16, 3, {130, 95, 60}, {100, 70, 45}, {50, 35, 20}, 2);
+      Random r(70 + row);
+      for (int x = 70; x < 950; x += static_cast<int>(r.range(14, 24)))
+        c.box(x, y - static_cast<int>(r.range(50, 90)), 12, 90, 2, mix({120, 40, 40}, {40, 70, 120}, r.next()),
+              mix({90, 30, 30}, {30, 50, 90}, r.next()), {30, 20, 15}, 1);
+    }
+    save(c, "case1", "c01_04c_bg");
+  }
+  {
+    Canvas c(1024, 768);
+    c.fill({5, 5, 15, 240});
+    save(c, "case1", "c01_04c_overlay");
+  }
+  {
+    // The lantern's frame: a warm rim round a clear 200 x 160 hole.
+    Canvas c(200, 160);
+    for (int k = 0; k < 6; ++k) {
+      Rgba rim = mix({255, 210, 120, 220}, {255, 180, 80, 0}, k / 6.0);
+      for (int x = k; x < 200 - k; ++x) c.blend(x, k, rim), c.blend(x, 159 - k, rim);
+      for (int y = k; y < 160 - k; ++y) c.blend(k, y, rim), c.blend(199 - k, y, rim);
+    }
+    save(c, "case1", "c01_04c_hole");
+  }
+  // The archives' items in both sets: "<name>_<set>_f" and, scene-sized,
+  // "<name>_<set>_p".
+  struct SetItem {
+    const char* name;
+    const char* set;
+    Rgba colour;
+    int x, y;
+  } setItems[] = {{"book", "a", {60, 120, 200}, 300, 290},   {"book", "b", {200, 60, 60}, 700, 440},
+                  {"scroll", "a", {230, 220, 170}, 820, 140}, {"scroll", "b", {230, 220, 170}, 180, 590}};
+  for (const SetItem& it : setItems) {
+    Canvas c(64, 64);
+    if (std::string(it.name) == "book") {
+      c.box(12, 10, 40, 46, 4, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {40, 30, 20}, 2);
+      c.line(18, 14, 18, 52, 3, {240, 220, 150});
+    } else {
+      c.box(8, 20, 48, 24, 10, it.colour, mix(it.colour, {120, 100, 60}, 0.3), {120, 90, 50}, 2);
+      c.disc(32, 32, 6, {180, 40, 40});
+    }
+    const std::string base = std::string(it.name) + "_" + it.set;
+    save(c, "case1", base + "_f");
+    Canvas placed(1024, 768);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
+    save(placed, "case1", base + "_p");
+  }
+  {
+    Canvas c(16, 10);
+    c.ellipse(8, 5, 7, 4, {150, 170, 60});
+    c.line(1, 5, 15, 5, 1, {90, 110, 40});
+    save(c, "case1", "leaf");
+  }
+  // The strongbox close-up: its background, two items, the close-up frame
+  // and its close button.
+  {
+    Canvas c(600, 400);
+    c.box(0, 0, 600, 400, 16, {110, 80, 50}, {70, 50, 30}, {40, 25, 15}, 6);
+    c.box(60, 60, 480, 280, 8, {60, 45, 30}, {40, 30, 20}, {150, 120, 60}, 4);
+    save(c, "case1", "c01_01a_hos_bg");
+  }
+  struct CloseUpItem {
+    const char* name;
+    Rgba colour;
+    int x, y;
+  } closeUpItems[] = {{"ring", {240, 200, 80}, 150, 150}, {"seal", {180, 40, 40}, 380, 220}};
+  for (const CloseUpItem& it : closeUpItems) {
+    Canvas c(48, 48);
+    if (std::string(it.name) == "ring")
+      c.ring(24, 24, 16, 6, it.colour);
+    else
+      c.disc(24, 24, 18, it.colour), c.ring(24, 24, 12, 2, {120, 20, 20});
+    save(c, "case1", std::string(it.name) + "_f");
+    Canvas placed(600, 400);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
+    save(placed, "case1", std::string(it.name) + "_p");
+  }
+  const char* closeNames[] = {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                              "interface_zoomin_close_highlight"};
+  for (int s = 0; s < 3; ++s) {
+    Canvas c(48, 48);
+    c.disc(24, 24, 22, s == 2 ? Rgba{220, 90, 70} : Rgba{180, 60, 40});
+    c.line(14 + s, 14 + s, 34 + s, 34 + s, 5, {255, 240, 220});
+    c.line(34 + s, 14 + s, 14 + s, 34 + s, 5, {255, 240, 220});
+    save(c, "common", closeNames[s]);
+  }
+}
+
+}  // namespace makecontent

@@ -1,0 +1,139 @@
+// The back room: its things that start the puzzles, its door and the
+// shelf of the framework puzzles.
+#include "makecontent_painter.h"
+
+namespace makecontent {
+
+// The puzzle room's things, one per sample puzzle: each a scene item
+// picture at its place in the scene, trimmed.
+void Painter::puzzleRoom() {
+  struct Thing {
+    const char* name;
+    int kind;
+    Rgba colour;
+    int x, y;
+  } things[] = {{"cup", 0, {200, 80, 70}, 120, 470},      {"candle", 1, {250, 240, 210}, 250, 110},
+                {"brooch", 2, {230, 190, 60}, 420, 470},  {"jars", 3, {200, 60, 60}, 560, 110},
+                {"tiles", 4, {230, 170, 40}, 720, 470},   {"easel", 5, {170, 120, 70}, 860, 110},
+                {"frame", 6, {150, 100, 50}, 120, 290},   {"matches", 7, {240, 200, 120}, 300, 290},
+                {"blocks", 8, {210, 170, 60}, 480, 290},  {"crates", 9, {160, 120, 80}, 660, 290},
+                {"gears", 10, {180, 180, 190}, 840, 290}, {"basket", 11, {190, 140, 80}, 880, 470}};
+  for (const Thing& t : things) {
+    Canvas c(1024, 768);
+    const int x = t.x, y = t.y;
+    const Rgba dark = mix(t.colour, {0, 0, 0}, 0.45);
+    switch (t.kind) {
+      case 0:  // a cup
+        c.box(x, y + 10, 50, 60, 8, t.colour, dark, {80, 30, 20}, 3);
+        c.ring(x + 60, y + 38, 14, 6, t.colour);
+        break;
+      case 1:  // a candle with its flame
+        c.box(x, y + 30, 26, 70, 4, t.colour, {220, 210, 180}, {150, 140, 120}, 2);
+        c.glow(x + 13, y + 16, 14, 20, {255, 200, 80, 230});
+        break;
+      case 2:  // a brooch: a ring with a stone
+        c.ring(x + 36, y + 36, 30, 9, t.colour);
+        c.disc(x + 36, y + 8, 10, {80, 160, 220});
+        break;
+      case 3:  // three jars
+        for (int j = 0; j < 3; ++j)
+          c.box(x + 30 * j, y + 20, 24, 54, 5, mix(t.colour, {60, 160, 200}, j * 0.4), t.colour, {40, 30, 20}, 2);
+        break;
+      case 4:  // a box of tiles
+        c.box(x, y + 10, 90, 60, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
+        c.disc(x + 28, y + 40, 12, t.colour);
+        c.disc(x + 62, y + 40, 12, t.colour);
+        break;
+      case 5:  // an easel with a picture
+        c.line(x + 10, y + 100, x + 45, y, 6, t.colour);
+        c.line(x + 80, y + 100, x + 45, y, 6, t.colour);
+        c.box(x + 12, y + 20, 66, 50, 2, {120, 170, 220}, {90, 150, 80}, {60, 40, 20}, 3);
+        break;
+      case 6:  // an empty picture frame
+        c.box(x, y, 90, 70, 3, t.colour, dark, {60, 40, 20}, 3);
+        c.box(x + 14, y + 14, 62, 42, 2, {230, 220, 190}, {210, 200, 170}, {90, 70, 40}, 1);
+        break;
+      case 7:  // matchsticks
+        for (int j = 0; j < 3; ++j) {
+          c.line(x + 20 * j, y + 70, x + 20 * j + 30, y + 10, 5, t.colour);
+          c.disc(x + 20 * j + 30, y + 10, 6, {200, 50, 40});
+        }
+        break;
+      case 8:  // a gold block and a brown one
+        c.box(x, y + 20, 50, 50, 4, t.colour, dark, {80, 60, 20}, 2);
+        c.box(x + 56, y, 30, 70, 4, {140, 90, 50}, {100, 60, 30}, {60, 40, 20}, 2);
+        break;
+      case 9:  // two crates
+        c.box(x, y + 30, 50, 44, 3, t.colour, dark, {60, 40, 20}, 2);
+        c.box(x + 40, y, 46, 40, 3, t.colour, dark, {60, 40, 20}, 2);
+        break;
+      case 10:  // two gears
+        for (int j = 0; j < 2; ++j) {
+          const double cx = x + 28 + 46 * j, cy = y + 36 + 10 * j;
+          for (int k = 0; k < 8; ++k)
+            c.line(cx, cy, cx + 30 * std::cos(k * kPi / 4), cy + 30 * std::sin(k * kPi / 4), 8, t.colour);
+          c.disc(cx, cy, 22, t.colour);
+          c.disc(cx, cy, 7, dark);
+        }
+        break;
+      default:  // a basket
+        c.ellipse(x + 45, y + 50, 45, 28, t.colour);
+        c.ring(x + 45, y + 28, 34, 5, dark);
+        break;
+    }
+    saveTrimmed(c, "case1", t.name);
+  }
+}
+
+// The back room's things that start the framework puzzles: a boxed
+// picture in pieces (the jigsaw), a tray of three balls (the placing) and
+// a board of tiles turned askew (the grid rotate), on the top shelf.
+void Painter::frameworkPuzzleItems() {
+  {
+    Canvas c(1024, 768);
+    const int x = 90, y = 120;
+    c.box(x, y + 10, 80, 70, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
+    const Rgba parts[] = {{120, 170, 220}, {90, 150, 80}, {230, 200, 90}, {200, 90, 80}};
+    for (int j = 0; j < 4; ++j)
+      c.box(x + 8 + 34 * (j % 2) + (j == 3 ? 6 : 0), y + 18 + 28 * (j / 2) - (j == 3 ? 4 : 0), 30, 24, 3, parts[j],
+            mix(parts[j], {0, 0, 0}, 0.3), {40, 30, 20}, 1);
+    saveTrimmed(c, "case1", "picturebox");
+  }
+  {
+    Canvas c(1024, 768);
+    const int x = 380, y = 130;
+    c.ellipse(x + 45, y + 56, 48, 16, {130, 95, 60});
+    const Rgba balls[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+    for (int j = 0; j < 3; ++j) c.disc(x + 17 + 28 * j, y + 40, 13, balls[j]);
+    saveTrimmed(c, "case1", "balltray");
+  }
+  {
+    Canvas c(1024, 768);
+    const int x = 700, y = 120;
+    c.box(x, y + 4, 84, 84, 6, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
+    for (int j = 0; j < 4; ++j) {
+      const int tx = x + 8 + 36 * (j % 2), ty = y + 12 + 36 * (j / 2);
+      c.box(tx, ty, 32, 32, 3, {200, 190, 210}, {160, 150, 170}, {60, 50, 60}, 1);
+      if (j % 2)
+        c.line(tx + 16, ty + 6, tx + 16, ty + 26, 4, {200, 70, 60});
+      else
+        c.line(tx + 6, ty + 16, tx + 26, ty + 16, 4, {200, 70, 60});
+    }
+    saveTrimmed(c, "case1", "turnboard");
+  }
+}
+
+// The back room's door, high on the wall between the shelves and the
+// wheel: it lets the player out once the room's puzzles are done.
+void Painter::roomDoor() {
+  Canvas c(1024, 768);
+  const int x = 482, y = 8;
+  c.box(x, y, 62, 104, 6, {120, 80, 45}, {85, 55, 30}, {45, 30, 15}, 4);
+  for (int j = 0; j < 2; ++j) c.box(x + 10, y + 12 + 46 * j, 42, 36, 3, {140, 95, 55}, {105, 70, 40}, {60, 40, 20}, 2);
+  c.line(x + 4, y + 30, x + 58, y + 30, 5, {70, 70, 80});
+  c.line(x + 4, y + 78, x + 58, y + 78, 5, {70, 70, 80});
+  c.disc(x + 50, y + 56, 5, {230, 200, 90});
+  saveTrimmed(c, "case1", "roomdoor");
+}
+
+}  // namespace makecontent

@@ -1,0 +1,206 @@
+// The old bridge and the water mill: their scenes and items, the mill's
+// cupboard close-up and the inventory used on them.
+#include "makecontent_painter.h"
+
+namespace makecontent {
+
+// A hidden-object scene: a painted room and its items.
+void Painter::scenes() {
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 420, {120, 160, 210}, {200, 210, 220});
+    c.vgradient(0, 420, 1024, 348, {90, 120, 70}, {50, 70, 40});
+    for (int y = 430; y < 768; y += 30) c.line(0, y, 1024, y, 1, {60, 90, 50, 120});
+    c.polygon({{0, 460}, {1024, 440}, {1024, 520}, {0, 540}}, {70, 120, 170});
+    c.box(200, 380, 620, 50, 8, {150, 110, 70}, {110, 80, 50}, {70, 50, 30}, 3);
+    for (int x = 220; x < 820; x += 60) c.line(x, 430, x, 560, 14, {110, 80, 50});
+    // Clutter to hide the items among: stones, reeds, tufts of grass.
+    Random r(50);
+    for (int i = 0; i < 40; ++i)
+      c.ellipse(r.range(0, 1024), r.range(560, 760), r.range(10, 30), r.range(6, 16),
+                mix({110, 110, 100}, {160, 150, 130}, r.next()));
+    for (int i = 0; i < 70; ++i) {
+      double x = r.range(0, 1024), y = r.range(430, 768);
+      for (int k = -2; k <= 2; ++k) c.line(x, y, x + k * 5 + r.range(-3, 3), y - r.range(15, 35), 2, {40, 90, 40});
+    }
+    for (int i = 0; i < 8; ++i) c.glow(r.range(0, 1024), r.range(60, 300), r.range(60, 140), r.range(20, 40), {255, 255, 255, 150});
+    save(c, "case1", "c01_01a_bg");
+  }
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {110, 80, 60}, {70, 50, 40});
+    for (int x = 0; x < 1024; x += 90) c.line(x, 0, x, 768, 3, {60, 40, 30});
+    c.disc(760, 300, 180, {90, 70, 50});
+    for (int k = 0; k < 8; ++k)
+      c.line(760, 300, 760 + 170 * std::cos(k * kPi / 4), 300 + 170 * std::sin(k * kPi / 4), 12, {140, 110, 80});
+    c.box(80, 500, 420, 200, 6, {160, 120, 80}, {120, 90, 60}, {60, 40, 30}, 4);
+    // Sacks, barrels and shelves.
+    c.box(100, 100, 360, 14, 3, {150, 110, 70}, {120, 90, 60}, {60, 40, 30}, 2);
+    c.box(100, 200, 360, 14, 3, {150, 110, 70}, {120, 90, 60}, {60, 40, 30}, 2);
+    Random r(60);
+    for (int i = 0; i < 9; ++i) {
+      double x = 120 + i * 38;
+      c.box(static_cast<int>(x), 60, 26, 40, 4, mix({120, 140, 160}, {200, 160, 100}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+      c.disc(x + 14, 180, r.range(10, 16), mix({180, 60, 50}, {90, 130, 70}, r.next()));
+    }
+    for (int i = 0; i < 6; ++i) {
+      double x = r.range(540, 980), y = r.range(540, 700);
+      c.ellipse(x, y, 40, 55, {200, 180, 130});
+      c.line(x - 10, y - 50, x + 10, y - 50, 6, {140, 110, 70});
+    }
+    for (int i = 0; i < 3; ++i)
+      c.box(600 + i * 110, 380, 80, 120, 20, {130, 90, 50}, {90, 60, 30}, {50, 30, 20}, 4);
+    save(c, "case1", "c01_02a_bg");
+  }
+  // Each item: "<name>_f" (its icon) and "<name>_p" (the item at its place
+  // in the scene, scene-sized).
+  struct Item {
+    const char* name;
+    int kind;
+    Rgba colour;
+    int x, y;
+  } items[] = {{"key", 0, {230, 190, 60}, 260, 600},   {"bell", 1, {200, 150, 60}, 700, 340},
+               {"feather", 2, {240, 240, 250}, 520, 650}, {"cup", 3, {200, 80, 70}, 180, 520},
+               {"coin", 4, {250, 210, 90}, 380, 560},  {"candle", 5, {250, 240, 210}, 760, 120},
+               {"jarshelf", 6, {200, 60, 60}, 860, 560}, {"tilebox", 7, {230, 170, 40}, 60, 360}};
+  for (const Item& it : items) {
+    Canvas c(64, 64);
+    switch (it.kind) {
+      case 0:
+        c.ring(18, 32, 12, 6, it.colour);
+        c.line(30, 32, 58, 32, 6, it.colour);
+        c.line(50, 32, 50, 44, 5, it.colour);
+        break;
+      case 1:
+        c.polygon({{32, 6}, {50, 46}, {14, 46}}, it.colour);
+        c.disc(32, 50, 6, {90, 60, 20});
+        break;
+      case 2:
+        c.ellipse(32, 30, 10, 26, it.colour);
+        c.line(32, 6, 32, 60, 2, {120, 120, 130});
+        break;
+      case 3:
+        c.box(16, 18, 30, 36, 6, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {80, 30, 20}, 2);
+        c.ring(50, 34, 8, 4, it.colour);
+        break;
+      case 4:
+        c.disc(32, 32, 20, it.colour);
+        c.ring(32, 32, 15, 2, {160, 120, 40});
+        break;
+      case 6:  // three jars: starts the SwapSort puzzle
+        for (int j = 0; j < 3; ++j) c.box(4 + 20 * j, 24, 16, 34, 4, mix(it.colour, {60, 160, 200}, j * 0.4), it.colour, {40, 30, 20}, 2);
+        break;
+      case 7:  // a box of tiles: starts the RemovePairs puzzle
+        c.box(6, 14, 52, 40, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 2);
+        c.disc(22, 34, 8, it.colour);
+        c.disc(42, 34, 8, it.colour);
+        break;
+      default:
+        c.box(24, 20, 16, 40, 4, it.colour, {220, 210, 180}, {150, 140, 120}, 2);
+        c.glow(32, 12, 10, 14, {255, 200, 80, 220});
+        break;
+    }
+    save(c, "case1", std::string(it.name) + "_f");
+    Canvas placed(1024, 768);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
+    save(placed, "case1", std::string(it.name) + "_p");
+  }
+}
+
+// The sample case's inventory: the rope of the bridge's boat, the mill's
+// cupboard close-up with the oil can and nails, and the places they are
+// used on.
+void Painter::sampleInventory() {
+  {
+    Canvas c(64, 64);
+    c.ring(32, 34, 20, 7, {190, 150, 90});
+    c.ring(32, 34, 11, 5, {170, 130, 70});
+    c.line(44, 48, 58, 60, 6, {190, 150, 90});
+    save(c, "case1", "rope");
+    Canvas oil(64, 64);
+    oil.box(14, 22, 30, 36, 6, {90, 110, 120}, {60, 70, 80}, {30, 30, 40}, 2);
+    oil.line(40, 28, 58, 12, 5, {90, 110, 120});
+    oil.disc(29, 18, 6, {60, 70, 80});
+    save(oil, "case1", "oilcan");
+    Canvas nail(64, 64);
+    nail.line(20, 10, 44, 54, 5, {170, 170, 180});
+    nail.ellipse(19, 9, 9, 4, {140, 140, 150});
+    save(nail, "case1", "nail");
+  }
+  {
+    // The close-up's close button (the frame is the one puzzles have too).
+    const char* states[] = {"normal", "pressed", "highlight"};
+    for (int s = 0; s < 3; ++s) {
+      Canvas close(40, 40);
+      Rgba face = s == 2 ? Rgba{200, 80, 70} : Rgba{160, 50, 40};
+      close.disc(20, 20, 18, face);
+      close.line(12, 12, 28, 28, 4, {250, 230, 210});
+      close.line(28, 12, 12, 28, 4, {250, 230, 210});
+      save(close, "case1", std::string("interface_zoomin_close_") + states[s]);
+    }
+  }
+  struct Placed {
+    const char* name;
+    int kind, x, y;
+  } placed[] = {{"boat", 0, 520, 440}, {"post", 1, 880, 420}, {"cupboard", 2, 470, 250}, {"wheel", 3, 720, 260}};
+  for (const Placed& p : placed) {
+    Canvas c(1024, 768);
+    switch (p.kind) {
+      case 0:
+        c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
+                  {120, 80, 40});
+        c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
+        c.ring(p.x + 80, p.y + 32, 10, 4, {190, 150, 90});
+        break;
+      case 1:
+        c.box(p.x, p.y, 26, 120, 6, {130, 95, 60}, {90, 60, 35}, {50, 35, 20}, 3);
+        break;
+      case 2:
+        c.box(p.x, p.y, 110, 140, 8, {140, 100, 60}, {100, 70, 40}, {60, 40, 20}, 4);
+        c.line(p.x + 55, p.y + 8, p.x + 55, p.y + 132, 3, {60, 40, 20});
+        c.disc(p.x + 47, p.y + 70, 5, {220, 190, 90});
+        c.disc(p.x + 63, p.y + 70, 5, {220, 190, 90});
+        break;
+      default:
+        c.disc(p.x + 40, p.y + 40, 40, {110, 90, 70});
+        c.ring(p.x + 40, p.y + 40, 30, 6, {160, 130, 90});
+        c.disc(p.x + 40, p.y + 40, 10, {60, 45, 30});
+        break;
+    }
+    saveTrimmed(c, "case1", p.name);
+  }
+  {
+    // The close-up's 600 x 400 picture at its place on the screen.
+    Canvas c(1024, 768);
+    c.vgradient(212, 184, 600, 400, {120, 90, 60}, {80, 60, 40});
+    for (int y = 264; y < 584; y += 110) c.box(232, y, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
+    Random r(70);
+    for (int i = 0; i < 14; ++i)
+      c.box(static_cast<int>(r.range(242, 752)), static_cast<int>(r.range(214, 544)), 24, 30, 4,
+            mix({130, 150, 170}, {210, 170, 110}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+    saveTrimmed(c, "case1", "c01_02b_bg");
+  }
+  struct Item {
+    const char* name;
+    int x, y;
+    Rgba colour;
+  } items[] = {{"rag", 330, 250, {200, 60, 60}}, {"jar", 620, 420, {120, 170, 200}}};
+  for (const Item& it : items) {
+    Canvas c(64, 64);
+    if (it.name[0] == 'r') {
+      c.polygon({{8, 20}, {56, 14}, {50, 50}, {12, 54}}, it.colour);
+      c.line(12, 30, 52, 26, 2, {150, 40, 40});
+    } else {
+      c.box(16, 14, 32, 44, 8, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
+      c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+    }
+    save(c, "case1", std::string(it.name) + "_f");
+    Canvas placedItem(1024, 768);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) placedItem.blend(it.x + x, it.y + y, c.get(x, y));
+    saveTrimmed(placedItem, "case1", std::string(it.name) + "_p");
+  }
+}
+
+}  // namespace makecontent

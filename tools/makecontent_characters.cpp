@@ -1,0 +1,80 @@
+// The people of the case and the cutscenes: portraits, moods, the dialogue
+// boxes and the cinematic pictures.
+#include "makecontent_painter.h"
+
+namespace makecontent {
+
+void Painter::characters() {
+  struct Who {
+    const char* name;
+    Rgba hair, coat;
+  } who[] = {{"mara", {120, 60, 30}, {60, 90, 150}}, {"elder", {220, 220, 220}, {90, 60, 40}}};
+  const char* moods[] = {"normal", "worried", "surprised"};
+  for (const Who& w : who) {
+    Canvas p(128, 128);
+    p.box(0, 0, 128, 128, 14, {90, 80, 110}, {40, 34, 60}, {230, 200, 130}, 4);
+    face(p, 64, 56, 34, w.hair, w.coat, 0);
+    save(p, "characters", std::string("portrait_") + w.name);
+    for (int m = 0; m < 3; ++m) {
+      Canvas c(320, 560);
+      face(c, 160, 150, 90, w.hair, w.coat, m);
+      c.polygon({{60, 300}, {260, 300}, {290, 560}, {30, 560}}, w.coat);
+      // No lettering: a pose is mirrored on the right side of a dialogue.
+      c.line(48, 470, 272, 470, 10, {50, 36, 24});
+      c.disc(160, 470, 12, {210, 180, 90});
+      save(c, "characters", std::string(w.name) + "_" + moods[m]);
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    Canvas c(700, 170);
+    c.box(0, 0, 700, 170, 20, {250, 240, 215, 235}, {225, 210, 175, 235}, {120, 90, 50}, 4);
+    c.polygon(side ? std::vector<std::pair<double, double>>{{640, 168}, {690, 168}, {660, 130}}
+                   : std::vector<std::pair<double, double>>{{10, 168}, {60, 168}, {40, 130}},
+              {120, 90, 50});
+    save(c, "characters", side ? "dialog_box_r" : "dialog_box_l");
+  }
+}
+
+void Painter::cutscene() {
+  for (int s = 0; s < 3; ++s) {
+    Canvas c(110, 40);
+    drawButton(c, 0, 0, 110, 40, "Skip", static_cast<State>(s), {60, 60, 90}, 18);
+    const char* names[] = {"cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high"};
+    save(c, "cinematics", names[s]);
+  }
+  {
+    // Drawn at the screen's corner: the panel under the spoken lines.
+    Canvas c(1024, 768);
+    c.vgradient(0, 568, 1024, 200, {10, 10, 20, 0}, {10, 10, 20, 220});
+    c.line(0, 608, 1024, 608, 2, {220, 190, 120, 200});
+    save(c, "cinematics", "ui_cutscene_dialogue_bg");
+  }
+  {
+    // The speaker's name plate; the name is written on it by the game.
+    Canvas c(240, 50);
+    c.box(0, 0, 240, 50, 14, {60, 40, 70, 230}, {30, 20, 40, 230}, {230, 200, 130}, 3);
+    save(c, "cinematics", "ssp_top_label");
+  }
+  {
+    Canvas c(1024, 768);  // the timeline cutscene's backdrop: the village at night
+    c.vgradient(0, 0, 1024, 768, {10, 14, 40}, {50, 40, 70});
+    Random r(77);
+    for (int i = 0; i < 14; ++i) {
+      double x = i * 75 + r.range(0, 30), h = r.range(80, 200);
+      c.box(static_cast<int>(x), static_cast<int>(640 - h), 60, static_cast<int>(h) + 130, 2, {30, 26, 40}, {20, 16, 30}, {10, 8, 16}, 2);
+      c.box(static_cast<int>(x) + 20, static_cast<int>(660 - h), 18, 22, 2, {255, 220, 120}, {230, 170, 60}, {60, 40, 20}, 1);
+    }
+    c.disc(200, 140, 50, {240, 240, 220});
+    save(c, "cinematics", "cs_village_night");
+  }
+  for (int k = 0; k < 2; ++k) {  // the bell, swinging
+    Canvas c(120, 140);
+    double a = (k ? 1 : -1) * 0.25;
+    c.line(60, 0, 60 + 40 * std::sin(a), 40, 4, {80, 60, 40});
+    c.polygon({{60 + 40 * std::sin(a), 30}, {100 + 40 * std::sin(a), 120}, {20 + 40 * std::sin(a), 120}}, {200, 150, 60});
+    c.disc(60 + 40 * std::sin(a), 126, 9, {90, 60, 20});
+    save(c, "cinematics", std::string("cs_bell_") + std::to_string(k + 1));
+  }
+}
+
+}  // namespace makecontent

@@ -1,0 +1,96 @@
+// The HUD over scenes.
+#include "makecontent_painter.h"
+
+namespace makecontent {
+
+// The HUD over scenes: full-screen pictures with each part at its place,
+// the moon meter's parts at their own positions.
+void Painter::hudArt() {
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 684, 1024, 84, {40, 30, 56, 235}, {18, 12, 28, 245});
+    saveTrimmed(c, "hud", "interface_bg");
+  }
+  {
+    Canvas c(1024, 768);
+    c.line(0, 684, 1024, 684, 3, {220, 190, 120});
+    saveTrimmed(c, "hud", "interface_frame_decoration");
+  }
+  {
+    Canvas c(1024, 768);
+    c.box(140, 688, 744, 76, 12, {52, 44, 70, 120}, {36, 30, 52, 120}, {150, 120, 80}, 2);
+    saveTrimmed(c, "hud", "interface_frame_hidden_object");
+  }
+  {
+    Canvas c(1024, 768);
+    c.disc(122, 700, 5, {240, 210, 140});
+    c.disc(902, 700, 5, {240, 210, 140});
+    saveTrimmed(c, "hud", "hud_clues");
+  }
+  const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};
+  struct Btn {
+    const char* base;
+    const char* label;
+    int x, y, w, h;
+  } btns[] = {{"interface_menu", "Menu", 900, 692, 112, 32},
+              {"interface_map", "Map", 900, 730, 112, 32},
+              {"interface_hint", "Hint", 22, 736, 78, 26}};
+  for (const Btn& b : btns)
+    for (int s = 0; s < 4; ++s) {
+      Canvas c(1024, 768);
+      drawButton(c, b.x, b.y, b.w, b.h, b.label, static_cast<State>(s), {90, 60, 130}, 16);
+      saveTrimmed(c, "hud", std::string(b.base) + "_" + suffix[s]);
+    }
+  {
+    Canvas c(1024, 768);
+    c.box(140, 678, 744, 90, 16, {74, 56, 40, 250}, {44, 32, 24, 250}, {220, 190, 120}, 3);
+    for (int i = 0; i < 7; ++i) c.box(190 + i * 92, 690, 84, 64, 8, {30, 22, 16}, {50, 38, 28}, {120, 90, 60}, 2);
+    saveTrimmed(c, "hud", "interface_frame_inventory");
+  }
+  for (int side = 0; side < 2; ++side)
+    for (int s = 0; s < 4; ++s) {
+      Canvas c(1024, 768);
+      const double x = side ? 862 : 162;
+      const double d = side ? 12 : -12;
+      Rgba ink = s == DISABLED ? Rgba{110, 110, 110} : s == HIGHLIGHT ? Rgba{255, 250, 200} : Rgba{240, 210, 140};
+      c.polygon({{x + d, 722}, {x - d, 706}, {x - d, 738}}, ink);
+      saveTrimmed(c, "hud", std::string(side ? "hud_arrow_2_" : "hud_arrow_1_") + suffix[s]);
+    }
+  {
+    Canvas c(110, 112);
+    c.disc(55, 56, 50, {30, 34, 60});
+    c.ring(55, 56, 50, 4, {200, 190, 150});
+    save(c, "hud", "hud_moon_empty");
+    Canvas mask(100, 104);
+    mask.disc(45, 51, 45, {255, 255, 255});
+    save(mask, "hud", "moon_fill_mask");
+    for (int f = 1; f <= 2; ++f) {
+      Canvas fill(92, 110);
+      fill.vgradient(0, 0, 92, 110, {255, 240, 170}, {230, 190, 90});
+      for (int i = 0; i < 6; ++i) fill.disc(10 + i * 15, f == 1 ? 6 : 10, 9, {255, 250, 210});
+      save(fill, "hud", "moon_fill_" + std::to_string(f));
+    }
+    Canvas cover(100, 104);
+    cover.ring(45, 51, 45, 4, {200, 190, 150});
+    cover.disc(30, 36, 7, {255, 255, 255, 40});
+    save(cover, "hud", "moon_cover");
+    Canvas glow(150, 150);
+    glow.glow(75, 75, 70, 70, {255, 240, 160, 200});
+    save(glow, "hud", "moon_glow2");
+    Canvas full(110, 112);
+    full.glow(55, 56, 54, 54, {255, 240, 170, 120});
+    full.disc(55, 56, 50, {255, 238, 170});
+    full.disc(40, 44, 8, {235, 210, 140});
+    full.disc(68, 70, 6, {235, 210, 140});
+    full.ring(55, 56, 50, 3, {255, 250, 220});
+    save(full, "hud", "hud_moon_normal");
+    Canvas spark(16, 16);
+    spark.glow(8, 8, 8, 8, {255, 240, 170, 255});
+    save(spark, "hud", "hint_spark");
+    Canvas penalty(24, 24);
+    penalty.glow(12, 12, 12, 12, {255, 80, 60, 255});
+    save(penalty, "hud", "penalty_spark");
+  }
+}
+
+}  // namespace makecontent

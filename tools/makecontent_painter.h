@@ -1,0 +1,96 @@
+// The painter of the sample case's pictures: the shared helpers (saving,
+// buttons, pop-ups, trees, ghosts, faces) and one method per place or kind
+// of picture, each defined in its own makecontent_<place>.cpp.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "makecontent_draw.h"
+
+namespace makecontent {
+
+class Painter {
+ public:
+  Painter(const fs::path& stage, Fonts& fonts) : m_stage(stage), m_fonts(fonts) {}
+
+  int count() const { return m_count; }
+
+  // makecontent_ui.cpp
+  void logos();
+  void interface();
+  void mainMenu();
+  // makecontent_characters.cpp
+  void characters();
+  void cutscene();
+  // makecontent_journal.cpp
+  void journal();
+  // makecontent_map.cpp
+  void caseMap();
+  // makecontent_hud.cpp
+  void hudArt();
+  // makecontent_bridge_mill.cpp
+  void scenes();
+  void sampleInventory();
+  // makecontent_archives.cpp
+  void archives();
+  // makecontent_backroom.cpp
+  void puzzleRoom();
+  void frameworkPuzzleItems();
+  void roomDoor();
+  // makecontent_puzzles.cpp
+  void gamePuzzles();
+  void puzzle();
+  void outline();
+  void jigsaw();
+  // makecontent_puzzles_placing.cpp
+  void placingPuzzles();
+  void frameworkPuzzles();
+  // makecontent_puzzles_order.cpp
+  void orderAndTilePuzzles();
+  // makecontent_puzzles_click.cpp
+  void clickPuzzles();
+  // makecontent_puzzles_network.cpp
+  void networkPuzzles();
+  // makecontent_puzzles_control.cpp
+  void controlPuzzles();
+  // makecontent_puzzles_game.cpp
+  void gamePuzzleTrees();
+
+ private:
+  void save(Canvas& c, const std::string& pack, const std::string& name);
+  // Saves only the painted box of the picture with a ".spec" side file
+  // that places it in the full canvas, so its stored pixels are that box.
+  void saveTrimmed(Canvas& c, const std::string& pack, const std::string& name);
+
+  // A state picture set: the face differs per state (lighter when
+  // highlighted, darker and shifted when pressed, grey when disabled).
+  enum State { NORMAL, PUSHED, HIGHLIGHT, DISABLED };
+  void drawButton(Canvas& c, int x, int y, int w, int h, const std::string& label, State s, Rgba face,
+                  int fontSize = 22);
+  // "base_normal", "base_pushed", "base_highlight" (and "base_disabled")
+  // pictures of a w x h button.
+  void buttonSet(const std::string& pack, const std::string& base, int w, int h, const std::string& label,
+                 Rgba face, bool disabled = false, int fontSize = 22);
+
+  // A dialog's picture: a framed box with its title and question, and an
+  // empty text field (its top-left corner and width) where the dialog puts
+  // its edit box when fieldX is not -1.
+  void drawPopup(Canvas& c, const std::string& title, const std::string& question = "", int fieldX = -1,
+                 int fieldY = 0, int fieldW = 0);
+  void popup(const std::string& pack, const std::string& name, int w, int h, const std::string& title,
+             const std::string& question = "", int fieldX = -1, int fieldY = 0, int fieldW = 0);
+  // makecontent_ui.cpp
+  void optionsPopup();
+  void cursor(const std::string& name, int kind);
+
+  void tree(Canvas& c, double x, double base, double height, Rgba colour, Random& r);
+  void ghost(Canvas& c, double cx, double cy, double s, Rgba colour);
+  void face(Canvas& c, double cx, double cy, double s, Rgba hair, Rgba coat, int mood);
+
+  fs::path m_stage;
+  Fonts& m_fonts;
+  int m_count = 0;
+};
+
+}  // namespace makecontent

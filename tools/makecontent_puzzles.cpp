@@ -1,0 +1,220 @@
+// The puzzles' frame and the first sample puzzles: differences, bells,
+// swap-sort, pairs, the outline and the jigsaw.
+#include "makecontent_painter.h"
+
+namespace makecontent {
+
+// The game's puzzle and close-up dressing (the frame drawn at (-10, -18)
+// round the screen, close button, disabled skip) and
+// the sample differences puzzle: one scene twice, its differences as
+// pieces over the right half, and the ring of a found one.
+void Painter::gamePuzzles() {
+  {
+    Canvas c(1044, 786);
+    const Rgba top = {110, 85, 55}, bottom = {70, 50, 30};
+    c.vgradient(0, 0, 1044, 40, top, bottom);
+    c.vgradient(0, 746, 1044, 40, top, bottom);
+    c.vgradient(0, 40, 40, 706, bottom, top);
+    c.vgradient(1004, 40, 40, 706, bottom, top);
+    c.line(40, 40, 1004, 40, 3, {220, 190, 120});
+    c.line(40, 746, 1004, 746, 3, {220, 190, 120});
+    c.line(40, 40, 40, 746, 3, {220, 190, 120});
+    c.line(1004, 40, 1004, 746, 3, {220, 190, 120});
+    save(c, "common", "interface_zoomin_frame");
+  }
+  const char* closeNames[] = {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                              "interface_zoomin_close_highlight"};
+  const Rgba closeFaces[] = {{170, 50, 40}, {120, 30, 25}, {220, 90, 70}};
+  for (int s = 0; s < 3; ++s) {
+    Canvas c(40, 40);
+    c.disc(20, 20, 19, {60, 30, 20});
+    c.disc(20, 20, 16, closeFaces[s]);
+    c.line(12, 12, 28, 28, 4, {255, 240, 220});
+    c.line(28, 12, 12, 28, 4, {255, 240, 220});
+    save(c, "common", closeNames[s]);
+  }
+  {
+    Canvas c(110, 40);
+    drawButton(c, 0, 0, 110, 40, "Skip", DISABLED, {60, 60, 90}, 18);
+    save(c, "cinematics", "cs_btn_skip_disabled");
+  }
+  {
+    Canvas c(800, 600);
+    for (int half = 0; half < 2; ++half) {
+      const int x = half * 400;
+      c.vgradient(x, 0, 400, 380, {120, 170, 220}, {200, 220, 240});
+      c.vgradient(x, 380, 400, 220, {80, 140, 60}, {50, 100, 40});
+      c.disc(x + 320, 80, 40, {250, 220, 100});
+      c.box(x + 100, 220, 180, 170, 6, {200, 150, 110}, {170, 120, 90}, {90, 60, 40}, 4);
+      c.polygon({{x + 90.0, 225.0}, {x + 190.0, 140.0}, {x + 290.0, 225.0}}, {150, 60, 50});
+      c.box(x + 170, 300, 40, 90, 4, {110, 70, 40}, {90, 55, 30}, {60, 40, 20}, 2);
+      c.line(x + 399.0, 0, x + 399.0, 600, 2, {40, 30, 20});
+    }
+    save(c, "puzzles", "pz_diffs_bg");
+  }
+  const Rgba motifs[] = {{240, 80, 120}, {60, 60, 70}, {255, 240, 150}};
+  for (int s = 0; s < 3; ++s) {
+    Canvas c(40, 40);
+    if (s == 0) {  // a flower
+      for (int k = 0; k < 5; ++k)
+        c.disc(20 + 9 * std::cos(k * 1.2566), 20 + 9 * std::sin(k * 1.2566), 7, motifs[s]);
+      c.disc(20, 20, 5, {250, 210, 60});
+    } else if (s == 1) {  // a bird
+      c.line(6, 16, 20, 24, 4, motifs[s]);
+      c.line(20, 24, 34, 16, 4, motifs[s]);
+      c.disc(20, 22, 5, motifs[s]);
+    } else {  // a lit window
+      c.box(6, 6, 28, 28, 3, motifs[s], {230, 200, 90}, {90, 60, 40}, 3);
+    }
+    save(c, "puzzles", "pz_diffs_spot_" + std::to_string(s + 1));
+  }
+  {
+    Canvas c(40, 40);
+    c.ring(20, 20, 18, 3, {250, 40, 40});
+    save(c, "puzzles", "pz_diffs_ring");
+  }
+}
+
+void Painter::puzzle() {
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 20});
+    c.box(262, 134, 500, 500, 20, {120, 100, 70}, {90, 70, 50}, {200, 170, 100}, 6);
+    c.text(m_fonts.get(28, true), "Turn the bell wheels", 512, 80, {250, 230, 170});
+    save(c, "puzzles", "pz_bells_bg");
+  }
+  const Rgba colours[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+  for (int s = 0; s < 3; ++s) {
+    Canvas c(120, 120);
+    c.disc(60, 60, 56, {60, 40, 30});
+    c.disc(60, 60, 50, colours[s]);
+    c.text(m_fonts.get(40, true), std::to_string(s + 1), 60, 60, {255, 255, 255});
+    save(c, "puzzles", "pz_wheel_" + std::to_string(s + 1));
+  }
+  {
+    Canvas c(400, 120);
+    c.box(0, 0, 400, 120, 20, {250, 230, 150}, {220, 170, 60}, {120, 80, 20}, 4);
+    c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
+    save(c, "puzzles", "pz_solved");
+  }
+  // SwapSort: three jars (plain and lit) and a ball for each, with a ring
+  // as the shared selection highlight.
+  const Rgba jars[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
+  for (int s = 0; s < 3; ++s) {
+    Canvas jar(90, 110);
+    jar.box(5, 10, 80, 95, 14, mix(jars[s], {255, 255, 255}, 0.3), jars[s], {40, 30, 20}, 4);
+    save(jar, "puzzles", "pz_ss_jar_" + std::to_string(s + 1));
+    Canvas lit(90, 110);
+    lit.box(5, 10, 80, 95, 14, mix(jars[s], {255, 255, 255}, 0.6), jars[s], {250, 230, 150}, 6);
+    save(lit, "puzzles", "pz_ss_jarlit_" + std::to_string(s + 1));
+    Canvas ball(60, 60);
+    ball.disc(30, 30, 27, {40, 30, 20});
+    ball.disc(30, 30, 23, jars[s]);
+    save(ball, "puzzles", "pz_ss_ball_" + std::to_string(s + 1));
+  }
+  {
+    Canvas c(72, 72);
+    c.ring(36, 36, 33, 5, {250, 230, 120});
+    save(c, "puzzles", "pz_ss_ring");
+  }
+  // RemovePairs: three symbols, each twice on the board, and the shared
+  // selected, matched and error frames.
+  for (int s = 0; s < 3; ++s) {
+    Canvas c(80, 80);
+    c.box(2, 2, 76, 76, 10, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
+    if (s == 0) c.disc(40, 40, 22, {230, 170, 40});
+    if (s == 1) c.polygon({{40, 12}, {66, 62}, {14, 62}}, {70, 140, 70});
+    if (s == 2) c.box(20, 20, 40, 40, 4, {70, 90, 200}, {50, 70, 160}, {20, 30, 80}, 2);
+    save(c, "puzzles", "pz_rp_symbol_" + std::to_string(s + 1));
+  }
+  const Rgba frames[] = {{250, 230, 120}, {120, 230, 120}, {230, 70, 60}};
+  const char* frameNames[] = {"pz_rp_selected", "pz_rp_matched", "pz_rp_error"};
+  for (int s = 0; s < 3; ++s) {
+    Canvas c(80, 80);
+    c.ring(40, 40, 37, 5, frames[s]);
+    save(c, "puzzles", frameNames[s]);
+  }
+}
+
+// The outline puzzle: a ring to trace once round, its mask in four flat
+// colour sections with hard edges (a blended edge pixel would be a colour
+// of its own), the picture that fades in when it is traced, the brush and
+// the cursor.
+void Painter::outline() {
+  const double cx = 512, cy = 400, inner = 115, outer = 165;
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
+    c.box(302, 190, 420, 420, 20, {235, 225, 200}, {215, 200, 170}, {200, 170, 100}, 6);
+    c.ring(cx, cy, (inner + outer) / 2, 3, {150, 130, 100});
+    c.text(m_fonts.get(28, true), "Trace the ring", 512, 80, {250, 230, 170});
+    save(c, "puzzles", "pz_outline_bg");
+  }
+  {
+    Canvas c(1024, 768);
+    const Rgba sections[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, r = std::sqrt(dx * dx + dy * dy);
+        if (r < inner || r > outer) continue;
+        c.set(x, y, sections[dy < 0 ? (dx < 0 ? 0 : 1) : (dx < 0 ? 3 : 2)]);
+      }
+    save(c, "puzzles", "pz_outline_mask");
+  }
+  {
+    Canvas c(1024, 768);
+    c.ring(cx, cy, (inner + outer) / 2, outer - inner, {220, 170, 60});
+    c.ring(cx, cy, (inner + outer) / 2, 8, {255, 235, 160});
+    save(c, "puzzles", "pz_outline_solved");
+  }
+  {
+    Canvas c(12, 12);
+    c.disc(6, 6, 5.5, {120, 60, 30});
+    save(c, "puzzles", "pz_outline_brush");
+  }
+  {
+    Canvas c(16, 16);
+    c.disc(8, 8, 4, {250, 250, 250});
+    save(c, "puzzles", "pz_outline_cursor");
+  }
+}
+
+// The jigsaw: a 300 x 300 picture drawn here, cut into four quarters.
+// Each piece is a picture-sized layer holding only its quarter; its strip
+// look is the quarter at half size.
+void Painter::jigsaw() {
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
+    c.box(352, 114, 320, 320, 10, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 4);
+    c.text(m_fonts.get(28, true), "Put the picture together", 512, 60, {250, 230, 170});
+    save(c, "puzzles", "pz_jigsaw_bg");
+  }
+  Canvas picture(300, 300);
+  picture.vgradient(0, 0, 300, 300, {120, 170, 230}, {250, 210, 150});
+  picture.disc(210, 90, 40, {255, 230, 120});
+  picture.ellipse(90, 250, 130, 60, {70, 130, 60});
+  picture.ellipse(250, 270, 110, 45, {50, 110, 50});
+  picture.box(110, 150, 80, 70, 4, {190, 90, 60}, {150, 70, 50}, {80, 40, 30}, 3);
+  picture.polygon({{100, 155}, {150, 105}, {200, 155}}, {120, 50, 40});
+  save(picture, "puzzles", "pz_jigsaw_end");
+  for (int k = 0; k < 4; ++k) {
+    const int qx = (k % 2) * 150, qy = (k / 2) * 150;
+    Canvas piece(300, 300);
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 150; ++x) piece.blend(qx + x, qy + y, picture.get(qx + x, qy + y));
+    save(piece, "puzzles", "pz_jigsaw_" + std::to_string(k));
+    Canvas small(75, 75);
+    for (int y = 0; y < 75; ++y)
+      for (int x = 0; x < 75; ++x) small.blend(x, y, picture.get(qx + 2 * x, qy + 2 * y));
+    save(small, "puzzles", "pz_jigsaw_" + std::to_string(k) + "_inv");
+    // The framework jigsaw's quarter: at its place in the picture's box
+    // on the screen (the puzzle's offset is 0), trimmed.
+    Canvas placed(1024, 768);
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 150; ++x) placed.blend(362 + qx + x, 124 + qy + y, picture.get(qx + x, qy + y));
+    saveTrimmed(placed, "puzzles", "pz2_jigsaw_" + std::to_string(k));
+  }
+}
+
+}  // namespace makecontent

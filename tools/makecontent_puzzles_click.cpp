@@ -1,0 +1,256 @@
+// The click puzzles: memory, grid rotate, lock, differences and the small
+// hidden-object scene.
+#include <fstream>
+
+#include "makecontent_painter.h"
+
+namespace makecontent {
+
+// The click puzzles of the puzzle room: Memory cards, the GridRotate
+// tiles, the combination Lock, the Differences and the small hidden-object
+// scene, each with its thing in the room (placed on its own row).
+void Painter::clickPuzzles() {
+  auto board = [&](Canvas& c, const char* title, Rgba top, Rgba bottom) {
+    c.vgradient(0, 0, 1024, 768, top, bottom);
+    c.text(m_fonts.get(28, true), title, 512, 60, {250, 230, 170});
+  };
+  // Memory: five cards of 100 on three columns from (347, 284).
+  {
+    Canvas c(1024, 768);
+    board(c, "Open two cards at a time: find the pairs", {40, 50, 70}, {20, 24, 36});
+    c.box(322, 259, 380, 270, 14, {70, 60, 50}, {50, 42, 34}, {170, 140, 90}, 5);
+    save(c, "puzzles", "pz_mm_bg");
+    Canvas cover(100, 100);
+    cover.box(2, 2, 96, 96, 10, {70, 90, 160}, {40, 50, 110}, {220, 200, 140}, 4);
+    cover.ring(50, 50, 30, 4, {220, 200, 140});
+    cover.text(m_fonts.get(40, true), "?", 50, 50, {250, 240, 200});
+    save(cover, "puzzles", "pz_mm_cover");
+    auto face = [&](Canvas& card) { card.box(2, 2, 96, 96, 10, {250, 245, 230}, {225, 215, 190}, {120, 100, 60}, 4); };
+    Canvas sun(100, 100);
+    face(sun);
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * kPi / 6;
+      sun.line(50, 50, 50 + 36 * std::cos(a), 50 + 36 * std::sin(a), 4, {240, 150, 30});
+    }
+    sun.disc(50, 50, 22, {250, 200, 50});
+    save(sun, "puzzles", "pz_mm_sun");
+    Canvas moon(100, 100);
+    face(moon);
+    moon.disc(50, 50, 30, {80, 100, 170});
+    moon.disc(64, 42, 26, {245, 238, 220});
+    save(moon, "puzzles", "pz_mm_moon");
+    Canvas star(100, 100);
+    face(star);
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < 10; ++k) {
+      const double a = -kPi / 2 + k * kPi / 5, r = k % 2 ? 15 : 38;
+      points.push_back({50 + r * std::cos(a), 52 + r * std::sin(a)});
+    }
+    star.polygon(points, {230, 60, 70});
+    save(star, "puzzles", "pz_mm_star");
+  }
+  // GridRotate: a picture cut into three by three tiles of 100, centred
+  // 104 apart from (408, 300); upright tiles get a green edge.
+  {
+    Canvas c(1024, 768);
+    board(c, "Turn each tile upright: left click one way, right click the other", {50, 40, 60}, {26, 20, 30});
+    c.box(346, 238, 332, 332, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
+    save(c, "puzzles", "pz_gt_bg");
+    Canvas picture(300, 300);
+    picture.vgradient(0, 0, 300, 300, {110, 170, 230}, {240, 220, 170});
+    picture.disc(230, 60, 34, {255, 220, 90});
+    picture.ellipse(150, 290, 190, 80, {70, 140, 60});
+    picture.box(80, 130, 140, 110, 4, {200, 110, 70}, {160, 80, 50}, {80, 40, 30}, 4);
+    picture.polygon({{66, 136}, {150, 56}, {234, 136}}, {130, 50, 40});
+    picture.box(130, 180, 40, 60, 3, {90, 60, 40}, {70, 40, 20}, {40, 20, 10}, 2);
+    picture.text(m_fonts.get(30, true), "UP", 150, 26, {255, 255, 255});
+    for (int k = 0; k < 9; ++k) {
+      const int qx = (k % 3) * 100, qy = (k / 3) * 100;
+      for (int done = 0; done < 2; ++done) {
+        Canvas tile(100, 100);
+        for (int y = 0; y < 100; ++y)
+          for (int x = 0; x < 100; ++x) tile.blend(x, y, picture.get(qx + x, qy + y));
+        const Rgba edge = done ? Rgba{90, 220, 90} : Rgba{60, 50, 40};
+        for (int e = 0; e < (done ? 4 : 2); ++e) {
+          tile.line(e, 0, e, 100, 1, edge);
+          tile.line(99 - e, 0, 99 - e, 100, 1, edge);
+          tile.line(0, e, 100, e, 1, edge);
+          tile.line(0, 99 - e, 100, 99 - e, 1, edge);
+        }
+        save(tile, "puzzles", "pz_gt_" + std::to_string(k) + (done ? "_done" : ""));
+      }
+    }
+  }
+  // Lock: three reels of four digits (reel r at x 392 + 100 r), the note
+  // with the combination, a brass frame over the reels, the open lock.
+  {
+    Canvas c(1024, 768);
+    board(c, "Set the lock to the number on the note", {60, 50, 40}, {30, 24, 18});
+    c.box(332, 250, 360, 300, 30, {200, 160, 70}, {150, 110, 40}, {90, 60, 20}, 6);
+    c.ring(512, 230, 90, 22, {170, 170, 180});
+    c.box(742, 300, 200, 150, 4, {250, 245, 215}, {230, 220, 180}, {160, 140, 100}, 2);
+    c.text(m_fonts.get(22, false), "The code:", 842, 340, {60, 40, 20}, {0, 0, 0, 0});
+    c.text(m_fonts.get(40, true), "3 1 4", 842, 395, {150, 30, 30}, {0, 0, 0, 0});
+    save(c, "puzzles", "pz_lk_bg");
+    for (int r = 1; r <= 3; ++r)
+      for (int p = 1; p <= 4; ++p) {
+        Canvas reel(1024, 768);
+        const int x = 292 + 100 * r;
+        reel.box(x, 330, 80, 120, 8, {250, 250, 245}, {190, 185, 175}, {60, 50, 40}, 3);
+        reel.line(x + 8, 352, x + 72, 352, 2, {150, 140, 130});
+        reel.line(x + 8, 428, x + 72, 428, 2, {150, 140, 130});
+        reel.text(m_fonts.get(48, true), std::to_string(p), x + 40, 390, {40, 30, 20}, {0, 0, 0, 0});
+        saveTrimmed(reel, "puzzles", "pz_lk_r" + std::to_string(r) + "p" + std::to_string(p));
+      }
+    Canvas front(1024, 768);
+    for (int r = 1; r <= 3; ++r) {
+      const int x = 292 + 100 * r;
+      front.line(x - 4, 326, x + 84, 326, 5, {120, 80, 20});
+      front.line(x - 4, 454, x + 84, 454, 5, {120, 80, 20});
+    }
+    saveTrimmed(front, "puzzles", "pz_lk_front");
+    Canvas open(1024, 768);
+    open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
+    open.ring(600, 190, 90, 22, {190, 190, 200});
+    open.text(m_fonts.get(40, true), "Open!", 512, 400, {255, 250, 220});
+    saveTrimmed(open, "puzzles", "pz_lk_open");
+  }
+  // Differences: two copies of a garden side by side, 512 apart; the
+  // bird is only on the right, the flower changes colour, the window is
+  // lit only on the left.
+  {
+    // A difference's picture lies at the puzzle's origin and its markers
+    // go to the middle of its canvas: the canvas reaches twice as far as
+    // the middle of the painted box, with only that box stored.
+    auto saveSpot = [&](Canvas& c, const std::string& name) {
+      int left = c.w(), top = c.h(), right = -1, bottom = -1;
+      for (int y = 0; y < c.h(); ++y)
+        for (int x = 0; x < c.w(); ++x)
+          if (c.get(x, y).a > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                                 bottom = std::max(bottom, y);
+      Canvas box(right - left + 1, bottom - top + 1);
+      for (int y = 0; y < box.h(); ++y)
+        for (int x = 0; x < box.w(); ++x) box.at(x, y) = c.at(left + x, top + y);
+      save(box, "puzzles", name);
+      std::ofstream spec(m_stage / "puzzles" / (name + ".spec"));
+      spec << "vcanvas " << left + right + 1 << " " << top + bottom + 1 << " " << left << " " << top << "\n";
+    };
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {30, 40, 30}, {16, 20, 16});
+    for (int side = 0; side < 2; ++side) {
+      const int x = 512 * side;
+      c.vgradient(x + 16, 120, 480, 560, {140, 190, 240}, {230, 230, 200});
+      c.ellipse(x + 256, 680, 300, 140, {80, 150, 70});
+      c.box(x + 150, 330, 200, 170, 4, {220, 200, 160}, {190, 170, 130}, {90, 70, 50}, 4);
+      c.polygon({{x + 136.0, 336}, {x + 250.0, 240}, {x + 364.0, 336}}, {150, 60, 50});
+      c.box(x + 230, 420, 44, 80, 3, {120, 80, 50}, {90, 60, 30}, {50, 30, 20}, 2);
+      c.box(x + 180, 360, 40, 40, 2, {60, 70, 90}, {40, 50, 70}, {90, 70, 50}, 3);
+      c.line(x + 420, 640, x + 420, 560, 5, {60, 120, 50});
+    }
+    // The hills end at the pictures' edges.
+    for (const auto& [x0, w] : {std::pair{0, 16}, std::pair{496, 32}, std::pair{1008, 16}})
+      for (int y = 0; y < 768; ++y)
+        for (int x = x0; x < x0 + w; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
+    for (int y = 680; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
+    c.text(m_fonts.get(28, true), "Find the three differences", 512, 60, {250, 230, 170});
+    save(c, "puzzles", "pz_df_bg");
+    Canvas bird(1024, 768);
+    bird.ellipse(512 + 110, 200, 26, 14, {60, 60, 70});
+    bird.disc(512 + 132, 192, 9, {60, 60, 70});
+    bird.polygon({{512 + 140.0, 190}, {512 + 152.0, 194}, {512 + 140.0, 197}}, {240, 170, 40});
+    bird.polygon({{512 + 96.0, 196}, {512 + 118.0, 170}, {512 + 118.0, 200}}, {40, 40, 50});
+    saveSpot(bird, "pz_df_bird");
+    const Rgba petals[] = {{230, 60, 80}, {80, 110, 230}};
+    for (int side = 0; side < 2; ++side) {
+      Canvas flower(1024, 768);
+      const double x = 512 * side + 420;
+      for (int k = 0; k < 6; ++k)
+        flower.disc(x + 16 * std::cos(k * kPi / 3), 548 + 16 * std::sin(k * kPi / 3), 11, petals[side]);
+      flower.disc(x, 548, 9, {250, 220, 80});
+      saveSpot(flower, side ? "pz_df_flower_r" : "pz_df_flower_l");
+    }
+    Canvas window(1024, 768);
+    window.box(180, 360, 40, 40, 2, {255, 240, 150}, {250, 200, 90}, {90, 70, 50}, 3);
+    window.line(200, 362, 200, 398, 3, {90, 70, 50});
+    saveSpot(window, "pz_df_window");
+    Canvas mark(64, 64);
+    mark.ring(32, 32, 26, 6, {240, 60, 40});
+    save(mark, "puzzles", "pz_df_mark");
+    Canvas hint(90, 90);
+    hint.glow(45, 45, 44, 44, {255, 240, 140, 230});
+    hint.ring(45, 45, 36, 3, {255, 250, 200});
+    save(hint, "puzzles", "pz_df_hint");
+  }
+  // The hidden-object scene: a table top with a shell, a spoon and an
+  // acorn to find; each "<name>_f" its icon, "<name>_p" at its place.
+  {
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {120, 90, 60}, {70, 50, 30});
+    for (int k = 0; k < 6; ++k) c.line(0, 140 + 110 * k, 1024, 150 + 110 * k, 3, {60, 40, 25});
+    c.box(120, 180, 260, 200, 8, {200, 190, 160}, {170, 160, 130}, {90, 80, 60}, 4);
+    c.text(m_fonts.get(20, false), "Notes", 250, 210, {60, 50, 40}, {0, 0, 0, 0});
+    c.box(600, 420, 300, 180, 20, {150, 60, 60}, {110, 40, 40}, {60, 20, 20}, 5);
+    c.disc(760, 250, 80, {170, 170, 180});
+    c.disc(760, 250, 64, {210, 210, 220});
+    c.text(m_fonts.get(28, true), "Find the shell, the spoon and the acorn", 512, 60, {250, 230, 170});
+    save(c, "puzzles", "pz_ho_bg");
+    struct Find {
+      const char* name;
+      int x, y;
+    } finds[] = {{"pzho_shell", 300, 520}, {"pzho_spoon", 720, 220}, {"pzho_acorn", 180, 280}};
+    for (int k = 0; k < 3; ++k) {
+      Canvas icon(64, 64);
+      if (k == 0) {
+        for (int j = 0; j < 5; ++j) icon.line(32, 54, 10 + 11 * j, 14 + (j == 2 ? -4 : 0), 9, {240, 200, 180});
+        icon.ellipse(32, 34, 24, 20, {250, 215, 190});
+        for (int j = 0; j < 5; ++j) icon.line(32, 54, 14 + 9 * j, 18, 2, {200, 150, 130});
+      } else if (k == 1) {
+        icon.ellipse(32, 18, 13, 16, {200, 200, 210});
+        icon.ellipse(29, 15, 5, 7, {235, 235, 245});
+        icon.line(32, 30, 32, 62, 7, {170, 170, 185});
+      } else {
+        icon.ellipse(32, 40, 16, 20, {170, 110, 50});
+        icon.ellipse(32, 22, 20, 10, {120, 80, 40});
+        icon.line(32, 12, 36, 4, 4, {90, 60, 30});
+      }
+      save(icon, "puzzles", std::string(finds[k].name) + "_f");
+      Canvas placed(1024, 768);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) placed.blend(finds[k].x + x, finds[k].y + y, icon.get(x, y));
+      saveTrimmed(placed, "puzzles", std::string(finds[k].name) + "_p");
+    }
+  }
+  // The room's things for these puzzles, on a row of their own.
+  struct Thing {
+    const char* name;
+    int x;
+  } things[] = {{"cards", 130}, {"tileboard", 300}, {"padlock", 470}, {"twinpictures", 640}, {"tabletop", 810}};
+  for (const Thing& t : things) {
+    Canvas c(1024, 768);
+    const int x = t.x, y = 620;
+    if (std::string(t.name) == "cards") {
+      for (int j = 0; j < 3; ++j) c.box(x + 22 * j, y + 6 * j, 44, 60, 5, {70, 90, 160}, {40, 50, 110}, {220, 200, 140}, 2);
+    } else if (std::string(t.name) == "tileboard") {
+      for (int j = 0; j < 4; ++j)
+        c.box(x + 36 * (j % 2), y + 36 * (j / 2), 34, 34, 3, {200, 110, 70}, {160, 80, 50}, {60, 40, 20}, 2);
+      c.line(x + 10, y + 14, x + 24, y + 8, 3, {250, 240, 200});
+    } else if (std::string(t.name) == "padlock") {
+      c.ring(x + 40, y + 26, 22, 9, {170, 170, 180});
+      c.box(x + 8, y + 26, 64, 50, 8, {220, 180, 80}, {170, 130, 50}, {90, 60, 20}, 3);
+      c.disc(x + 40, y + 48, 6, {60, 40, 20});
+    } else if (std::string(t.name) == "twinpictures") {
+      for (int j = 0; j < 2; ++j) {
+        c.box(x + 46 * j, y + 10, 42, 56, 3, {120, 170, 220}, {90, 150, 80}, {110, 70, 40}, 4);
+        c.disc(x + 46 * j + 21, y + 44, 8, j ? Rgba{80, 110, 230} : Rgba{230, 60, 80});
+      }
+    } else {
+      c.box(x, y + 30, 90, 40, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
+      c.ellipse(x + 24, y + 26, 14, 10, {250, 215, 190});
+      c.ellipse(x + 62, y + 24, 9, 12, {170, 110, 50});
+    }
+    saveTrimmed(c, "case1", t.name);
+  }
+}
+
+}  // namespace makecontent
