@@ -80,11 +80,11 @@ void Painter::chapel() {
     saveTrimmed(plaque, "case1", "plaque");
     // The niche: a dark arch in the wall with a little stone bell.
     Canvas niche(1024, 768);
+    // An arch: the rim's circle, the dark inside over its lower half.
+    niche.disc(855, 332, 55, {150, 140, 150});
+    niche.disc(855, 332, 50, {50, 45, 55});
     niche.box(800, 330, 110, 130, 6, {50, 45, 55}, {30, 28, 35}, {150, 140, 150}, 5);
-    niche.disc(855, 332, 55, {50, 45, 55});
-    niche.ring(855, 332, 55, 5, {150, 140, 150});
-    niche.box(797, 330, 6, 10, 1, {50, 45, 55}, {50, 45, 55}, {50, 45, 55}, 0);
-    niche.box(907, 330, 6, 10, 1, {50, 45, 55}, {50, 45, 55}, {50, 45, 55}, 0);
+    niche.box(805, 326, 100, 20, 1, {50, 45, 55}, {50, 45, 55}, {50, 45, 55}, 0);
     niche.polygon({{855, 370}, {880, 430}, {830, 430}}, {170, 160, 150});
     niche.disc(855, 436, 7, {120, 110, 100});
     saveTrimmed(niche, "case1", "niche");
