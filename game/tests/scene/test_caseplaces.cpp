@@ -28,6 +28,7 @@ class Place : public SceneMode {
   using HiddenObjectCore::m_hInventory;
   using HiddenObjectCore::m_hEmitters;
   using HiddenObjectCore::m_lConditions;
+  using HiddenObjectCore::m_lGlobalConditions;
 };
 
 class CasePlacesTest : public BuiltContentTest {
@@ -247,6 +248,29 @@ TEST_F(CasePlacesTest, TheChapelLeadsThroughItsNicheToTheBelfryWhoseStrongboxCom
   for (int i = 0; i < 500 && !completed("c01_03a.hos"); ++i) steps(1);
   EXPECT_TRUE(completed("c01_03a_niche.hos"));
   EXPECT_TRUE(completed("c01_03a.hos")) << TempHome::read(home / "test.log");
+  steps(200);
+}
+
+// The niche done first (the belfry's strongbox emptied already), the bell
+// rope's find completes the chapel after its cutscene.
+TEST_F(CasePlacesTest, TheChapelCompletesWithTheBellRopeFoundLast) {
+  Place* chapel = enter("c01_03a.hos");
+  chapel->m_lGlobalConditions.add("strongboxopened");
+  act(chapel, "niche");
+  auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
+  ASSERT_NE(niche, nullptr);
+  ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
+  act(niche, "hatch");
+  for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
+  EXPECT_TRUE(completed("c01_03a_niche.hos"));
+  EXPECT_TRUE(chapel->m_lConditions.containsValue("nichedone"));
+  EXPECT_FALSE(completed("c01_03a.hos"));
+  act(chapel, "bellrope");
+  ASSERT_NE(dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()), nullptr);
+  app->getTopMode()->endMode();
+  for (int i = 0; i < 300 && !completed("c01_03a.hos"); ++i) steps(1);
+  EXPECT_TRUE(completed("c01_03a.hos"));
   steps(200);
 }
 
