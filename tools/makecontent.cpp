@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
       painter.scenes();
       painter.puzzleRoom();
       painter.archives();
+      painter.chapel();
       painter.cutscene();
       painter.puzzle();
       painter.jigsaw();

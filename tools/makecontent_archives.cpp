@@ -65,31 +65,7 @@ void Painter::archives() {
     c.line(1, 5, 15, 5, 1, {90, 110, 40});
     save(c, "case1", "leaf");
   }
-  // The strongbox close-up: its background, two items, the close-up frame
-  // and its close button.
-  {
-    Canvas c(600, 400);
-    c.box(0, 0, 600, 400, 16, {110, 80, 50}, {70, 50, 30}, {40, 25, 15}, 6);
-    c.box(60, 60, 480, 280, 8, {60, 45, 30}, {40, 30, 20}, {150, 120, 60}, 4);
-    save(c, "case1", "c01_01a_hos_bg");
-  }
-  struct CloseUpItem {
-    const char* name;
-    Rgba colour;
-    int x, y;
-  } closeUpItems[] = {{"ring", {240, 200, 80}, 150, 150}, {"seal", {180, 40, 40}, 380, 220}};
-  for (const CloseUpItem& it : closeUpItems) {
-    Canvas c(48, 48);
-    if (std::string(it.name) == "ring")
-      c.ring(24, 24, 16, 6, it.colour);
-    else
-      c.disc(24, 24, 18, it.colour), c.ring(24, 24, 12, 2, {120, 20, 20});
-    save(c, "case1", std::string(it.name) + "_f");
-    Canvas placed(600, 400);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 48; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
-    save(placed, "case1", std::string(it.name) + "_p");
-  }
+  // The close-up close button (the strongbox close-up is the chapel's).
   const char* closeNames[] = {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
                               "interface_zoomin_close_highlight"};
   for (int s = 0; s < 3; ++s) {

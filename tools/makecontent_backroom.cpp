@@ -182,7 +182,7 @@ void Painter::notesCloseUp() {
     c.box(left + 760, top + 140, 90, 300, 8, {170, 160, 150}, {130, 120, 110}, {70, 60, 50}, 4);
     c.polygon({{left + 750.0, top + 140.0}, {left + 860.0, top + 140.0}, {left + 805.0, top + 70.0}}, {120, 70, 50});
     c.ellipse(left + 805, top + 210, 26, 30, {90, 80, 70});
-    saveTrimmed(c, "case1", "c01_03b_bg");
+    saveTrimmed(c, "case1", "c01_puzzles_notes_bg");
   }
   // The small drawings: an ink key and an ink bell, each with its icon.
   struct Drawing {

@@ -1,20 +1,28 @@
-// The journal: its book, arrows, pages and sketches.
+// The journal: its book, arrows, pages and sketches, each a screen-sized
+// picture drawn at (0, 0).
 #include "makecontent_painter.h"
 
 namespace makecontent {
 
+namespace {
+
+// The book stands centred on the screen, its spine under the page arrows.
+constexpr int kBookX = 62, kBookY = 40;
+
+}  // namespace
+
 void Painter::journal() {
   {
-    Canvas c(900, 640);
-    c.box(0, 0, 900, 640, 20, {110, 70, 40}, {70, 40, 20}, {200, 160, 90}, 6);
-    c.box(30, 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
-    c.box(460, 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
-    for (int y = 80; y < 600; y += 32) {
-      c.line(50, y, 420, y, 1, {180, 170, 200});
-      c.line(480, y, 850, y, 1, {180, 170, 200});
+    Canvas c(1024, 768);
+    c.box(kBookX, kBookY, 900, 640, 20, {110, 70, 40}, {70, 40, 20}, {200, 160, 90}, 6);
+    c.box(kBookX + 30, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
+    c.box(kBookX + 460, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
+    for (int y = kBookY + 80; y < kBookY + 600; y += 32) {
+      c.line(kBookX + 50, y, kBookX + 420, y, 1, {180, 170, 200});
+      c.line(kBookX + 480, y, kBookX + 850, y, 1, {180, 170, 200});
     }
-    c.text(m_fonts.get(28, true), "Journal", 235, 52, {90, 50, 30}, {0, 0, 0, 0});
-    save(c, "journal", "journal_bg");
+    c.text(m_fonts.get(28, true), "Journal", kBookX + 235, kBookY + 52, {90, 50, 30}, {0, 0, 0, 0});
+    saveTrimmed(c, "journal", "journal_bg");
   }
   {
     Canvas c(44, 44);
@@ -39,23 +47,26 @@ void Painter::journal() {
   } pages[] = {{"journal_c01_page1", {"The bell of Brightwell", "rang at midnight,", "though it drowned in the", "lake forty years ago."}},
                {"journal_c01_page2", {"At the old bridge: a key.", "In the mill: a candle", "that never burns down.", "Who rings the bell?"}}};
   for (const Page& p : pages) {
-    Canvas c(900, 640);
+    Canvas c(1024, 768);
     for (size_t i = 0; i < p.lines.size(); ++i)
-      c.text(m_fonts.get(24), p.lines[i], 665, 120 + static_cast<int>(i) * 48, {60, 40, 90}, {0, 0, 0, 0});
-    save(c, "journal", p.name);
+      c.text(m_fonts.get(24), p.lines[i], kBookX + 665, kBookY + 120 + static_cast<int>(i) * 48, {60, 40, 90},
+             {0, 0, 0, 0});
+    saveTrimmed(c, "journal", p.name);
   }
   {
-    Canvas c(900, 640);  // a sketch of the bell on the left-hand page
-    c.polygon({{235, 160}, {330, 420}, {140, 420}}, {120, 90, 60, 200});
-    c.ring(235, 440, 22, 6, {80, 60, 40});
-    c.line(235, 120, 235, 160, 5, {80, 60, 40});
-    c.text(m_fonts.get(20), "the drowned bell", 235, 520, {80, 60, 40}, {0, 0, 0, 0});
-    save(c, "journal", "journal_c01_sketch");
+    Canvas c(1024, 768);  // a sketch of the bell on the left-hand page
+    const int x = kBookX + 235, y = kBookY;
+    c.polygon({{x + 0.0, y + 160.0}, {x + 95.0, y + 420.0}, {x - 95.0, y + 420.0}}, {120, 90, 60, 200});
+    c.ring(x, y + 440, 22, 6, {80, 60, 40});
+    c.line(x, y + 120, x, y + 160, 5, {80, 60, 40});
+    c.text(m_fonts.get(20), "the drowned bell", x, y + 520, {80, 60, 40}, {0, 0, 0, 0});
+    saveTrimmed(c, "journal", "journal_c01_sketch");
   }
   {
-    Canvas c(20, 20);
-    c.disc(10, 10, 9, {110, 70, 40});
-    c.disc(10, 10, 5, {250, 230, 160});
+    // The page number stands on it: a disc wide enough for two digits.
+    Canvas c(40, 40);
+    c.disc(20, 20, 19, {110, 70, 40});
+    c.disc(20, 20, 16, {250, 235, 200});
     save(c, "journal", "journal_pagecircle");
   }
 }

@@ -12,7 +12,7 @@ struct Location {
 };
 constexpr Location kLocations[] = {
     {"loc_bridge", "Old bridge", 300, 420}, {"loc_mill", "Water mill", 690, 300}, {"loc_room", "Back room", 830, 580},
-    {"loc_archive", "Archives", 170, 230}};
+    {"loc_archive", "Archives", 170, 230}, {"loc_chapel", "Chapel", 600, 500}, {"loc_belfry", "Belfry", 905, 150}};
 
 }  // namespace
 
@@ -37,7 +37,8 @@ void Painter::caseMap() {
     };
     path(100, 700, 300, 420);
     path(300, 420, 690, 300);
-    path(690, 300, 900, 120);
+    path(690, 300, 880, 170);
+    path(300, 420, 560, 490);
     for (int t = 0; t < 25; ++t) {
       double x = r.range(20, 1000), y = r.range(40, 740);
       if (std::fabs(x - 480) < 90) continue;
@@ -99,6 +100,18 @@ void Painter::caseMap() {
         c.glow(l.x + 28 + d, l.y - 4 + d, 14, 14, {255, 220, 120, 200});
         c.disc(l.x + 28 + d, l.y - 4 + d, 6, s == 2 ? Rgba{255, 250, 200} : Rgba{250, 210, 110});
         c.ring(l.x + 28 + d, l.y - 4 + d, 9, 2, {70, 50, 30});
+      } else if (li == 4) {  // a chapel with its cross
+        c.box(l.x - 26 + d, l.y - 6 + d, 52, 36, 3, {215, 210, 200}, {175, 170, 160}, {80, 70, 60}, 2);
+        c.polygon({{l.x - 32.0 + d, l.y - 6.0 + d}, {l.x + d + 0.0, l.y - 30.0 + d}, {l.x + 32.0 + d, l.y - 6.0 + d}}, roof);
+        c.line(l.x + d, l.y - 46 + d, l.x + d, l.y - 28 + d, 4, {90, 60, 40});
+        c.line(l.x - 7 + d, l.y - 40 + d, l.x + 7 + d, l.y - 40 + d, 4, {90, 60, 40});
+        c.box(l.x - 7 + d, l.y + 8 + d, 14, 22, 5, {110, 75, 45}, {90, 60, 35}, {50, 35, 20}, 1);
+      } else if (li == 5) {  // a tower with its bell
+        c.box(l.x - 16 + d, l.y - 26 + d, 32, 60, 2, {200, 190, 175}, {160, 150, 140}, {80, 70, 60}, 2);
+        c.polygon({{l.x - 22.0 + d, l.y - 26.0 + d}, {l.x + d + 0.0, l.y - 46.0 + d}, {l.x + 22.0 + d, l.y - 26.0 + d}}, roof);
+        c.box(l.x - 9 + d, l.y - 18 + d, 18, 20, 4, {60, 50, 45}, {40, 35, 30}, {40, 35, 30}, 1);
+        c.polygon({{l.x + d + 0.0, l.y - 16.0 + d}, {l.x + 7.0 + d, l.y + d + 0.0}, {l.x - 7.0 + d, l.y + d + 0.0}},
+                  {220, 180, 80});
       } else {
         c.box(l.x - 24 + d, l.y - 8 + d, 48, 36, 3, {220, 200, 160}, {180, 160, 120}, {80, 60, 40}, 2);
         c.polygon({{l.x - 30.0 + d, l.y - 8.0 + d}, {l.x + d + 0.0, l.y - 34.0 + d}, {l.x + 30.0 + d, l.y - 8.0 + d}}, roof);

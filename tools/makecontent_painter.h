@@ -34,6 +34,8 @@ class Painter {
   void sampleInventory();
   // makecontent_archives.cpp
   void archives();
+  // makecontent_chapel.cpp
+  void chapel();
   // makecontent_backroom.cpp
   void puzzleRoom();
   void frameworkPuzzleItems();

@@ -550,7 +550,9 @@ void SceneManager::onBecomeTop() {
   const int code = p->getSceneResultCode();
   switch (code) {
     case SRC_GO_TO_SCENE:
-      QTHROW(Qel::FatalErrorException, "SceneManager:: SRC_GO_TO_SCENE not supported");
+      if (goToRequestedScene()) return;
+      isStageComplete();
+      break;
     case SRC_COMPLETED:
       c->setCurrentScene("");
       saveProgress();
@@ -588,6 +590,31 @@ void SceneManager::onBecomeTop() {
     }
     p->getTipManager()->showTipOnce(p->areTipsEnabled(), "TipMap", tip.get());
   }
+}
+
+bool SceneManager::goToRequestedScene() {
+  QTRACE();
+  HMProfile* p = profile();
+  Case* c = currentCase();
+  List<String>& request = p->getSceneRequest();
+  const String name = request.isEmpty() ? String() : request[0].lower();
+  request.clear();
+  p->setSceneResultCode(SRC_NONE);
+  c->setCurrentScene("");
+  SmartPtr<HMStage> stage = getCurrentStage();
+  for (int s = 0; stage && s < stage->lScenes.size(); ++s) {
+    SmartPtr<HMScene> scene = stage->lScenes.get(s);
+    if (scene->kind != HMScene::KIND_HO || scene->file.lower() != name || isSceneCompleted(scene->file)) continue;
+    // The place asked for opens on the map too.
+    if (stage->push == 0) c->getSceneFlags().set(scene->file, true);
+    saveProgress();
+    startScene(scene);
+    return true;
+  }
+  // A scene outside the stage, or done already: the player stays on the map.
+  logPrintf("SceneManager:: Scene '%s' asked for is not open in this stage\n", name.getChars());
+  saveProgress();
+  return false;
 }
 
 void SceneManager::onLosingTop(GameMode* newTop) {

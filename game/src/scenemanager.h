@@ -79,6 +79,9 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   Case* currentCase();
   // Profiles, then configuration.
   void saveProgress();
+  // Starts the scene a scene asked for (result code 4); false, logged, when
+  // the current stage has no such open scene.
+  bool goToRequestedScene();
   void replaceBackground(const char* name, int layer);
   void emitParticles(const char* file, const Point& at);
   Qel::SmartPtr<Sprite> makeFlash(Qel::SmartPtr<HMScene> scene, int layer);

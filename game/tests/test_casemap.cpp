@@ -163,10 +163,38 @@ TEST_F(CaseMapTest, AStageBeyondTheMapIsTheLastStage) {
   EXPECT_NE(logText().find("Stage 99 not in the map"), std::string::npos);
 }
 
-TEST_F(CaseMapTest, CodeFourRaises) {
+// A scene asking for another (code 4): a locked scene of the stage starts
+// and is open on the map afterwards; one of another stage, unknown or done
+// leaves the player on the map.
+TEST_F(CaseMapTest, CodeFourGoesToTheSceneAskedForInTheStage) {
   startWithProfile();
   play();
-  EXPECT_EQ(raisedBy(SRC_GO_TO_SCENE), "SceneManager:: SRC_GO_TO_SCENE not supported");
+  ASSERT_EQ(topScene(), "c01_01a.hos");
+  const auto ask = [&](const char* name) {
+    getCurrentProfile()->getSceneRequest().add(name);
+    EXPECT_EQ(raisedBy(SRC_GO_TO_SCENE), "");
+    settle();
+    EXPECT_TRUE(getCurrentProfile()->getSceneRequest().isEmpty());
+  };
+  ask("C01_02.HOS");
+  EXPECT_EQ(topScene(), "c01_02.hos") << stack();
+  EXPECT_EQ(std::string(currentCase()->getCurrentScene().getChars()), "c01_02.hos");
+  EXPECT_TRUE(currentCase()->getSceneFlags().get("c01_02.hos"));
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  settle();
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_ENABLED);
+  for (const char* stays : {"c01_03.hos", "nosuch.hos", "c01_02.hos"}) {
+    SCOPED_TRACE(stays);
+    if (std::string(stays) == "c01_02.hos") complete("c01_02.hos");
+    map()->onCallback(8101, 0);  // the first place again
+    settle();
+    ASSERT_EQ(topScene(), "c01_01a.hos") << stack();
+    ask(stays);
+    EXPECT_EQ(app->getTopMode(), map()) << stack();
+    EXPECT_EQ(std::string(currentCase()->getCurrentScene().getChars()), "");
+    EXPECT_NE(logText().find("Scene '" + std::string(stays) + "' asked for is not open in this stage"),
+              std::string::npos);
+  }
 }
 
 TEST_F(CaseMapTest, CodeFiveRaises) {

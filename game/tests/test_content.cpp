@@ -238,7 +238,7 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   for (const char* who : {"mara", "elder"})
     for (const char* mood : {"normal", "worried", "surprised"}) names.push_back(std::string(who) + "_" + mood);
   // Location buttons: the picture, pressed and highlighted.
-  for (const char* loc : {"loc_bridge", "loc_mill", "loc_room", "loc_archive"})
+  for (const char* loc : {"loc_bridge", "loc_mill", "loc_room", "loc_archive", "loc_chapel", "loc_belfry"})
     for (const char* suffix : {"", "_p", "_h"}) names.push_back(std::string(loc) + suffix);
   for (const std::string& name : names) EXPECT_TRUE(app->imageExists(name.c_str())) << name;
 
@@ -451,7 +451,7 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
 TEST_F(ContentTest, TheNotesCloseUpIsSeenThroughTheMagnifyingGlass) {
   SceneCore* core = new SceneCore();
   app->pushMode(core);
-  core->loadScene("c01_03b.hos");
+  core->loadScene("c01_puzzles_notes.hos");
   ASSERT_EQ(core->getScopeEffects().size(), 1);
   auto* glass = dynamic_cast<MagnifyingGlass*>(core->getScopeEffects()[0]);
   ASSERT_NE(glass, nullptr);
@@ -622,13 +622,14 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
   }
   EXPECT_EQ(pages, 2);
   // The map script: a push stage with the two cutscenes, a stage with the
-  // four places and their location buttons, and the ending's push stage.
+  // six places and their location buttons (the last one locked at first),
+  // and the ending's push stage.
   std::vector<std::string> kinds;
   for (const auto& line : readLineScript("c01_map.txt")) {
     std::string keyword = Qel::String(line[0].c_str()).lower().getChars();
     if (keyword == "background") {
       EXPECT_TRUE(app->imageExists(line[1].c_str()));
-    } else if (keyword == "stagepush" || keyword == "stageset") {
+    } else if (keyword == "stagepush" || keyword == "stageset" || keyword == "notstarting") {
       kinds.push_back(keyword);
     } else {
       ASSERT_EQ(keyword, "scene");
@@ -638,7 +639,7 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
       if (line.size() > 6) {
         EXPECT_EQ(line.size(), 7u);
         EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill" || line[5] == "Back room" ||
-                    line[5] == "Archives")
+                    line[5] == "Archives" || line[5] == "Chapel" || line[5] == "Belfry")
             << line[5];
         for (const char* suffix : {"", "_p", "_h"})
           EXPECT_TRUE(app->imageExists((line[6] + suffix).c_str())) << line[6] << suffix;
@@ -646,7 +647,7 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
     }
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho", "ho", "ho",
-                                              "stagepush", "cinematic"}));
+                                              "ho", "ho", "notstarting", "stagepush", "cinematic"}));
 }
 
 // The puzzle tree: its head, pieces with states, actions and a fade, a

@@ -368,6 +368,7 @@ void SceneMode::onBecomeTop() {
     else if (music->hasContext("Scene"))
       music->setContext("Scene", 0);
   }
+  showFirstHiddenObjectsTip();
 }
 
 void SceneMode::onEndMode() {

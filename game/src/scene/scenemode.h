@@ -58,6 +58,8 @@ class SceneMode : public HiddenObjectCore {
 
   // --- own virtual operations ---
   virtual void updateTips(float dt);
+  // The first hidden-objects close-up's tip, once per profile; true when shown.
+  bool showFirstHiddenObjectsTip();
   virtual void ensureSaveState();
   virtual void saveSceneState(bool sceneOnly);
   virtual void saveAndExit(bool sceneOnly, bool immediately);

@@ -194,7 +194,8 @@ bool SceneMode::onKeyDown(int key, int) {
     return false;
   }
   if (key == 'e') {
-    if (HMProfile* profile = getCurrentProfile()) profile->setExpertMode(!profile->isExpertMode());
+    // The scene's sparkles follow the flag.
+    if (HMProfile* profile = getCurrentProfile()) setExpertMode(!profile->isExpertMode());
     return false;
   }
   return false;

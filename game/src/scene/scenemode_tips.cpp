@@ -100,11 +100,17 @@ void SceneMode::updateTips(float dt) {
         break;
       }
     }
-    if (!tips->isTipShown("TipFirstHO") && isScene("c01_01a_hos.hos")) {
-      SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
-      data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(512.0f, 666.0f), 0.0f)));
-      shown = tips->showTipOnce(true, "TipFirstHO", data.get()) || shown;
-    }
+    shown = showFirstHiddenObjectsTip() || shown;
   }
   if (shown) m_pTipTimer->restart();
+}
+
+bool SceneMode::showFirstHiddenObjectsTip() {
+  HMProfile* profile = getCurrentProfile();
+  if (m_nSceneType != TYPE_HIDDENOBJECTS || !isScene("c01_01a_hos.hos") || !profile) return false;
+  HMTipManager* tips = profile->getTipManager();
+  if (!tips || tips->isTipShown("TipFirstHO")) return false;
+  SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
+  data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(512.0f, 666.0f), 0.0f)));
+  return tips->showTipOnce(true, "TipFirstHO", data.get());
 }

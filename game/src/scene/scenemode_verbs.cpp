@@ -9,6 +9,8 @@
 #include "hmdialog.h"
 #include "hmprofile.h"
 #include "hmrealtimecutscene.h"
+#include "hmtipmanager.h"
+#include "hmtipmode.h"
 #include "platform/soundtrackmanager.h"
 #include "qel2/error.h"
 #include "scene/hud.h"
@@ -228,7 +230,17 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
     if (flags.hasKey(scene) && flags.get(scene))
       logPrintf("EnableStageScene:: Scene %s was enabled already\n", scene.getChars());
     flags.set(scene, true);
+    // The player is pointed at the map button, where the new place waits.
+    if (HMProfile* profile = getCurrentProfile(); profile && profile->getTipManager()) {
+      SmartPtr<HMTipData> data(new HMTipData());
+      data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(970.0f, 660.0f), 0.0f)));
+      profile->getTipManager()->showTipOnce(true, "TipNewMap", data.get());
+    }
     playSampleByName("st_reveal", false, -1);
+    SmartPtr<ParticleEmitter> burst = createEffectEmitter("map_new_location.emitter", Point(975.0f, 674.0f));
+    burst->setLayer(11135);
+    burst->emit(30);
+    addParticles(burst->detachParticles());
   } else if (verb == "guaranteeinventory") {
     needTokens(tokens, 2);
     String name = ScriptReader::getString(tokens, -1, true);

@@ -284,6 +284,73 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
   road.keep("case_32_map_archives_done", 0.2);
 }
 
+// Waits until the top mode is of the class.
+void topIs(Smoke& smoke, const std::string& mode, double seconds = 20.0) {
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == mode; }, seconds, "the top mode " + mode));
+}
+
+// The chapel: its sparkles switched off and on again with the key E, the
+// diary opening the journal (read back a page), the bell rope's cutscene,
+// the plaque opening the belfry (a tip points at the map button, where
+// sparks burst), the niche's close-up whose hatch goes to the belfry; there
+// the strongbox's close-up with its first tip; back in the chapel its niche
+// is open again, and the hatch completes it and the chapel.
+void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
+  road.enter("c01_03a.hos", 600, 500);
+  ASSERT_TRUE(smoke.move(1000, 20));
+  road.keep("case_33_chapel", 0.02);
+  ASSERT_TRUE(smoke.key("e"));
+  ASSERT_TRUE(smoke.settle(2));
+  road.keep("case_33a_chapel_expert_no_sparkles", 0.0005);
+  ASSERT_TRUE(smoke.key("e"));
+  road.click(200, 470);  // the diary
+  topIs(smoke, "JournalMode");
+  road.keep("case_34_journal", 0.2);
+  road.click(438, 500, 1.0);  // the previous page
+  road.keep("case_34a_journal_first_page", 0.01);
+  road.click(892, 72);  // close
+  topIs(smoke, "SceneMode");
+  road.click(960, 250, 3.0);  // the bell rope
+  topIs(smoke, "HMRealtimeCutscene");
+  road.keep("case_35_bell_rope_cutscene", 0.05);
+  for (int line = 0; line < 6 && smoke.status().top != "SceneMode"; ++line) {
+    ASSERT_TRUE(smoke.click(940, 736));  // Next
+    smoke.tryFor([&] { return smoke.status().top == "SceneMode"; }, 1.5);
+  }
+  topIs(smoke, "SceneMode");
+  road.readTips();
+  ASSERT_TRUE(smoke.click(715, 232));  // the plaque
+  road.keepTip("case_36_new_map_tip");
+  road.click(855, 400, 3.0);  // the niche
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03a_niche.hos", 10.0)) << tail(smoke.log());
+  road.keep("case_37_niche_zoomin", 0.02);
+  road.click(512, 340);  // the hatch: to the belfry, through the map
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03b.hos", 20.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.settle(3));
+  road.readTips();
+  ASSERT_TRUE(smoke.move(1000, 20));
+  road.keep("case_38_belfry", 0.02);
+  ASSERT_TRUE(smoke.click(685, 600));  // the strongbox
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_01a_hos.hos", 10.0)) << tail(smoke.log());
+  road.keepTip("case_38a_strongbox_first_tip");
+  road.keep("case_38b_strongbox", 0.02);
+  road.click(386, 342);  // the ring, on its band
+  road.click(616, 428);  // the seal
+  road.completes("c01_03b.hos");
+  road.keep("case_39_map_belfry_done", 0.2);
+  // Back to the chapel, as it was left.
+  for (int tries = 0; tries < 5 && !smoke.logHas("Load Scene: c01_03a_niche.hos"); ++tries) {
+    ASSERT_TRUE(smoke.click(600, 500));
+    smoke.tryWaitLog("Load Scene: c01_03a_niche.hos", 6.0);
+  }
+  ASSERT_TRUE(smoke.waitLog("Load Scene: c01_03a_niche.hos", 0));
+  ASSERT_TRUE(smoke.settle(3));
+  road.keep("case_39a_niche_again", 0.02);
+  road.click(512, 340);  // the hatch
+  road.completes("c01_03a.hos");
+  road.keep("case_39b_map_chapel_done", 0.2);
+}
+
 // A framework puzzle on screen is skipped once its skip button takes clicks
 // (after 90 s of play on it).
 void skip(Smoke& smoke, CaseRoad& road, const Picture& room) {
@@ -319,7 +386,7 @@ void turnThePictureBox(Smoke& smoke, CaseRoad& road, const Picture& room) {
 void theNotesUnderTheGlass(Smoke& smoke, CaseRoad& road) {
   ASSERT_TRUE(smoke.move(1000, 20));
   road.click(640, 46);  // the glass on the wall
-  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03b.hos", 10.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_puzzles_notes.hos", 10.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.settle(2));
   road.readTips();
   ASSERT_TRUE(smoke.move(560, 300));
@@ -328,7 +395,7 @@ void theNotesUnderTheGlass(Smoke& smoke, CaseRoad& road) {
   road.keep("case_48b_notes_glass_on_the_key", 0.002);
   road.click(732, 274);  // the ink key
   road.click(362, 554);  // the ink bell
-  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03b.hos", 20.0)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_puzzles_notes.hos", 20.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.settle(3));
   road.readTips();
 }
@@ -443,7 +510,7 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       ASSERT_TRUE(smoke.start()) << smoke.log();
       ASSERT_TRUE(smoke.findWindow());
       for (const auto& step : std::vector<std::function<void(Smoke&, CaseRoad&)>>{
-               newPlayerIntoTheCase, theBridge, theMill, theArchives, theBackRoom})
+               newPlayerIntoTheCase, theBridge, theMill, theArchives, theChapelAndBelfry, theBackRoom})
         step(smoke, road);
       // The last place done, the ending plays, the map ends the case and after
       // 3 s leaves for the main menu.

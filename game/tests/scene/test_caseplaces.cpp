@@ -1,5 +1,6 @@
 // The sample case's places from the built packs: the mill, the archives and
-// the back room complete once their play is done, whatever comes last.
+// the back room complete once their play is done, whatever comes last; the
+// chapel leads through its niche to the belfry and its strongbox.
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "builtcontentkit.h"
+#include "hmrealtimecutscene.h"
+#include "journalmode.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
 
@@ -23,7 +26,9 @@ class Place : public SceneMode {
  public:
   explicit Place(const char* file) : SceneMode(file) {}
   using HiddenObjectCore::m_hInventory;
+  using HiddenObjectCore::m_hEmitters;
   using HiddenObjectCore::m_lConditions;
+  using HiddenObjectCore::m_lGlobalConditions;
 };
 
 class CasePlacesTest : public BuiltContentTest {
@@ -176,6 +181,97 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
     EXPECT_GT(slot->m_pSprite->getPosition().y, 650.0f);
   }
   HUD::current = nullptr;
+}
+
+// The chapel: sparkles over the altar, the diary opening the journal on its
+// second page, the plaque opening the belfry, the niche's close-up whose
+// hatch asks for the belfry; the bell rope's find plays its cutscene. In the
+// belfry the strongbox's close-up, once emptied, completes the belfry; back
+// in the chapel the niche's hatch completes the niche and the chapel.
+TEST_F(CasePlacesTest, TheChapelLeadsThroughItsNicheToTheBelfryWhoseStrongboxCompletesBoth) {
+  const auto topScene = [&] { return dynamic_cast<SceneMode*>(app->getTopMode()); };
+  Place* chapel = enter("c01_03a.hos");
+  ASSERT_TRUE(chapel->m_hEmitters.hasKey("altar_emitter"));
+  EXPECT_TRUE(chapel->m_hEmitters.get("altar_emitter")->pEmitter->isVisible());
+
+  act(chapel, "diary");
+  auto* journal = dynamic_cast<JournalMode*>(app->getTopMode());
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(journal->getCurrentPage(), 1);
+  EXPECT_EQ(journal->getPageSprites().size(), 2);
+  journal->onCallback(JournalMode::ID_PREVIOUS, 0);
+  EXPECT_EQ(journal->getCurrentPage(), 0);
+  journal->onCallback(JournalMode::ID_CLOSE, 0);
+  steps(10);
+  ASSERT_EQ(topScene(), static_cast<SceneMode*>(chapel));
+
+  act(chapel, "bellrope");
+  ASSERT_NE(dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()), nullptr);
+  app->getTopMode()->endMode();
+  steps(50);
+  ASSERT_EQ(topScene(), static_cast<SceneMode*>(chapel));
+
+  act(chapel, "plaque");
+  EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
+  act(chapel, "niche");
+  SceneMode* niche = topScene();
+  ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
+  EXPECT_EQ(niche->getSceneType(), SceneMode::TYPE_ZOOMIN);
+  act(niche, "hatch");
+  // Both left for the map, which is asked for the belfry.
+  EXPECT_EQ(app->getTopMode()->getState(), GameMode::STATE_ON_STACK);
+  EXPECT_EQ(topScene(), nullptr);
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+  ASSERT_EQ(profile->getSceneRequest().size(), 1);
+  EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
+  profile->setSceneResultCode(SRC_NONE);
+
+  Place* belfry = enter("c01_03b.hos");
+  act(belfry, "strongbox");
+  SceneMode* strongbox = topScene();
+  ASSERT_NE(strongbox, static_cast<SceneMode*>(belfry));
+  EXPECT_EQ(strongbox->getSceneType(), SceneMode::TYPE_HIDDENOBJECTS);
+  act(strongbox, "ring");
+  act(strongbox, "seal");
+  for (int i = 0; i < 500 && !completed("c01_03b.hos"); ++i) steps(1);
+  EXPECT_TRUE(completed("c01_01a_hos.hos"));
+  EXPECT_TRUE(completed("c01_03b.hos"));
+  steps(300);
+  profile->setSceneResultCode(SRC_NONE);
+
+  // Back in the chapel, the niche's close-up is open again where it was
+  // left; its hatch now completes it, and with it the chapel.
+  chapel = enter("c01_03a.hos");
+  niche = topScene();
+  ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
+  act(niche, "hatch");
+  for (int i = 0; i < 500 && !completed("c01_03a.hos"); ++i) steps(1);
+  EXPECT_TRUE(completed("c01_03a_niche.hos"));
+  EXPECT_TRUE(completed("c01_03a.hos")) << TempHome::read(home / "test.log");
+  steps(200);
+}
+
+// The niche done first (the belfry's strongbox emptied already), the bell
+// rope's find completes the chapel after its cutscene.
+TEST_F(CasePlacesTest, TheChapelCompletesWithTheBellRopeFoundLast) {
+  Place* chapel = enter("c01_03a.hos");
+  chapel->m_lGlobalConditions.add("strongboxopened");
+  act(chapel, "niche");
+  auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
+  ASSERT_NE(niche, nullptr);
+  ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
+  act(niche, "hatch");
+  for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
+  EXPECT_TRUE(completed("c01_03a_niche.hos"));
+  EXPECT_TRUE(chapel->m_lConditions.containsValue("nichedone"));
+  EXPECT_FALSE(completed("c01_03a.hos"));
+  act(chapel, "bellrope");
+  ASSERT_NE(dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()), nullptr);
+  app->getTopMode()->endMode();
+  for (int i = 0; i < 300 && !completed("c01_03a.hos"); ++i) steps(1);
+  EXPECT_TRUE(completed("c01_03a.hos"));
+  steps(200);
 }
 
 }  // namespace

@@ -174,6 +174,17 @@ TEST_F(FoundTest, ExpertModeHidesEveryNamedEmitterAndLaterOnes) {
   EXPECT_TRUE(scene->m_hEmitters.get("second")->pEmitter->isVisible());
 }
 
+TEST_F(FoundTest, TheKeyEHidesTheSparklesAndShowsThemAgain) {
+  TaskScene* scene = enterTask("c01_07a.hos");
+  scene->cmdAddParticleEmitter("smoke.emitter", 10, 10, 1, "sparkles", 0);
+  for (const bool expert : {true, false}) {
+    SCOPED_TRACE(expert);
+    EXPECT_FALSE(scene->onKeyDown('e', 0));
+    EXPECT_EQ(profile->isExpertMode(), expert);
+    EXPECT_EQ(scene->m_hEmitters.get("sparkles")->pEmitter->isVisible(), !expert);
+  }
+}
+
 TEST_F(FoundTest, HeldItemCursorAndHintableNeedsItsInventoryItem) {
   TaskScene* scene = enterTask("c01_07a.hos");
   const int before = app->audio->starts;

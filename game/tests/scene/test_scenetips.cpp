@@ -216,17 +216,32 @@ TEST_F(TipsTest, SecondGhostTipPointsByQuadrant) {
   }
 }
 
-TEST_F(TipsTest, FirstHiddenObjectsTipOfItsScene) {
+TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
   markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity"});
+  const auto firstTip = [&] {
+    HMTipMode* tip = tipOnTop();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(std::string(tip->getText().getChars()), "TipFirstHO");
+    EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
+    EXPECT_EQ(arrow(tip), "512,666 0");
+    closeTip();
+  };
+  // Shown as the close-up opens, before any time has passed.
   scene = enterExtras("c01_01a_hos.hos");
+  firstTip();
+  EXPECT_EQ(tipOnTop(), nullptr);
+  // Not shown yet (as in a profile of before), the tip timer brings it.
+  tips()->setTipShown("TipFirstHO", false);
   seconds(14.5f);
   EXPECT_EQ(tipOnTop(), nullptr);
   seconds(1.0f);
-  HMTipMode* tip = tipOnTop();
-  ASSERT_NE(tip, nullptr);
-  EXPECT_EQ(std::string(tip->getText().getChars()), "TipFirstHO");
-  EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
-  EXPECT_EQ(arrow(tip), "512,666 0");
+  firstTip();
+  // Another close-up of that kind shows none.
+  TearDown();
+  SetUp();
+  markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity"});
+  scene = enterExtras("ho.hos");
+  EXPECT_EQ(tipOnTop(), nullptr);
 }
 
 TEST_F(TipsTest, NoTipsInACoveredOrTipsDisabledScene) {

@@ -2,6 +2,8 @@
 // errors; dialogues holding the queue, and found-event dialogues.
 #include <gtest/gtest.h>
 
+#include "anim/particle.h"
+#include "hmtipmode.h"
 #include "scenetestkit.h"
 
 using namespace scenetest;
@@ -17,9 +19,11 @@ std::string scriptWith(const std::string& type, const std::string& verb) {
 class SceneVerbTest : public SceneTest {
  protected:
   // A scene whose lamp runs the verb line; the verb is run at once.
-  SceneAccess* runVerb(const std::string& verb, const std::string& type = "") {
-    begin({{"verb.hos", scriptWith(type, verb)},
-           {"lamp_night.png", imagetest::makePng(40, 30, 6, imagetest::solid(Color(1, 2, 3, 255)))}});
+  SceneAccess* runVerb(const std::string& verb, const std::string& type = "", const gametest::Files& more = {}) {
+    gametest::Files files = {{"verb.hos", scriptWith(type, verb)},
+                             {"lamp_night.png", imagetest::makePng(40, 30, 6, imagetest::solid(Color(1, 2, 3, 255)))}};
+    for (const auto& [name, data] : more) files[name] = data;
+    begin(files);
     scene = enter("verb.hos");
     scene->takeCalls();
     error = failure([&] {
@@ -83,6 +87,41 @@ TEST_F(SceneVerbTest, VerbEndsChangeTheirFields) {
   runVerb("Message Hello There");
   EXPECT_EQ(std::string(scene->m_pMessageLabel->getText().getChars()), "Hello There");
   EXPECT_TRUE(scene->m_pMessageLabel->isVisible());
+}
+
+TEST_F(SceneVerbTest, EnableStageScenePointsAtTheMapButtonWithATipOnceAndABurstEachTime) {
+  runVerb("EnableStageScene c01_03.hos", "",
+          {{"map_new_location.emitter", "image spark\nmaxparticles 40\nlifetimerange 5 5\n"},
+           {"spark.png", imagetest::makePng(8, 8, 6, imagetest::solid(Color(250, 250, 200, 255)))}});
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(theCase()->getSceneFlags().get("c01_03.hos"));
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TipNewMap");
+  ASSERT_EQ(tip->getTipData()->arrows.size(), 1);
+  EXPECT_EQ(tip->getTipData()->arrows[0]->getPosition(), Point(970.0f, 660.0f));
+  EXPECT_EQ(tip->getTipData()->arrows[0]->getAngle(), 0.0f);
+  // The burst plays out in the scene on its own, over the map button.
+  const auto burst = [&] {
+    int n = 0;
+    const List<SmartPtr<Particle>>& particles = scene->getParticles();
+    for (int i = 0; i < particles.size(); ++i) {
+      SmartPtr<Sprite> sprite = particles[i]->getSprite();
+      if (sprite && sprite->getLayer() == 11135 && sprite->getPosition() == Point(975.0f, 674.0f)) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(burst(), 30);
+  tip->onCallback(0, 0);
+  frame(20);
+  ASSERT_EQ(app->getTopMode(), scene);
+  // Again: the log line and another burst, no second tip.
+  scene->getParticles().clear();
+  scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
+  scene->processCommands();
+  EXPECT_NE(log().find("EnableStageScene:: Scene c01_03.hos was enabled already"), std::string::npos);
+  EXPECT_EQ(app->getTopMode(), scene);
+  EXPECT_EQ(burst(), 30);
 }
 
 TEST_F(SceneVerbTest, VerbErrors) {
