@@ -43,16 +43,6 @@ double brightness(const Picture& p, int x, int y, int r = 20) {
   return sum / n;
 }
 
-// The moon meter is charged once the top of the moon is lit.
-bool moonCharged(Smoke& smoke) {
-  Picture p;
-  if (!smoke.grab(p)) return false;
-  int red = 0, n = 0;
-  for (int y = 632; y <= 642; ++y)
-    for (int x = 52; x <= 64; ++x, ++n) red += p.at(x, y)[0];
-  return red / n > 170;
-}
-
 // A scene's dialogue box stands along the top of the screen.
 bool dialogueShown(Smoke& smoke) {
   Picture p;
