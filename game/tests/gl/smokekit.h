@@ -458,6 +458,13 @@ inline bool moonCharged(Smoke& smoke) {
   return red / count > 170;
 }
 
+// How often a text holds a part.
+inline int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // The end of the program's log, for failure messages.
 inline std::string logTail(const std::string& text) {
   return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);

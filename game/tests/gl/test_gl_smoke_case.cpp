@@ -18,12 +18,7 @@ namespace {
 std::string tail(const std::string& text) { return text.substr(text.size() > 4000 ? text.size() - 4000 : 0); }
 
 // How often the log has a line.
-int count(const Smoke& smoke, const std::string& line) {
-  const std::string text = smoke.log();
-  int n = 0;
-  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-  return n;
-}
+int count(const Smoke& smoke, const std::string& line) { return occurrences(smoke.log(), line); }
 
 std::vector<std::pair<int, int>> line(int x0, int y0, int x1, int y1, int steps = 12) {
   std::vector<std::pair<int, int>> path;

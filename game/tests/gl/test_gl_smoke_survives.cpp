@@ -16,12 +16,7 @@ namespace {
 
 // The modes of the program's last status, from the top.
 bool topIs(Smoke& smoke, const std::string& mode) { return smoke.status().top == mode; }
-int menusOpen(Smoke& smoke) {
-  const std::string modes = " " + smoke.status().modes + " ";
-  int n = 0;
-  for (size_t at = modes.find(" HMInGameMenu "); at != std::string::npos; at = modes.find(" HMInGameMenu ", at + 1)) ++n;
-  return n;
-}
+int menusOpen(Smoke& smoke) { return occurrences(" " + smoke.status().modes + " ", " HMInGameMenu "); }
 
 TEST(GLSmokeSurvivesTest, HintOverTheFeathersPopUpAndTheDisplaySwitchFromTheOptions) {
   if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
