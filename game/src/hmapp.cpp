@@ -187,3 +187,12 @@ void openInGameMenu(ICallbackTarget* owner) {
   QTRACE();
   GameApp::getInstance()->pushMode(new HMInGameMenu(owner, nullptr, HMInGameMenu::VALUE_DIM));
 }
+
+bool isPausedAbove(GameMode* mode) {
+  GameApp* app = GameApp::getInstance();
+  for (int i = 0; i < app->getModeCount() && app->getMode(i) != mode; ++i) {
+    GameMode* above = app->getMode(i);
+    if (dynamic_cast<InGameMenu*>(above) || dynamic_cast<HMGameOptionsDialog*>(above)) return true;
+  }
+  return false;
+}

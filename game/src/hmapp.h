@@ -60,3 +60,7 @@ class HMSoundtrackManager : public SoundtrackManager {
 // screen behind it veiled).
 void openOptionsDialog();
 void openInGameMenu(ICallbackTarget* owner);
+// Whether a pause menu or the options are on the stack above the mode,
+// whatever stands over them (a tip, a question): a focus loss then finds the
+// game paused already.
+bool isPausedAbove(GameMode* mode);

@@ -5,8 +5,6 @@
 #include "core/gameapp.h"
 #include "graphics/image.h"
 #include "hmapp.h"
-#include "hmingamemenu.h"
-#include "hmoptionsdialog.h"
 #include "hmprofile.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
@@ -137,7 +135,6 @@ void JournalMode::onCallback(int id, intptr_t) {
 
 void JournalMode::onAppDeactivate() {
   QTRACE();
-  GameMode* top = GameApp::getInstance()->getTopMode();
-  if (dynamic_cast<HMInGameMenu*>(top) || dynamic_cast<HMGameOptionsDialog*>(top)) return;
+  if (isPausedAbove(this)) return;
   openInGameMenu(this);
 }

@@ -10,9 +10,8 @@
 #include "core/modetransition.h"
 #include "core/timer.h"
 #include "dialoghooks.h"
-#include "dialogs/ingamemenu.h"
+#include "hmapp.h"
 #include "hmcursormanager.h"
-#include "hmoptionsdialog.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
@@ -649,13 +648,10 @@ void SceneManager::onAppDeactivate() {
   // The window's own restart (a display mode switch) loses the focus too:
   // a pause menu or the options already open, or a scene above the map
   // (which pauses itself), means no second menu.
+  if (isPausedAbove(this)) return;
   ScenePlayHooks& hooks = getScenePlayHooks();
-  for (int i = 0; i < getApp()->getModeCount(); ++i) {
-    GameMode* mode = getApp()->getMode(i);
-    if (mode == this) break;
-    if (dynamic_cast<InGameMenu*>(mode) || dynamic_cast<HMGameOptionsDialog*>(mode)) return;
-    if (hooks.isSceneMode && hooks.isSceneMode(mode)) return;
-  }
+  for (int i = 0; i < getApp()->getModeCount() && getApp()->getMode(i) != this; ++i)
+    if (hooks.isSceneMode && hooks.isSceneMode(getApp()->getMode(i))) return;
   openInGameMenu(this);
 }
 

@@ -169,6 +169,12 @@ TEST_F(JournalTest, FocusLossPausesOverTheJournalOnce) {
   ASSERT_NE(dynamic_cast<HMGameOptionsDialog*>(options), nullptr);
   app->onAppDeactivate();
   EXPECT_EQ(app->getTopMode(), options);
+  // Nor with a tip over the options.
+  auto* tip = new GameMode();
+  app->pushMode(tip);
+  app->onAppDeactivate();
+  EXPECT_EQ(app->getTopMode(), tip);
+  tip->endMode();
   options->onCallback(1, 0);
   EXPECT_EQ(app->getTopMode(), menu);
   // The menu's save and exit reaches the journal, which ends.

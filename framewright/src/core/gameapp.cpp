@@ -34,24 +34,6 @@ namespace {
 
 GameApp* s_pInstance = nullptr;
 
-// What the input dispatch keeps of the mode stack (there is one application).
-struct DispatchState {
-  int stackChanges = 0;       // pushes and removals so far
-  int pushes = 0;             // pushes so far
-  int pressStackChanges = 0;  // stackChanges at the last press
-  int frameDepth = 0;         // frame steps under way, nested ones counted
-  // False from a change of the stack inside a frame step until the frame
-  // is drawn: the player has not seen the stack as it is.
-  bool stackShown = true;
-};
-DispatchState s_dispatch;
-
-void stackChanged(bool pushed) {
-  ++s_dispatch.stackChanges;
-  if (pushed) ++s_dispatch.pushes;
-  if (s_dispatch.frameDepth > 0) s_dispatch.stackShown = false;
-}
-
 Qel::List<GameMode*> stackCopy(GameApp& app) {
   Qel::List<GameMode*> modes;
   for (int i = 0; i < app.getModeCount(); ++i) modes.add(app.getMode(i));
@@ -65,9 +47,9 @@ bool isOnStack(GameApp& app, GameMode* mode) {
 }
 
 // Whether a mode's turn in a dispatch is over: it left the stack, or a mode
-// was opened since the turn began.
-bool turnIsOver(GameApp& app, GameMode* mode, int pushesBefore) {
-  return s_dispatch.pushes != pushesBefore || !isOnStack(app, mode);
+// was opened since the turn began (pushes counts the application's pushes).
+bool turnIsOver(GameApp& app, GameMode* mode, const int& pushes, int pushesBefore) {
+  return pushes != pushesBefore || !isOnStack(app, mode);
 }
 
 // Hover tracking of one mode at a pointer position.
@@ -88,9 +70,10 @@ void trackHover(GameMode* mode, int x, int y) {
 // it. An event that opened a mode has acted: it goes no further. True when
 // taken.
 template <class AtControls, class ToHandler, class ToMode>
-bool offerInput(GameApp& app, AtControls atControls, ToHandler toHandler, ToMode toMode, bool toModeHandlers) {
-  const int pushes = s_dispatch.pushes;
-  auto pushed = [&] { return s_dispatch.pushes != pushes; };
+bool offerInput(GameApp& app, const int& pushCount, AtControls atControls, ToHandler toHandler, ToMode toMode,
+                bool toModeHandlers) {
+  const int pushes = pushCount;
+  auto pushed = [&] { return pushCount != pushes; };
   bool taken = false;
   if (offerToInputHandlers(app, [&](IInputHandler* handler) { return pushed() || (taken = toHandler(handler)); }))
     return taken;
@@ -98,7 +81,7 @@ bool offerInput(GameApp& app, AtControls atControls, ToHandler toHandler, ToMode
   for (int m = 0; m < modes.size() && !pushed(); ++m) {
     GameMode* mode = modes.get(m);
     if (!isOnStack(app, mode)) continue;
-    auto gone = [&] { return turnIsOver(app, mode, pushes); };
+    auto gone = [&] { return turnIsOver(app, mode, pushCount, pushes); };
     if (mode->isActive()) {
       taken = atControls(mode);
       if (!taken && toModeHandlers && !gone()) {
@@ -184,7 +167,7 @@ void GameApp::resetFields() {
   m_bRestoreFullscreen = false;
   m_bModeSwitchInProgress = false;
   m_bIgnoreRelease = false;
-  s_dispatch = DispatchState();
+  m_dispatch = DispatchState();
   m_iFrameRate = 0;
   m_iFramePeriod = 0;
   m_iFrameCounter = 0;
@@ -362,7 +345,7 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
     int& depth;
     explicit Depth(int& d) : depth(d) { ++depth; }
     ~Depth() { --depth; }
-  } depth(s_dispatch.frameDepth);
+  } depth(m_dispatch.frameDepth);
   int now = static_cast<int>(m_pPlatform->getTicks());
   if (now < nextFrameTime) m_pPlatform->delay(static_cast<unsigned int>(nextFrameTime - now));
   now = static_cast<int>(m_pPlatform->getTicks());
@@ -391,7 +374,7 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
     IVideoDriver* video = getVideoDriver();
     if (video) video->render();
   }
-  s_dispatch.stackShown = true;
+  m_dispatch.stackShown = true;
 
   ++m_iFrameCounter;
   nextFrameTime = now + m_iFramePeriod;
@@ -462,6 +445,12 @@ void GameApp::runModal(GameMode* mode) {
 // ---------------------------------------------------------------------------
 // Mode stack
 
+void GameApp::stackChanged(bool pushed) {
+  ++m_dispatch.stackChanges;
+  if (pushed) ++m_dispatch.pushes;
+  if (m_dispatch.frameDepth > 0) m_dispatch.stackShown = false;
+}
+
 void GameApp::pushMode(GameMode* mode) {
   QTRACE();
   if (!m_lModes.isEmpty() && !m_bModeSwitchInProgress) m_lModes.get(0)->notifyLosingTop(mode);
@@ -515,9 +504,9 @@ bool GameApp::dispatchKeyDown(int key, int modifiers) {
   QTRACE();
   if (handleAppHotkeys(key, modifiers)) return true;
   m_bIgnoreRelease = false;
-  const int changes = s_dispatch.stackChanges;
+  const int changes = m_dispatch.stackChanges;
   const bool taken = offerInput(
-      *this,
+      *this, m_dispatch.pushes,
       [&](GameMode* mode) {
         Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
         return focus && focus->onKeyDown(key, modifiers);
@@ -526,14 +515,14 @@ bool GameApp::dispatchKeyDown(int key, int modifiers) {
       [&](GameMode* mode) { return mode->onKeyDown(key, modifiers); }, true);
   const bool handled = taken || onUnhandledKeyDown(key, modifiers);
   // A key that changed the stack gives no character to what it uncovered.
-  return handled || s_dispatch.stackChanges != changes;
+  return handled || m_dispatch.stackChanges != changes;
 }
 
 void GameApp::dispatchKeyUp(int key, int modifiers) {
   QTRACE();
   if (m_bIgnoreRelease) return;
   const bool taken = offerInput(
-      *this,
+      *this, m_dispatch.pushes,
       [&](GameMode* mode) {
         Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
         return focus && focus->onKeyUp(key, modifiers);
@@ -546,7 +535,7 @@ void GameApp::dispatchKeyUp(int key, int modifiers) {
 void GameApp::dispatchChar(int character) {
   QTRACE();
   offerInput(
-      *this,
+      *this, m_dispatch.pushes,
       [&](GameMode* mode) {
         Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
         return focus && focus->onChar(character);
@@ -558,12 +547,12 @@ void GameApp::dispatchChar(int character) {
 void GameApp::dispatchMouseMove(int x, int y, bool deliver) {
   QTRACE();
   offerInput(
-      *this,
+      *this, m_dispatch.pushes,
       [&](GameMode* mode) {
-        const int pushes = s_dispatch.pushes;
+        const int pushes = m_dispatch.pushes;
         Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
         if (focus) focus->onMouseMove(x, y);
-        if (turnIsOver(*this, mode, pushes)) return false;
+        if (turnIsOver(*this, mode, m_dispatch.pushes, pushes)) return false;
         trackHover(mode, x, y);
         Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
         if (hover) hover->onMouseMove(x, y);
@@ -577,11 +566,11 @@ void GameApp::dispatchMouseButtonDown(int button, int x, int y) {
   QTRACE();
   // A press made before the player could see the stack as it is now was
   // aimed at what was shown: it goes nowhere, and neither does its release.
-  if (!s_dispatch.stackShown) return;
+  if (!m_dispatch.stackShown) return;
   m_bIgnoreRelease = false;
-  s_dispatch.pressStackChanges = s_dispatch.stackChanges;
+  m_dispatch.pressStackChanges = m_dispatch.stackChanges;
   offerInput(
-      *this,
+      *this, m_dispatch.pushes,
       [&](GameMode* mode) {
         // The press acts on the control under its own position.
         trackHover(mode, x, y);
@@ -597,15 +586,15 @@ void GameApp::dispatchMouseButtonDown(int button, int x, int y) {
 void GameApp::dispatchMouseButtonUp(int button, int x, int y) {
   QTRACE();
   // A release whose press went to another stack (or to none) is dropped.
-  if (m_bIgnoreRelease || s_dispatch.pressStackChanges != s_dispatch.stackChanges) return;
+  if (m_bIgnoreRelease || m_dispatch.pressStackChanges != m_dispatch.stackChanges) return;
   offerInput(
-      *this,
+      *this, m_dispatch.pushes,
       [&](GameMode* mode) {
-        const int pushes = s_dispatch.pushes;
+        const int pushes = m_dispatch.pushes;
         trackHover(mode, x, y);
         Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
         if (hover && hover->onMouseButtonUp(button)) return true;
-        if (turnIsOver(*this, mode, pushes)) return false;
+        if (turnIsOver(*this, mode, m_dispatch.pushes, pushes)) return false;
         Qel::SmartPtr<Sprite> focus = mode->getFocusControl();
         return focus && focus->onMouseButtonUp(button);
       },

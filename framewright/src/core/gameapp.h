@@ -319,6 +319,18 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   bool m_bRestoreFullscreen;
   bool m_bModeSwitchInProgress;
   bool m_bIgnoreRelease;
+  // What the input dispatch keeps of the mode stack.
+  struct DispatchState {
+    int stackChanges = 0;       // pushes and removals so far
+    int pushes = 0;             // pushes so far
+    int pressStackChanges = 0;  // stackChanges at the last press
+    int frameDepth = 0;         // frame steps under way, nested ones counted
+    // False from a change of the stack inside a frame step until the frame
+    // is drawn: the player has not seen the stack as it is.
+    bool stackShown = true;
+  };
+  DispatchState m_dispatch;
+  void stackChanged(bool pushed);
   int m_iFrameRate;
   int m_iFramePeriod;
   int m_iFrameCounter;

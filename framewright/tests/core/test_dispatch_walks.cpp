@@ -262,6 +262,25 @@ TEST_F(StackChangeTest, AReleaseWhosePressWentToAnotherStackIsDropped) {
   EXPECT_FALSE(heard("below up 1"));
 }
 
+// What the dispatch keeps of the stack is the application's own: another
+// application's stack change drops no release here.
+TEST(DispatchStateTest, AnotherApplicationsStackChangeDropsNoRelease) {
+  GameApp other;
+  AppFixture fixture;
+  fixture.start();
+  RecMode* mode = new RecMode("mode", &fixture.events);
+  fixture.app->pushMode(mode);
+  Qel::SmartPtr<RecControl> button(new RecControl("button", &fixture.events, Rect(0, 0, 100, 100)));
+  button->handles = true;
+  mode->addControl(button);
+  fixture.frame(16);
+  fixture.app->dispatchMouseButtonDown(1, 50, 50);
+  other.pushMode(new GameMode());
+  fixture.events.clear();
+  fixture.app->dispatchMouseButtonUp(1, 50, 50);
+  EXPECT_EQ(fixture.events, (Events{"button ctlUp 1"}));
+}
+
 // A press acts on the control under its own position, whatever the last
 // move said.
 class PressPositionTest : public StackChangeTest {

@@ -5,8 +5,7 @@
 
 #include "core/applog.h"
 #include "core/gameapp.h"
-#include "hmingamemenu.h"
-#include "hmoptionsdialog.h"
+#include "hmapp.h"
 #include "hmprofile.h"
 #include "qel2/containerstore.h"
 #include "qel2/error.h"
@@ -152,9 +151,8 @@ void SceneMode::onExitApp() {
 
 void SceneMode::onAppDeactivate() {
   QTRACE();
-  GameMode* top = GameMode::getApp()->getTopMode();
-  if (dynamic_cast<HMInGameMenu*>(top) || dynamic_cast<HMGameOptionsDialog*>(top)) return;
-  SceneMode* scene = dynamic_cast<SceneMode*>(top);
+  if (isPausedAbove(this)) return;
+  SceneMode* scene = dynamic_cast<SceneMode*>(GameMode::getApp()->getTopMode());
   if (scene && scene != this) return;
   if (m_nSceneType == TYPE_HIDDENOBJECTS && !m_pCloseButton) return;
   onCallback(CB_OPEN_MENU, 0);

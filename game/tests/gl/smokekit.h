@@ -327,6 +327,15 @@ class Smoke {
   // Moves the pointer there first, and lets the program draw a few frames
   // so that it sees the pointer over a button before the press.
   bool click(int x, int y) { return move(x, y) && frames(3) && tool("xdotool click 1"); }
+  // A press held for n frames before its release, as a person clicks.
+  bool slowClick(int x, int y, long n) {
+    return move(x, y) && frames(3) && tool("xdotool mousedown 1") && frames(n) && tool("xdotool mouseup 1");
+  }
+  // A move and a press with no frame between them (one pump of the game).
+  bool moveAndClick(int x, int y) {
+    return tool("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1");
+  }
   bool key(const std::string& name) { return tool("xdotool key " + name); }
   bool type(const std::string& text) { return tool("xdotool type --delay 120 " + text); }
   bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
@@ -496,6 +505,30 @@ class Smoke {
   std::vector<Picture> m_kept;
   std::vector<std::string> m_files;
 };
+
+// A tip's pop-up stands in the middle of the screen (its dark face over the
+// bright sky of the first location).
+inline bool tipShown(const Picture& p) {
+  const uint8_t* c = p.at(400, 300);
+  return c[0] < 90 && c[1] < 90 && c[2] < 110;
+}
+
+// The moon meter is charged once the top of the moon is lit.
+inline bool moonCharged(Smoke& smoke) {
+  Picture p;
+  if (!smoke.grab(p)) return false;
+  int red = 0, count = 0;
+  for (int y = 632; y <= 642; ++y)
+    for (int x = 52; x <= 64; ++x, ++count) red += p.at(x, y)[0];
+  return red / count > 170;
+}
+
+// How often a text holds a part.
+inline int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 // The end of the program's log, for failure messages.
 inline std::string logTail(const std::string& text) {

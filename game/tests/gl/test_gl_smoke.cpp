@@ -5,23 +5,6 @@ using namespace smoke;
 
 namespace {
 
-// A tip's pop-up stands in the middle of the screen (its dark face over the
-// bright sky of the first location).
-bool tipShown(const Picture& p) {
-  const uint8_t* c = p.at(400, 300);
-  return c[0] < 90 && c[1] < 90 && c[2] < 110;
-}
-
-// The moon meter is charged once the top of the moon is lit.
-bool moonCharged(Smoke& smoke) {
-  Picture p;
-  if (!smoke.grab(p)) return false;
-  int red = 0, count = 0;
-  for (int y = 632; y <= 642; ++y)
-    for (int x = 52; x <= 64; ++x, ++count) red += p.at(x, y)[0];
-  return red / count > 170;
-}
-
 TEST(GLSmokeTest, TheLogosAndTheTitleScreenShowAndTheProgramEndsNormally) {
   if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;

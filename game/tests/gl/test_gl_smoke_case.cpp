@@ -20,12 +20,7 @@ namespace {
 std::string tail(const std::string& text) { return text.substr(text.size() > 4000 ? text.size() - 4000 : 0); }
 
 // How often the log has a line.
-int count(const Smoke& smoke, const std::string& line) {
-  const std::string text = smoke.log();
-  int n = 0;
-  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-  return n;
-}
+int count(const Smoke& smoke, const std::string& line) { return occurrences(smoke.log(), line); }
 
 std::vector<std::pair<int, int>> line(int x0, int y0, int x1, int y1, int steps = 12) {
   std::vector<std::pair<int, int>> path;
@@ -43,16 +38,6 @@ double brightness(const Picture& p, int x, int y, int r = 20) {
       sum += (c[0] + c[1] + c[2]) / 3.0;
     }
   return sum / n;
-}
-
-// The moon meter is charged once the top of the moon is lit.
-bool moonCharged(Smoke& smoke) {
-  Picture p;
-  if (!smoke.grab(p)) return false;
-  int red = 0, n = 0;
-  for (int y = 632; y <= 642; ++y)
-    for (int x = 52; x <= 64; ++x, ++n) red += p.at(x, y)[0];
-  return red / n > 170;
 }
 
 // A scene's dialogue box stands along the top of the screen.

@@ -25,12 +25,7 @@ double boxDifference(const Picture& a, const Picture& b, int x0, int y0, int x1,
 double taskListDifference(const Picture& a, const Picture& b) { return boxDifference(a, b, 150, 690, 880, 768); }
 
 // How often the log has a line.
-int count(const Smoke& smoke, const std::string& line) {
-  const std::string text = smoke.log();
-  int n = 0;
-  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-  return n;
-}
+int count(const Smoke& smoke, const std::string& line) { return occurrences(smoke.log(), line); }
 
 TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAndTheBridgeCompletes) {
   if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
