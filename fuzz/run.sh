@@ -82,10 +82,12 @@ for i in "${!pids[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
   log="$build/logs/$t.log"
+  # A run that ended before its first report has no figures (and grep then
+  # fails, which must not end the script).
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  cov=$( (grep -o 'cov: [0-9]*' "$log" || true) | tail -n 1 | cut -d' ' -f2)
+  ft=$( (grep -o 'ft: [0-9]*' "$log" || true) | tail -n 1 | cut -d' ' -f2)
   printf '%-13s runs %-10s exec/s %-7s cov %-6s ft %-6s' "$t" "${execs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}"
   found=$(find "$build/findings/$t" -type f | sort)
   if [ "$status" -ne 0 ] || [ -n "$found" ]; then

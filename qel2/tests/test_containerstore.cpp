@@ -357,7 +357,8 @@ TEST(ContainerStore, SharedSmartPtrElementsComeBackAsOneObject) {
     loadList(r, back);
     ASSERT_EQ(back.size(), 3);
     EXPECT_EQ(back[0], back[1]);
-    EXPECT_EQ(back[0]->getRefCount(), 2);
+    // The list's two, and the reader's own hold while it reads.
+    EXPECT_EQ(back[0]->getRefCount(), 3);
     EXPECT_EQ(back[0]->n, 3);
     EXPECT_TRUE(isNULL(back[2]));
   });

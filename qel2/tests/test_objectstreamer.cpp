@@ -33,6 +33,16 @@ struct Shared : RefCountedObject {
   void persistFrom(ObjectStreamer& s) { s.readUChar(tag); }
 };
 
+// Counts its live objects.
+struct Tracked : RefCountedObject {
+  static inline int alive = 0;
+  Tracked() { ++alive; }
+  ~Tracked() override { --alive; }
+  unsigned char tag = 0;
+  void persistTo(ObjectStreamer& s) { s.writeUChar(tag); }
+  void persistFrom(ObjectStreamer& s) { s.readUChar(tag); }
+};
+
 }  // namespace streamertest
 
 QEL_DECLARE_STREAMED_CLASS(streamertest::Link)
@@ -54,6 +64,7 @@ const int kPairLine = __LINE__ + 3;
 
 QEL_DEFINE_STREAMED_CLASS(streamertest::Link)
 QEL_DEFINE_STREAMED_CLASS(streamertest::Shared)
+QEL_DEFINE_STREAMED_CLASS(streamertest::Tracked)
 
 namespace streamertest {
 namespace {
@@ -232,14 +243,42 @@ TEST(ObjectStreamer, SmartPtrTargetsAreShared) {
     persistTo(s, one);
   });
   MemStream in(b.data(), static_cast<int>(b.size()));
-  ObjectStreamer r(&in, false);
   SmartPtr<Shared> x, y;
-  persistFrom(r, x);
-  persistFrom(r, y);
+  {
+    ObjectStreamer r(&in, false);
+    persistFrom(r, x);
+    persistFrom(r, y);
+  }
   ASSERT_TRUE(notNULL(x));
   EXPECT_EQ(x, y);
   EXPECT_EQ(x->getRefCount(), 2);
   EXPECT_EQ(x->tag, 9);
+}
+
+// An object the reader lets go of (a value replaced under the same key)
+// lives on while the stream is read, so that a later reference to it never
+// meets freed memory; it goes with the streamer.
+TEST(ObjectStreamer, AnObjectLetGoDuringTheReadLivesForItsLaterReferences) {
+  SmartPtr<Tracked> one(new Tracked);
+  one->tag = 7;
+  Bytes b = written([&](ObjectStreamer& s) {
+    persistTo(s, one);
+    persistTo(s, one);
+  });
+  one = nullptr;
+  ASSERT_EQ(Tracked::alive, 0);
+  MemStream in(b.data(), static_cast<int>(b.size()));
+  {
+    ObjectStreamer r(&in, false);
+    SmartPtr<Tracked> first, second;
+    persistFrom(r, first);
+    first = nullptr;
+    EXPECT_EQ(Tracked::alive, 1);
+    persistFrom(r, second);
+    ASSERT_TRUE(notNULL(second));
+    EXPECT_EQ(second->tag, 7);
+  }
+  EXPECT_EQ(Tracked::alive, 0);
 }
 
 TEST(ObjectStreamer, UnknownBackReferenceFails) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "qel2/error.h"
 #include "qel2/refcount.h"
@@ -122,6 +123,10 @@ class ObjectStreamer {
 
   Hash<uintptr_t, uintptr_t>* m_objectTable = nullptr;
   Hash<uintptr_t, uintptr_t>* m_loadedClasses = nullptr;
+  // Every counted object read is held until the streamer ends, so that a
+  // reference to an object the reader has since let go of (a value replaced
+  // under the same key) never meets freed memory.
+  std::vector<SmartPtr<RefCountedObject>> m_heldObjects;
   uint32_t m_nextId = 0;
   bool m_writing = false;
   Stream* m_stream = nullptr;
