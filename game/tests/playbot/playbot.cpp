@@ -35,6 +35,7 @@
 #include "hmtipmode.h"
 #include "ui/button.h"
 #include "ui/dialogmode.h"
+#include "dialogs/ingamemenu.h"
 #include "sceneplayseam.h"
 
 #if defined(__has_feature)
@@ -210,7 +211,10 @@ std::string Bot::report(const std::string& what) const {
   GameApp* app = GameApp::getInstance();
   if (app) {
     out << "mode stack (top first):";
-    for (int i = 0; i < app->getModeCount(); ++i) out << " " << modeName(app->getMode(i));
+    for (int i = 0; i < app->getModeCount(); ++i) {
+      out << " " << modeName(app->getMode(i));
+      if (auto* puzzle = dynamic_cast<SuspendableMode*>(app->getMode(i))) out << "(" << puzzle->getName().getChars() << ")";
+    }
     out << "\n";
   }
   out << "recent inputs:\n";
@@ -547,11 +551,12 @@ std::vector<Bot::Target> Bot::targets() {
     const Rect content = sprite->getContentBounds();
     return content.getWidth() > 0 && content.getHeight() > 0 ? content : sprite->getBounds();
   };
-  const auto add = [&](const Rect& r, Kind kind) {
+  const auto add = [&](Sprite* sprite, Kind kind) {
+    const Rect r = where(sprite);
     const int w = r.getWidth(), h = r.getHeight();
     const int x = r.getLeft(), y = r.getTop();
     if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= 1024 || y >= 768) return;
-    out.push_back({x, y, w, h, kind});
+    out.push_back({x, y, w, h, kind, SmartPtr<Sprite>(sprite)});
   };
   // What a control is to a player: the map's locations, Play on the title,
   // and the plain buttons of a menu or dialog (OK, Cancel, Close) move on.
@@ -560,7 +565,9 @@ std::vector<Bot::Target> Bot::targets() {
     const int id = trigger ? trigger->getCallbackId() : -1;
     if (dynamic_cast<SceneManager*>(mode))
       return id >= SceneManager::ID_FIRST_SCENE && id <= SceneManager::ID_LAST_SCENE ? Kind::Location : Kind::Other;
-    if (dynamic_cast<MainMenu*>(mode)) return id == MainMenu::ID_PLAY ? Kind::Forward : Kind::Other;
+    if (dynamic_cast<MainMenu*>(mode))
+      return id == MainMenu::ID_PLAY ? Kind::Forward : id == MainMenu::ID_OPTIONS ? Kind::Aside : Kind::Other;
+    if (dynamic_cast<InGameMenu*>(mode) && id == InGameMenu::ID_OPTIONS) return Kind::Aside;
     if (isMenuMode(mode) && dynamic_cast<Button*>(control) && !dynamic_cast<ToggleButton*>(control)) return Kind::Leave;
     return Kind::Other;
   };
@@ -569,21 +576,23 @@ std::vector<Bot::Target> Bot::targets() {
     if (mode->isActive()) {
       Qel::List<SmartPtr<Sprite>> controls = mode->getControls();
       for (int i = 0; i < controls.size(); ++i)
-        if (controls[i]->isVisible()) add(where(controls[i].get()), controlKind(mode, controls[i].get()));
+        if (controls[i]->isVisible()) add(controls[i].get(), controlKind(mode, controls[i].get()));
       if (auto* core = dynamic_cast<HiddenObjectCore*>(mode)) {
         Qel::List<SmartPtr<HOItem>> items = core->selectItems("nottag:playbot-none");
         for (int i = 0; i < items.size(); ++i) {
           SmartPtr<HOItem> item = items[i];
           if (item->pSprite && item->pSprite->isVisible() && item->pSprite->getOwnerMode() == mode &&
               item->nState == HO_STATE_PLAY && core->isClickable(item))
-            add(where(item->pSprite.get()), Kind::Item);
+            add(item->pSprite.get(), Kind::Item);
         }
       } else {
         Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
         for (int i = 0; i < sprites.size(); ++i) {
-          if (!sprites[i]->isVisible()) continue;
+          // The controls are in already.
+          if (!sprites[i]->isVisible() || dynamic_cast<Control*>(sprites[i].get())) continue;
           const Rect r = where(sprites[i].get());
-          if (r.getWidth() >= 8 && r.getHeight() >= 8 && r.getWidth() * r.getHeight() < 400 * 300) add(r, Kind::Other);
+          if (r.getWidth() >= 8 && r.getHeight() >= 8 && r.getWidth() * r.getHeight() < 400 * 300)
+            add(sprites[i].get(), Kind::Other);
         }
       }
     }
@@ -599,17 +608,19 @@ namespace {
 uint32_t kindWeight(Bot::Kind kind, int stay) {
   switch (kind) {
     case Bot::Kind::Item:
-      return 4;
+      return 16;
     case Bot::Kind::Location:
-      return 8;
+      return 32;
     case Bot::Kind::Forward:
-      return 6;
+      return 24;
     case Bot::Kind::Leave:
-      return 1 + static_cast<uint32_t>(std::min(stay, 90)) / 3;
+      return 4 + 4 * static_cast<uint32_t>(std::min(stay, 90)) / 3;
+    case Bot::Kind::Aside:
+      return 1;
     case Bot::Kind::Other:
       break;
   }
-  return 1;
+  return 4;
 }
 
 }  // namespace
@@ -643,6 +654,12 @@ void Bot::pointAt(const Target& t, int& x, int& y) {
     x = t.x + t.w / 2 + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w / 4 + 1))) - t.w / 8;
     y = t.y + t.h / 2 + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h / 4 + 1))) - t.h / 8;
   } else {
+    x = t.x + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w)));
+    y = t.y + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h)));
+  }
+  // A picture that spans more than its shape (a title button drawn on a
+  // whole-screen picture): a point the sprite itself takes.
+  for (int i = 0; i < 30 && t.sprite && !t.sprite->hitTest(Point(static_cast<float>(x), static_cast<float>(y))); ++i) {
     x = t.x + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w)));
     y = t.y + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h)));
   }
@@ -698,13 +715,14 @@ bool Bot::leaveLongStay() {
   std::vector<Target> ways;
   for (const Target& t : targets())
     if (t.kind == Kind::Leave || t.kind == Kind::Forward || t.kind == Kind::Location) ways.push_back(t);
-  const uint32_t how = m_choose.pick(4);
-  if (menu && how == 0) {
+  // Mostly a way out is clicked; Escape and a typed name now and then.
+  const uint32_t how = m_choose.pick(10);
+  if (menu && how < 2) {
     note("leave with Escape");
     key(27, 0, 27);
     return true;
   }
-  if (menu && (how == 1 || ways.empty())) {
+  if (menu && (how < 4 || ways.empty())) {
     // A name typed and taken with Return, as a name entry asks.
     note("type and take with Return");
     const int letters = 1 + static_cast<int>(m_choose.pick(6));

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/sprite.h"
+#include "qel2/refcount.h"
+
 namespace playbot {
 
 // Where the bot's choices come from.
@@ -114,8 +117,9 @@ class Bot {
   // Prints the report of the bot now playing, if any (for a crash's end).
   static void printCrashReport(const char* what);
 
-  // What a target is to a player: things that move the game on weigh more.
-  enum class Kind { Other, Item, Location, Forward, Leave };
+  // What a target is to a player: things that move the game on weigh more,
+  // a way aside (the options) less.
+  enum class Kind { Other, Item, Location, Forward, Leave, Aside };
 
  private:
   friend class Game;
@@ -141,6 +145,8 @@ class Bot {
   struct Target {
     int x, y, w, h;
     Kind kind = Kind::Other;
+    // The sprite clicked; held for the step only.
+    Qel::SmartPtr<Sprite> sprite;
   };
   std::vector<Target> targets();
   void pointAt(const Target& t, int& x, int& y);
