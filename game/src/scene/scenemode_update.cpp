@@ -26,9 +26,12 @@ void SceneMode::onUpdate(float dt) {
     }
     return;
   }
+  // The scene ends only from the top: a tip or menu shown over it is closed
+  // first.
+  const bool onTop = GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this);
   // 4. Pop-up closing.
   if (m_pPopupCloseTimer) {
-    if (advanceTimer(m_pPopupCloseTimer, dt)) {
+    if (advanceTimer(m_pPopupCloseTimer, dt) && onTop) {
       m_pPopupCloseTimer = SmartPtr<Timer>();
       endMode();
     }
@@ -66,7 +69,7 @@ void SceneMode::onUpdate(float dt) {
         getSceneRecord()->setClosed(true);
         queueEndActions();
       }
-    } else if (!m_pDialog && !m_bEndDone) {
+    } else if (!m_pDialog && !m_bEndDone && onTop) {
       // A full scene keeps its completed flag: the case map reads it to
       // advance. A close-up's is cleared, so opening it again does not end
       // it again. The end is played out once.

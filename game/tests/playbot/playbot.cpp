@@ -16,6 +16,7 @@
 
 #include "core/applog.h"
 #include "core/configfile.h"
+#include "core/modetransition.h"
 #include "gamemain.h"
 #include "gametestkit.h"
 #include "graphics/font.h"
@@ -25,11 +26,16 @@
 #include "hocore/hiddenobjectcore.h"
 #include "mainmenu.h"
 #include "platform/sdlttffont.h"
+#include "puzzles/suspendablemode.h"
 #include "qel2/error.h"
 #include "qel2/random.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
 #include "scenemanager.h"
+#include "hmtipmode.h"
+#include "ui/button.h"
+#include "ui/dialogmode.h"
+#include "dialogs/ingamemenu.h"
 #include "sceneplayseam.h"
 
 #if defined(__has_feature)
@@ -95,7 +101,49 @@ Bot* s_current = nullptr;
 uint32_t s_gameSeed = 1;
 uint32_t gameSeed() { return s_gameSeed; }
 
+// The profile the later points are written to.
+constexpr const char* kLaterPlayer = "Later";
+
+// A menu or dialog: what a player leaves once done with it.
+bool isMenuMode(GameMode* mode) {
+  return mode && !dynamic_cast<HiddenObjectCore*>(mode) && !dynamic_cast<SceneManager*>(mode) &&
+         !dynamic_cast<SuspendableMode*>(mode) && !dynamic_cast<MainMenu*>(mode);
+}
+
+// The sample case's map as the game reads it: the stage of its locations
+// and their files.
+struct CaseMap {
+  int locationStage = -1;
+  std::vector<std::string> locations;
+};
+
+CaseMap readCaseMap() {
+  CaseMap out;
+  std::unique_ptr<SceneManager> map(new SceneManager());
+  map->readMap(1);
+  for (int s = 0; s < map->getStages().size() && out.locationStage < 0; ++s) {
+    SmartPtr<HMStage> stage = map->getStages().get(s);
+    if (stage->push != 0) continue;
+    for (int i = 0; i < stage->lScenes.size(); ++i)
+      if (stage->lScenes.get(i)->kind == HMScene::KIND_HO) out.locations.push_back(stage->lScenes.get(i)->file.getChars());
+    if (!out.locations.empty()) out.locationStage = s;
+  }
+  return out;
+}
+
 }  // namespace
+
+const char* laterPointName(LaterPoint point) {
+  switch (point) {
+    case LaterPoint::AllOpen:
+      return "every location open";
+    case LaterPoint::OneLeft:
+      return "one location left";
+    case LaterPoint::EndingNext:
+      return "the ending next";
+  }
+  return "";
+}
 
 uint32_t ByteChooser::pick(uint32_t n) {
   uint32_t value = 0;
@@ -163,7 +211,10 @@ std::string Bot::report(const std::string& what) const {
   GameApp* app = GameApp::getInstance();
   if (app) {
     out << "mode stack (top first):";
-    for (int i = 0; i < app->getModeCount(); ++i) out << " " << modeName(app->getMode(i));
+    for (int i = 0; i < app->getModeCount(); ++i) {
+      out << " " << modeName(app->getMode(i));
+      if (auto* puzzle = dynamic_cast<SuspendableMode*>(app->getMode(i))) out << "(" << puzzle->getName().getChars() << ")";
+    }
     out << "\n";
   }
   out << "recent inputs:\n";
@@ -185,6 +236,8 @@ void Bot::printCrashReport(const char* what) {
 
 void Bot::start() {
   Qel::Random::setSeedSource(&gameSeed);
+  m_caseOwner.clear();
+  m_caseState = 0;
   m_game = std::make_unique<Game>();
   m_game->app = new BotApp();
   Game* game = m_game.get();
@@ -248,11 +301,54 @@ void Bot::restart(bool kill) {
   m_savedStamp.clear();
   checkSavedFile();
   start();
-  if (underWay) checkOpenLocations();
+  bool later = false;
+  if (m_choose.pick(100) < static_cast<uint32_t>(m_options.laterStartRate)) {
+    // A later point of the case, written by the game's profile store; the
+    // game is then dropped without its exit path and starts from the disk.
+    const LaterPoint point = static_cast<LaterPoint>(m_choose.pick(3));
+    note(std::string("later start: ") + laterPointName(point));
+    writeLaterPoint(point);
+    ++m_stats.laterStarts[laterPointName(point)];
+    later = true;
+    const std::string saved = TempHome::read(m_configPath);
+    delete m_game->app;
+    m_game.reset();
+    TempHome::write(m_configPath, saved);
+    checkSavedFile();
+    start();
+  }
+  if (underWay || later) checkOpenLocations();
+}
+
+void Bot::writeLaterPoint(LaterPoint point) {
+  GameApp* app = m_game->app;
+  const CaseMap map = readCaseMap();
+  if (map.locationStage < 0) violation("the case map has no locations");
+  HMProfileManager store;
+  store.loadProfiles();
+  if (store.hasProfile(kLaterPlayer)) store.deleteProfile(kLaterPlayer);
+  HMProfile* player = store.createProfile(kLaterPlayer);
+  player->setFirstSceneStarted(true);
+  player->setTipsAsked(true);
+  player->setTipsEnabled(m_choose.pick(2) == 0);
+  SmartPtr<Case> c = player->getCases().get(1);
+  c->setState(Case::STARTED);
+  c->setStage(map.locationStage);
+  // Locations done: none, all but one, or all.
+  const size_t left = point == LaterPoint::OneLeft ? m_choose.pick(static_cast<uint32_t>(map.locations.size())) : 0;
+  for (size_t i = 0; i < map.locations.size(); ++i) {
+    if (point == LaterPoint::AllOpen || (point == LaterPoint::OneLeft && i == left)) continue;
+    SmartPtr<HMSceneData> done(new HMSceneData());
+    done->setCompleted(true);
+    c->getSceneTable().set(map.locations[i].c_str(), done);
+  }
+  if (!store.saveProfiles()) violation("the later point's profile was not saved");
+  app->setConfig("CurrentPlayerName", kLaterPlayer);
+  app->saveConfig();
 }
 
 // Every location the profile has open is entered from the map, played a
-// little and left with "save and exit", as a player's next start would.
+// little and left back to the map, as a player's next start would.
 void Bot::checkOpenLocations() {
   BotApp* app = m_game->app;
   const auto topIs = [&](auto* type) { return dynamic_cast<decltype(type)>(app->getTopMode()) != nullptr; };
@@ -274,17 +370,34 @@ void Bot::checkOpenLocations() {
   } catch (const Qel::Exception& e) {
     violation(std::string("exception on Play after a restart: ") + e.getMessage());
   }
-  const auto scene = [&] { return dynamic_cast<SceneMode*>(app->getTopMode()); };
-  const auto map = [&] { return dynamic_cast<SceneManager*>(app->getTopMode()); };
-  const auto leave = [&](SceneMode* s) {
-    note("check: leave " + std::string(s->getSceneName().getChars()) + " with save and exit");
-    try {
-      s->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
-    } catch (const Qel::Exception& e) {
-      violation(std::string("exception leaving a location after a restart: ") + e.getMessage());
+  // The location played (the scene next above the map), under whatever it
+  // shows over itself: a close-up, a tip, a menu.
+  const auto scene = [&]() -> SceneMode* {
+    SceneMode* found = nullptr;
+    for (int i = 0; i < app->getModeCount(); ++i) {
+      if (auto* s = dynamic_cast<SceneMode*>(app->getMode(i))) found = s;
+      if (dynamic_cast<SceneManager*>(app->getMode(i))) break;
     }
-    if (!waitFor([&] { return !scene(); }, 200))
-      violation("location " + std::string(s->getSceneName().getChars()) + " not left after a restart");
+    return found;
+  };
+  // The map on top; a tip shown over it is closed as a player would.
+  const auto map = [&]() -> SceneManager* {
+    if (auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode())) {
+      note("check: close the tip");
+      tip->onCallback(0, 0);
+      return nullptr;
+    }
+    return dynamic_cast<SceneManager*>(app->getTopMode());
+  };
+  const auto leave = [&](SceneMode* s) {
+    const std::string file = s->getSceneName().getChars();
+    note("check: leave " + file + " for the map");
+    try {
+      s->onCallback(SceneMode::CB_TO_MAP, 0);
+    } catch (const Qel::Exception& e) {
+      violation("exception leaving " + file + " after a restart: " + e.getMessage());
+    }
+    if (!waitFor([&] { return !scene(); }, 200)) violation("location " + file + " not left after a restart");
   };
   if (!waitFor([&] { return scene() || map(); }, 400)) return;
   // Play resumes the current location.
@@ -301,7 +414,8 @@ void Bot::checkOpenLocations() {
     for (int i = 0; i < stage->lScenes.size(); ++i) {
       SmartPtr<HMScene> location = stage->lScenes.get(i);
       if (location->kind != HMScene::KIND_HO || location->state != HMScene::STATE_ENABLED) continue;
-      if (map() != m) return;
+      // The map ended (the case went on to its ending): the check is over.
+      if (!waitFor([&] { return map() != nullptr; }, 200) || map() != m) return;
       const std::string file = location->file.getChars();
       note("check: enter " + file);
       ++m_stats.locationChecks;
@@ -310,11 +424,11 @@ void Bot::checkOpenLocations() {
       } catch (const Qel::Exception& e) {
         violation("exception entering " + file + " after a restart: " + e.getMessage());
       }
-      if (!waitFor([&] { return scene() != nullptr; }, 200)) return;
+      if (!waitFor([&] { return scene() != nullptr; }, 200))
+        violation("location " + file + " not entered after a restart");
       frames(80, 50);
-      if (!scene()) return;
+      if (!scene()) continue;
       leave(scene());
-      if (!waitFor([&] { return map() != nullptr; }, 200)) return;
     }
   }
 }
@@ -361,8 +475,23 @@ void Bot::checkFrameCpu(double seconds) {
 void Bot::afterFrame() {
   BotApp* app = m_game->app;
   if (!app->isQuitting() && app->getModeCount() == 0) violation("the mode stack is empty while the game runs");
-  for (int i = 0; i < app->getModeCount(); ++i)
-    if (auto* scene = dynamic_cast<SceneMode*>(app->getMode(i))) m_stats.scenes.insert(scene->getSceneName().getChars());
+  for (int i = 0; i < app->getModeCount(); ++i) {
+    GameMode* mode = app->getMode(i);
+    if (auto* scene = dynamic_cast<SceneMode*>(mode)) m_stats.scenes.insert(scene->getSceneName().getChars());
+    if (auto* puzzle = dynamic_cast<SuspendableMode*>(mode)) m_stats.puzzles.insert(puzzle->getName().getChars());
+  }
+  // The case end: the player's case went from started to completed.
+  HMProfile* player = getCurrentProfile();
+  if (player && player->getCases().size() > 1 && player->getCases().get(1)) {
+    const std::string owner = player->getName().getChars();
+    const int state = player->getCases().get(1)->getState();
+    if (owner == m_caseOwner && m_caseState == Case::STARTED && state == Case::COMPLETED) {
+      ++m_stats.caseEnds;
+      note("the case ended");
+    }
+    m_caseOwner = owner;
+    m_caseState = state;
+  }
   checkSavedFile();
 }
 
@@ -416,32 +545,54 @@ void Bot::checkSavedFile() {
 std::vector<Bot::Target> Bot::targets() {
   std::vector<Target> out;
   BotApp* app = m_game->app;
-  const auto add = [&](const Rect& r) {
+  // Where the sprite's picture has pixels: a map location's picture spans
+  // the screen, its place on the map is a small part of it.
+  const auto where = [](Sprite* sprite) {
+    const Rect content = sprite->getContentBounds();
+    return content.getWidth() > 0 && content.getHeight() > 0 ? content : sprite->getBounds();
+  };
+  const auto add = [&](Sprite* sprite, Kind kind) {
+    const Rect r = where(sprite);
     const int w = r.getWidth(), h = r.getHeight();
     const int x = r.getLeft(), y = r.getTop();
     if (w <= 0 || h <= 0 || x + w <= 0 || y + h <= 0 || x >= 1024 || y >= 768) return;
-    out.push_back({x, y, w, h});
+    out.push_back({x, y, w, h, kind, SmartPtr<Sprite>(sprite)});
+  };
+  // What a control is to a player: the map's locations, Play on the title,
+  // and the plain buttons of a menu or dialog (OK, Cancel, Close) move on.
+  const auto controlKind = [](GameMode* mode, Sprite* control) {
+    auto* trigger = dynamic_cast<CallbackTrigger*>(control);
+    const int id = trigger ? trigger->getCallbackId() : -1;
+    if (dynamic_cast<SceneManager*>(mode))
+      return id >= SceneManager::ID_FIRST_SCENE && id <= SceneManager::ID_LAST_SCENE ? Kind::Location : Kind::Other;
+    if (dynamic_cast<MainMenu*>(mode))
+      return id == MainMenu::ID_PLAY ? Kind::Forward : id == MainMenu::ID_OPTIONS ? Kind::Aside : Kind::Other;
+    if (dynamic_cast<InGameMenu*>(mode) && id == InGameMenu::ID_OPTIONS) return Kind::Aside;
+    if (isMenuMode(mode) && dynamic_cast<Button*>(control) && !dynamic_cast<ToggleButton*>(control)) return Kind::Leave;
+    return Kind::Other;
   };
   for (int m = 0; m < app->getModeCount(); ++m) {
     GameMode* mode = app->getMode(m);
     if (mode->isActive()) {
       Qel::List<SmartPtr<Sprite>> controls = mode->getControls();
       for (int i = 0; i < controls.size(); ++i)
-        if (controls[i]->isVisible()) add(controls[i]->getBounds());
+        if (controls[i]->isVisible()) add(controls[i].get(), controlKind(mode, controls[i].get()));
       if (auto* core = dynamic_cast<HiddenObjectCore*>(mode)) {
         Qel::List<SmartPtr<HOItem>> items = core->selectItems("nottag:playbot-none");
         for (int i = 0; i < items.size(); ++i) {
           SmartPtr<HOItem> item = items[i];
           if (item->pSprite && item->pSprite->isVisible() && item->pSprite->getOwnerMode() == mode &&
               item->nState == HO_STATE_PLAY && core->isClickable(item))
-            add(item->pSprite->getBounds());
+            add(item->pSprite.get(), Kind::Item);
         }
       } else {
         Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
         for (int i = 0; i < sprites.size(); ++i) {
-          if (!sprites[i]->isVisible()) continue;
-          const Rect r = sprites[i]->getBounds();
-          if (r.getWidth() >= 8 && r.getHeight() >= 8 && r.getWidth() * r.getHeight() < 400 * 300) add(r);
+          // The controls are in already.
+          if (!sprites[i]->isVisible() || dynamic_cast<Control*>(sprites[i].get())) continue;
+          const Rect r = where(sprites[i].get());
+          if (r.getWidth() >= 8 && r.getHeight() >= 8 && r.getWidth() * r.getHeight() < 400 * 300)
+            add(sprites[i].get(), Kind::Other);
         }
       }
     }
@@ -449,6 +600,30 @@ std::vector<Bot::Target> Bot::targets() {
   }
   return out;
 }
+
+namespace {
+
+// How much more a player aims at a kind of target: what moves the game on,
+// and the way out of a menu the longer it has been open.
+uint32_t kindWeight(Bot::Kind kind, int stay) {
+  switch (kind) {
+    case Bot::Kind::Item:
+      return 16;
+    case Bot::Kind::Location:
+      return 32;
+    case Bot::Kind::Forward:
+      return 24;
+    case Bot::Kind::Leave:
+      return 4 + 4 * static_cast<uint32_t>(std::min(stay, 90)) / 3;
+    case Bot::Kind::Aside:
+      return 1;
+    case Bot::Kind::Other:
+      break;
+  }
+  return 4;
+}
+
+}  // namespace
 
 const Bot::Target& Bot::chooseTarget(const std::vector<Target>& all) {
   const std::string mode = modeName(m_game->app->getTopMode()) + ":";
@@ -459,7 +634,11 @@ const Bot::Target& Bot::chooseTarget(const std::vector<Target>& all) {
     keys.push_back(mode + std::to_string(t.x) + "," + std::to_string(t.y) + "," + std::to_string(t.w) + "," +
                    std::to_string(t.h));
     const auto found = m_clicked.find(keys.back());
-    weights.push_back(1000u / (1u + static_cast<uint32_t>(found == m_clicked.end() ? 0 : found->second)) + 1u);
+    // Seldom clicked targets first; the way on (Play, a location) stays
+    // worth taking however often it was taken.
+    uint32_t fresh = 1000u / (1u + static_cast<uint32_t>(found == m_clicked.end() ? 0 : found->second)) + 1u;
+    if (t.kind == Kind::Forward || t.kind == Kind::Location) fresh = std::max(fresh, 500u);
+    weights.push_back(fresh * kindWeight(t.kind, m_stay));
     total += weights.back();
   }
   uint32_t roll = m_choose.pick(total);
@@ -475,6 +654,12 @@ void Bot::pointAt(const Target& t, int& x, int& y) {
     x = t.x + t.w / 2 + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w / 4 + 1))) - t.w / 8;
     y = t.y + t.h / 2 + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h / 4 + 1))) - t.h / 8;
   } else {
+    x = t.x + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w)));
+    y = t.y + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h)));
+  }
+  // A picture that spans more than its shape (a title button drawn on a
+  // whole-screen picture): a point the sprite itself takes.
+  for (int i = 0; i < 30 && t.sprite && !t.sprite->hitTest(Point(static_cast<float>(x), static_cast<float>(y))); ++i) {
     x = t.x + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.w)));
     y = t.y + static_cast<int>(m_choose.pick(static_cast<uint32_t>(t.h)));
   }
@@ -517,6 +702,44 @@ void Bot::key(int code, int modifiers, int character) {
   m_game->app->platform->pushKeyUp(code, modifiers);
 }
 
+// A menu or dialog open for long is left (Escape or its plain buttons), the
+// title moves on to Play and the map to a location, ever more likely the
+// longer the stay.
+bool Bot::leaveLongStay() {
+  constexpr int kPatience = 4;
+  if (m_stay <= kPatience) return false;
+  GameMode* top = m_game->app->getTopMode();
+  const bool menu = isMenuMode(top);
+  if (!menu && !dynamic_cast<MainMenu*>(top) && !dynamic_cast<SceneManager*>(top)) return false;
+  if (m_choose.pick(100) >= static_cast<uint32_t>(std::min(80, 8 * (m_stay - kPatience)))) return false;
+  std::vector<Target> ways;
+  for (const Target& t : targets())
+    if (t.kind == Kind::Leave || t.kind == Kind::Forward || t.kind == Kind::Location) ways.push_back(t);
+  // Mostly a way out is clicked; Escape and a typed name now and then.
+  const uint32_t how = m_choose.pick(10);
+  if (menu && how < 2) {
+    note("leave with Escape");
+    key(27, 0, 27);
+    return true;
+  }
+  if (menu && (how < 4 || ways.empty())) {
+    // A name typed and taken with Return, as a name entry asks.
+    note("type and take with Return");
+    const int letters = 1 + static_cast<int>(m_choose.pick(6));
+    for (int i = 0; i < letters; ++i) {
+      const int c = 'a' + static_cast<int>(m_choose.pick(26));
+      key(c, 0, c);
+    }
+    key(13, 0, 13);
+    return true;
+  }
+  if (ways.empty()) return false;
+  int x, y;
+  pointAt(chooseTarget(ways), x, y);
+  click(x, y, false);
+  return true;
+}
+
 // One step: an input or a burst of them, or a wait, then frames.
 void Bot::step() {
   if (m_game->app->isQuitting()) {
@@ -524,7 +747,20 @@ void Bot::step() {
     restart(false);
     return;
   }
-  ++m_stats.modes[modeName(m_game->app->getTopMode())];
+  const std::string top = modeName(m_game->app->getTopMode());
+  ++m_stats.modes[top];
+  m_stay = top == m_topMode ? m_stay + 1 : 0;
+  m_topMode = top;
+  // A fade between screens is mostly waited out.
+  if (dynamic_cast<ModeTransition*>(m_game->app->getTopMode()) && m_choose.pick(4) != 0) {
+    note("wait out the fade");
+    for (int i = 0; i < 200 && dynamic_cast<ModeTransition*>(m_game->app->getTopMode()); ++i) frame(33);
+    return;
+  }
+  if (leaveLongStay()) {
+    frames(1 + static_cast<int>(m_choose.pick(4)), 16 + static_cast<int>(m_choose.pick(20)));
+    return;
+  }
   const uint32_t roll = m_choose.pick(1000);
   const uint32_t restartRoll = static_cast<uint32_t>(m_options.restartRate);
   if (roll < restartRoll) {
@@ -662,7 +898,8 @@ std::string Bot::summary() const {
       << static_cast<long>(m_stats.gameSeconds) << " game s in " << static_cast<long>(m_stats.wallSeconds)
       << " wall s, " << m_stats.quits << " quits, " << m_stats.kills << " kills, " << m_stats.saveReads
       << " saves read back, " << m_stats.locationChecks << " locations checked, " << m_stats.modes.size()
-      << " modes, " << m_stats.scenes.size() << " scenes, worst frame " << static_cast<int>(m_stats.worstFrameCpu * 1000)
+      << " modes, " << m_stats.scenes.size() << " scenes, " << m_stats.puzzles.size() << " puzzles, "
+      << m_stats.caseEnds << " case ends, worst frame " << static_cast<int>(m_stats.worstFrameCpu * 1000)
       << " ms of processor time";
   return out.str();
 }
@@ -672,6 +909,10 @@ std::string Bot::reached() const {
   for (const auto& entry : m_stats.modes) text += " " + entry.first + "=" + std::to_string(entry.second);
   text += "\nscenes:";
   for (const std::string& scene : m_stats.scenes) text += " " + scene;
+  text += "\npuzzles:";
+  for (const std::string& puzzle : m_stats.puzzles) text += " " + puzzle;
+  text += "\ncase ends: " + std::to_string(m_stats.caseEnds) + "\nlater starts:";
+  for (const auto& entry : m_stats.laterStarts) text += " " + entry.first + "=" + std::to_string(entry.second);
   return text;
 }
 

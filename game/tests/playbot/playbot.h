@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/sprite.h"
+#include "qel2/refcount.h"
+
 namespace playbot {
 
 // Where the bot's choices come from.
@@ -60,6 +63,9 @@ struct Options {
   double minutes = 0;
   // Restarts (quit or kill) per thousand steps.
   int restartRate = 3;
+  // Restarts in a hundred that begin from a profile written at a later point
+  // of the case (every location open, all done but one, the ending next).
+  int laterStartRate = 40;
   // Progress lines on standard error every this many steps (0: none).
   long reportEvery = 0;
   // Every input on standard error as it is made.
@@ -80,7 +86,16 @@ struct Stats {
   // Steps begun with each kind of mode on top.
   std::map<std::string, long> modes;
   std::set<std::string> scenes;
+  // Puzzles opened (their instance names) and case ends met.
+  std::set<std::string> puzzles;
+  int caseEnds = 0;
+  // Restarts begun from each later point.
+  std::map<std::string, int> laterStarts;
 };
+
+// The later points of the case a restart may begin from.
+enum class LaterPoint { AllOpen, OneLeft, EndingNext };
+const char* laterPointName(LaterPoint point);
 
 class Game;
 
@@ -102,12 +117,21 @@ class Bot {
   // Prints the report of the bot now playing, if any (for a crash's end).
   static void printCrashReport(const char* what);
 
+  // What a target is to a player: things that move the game on weigh more,
+  // a way aside (the options) less.
+  enum class Kind { Other, Item, Location, Forward, Leave, Aside };
+
  private:
   friend class Game;
   void step();
   void start();
   void restart(bool kill);
   void checkOpenLocations();
+  // Writes a profile at a later point of the case through the game's own
+  // profile store, as current player, and saves the configuration.
+  void writeLaterPoint(LaterPoint point);
+  // Ends a step long spent in a dialog or menu as a player would.
+  bool leaveLongStay();
   void frames(int count, int ms);
   void frame(int ms);
   void afterFrame();
@@ -120,6 +144,9 @@ class Bot {
   // Input.
   struct Target {
     int x, y, w, h;
+    Kind kind = Kind::Other;
+    // The sprite clicked; held for the step only.
+    Qel::SmartPtr<Sprite> sprite;
   };
   std::vector<Target> targets();
   void pointAt(const Target& t, int& x, int& y);
@@ -140,6 +167,12 @@ class Bot {
   int m_pointerX = 512, m_pointerY = 384;
   // Clicks so far per kind of top mode and target box.
   std::map<std::string, int> m_clicked;
+  // The kind of top mode and the steps begun under it in a row.
+  std::string m_topMode;
+  int m_stay = 0;
+  // The case state of the player last seen, for the case ends.
+  std::string m_caseOwner;
+  int m_caseState = 0;
 };
 
 }  // namespace playbot

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scenetestkit.h"
+#include "ui/uitestkit.h"
 
 using namespace scenetest;
 
@@ -255,6 +256,43 @@ TEST_F(SceneFlowTest, HiddenObjectsCloseUpPopsUpAndCompletesWhenOnlyGhostsAreLef
   ASSERT_EQ(app->getTopMode(), parent);
   EXPECT_TRUE(parent->m_lConditions.containsValue("chest_done"));
   EXPECT_FALSE(record("c01_02c.hos")->isCompleted());
+}
+
+// A scene whose end comes while something is shown over it (a tip pushed
+// as a pop-up closes, as the final scene ends) ends once that is gone.
+TEST_F(SceneFlowTest, ASceneEndingUnderAModeShownOverItWaitsForIt) {
+  parent = enter("c01_02a.hos");
+  const struct {
+    const char* name;
+    std::function<SceneMode*()> start;
+    GameMode* after;
+  } cases[] = {
+      {"a closed pop-up",
+       [&]() -> SceneMode* {
+         parent->queueItemAction(parent->item("chest"), "click", SmartPtr<HOItem>());
+         parent->processCommands();
+         SceneMode* closeUp = topScene();
+         frames(30);
+         closeUp->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+         return closeUp;
+       },
+       parent},
+      {"the final scene", [&]() -> SceneMode* { return enter("c01_10a.hos"); }, parent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneMode* scene = c.start();
+    ASSERT_NE(scene, nullptr);
+    // A tip lets the modes below it play on.
+    GameMode* tip = new GameMode();
+    tip->addFlags(GameMode::FLAG_SEE_THROUGH | GameMode::FLAG_UPDATE_THROUGH);
+    app->pushMode(tip);
+    EXPECT_EQ(uitest::failure([&] { frames(60); }), "");
+    EXPECT_EQ(app->getTopMode(), tip);
+    tip->endMode();
+    runUntil([&] { return app->getTopMode() == c.after; });
+    EXPECT_EQ(app->getTopMode(), c.after);
+  }
 }
 
 TEST_F(SceneFlowTest, MenuAndMapDoNothingInAHiddenObjectsCloseUpWithoutCloseButton) {

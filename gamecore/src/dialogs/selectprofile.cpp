@@ -106,7 +106,7 @@ SelectProfileDialog::SelectProfileDialog(ProfileManager* manager, bool sortNames
       m_iVisibleRows(5),
       m_iMaxFirst(0),
       m_iFirst(0),
-      m_sSelProfile(GameApp::getInstance()->getConfig(kCurrentPlayer)),
+      m_sSelProfile(ProfileManager::keyOf(GameApp::getInstance()->getConfig(kCurrentPlayer).getChars())),
       m_iSelIndex(-1),
       m_bScrollToSelection(true),
       m_bSortNames(sortNames),

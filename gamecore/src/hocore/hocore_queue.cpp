@@ -248,6 +248,11 @@ void HiddenObjectCore::suspendProcessingItem(intptr_t mode) {
   item->lActionCommands.clear();
   item->lSuspendedActions = item->lPendingActions;
   item->lPendingActions.clear();
+  // What the puzzle showed over itself (a tip, a menu) goes with it.
+  GameApp* app = GameApp::getInstance();
+  bool onStack = false;
+  for (int i = 0; i < app->getModeCount() && !onStack; ++i) onStack = app->getMode(i) == static_cast<GameMode*>(puzzle);
+  while (onStack && app->getTopMode() && app->getTopMode() != static_cast<GameMode*>(puzzle)) app->getTopMode()->endMode();
   m_pModeManager->suspendMode(puzzle);
   item->nPendingResult = HO_RESULT_SUSPEND;
   onItemCommandsDone(item);

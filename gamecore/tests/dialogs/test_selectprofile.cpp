@@ -75,6 +75,22 @@ TEST_F(ProfileTest, ChooserListsNamesAsTypedInStoreOrSortedOrder) {
   }
 }
 
+// The current player's name is found by its key, as the glue's check finds
+// it: a name stored as typed selects its profile.
+TEST_F(ProfileTest, ChooserSelectsTheCurrentPlayerStoredInAnyCase) {
+  addProfiles({"Bob", "anna"});
+  for (const char* stored : {"Bob", " BOB "}) {
+    SCOPED_TRACE(stored);
+    app->setConfig("CurrentPlayerName", stored);
+    SelectProfileDialog* chooser = new SelectProfileDialog(manager.get(), false);
+    EXPECT_EQ(uitest::failure([&] { app->pushMode(chooser); }), "");
+    frame(10);
+    EXPECT_EQ(shownNames(chooser), (Names{"*Bob", "anna"}));
+    clickText(chooser, "SPD_Cancel");
+    EXPECT_EQ(app->getTopMode(), base);
+  }
+}
+
 TEST_F(ProfileTest, TheNameRule) {
   addProfiles({"Anna"});
   SelectProfileDialog chooser(manager.get(), false);

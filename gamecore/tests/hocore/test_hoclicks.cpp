@@ -218,6 +218,27 @@ TEST_F(HOClickTest, PostponedPuzzleSuspendsAndAClickResumesIt) {
   EXPECT_EQ(core->m_nBusy, 0);
 }
 
+// A puzzle that finishes closing under something it showed over itself (a
+// tip, a menu) takes that with it when it is set aside.
+TEST_F(HOClickTest, PostponedPuzzleEndsWhatIsShownOverIt) {
+  RecordingModeManager manager;
+  play(scene("Group Keys\nItem KeyA\nAction click\nDo startminigame Lockpick Lock1\nDo find\n"));
+  core->setModeManager(&manager);
+  click(20, 20);
+  SuspendableMode* puzzle = new SuspendableMode();
+  puzzle->setName("lock1");
+  app->pushMode(puzzle);
+  GameMode* tip = new GameMode();
+  app->pushMode(tip);
+  core->onCallback(HiddenObjectCore::CB_PUZZLE_POSTPONED,
+                   reinterpret_cast<intptr_t>(puzzle));
+  EXPECT_EQ(manager.calls.back(), "suspend lock1");
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(puzzle));
+  EXPECT_EQ(core->item("keya")->nState, HO_STATE_SUSPENDED);
+  app->removeMode(puzzle);
+  delete puzzle;
+}
+
 TEST_F(HOClickTest, PostponedPuzzleNeedsAnItemAManagerAndAMode) {
   RecordingModeManager manager;
   play(scene("Group Keys\nItem KeyA\nAction click\nDo startminigame Lockpick Lock1\nDo find\n"));
