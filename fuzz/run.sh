@@ -89,7 +89,8 @@ for i in "${!pids[@]}"; do
   cov=$( (grep -o 'cov: [0-9]*' "$log" || true) | tail -n 1 | cut -d' ' -f2)
   ft=$( (grep -o 'ft: [0-9]*' "$log" || true) | tail -n 1 | cut -d' ' -f2)
   printf '%-13s runs %-10s exec/s %-7s cov %-6s ft %-6s' "$t" "${execs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}"
-  found=$(find "$build/findings/$t" -type f | sort)
+  # libFuzzer also keeps its slow inputs there: they are no findings.
+  found=$(find "$build/findings/$t" -type f ! -name 'slow-unit-*' | sort)
   if [ "$status" -ne 0 ] || [ -n "$found" ]; then
     failed=1
     echo " FAILED (exit $status); log: $log"

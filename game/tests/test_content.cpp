@@ -25,6 +25,7 @@
 #include "hmoptionsdialog.h"
 #include "hmrealtimecutscene.h"
 #include "scenemanager.h"
+#include "scene/scenemode.h"
 #include "classic/pz-removepairs.h"
 #include "classic/pz-swapsort.h"
 #include "classic/pz-removeinorder.h"
@@ -258,6 +259,44 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
     }
     EXPECT_EQ(states.size(), 3u) << base;
   }
+}
+
+// The bag is shared by every location: each knows every thing the case puts
+// in it, or entering it with that thing in the bag would set the bag aside.
+// A location read as the game reads it, its items open to the test.
+struct LocationScene : SceneMode {
+  explicit LocationScene(const char* file) : SceneMode(file) {}
+  using HiddenObjectCore::m_lItems;
+};
+
+TEST_F(ContentTest, EveryLocationKnowsEveryThingOfTheBag) {
+  SmartPtr<SceneManager> map(new SceneManager());
+  ASSERT_NO_THROW(map->readMap(1));
+  std::set<std::string> bag;
+  std::map<std::string, std::set<std::string>> known;  // location: its things
+  Qel::List<SmartPtr<HMStage>>& stages = map->getStages();
+  for (int s = 0; s < stages.size(); ++s)
+    for (int i = 0; i < stages[s]->lScenes.size(); ++i) {
+      SmartPtr<HMScene> scene = stages[s]->lScenes[i];
+      if (scene->kind != HMScene::KIND_HO) continue;
+      const std::string file = scene->file.getChars();
+      SmartPtr<LocationScene> location(new LocationScene(file.c_str()));
+      try {
+        location->loadScene(file.c_str());
+      } catch (const Qel::Exception& e) {
+        ADD_FAILURE() << file << ": " << e.getMessage();
+      }
+      known[file];
+      for (int k = 0; k < location->m_lItems.size(); ++k)
+        if (location->m_lItems[k]->nClass == HO_INVENTORY) {
+          bag.insert(location->m_lItems[k]->sName.getChars());
+          known[file].insert(location->m_lItems[k]->sName.getChars());
+        }
+    }
+  ASSERT_GE(known.size(), 6u);
+  ASSERT_FALSE(bag.empty());
+  for (const auto& [location, things] : known)
+    for (const std::string& thing : bag) EXPECT_TRUE(things.count(thing)) << location << " does not know " << thing;
 }
 
 // The map centres each location's name under its picture's painted box

@@ -3,6 +3,7 @@
 // scene's mouse and keys, hints and the wrong-click penalty.
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "hmapp.h"
 #include "hmcursormanager.h"
@@ -119,7 +120,15 @@ void SceneMode::cmdIncrementInventory(const char* name, bool pulse) {
 void SceneMode::cmdRemoveFromInventory(const char* name) {
   QTRACE();
   HiddenObjectCore::cmdRemoveFromInventory(name);
-  if (HUD* hud = HUD::current) hud->removeInventoryItem(m_hItems.get(String(name)));
+  HUD* hud = HUD::current;
+  if (!hud) return;
+  // A bag set aside (a damaged record) may lack what the scene's own record
+  // says it took: nothing to take out then.
+  if (!hud->findItem(name)) {
+    logPrintf("Scene: %s removes '%s', which is not in the bag\n", m_sSceneName.getChars(), name);
+    return;
+  }
+  hud->removeInventoryItem(m_hItems.get(String(name)));
 }
 
 void SceneMode::cmdAddToInventoryFly(const char* imageName, Point from, const char* firstName) {

@@ -165,9 +165,12 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
       hud->moveInventory(1, false);
       const int count = m_hInventoryCounts.hasKey(counted->sName) ? m_hInventoryCounts.get(counted->sName) : 0;
       // At 0 the core's removal has faded the slot already.
-      if (count != 0)
+      if (!hud->findItem(counted->sName.getChars()))
+        logPrintf("Scene: %s counts '%s', which is not in the bag\n", m_sSceneName.getChars(),
+                  counted->sName.getChars());
+      else if (count != 0)
         hud->updateInventoryItem(counted, count);
-      else if (hud->findItem(counted->sName.getChars()))
+      else
         hud->removeInventoryItem(counted);
     }
   } else if (verb == "gotoscene") {

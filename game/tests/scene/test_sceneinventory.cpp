@@ -137,6 +137,17 @@ TEST_F(SceneInventoryTest, IncrementAfterAPlainAddIsAnError) {
             "incrementInventoryItem.");
 }
 
+// A bag set aside lacks what the scene's record says it took: taking it out
+// or counting it down is logged, and play goes on.
+TEST_F(SceneInventoryTest, TakingOutWhatIsNotInTheBagGoesOn) {
+  for (const char* command : {"removefrominventory key", "decrementinventoryitem key"}) {
+    SCOPED_TRACE(command);
+    play("", {command});
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(hud->findItem("key"), nullptr);
+  }
+}
+
 TEST_F(SceneInventoryTest, RemovedAndTakenAgainWhileFading) {
   play("", {"addtoinventory key", "removefrominventory key", "addtoinventory key"});
   EXPECT_EQ(error, "");
