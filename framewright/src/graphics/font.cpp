@@ -45,47 +45,69 @@ void Font::drawText(SmartPtr<Image> target, const Rect& rect, const char* text) 
   drawTextAndMeasure(target, r, text);
 }
 
-void Font::drawTextAndMeasure(SmartPtr<Image> target, Rect& rect, const char* text) {
-  QTRACE();
-  const int left = rect.left;
-  const int top = rect.top;
-  const int right = rect.right;
-  const int bottom = rect.bottom;
-  const int width = right - left;
-
+List<Font::LaidLine> Font::layOut(const Rect& rect, const char* text) {
+  const int width = rect.right - rect.left;
   List<String> lines = wrapText(text, width);
   const int n = lines.size();
   const int lineHeight = getLineHeight();
   const int extra = getExtraLineSpacing();
   const int align = getTextAlign();
-  const int shadow = getDrawShadow() ? getShadowOffset() : 0;
   const bool justify = (align & ALIGN_JUSTIFY) == ALIGN_JUSTIFY;
-
-  int y = top;
-  if (align & ALIGN_VCENTER) y = top + ((bottom - top) - extra * (n - 1) - lineHeight * n) / 2;
-
-  int coveredRight = left;
+  int y = firstLineTop(rect, n);
+  List<LaidLine> laid;
   for (int i = 0; i < n; ++i) {
     String line = lines[i];
     const bool closesParagraph = line.length() > 0 && line.at(line.length() - 1) == '\n';
     if (getTrimLines()) line = line.trim();
     const int w = getTextWidth(line.getChars());
-    int x = left;
+    int x = rect.left;
     if (!justify) {
       if (align & ALIGN_HCENTER)
-        x = left + (width - w) / 2;
+        x = rect.left + (width - w) / 2;
       else if (align & ALIGN_RIGHT)
-        x = right - w;
+        x = rect.right - w;
     }
-    if (justify && !closesParagraph)
-      drawJustified(target, x, y, width, line.getChars());
-    else
-      draw(target, x, y, line.getChars());
-    coveredRight = std::max(coveredRight, x + w + shadow);
+    laid.add(LaidLine{line, x, y, justify && !closesParagraph ? width : w, justify && !closesParagraph});
     y += lineHeight + extra;
   }
-  if (justify) coveredRight = left + width + shadow;
-  rect = Rect(left, top, coveredRight, y);
+  return laid;
+}
+
+void Font::drawTextAndMeasure(SmartPtr<Image> target, Rect& rect, const char* text) {
+  QTRACE();
+  const List<LaidLine> lines = layOut(rect, text);
+  const int shadow = getDrawShadow() ? getShadowOffset() : 0;
+  int coveredRight = rect.left;
+  for (int i = 0; i < lines.size(); ++i) {
+    const LaidLine& line = lines[i];
+    if (line.justified)
+      drawJustified(target, line.x, line.y, line.width, line.text.getChars());
+    else
+      draw(target, line.x, line.y, line.text.getChars());
+    coveredRight = std::max(coveredRight, line.x + line.width + shadow);
+  }
+  if ((getTextAlign() & ALIGN_JUSTIFY) == ALIGN_JUSTIFY) coveredRight = rect.right + shadow;
+  const int n = lines.size();
+  rect = Rect(rect.left, rect.top, coveredRight, firstLineTop(rect, n) + n * (getLineHeight() + getExtraLineSpacing()));
+}
+
+int Font::firstLineTop(const Rect& rect, int lines) {
+  if (!(getTextAlign() & ALIGN_VCENTER)) return rect.top;
+  return rect.top + ((rect.bottom - rect.top) - getExtraLineSpacing() * (lines - 1) - getLineHeight() * lines) / 2;
+}
+
+Rect Font::getTextBounds(const Rect& rect, const char* text) {
+  QTRACE();
+  const List<LaidLine> lines = layOut(rect, text);
+  if (lines.isEmpty()) return Rect(rect.left, rect.top, rect.left, rect.top);
+  const int shadow = getDrawShadow() ? getShadowOffset() : 0;
+  Rect bounds(lines[0].x, lines[0].y, lines[0].x + lines[0].width + shadow, lines[0].y + getLineHeight() + shadow);
+  for (int i = 1; i < lines.size(); ++i) {
+    bounds.left = std::min(bounds.left, lines[i].x);
+    bounds.right = std::max(bounds.right, lines[i].x + lines[i].width + shadow);
+    bounds.bottom = lines[i].y + getLineHeight() + shadow;
+  }
+  return bounds;
 }
 
 void Font::setTrimLines(bool trim) { m_bTrimLines = trim; }

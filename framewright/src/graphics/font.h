@@ -87,8 +87,22 @@ class Font : public Qel::RefCountedObject {
   Qel::List<Qel::String> wrapText(const char* text, int maxWidth);
   // The area the wrapped text needs inside the rectangle (its full width).
   Rect getWrappedTextRect(Rect rect, const char* text);
+  // Where drawText puts the text's lines inside the rectangle: from the
+  // left end of the leftmost line to the right end of the rightmost one
+  // (shadow included), from the first line's top to the last one's bottom.
+  // An empty text gives an empty rectangle at the rectangle's top left.
+  Rect getTextBounds(const Rect& rect, const char* text);
 
  private:
+  struct LaidLine {
+    Qel::String text;
+    int x, y, width;
+    bool justified;
+  };
+  // The wrapped, trimmed and aligned lines of the text inside the rectangle.
+  Qel::List<LaidLine> layOut(const Rect& rect, const char* text);
+  int firstLineTop(const Rect& rect, int lines);
+
   bool m_bTrimLines = true;
   Color m_textColor{255, 255, 255, 255};
   bool m_bDrawShadow = true;

@@ -22,6 +22,8 @@ int TextArea::getWidth() { return m_nWidth; }
 
 int TextArea::getHeight() { return m_nHeight; }
 
+Rect TextArea::getTextRect() { return m_pFont->getTextBounds(Rect(0, 0, m_nWidth, m_nHeight), m_sText.getChars()); }
+
 int TextArea::getThemeFontSize() const { return getThemeFont(m_sFontName.getChars())->getSize(); }
 
 void TextArea::setText(const char* text) {

@@ -5,6 +5,7 @@
 
 #include "core/color.h"
 #include "graphics/font.h"
+#include "graphics/rect.h"
 #include "qel2/str.h"
 #include "ui/control.h"
 
@@ -21,6 +22,8 @@ class TextArea : public Control {
   virtual void setText(const char* text);
 
   Qel::String getText() const { return m_sText; }
+  // The part of the box (in the box's own coordinates) the text is drawn on.
+  Rect getTextRect();
   using Control::setSize;
   // The box size; lays out again.
   void setSize(int width, int height);

@@ -163,6 +163,36 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"EmptyCentred", Font::ALIGN_VCENTER, kBox, "", 0, -1, {}, Rect(0, 0, 0, 50)}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// The text's bounds are where its lines are drawn: from the leftmost line's
+// start to the rightmost line's end, shadow included.
+TEST(FontLayout, TextBoundsAreWhereTheLinesAreDrawn) {
+  const struct {
+    const char* name;
+    int align;
+    const char* text;
+    int shadow;  // -1 for no shadow
+    Rect bounds;
+  } cases[] = {
+      {"Left", Font::ALIGN_LEFT, "one two three", -1, Rect(0, 0, 70, 40)},
+      {"Centre", Font::ALIGN_HCENTER, "one two three", -1, Rect(15, 0, 85, 40)},
+      {"Right", Font::ALIGN_RIGHT, "one two three", -1, Rect(30, 0, 100, 40)},
+      {"MiddleWithShadow", Font::ALIGN_MIDDLE, "abcd", 2, Rect(30, 40, 72, 62)},
+      {"Justify", Font::ALIGN_JUSTIFY, "a b c", -1, Rect(0, 0, 100, 20)},
+      {"Empty", Font::ALIGN_MIDDLE, "", -1, Rect(0, 0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmartPtr<FixedFont> font(new FixedFont());
+    font->setTextAlign(c.align);
+    font->setDrawShadow(c.shadow >= 0);
+    if (c.shadow >= 0) font->setShadowOffset(c.shadow);
+    const Rect r = font->getTextBounds(kBox, c.text);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int>({c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom}));
+    EXPECT_TRUE(font->calls.empty());  // measured, not drawn
+  }
+}
+
 TEST(FontLayout, TrimmedBlankLineIsDrawnEmpty) {
   SmartPtr<FixedFont> font(new FixedFont());
   font->setDrawShadow(false);

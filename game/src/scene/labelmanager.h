@@ -83,6 +83,11 @@ class KLLabelManager : public ICallbackTarget {
   // The label of the list whose address is the callback value, else null.
   Qel::SmartPtr<KLHOUILabel> labelAt(intptr_t value);
   void checkGrid() const;
+  // The strike line's height from the label's middle.
+  int strikeOffset(Qel::SmartPtr<KLHOUILabel> label);
+  // Where the bullet of the label at p goes: before its text, moved by the
+  // bullet offset.
+  Point bulletPoint(Qel::SmartPtr<KLHOUILabel> label, const Point& p);
 
   HiddenObjectCore* m_pOwner;  // not owned
   Qel::SmartPtr<SoundSample> m_pSound;

@@ -146,6 +146,10 @@ void SceneMode::onItemFound(SmartPtr<HOItem> item) {
   const bool ghost = item->hTags.hasKey("ghost");
   const bool noEffect = item->hTags.hasKey("nohofoundeffect");
   if (!ghost) playSampleByName(String::format("item_found%d", m_random.getInt(1, 5)).getChars(), false, -1);
+  // A found item is no longer there to be seen through the scope; its own
+  // sprite plays the find there.
+  if (item->pSprite && item->pSprite->hasProperty("scope_sprite"))
+    removeScopeSprite(SmartPtr<Sprite>(static_cast<Sprite*>(item->pSprite->getProperty("scope_sprite"))));
   if (noEffect) {
     if (item->pSprite) item->pSprite->setAlpha(0.0f);
   } else {
@@ -334,7 +338,8 @@ void SceneMode::addItemToScene(SmartPtr<HOItem> item) {
     m_lScopeCopies.add(copy);
     sprite->setProperty("scope_sprite", copy.get());
   }
-  addScopeSprite(copy);
+  // The copy shows through the scope while the item's sprite is in the scene.
+  addScopeStandIn(copy, sprite);
   sprite->setAlpha(0.0f);
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "dialogtestkit.h"
@@ -24,6 +27,14 @@ class GLAppTest : public ::testing::Test {
   // with the OpenGL driver.
   void startGame(const gametest::Files& extra) {
     folder.writePacks(dialogtest::dialogPacks(extra));
+    startApp();
+  }
+  // Starts the game over the sample case's packs beside the built program.
+  void startOverContent() {
+    std::filesystem::current_path(std::filesystem::path(HM_GAME_EXE).parent_path());
+    startApp();
+  }
+  void startApp() {
     openLogPath((home / "test.log").c_str());
     setConfigFileName("hm", "Brightwell\\Hollowmere");
     app = new HMApp();
@@ -77,6 +88,17 @@ class GLAppTest : public ::testing::Test {
     ASSERT_TRUE(video->readFrame(rgba, width, height));
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
+  }
+  // Keeps the last frame read back as <name>.png in the build's smoke
+  // folder, to be looked at.
+  void keep(const std::string& name) const {
+    const std::filesystem::path folder = std::filesystem::path(HM_GAME_EXE).parent_path().parent_path() / "smoke";
+    std::filesystem::create_directories(folder);
+    const std::string png = imagetest::makePng(1024, 768, 6, [&](int x, int y) {
+      const uint8_t* p = at(x, y);
+      return Color(p[0], p[1], p[2], 255);
+    });
+    std::ofstream((folder / (name + ".png")).string(), std::ios::binary) << png;
   }
   const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * 1024 + x) * 4]; }
   Rgb rgbAt(int x, int y) const {

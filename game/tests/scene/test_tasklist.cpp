@@ -84,6 +84,43 @@ TEST_F(TaskListTest, GroupLabelsCountWhatIsLeftAndTasklinesJoinOnce) {
   EXPECT_FALSE(scene->labels()->isComplete());
 }
 
+// Each label's bullet stands just before its drawn text, on its line, with
+// the text at the left or in the middle of its cell (the game's list), and
+// keeps there when the text changes width.
+TEST_F(TaskListTest, ABulletStandsBeforeItsLabelsText) {
+  auto check = [&](const SmartPtr<KLHOUILabel>& label) {
+    SCOPED_TRACE(textOf(label));
+    SmartPtr<TextArea> text = label->getTextArea();
+    Rect drawn = text->getTextRect();
+    const Point corner = text->getPosition() - text->getImage()->getInsPoint();
+    drawn.offset(static_cast<int>(corner.x), static_cast<int>(corner.y));
+    const Rect bullet = label->getBullet()->getContentBounds();
+    EXPECT_GT(drawn.right - drawn.left, 20);
+    EXPECT_LT(bullet.right, drawn.left);
+    EXPECT_GT(bullet.right, drawn.left - 12);
+    EXPECT_TRUE(bullet.top < drawn.bottom && bullet.bottom > drawn.top)
+        << bullet.top << "-" << bullet.bottom << " beside " << drawn.top << "-" << drawn.bottom;
+  };
+  for (int align : {Font::ALIGN_LEFT | Font::ALIGN_VCENTER, Font::ALIGN_MIDDLE}) {
+    SCOPED_TRACE(align);
+    TaskScene* scene = enterTask("c01_06a.hos");
+    List<SmartPtr<KLHOUILabel>> labels = scene->labels()->getLabels();
+    ASSERT_EQ(labels.size(), 4);
+    for (int i = 0; i < labels.size(); ++i) {
+      labels[i]->getTextArea()->getFont()->setTextAlign(align);
+      labels[i]->getTextArea()->updateAppearance();
+      labels[i]->getTextArea()->getImage()->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
+    }
+    scene->labels()->refreshLabels(true);
+    for (int i = 0; i < labels.size(); ++i) check(labels[i]);
+    // "Keys left: 4" becomes "Keys".
+    for (const char* name : {"keya", "keyb", "keyc"}) scene->itemFound(scene->item(name));
+    runFor(1.0f);
+    EXPECT_EQ(textOf(labels[0]), "Keys");
+    check(labels[0]);
+  }
+}
+
 TEST_F(TaskListTest, PluralTasklinesCountDownAndStrikeAtZero) {
   TaskScene* scene = enterTask("c01_06b.hos");
   KLLabelManager* list = scene->labels();

@@ -71,6 +71,9 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   virtual void updateScopeEffect();
   virtual void showScopeEffect(bool show);
   virtual void addScopeSprite(Qel::SmartPtr<Sprite> sprite);
+  // A picture out of the scene seen through the scope effects in place of a
+  // scene sprite, while that sprite is in the scene and visible.
+  void addScopeStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite);
   virtual void removeScopeSprite(Qel::SmartPtr<Sprite> sprite);
   virtual bool showsInScope(Qel::SmartPtr<HOItem> item);
   virtual HOLoadCtx* createLoadContext();

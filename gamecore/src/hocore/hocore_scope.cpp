@@ -27,11 +27,13 @@ void HiddenObjectCore::showScopeEffect(bool show) {
   for (int i = 0; i < m_lScopeEffects.size(); ++i) m_lScopeEffects[i]->setVisible(show);
 }
 
-void HiddenObjectCore::addScopeSprite(SmartPtr<Sprite> sprite) {
+void HiddenObjectCore::addScopeSprite(SmartPtr<Sprite> sprite) { addScopeStandIn(sprite, sprite); }
+
+void HiddenObjectCore::addScopeStandIn(SmartPtr<Sprite> picture, SmartPtr<Sprite> sceneSprite) {
   QTRACE();
   for (int i = 0; i < m_lScopeEffects.size(); ++i) {
-    if (dynamic_cast<MagnifyingGlass*>(m_lScopeEffects[i])) sprite->setScale(0.5f);
-    m_lScopeEffects[i]->addSprite(sprite, sprite->getLayer() + 2);
+    if (dynamic_cast<MagnifyingGlass*>(m_lScopeEffects[i])) picture->setScale(0.5f);
+    m_lScopeEffects[i]->addStandIn(picture, sceneSprite, picture->getLayer() + 2);
   }
 }
 

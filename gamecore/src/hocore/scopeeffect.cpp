@@ -61,9 +61,12 @@ void ScopeEffect::setZoom(float zoom) {
   refresh();
 }
 
-void ScopeEffect::addSprite(SmartPtr<Sprite> sprite, int layer) {
+void ScopeEffect::addSprite(SmartPtr<Sprite> sprite, int layer) { addStandIn(sprite, sprite, layer); }
+
+void ScopeEffect::addStandIn(SmartPtr<Sprite> picture, SmartPtr<Sprite> sceneSprite, int layer) {
   QTRACE();
-  m_lSprites.add(sprite);
+  m_lSprites.add(picture);
+  m_lSceneSprites.add(sceneSprite);
   m_lLayers.add(layer);
   refresh();
 }
@@ -73,6 +76,7 @@ void ScopeEffect::removeSprite(SmartPtr<Sprite> sprite) {
   for (int i = 0; i < m_lSprites.size(); ++i) {
     if (m_lSprites[i] != sprite) continue;
     m_lSprites.removeAt(i);
+    m_lSceneSprites.removeAt(i);
     m_lLayers.removeAt(i);
     refresh();
     return;
@@ -122,9 +126,11 @@ void ScopeEffect::refresh() {
   int used = 0;
   for (int s = 0; s < m_lSprites.size(); ++s) {
     const SmartPtr<Sprite>& S = m_lSprites[s];
+    const SmartPtr<Sprite>& inScene = m_lSceneSprites[s];
     SmartPtr<Image> image = S->getImage();
-    // A sprite out of the scene, hidden or without a picture shows nothing.
-    if (!image || !S->isVisible() || S->getOwnerMode() != m_pOwner) continue;
+    // A sprite out of the scene, hidden or without a picture shows nothing;
+    // a stand-in goes by its scene sprite.
+    if (!image || !S->isVisible() || !inScene || !inScene->isVisible() || inScene->getOwnerMode() != m_pOwner) continue;
     float sx = S->getScaleX();
     float sy = S->getScaleY();
     double zx = static_cast<double>(sx) * m_fZoom;

@@ -23,6 +23,9 @@ class ScopeEffect {
   virtual void setRadius(int radius, int border);
   virtual void setZoom(float zoom);
   virtual void addSprite(Qel::SmartPtr<Sprite> sprite, int layer);
+  // A picture kept out of the scene that the view shows in place of the
+  // scene sprite: shown while that sprite is in the scene and visible.
+  void addStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite, int layer);
   virtual void removeSprite(Qel::SmartPtr<Sprite> sprite);
   virtual void setPosition(Point p);
   virtual void setCentre(Point p);
@@ -45,6 +48,9 @@ class ScopeEffect {
   Rect m_bounds;
   Qel::List<Qel::SmartPtr<Sprite>> m_lSprites;
   Qel::List<int> m_lLayers;
+  // Beside each registered sprite, the scene sprite whose presence it
+  // follows (itself unless it is a stand-in).
+  Qel::List<Qel::SmartPtr<Sprite>> m_lSceneSprites;
   Qel::List<Qel::SmartPtr<Sprite>> m_lViews;
   Point m_centre;
   Point m_target;

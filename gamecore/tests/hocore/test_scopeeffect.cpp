@@ -149,6 +149,34 @@ TEST_F(ScopeTest, TheGlassShowsOverTheSceneAndFollowsThePointer) {
   EXPECT_TRUE(app->isCursorShown());
 }
 
+// A picture kept out of the scene shows in place of its scene sprite while
+// that sprite is in the scene and visible.
+TEST_F(ScopeTest, AStandInShowsWhileItsSceneSpriteIsThere) {
+  start();
+  SmartPtr<Sprite> scene(new Sprite(app->getImage("big"), 0, 0, 3));
+  SmartPtr<Sprite> picture(new Sprite(app->getImage("big"), 0, 0, 3));
+  picture->setScale(0.5f);
+  ScopeEffect scope(live, 100);
+  scope.setRadius(10, 0);
+  scope.setZoom(2.0f);
+  scope.addStandIn(picture, scene, 5);
+  scope.setPosition(Point(100, 75));
+  EXPECT_TRUE(scope.getViewSprites().isEmpty());  // the scene sprite not yet in the scene
+  live->addSprite(scene);
+  scene->setAlpha(0.0f);
+  scope.refresh();
+  ASSERT_FALSE(scope.getViewSprites().isEmpty());
+  EXPECT_FLOAT_EQ(scope.getViewSprites()[0]->getAlpha(), 1.0f);  // the picture's own
+  EXPECT_EQ(scope.getViewSprites()[0]->getScale(), Point(1, 1));
+  scene->setVisible(false);
+  scope.refresh();
+  EXPECT_TRUE(scope.getViewSprites().isEmpty());
+  scene->setVisible(true);
+  live->removeSprite(scene);
+  scope.refresh();
+  EXPECT_TRUE(scope.getViewSprites().isEmpty());
+}
+
 TEST_F(ScopeTest, HiddenAndRemovedArtShowsNothingInTheGlass) {
   block("bolt_f", 100, 70, 110, 80);
   glassScene("Group G\nItem Bolt\nEndGroup\n");

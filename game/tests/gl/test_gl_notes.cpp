@@ -1,0 +1,74 @@
+// The back room's notes close-up from the sample case's packs, drawn by the
+// OpenGL driver and read back: the small drawings on the page are seen
+// through the magnifying glass until they are found.
+#include <gtest/gtest.h>
+
+#include "glapptestkit.h"
+#include "scene/scenemode.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+class GLNotesTest : public glapptest::GLAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(startOverContent());
+    HMProfile* profile = makePlayer();
+    profile->setCurrentCase(profile->getCases()[1]);
+    profile->setTipsEnabled(false);
+    setCurrentProfile(profile);
+    pushBase();
+    try {
+      notes = new SceneMode("c01_puzzles_notes.hos");
+      app->pushMode(notes);
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    frames(50);
+  }
+  // The glass held over the point, drawn and read back.
+  void glassAt(Point p) {
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    app->getPlatform()->setMousePosition(x, y);
+    app->dispatchMouseMove(x, y, true);
+    frames(5);
+    draw();
+  }
+  // The pixels of the drawings' blue ink within d of the point.
+  int inkNear(Point p, int d) const {
+    int n = 0;
+    for (int y = static_cast<int>(p.y) - d; y <= static_cast<int>(p.y) + d; ++y)
+      for (int x = static_cast<int>(p.x) - d; x <= static_cast<int>(p.x) + d; ++x) {
+        const uint8_t* q = at(x, y);
+        n += q[0] < 110 && q[2] > q[0] + 40;
+      }
+    return n;
+  }
+
+  SceneMode* notes = nullptr;
+};
+
+TEST_F(GLNotesTest, TheDrawingsAreSeenThroughTheGlassUntilFound) {
+  for (const char* name : {"inkkey", "inkbell"}) {
+    SCOPED_TRACE(name);
+    SmartPtr<HOItem> item = notes->getItem(name);
+    ASSERT_TRUE(item);
+    const Point middle = item->pSprite->getContentBounds().getCenter();
+    // Under the glass the drawing shows at twice its size on the page.
+    glassAt(middle);
+    keep(std::string("notes_glass_on_") + name);
+    EXPECT_GT(inkNear(middle, 30), 40);
+    // The page beside it holds no ink.
+    glassAt(middle + Point(0.0f, middle.y < 384 ? 60.0f : -60.0f));
+    EXPECT_EQ(inkNear(middle + Point(0.0f, middle.y < 384 ? 60.0f : -60.0f), 30), 0);
+    // Found, it leaves the page.
+    notes->queueItemAction(item, "click", SmartPtr<HOItem>());
+    notes->processCommands();
+    frames(150);
+    glassAt(middle);
+    EXPECT_EQ(inkNear(middle, 30), 0);
+  }
+}
+
+}  // namespace
