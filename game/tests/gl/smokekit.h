@@ -421,7 +421,8 @@ class Smoke {
       logSize = size;
       std::string why;
       if (exited())
-        why = "the program has ended";
+        why = WIFSIGNALED(m_exitStatus) ? "the program was ended by signal " + std::to_string(WTERMSIG(m_exitStatus))
+                                        : "the program has ended with status " + std::to_string(WEXITSTATUS(m_exitStatus));
       else if (std::chrono::duration<double>(Clock::now() - progressed).count() > kStallSeconds * timeScale())
         why = "no new frame for " + secondsText(kStallSeconds * timeScale());
       else if (now.frame >= 0 && now.ticks - first.ticks > static_cast<long>(seconds * 1000))
