@@ -207,10 +207,9 @@ TEST_F(FrameworkPuzzleContentTest, TheGridRotateLocksAColumnOnceItStandsUpright)
     app->dispatchMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
     app->dispatchMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
   };
-  // The right column turned off upright first, so that only the left one
-  // can lock.
-  for (int k : {1, 3})
-    if (angle(k) % 360 == 0) click(k);
+  // Dealt a quarter turn off each (a dealt upright row or column would
+  // lock at the first click anywhere), then the left column turned upright.
+  for (int k = 0; k < 4; ++k) tiles[k]->getCurrentState()->getSprites()->setRotation(90.0f);
   for (int k : {0, 2})
     for (int t = 0; t < 4 && angle(k) % 360 != 0; ++t) click(k);
   for (int k : {0, 2}) EXPECT_EQ("lock", std::string(tiles[k]->getCurrentState()->getId().getChars())) << k;
