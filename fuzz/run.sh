@@ -19,7 +19,11 @@ jobs="${FUZZ_JOBS:-1}"
 build="${FUZZ_BUILD_DIR:-$top/build-fuzz}"
 
 bash "$top/scripts/install-deps.sh"
+# -O1 with line tables: the sanitizers' reports keep their lines, and the
+# build takes about half the time of -O2 -g.
 CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DHM_FUZZ=ON -DHM_BUILD_TESTS=OFF -DHM_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_all
 
