@@ -13,6 +13,7 @@
 
 #include "core/applog.h"
 #include "core/configfile.h"
+#include "graphics/font.h"
 #include "gametestkit.h"
 #include "platform/sdlttffont.h"
 #include "puzzles/gridrotatemodule.h"
@@ -21,6 +22,7 @@
 #include "puzzles/placingmodule.h"
 #include "puzzles/puzzlephases.h"
 #include "qel2/error.h"
+#include "ui/theme.h"
 
 using gametest::TestHMApp;
 using Qel::List;
@@ -254,6 +256,22 @@ TEST_F(FrameworkPuzzleContentTest, EveryStartedTreePuzzleHasAnIntroductionAndThr
       const std::string key = p.script + "_hint" + std::to_string(i);
       EXPECT_TRUE(app->hasString(key.c_str())) << key;
       EXPECT_STRNE(app->getString(key.c_str()), key.c_str());
+    }
+}
+
+// A puzzle's introduction and hints are read inside the HUD's message panel,
+// where a scene's task labels stand, not cut by the panel's top edge.
+TEST_F(FrameworkPuzzleContentTest, EveryPuzzleHintStandsInsideTheMessagePanel) {
+  SmartPtr<Font> font = app->getTheme()->getFont("HM::PuzzleHint");
+  ASSERT_TRUE(font);
+  const Rect box(147, 685, 147 + 730, 685 + 70);
+  const Rect panel(147, 690, 877, 750);
+  for (const gametest::StartedPuzzle& p : startedTreePuzzles())
+    for (int i = 0; i < 4; ++i) {
+      const std::string key = p.script + "_hint" + std::to_string(i);
+      const Rect r = font->getTextBounds(box, app->getString(key.c_str()));
+      EXPECT_TRUE(r.left >= panel.left && r.top >= panel.top && r.right <= panel.right && r.bottom <= panel.bottom)
+          << key << " at " << r.left << "," << r.top << " .. " << r.right << "," << r.bottom;
     }
 }
 

@@ -312,6 +312,10 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
        [&](PuzzleListener* m) {
          ASSERT_NE(dynamic_cast<PuzzleColors*>(m), nullptr);
          auto* pieces = dynamic_cast<IPuzzlePieceHandler*>(m);
+         // A paint dragged onto a bowl that already holds it changes nothing.
+         drag(centreOf(m, "red_paint"), centreOf(m, "bowl_1"));
+         drag(centreOf(m, "red_paint"), centreOf(m, "bowl_1"));
+         EXPECT_EQ("red", stateOf(pieces->getPiece("bowl_1")));
          const char* pairs[][2] = {{"red", "red"}, {"red", "blue"}, {"blue", "red"}, {"yellow", "red"}, {"blue", "yellow"}};
          for (const auto& pair : pairs) {
            drag(centreOf(m, (std::string(pair[0]) + "_paint").c_str()), centreOf(m, "bowl_1"));

@@ -58,7 +58,12 @@ void RemovePieceCommand::apply() {
 void ChangePieceStateCommand::apply() {
   QTRACE();
   SmartPtr<PuzzlePiece> piece = targetPiece(m_sTarget);
-  if (piece) piece->changeState(piece->getState(m_sStateId.getChars()), true);
+  if (!piece) return;
+  SmartPtr<PuzzlePieceState> state = piece->getState(m_sStateId.getChars());
+  // A player can repeat a move (a paint onto the bowl that already holds
+  // it): the piece already stands where the script sends it.
+  if (state == piece->getCurrentState()) return;
+  piece->changeState(state, true);
 }
 
 void ShootParticlesCommand::apply() {
