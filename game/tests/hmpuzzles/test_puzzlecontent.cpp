@@ -407,6 +407,7 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     const char* item;
     const char* condition;
     Is isType;
+    bool setAside = true;  // false: its script hides the solve-later button
   } puzzles[] = {
       {"jars", "swapsort_done", is(static_cast<PuzzleSwapSort*>(nullptr))},
       {"tiles", "removepairs_done", is(static_cast<PuzzleRemovePairs*>(nullptr))},
@@ -417,7 +418,7 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
       {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
       {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
-      {"planks", "removeinorder_done", is(static_cast<PuzzleRemoveInOrder*>(nullptr))},
+      {"planks", "removeinorder_done", is(static_cast<PuzzleRemoveInOrder*>(nullptr)), false},
       {"calendar", "schedule_done", is(static_cast<PuzzleSchedule*>(nullptr))},
       {"mosaic", "piclogic_done", is(static_cast<PuzzlePictureLogic*>(nullptr))},
       {"cards", "memory_done", is(static_cast<PuzzleMemory*>(nullptr))},
@@ -441,12 +442,15 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_NE(puzzle, nullptr);
     EXPECT_TRUE(p.isType(puzzle));
     ASSERT_NE(dynamic_cast<HMPMC*>(puzzle->getCustomizer()), nullptr);
-    click(puzzle->getCustomizer()->getSolveLaterButton()->getBounds().getCenter());
-    run(200);
-    ASSERT_EQ(scene, app->getTopMode());
-    EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
-
-    use(p.item);
+    SmartPtr<Button> later = puzzle->getCustomizer()->getSolveLaterButton();
+    EXPECT_EQ(p.setAside, later && later->isVisible());
+    if (p.setAside) {
+      click(later->getBounds().getCenter());
+      run(200);
+      ASSERT_EQ(scene, app->getTopMode());
+      EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
+      use(p.item);
+    }
     ASSERT_EQ(puzzle, app->getTopMode());
     // Resumed, it plays on: its win test sees no end yet.
     EXPECT_EQ(PuzzleMode::END_NONE, puzzle->getEndState());
