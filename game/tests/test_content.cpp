@@ -451,6 +451,24 @@ TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
     Qel::String seq = a->getDefaultSequence();
     EXPECT_GE(a->getFrameCount(seq.getChars()), 4) << anim;
   }
+  {
+    // The menu's bee (its sprite at (-26, -38)) waits out of sight before and
+    // after each flight, and crosses the screen between.
+    SmartPtr<Animation> bee = app->getAnimation("mm_bee.anim");
+    const Qel::String seq = bee->getDefaultSequence();
+    auto drawn = [&](int i) {
+      SmartPtr<Image> image = bee->getFrameImage(seq.getChars(), i);
+      const Point at = Point(-26, -38) - image->getInsPoint();
+      return Rect(static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(at.x) + image->getWidth(),
+                  static_cast<int>(at.y) + image->getHeight());
+    };
+    auto outOfSight = [](const Rect& r) { return r.right <= 0 || r.left >= 1024 || r.bottom <= 0 || r.top >= 768; };
+    const int frames = bee->getFrameCount(seq.getChars());
+    EXPECT_TRUE(outOfSight(drawn(0)));
+    EXPECT_TRUE(outOfSight(drawn(frames - 1)));
+    const Rect middle = drawn(frames / 2);
+    EXPECT_TRUE(middle.left > 0 && middle.right < 1024 && middle.top > 0 && middle.bottom < 768);
+  }
   for (const char* file : {"map_location_appear.emitter", "map_location_done.emitter"}) {
     SmartPtr<ParticleEmitter> e(new ParticleEmitter(nullptr));
     e->loadEmitter(file);
