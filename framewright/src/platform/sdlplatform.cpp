@@ -410,7 +410,9 @@ MutexImpl* SDLPlatform::createMutex() {
 
 SDLTheoraVideo* SDLPlatform::createVideo() {
   QTRACE();
-  return new SDLTheoraVideo();
+  SDLTheoraVideo* video = new SDLTheoraVideo();
+  video->setClockByFrames(m_uFrameStep != 0);
+  return video;
 }
 
 IVideoDriver* SDLPlatform::getVideoDriver() {

@@ -286,7 +286,7 @@ void SDLTheoraVideo::setUpSound() {
 }
 
 float SDLTheoraVideo::getTime() {
-  if (m_bSound && app()->isAudioEnabled()) return m_fAudioClock;
+  if (m_bSound && app()->isAudioEnabled() && !m_bClockByFrames) return m_fAudioClock;
   return m_fMovieTime;
 }
 

@@ -49,6 +49,10 @@ class SDLTheoraVideo : public IVideoSpriteImpl {
   bool getExclusiveAudio() override { return m_bExclusiveAudio; }
   float getTime() override;
   void seek(float seconds) override;
+  // Under a frame clock the movie keeps the game's time (the frames' steps)
+  // rather than the sound device's, so a slow machine shows the same movie,
+  // only longer.
+  void setClockByFrames(bool on) { m_bClockByFrames = on; }
 
   // One signed 16-bit sample in a mixer format the callback writes (8 or 16
   // bits, signed or unsigned, either byte order); returns the bytes written.
@@ -109,6 +113,7 @@ class SDLTheoraVideo : public IVideoSpriteImpl {
   volatile bool m_bClosing = false;
   bool m_bOpened = false;
   float m_fMovieTime = 0.0f;
+  bool m_bClockByFrames = false;
   int m_iWidth = 0;
   int m_iHeight = 0;
   Qel::SmartPtr<Qel::Stream> m_pSource;

@@ -378,6 +378,29 @@ TEST_F(TheoraTest, FramesFollowTheSoundTheMixerConsumed) {
   EXPECT_EQ(std::memcmp(out.data(), want.data(), out.size()), 0);
 }
 
+// Under the frame clock a movie with sound keeps the frames' time: a mixer
+// that has taken nothing (a machine too busy to feed it) stalls nothing.
+TEST_F(TheoraTest, UnderTheFrameClockFramesFollowTheFramesTime) {
+  HeldMixer mixer(44100, AUDIO_S16LSB, 2);
+  ASSERT_TRUE(mixer.ok);
+  ClipSpec spec;
+  spec.flat = true;
+  spec.frames = 16;
+  spec.channels = 2;
+  std::unique_ptr<SDLTheoraVideo> v = openMovie(save(makeClipBytes(spec), "frames.ogv"));
+  v->setExclusiveAudio(true);
+  v->setClockByFrames(true);
+  ASSERT_TRUE(v->hasSound());
+  SmartPtr<Image> image = v->update(0.125f);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(flatFrameOf(px(image, 0, 0).r, spec.frames), 0);
+  image = v->update(0.125f);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(flatFrameOf(px(image, 0, 0).r, spec.frames), 1);
+  EXPECT_FLOAT_EQ(v->getTime(), 0.25f);
+  EXPECT_FLOAT_EQ(v->getAudioClock(), 0.0f);
+}
+
 TEST_F(TheoraTest, NonExclusiveSoundIsMixedIn) {
   HeldMixer mixer(44100, AUDIO_S16LSB, 1);
   ASSERT_TRUE(mixer.ok);
