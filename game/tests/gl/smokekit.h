@@ -9,7 +9,9 @@
 // its seconds of play, however long they take to draw; it fails when they
 // have passed, or at once when the program has ended, and when no frame
 // comes for kStallSeconds of real time (stretched by HM_TEST_TIME_SCALE),
-// naming the step, the program's state and the last screen kept.
+// naming the step, the program's state and the last screen kept. The
+// program is held still (SIGSTOP) while its window is dumped, and after a
+// screen is kept until the kit's next step waits for it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -291,18 +293,28 @@ class Smoke {
 
   // Dumps the window with the program held still, so that however long the
   // dump takes on a busy machine the game does not play on meanwhile; the
-  // milliseconds of play of the dumped frame go to *ticks.
-  bool dump(const std::string& file, long* ticks = nullptr) {
-    const bool held = m_pid > 0 && !m_ended && kill(m_pid, SIGSTOP) == 0;
+  // milliseconds of play of the dumped frame go to *ticks. With stay, the
+  // program stays held until the kit next waits for it.
+  bool dump(const std::string& file, long* ticks = nullptr, bool stay = false) {
+    hold();
     const bool dumped = tool("timeout 60 xwd -silent -id " + m_window + " -out " + file);
     if (ticks) *ticks = status().ticks;
-    if (held) kill(m_pid, SIGCONT);
+    if (!stay) release();
     return dumped;
   }
 
-  bool grab(Picture& picture, long* ticks = nullptr) {
+  // The program stopped, or let go on.
+  void hold() {
+    if (!m_held && m_pid > 0 && !m_ended && kill(m_pid, SIGSTOP) == 0) m_held = true;
+  }
+  void release() {
+    if (m_held && m_pid > 0) kill(m_pid, SIGCONT);
+    m_held = false;
+  }
+
+  bool grab(Picture& picture, long* ticks = nullptr, bool stay = false) {
     const std::string raw = m_home / "shot.xwd", ppm = m_home / "shot.ppm";
-    if (!dump(raw, ticks)) return false;
+    if (!dump(raw, ticks, stay)) return false;
     if (!readXwd(raw, picture) && !(tool("convert xwd:" + raw + " ppm:" + ppm) && readPpm(ppm, picture))) return false;
     return picture.width == 1024 && picture.height == 768;
   }
@@ -362,6 +374,7 @@ class Smoke {
   // Asks the program to quit as the window manager would (SDL turns the
   // termination signal into the same quit request).
   void requestQuit() {
+    release();
     if (m_pid > 0 && !exited()) kill(m_pid, SIGTERM);
   }
 
@@ -373,6 +386,7 @@ class Smoke {
     return ended && WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : -1;
   }
   ~Smoke() {
+    release();
     if (m_pid > 0 && !m_ended) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
@@ -407,6 +421,7 @@ class Smoke {
   // waited for) or has drawn no frame and logged nothing for kStallSeconds.
   template <class F>
   bool wait(F ready, double seconds, const std::string& step, bool report) {
+    release();
     using Clock = std::chrono::steady_clock;
     Status first = status(), last = first;
     size_t logSize = log().size();
@@ -463,10 +478,13 @@ class Smoke {
     // captures that takes.
     Picture last;
     long lastTicks = 0;
-    const auto found = [&] {
+    // A screen found stays on: the program is held until the kit's next
+    // step lets it go on, so a busy machine cannot let a short screen (a
+    // logo) end before the step that answers it.
+    const auto check = [&] {
       Picture now;
       long ticks = 0;
-      if (!grab(now, &ticks)) return false;
+      if (!grab(now, &ticks, true)) return false;
       if (movie) {
         last = now;
         return measure(now).boxWidth < 1000 && realContent(now) && difference(now, m_previous) > apart;
@@ -476,6 +494,11 @@ class Smoke {
       last = now;
       lastTicks = ticks;
       return steady && realContent(now) && difference(now, m_previous) > apart;
+    };
+    const auto found = [&] {
+      const bool there = check();
+      if (!there) release();
+      return there;
     };
     if (!wait(found, seconds, name, report)) return false;
     kept = last;
@@ -501,6 +524,7 @@ class Smoke {
   std::string m_log, m_status, m_keep, m_window, m_sheet, m_lastKept;
   pid_t m_pid = 0;
   bool m_ended = false;
+  bool m_held = false;
   int m_exitStatus = 0;
   Picture m_previous;
   std::vector<Picture> m_kept;
