@@ -504,15 +504,32 @@ class Smoke {
     kept = last;
     m_previous = last;
     m_kept.push_back(last);
+    // The picture is written when the run ends: the program is held
+    // meanwhile, and a conversion takes long on a busy machine.
+    static int keptCount = 0;
     const std::string file = m_keep + "/" + name + ".png";
-    if (!tool("convert xwd:" + (m_home / "shot.xwd") + " " + file)) return false;
+    const std::string dumped = m_home / ("kept_" + std::to_string(++keptCount) + ".xwd");
+    std::error_code error;
+    std::filesystem::rename(m_home / "shot.xwd", dumped, error);
+    if (error) return false;
+    m_pending.emplace_back(dumped, file);
     m_files.push_back(file);
     m_lastKept = file;
     return true;
   }
 
+  // Writes the kept screens not written yet.
+  void writeKept() {
+    for (const auto& [dumped, file] : m_pending) {
+      tool("convert xwd:" + dumped + " " + file);
+      std::filesystem::remove(dumped);
+    }
+    m_pending.clear();
+  }
+
   // All the run's screens in order, named, on one picture.
   void writeSheet() {
+    writeKept();
     if (m_files.empty()) return;
     const std::string title = std::filesystem::path(m_sheet).stem().string().substr(6);
     std::string command = "montage -title '" + title + "' -label '%t' -font DejaVu-Sans -pointsize 14 -geometry 320x240+4+4 -tile 6x -background '#202020' -fill white";
@@ -529,6 +546,7 @@ class Smoke {
   Picture m_previous;
   std::vector<Picture> m_kept;
   std::vector<std::string> m_files;
+  std::vector<std::pair<std::string, std::string>> m_pending;
 };
 
 // A tip's pop-up stands in the middle of the screen (its dark face over the
