@@ -478,13 +478,13 @@ class Smoke {
     // captures that takes.
     Picture last;
     long lastTicks = 0;
-    // A screen found stays on: the program is held until the kit's next
-    // step lets it go on, so a busy machine cannot let a short screen (a
-    // logo) end before the step that answers it.
+    // A screen found stays on: the program is held from the check until the
+    // kit's next step lets it go on, so a busy machine cannot let a short
+    // screen (a logo) end before the step that answers it.
     const auto check = [&] {
       Picture now;
       long ticks = 0;
-      if (!grab(now, &ticks, true)) return false;
+      if (!grab(now, &ticks)) return false;
       if (movie) {
         last = now;
         return measure(now).boxWidth < 1000 && realContent(now) && difference(now, m_previous) > apart;
@@ -497,7 +497,7 @@ class Smoke {
     };
     const auto found = [&] {
       const bool there = check();
-      if (!there) release();
+      if (there) hold();
       return there;
     };
     if (!wait(found, seconds, name, report)) return false;
