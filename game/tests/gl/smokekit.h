@@ -293,13 +293,12 @@ class Smoke {
 
   // Dumps the window with the program held still, so that however long the
   // dump takes on a busy machine the game does not play on meanwhile; the
-  // milliseconds of play of the dumped frame go to *ticks. With stay, the
-  // program stays held until the kit next waits for it.
-  bool dump(const std::string& file, long* ticks = nullptr, bool stay = false) {
+  // milliseconds of play of the dumped frame go to *ticks.
+  bool dump(const std::string& file, long* ticks = nullptr) {
     hold();
     const bool dumped = tool("timeout 60 xwd -silent -id " + m_window + " -out " + file);
     if (ticks) *ticks = status().ticks;
-    if (!stay) release();
+    release();
     return dumped;
   }
 
@@ -312,9 +311,9 @@ class Smoke {
     m_held = false;
   }
 
-  bool grab(Picture& picture, long* ticks = nullptr, bool stay = false) {
+  bool grab(Picture& picture, long* ticks = nullptr) {
     const std::string raw = m_home / "shot.xwd", ppm = m_home / "shot.ppm";
-    if (!dump(raw, ticks, stay)) return false;
+    if (!dump(raw, ticks)) return false;
     if (!readXwd(raw, picture) && !(tool("convert xwd:" + raw + " ppm:" + ppm) && readPpm(ppm, picture))) return false;
     return picture.width == 1024 && picture.height == 768;
   }
