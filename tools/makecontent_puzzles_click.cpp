@@ -139,40 +139,41 @@ void Painter::clickPuzzles() {
     c.vgradient(0, 0, 1024, 768, {30, 40, 30}, {16, 20, 16});
     for (int side = 0; side < 2; ++side) {
       const int x = 512 * side;
-      c.vgradient(x + 16, 120, 480, 560, {140, 190, 240}, {230, 230, 200});
-      c.ellipse(x + 256, 680, 300, 140, {80, 150, 70});
-      c.box(x + 150, 330, 200, 170, 4, {220, 200, 160}, {190, 170, 130}, {90, 70, 50}, 4);
-      c.polygon({{x + 136.0, 336}, {x + 250.0, 240}, {x + 364.0, 336}}, {150, 60, 50});
-      c.box(x + 230, 420, 44, 80, 3, {120, 80, 50}, {90, 60, 30}, {50, 30, 20}, 2);
-      c.box(x + 180, 360, 40, 40, 2, {60, 70, 90}, {40, 50, 70}, {90, 70, 50}, 3);
-      c.line(x + 420, 640, x + 420, 560, 5, {60, 120, 50});
+      c.vgradient(x + 16, 70, 480, 460, {140, 190, 240}, {230, 230, 200});
+      c.ellipse(x + 256, 630, 300, 140, {80, 150, 70});
+      c.box(x + 150, 280, 200, 170, 4, {220, 200, 160}, {190, 170, 130}, {90, 70, 50}, 4);
+      c.polygon({{x + 136.0, 286}, {x + 250.0, 190}, {x + 364.0, 286}}, {150, 60, 50});
+      c.box(x + 230, 370, 44, 80, 3, {120, 80, 50}, {90, 60, 30}, {50, 30, 20}, 2);
+      c.box(x + 180, 310, 40, 40, 2, {60, 70, 90}, {40, 50, 70}, {90, 70, 50}, 3);
+      c.line(x + 420, 530, x + 420, 500, 5, {60, 120, 50});
     }
-    // The hills end at the pictures' edges.
+    // The hills end at the pictures' edges; the pictures end above the
+    // puzzle's button row.
     for (const auto& [x0, w] : {std::pair{0, 16}, std::pair{496, 32}, std::pair{1008, 16}})
       for (int y = 0; y < 768; ++y)
         for (int x = x0; x < x0 + w; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
-    for (int y = 680; y < 768; ++y)
+    for (int y = 530; y < 768; ++y)
       for (int x = 0; x < 1024; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
-    c.text(m_fonts.get(28, true), "Find the three differences", 512, 60, {250, 230, 170});
+    c.text(m_fonts.get(28, true), "Find the three differences", 512, 36, {250, 230, 170});
     save(c, "puzzles", "pz_df_bg");
     Canvas bird(1024, 768);
-    bird.ellipse(512 + 110, 200, 26, 14, {60, 60, 70});
-    bird.disc(512 + 132, 192, 9, {60, 60, 70});
-    bird.polygon({{512 + 140.0, 190}, {512 + 152.0, 194}, {512 + 140.0, 197}}, {240, 170, 40});
-    bird.polygon({{512 + 96.0, 196}, {512 + 118.0, 170}, {512 + 118.0, 200}}, {40, 40, 50});
+    bird.ellipse(512 + 110, 150, 26, 14, {60, 60, 70});
+    bird.disc(512 + 132, 142, 9, {60, 60, 70});
+    bird.polygon({{512 + 140.0, 140}, {512 + 152.0, 144}, {512 + 140.0, 147}}, {240, 170, 40});
+    bird.polygon({{512 + 96.0, 146}, {512 + 118.0, 120}, {512 + 118.0, 150}}, {40, 40, 50});
     saveSpot(bird, "pz_df_bird");
     const Rgba petals[] = {{230, 60, 80}, {80, 110, 230}};
     for (int side = 0; side < 2; ++side) {
       Canvas flower(1024, 768);
       const double x = 512 * side + 420;
       for (int k = 0; k < 6; ++k)
-        flower.disc(x + 16 * std::cos(k * kPi / 3), 548 + 16 * std::sin(k * kPi / 3), 11, petals[side]);
-      flower.disc(x, 548, 9, {250, 220, 80});
+        flower.disc(x + 16 * std::cos(k * kPi / 3), 480 + 16 * std::sin(k * kPi / 3), 11, petals[side]);
+      flower.disc(x, 480, 9, {250, 220, 80});
       saveSpot(flower, side ? "pz_df_flower_r" : "pz_df_flower_l");
     }
     Canvas window(1024, 768);
-    window.box(180, 360, 40, 40, 2, {255, 240, 150}, {250, 200, 90}, {90, 70, 50}, 3);
-    window.line(200, 362, 200, 398, 3, {90, 70, 50});
+    window.box(180, 310, 40, 40, 2, {255, 240, 150}, {250, 200, 90}, {90, 70, 50}, 3);
+    window.line(200, 312, 200, 348, 3, {90, 70, 50});
     saveSpot(window, "pz_df_window");
     Canvas mark(64, 64);
     mark.ring(32, 32, 26, 6, {240, 60, 40});
@@ -190,7 +191,7 @@ void Painter::clickPuzzles() {
     for (int k = 0; k < 6; ++k) c.line(0, 140 + 110 * k, 1024, 150 + 110 * k, 3, {60, 40, 25});
     c.box(120, 180, 260, 200, 8, {200, 190, 160}, {170, 160, 130}, {90, 80, 60}, 4);
     c.text(m_fonts.get(20, false), "Notes", 250, 210, {60, 50, 40}, {0, 0, 0, 0});
-    c.box(600, 420, 300, 180, 20, {150, 60, 60}, {110, 40, 40}, {60, 20, 20}, 5);
+    c.box(620, 390, 300, 140, 20, {150, 60, 60}, {110, 40, 40}, {60, 20, 20}, 5);
     c.disc(760, 250, 80, {170, 170, 180});
     c.disc(760, 250, 64, {210, 210, 220});
     c.text(m_fonts.get(28, true), "Find the shell, the spoon and the acorn", 512, 60, {250, 230, 170});
@@ -198,7 +199,7 @@ void Painter::clickPuzzles() {
     struct Find {
       const char* name;
       int x, y;
-    } finds[] = {{"pzho_shell", 300, 520}, {"pzho_spoon", 720, 220}, {"pzho_acorn", 180, 280}};
+    } finds[] = {{"pzho_shell", 300, 430}, {"pzho_spoon", 720, 220}, {"pzho_acorn", 180, 280}};
     for (int k = 0; k < 3; ++k) {
       Canvas icon(64, 64);
       if (k == 0) {

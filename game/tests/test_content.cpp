@@ -1138,6 +1138,49 @@ TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
   });
 }
 
+// The puzzle's own buttons (hint, skip, solve later, in a row low on the
+// screen) cover nothing a player has to find, and the differences' buttons
+// stand on the dark backdrop under the two pictures, not over them.
+TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingToBeFound) {
+  playSamples({{"Differences", "pz_differences.txt"}, {"HiddenObjects", "pz_hiddenobjects.txt"}}, [&](PuzzleMode* puzzle) {
+    PuzzleModeCustomizer* customizer = puzzle->getCustomizer();
+    std::vector<Rect> buttons;
+    for (const SmartPtr<Button>& b :
+         {customizer->getHintButton(), customizer->getSkipButton(), customizer->getSolveLaterButton()})
+      if (b && b->isVisible()) buttons.push_back(b->getBounds());
+    ASSERT_FALSE(buttons.empty());
+    std::vector<Rect> toFind;
+    if (auto* df = dynamic_cast<PuzzleDifferences*>(puzzle)) {
+      for (int d = 0; d < static_cast<int>(df->getDiffs().size()); ++d)
+        for (int k = 0; k < static_cast<int>(df->getDiffs()[d]->lSprites.size()); ++k) {
+          // Found in either picture.
+          const Rect r = df->getDiffs()[d]->lSprites[k]->getContentBounds();
+          const int shift = r.left < df->getHalfWidth() ? df->getHalfWidth() : -df->getHalfWidth();
+          toFind.push_back(r);
+          toFind.push_back(Rect(r.left + shift, r.top, r.right + shift, r.bottom));
+        }
+      const std::vector<uint32_t> backdrop = decode("pz_df_bg");
+      ASSERT_EQ(backdrop.size(), 1024u * 768u);
+      for (const Rect& b : buttons) {
+        int bright = 0;
+        for (int y = std::max(b.top, 0); y < std::min(b.bottom, 768); ++y)
+          for (int x = std::max(b.left, 0); x < std::min(b.right, 1024); ++x) {
+            const uint32_t p = backdrop[y * 1024 + x];
+            bright += std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) > 64;
+          }
+        EXPECT_EQ(bright, 0) << "button at " << b.left << "," << b.top << " over a picture";
+      }
+    }
+    if (auto* ho = dynamic_cast<PzHoCore*>(puzzle))
+      for (const char* name : {"pzho_shell", "pzho_spoon", "pzho_acorn"})
+        toFind.push_back(ho->getItem(name)->pSprite->getContentBounds());
+    ASSERT_GE(toFind.size(), 3u);
+    for (const Rect& b : buttons)
+      for (const Rect& f : toFind)
+        EXPECT_FALSE(b.intersects(f)) << "button at " << b.left << "," << b.top << " over " << f.left << "," << f.top;
+  });
+}
+
 // The room's tracing, odd-one-out, news and stone-walk puzzles start from
 // their scripts through the registry and are solved by the player's moves.
 TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {

@@ -177,12 +177,12 @@ inline bool stroke(Smoke& smoke, const std::vector<std::pair<int, int>>& path, i
 
 // The bird on the right, the lit window on the left, the flower on the right.
 inline void solveDifferences(Smoke& smoke, const std::string& name) {
-  clickAll(smoke, name, {{622, 196}, {198, 378}, {932, 544}}, 1500);
+  clickAll(smoke, name, {{622, 146}, {198, 328}, {932, 480}}, 1500);
 }
 
 // The acorn on the notes, the spoon on the plate, the shell.
 inline void solveHiddenObjects(Smoke& smoke, const std::string& name) {
-  clickAll(smoke, name, {{211, 318}, {751, 255}, {331, 552}}, 2500);
+  clickAll(smoke, name, {{211, 318}, {751, 255}, {331, 462}}, 2500);
 }
 
 // Round the square band, then round the ring (the card stands at 312,124).
@@ -732,14 +732,17 @@ inline bool pressPoint(const QuarterSquare& s, int& x, int& y) {
 // A turn must keep the piece's whole 300 px picture on the screen: turned
 // about its quarter's centre, that picture reaches 225 px from it. A turned
 // piece nearer the edges is first carried to the nearest of these spots
-// (quarter centres) clear of the other pieces and the board.
-inline std::pair<int, int> turningSpot(const QuarterSquare& s, const std::vector<QuarterSquare>& others) {
+// (quarter centres) clear of the other pieces and the board; `away` takes
+// a piece to one of these spots wherever it lies.
+inline std::pair<int, int> turningSpot(const QuarterSquare& s, const std::vector<QuarterSquare>& others,
+                                       bool away = false) {
   const std::pair<int, int> spots[] = {{262, 300}, {762, 300}, {262, 480}, {762, 480}};
   const int cx = s.x + kQuarterSide / 2, cy = s.y + kQuarterSide / 2;
-  if (cx >= 227 && cx <= 797 && cy >= 227 && cy <= 541) return {cx, cy};
+  if (!away && cx >= 227 && cx <= 797 && cy >= 227 && cy <= 541) return {cx, cy};
   std::pair<int, int> best = spots[0];
   long bestDistance = -1;
   for (const auto& [x, y] : spots) {
+    if (x == cx && y == cy) continue;
     const ScreenBox box = {x - kQuarterSide / 2, y - kQuarterSide / 2, x + kQuarterSide / 2, y + kQuarterSide / 2};
     bool clear = true;
     for (const QuarterSquare& o : others) clear = clear && (o.x == s.x && o.y == s.y ? true : !box.meets(o.box()));
@@ -782,11 +785,16 @@ inline void solveTurnedQuarters(Smoke& smoke, const std::string& name, double sh
       return false;
     };
     int chosen = -1;
+    bool covered = false;
     for (size_t i = 0; i < squares.size() && chosen < 0; ++i)
       if (squares[i].clipped()) chosen = static_cast<int>(i);
     for (size_t i = 0; i < squares.size() && chosen < 0; ++i) {
-      ASSERT_TRUE(readQuarter(screen, squares[i], looks[i]) || keptUnread())
-          << moves << "unread square at " << squares[i].x << "," << squares[i].y;
+      if (readQuarter(screen, squares[i], looks[i])) continue;
+      // Dealt partly under the hint glass or a button: carried into the
+      // clear and read there.
+      for (const ScreenBox& b : jigsawBlindBoxes()) covered = covered || b.meets(squares[i].box());
+      ASSERT_TRUE(covered || keptUnread()) << moves << "unread square at " << squares[i].x << "," << squares[i].y;
+      chosen = static_cast<int>(i);
     }
     for (size_t i = 0; i < squares.size() && chosen < 0; ++i) {
       const ScreenBox place = {362 + looks[i].quarterX, 124 + looks[i].quarterY, 512 + looks[i].quarterX,
@@ -805,6 +813,12 @@ inline void solveTurnedQuarters(Smoke& smoke, const std::string& name, double sh
     if (s.clipped()) {
       moves += "up " + at + "; ";
       ASSERT_TRUE(dragTo(smoke, x, y, x, y - (s.y + kQuarterSide - kJigsawPlayBottom + 10))) << moves;
+    } else if (covered) {
+      moves += "uncover " + at + "; ";
+      const auto spot = turningSpot(s, squares, true);
+      const int dx = spot.first - s.x - kQuarterSide / 2, dy = spot.second - s.y - kQuarterSide / 2;
+      ASSERT_TRUE(dragTo(smoke, x, y, x + dx, y + dy, 20)) << moves;
+      pause(smoke, 800);
     } else if (const auto spot = turningSpot(s, squares);
                !look.upright() && spot != std::make_pair(s.x + kQuarterSide / 2, s.y + kQuarterSide / 2)) {
       moves += "clear " + at + "; ";
