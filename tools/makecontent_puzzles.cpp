@@ -98,6 +98,10 @@ void Painter::puzzle() {
     c.box(0, 0, 400, 120, 20, {250, 230, 150}, {220, 170, 60}, {120, 80, 20}, 4);
     c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
     save(c, "puzzles", "pz_solved");
+    // The bell wheels' ending shows it on the board under the wheels.
+    save(c, "puzzles", "pz_bells_solved");
+    std::ofstream spec(m_stage / "puzzles" / "pz_bells_solved.spec");
+    spec << "vcanvas 1024 768 312 490\n";
   }
   // SwapSort: three jars (plain and lit) and a ball for each, with a ring
   // as the shared selection highlight.

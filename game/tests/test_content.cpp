@@ -721,6 +721,11 @@ TEST_F(ContentTest, ThePuzzleTreeReadsAndItsActionsReachTheSolution) {
   SmartPtr<Value> ending = root->getPath("/puzzle/mode/ending/sequence");
   ASSERT_TRUE(ending && ending->asArray());
   EXPECT_EQ(ending->asArray()->size(), 5);
+  // The ending's plate shows whole on the board, under the title.
+  SmartPtr<Sprite> plate(
+      new Sprite(app->getImage(ending->asArray()->get(1)->asObject()->getString("/image", "").getChars()), 0, 0, 0));
+  const Rect shown = plate->getContentBounds(), board(262, 134, 762, 634);
+  EXPECT_EQ(shown.intersect(board), shown) << shown.toString().getChars();
   EXPECT_TRUE(app->hasResource((root->getString("/puzzle/sfx/done", "") + ".wav").getChars()));
 
   SmartPtr<Value> pieces = root->getPath("/puzzle/pieces");
