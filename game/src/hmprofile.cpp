@@ -116,6 +116,8 @@ HMProfile::HMProfile() {
 
 HMProfile::~HMProfile() {
   QTRACE();
+  // A player deleted in the chooser may be the current one.
+  if (s_pCurrentProfile == this) s_pCurrentProfile = nullptr;
   delete m_pTipManager;
 }
 

@@ -113,7 +113,7 @@ bool SceneManager::processLine(ScriptReaderContext* context, List<String>& token
     if (!m_lStages.isEmpty()) {
       m_lStages.getTail()->menuButton = name;
     } else {
-      if (m_pMenuButton) removeControl(m_pMenuButton);
+      if (m_pMenuButton) removeSprite(m_pMenuButton);
       SmartPtr<CustomButton> button =
           new CustomButton(ID_MENU, name.getChars(), name.getChars(), name.getChars(), name.getChars());
       button->setPositionInts(0, 0);
@@ -297,7 +297,7 @@ void SceneManager::buildMap() {
     m_pBackground = addSprite(filledBackdrop(this, layer));
 
   if (stage->menuButton != "") {
-    if (m_pMenuButton) removeControl(m_pMenuButton);
+    if (m_pMenuButton) removeSprite(m_pMenuButton);
     const char* n = stage->menuButton.getChars();
     SmartPtr<CustomButton> button = new CustomButton(ID_MENU, n, n, n, n);
     button->setLayer(LAYER_MENU_BUTTON);

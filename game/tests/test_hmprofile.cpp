@@ -440,4 +440,18 @@ TEST_F(ProfileStoreTest, ProfilesSurviveTheStore) {
   EXPECT_NE(store.getProfile("bob")->getTipManager(), ann->getTipManager());
 }
 
+// The current player deleted from the store (or the store dropped) leaves
+// no current player behind that points at the freed profile.
+TEST_F(ProfileStoreTest, ADeletedCurrentPlayerIsNoLongerCurrent) {
+  {
+    HMProfileManager store;
+    HMProfile* bob = store.createProfile("Bob");
+    setCurrentProfile(store.createProfile("Ann"));
+    store.deleteProfile("ann");
+    EXPECT_EQ(getCurrentProfile(), nullptr);
+    setCurrentProfile(bob);
+  }
+  EXPECT_EQ(getCurrentProfile(), nullptr);
+}
+
 }  // namespace

@@ -115,6 +115,10 @@ TEST_F(MapScriptTest, BackgroundAndMenuButtonBeforeAnyStageJoinTheMode) {
   // The first background left the mode.
   Qel::List<Qel::SmartPtr<Sprite>> sprites = map->getSprites();
   for (int i = 0; i < sprites.size(); ++i) EXPECT_NE(sprites.get(i)->getLayer(), 2);
+  // So did the first menu button: it is not left drawn under the second.
+  int menuButtons = 0;
+  for (int i = 0; i < sprites.size(); ++i) menuButtons += sprites.get(i)->getLayer() == 1003;
+  EXPECT_EQ(menuButtons, 1);
   ASSERT_TRUE(map->getMenuButton());
   EXPECT_EQ(map->getMenuButton()->getLayer(), 1003);
   EXPECT_EQ(map->getControls().size(), 1);

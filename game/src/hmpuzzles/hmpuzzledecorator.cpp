@@ -77,7 +77,7 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
     if (m_pSkipTimer) {
       m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
       m_pSkipTimer = SmartPtr<Timer>();
-      m_pPuzzle->removeControl(m_pSkipFill);
+      m_pPuzzle->removeSprite(m_pSkipFill);
     }
     hideButton(m_pCloseButton);
     m_pPuzzle->phaseCompleted(this);
@@ -167,7 +167,7 @@ void HMPuzzleDecorator::onOpened() {
   setContext("HMHourglass", false);
   cursorStatus(true);
   dropAnimTimer();
-  if (m_pSkipButton) m_pPuzzle->removeControl(m_pSkipButton);
+  if (m_pSkipButton) m_pPuzzle->removeSprite(m_pSkipButton);
   m_pSkipButton = new CustomButton(0, "cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high",
                                    "cs_btn_skip_disabled");
   m_pSkipButton->setLayer(10071);
@@ -219,7 +219,7 @@ void HMPuzzleDecorator::hideButton(const SmartPtr<CustomButton>& button) {
 
 void HMPuzzleDecorator::startClosing() {
   QTRACE();
-  if (m_pSkipButton) m_pPuzzle->removeControl(m_pSkipButton);
+  if (m_pSkipButton) m_pPuzzle->removeSprite(m_pSkipButton);
   if (m_pSkipTimer) {
     m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
     m_pSkipFill->pauseControllers();

@@ -105,6 +105,25 @@ TEST_F(DecoratorTest, TheSkipCountsOnlyOnScreenTimeAndBurstsOnce) {
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
 
+// A puzzle set aside and resumed, then solved before its skip is ready:
+// the ending takes the half-filled skip picture away with the button.
+TEST_F(DecoratorTest, TheEndingTakesTheSkipFillAwayAfterAResume) {
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  closeAndSuspend(p);
+  startPuzzle("finishpainting", "pz_f.tree");
+  run(3000);
+  SmartPtr<Sprite> fill = d->getSkipFill();
+  ASSERT_TRUE(fill && fill->isVisible());
+  click(232, 170);
+  run(100);
+  ASSERT_GE(p->getPhaseIndex(), 3);
+  EXPECT_FALSE(p->hasSprite(fill)) << "the fill is still drawn";
+  EXPECT_FALSE(p->getControls().containsValue(fill));
+  EXPECT_FALSE(d->getSkipButton()->isVisible());
+}
+
 TEST_F(DecoratorTest, TheClosingShrinksFor05SecondsThenSends502AndLeavesTheClosePhaseOpen) {
   Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
   HMPuzzleDecorator* d = decoratorOf(p);
