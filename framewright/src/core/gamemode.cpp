@@ -88,7 +88,12 @@ void GameMode::checkTopmost(const char* operation) {
 void GameMode::endMode() {
   QTRACE();
   checkTopmost("endMode");
+  const int state = m_iState;
   onEndMode();
+  // Its end may have ended it or set it aside already (a closing animation
+  // finished at once, which ends the mode or hands it back to its manager):
+  // that inner call took it off the stack.
+  if (m_iState != state) return;
   m_iState = STATE_ENDED;
   GameApp::getInstance()->removeMode(this);
   onEndModeDone();

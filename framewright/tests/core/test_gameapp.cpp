@@ -433,6 +433,42 @@ TEST_F(GameAppTest, EndUpperModes) {
   EXPECT_EQ(app->getModeCount(), 0);
 }
 
+// A mode whose end ends it again or sets it aside (a closing animation that
+// the end finishes at once, whose finish ends the mode or hands it back to
+// its manager): the inner call takes it off the stack, the outer end does
+// not try a second time.
+TEST_F(GameAppTest, AModeEndedOrSetAsideFromItsOwnEndLeavesTheStackOnce) {
+  struct Reentrant : RecMode {
+    using RecMode::RecMode;
+    void onEndMode() override {
+      RecMode::onEndMode();
+      if (again) return;
+      again = true;
+      if (suspend) suspendMode();
+      else endMode();
+    }
+    bool suspend = false, again = false;
+  };
+  start();
+  for (bool suspend : {false, true}) {
+    SCOPED_TRACE(suspend);
+    RecMode* a = new RecMode("A", &events);
+    Reentrant* b = new Reentrant("B", &events);
+    b->suspend = suspend;
+    app->pushMode(a);
+    app->pushMode(b);
+    events.clear();
+    a->endUpperModes();  // as the application's exit does
+    EXPECT_EQ(app->getTopMode(), a);
+    EXPECT_EQ(app->getModeCount(), 1);
+    EXPECT_EQ(b->getState(), suspend ? GameMode::STATE_SUSPENDED : GameMode::STATE_ENDED);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "B endDone"), suspend ? 0 : 1);
+    a->endMode();
+    frame(16);
+    if (suspend) delete b;  // set aside: its manager's to delete
+  }
+}
+
 TEST_F(GameAppTest, LowestDrawnModeIndex) {
   start();
   EXPECT_EQ(app->getTopMode(), nullptr);
