@@ -434,6 +434,9 @@ class Smoke {
       last = now;
       logSize = size;
       std::string why;
+      // The end may come between the check above and this one, and may be
+      // what is waited for.
+      if (exited() && ready()) return true;
       if (exited())
         why = WIFSIGNALED(m_exitStatus) ? "the program was ended by signal " + std::to_string(WTERMSIG(m_exitStatus))
                                         : "the program has ended with status " + std::to_string(WEXITSTATUS(m_exitStatus));
