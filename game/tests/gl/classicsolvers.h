@@ -330,22 +330,16 @@ inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
   }
 }
 
-// The rows stay grey until the whole picture stands. Under seed 54 the
-// upper knob brings its half round in two presses; the lower one is pressed
-// until the scene hears the puzzle solved (two presses at most, three rows).
+// The rows stay grey until the whole picture stands. Under seed 54 each
+// knob's half stands one row off, so each knob is pressed twice; playClassic
+// then waits for the room and the scene's result (the ending takes seconds of
+// play, and a busy X server may hand the last press over late).
 inline void solveTV(Smoke& smoke, const std::string& name) {
-  const std::string solved = "puzzle result 501";
-  const int before = countResults(smoke, solved);
-  const auto heard = [&] { return countResults(smoke, solved) > before; };
-  for (int press = 0; press < 2; ++press) {
-    ASSERT_TRUE(smoke.click(747, 230));
-    pause(smoke, 1000);
-  }
-  for (int press = 0; press < 3 && !heard(); ++press) {
-    ASSERT_LT(press, 2);
-    keepBeforeLast(smoke, name);
-    ASSERT_TRUE(smoke.click(747, 370));
-    smoke.tryFor(heard, 3.0);
+  const int knobs[][2] = {{747, 230}, {747, 230}, {747, 370}, {747, 370}};
+  for (int press = 0; press < 4; ++press) {
+    if (press == 3) keepBeforeLast(smoke, name);
+    ASSERT_TRUE(smoke.click(knobs[press][0], knobs[press][1])) << press;
+    if (press < 3) pause(smoke, 1000);
   }
 }
 
