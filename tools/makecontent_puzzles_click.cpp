@@ -50,11 +50,12 @@ void Painter::clickPuzzles() {
     save(star, "puzzles", "pz_mm_star");
   }
   // GridRotate: a picture cut into three by three tiles of 100, centred
-  // 104 apart from (408, 300); upright tiles get a green edge.
+  // 104 apart from (408, 260), the frame above the puzzle's own buttons
+  // (y 550); upright tiles get a green edge.
   {
     Canvas c(1024, 768);
     board(c, "Turn each tile upright: left click one way, right click the other", {50, 40, 60}, {26, 20, 30});
-    c.box(346, 238, 332, 332, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
+    c.box(346, 198, 332, 332, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
     save(c, "puzzles", "pz_gt_bg");
     Canvas picture(300, 300);
     picture.vgradient(0, 0, 300, 300, {110, 170, 230}, {240, 220, 170});

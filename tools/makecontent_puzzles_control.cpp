@@ -100,8 +100,9 @@ void Painter::controlPuzzles() {
     {
       Canvas c(1024, 768);
       c.box(0, 0, 1024, 768, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, {110, 80, 50}, 10);
-      c.box(162, 610, 700, 96, 12, {60, 44, 32, 230}, {40, 30, 22, 230}, {180, 140, 80}, 3);
-      c.text(m_fonts.get(20, true), "Find:", 220, 658, {250, 230, 170});
+      // The list of words between the puzzle's buttons (y 550) and the HUD.
+      c.box(162, 598, 700, 78, 12, {60, 44, 32, 230}, {40, 30, 22, 230}, {180, 140, 80}, 3);
+      c.text(m_fonts.get(20, true), "Find:", 220, 637, {250, 230, 170});
       save(c, "puzzles", "pz_vm_front");
     }
     for (int k = 0; k < 3; ++k) {
@@ -115,7 +116,7 @@ void Painter::controlPuzzles() {
         save(c, "puzzles", "pz_vm_kw_" + w + (lit ? "_highlighted" : "_normal"));
       }
       Canvas entry(1024, 768);
-      entry.text(m_fonts.get(22, true), w, 360 + 160 * k, 658, {255, 240, 200});
+      entry.text(m_fonts.get(22, true), w, 360 + 160 * k, 637, {255, 240, 200});
       saveTrimmed(entry, "puzzles", "pz_vm_" + w);
     }
     for (int t = 0; t < 2; ++t)

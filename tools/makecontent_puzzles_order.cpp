@@ -59,21 +59,22 @@ void Painter::orderAndTilePuzzles() {
     save(done, "puzzles", "pz_ro_done");
   }
   {
-    // Schedule: four slots of 160 x 80 from (192, 520), the second
-    // (noon) closed; three task cards and their placed forms.
+    // Schedule: four slots of 160 x 80 from (192, 420), the second
+    // (noon) closed, their names under them and above the puzzle's own
+    // buttons (y 550); three task cards and their placed forms.
     Canvas c(1024, 768);
     board(c, "Plan the miller's day", "Bake after milling, sell after baking. The mill rests at noon.");
-    c.box(172, 170, 680, 290, 12, {80, 70, 60}, {60, 50, 40}, {120, 100, 70}, 3);
+    c.box(172, 140, 680, 250, 12, {80, 70, 60}, {60, 50, 40}, {120, 100, 70}, 3);
     const char* hours[] = {"Dawn", "Noon", "Afternoon", "Evening"};
     for (int s = 0; s < 4; ++s) {
       const int x = 192 + 160 * s;
       const bool closed = s == 1;
-      c.box(x + 2, 520, 156, 80, 6, closed ? Rgba{110, 60, 60} : Rgba{200, 190, 160},
+      c.box(x + 2, 420, 156, 80, 6, closed ? Rgba{110, 60, 60} : Rgba{200, 190, 160},
             closed ? Rgba{80, 40, 40} : Rgba{170, 160, 130}, {60, 50, 40}, 2);
-      c.text(m_fonts.get(18, true), hours[s], x + 80, 626, {240, 220, 180});
+      c.text(m_fonts.get(18, true), hours[s], x + 80, 522, {240, 220, 180});
       if (closed) {
-        c.line(x + 20, 530, x + 140, 590, 5, {200, 80, 70});
-        c.line(x + 140, 530, x + 20, 590, 5, {200, 80, 70});
+        c.line(x + 20, 430, x + 140, 490, 5, {200, 80, 70});
+        c.line(x + 140, 430, x + 20, 490, 5, {200, 80, 70});
       }
     }
     save(c, "puzzles", "pz_sc_bg");

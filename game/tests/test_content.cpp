@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1183,6 +1184,93 @@ TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingToBeFound) {
     for (const Rect& b : buttons)
       for (const Rect& f : toFind)
         EXPECT_FALSE(b.intersects(f)) << "button at " << b.left << "," << b.top << " over " << f.left << "," << f.top;
+  });
+}
+
+// No classic puzzle of the back room has its own buttons (solve later, skip)
+// over anything of the puzzle: its board, pieces, slots, labels. Only the
+// backdrop, which fills the screen, lies under them. Nothing of the puzzle
+// reaches under the game's HUD bar either. Dealt layouts are dealt anew at
+// every start, so each puzzle starts several times.
+TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingOfThePuzzle) {
+  constexpr int kHudTop = 682;  // the top edge of the HUD bar over the puzzle
+  std::vector<Sample> puzzles;
+  std::vector<std::string> classic;
+  {
+    SmartPtr<Qel::Resource> script = app->getResource("c01_puzzles.hos");
+    std::istringstream lines(std::string(reinterpret_cast<const char*>(script->getData()), script->getSize()));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string op, verb, type, script;
+      if (!(words >> op >> verb >> type >> script) || verb != "startminigame" || type == "Puzzle") continue;
+      classic.push_back(type);
+      classic.push_back(script);
+    }
+  }
+  ASSERT_GE(classic.size(), 2u * 20);
+  for (size_t i = 0; i < classic.size(); i += 2)
+    for (int deal = 0; deal < 4; ++deal) puzzles.push_back({classic[i].c_str(), classic[i + 1].c_str()});
+  size_t at = 0;
+  playSamples(puzzles, [&](PuzzleMode* puzzle) {
+    ++at;
+    PuzzleModeCustomizer* customizer = puzzle->getCustomizer();
+    std::vector<Sprite*> buttons;
+    for (const SmartPtr<Button>& b :
+         {customizer->getHintButton(), customizer->getSkipButton(), customizer->getSolveLaterButton()})
+      if (b && b->isVisible()) buttons.push_back(b.get());
+    const Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      Sprite* sprite = sprites[i].get();
+      if (!sprite->isVisible() || std::find(buttons.begin(), buttons.end(), sprite) != buttons.end()) continue;
+      const Rect r = sprite->getContentBounds();
+      if (r.getWidth() <= 0 || r.getHeight() <= 0 || r.getWidth() * r.getHeight() > 1024 * 768 / 2) continue;
+      EXPECT_LE(r.bottom, kHudTop) << "a sprite at " << r.left << "," << r.top << " reaches under the HUD";
+      for (Sprite* b : buttons) {
+        const Rect br = b->getBounds();
+        EXPECT_FALSE(br.intersects(r)) << "the button at " << br.left << "," << br.top
+                                       << " over a sprite at " << r.left << "," << r.top << " to " << r.right << ","
+                                       << r.bottom;
+      }
+    }
+    // What a backdrop (a picture over the whole screen) draws under a button
+    // is plain: no board, slot or label painted there, only its shading;
+    // and nothing it draws runs on under the HUD's message panel.
+    if (at % 4 != 1) return;
+    int backdrops = 0;
+    for (int i = 0; i < sprites.size(); ++i) {
+      Sprite* sprite = sprites[i].get();
+      const Rect r = sprite->getBounds();
+      if (!sprite->isVisible() || !sprite->getImage() || r.left != 0 || r.top != 0 || r.getWidth() != 1024 ||
+          r.getHeight() != 768)
+        continue;
+      const std::string name = sprite->getImage()->getName().getChars();
+      // A trimmed picture placed on a whole-screen canvas is a piece, not a
+      // backdrop: its drawn part was checked above.
+      const std::vector<uint32_t> backdrop = decode(name);
+      if (backdrop.size() != 1024u * 768u) continue;
+      ++backdrops;
+      // The spread of lightness over a box, counting only pixels drawn.
+      const auto spread = [&](int left, int top, int right, int bottom) {
+        int low = 255, high = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, 768); ++y)
+          for (int x = std::max(left, 0); x < std::min(right, 1024); ++x) {
+            const uint32_t p = backdrop[y * 1024 + x];
+            if ((p >> 24) < 128) continue;
+            const int light = static_cast<int>(std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}));
+            low = std::min(low, light);
+            high = std::max(high, light);
+          }
+        return std::max(high - low, 0);
+      };
+      for (Sprite* b : buttons) {
+        const Rect br = b->getBounds();
+        EXPECT_LE(spread(br.left, br.top, br.right, br.bottom), 40)
+            << name << ": the button at " << br.left << "," << br.top << " over something the backdrop draws";
+      }
+      EXPECT_LE(spread(140, kHudTop + 2, 884, kHudTop + 20), 40)
+          << name << ": something the backdrop draws runs under the HUD";
+    }
+    EXPECT_GT(backdrops, 0);
   });
 }
 

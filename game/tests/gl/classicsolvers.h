@@ -84,7 +84,7 @@ inline void solveGears(Smoke& smoke, const std::string& name) {
 
 // Tools into the box on the right, fruit into the basket on the left.
 inline void solveClassification(Smoke& smoke, const std::string& name) {
-  const int moves[][4] = {{235, 595, 700, 300}, {375, 595, 300, 300}, {655, 595, 760, 380}, {795, 595, 360, 380}};
+  const int moves[][4] = {{235, 511, 700, 300}, {375, 511, 300, 300}, {655, 511, 760, 380}, {795, 511, 360, 380}};
   for (int i = 0; i < 4; ++i) {
     if (i == 3) keepBeforeLast(smoke, name);
     ASSERT_TRUE(dragTo(smoke, moves[i][0], moves[i][1], moves[i][2], moves[i][3])) << i;
@@ -298,7 +298,7 @@ inline void solveGridRotate(Smoke& smoke, const std::string& name) {
     int tile, button;
   } turns[] = {{0, 3}, {2, 3}, {5, 1}, {6, 3}, {6, 3}};
   for (size_t i = 0; i < std::size(turns); ++i) {
-    const int x = 408 + 104 * (turns[i].tile % 3), y = 300 + 104 * (turns[i].tile / 3);
+    const int x = 408 + 104 * (turns[i].tile % 3), y = 260 + 104 * (turns[i].tile / 3);
     if (i + 1 == std::size(turns)) keepBeforeLast(smoke, name);
     ASSERT_TRUE(turns[i].button == 1 ? smoke.click(x, y) : rightClick(smoke, x, y)) << i;
     pause(smoke, 900);
@@ -311,7 +311,7 @@ inline void solveGridRotate(Smoke& smoke, const std::string& name) {
 inline void solveStripJigsaw(Smoke& smoke, const std::string& name) {
   for (int i = 0; i < 4; ++i) {
     if (i == 3) keepBeforeLast(smoke, name);
-    ASSERT_TRUE(dragTo(smoke, 437, 514, 512, 274)) << i;
+    ASSERT_TRUE(dragTo(smoke, 437, 504, 512, 274)) << i;
     pause(smoke, 900);
   }
 }
@@ -321,7 +321,7 @@ inline void solveStripJigsaw(Smoke& smoke, const std::string& name) {
 inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
   const struct {
     int left, top, toLeft, toTop;
-  } crates[] = {{386, 490, 362, 150}, {227, 642, 512, 150}, {611, 499, 362, 250}};
+  } crates[] = {{386, 395, 362, 150}, {227, 448, 512, 150}, {611, 399, 362, 250}};
   for (int i = 0; i < 3; ++i) {
     const auto& c = crates[i];
     if (i == 2) keepBeforeLast(smoke, name);
@@ -514,14 +514,13 @@ inline bool findColour(const Picture& p, int x0, int y0, int x1, int y1, const i
 // found by their colours where they were dealt.
 inline void solveSchedule(Smoke& smoke, const std::string& name) {
   const int colours[3][3] = {{120, 160, 210}, {220, 150, 80}, {120, 190, 110}};
-  // (The afternoon's drop stays clear of the Solve later button over it.)
-  const std::pair<int, int> slots[] = {{272, 560}, {545, 538}, {772, 560}};
+  const std::pair<int, int> slots[] = {{272, 460}, {592, 460}, {752, 460}};
   for (int i = 0; i < 3; ++i) {
     Picture screen;
     int x = 0, y = 0;
     ASSERT_TRUE(smoke.grab(screen));
     Picture kept;
-    ASSERT_TRUE(findColour(screen, 150, 170, 880, 460, colours[i], x, y) ||
+    ASSERT_TRUE(findColour(screen, 150, 140, 880, 390, colours[i], x, y) ||
                 (smoke.tryKeepNext(name + "_unread", kept, 5.0, false, -1.0) && false))
         << i;
     if (i == 2) keepBeforeLast(smoke, name);
