@@ -21,16 +21,17 @@ void Painter::controlPuzzles() {
     spec << "vcanvas " << w << " " << h << " " << x << " " << y << "\n";
   };
   {
-    // Sliders: the lamp's housing on the board, the glass in it.
+    // Sliders: the lamp's housing on the board, the glass in it, and both
+    // sliders above the puzzle's own buttons (y 550).
     Canvas c(1024, 768);
     board(c, "Make the lamp shine green, with a moon on its glass");
-    c.box(392, 110, 240, 330, 30, {70, 60, 50}, {45, 38, 30}, {150, 120, 70}, 6);
-    c.ring(512, 270, 104, 10, {150, 120, 70});
-    c.line(512, 110, 512, 98, 8, {150, 120, 70});
-    c.ring(512, 92, 9, 4, {150, 120, 70});
+    c.box(392, 100, 240, 280, 30, {70, 60, 50}, {45, 38, 30}, {150, 120, 70}, 6);
+    c.ring(512, 240, 104, 10, {150, 120, 70});
+    c.line(512, 100, 512, 88, 8, {150, 120, 70});
+    c.ring(512, 82, 9, 4, {150, 120, 70});
     // The sliders' grooves with a mark at each of their three values.
     for (int k = 0; k < 2; ++k) {
-      const int y = 470 + 160 * k;
+      const int y = 410 + 80 * k;
       c.text(m_fonts.get(22, true), k ? "Sign" : "Colour", 300, y + 12, {240, 220, 180});
       c.box(372, y + 2, 310, 20, 10, {30, 26, 22}, {60, 52, 42}, {150, 120, 70}, 2);
       for (int v = 0; v < 3; ++v) c.line(377 + 150 * v, y + 38, 377 + 150 * v, y + 48, 3, {150, 120, 70});
@@ -43,24 +44,24 @@ void Painter::controlPuzzles() {
     for (const auto& col : colours)
       for (const char* sign : {"star", "moon", "sun"}) {
         Canvas g(1024, 768);
-        g.glow(512, 270, 130, 130, {col.colour.r, col.colour.g, col.colour.b, 120});
-        g.disc(512, 270, 96, mix(col.colour, {255, 255, 255}, 0.25));
-        g.ring(512, 270, 92, 6, mix(col.colour, {0, 0, 0}, 0.3));
+        g.glow(512, 240, 130, 130, {col.colour.r, col.colour.g, col.colour.b, 120});
+        g.disc(512, 240, 96, mix(col.colour, {255, 255, 255}, 0.25));
+        g.ring(512, 240, 92, 6, mix(col.colour, {0, 0, 0}, 0.3));
         const Rgba ink = mix(col.colour, {0, 0, 0}, 0.6);
         if (std::string(sign) == "star") {
           std::vector<std::pair<double, double>> pts;
           for (int k = 0; k < 10; ++k) {
             const double a = -kPi / 2 + k * kPi / 5, r = k % 2 ? 22 : 54;
-            pts.push_back({512 + r * std::cos(a), 270 + r * std::sin(a)});
+            pts.push_back({512 + r * std::cos(a), 240 + r * std::sin(a)});
           }
           g.polygon(pts, ink);
         } else if (std::string(sign) == "moon") {
-          g.disc(512, 270, 50, ink);
+          g.disc(512, 240, 50, ink);
           g.disc(532, 258, 44, mix(col.colour, {255, 255, 255}, 0.25));
         } else {
           for (int k = 0; k < 12; ++k)
-            g.line(512, 270, 512 + 62 * std::cos(k * kPi / 6), 270 + 62 * std::sin(k * kPi / 6), 5, ink);
-          g.disc(512, 270, 32, ink);
+            g.line(512, 240, 512 + 62 * std::cos(k * kPi / 6), 240 + 62 * std::sin(k * kPi / 6), 5, ink);
+          g.disc(512, 240, 32, ink);
         }
         saveTrimmed(g, "puzzles", std::string("pz_sl_glass_") + col.name + "_" + sign);
       }

@@ -242,10 +242,10 @@ inline void solveGraphWalking(Smoke& smoke, const std::string& name) {
 // Both sliders to their middle stop: green, moon. A press on a slider's
 // track off its thumb puts the thumb's left edge there (x 512: the middle).
 inline void solveSliders(Smoke& smoke, const std::string& name) {
-  ASSERT_TRUE(smoke.click(512, 482));
+  ASSERT_TRUE(smoke.click(512, 422));
   pause(smoke, 800);
   keepBeforeLast(smoke, name);
-  ASSERT_TRUE(smoke.click(512, 641));
+  ASSERT_TRUE(smoke.click(512, 502));
 }
 
 // The lamp and the rope on the first page, the wheel on the second.
