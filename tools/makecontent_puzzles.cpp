@@ -78,12 +78,19 @@ void Painter::gamePuzzles() {
 }
 
 void Painter::puzzle() {
-  {
+  // One board, each puzzle on it with its own title.
+  const struct {
+    const char* name;
+    const char* title;
+  } boards[] = {{"pz_bells_bg", "Turn the bell wheels"},
+                {"pz_ss_bg", "Put each ball in front of the jar of its colour"},
+                {"pz_rp_bg", "Take the tiles away, two of a kind at a time"}};
+  for (const auto& b : boards) {
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 20});
     c.box(262, 134, 500, 500, 20, {120, 100, 70}, {90, 70, 50}, {200, 170, 100}, 6);
-    c.text(m_fonts.get(28, true), "Turn the bell wheels", 512, 80, {250, 230, 170});
-    save(c, "puzzles", "pz_bells_bg");
+    c.text(m_fonts.get(28, true), b.title, 512, 80, {250, 230, 170});
+    save(c, "puzzles", b.name);
   }
   const Rgba colours[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
   for (int s = 0; s < 3; ++s) {

@@ -1274,6 +1274,48 @@ TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingOfThePuzzle) {
   });
 }
 
+// A backdrop carries its puzzle's title, so no two kinds of puzzle of the
+// back room share one (the two jigsaws, one kind, may).
+TEST_F(ContentTest, EachPuzzleOfTheBackRoomHasABackdropOfItsOwnKind) {
+  const auto text = [&](const std::string& name) {
+    SmartPtr<Qel::Resource> r = app->getResource(name.c_str());
+    EXPECT_TRUE(r) << name;
+    return r ? std::string(reinterpret_cast<const char*>(r->getData()), r->getSize()) : std::string();
+  };
+  std::map<std::string, std::set<std::string>> kinds;  // backdrop -> kinds of puzzle on it
+  std::istringstream lines(text("c01_puzzles.hos"));
+  int puzzles = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string op, verb, type, script;
+    if (!(words >> op >> verb >> type >> script) || verb != "startminigame") continue;
+    ++puzzles;
+    if (type == "Puzzle") {
+      // A tree puzzle: its kind is its instance name, its backdrops a list.
+      const std::string kind = script;
+      words >> script;
+      const std::string tree = text(script);
+      const size_t at = tree.find("backgrounds = [");
+      if (at == std::string::npos) continue;
+      std::istringstream names(tree.substr(at + 15, tree.find(']', at) - at - 15));
+      for (std::string name; names >> name;) kinds[name].insert(kind);
+    } else {
+      std::istringstream script_lines(text(script));
+      for (std::string l; std::getline(script_lines, l);) {
+        std::istringstream w(l);
+        std::string keyword, name;
+        if (w >> keyword >> name && keyword == "Background") kinds[name].insert(type);
+      }
+    }
+  }
+  EXPECT_GE(puzzles, 30);
+  for (const auto& [backdrop, on] : kinds) {
+    std::string all;
+    for (const std::string& kind : on) all += " " + kind;
+    EXPECT_EQ(on.size(), 1u) << backdrop << " is the backdrop of" << all;
+  }
+}
+
 // The room's tracing, odd-one-out, news and stone-walk puzzles start from
 // their scripts through the registry and are solved by the player's moves.
 TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {

@@ -442,7 +442,7 @@ inline void removeSamePairs(Smoke& smoke, const std::vector<std::pair<int, int>>
 inline void solveRemovePairs(Smoke& smoke, const std::string& name) {
   std::vector<std::pair<int, int>> first, second;
   for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) first.emplace_back(332 + 120 * c, 260 + 120 * r);
+    for (int c = 0; c < 3; ++c) first.emplace_back(392 + 120 * c, 260 + 120 * r);
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) second.emplace_back(442 + 140 * c, 300 + 140 * r);
   removeSamePairs(smoke, first, "");
