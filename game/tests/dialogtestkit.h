@@ -122,8 +122,14 @@ class DialogTest : public ::testing::Test {
     app = nullptr;
     closeLogFile();
   }
-  // Starts the game over the packs; false with the error reported.
+  // Starts the game over the packs; false with the error reported. A game
+  // started before in the same test ends first.
   void start(const gametest::Files& extra = {}) {
+    if (app) {
+      gametest::dropOwnStore(ownStore);
+      delete app;
+      app = nullptr;
+    }
     folder.writePacks(dialogPacks(extra));
     app = new DialogApp();
     try {

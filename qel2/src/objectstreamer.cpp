@@ -67,12 +67,14 @@ int64_t ObjectStreamer::getObjectId(const void* object) {
 void ObjectStreamer::addLoadedObject(uint32_t id, void* object, const LoadedClass* loadedAs) {
   QTRACE();
   m_objectTable->set(id, reinterpret_cast<uintptr_t>(object));
-  if (loadedAs) {
+  if (loadedAs)
     m_loadedClasses->set(id, reinterpret_cast<uintptr_t>(loadedAs));
-    if (RefCountedObject* counted = loadedAs->toCounted(object)) m_heldObjects.emplace_back(counted);
-  }
   else if (m_loadedClasses->hasKey(id))
     m_loadedClasses->remove(id);
+}
+
+void ObjectStreamer::holdWhileReading(RefCountedObject* object) {
+  if (object && !m_writing && m_held.insert(object).second) m_heldObjects.emplace_back(object);
 }
 
 const LoadedClass* ObjectStreamer::getLoadedClass(uint32_t id) {

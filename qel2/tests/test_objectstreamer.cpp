@@ -281,6 +281,27 @@ TEST(ObjectStreamer, AnObjectLetGoDuringTheReadLivesForItsLaterReferences) {
   EXPECT_EQ(Tracked::alive, 0);
 }
 
+// An object read into a plain pointer is its reader's: the streamer's end
+// leaves it alone.
+TEST(ObjectStreamer, AnObjectReadIntoAPlainPointerOutlivesTheStreamer) {
+  Tracked one;
+  one.tag = 4;
+  Bytes b = written([&](ObjectStreamer& s) {
+    Tracked* p = &one;
+    ObjectStreamer::writeObject<Tracked>(s, p);
+  });
+  const int before = Tracked::alive;
+  MemStream in(b.data(), static_cast<int>(b.size()));
+  Tracked* read = nullptr;
+  {
+    ObjectStreamer r(&in, false);
+    ObjectStreamer::readObject<Tracked>(r, read);
+  }
+  ASSERT_EQ(Tracked::alive, before + 1);
+  EXPECT_EQ(read->tag, 4);
+  delete read;
+}
+
 TEST(ObjectStreamer, UnknownBackReferenceFails) {
   Bytes b = Bytes{0x05, 0x01} + u32le(3);
   MemStream in(b.data(), static_cast<int>(b.size()));

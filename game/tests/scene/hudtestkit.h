@@ -70,7 +70,11 @@ class RecordingMode : public GameMode {
 class HudTest : public SceneTest {
  protected:
   // The game started with the HUD's pictures and the scripts; the HUD made.
+  // A HUD and game begun before in the same test end first, the HUD first.
   void beginHud(const gametest::Files& scripts = {}) {
+    delete hud;
+    hud = nullptr;
+    HUD::current = nullptr;
     gametest::Files files = hudPictures();
     for (const auto& [name, text] : scripts) files[name] = text;
     begin(files);

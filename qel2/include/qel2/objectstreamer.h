@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "qel2/error.h"
@@ -70,6 +71,11 @@ class ObjectStreamer {
   bool hasObject(uint32_t id);
   void* getObject(uint32_t id);
   const LoadedClass* getLoadedClass(uint32_t id);
+  // Keeps a counted object read into a counted reference alive until the
+  // streamer ends, so that a later reference to it never meets freed memory
+  // when its holder has let it go in the meantime (a value replaced under
+  // the same key). An object read into a plain pointer is its reader's.
+  void holdWhileReading(RefCountedObject* object);
 
   int writeChar(char value);
   int writeUChar(unsigned char value);
@@ -123,10 +129,8 @@ class ObjectStreamer {
 
   Hash<uintptr_t, uintptr_t>* m_objectTable = nullptr;
   Hash<uintptr_t, uintptr_t>* m_loadedClasses = nullptr;
-  // Every counted object read is held until the streamer ends, so that a
-  // reference to an object the reader has since let go of (a value replaced
-  // under the same key) never meets freed memory.
   std::vector<SmartPtr<RefCountedObject>> m_heldObjects;
+  std::unordered_set<const RefCountedObject*> m_held;
   uint32_t m_nextId = 0;
   bool m_writing = false;
   Stream* m_stream = nullptr;
@@ -237,6 +241,7 @@ void persistFrom(ObjectStreamer& streamer, SmartPtr<T>& value) {
     throw;
   }
   value = object;
+  streamer.holdWhileReading(object);
 }
 
 // Anything else is held by value: byte 00, then its own form.
