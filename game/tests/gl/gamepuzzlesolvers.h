@@ -213,6 +213,7 @@ inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& r
   if (auto opened = open(smoke, room, 742, 166, prefix + "1_gridrotate"); !opened) return opened;
   smoke.settle(1.5);  // grown in
   // (Tiles dealt upright are left alone: the last turn may end the puzzle.)
+  int clicks = 0;
   for (int k : {0, 2, 1, 3}) {
     const int cx = 472 + 80 * (k % 2), cy = 344 + 80 * (k / 2);
     for (int turns = 0; !ended; ++turns) {
@@ -231,7 +232,14 @@ inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& r
           !smoke.keepNext(prefix + "2_gridrotate_left_column_locked", screen, 20.0, false, -1.0))
         return ::testing::AssertionFailure() << "no screen before the last turn";
       if (!smoke.click(cx, cy)) return ::testing::AssertionFailure() << "no click";
+      ++clicks;
     }
+  }
+  // Dealt whole: the game sees the win only after a turn, so the first tile
+  // goes once round.
+  for (int turn = 0; !ended && clicks == 0 && turn < 4; ++turn) {
+    if (!smoke.click(472, 344)) return ::testing::AssertionFailure() << "no click";
+    smoke.settle(0.5);
   }
   return backInRoom(smoke, room, prefix + "3_room_after_gridrotate");
 }
