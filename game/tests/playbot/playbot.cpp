@@ -117,8 +117,27 @@ struct CaseMap {
   std::vector<std::string> locations;
 };
 
+// While the bot reads the map with a map of its own, beside the game's: the
+// game's one HUD is neither replaced nor taken away.
+class KeepGameHud {
+ public:
+  KeepGameHud() : m_game(getScenePlayHooks()), m_hud(getHUD()) {
+    getScenePlayHooks().createHUD = nullptr;
+    getScenePlayHooks().deleteHUD = nullptr;
+  }
+  ~KeepGameHud() {
+    getScenePlayHooks() = m_game;
+    setHUD(m_hud);
+  }
+
+ private:
+  const ScenePlayHooks m_game;
+  HUD* const m_hud;
+};
+
 CaseMap readCaseMap() {
   CaseMap out;
+  KeepGameHud keep;
   std::unique_ptr<SceneManager> map(new SceneManager());
   map->readMap(1);
   for (int s = 0; s < map->getStages().size() && out.locationStage < 0; ++s) {
