@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1194,22 +1193,13 @@ TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingToBeFound) {
 // every start, so each puzzle starts several times.
 TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingOfThePuzzle) {
   constexpr int kHudTop = 682;  // the top edge of the HUD bar over the puzzle
+  std::vector<gametest::StartedPuzzle> classic;
+  for (const gametest::StartedPuzzle& p : gametest::startedPuzzles(app))
+    if (p.type != "Puzzle") classic.push_back(p);
+  ASSERT_GE(classic.size(), 20u);
   std::vector<Sample> puzzles;
-  std::vector<std::string> classic;
-  {
-    SmartPtr<Qel::Resource> script = app->getResource("c01_puzzles.hos");
-    std::istringstream lines(std::string(reinterpret_cast<const char*>(script->getData()), script->getSize()));
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream words(line);
-      std::string op, verb, type, script;
-      if (!(words >> op >> verb >> type >> script) || verb != "startminigame" || type == "Puzzle") continue;
-      classic.push_back(type);
-      classic.push_back(script);
-    }
-  }
-  ASSERT_GE(classic.size(), 2u * 20);
-  for (size_t i = 0; i < classic.size(); i += 2)
-    for (int deal = 0; deal < 4; ++deal) puzzles.push_back({classic[i].c_str(), classic[i + 1].c_str()});
+  for (const gametest::StartedPuzzle& p : classic)
+    for (int deal = 0; deal < 4; ++deal) puzzles.push_back({p.type.c_str(), p.script.c_str()});
   size_t at = 0;
   playSamples(puzzles, [&](PuzzleMode* puzzle) {
     ++at;
@@ -1277,38 +1267,22 @@ TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingOfThePuzzle) {
 // A backdrop carries its puzzle's title, so no two kinds of puzzle of the
 // back room share one (the two jigsaws, one kind, may).
 TEST_F(ContentTest, EachPuzzleOfTheBackRoomHasABackdropOfItsOwnKind) {
-  const auto text = [&](const std::string& name) {
-    SmartPtr<Qel::Resource> r = app->getResource(name.c_str());
-    EXPECT_TRUE(r) << name;
-    return r ? std::string(reinterpret_cast<const char*>(r->getData()), r->getSize()) : std::string();
-  };
   std::map<std::string, std::set<std::string>> kinds;  // backdrop -> kinds of puzzle on it
-  std::istringstream lines(text("c01_puzzles.hos"));
-  int puzzles = 0;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string op, verb, type, script;
-    if (!(words >> op >> verb >> type >> script) || verb != "startminigame") continue;
-    ++puzzles;
-    if (type == "Puzzle") {
+  const std::vector<gametest::StartedPuzzle> started = gametest::startedPuzzles(app);
+  for (const gametest::StartedPuzzle& p : started) {
+    if (p.type == "Puzzle") {
       // A tree puzzle: its kind is its instance name, its backdrops a list.
-      const std::string kind = script;
-      words >> script;
-      const std::string tree = text(script);
-      const size_t at = tree.find("backgrounds = [");
-      if (at == std::string::npos) continue;
-      std::istringstream names(tree.substr(at + 15, tree.find(']', at) - at - 15));
-      for (std::string name; names >> name;) kinds[name].insert(kind);
+      TreeReader reader(app->getResource(p.script.c_str())->toString().getChars());
+      SmartPtr<Value> backgrounds = reader.getRoot()->getPath("/puzzle/mode/backgrounds");
+      if (!backgrounds || !backgrounds->asArray()) continue;
+      for (int i = 0; i < backgrounds->asArray()->size(); ++i)
+        kinds[backgrounds->asArray()->get(i)->toString().getChars()].insert(p.instance);
     } else {
-      std::istringstream script_lines(text(script));
-      for (std::string l; std::getline(script_lines, l);) {
-        std::istringstream w(l);
-        std::string keyword, name;
-        if (w >> keyword >> name && keyword == "Background") kinds[name].insert(type);
-      }
+      for (const std::vector<std::string>& line : scriptLines(app, p.script.c_str()))
+        if (line.size() >= 2 && line[0] == "Background") kinds[line[1]].insert(p.type);
     }
   }
-  EXPECT_GE(puzzles, 30);
+  EXPECT_GE(started.size(), 30u);
   for (const auto& [backdrop, on] : kinds) {
     std::string all;
     for (const std::string& kind : on) all += " " + kind;
