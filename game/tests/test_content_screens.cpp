@@ -1,0 +1,122 @@
+// The sample case's screens as a player sees them, read from the built packs:
+// what covers what, texts that read on their ground and fit their controls,
+// and pictures that show what they mean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scene/builtcontentkit.h"
+#include "scene/scenemode.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+// A picture's pixel at a canvas point; transparent outside its stored
+// pixels.
+Color canvasAt(Image* image, int x, int y) {
+  int dx = 0, dy = 0, dw = 0, dh = 0;
+  image->getDataOffsetXY(dx, dy);
+  image->getDataSize(dw, dh);
+  if (x < dx || y < dy || x >= dx + dw || y >= dy + dh) return Color(0, 0, 0, 0);
+  return image->getCanvasPixel(x, y);
+}
+
+// The box of a picture's drawn pixels (alpha above the threshold) in canvas
+// coordinates; empty when nothing is drawn.
+Rect drawnBox(Image* image, int threshold = 0) {
+  int dx = 0, dy = 0, dw = 0, dh = 0;
+  image->getDataOffsetXY(dx, dy);
+  image->getDataSize(dw, dh);
+  int left = dx + dw, top = dy + dh, right = dx, bottom = dy;
+  for (int y = dy; y < dy + dh; ++y)
+    for (int x = dx; x < dx + dw; ++x)
+      if (image->getCanvasPixel(x, y).a > threshold) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+      }
+  return right > left ? Rect(left, top, right, bottom) : Rect(0, 0, 0, 0);
+}
+
+// The words of each line of a text resource.
+std::vector<std::vector<std::string>> wordsOf(GameApp* app, const std::string& name) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream text(app->getResource(name.c_str())->toString().getChars());
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    for (std::string t; words >> t;) tokens.push_back(t);
+    if (!tokens.empty() && tokens[0][0] != '#') lines.push_back(tokens);
+  }
+  return lines;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class ContentScreensTest : public BuiltContentTest {
+ protected:
+  // The resources whose names end with the suffix.
+  std::vector<std::string> resourcesEndingWith(const std::string& suffix) {
+    std::vector<std::string> found;
+    const Qel::List<Qel::String> names = app->getResourceNames();
+    for (int i = 0; i < names.size(); ++i) {
+      const std::string name = names[i].getChars();
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        found.push_back(name);
+    }
+    return found;
+  }
+  // The top of the HUD's bar, which stays over every scene.
+  int hudTop() { return drawnBox(app->getImage("interface_bg").get()).top; }
+};
+
+// The dialogue cutscenes' band hides the screen below where the lines, the
+// name plate and Next stand, and the figures reach down into it: nothing of
+// the map or the scene shows in the band, and no figure ends in a cut above
+// it.
+TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt) {
+  SmartPtr<Image> band = app->getImage("ui_cutscene_dialogue_bg");
+  int opaqueFrom = 768;
+  for (int y = 767; y >= 0; --y) {
+    bool opaque = true;
+    for (int x = 0; x < 1024 && opaque; ++x) opaque = canvasAt(band.get(), x, y).a == 255;
+    if (!opaque) break;
+    opaqueFrom = y;
+  }
+  // The longest line fills 130 pixels round y 693; the name plate stands at
+  // y 578, 50 high, on the band's edge.
+  EXPECT_LE(opaqueFrom, 693 - 130 / 2);
+  EXPECT_LE(opaqueFrom, 578 + 50 / 2);
+
+  // Each figure of each dialogue cutscene, in each of its moods, placed as
+  // its script places it.
+  std::map<std::string, int> placedAt;  // name: y
+  std::set<std::string> pictures;
+  for (const std::string& script : {std::string("c01_00_intro.txt"), std::string("c01_03a_bell.txt")})
+    for (const auto& words : wordsOf(app, script)) {
+      const std::string command = lower(words[0]);
+      if (command == "addcharacter" && words.size() >= 3) {
+        placedAt[words[1]] = words.size() >= 5 ? std::atoi(words[4].c_str()) : 0;
+        pictures.insert(words[1] + "_normal");
+      } else if (command == "changeemotion" && words.size() >= 3) {
+        pictures.insert(words[1] + "_" + words[2]);
+      }
+    }
+  ASSERT_GE(pictures.size(), 3u);
+  for (const std::string& picture : pictures) {
+    const std::string who = picture.substr(0, picture.find('_'));
+    const Rect drawn = drawnBox(app->getImage(picture.c_str()).get());
+    EXPECT_GT(placedAt[who] + drawn.bottom, opaqueFrom + 20) << picture;
+  }
+}
+
+}  // namespace
