@@ -223,14 +223,20 @@ void Painter::clickPuzzles() {
       saveTrimmed(placed, "puzzles", std::string(finds[k].name) + "_p");
     }
   }
-  // The room's things for these puzzles, on a row of their own.
+  // The room's things for these puzzles: the cards and the tile board on
+  // the counter, the padlock and the twin pictures among the middle row,
+  // the table top on the floor, all above the HUD's bar.
   struct Thing {
     const char* name;
-    int x;
-  } things[] = {{"cards", 130}, {"tileboard", 300}, {"padlock", 470}, {"twinpictures", 640}, {"tabletop", 810}};
+    int x, y;
+  } things[] = {{"cards", 212, 470},
+                {"tileboard", 318, 472},
+                {"padlock", 750, 291},
+                {"twinpictures", 570, 290},
+                {"tabletop", 910, 608}};
   for (const Thing& t : things) {
     Canvas c(1024, 768);
-    const int x = t.x, y = 620;
+    const int x = t.x, y = t.y;
     if (std::string(t.name) == "cards") {
       for (int j = 0; j < 3; ++j) c.box(x + 22 * j, y + 6 * j, 44, 60, 5, {70, 90, 160}, {40, 50, 110}, {220, 200, 140}, 2);
     } else if (std::string(t.name) == "tileboard") {

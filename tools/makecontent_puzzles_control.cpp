@@ -212,11 +212,13 @@ void Painter::controlPuzzles() {
         save(key, "puzzles", "pz_sm_key" + std::to_string(k + 1) + (look == 1 ? "_lit" : look == 2 ? "_hov" : ""));
       }
   }
-  // The room's things: a lamp (Sliders), a ledger (VisualMatch), a
-  // television set (TV) and chimes (Simon), along the floor.
+  // The room's things: a lamp (Sliders) and a ledger (VisualMatch) in the
+  // middle row, a television set (TV) and chimes (Simon) on the floor,
+  // above the HUD's bar.
+  const int places[4][2] = {{212, 290}, {378, 280}, {392, 588}, {644, 590}};
   for (int t = 0; t < 4; ++t) {
     Canvas c(1024, 768);
-    const int x = 100 + 180 * t, y = 640;
+    const int x = places[t][0], y = places[t][1];
     switch (t) {
       case 0:
         c.box(x + 10, y, 60, 80, 12, {70, 60, 50}, {45, 38, 30}, {150, 120, 70}, 3);

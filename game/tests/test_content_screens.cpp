@@ -119,4 +119,50 @@ TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt)
   }
 }
 
+// The close-ups' frame (drawn at (-10, -18) over the scene, under the HUD's
+// task list) keeps off the HUD's bar.
+TEST_F(ContentScreensTest, TheCloseUpFrameKeepsOffTheHudBar) {
+  const Rect frame = drawnBox(app->getImage("interface_zoomin_frame").get());
+  ASSERT_GT(frame.getHeight(), 0);
+  EXPECT_LE(frame.bottom - 18, hudTop());
+}
+
+// Every thing to click in a place stands above the HUD's bar and clear of
+// its hint moon.
+TEST_F(ContentScreensTest, NoThingOfAPlaceLiesUnderTheHud) {
+  struct Place : SceneMode {
+    explicit Place(const char* file) : SceneMode(file) {}
+    using HiddenObjectCore::m_lItems;
+  };
+  const int top = hudTop();
+  SmartPtr<Image> moonImage = app->getImage("hud_moon_empty");
+  const Rect moon(4, 616, 4 + moonImage->getWidth(), 616 + moonImage->getHeight());  // where the HUD puts it
+  int checked = 0;
+  for (const std::string& file : resourcesEndingWith(".hos")) {
+    SmartPtr<Place> place(new Place(file.c_str()));
+    try {
+      place->loadScene(file.c_str());
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << file << ": " << e.getMessage();
+      continue;
+    }
+    for (int i = 0; i < place->m_lItems.size(); ++i) {
+      SmartPtr<HOItem> item = place->m_lItems[i];
+      if (item->nClass == HO_INVENTORY || !item->pSprite || !item->pSprite->getImage()) continue;
+      // The drawn pixels on the screen.
+      const Rect canvas = item->pSprite->getBounds();
+      const Rect drawn = drawnBox(item->pSprite->getImage().get());
+      if (drawn.getWidth() <= 0 || canvas.top >= 768) continue;
+      const float sx = item->pSprite->getScaleX(), sy = item->pSprite->getScaleY();
+      const Rect onScreen(canvas.left + static_cast<int>(drawn.left * sx), canvas.top + static_cast<int>(drawn.top * sy),
+                          canvas.left + static_cast<int>(std::ceil(drawn.right * sx)),
+                          canvas.top + static_cast<int>(std::ceil(drawn.bottom * sy)));
+      EXPECT_LE(onScreen.bottom, top) << file << ": " << item->sName.getChars();
+      EXPECT_FALSE(onScreen.intersects(moon)) << file << ": " << item->sName.getChars();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
+}
+
 }  // namespace
