@@ -62,7 +62,9 @@ void Painter::interface() {
   popup("common", "popup_create_profile", 440, 260, "New player", "Please enter your name:", 79, 124, 262);
   popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
   popup("common", "popup_tip", 440, 280, "");  // the game writes the tip on it
-  popup("common", "interface_popup_bg", 600, 420, "");
+  // The found thing's pop-up frame, centred at (512, 348) below the speech
+  // box (which ends at y 165): the thing's picture fills most of it.
+  popup("common", "interface_popup_bg", 300, 300, "");
   {
     // The task list's strike line and bullet.
     Canvas strike(100, 4);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/font.h"
 #include "scene/builtcontentkit.h"
 #include "scene/scenemode.h"
 
@@ -61,6 +62,16 @@ std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
+
+// The relative luminance of a colour and the contrast of two.
+double luminance(int r, int g, int b) {
+  auto channel = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 class ContentScreensTest : public BuiltContentTest {
  protected:
@@ -163,6 +174,51 @@ TEST_F(ContentScreensTest, NoThingOfAPlaceLiesUnderTheHud) {
     }
   }
   EXPECT_GT(checked, 50);
+}
+
+// A found thing's dialogue reads on its speech box.
+TEST_F(ContentScreensTest, DialogueTextReadsOnItsSpeechBox) {
+  const Color ink = app->getTheme()->getFont("HM::Dialog")->getTextColor();
+  for (const char* box : {"dialog_box_l", "dialog_box_r"}) {
+    SmartPtr<Image> image = app->getImage(box);
+    const Rect drawn = drawnBox(image.get());
+    // The mean colour inside the box's edge, where the text stands.
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = drawn.top + 20; y < drawn.bottom - 20; ++y)
+      for (int x = drawn.left + 40; x < drawn.right - 40; ++x, ++n) {
+        const Color c = image->getCanvasPixel(x, y);
+        r += c.r, g += c.g, b += c.b;
+      }
+    ASSERT_GT(n, 0);
+    EXPECT_GE(contrast(luminance(ink.r, ink.g, ink.b), luminance(int(r / n), int(g / n), int(b / n))), 4.5) << box;
+  }
+}
+
+// A found thing's pop-up: its frame stands clear below the speech box, and
+// the thing fills a good part of the frame.
+TEST_F(ContentScreensTest, EachFoundPopUpShowsItsThingLargeBelowTheSpeechBox) {
+  const Rect speech = drawnBox(app->getImage("dialog_box_r").get());
+  const int speechBottom = 80 + speech.getHeight() - speech.getHeight() / 2;
+  int popups = 0;
+  for (const std::string& file : resourcesEndingWith(".hos"))
+    for (auto words : wordsOf(app, file)) {
+      if (lower(words[0]) != "onfound" || words.size() < 2) continue;
+      words.erase(words.begin());
+      if (!words.empty() && lower(words[0]) != "popup") words.erase(words.begin());  // its place in the order
+      if (words.size() < 4 || lower(words[0]) != "popup") continue;
+      SCOPED_TRACE(file + ": " + words[3]);
+      ++popups;
+      // Centred on (512, 348) by the centres of their drawn pixels.
+      const Rect frame = drawnBox(app->getImage("interface_popup_bg").get());
+      const Rect thing = drawnBox(app->getImage(words[3].c_str()).get());
+      EXPECT_GE(348 - frame.getHeight() / 2, speechBottom);
+      EXPECT_GE(std::max(double(thing.getWidth()) / frame.getWidth(), double(thing.getHeight()) / frame.getHeight()),
+                0.5);
+      EXPECT_LE(thing.getWidth(), frame.getWidth());
+      EXPECT_LE(thing.getHeight(), frame.getHeight());
+    }
+  EXPECT_GE(popups, 1);
 }
 
 }  // namespace
