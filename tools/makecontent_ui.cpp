@@ -81,13 +81,28 @@ void Painter::interface() {
     int w;
     Rgba face;
   } btns[] = {{"btn_ok", "OK", 110, green},        {"btn_yes", "Yes", 110, green},
-              {"btn_no", "No", 110, red},          {"btn_options", "Options", 200, blue},
+              {"btn_no", "No", 110, red},          {"btn_cancel", "Cancel", 110, red},
+              {"btn_options", "Options", 200, blue},
               {"btn_save_exit", "Save & exit", 200, blue}, {"btn_continue", "Continue", 200, blue},
               {"btn_next", "Next", 120, blue},     {"btn_new", "New", 110, blue},
               {"btn_delete", "Delete", 110, red},  {"btn_select", "Select", 110, green},
               {"btn_play", "Play", 170, green},    {"back_button", "Menu", 110, {110, 80, 40}}};
   for (const Btn& b : btns) buttonSet("common", b.base, b.w, 42, b.label, b.face, true, 20);
   buttonSet("common", "button", 140, 40, "", blue, true);
+  {
+    // The chooser's name rows (the theme's "PlayerListboxItem" writes the
+    // name on them): as wide as the list, from x 374 to the scroll arrows.
+    const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};
+    const Rgba faces[][3] = {{{62, 52, 88}, {44, 36, 64}, {130, 108, 76}},
+                             {{214, 176, 96}, {166, 124, 56}, {250, 225, 150}},
+                             {{92, 78, 124}, {66, 54, 94}, {230, 200, 130}},
+                             {{70, 70, 74}, {54, 54, 58}, {110, 110, 110}}};
+    for (int s = 0; s < 4; ++s) {
+      Canvas c(280, 38);
+      c.box(0, 0, 280, 38, 9, faces[s][0], faces[s][1], faces[s][2], 2);
+      save(c, "common", std::string("listbox_item_") + suffix[s]);
+    }
+  }
   for (int sel = 0; sel < 2; ++sel) {
     Canvas c(28, 28);
     c.disc(14, 14, 13, {240, 210, 140});

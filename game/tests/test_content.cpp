@@ -246,9 +246,9 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   // Button pictures by their state suffixes: each state has a picture of
   // its own, and the pictures differ.
   std::vector<std::string> bases = {"mm_change_profile_", "mm_play", "mm_options", "mm_exit", "back_button_",
-                                    "btn_ok", "btn_yes", "btn_no", "btn_options", "btn_save_exit", "btn_continue",
-                                    "btn_next", "btn_ok_", "btn_yes_", "btn_no_", "btn_new_", "btn_delete_",
-                                    "btn_select_", "btn_play_"};
+                                    "btn_ok", "btn_yes", "btn_no", "btn_cancel", "btn_options", "btn_save_exit",
+                                    "btn_continue", "btn_next", "btn_ok_", "btn_yes_", "btn_no_", "btn_new_",
+                                    "btn_delete_", "btn_select_", "btn_play_"};
   for (const std::string& base : bases) {
     std::string sep = base.back() == '_' ? "" : "_";
     std::set<std::vector<uint32_t>> states;

@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "graphics/font.h"
+#include "hmcreateprofiledialog.h"
+#include "hmselectprofiledialog.h"
 #include "scene/builtcontentkit.h"
 #include "scene/scenemode.h"
+#include "ui/custombutton.h"
+#include "ui/theme.h"
 
 using Qel::SmartPtr;
 
@@ -85,6 +89,13 @@ class ContentScreensTest : public BuiltContentTest {
         found.push_back(name);
     }
     return found;
+  }
+  int m_last = 0, m_next = 0;
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      app->platform->advanceTicks(20);
+      app->frameStep(m_last, m_next, false);
+    }
   }
   // The top of the HUD's bar, which stays over every scene.
   int hudTop() { return drawnBox(app->getImage("interface_bg").get()).top; }
@@ -219,6 +230,48 @@ TEST_F(ContentScreensTest, EachFoundPopUpShowsItsThingLargeBelowTheSpeechBox) {
       EXPECT_LE(thing.getHeight(), frame.getHeight());
     }
   EXPECT_GE(popups, 1);
+}
+
+// The chooser's rows: long names stay inside their row's picture, and every
+// row stands at the same place and width whatever its name.
+TEST_F(ContentScreensTest, EveryPlayerNameFitsItsRowAndTheRowsLineUp) {
+  const char* names[] = {"Wilhelmina Marsh", "Alexandrina Wetherby", "MMMMMMMMMMMMMMMM", "Bo", "Bartholomew Quinn"};
+  for (const char* name : names) store->createProfile(name);
+  app->setConfig("CurrentPlayerName", "Ann");
+  auto* chooser = new HMSelectProfileDialog(store, 0);
+  app->pushMode(chooser);
+  frames(2);
+  const auto& rows = chooser->getNameButtons();
+  ASSERT_EQ(rows.size(), 6);
+  SmartPtr<Theme> theme = app->getTheme();
+  ASSERT_TRUE(theme->hasButtonStyle("PlayerListboxItem"));
+  SmartPtr<Font> font = theme->getFont(theme->getButtonStyle("PlayerListboxItem")->fontName[0].getChars());
+  const Rect first = rows[0]->getBounds();
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]->getText().getChars());
+    const Rect r = rows[i]->getBounds();
+    EXPECT_EQ(r.left, first.left);
+    EXPECT_EQ(r.getWidth(), first.getWidth());
+    EXPECT_LE(font->getTextWidth(rows[i]->getText().getChars()) + 2 * 8, r.getWidth());
+  }
+  EXPECT_LE(first.right, 658);  // the scroll arrows
+}
+
+// The new-player box opened from the chooser says Cancel where it cancels.
+TEST_F(ContentScreensTest, TheNewPlayerBoxFromTheChooserSaysCancel) {
+  app->setConfig("CurrentPlayerName", "Ann");
+  auto* chooser = new HMSelectProfileDialog(store, 0);
+  app->pushMode(chooser);
+  frames(2);
+  auto* dialog = new HMCreateProfileDialog(store, chooser);
+  app->pushMode(dialog);
+  SmartPtr<Sprite> cancel;
+  const auto controls = dialog->getControls();
+  for (int i = 0; i < controls.size(); ++i)
+    if (auto* button = dynamic_cast<CustomButton*>(controls[i].get()))
+      if (button->getCallbackId() == CreateProfileDialog::ID_CANCEL) cancel = controls[i];
+  ASSERT_TRUE(cancel);
+  EXPECT_EQ(cancel->getImage(), app->getImage("btn_cancel_normal"));
 }
 
 }  // namespace
