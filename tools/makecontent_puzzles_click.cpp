@@ -87,8 +87,8 @@ void Painter::clickPuzzles() {
   {
     Canvas c(1024, 768);
     board(c, "Set the lock to the number on the note", {60, 50, 40}, {30, 24, 18});
+    c.ring(512, 230, 90, 22, {170, 170, 180});  // the shackle, behind the body
     c.box(332, 250, 360, 300, 30, {200, 160, 70}, {150, 110, 40}, {90, 60, 20}, 6);
-    c.ring(512, 230, 90, 22, {170, 170, 180});
     c.box(742, 300, 200, 150, 4, {250, 245, 215}, {230, 220, 180}, {160, 140, 100}, 2);
     c.text(m_fonts.get(22, false), "The code:", 842, 340, {60, 40, 20}, {0, 0, 0, 0});
     c.text(m_fonts.get(40, true), "3 1 4", 842, 395, {150, 30, 30}, {0, 0, 0, 0});
@@ -111,8 +111,8 @@ void Painter::clickPuzzles() {
     }
     saveTrimmed(front, "puzzles", "pz_lk_front");
     Canvas open(1024, 768);
-    open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
     open.ring(600, 190, 90, 22, {190, 190, 200});
+    open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
     open.text(m_fonts.get(40, true), "Open!", 512, 400, {255, 250, 220});
     saveTrimmed(open, "puzzles", "pz_lk_open");
   }

@@ -110,9 +110,8 @@ void Painter::controlPuzzles() {
       const std::string w = words[k].word;
       for (int lit = 0; lit < 2; ++lit) {
         Canvas c(120, 40);
+        // Unfound, the word is only its letters, like the page's own text.
         if (lit) c.box(0, 4, 120, 32, 8, {255, 240, 110, 230}, {250, 220, 80, 230}, {200, 160, 40}, 2);
-        else c.box(0, 4, 120, 32, 8, {238, 227, 196}, {236, 224, 192}, {237, 225, 194}, 1);
-        // Unfound, the word reads like the page's own text.
         c.text(m_fonts.get(lit ? 22 : 20, lit), w, 60, 20, lit ? Rgba{120, 60, 10} : Rgba{70, 50, 30}, {0, 0, 0, 0});
         save(c, "puzzles", "pz_vm_kw_" + w + (lit ? "_highlighted" : "_normal"));
       }

@@ -274,4 +274,49 @@ TEST_F(ContentScreensTest, TheNewPlayerBoxFromTheChooserSaysCancel) {
   EXPECT_EQ(cancel->getImage(), app->getImage("btn_cancel_normal"));
 }
 
+// The ledger's hidden words read like the page's own writing: only their
+// letters differ from the page they lie on.
+TEST_F(ContentScreensTest, TheLedgersHiddenWordsLieOnThePageWithoutABox) {
+  int words = 0;
+  std::string page;
+  int ox = 0, oy = 0;
+  for (const auto& line : wordsOf(app, "pz_visualmatch.txt")) {
+    const std::string command = lower(line[0]);
+    if (command == "visualwebsite" && line.size() >= 3) page = line[2];
+    if (command == "offset" && line.size() >= 3) ox = std::atoi(line[1].c_str()), oy = std::atoi(line[2].c_str());
+    if (command != "keyword" || line.size() < 3) continue;
+    SCOPED_TRACE(line[2]);
+    ++words;
+    SmartPtr<Image> word = app->getImage((line[2] + "_normal").c_str());
+    SmartPtr<Image> ground = app->getImage(page.c_str());
+    int w = 0, h = 0, differing = 0;
+    word->getSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Color c = canvasAt(word.get(), x, y), p = ground->getCanvasPixel(ox + x, oy + y);
+        const double a = c.a / 255.0;
+        const double r = c.r * a + p.r * (1 - a), g = c.g * a + p.g * (1 - a), b = c.b * a + p.b * (1 - a);
+        if (std::abs(r - p.r) + std::abs(g - p.g) + std::abs(b - p.b) > 9) ++differing;
+      }
+    EXPECT_LT(differing, w * h / 3);
+  }
+  EXPECT_EQ(words, 3);
+}
+
+// The lock's shackle stands behind its body: no grey of the shackle on the
+// brass above the reels, shut or open.
+TEST_F(ContentScreensTest, TheLocksShackleStandsBehindItsBody) {
+  for (const char* picture : {"pz_lk_bg", "pz_lk_open"}) {
+    SCOPED_TRACE(picture);
+    SmartPtr<Image> image = app->getImage(picture);
+    int grey = 0;
+    for (int y = 260; y < 324; ++y)
+      for (int x = 344; x < 680; ++x) {
+        const Color c = canvasAt(image.get(), x, y);
+        if (c.a > 0 && c.r > 140 && std::abs(c.r - c.g) < 15 && std::abs(c.g - c.b) < 15) ++grey;
+      }
+    EXPECT_EQ(grey, 0);
+  }
+}
+
 }  // namespace
