@@ -13,6 +13,7 @@
 
 #include "graphics/font.h"
 #include "hmcreateprofiledialog.h"
+#include "hmoptionsdialog.h"
 #include "hmselectprofiledialog.h"
 #include "scene/builtcontentkit.h"
 #include "scene/scenemode.h"
@@ -272,6 +273,28 @@ TEST_F(ContentScreensTest, TheNewPlayerBoxFromTheChooserSaysCancel) {
       if (button->getCallbackId() == CreateProfileDialog::ID_CANCEL) cancel = controls[i];
   ASSERT_TRUE(cancel);
   EXPECT_EQ(cancel->getImage(), app->getImage("btn_cancel_normal"));
+}
+
+// A lone OK stands in the middle of its box: on the options screen and on
+// the name box of the first start.
+TEST_F(ContentScreensTest, ALoneOkStandsInTheMiddleOfItsBox) {
+  auto* first = new HMCreateProfileDialog(store, nullptr);
+  first->disallowCancel();
+  for (GameMode* mode : {static_cast<GameMode*>(new HMGameOptionsDialog()), static_cast<GameMode*>(first)}) {
+    app->pushMode(mode);
+    frames(2);
+    // The name box's OK is disabled, and so no control, until a name is typed.
+    SmartPtr<Sprite> ok;
+    const auto sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (auto* button = dynamic_cast<CustomButton*>(sprites[i].get()))
+        if (button->getImage() && std::string(button->getImage()->getName().getChars()).rfind("btn_ok_", 0) == 0)
+          ok = sprites[i];
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(ok->getBounds().getCenter().x, 512, 2);
+    mode->endMode();
+    frames(2);
+  }
 }
 
 // The ledger's hidden words read like the page's own writing: only their
