@@ -60,7 +60,7 @@ void Painter::scenes() {
     Rgba colour;
     int x, y;
   } items[] = {{"key", 0, {230, 190, 60}, 260, 600},   {"bell", 1, {200, 150, 60}, 700, 340},
-               {"feather", 2, {240, 240, 250}, 520, 650}, {"cup", 3, {200, 80, 70}, 180, 520},
+               {"feather", 2, {240, 240, 250}, 520, 610}, {"cup", 3, {200, 80, 70}, 180, 520},
                {"coin", 4, {250, 210, 90}, 380, 560},  {"candle", 5, {250, 240, 210}, 760, 120},
                {"jarshelf", 6, {200, 60, 60}, 860, 560}, {"tilebox", 7, {230, 170, 40}, 60, 360}};
   for (const Item& it : items) {
@@ -105,6 +105,30 @@ void Painter::scenes() {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
     save(placed, "case1", std::string(it.name) + "_p");
+  }
+  {
+    // The feather's pop-up picture: the feather large in its frame.
+    Canvas c(240, 240);
+    const double x0 = 44, y0 = 214, x1 = 204, y1 = 24;  // the quill's end, the tip
+    const double len = std::hypot(x1 - x0, y1 - y0), ux = (x1 - x0) / len, uy = (y1 - y0) / len;
+    auto at = [&](double t, double side) {
+      return std::make_pair(x0 + ux * len * t - uy * side, y0 + uy * len * t + ux * side);
+    };
+    auto halfWidth = [](double t) { return t < 0.16 ? 0.0 : 42 * std::pow(std::sin(kPi * (t - 0.16) / 0.84), 0.7); };
+    std::vector<std::pair<double, double>> vane;
+    for (int i = 0; i <= 40; ++i) vane.push_back(at(0.16 + 0.84 * i / 40.0, halfWidth(0.16 + 0.84 * i / 40.0)));
+    for (int i = 40; i >= 0; --i) vane.push_back(at(0.16 + 0.84 * i / 40.0, -halfWidth(0.16 + 0.84 * i / 40.0) * 0.8));
+    c.polygon(vane, {240, 240, 248});
+    for (int i = 2; i < 26; ++i) {  // the barbs, slanting to the tip
+      const double t = 0.16 + 0.8 * i / 26.0;
+      for (double side : {1.0, -0.8}) {
+        const auto a = at(t, 0), b = at(t + 0.07, side * halfWidth(t + 0.07) * 0.95);
+        c.line(a.first, a.second, b.first, b.second, 1.5, {196, 198, 214});
+      }
+    }
+    const auto tip = at(1.0, 0);
+    c.line(x0, y0, tip.first, tip.second, 4, {150, 150, 166});
+    save(c, "case1", "feather_popup");
   }
 }
 

@@ -16,9 +16,11 @@ void Painter::characters() {
     face(p, 64, 56, 34, w.hair, w.coat, 0);
     save(p, "characters", std::string("portrait_") + w.name);
     for (int m = 0; m < 3; ++m) {
-      Canvas c(320, 560);
+      // The coat reaches well into the cutscene's band (opaque from y 600),
+      // so the figure stands behind it rather than ending in a cut.
+      Canvas c(320, 700);
       face(c, 160, 150, 90, w.hair, w.coat, m);
-      c.polygon({{60, 300}, {260, 300}, {290, 560}, {30, 560}}, w.coat);
+      c.polygon({{60, 300}, {260, 300}, {300, 700}, {20, 700}}, w.coat);
       // No lettering: a pose is mirrored on the right side of a dialogue.
       c.line(48, 470, 272, 470, 10, {50, 36, 24});
       c.disc(160, 470, 12, {210, 180, 90});
@@ -43,10 +45,14 @@ void Painter::cutscene() {
     save(c, "cinematics", names[s]);
   }
   {
-    // Drawn at the screen's corner: the panel under the spoken lines.
+    // Drawn at the screen's corner: the band under the spoken lines, the
+    // name plate (y 578) on its edge and Next. Opaque from y 600, so the
+    // screen below (the map's labels and buttons, a scene's HUD) does not
+    // show through the lines.
     Canvas c(1024, 768);
-    c.vgradient(0, 568, 1024, 200, {10, 10, 20, 0}, {10, 10, 20, 220});
-    c.line(0, 608, 1024, 608, 2, {220, 190, 120, 200});
+    c.vgradient(0, 570, 1024, 30, {16, 12, 26, 0}, {16, 12, 26, 255});
+    c.vgradient(0, 600, 1024, 168, {34, 26, 48}, {14, 10, 22});
+    c.line(0, 601, 1024, 601, 3, {220, 190, 120});
     save(c, "cinematics", "ui_cutscene_dialogue_bg");
   }
   {

@@ -7,21 +7,25 @@
 namespace makecontent {
 
 // The game's puzzle and close-up dressing (the frame drawn at (-10, -18)
-// round the screen, close button, disabled skip) and
+// round the screen above the HUD's bar, close button, disabled skip) and
 // the sample differences puzzle: one scene twice, its differences as
 // pieces over the right half, and the ring of a found one.
 void Painter::gamePuzzles() {
   {
+    // The bottom is a thin rim that ends where the HUD's bar begins (screen
+    // y 684, canvas y 702): the HUD's task list stays clear below it, and
+    // the puzzles keep their room down to the bar.
     Canvas c(1044, 786);
     const Rgba top = {110, 85, 55}, bottom = {70, 50, 30};
+    const int inner = 692, end = 702;
     c.vgradient(0, 0, 1044, 40, top, bottom);
-    c.vgradient(0, 746, 1044, 40, top, bottom);
-    c.vgradient(0, 40, 40, 706, bottom, top);
-    c.vgradient(1004, 40, 40, 706, bottom, top);
+    c.vgradient(0, inner, 1044, end - inner, top, bottom);
+    c.vgradient(0, 40, 40, inner - 40, bottom, top);
+    c.vgradient(1004, 40, 40, inner - 40, bottom, top);
     c.line(40, 40, 1004, 40, 3, {220, 190, 120});
-    c.line(40, 746, 1004, 746, 3, {220, 190, 120});
-    c.line(40, 40, 40, 746, 3, {220, 190, 120});
-    c.line(1004, 40, 1004, 746, 3, {220, 190, 120});
+    c.line(40, inner, 1004, inner, 3, {220, 190, 120});
+    c.line(40, 40, 40, inner, 3, {220, 190, 120});
+    c.line(1004, 40, 1004, inner, 3, {220, 190, 120});
     save(c, "common", "interface_zoomin_frame");
   }
   const char* closeNames[] = {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",

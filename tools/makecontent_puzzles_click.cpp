@@ -87,8 +87,8 @@ void Painter::clickPuzzles() {
   {
     Canvas c(1024, 768);
     board(c, "Set the lock to the number on the note", {60, 50, 40}, {30, 24, 18});
+    c.ring(512, 230, 90, 22, {170, 170, 180});  // the shackle, behind the body
     c.box(332, 250, 360, 300, 30, {200, 160, 70}, {150, 110, 40}, {90, 60, 20}, 6);
-    c.ring(512, 230, 90, 22, {170, 170, 180});
     c.box(742, 300, 200, 150, 4, {250, 245, 215}, {230, 220, 180}, {160, 140, 100}, 2);
     c.text(m_fonts.get(22, false), "The code:", 842, 340, {60, 40, 20}, {0, 0, 0, 0});
     c.text(m_fonts.get(40, true), "3 1 4", 842, 395, {150, 30, 30}, {0, 0, 0, 0});
@@ -111,8 +111,8 @@ void Painter::clickPuzzles() {
     }
     saveTrimmed(front, "puzzles", "pz_lk_front");
     Canvas open(1024, 768);
-    open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
     open.ring(600, 190, 90, 22, {190, 190, 200});
+    open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
     open.text(m_fonts.get(40, true), "Open!", 512, 400, {255, 250, 220});
     saveTrimmed(open, "puzzles", "pz_lk_open");
   }
@@ -223,14 +223,20 @@ void Painter::clickPuzzles() {
       saveTrimmed(placed, "puzzles", std::string(finds[k].name) + "_p");
     }
   }
-  // The room's things for these puzzles, on a row of their own.
+  // The room's things for these puzzles: the cards and the tile board on
+  // the counter, the padlock and the twin pictures among the middle row,
+  // the table top on the floor, all above the HUD's bar.
   struct Thing {
     const char* name;
-    int x;
-  } things[] = {{"cards", 130}, {"tileboard", 300}, {"padlock", 470}, {"twinpictures", 640}, {"tabletop", 810}};
+    int x, y;
+  } things[] = {{"cards", 212, 470},
+                {"tileboard", 318, 472},
+                {"padlock", 750, 291},
+                {"twinpictures", 570, 290},
+                {"tabletop", 910, 608}};
   for (const Thing& t : things) {
     Canvas c(1024, 768);
-    const int x = t.x, y = 620;
+    const int x = t.x, y = t.y;
     if (std::string(t.name) == "cards") {
       for (int j = 0; j < 3; ++j) c.box(x + 22 * j, y + 6 * j, 44, 60, 5, {70, 90, 160}, {40, 50, 110}, {220, 200, 140}, 2);
     } else if (std::string(t.name) == "tileboard") {

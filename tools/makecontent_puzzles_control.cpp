@@ -110,9 +110,8 @@ void Painter::controlPuzzles() {
       const std::string w = words[k].word;
       for (int lit = 0; lit < 2; ++lit) {
         Canvas c(120, 40);
+        // Unfound, the word is only its letters, like the page's own text.
         if (lit) c.box(0, 4, 120, 32, 8, {255, 240, 110, 230}, {250, 220, 80, 230}, {200, 160, 40}, 2);
-        else c.box(0, 4, 120, 32, 8, {238, 227, 196}, {236, 224, 192}, {237, 225, 194}, 1);
-        // Unfound, the word reads like the page's own text.
         c.text(m_fonts.get(lit ? 22 : 20, lit), w, 60, 20, lit ? Rgba{120, 60, 10} : Rgba{70, 50, 30}, {0, 0, 0, 0});
         save(c, "puzzles", "pz_vm_kw_" + w + (lit ? "_highlighted" : "_normal"));
       }
@@ -212,11 +211,13 @@ void Painter::controlPuzzles() {
         save(key, "puzzles", "pz_sm_key" + std::to_string(k + 1) + (look == 1 ? "_lit" : look == 2 ? "_hov" : ""));
       }
   }
-  // The room's things: a lamp (Sliders), a ledger (VisualMatch), a
-  // television set (TV) and chimes (Simon), along the floor.
+  // The room's things: a lamp (Sliders) and a ledger (VisualMatch) in the
+  // middle row, a television set (TV) and chimes (Simon) on the floor,
+  // above the HUD's bar.
+  const int places[4][2] = {{212, 290}, {378, 280}, {392, 588}, {644, 590}};
   for (int t = 0; t < 4; ++t) {
     Canvas c(1024, 768);
-    const int x = 100 + 180 * t, y = 640;
+    const int x = places[t][0], y = places[t][1];
     switch (t) {
       case 0:
         c.box(x + 10, y, 60, 80, 12, {70, 60, 50}, {45, 38, 30}, {150, 120, 70}, 3);

@@ -169,7 +169,7 @@ void Painter::orderAndTilePuzzles() {
   const struct {
     const char* name;
     int x, y;
-  } things[] = {{"planks", 170, 620}, {"calendar", 370, 620}, {"pipework", 570, 620}, {"mosaic", 770, 620}};
+  } things[] = {{"planks", 170, 592}, {"calendar", 370, 592}, {"pipework", 570, 592}, {"mosaic", 770, 592}};
   for (int k = 0; k < 4; ++k) {
     Canvas icon(64, 64);
     switch (k) {

@@ -62,7 +62,9 @@ void Painter::interface() {
   popup("common", "popup_create_profile", 440, 260, "New player", "Please enter your name:", 79, 124, 262);
   popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
   popup("common", "popup_tip", 440, 280, "");  // the game writes the tip on it
-  popup("common", "interface_popup_bg", 600, 420, "");
+  // The found thing's pop-up frame, centred at (512, 348) below the speech
+  // box (which ends at y 165): the thing's picture fills most of it.
+  popup("common", "interface_popup_bg", 300, 300, "");
   {
     // The task list's strike line and bullet.
     Canvas strike(100, 4);
@@ -73,19 +75,36 @@ void Painter::interface() {
     save(bullet, "common", "bullet");
   }
   Rgba blue = {50, 80, 150}, green = {50, 120, 60}, red = {150, 50, 50};
+  // OK is 94 wide: the options screen (at x 466), the first name box (465)
+  // and the tips (47 left of their middle) centre it so.
   struct Btn {
     const char* base;
     const char* label;
     int w;
     Rgba face;
-  } btns[] = {{"btn_ok", "OK", 110, green},        {"btn_yes", "Yes", 110, green},
-              {"btn_no", "No", 110, red},          {"btn_options", "Options", 200, blue},
+  } btns[] = {{"btn_ok", "OK", 94, green},         {"btn_yes", "Yes", 110, green},
+              {"btn_no", "No", 110, red},          {"btn_cancel", "Cancel", 110, red},
+              {"btn_options", "Options", 200, blue},
               {"btn_save_exit", "Save & exit", 200, blue}, {"btn_continue", "Continue", 200, blue},
               {"btn_next", "Next", 120, blue},     {"btn_new", "New", 110, blue},
               {"btn_delete", "Delete", 110, red},  {"btn_select", "Select", 110, green},
               {"btn_play", "Play", 170, green},    {"back_button", "Menu", 110, {110, 80, 40}}};
   for (const Btn& b : btns) buttonSet("common", b.base, b.w, 42, b.label, b.face, true, 20);
   buttonSet("common", "button", 140, 40, "", blue, true);
+  {
+    // The chooser's name rows (the theme's "PlayerListboxItem" writes the
+    // name on them): as wide as the list, from x 374 to the scroll arrows.
+    const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};
+    const Rgba faces[][3] = {{{62, 52, 88}, {44, 36, 64}, {130, 108, 76}},
+                             {{214, 176, 96}, {166, 124, 56}, {250, 225, 150}},
+                             {{92, 78, 124}, {66, 54, 94}, {230, 200, 130}},
+                             {{70, 70, 74}, {54, 54, 58}, {110, 110, 110}}};
+    for (int s = 0; s < 4; ++s) {
+      Canvas c(280, 38);
+      c.box(0, 0, 280, 38, 9, faces[s][0], faces[s][1], faces[s][2], 2);
+      save(c, "common", std::string("listbox_item_") + suffix[s]);
+    }
+  }
   for (int sel = 0; sel < 2; ++sel) {
     Canvas c(28, 28);
     c.disc(14, 14, 13, {240, 210, 140});

@@ -27,7 +27,7 @@ void HMCreateProfileDialog::onBeginMode() {
   addProfileDialogBackground(this, "popup_create_profile");
   m_pOkButton = addProfileDialogButton(this, ID_OK, "btn_ok", 385, 433);
   if (m_bAllowCancel)
-    addProfileDialogButton(this, ID_CANCEL, "btn_no", 553, 433);
+    addProfileDialogButton(this, ID_CANCEL, "btn_cancel", 553, 433);
   else
     m_pOkButton->setPositionInts(465, 433);
 

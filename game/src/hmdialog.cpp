@@ -114,8 +114,10 @@ void HMDialog::showNextPage() {
     SmartPtr<TextArea> text(new TextArea("HM::Dialog", spoken.getChars(), 535, 60));
     text->setLayer(LAYER_TEXT);
     addSprite(text);
-    text->setPositionInts(static_cast<int>(at.x + side.text.x),
-                          static_cast<int>(at.y + side.text.y) + 30 - text->getHeight() / 2);
+    // Without a portrait the text takes the middle of the box.
+    const int textX = speaker == "none" ? static_cast<int>(at.x) - text->getWidth() / 2
+                                        : static_cast<int>(at.x + side.text.x);
+    text->setPositionInts(textX, static_cast<int>(at.y + side.text.y) + 30 - text->getHeight() / 2);
 
     List<SmartPtr<Sprite>> group;
     group.add(m_pLastBox);

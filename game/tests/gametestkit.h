@@ -63,7 +63,7 @@ inline void addMenuFiles(Files& files) {
   for (const char* name : {"mm_play", "mm_options", "mm_exit", "mm_change_profile_normal", "popup_select_player",
                            "popup_create_profile", "popup_delete_player", "arrow_up_normal", "arrow_down_normal",
                            "btn_new_normal", "btn_delete_normal", "btn_select_normal", "btn_play_normal", "btn_ok",
-                           "btn_no", "btn_yes"})
+                           "btn_no", "btn_yes", "btn_cancel"})
     files[std::string(name) + ".png"] = png(30, 20, 200, 100, 50);
 }
 

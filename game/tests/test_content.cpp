@@ -43,6 +43,7 @@
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "qel2/tokenfilereader.h"
+#include "ui/custombutton.h"
 #include "ui/label.h"
 #include "ui/theme.h"
 #include "classic/pz-classification.h"
@@ -246,9 +247,9 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   // Button pictures by their state suffixes: each state has a picture of
   // its own, and the pictures differ.
   std::vector<std::string> bases = {"mm_change_profile_", "mm_play", "mm_options", "mm_exit", "back_button_",
-                                    "btn_ok", "btn_yes", "btn_no", "btn_options", "btn_save_exit", "btn_continue",
-                                    "btn_next", "btn_ok_", "btn_yes_", "btn_no_", "btn_new_", "btn_delete_",
-                                    "btn_select_", "btn_play_"};
+                                    "btn_ok", "btn_yes", "btn_no", "btn_cancel", "btn_options", "btn_save_exit",
+                                    "btn_continue", "btn_next", "btn_ok_", "btn_yes_", "btn_no_", "btn_new_",
+                                    "btn_delete_", "btn_select_", "btn_play_"};
   for (const std::string& base : bases) {
     std::string sep = base.back() == '_' ? "" : "_";
     std::set<std::vector<uint32_t>> states;
@@ -565,6 +566,30 @@ TEST_F(ContentTest, NoStartedClassicPuzzleShowsASkipButtonThatNeverWorks) {
     SmartPtr<Button> skip = puzzle->getCustomizer()->getSkipButton();
     EXPECT_TRUE(!skip || skip->isEnabled()) << skip->getText().getChars();
   });
+}
+
+// The classic puzzles' own buttons wear the game's look, never the engine's
+// plain fallback, and show their words as written (no quotes).
+TEST_F(ContentTest, EveryStartedClassicPuzzlesButtonsAreTheGamesAndReadAsWritten) {
+  std::vector<gametest::StartedPuzzle> started;
+  for (const gametest::StartedPuzzle& p : gametest::startedPuzzles(app))
+    if (p.type != "Puzzle") started.push_back(p);
+  std::vector<Sample> samples;
+  for (const gametest::StartedPuzzle& p : started) samples.push_back({p.type.c_str(), p.script.c_str()});
+  int buttons = 0;
+  playSamples(samples, [&](PuzzleMode* puzzle) {
+    const auto controls = puzzle->getControls();
+    for (int i = 0; i < controls.size(); ++i) {
+      auto* button = dynamic_cast<Button*>(controls[i].get());
+      if (!button || dynamic_cast<CustomButton*>(button)) continue;
+      ++buttons;
+      SCOPED_TRACE(button->getText().getChars());
+      EXPECT_NE(button->getStyle(), Qel::String("system::defaultbutton"));
+      EXPECT_TRUE(app->getTheme()->hasButtonStyle(button->getStyle().getChars()));
+      EXPECT_EQ(std::string(button->getText().getChars()).find('"'), std::string::npos);
+    }
+  });
+  EXPECT_GT(buttons, 20);
 }
 
 // The opening and the ending.

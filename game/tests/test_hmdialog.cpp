@@ -142,10 +142,15 @@ TEST_F(HMDialogTest, StringTableTextAndPortraitNames) {
   auto* text = dynamic_cast<TextArea*>(dialog->getLineGroups()[1][2].get());
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->getText(), Qel::String("Hi there"));
-  // Speaker "none" shows the empty picture.
-  SmartPtr<HMDialog> other = make("NONE|Who?", nullptr, false);
+  // Speaker "none" shows the empty picture, and the text, with no portrait
+  // beside it, stands in the middle of its box on either side.
+  SmartPtr<HMDialog> other = make("NONE|Who?%none|Me.", nullptr, false);
   EXPECT_EQ(other->getLineGroups()[0][1]->getImage()->getWidth(), app->getImage("empty")->getWidth());
   EXPECT_NE(other->getLineGroups()[0][1]->getImage()->getWidth(), 100);
+  for (int i = 0; i < 2; ++i) {
+    const Rect box = other->getLineGroups()[i][0]->getBounds(), words = other->getLineGroups()[i][2]->getBounds();
+    EXPECT_NEAR(words.getCenter().x, box.getCenter().x, 1.0) << i;
+  }
   other->detach();
 }
 

@@ -93,6 +93,10 @@ void HMPuzzleDecorator::setupInit() {
   GameApp* app = GameApp::getInstance();
   m_pFrame = new Sprite("interface_zoomin_frame", -10, -18, 10070);
   m_pPuzzle->addSprite(m_pFrame);
+  m_pDimmer = new Sprite(app->createImage(100, 100, false), 0, 0, DIMMER_LAYER);
+  m_pDimmer->setScaleXY(11.0f, 8.0f);
+  m_pDimmer->setAlpha(0.0f);
+  m_pPuzzle->addSprite(m_pDimmer);
   m_bInitPending = true;
   m_pSkipTimer = new Timer(SKIP_SECONDS, 0);
   m_pSkipTimer->setCallback(this, ID_SKIP_READY, 0);
@@ -137,6 +141,10 @@ void HMPuzzleDecorator::onActivateEvent() {
   const float d = getOpeningSeconds();
   List<SmartPtr<Sprite>> sprites = getGrowSprites();
   growBounceSpritesWithFade(sprites, kPivot, 0.25f, 1.0f, 0.25f, 1.0f, d);
+  if (m_pDimmer) {
+    m_pDimmer->finishControllers();
+    m_pDimmer->addController(fade(m_pDimmer->getAlpha(), DIMMED_ALPHA, d));
+  }
   playSampleByName("pop_up_open", false, -1);
   makeAnimTimer(d, ID_OPENED);
   if (m_bClouds && m_lCloudEmitters.isEmpty()) {
@@ -245,6 +253,10 @@ void HMPuzzleDecorator::startClosing() {
     copy->addController(q);
   }
   makeAnimTimer(CLOSE_SECONDS, ID_CLOSED);
+  if (m_pDimmer) {
+    m_pDimmer->finishControllers();
+    m_pDimmer->addController(fade(m_pDimmer->getAlpha(), 0.0f, CLOSE_SECONDS));
+  }
   if (m_bClouds && !m_lCloudEmitters.isEmpty()) {
     m_lTmpParticles.clear();
     for (int i = 0; i < m_lCloudEmitters.size(); ++i) {

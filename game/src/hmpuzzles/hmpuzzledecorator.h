@@ -36,6 +36,9 @@ class HMPuzzleDecorator : public PuzzleListener,
   static constexpr float SKIP_SECONDS = 90.0f;
   static constexpr float CLOSE_SECONDS = 0.5f;
   static constexpr int HINT_COUNT = 3;
+  // Under the puzzle's backgrounds and clouds: the dimmed scene.
+  static constexpr int DIMMER_LAYER = -2;
+  static constexpr float DIMMED_ALPHA = 0.5f;
 
   HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle);
   ~HMPuzzleDecorator() override;
@@ -71,6 +74,7 @@ class HMPuzzleDecorator : public PuzzleListener,
   bool isInitPending() const { return m_bInitPending; }
   Qel::SmartPtr<Timer> getAnimTimer() const { return m_pAnimTimer; }
   Qel::SmartPtr<Sprite> getFrame() const { return m_pFrame; }
+  Qel::SmartPtr<Sprite> getDimmer() const { return m_pDimmer; }
   bool hasClouds() const { return m_bClouds; }
   const Qel::List<Qel::SmartPtr<ParticleEmitter>>& getCloudEmitters() const { return m_lCloudEmitters; }
   const Qel::List<Qel::SmartPtr<Sprite>>& getCloneSprites() const { return m_lCloneSprites; }
@@ -102,6 +106,9 @@ class HMPuzzleDecorator : public PuzzleListener,
   Qel::List<Qel::SmartPtr<Sprite>> m_lGrowSprites;
   Qel::List<Qel::SmartPtr<Sprite>> m_lCloneSprites;
   Qel::SmartPtr<Sprite> m_pFrame;
+  // Dims the scene round a puzzle whose pictures leave it showing, as a
+  // close-up's dimmer does.
+  Qel::SmartPtr<Sprite> m_pDimmer;
   bool m_bClouds = false;
   Qel::List<Qel::SmartPtr<ParticleEmitter>> m_lCloudEmitters;
   Qel::List<Qel::SmartPtr<Particle>> m_lTmpParticles;

@@ -25,6 +25,7 @@ gametest::Files puzzleFiles() {
     files[std::string(name) + ".png"] = imagetest::makePng(w, h, 6, imagetest::solid(c));
   };
   solid("pz_back", 800, 600, kBack);
+  solid("room", 1024, 768, Color(200, 200, 200, 255));
   solid("spot", 40, 40, Color(10, 200, 10, 255));
   for (const char* b : {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
                         "interface_zoomin_close_highlight"})
@@ -93,6 +94,21 @@ TEST_F(GLPuzzleTest, TheDecoratedPuzzleShowsFrameIntroductionCloseAndSkip) {
   EXPECT_TRUE(pixelIs(890, 41, {250, 0, 0}));      // the close button
   EXPECT_TRUE(pixelIs(190, 60, {120, 120, 120}));  // the skip button, disabled
   EXPECT_GT(inkIn(147, 685, 877, 755), 20);        // the introduction's letters
+}
+
+// Round a puzzle whose picture leaves the scene showing, the scene is
+// dimmed as under a close-up, and comes back lit once the puzzle is closed.
+TEST_F(GLPuzzleTest, TheSceneRoundThePuzzleIsDimmed) {
+  base->addSprite(SmartPtr<Sprite>(new Sprite("room", 0, 0, 0)));
+  frames(40);
+  draw();
+  EXPECT_TRUE(pixelIs(512, 325, {200, 160, 40}));
+  EXPECT_TRUE(pixelIs(70, 400, {100, 100, 100}, 4));  // between the frame and the picture
+  EXPECT_TRUE(pixelIs(512, 660, {100, 100, 100}, 4));
+  decorator->onCallback(HMPuzzleDecorator::ID_CLOSE, 0);
+  frames(40);
+  draw();
+  EXPECT_TRUE(pixelIs(70, 400, {200, 200, 200}));
 }
 
 TEST_F(GLPuzzleTest, TheClosingShrinksAboutTheCentreHalfWay) {

@@ -200,7 +200,7 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
   road.readTips();
   road.click(732, 370, 4.0);  // the bell
   road.keep("case_13_bell_found");
-  ASSERT_TRUE(smoke.click(552, 672));  // the feather
+  ASSERT_TRUE(smoke.click(552, 640));  // the feather
   ASSERT_TRUE(smoke.settle(4));
   road.keep("case_14_feather_popup");
   road.click(512, 384, 3.0);  // closes the pop-up

@@ -51,7 +51,7 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   ASSERT_TRUE(smoke.click(732, 370));  // the bell
   ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b3_bell_found", screen, 20.0, false, 0.002)) << logTail(smoke.log());
-  ASSERT_TRUE(smoke.click(552, 672));  // the feather
+  ASSERT_TRUE(smoke.click(552, 640));  // the feather
   ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b4_feather_popup", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(512, 384));

@@ -26,7 +26,7 @@ TEST(GLSmokeSurvivesTest, HintOverTheFeathersPopUpAndTheDisplaySwitchFromTheOpti
   ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "survive_a", true));
   // The feather's pop-up shows; Hint before the moon has charged closes it
   // and shows the recharging tip, read with its OK.
-  ASSERT_TRUE(smoke.click(552, 672));
+  ASSERT_TRUE(smoke.click(552, 640));
   ASSERT_TRUE(smoke.keepNext("survive_b1_feather_popup", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   ASSERT_FALSE(moonCharged(smoke));
   ASSERT_TRUE(smoke.click(60, 748));

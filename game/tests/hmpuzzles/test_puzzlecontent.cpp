@@ -212,6 +212,32 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   EXPECT_TRUE(scene->m_lConditions.containsValue("bells_done"));
 }
 
+// The differences' count of found ones stands in the middle of the HUD's
+// task panel, clear of its edge and of the introduction beside it.
+TEST_F(PuzzleContentTest, TheDifferencesCountStandsInTheHudPanelClearOfTheIntroduction) {
+  Puzzle* diffs = use("candle");
+  ASSERT_NE(diffs, nullptr);
+  auto* finder = dynamic_cast<PzDifferences*>(host()->getModule(diffs));
+  auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(diffs));
+  ASSERT_TRUE(finder && decorator && finder->getCountText() && decorator->getHint(0));
+  // The drawn text of an area on the screen.
+  auto written = [](const SmartPtr<TextArea>& area) {
+    int x = 0, y = 0;
+    area->getPositionInts(x, y);
+    const Rect r = area->getTextRect();
+    return Rect(x + r.left, y + r.top, x + r.right, y + r.bottom);
+  };
+  const Rect count = written(finder->getCountText()), intro = written(decorator->getHint(0));
+  const Rect panel = app->getImage("interface_frame_hidden_object")->getDataRect();
+  SCOPED_TRACE(count.toString().getChars());
+  EXPECT_NEAR(count.getCenter().x, 512, 2);
+  EXPECT_GE(count.left, panel.left + 8);
+  EXPECT_LE(count.right, panel.right - 8);
+  EXPECT_GE(count.top, panel.top + 2);  // inside the panel's edge
+  EXPECT_LE(count.bottom, panel.bottom - 2);
+  EXPECT_FALSE(count.intersects(intro)) << intro.toString().getChars();
+}
+
 // The ring's outline: the game's module and decorator; closed, resumed, and
 // skipped once the skip is ready.
 TEST_F(PuzzleContentTest, TheOutlineIsClosedResumedAndSkipped) {

@@ -1,0 +1,345 @@
+// The sample case's screens as a player sees them, read from the built packs:
+// what covers what, texts that read on their ground and fit their controls,
+// and pictures that show what they mean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/font.h"
+#include "hmcreateprofiledialog.h"
+#include "hmoptionsdialog.h"
+#include "hmselectprofiledialog.h"
+#include "scene/builtcontentkit.h"
+#include "scene/scenemode.h"
+#include "ui/custombutton.h"
+#include "ui/theme.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+// A picture's pixel at a canvas point; transparent outside its stored
+// pixels.
+Color canvasAt(Image* image, int x, int y) {
+  int dx = 0, dy = 0, dw = 0, dh = 0;
+  image->getDataOffsetXY(dx, dy);
+  image->getDataSize(dw, dh);
+  if (x < dx || y < dy || x >= dx + dw || y >= dy + dh) return Color(0, 0, 0, 0);
+  return image->getCanvasPixel(x, y);
+}
+
+// The box of a picture's drawn pixels (alpha above the threshold) in canvas
+// coordinates; empty when nothing is drawn.
+Rect drawnBox(Image* image, int threshold = 0) {
+  int dx = 0, dy = 0, dw = 0, dh = 0;
+  image->getDataOffsetXY(dx, dy);
+  image->getDataSize(dw, dh);
+  int left = dx + dw, top = dy + dh, right = dx, bottom = dy;
+  for (int y = dy; y < dy + dh; ++y)
+    for (int x = dx; x < dx + dw; ++x)
+      if (image->getCanvasPixel(x, y).a > threshold) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+      }
+  return right > left ? Rect(left, top, right, bottom) : Rect(0, 0, 0, 0);
+}
+
+// The words of each line of a text resource.
+std::vector<std::vector<std::string>> wordsOf(GameApp* app, const std::string& name) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream text(app->getResource(name.c_str())->toString().getChars());
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    for (std::string t; words >> t;) tokens.push_back(t);
+    if (!tokens.empty() && tokens[0][0] != '#') lines.push_back(tokens);
+  }
+  return lines;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The relative luminance of a colour and the contrast of two.
+double luminance(int r, int g, int b) {
+  auto channel = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+class ContentScreensTest : public BuiltContentTest {
+ protected:
+  // The resources whose names end with the suffix.
+  std::vector<std::string> resourcesEndingWith(const std::string& suffix) {
+    std::vector<std::string> found;
+    const Qel::List<Qel::String> names = app->getResourceNames();
+    for (int i = 0; i < names.size(); ++i) {
+      const std::string name = names[i].getChars();
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        found.push_back(name);
+    }
+    return found;
+  }
+  int m_last = 0, m_next = 0;
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      app->platform->advanceTicks(20);
+      app->frameStep(m_last, m_next, false);
+    }
+  }
+  // The top of the HUD's bar, which stays over every scene.
+  int hudTop() { return drawnBox(app->getImage("interface_bg").get()).top; }
+};
+
+// The dialogue cutscenes' band hides the screen below where the lines, the
+// name plate and Next stand, and the figures reach down into it: nothing of
+// the map or the scene shows in the band, and no figure ends in a cut above
+// it.
+TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt) {
+  SmartPtr<Image> band = app->getImage("ui_cutscene_dialogue_bg");
+  int opaqueFrom = 768;
+  for (int y = 767; y >= 0; --y) {
+    bool opaque = true;
+    for (int x = 0; x < 1024 && opaque; ++x) opaque = canvasAt(band.get(), x, y).a == 255;
+    if (!opaque) break;
+    opaqueFrom = y;
+  }
+  // The longest line fills 130 pixels round y 693; the name plate stands at
+  // y 578, 50 high, on the band's edge.
+  EXPECT_LE(opaqueFrom, 693 - 130 / 2);
+  EXPECT_LE(opaqueFrom, 578 + 50 / 2);
+
+  // Each figure of each dialogue cutscene, in each of its moods, placed as
+  // its script places it.
+  std::map<std::string, int> placedAt;  // name: y
+  std::set<std::string> pictures;
+  for (const std::string& script : {std::string("c01_00_intro.txt"), std::string("c01_03a_bell.txt")})
+    for (const auto& words : wordsOf(app, script)) {
+      const std::string command = lower(words[0]);
+      if (command == "addcharacter" && words.size() >= 3) {
+        placedAt[words[1]] = words.size() >= 5 ? std::atoi(words[4].c_str()) : 0;
+        pictures.insert(words[1] + "_normal");
+      } else if (command == "changeemotion" && words.size() >= 3) {
+        pictures.insert(words[1] + "_" + words[2]);
+      }
+    }
+  ASSERT_GE(pictures.size(), 3u);
+  for (const std::string& picture : pictures) {
+    const std::string who = picture.substr(0, picture.find('_'));
+    const Rect drawn = drawnBox(app->getImage(picture.c_str()).get());
+    EXPECT_GT(placedAt[who] + drawn.bottom, opaqueFrom + 20) << picture;
+  }
+}
+
+// The close-ups' frame (drawn at (-10, -18) over the scene, under the HUD's
+// task list) keeps off the HUD's bar.
+TEST_F(ContentScreensTest, TheCloseUpFrameKeepsOffTheHudBar) {
+  const Rect frame = drawnBox(app->getImage("interface_zoomin_frame").get());
+  ASSERT_GT(frame.getHeight(), 0);
+  EXPECT_LE(frame.bottom - 18, hudTop());
+}
+
+// Every thing to click in a place stands above the HUD's bar and clear of
+// its hint moon.
+TEST_F(ContentScreensTest, NoThingOfAPlaceLiesUnderTheHud) {
+  struct Place : SceneMode {
+    explicit Place(const char* file) : SceneMode(file) {}
+    using HiddenObjectCore::m_lItems;
+  };
+  const int top = hudTop();
+  SmartPtr<Image> moonImage = app->getImage("hud_moon_empty");
+  const Rect moon(4, 616, 4 + moonImage->getWidth(), 616 + moonImage->getHeight());  // where the HUD puts it
+  int checked = 0;
+  for (const std::string& file : resourcesEndingWith(".hos")) {
+    SmartPtr<Place> place(new Place(file.c_str()));
+    try {
+      place->loadScene(file.c_str());
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << file << ": " << e.getMessage();
+      continue;
+    }
+    for (int i = 0; i < place->m_lItems.size(); ++i) {
+      SmartPtr<HOItem> item = place->m_lItems[i];
+      if (item->nClass == HO_INVENTORY || !item->pSprite || !item->pSprite->getImage()) continue;
+      // The drawn pixels on the screen.
+      const Rect canvas = item->pSprite->getBounds();
+      const Rect drawn = drawnBox(item->pSprite->getImage().get());
+      if (drawn.getWidth() <= 0 || canvas.top >= 768) continue;
+      const float sx = item->pSprite->getScaleX(), sy = item->pSprite->getScaleY();
+      const Rect onScreen(canvas.left + static_cast<int>(drawn.left * sx), canvas.top + static_cast<int>(drawn.top * sy),
+                          canvas.left + static_cast<int>(std::ceil(drawn.right * sx)),
+                          canvas.top + static_cast<int>(std::ceil(drawn.bottom * sy)));
+      EXPECT_LE(onScreen.bottom, top) << file << ": " << item->sName.getChars();
+      EXPECT_FALSE(onScreen.intersects(moon)) << file << ": " << item->sName.getChars();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
+}
+
+// A found thing's dialogue reads on its speech box.
+TEST_F(ContentScreensTest, DialogueTextReadsOnItsSpeechBox) {
+  const Color ink = app->getTheme()->getFont("HM::Dialog")->getTextColor();
+  for (const char* box : {"dialog_box_l", "dialog_box_r"}) {
+    SmartPtr<Image> image = app->getImage(box);
+    const Rect drawn = drawnBox(image.get());
+    // The mean colour inside the box's edge, where the text stands.
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = drawn.top + 20; y < drawn.bottom - 20; ++y)
+      for (int x = drawn.left + 40; x < drawn.right - 40; ++x, ++n) {
+        const Color c = image->getCanvasPixel(x, y);
+        r += c.r, g += c.g, b += c.b;
+      }
+    ASSERT_GT(n, 0);
+    EXPECT_GE(contrast(luminance(ink.r, ink.g, ink.b), luminance(int(r / n), int(g / n), int(b / n))), 4.5) << box;
+  }
+}
+
+// A found thing's pop-up: its frame stands clear below the speech box, and
+// the thing fills a good part of the frame.
+TEST_F(ContentScreensTest, EachFoundPopUpShowsItsThingLargeBelowTheSpeechBox) {
+  const Rect speech = drawnBox(app->getImage("dialog_box_r").get());
+  const int speechBottom = 80 + speech.getHeight() - speech.getHeight() / 2;
+  int popups = 0;
+  for (const std::string& file : resourcesEndingWith(".hos"))
+    for (auto words : wordsOf(app, file)) {
+      if (lower(words[0]) != "onfound" || words.size() < 2) continue;
+      words.erase(words.begin());
+      if (!words.empty() && lower(words[0]) != "popup") words.erase(words.begin());  // its place in the order
+      if (words.size() < 4 || lower(words[0]) != "popup") continue;
+      SCOPED_TRACE(file + ": " + words[3]);
+      ++popups;
+      // Centred on (512, 348) by the centres of their drawn pixels.
+      const Rect frame = drawnBox(app->getImage("interface_popup_bg").get());
+      const Rect thing = drawnBox(app->getImage(words[3].c_str()).get());
+      EXPECT_GE(348 - frame.getHeight() / 2, speechBottom);
+      EXPECT_GE(std::max(double(thing.getWidth()) / frame.getWidth(), double(thing.getHeight()) / frame.getHeight()),
+                0.5);
+      EXPECT_LE(thing.getWidth(), frame.getWidth());
+      EXPECT_LE(thing.getHeight(), frame.getHeight());
+    }
+  EXPECT_GE(popups, 1);
+}
+
+// The chooser's rows: long names stay inside their row's picture, and every
+// row stands at the same place and width whatever its name.
+TEST_F(ContentScreensTest, EveryPlayerNameFitsItsRowAndTheRowsLineUp) {
+  const char* names[] = {"Wilhelmina Marsh", "Alexandrina Wetherby", "MMMMMMMMMMMMMMMM", "Bo", "Bartholomew Quinn"};
+  for (const char* name : names) store->createProfile(name);
+  app->setConfig("CurrentPlayerName", "Ann");
+  auto* chooser = new HMSelectProfileDialog(store, 0);
+  app->pushMode(chooser);
+  frames(2);
+  const auto& rows = chooser->getNameButtons();
+  ASSERT_EQ(rows.size(), 6);
+  SmartPtr<Theme> theme = app->getTheme();
+  ASSERT_TRUE(theme->hasButtonStyle("PlayerListboxItem"));
+  SmartPtr<Font> font = theme->getFont(theme->getButtonStyle("PlayerListboxItem")->fontName[0].getChars());
+  const Rect first = rows[0]->getBounds();
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]->getText().getChars());
+    const Rect r = rows[i]->getBounds();
+    EXPECT_EQ(r.left, first.left);
+    EXPECT_EQ(r.getWidth(), first.getWidth());
+    EXPECT_LE(font->getTextWidth(rows[i]->getText().getChars()) + 2 * 8, r.getWidth());
+  }
+  EXPECT_LE(first.right, 658);  // the scroll arrows
+}
+
+// The new-player box opened from the chooser says Cancel where it cancels.
+TEST_F(ContentScreensTest, TheNewPlayerBoxFromTheChooserSaysCancel) {
+  app->setConfig("CurrentPlayerName", "Ann");
+  auto* chooser = new HMSelectProfileDialog(store, 0);
+  app->pushMode(chooser);
+  frames(2);
+  auto* dialog = new HMCreateProfileDialog(store, chooser);
+  app->pushMode(dialog);
+  SmartPtr<Sprite> cancel;
+  const auto controls = dialog->getControls();
+  for (int i = 0; i < controls.size(); ++i)
+    if (auto* button = dynamic_cast<CustomButton*>(controls[i].get()))
+      if (button->getCallbackId() == CreateProfileDialog::ID_CANCEL) cancel = controls[i];
+  ASSERT_TRUE(cancel);
+  EXPECT_EQ(cancel->getImage(), app->getImage("btn_cancel_normal"));
+}
+
+// A lone OK stands in the middle of its box: on the options screen and on
+// the name box of the first start.
+TEST_F(ContentScreensTest, ALoneOkStandsInTheMiddleOfItsBox) {
+  auto* first = new HMCreateProfileDialog(store, nullptr);
+  first->disallowCancel();
+  for (GameMode* mode : {static_cast<GameMode*>(new HMGameOptionsDialog()), static_cast<GameMode*>(first)}) {
+    app->pushMode(mode);
+    frames(2);
+    // The name box's OK is disabled, and so no control, until a name is typed.
+    SmartPtr<Sprite> ok;
+    const auto sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (auto* button = dynamic_cast<CustomButton*>(sprites[i].get()))
+        if (button->getImage() && std::string(button->getImage()->getName().getChars()).rfind("btn_ok_", 0) == 0)
+          ok = sprites[i];
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(ok->getBounds().getCenter().x, 512, 2);
+    mode->endMode();
+    frames(2);
+  }
+}
+
+// The ledger's hidden words read like the page's own writing: only their
+// letters differ from the page they lie on.
+TEST_F(ContentScreensTest, TheLedgersHiddenWordsLieOnThePageWithoutABox) {
+  int words = 0;
+  std::string page;
+  int ox = 0, oy = 0;
+  for (const auto& line : wordsOf(app, "pz_visualmatch.txt")) {
+    const std::string command = lower(line[0]);
+    if (command == "visualwebsite" && line.size() >= 3) page = line[2];
+    if (command == "offset" && line.size() >= 3) ox = std::atoi(line[1].c_str()), oy = std::atoi(line[2].c_str());
+    if (command != "keyword" || line.size() < 3) continue;
+    SCOPED_TRACE(line[2]);
+    ++words;
+    SmartPtr<Image> word = app->getImage((line[2] + "_normal").c_str());
+    SmartPtr<Image> ground = app->getImage(page.c_str());
+    int w = 0, h = 0, differing = 0;
+    word->getSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Color c = canvasAt(word.get(), x, y), p = ground->getCanvasPixel(ox + x, oy + y);
+        const double a = c.a / 255.0;
+        const double r = c.r * a + p.r * (1 - a), g = c.g * a + p.g * (1 - a), b = c.b * a + p.b * (1 - a);
+        if (std::abs(r - p.r) + std::abs(g - p.g) + std::abs(b - p.b) > 9) ++differing;
+      }
+    EXPECT_LT(differing, w * h / 3);
+  }
+  EXPECT_EQ(words, 3);
+}
+
+// The lock's shackle stands behind its body: no grey of the shackle on the
+// brass above the reels, shut or open.
+TEST_F(ContentScreensTest, TheLocksShackleStandsBehindItsBody) {
+  for (const char* picture : {"pz_lk_bg", "pz_lk_open"}) {
+    SCOPED_TRACE(picture);
+    SmartPtr<Image> image = app->getImage(picture);
+    int grey = 0;
+    for (int y = 260; y < 324; ++y)
+      for (int x = 344; x < 680; ++x) {
+        const Color c = canvasAt(image.get(), x, y);
+        if (c.a > 0 && c.r > 140 && std::abs(c.r - c.g) < 15 && std::abs(c.g - c.b) < 15) ++grey;
+      }
+    EXPECT_EQ(grey, 0);
+  }
+}
+
+}  // namespace
