@@ -166,24 +166,40 @@ class ContentTest : public ::testing::Test {
     });
   }
 
-  // The picture's pixels (ARGB) decoded from its PNG resource.
-  std::vector<uint32_t> decode(const std::string& name) {
+  // The picture's stored pixels (ARGB) decoded from its PNG resource.
+  SDL_Surface* decodeStored(const std::string& name) {
     SmartPtr<Qel::Resource> png = app->getResource((name + ".png").c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(png->getData(), png->getSize());
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);
     EXPECT_NE(loaded, nullptr) << name;
-    if (!loaded) return {};
+    if (!loaded) return nullptr;
     SDL_Surface* argb = SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x00FF0000, 0x0000FF00,
                                              0x000000FF, 0xFF000000);
     SDL_SetAlpha(loaded, 0, 255);
     SDL_BlitSurface(loaded, nullptr, argb, nullptr);
+    SDL_FreeSurface(loaded);
+    return argb;
+  }
+
+  // The picture's pixels (ARGB) on its canvas, as the game places them.
+  std::vector<uint32_t> decode(const std::string& name) {
+    SDL_Surface* stored = decodeStored(name);
+    if (!stored) return {};
+    SmartPtr<Image> image = app->getImage(name.c_str());
+    SDL_Surface* argb = SDL_CreateRGBSurface(SDL_SWSURFACE, image->getWidth(), image->getHeight(), 32, 0x00FF0000,
+                                             0x0000FF00, 0x000000FF, 0xFF000000);
+    int x = 0, y = 0;
+    image->getDataOffsetXY(x, y);
+    SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_SetAlpha(stored, 0, 255);
+    SDL_BlitSurface(stored, nullptr, argb, &at);
+    SDL_FreeSurface(stored);
     std::vector<uint32_t> pixels;
     for (int y = 0; y < argb->h; ++y) {
       const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
       pixels.insert(pixels.end(), row, row + argb->w);
     }
     SDL_FreeSurface(argb);
-    SDL_FreeSurface(loaded);
     return pixels;
   }
 
@@ -431,6 +447,34 @@ TEST_F(ContentTest, PicturesHaveRealContent) {
     EXPECT_GT(counts.size(), 50u) << name;
     EXPECT_LT(largest, pixels.size() / 2) << name;
   }
+}
+
+// Every picture stores only its painted box: each edge of the stored pixels
+// holds a pixel that is not clear (the ".spec" side file keeps the box's
+// place on the canvas).
+TEST_F(ContentTest, EveryPictureStoresOnlyItsPaintedPixels) {
+  int pictures = 0;
+  for (const char* pack : {"common.dat", "hud.dat", "journal.dat", "characters.dat", "case1.dat", "puzzles.dat",
+                           "cinematics.dat"}) {
+    for (const QarPack::EntryInfo& entry : QarPack::listPack((contentFolder() / pack).string())) {
+      const std::string& file = entry.name;
+      if (file.size() < 4 || file.substr(file.size() - 4) != ".png") continue;
+      ++pictures;
+      SDL_Surface* stored = decodeStored(file.substr(0, file.size() - 4));
+      ASSERT_NE(stored, nullptr) << file;
+      auto painted = [&](int x, int y) {
+        return (static_cast<const uint32_t*>(stored->pixels)[y * (stored->pitch / 4) + x] >> 24) != 0;
+      };
+      bool top = false, bottom = false, left = false, right = false;
+      for (int x = 0; x < stored->w; ++x) top = top || painted(x, 0), bottom = bottom || painted(x, stored->h - 1);
+      for (int y = 0; y < stored->h; ++y) left = left || painted(0, y), right = right || painted(stored->w - 1, y);
+      const bool blank = stored->w == 1 && stored->h == 1;
+      EXPECT_TRUE(blank || (top && bottom && left && right))
+          << file << " " << stored->w << "x" << stored->h << " stores clear rows or columns";
+      SDL_FreeSurface(stored);
+    }
+  }
+  EXPECT_GT(pictures, 600);
 }
 
 TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
