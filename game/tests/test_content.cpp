@@ -449,6 +449,43 @@ TEST_F(ContentTest, PicturesHaveRealContent) {
   }
 }
 
+// A tip's arrow points down at its position: the insertion point of every
+// frame is the tip of the arrow at its lowest, over the middle of its shaft.
+// The new-map tip's arrow (at (970, 660), from the scene verb "enablestagescene")
+// and its burst (975, 674) point at the HUD's Map button, the first button
+// below them, and the arrow covers no button.
+TEST_F(ContentTest, TipArrowsPointAtWhatTheyShow) {
+  SmartPtr<Animation> arrow = app->getAnimation("help_arrow.anim");
+  ASSERT_TRUE(arrow);
+  const Qel::String seq = arrow->getDefaultSequence();
+  int lowest = -1000;
+  std::vector<Rect> drawn;
+  for (int i = 0; i < arrow->getFrameCount(seq.getChars()); ++i) {
+    SmartPtr<Image> frame = arrow->getFrameImage(seq.getChars(), i);
+    const Rect r = frame->getDataRect();  // from the insertion point
+    EXPECT_LE(std::abs(r.left + r.right), 1) << i;
+    EXPECT_LE(r.bottom, 0) << i;
+    lowest = std::max(lowest, r.bottom);
+    drawn.push_back(r);
+  }
+  EXPECT_GE(lowest, -1);
+  auto button = [&](const char* name) {
+    SmartPtr<Image> image = app->getImage(name);
+    Rect r = image->getDataRect();
+    r.offset(image->getInsX(), image->getInsY());  // drawn at (0, 0)
+    return r;
+  };
+  const Rect map = button("interface_map_normal"), menu = button("interface_menu_normal");
+  EXPECT_TRUE(map.left <= 970 && 970 < map.right && map.top > 674 && map.top - 674 < 40)
+      << map.left << "," << map.top << " " << map.right << "," << map.bottom;
+  EXPECT_GT(menu.top, map.top);
+  for (Rect r : drawn) {
+    r.offset(970, 660);
+    EXPECT_FALSE(r.intersects(menu));
+    EXPECT_FALSE(r.intersects(map));
+  }
+}
+
 // Every picture stores only its painted box: each edge of the stored pixels
 // holds a pixel that is not clear (the ".spec" side file keeps the box's
 // place on the canvas).
