@@ -61,7 +61,8 @@ void Painter::interface() {
   }
   popup("common", "popup_create_profile", 440, 260, "New player", "Please enter your name:", 79, 124, 262);
   popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
-  popup("common", "popup_tip", 440, 280, "");  // the game writes the tip on it
+  // The game writes the tip on it, 245 wide, and fits its height to the text.
+  popup("common", "popup_tip", 300, 320, "");
   popup("common", "interface_popup_bg", 600, 420, "");
   {
     // The task list's strike line and bullet.
