@@ -449,6 +449,29 @@ TEST_F(ContentTest, PicturesHaveRealContent) {
   }
 }
 
+// The title drifts each mist left by half its width, again and again: the
+// mist reaches past the screen's right edge all the way, and its two halves
+// are the same, so the start of each drift shows the same picture as the end
+// of the last.
+TEST_F(ContentTest, TheTitlesMistDriftsWithoutAnEdge) {
+  for (const char* name : {"mm_layer_l_fog_02", "mm_layer_d_fog_01"}) {
+    SmartPtr<Image> image = app->getImage(name);
+    const int w = image->getWidth(), h = image->getHeight();
+    ASSERT_GE(w / 2, 1024) << name;
+    const std::vector<uint32_t> pixels = decode(name);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * h) << name;
+    int differ = 0, misty = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w / 2; ++x) {
+        const uint32_t left = pixels[y * w + x], right = pixels[y * w + x + w / 2];
+        differ += left != right;
+        misty += (left >> 24) != 0;
+      }
+    EXPECT_EQ(differ, 0) << name;
+    EXPECT_GT(misty, 1024 * 60) << name;
+  }
+}
+
 // A tip's arrow points down at its position: the insertion point of every
 // frame is the tip of the arrow at its lowest, over the middle of its shaft.
 // The new-map tip's arrow (at (970, 660), from the scene verb "enablestagescene")
