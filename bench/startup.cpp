@@ -4,7 +4,14 @@
 // loading screen's preloading). Each logo is skipped as it shows, with a
 // Space key put into SDL's event queue. The per-user folder holds one player
 // (made by an untimed first run), so the main menu stays on top. Prints the
-// median time with the goal (under 1 s) and where the time went.
+// median time with the goal (under 0.5 s) and where the time went: the
+// stages (init, logos, loading) and the engine's phases (reading the packs,
+// decoding and converting pictures, the video mode, textures, drawing, ...,
+// and what is left), each the median over the runs.
+//
+// HM_BENCH_PACKS=<folder> times it over the packs in that folder instead
+// (another build's); bench/startup_side_by_side.sh runs two builds'
+// bench_startup in turns.
 //
 // Needs an X display with OpenGL and the content packs (target
 // hm_content_packs), e.g.
@@ -13,12 +20,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/applog.h"
 #include "core/configfile.h"
@@ -28,6 +37,7 @@
 #include "mainmenu.h"
 #include "medianreporter.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
 #include "sceneplayseam.h"
@@ -62,11 +72,13 @@ void pushKey(SDLKey key, Uint8 type) {
   SDL_PushEvent(&event);
 }
 
-// Milliseconds from the new application object to the end of each phase.
+// Milliseconds from the new application object to the end of each stage,
+// and the engine's phases over the whole start-up.
 struct Phases {
   double init = 0;     // onInitApp: packs, window, theme, start-up modes
   double logos = 0;    // the splash screen ended
   double loading = 0;  // the loading screen ended, the main menu on top
+  std::vector<std::pair<std::string, double>> parts;
 };
 
 // One start-up to the main menu; a first run names a new player. Returns
@@ -75,6 +87,7 @@ std::string startToMenu(Phases& phases, bool makePlayer) {
   setConfigFileName(kGameShortName, kGameUserFolder);
   openLogFile(kGameShortName, kGameUserFolder);
   std::string error;
+  Qel::PhaseTimer::reset();
   const double start = nowMs();
   HMApp* app = new HMApp();
   try {
@@ -113,6 +126,7 @@ std::string startToMenu(Phases& phases, bool makePlayer) {
       }
     }
     phases.loading = nowMs() - start;
+    phases.parts = Qel::PhaseTimer::totals();
     if (frame == kMaxFrames) error = "no main menu after a minute";
     if (makePlayer) error = "no new player";
     // Keeps the player for the timed runs.
@@ -125,7 +139,23 @@ std::string startToMenu(Phases& phases, bool makePlayer) {
   return error;
 }
 
-std::map<std::string, Phases> g_phases;
+// Every timed run's milliseconds by stage and phase, in the order met.
+std::vector<std::pair<std::string, std::vector<double>>> g_runs;
+
+void record(const std::string& name, double ms) {
+  for (auto& [known, times] : g_runs)
+    if (known == name) {
+      times.push_back(ms);
+      return;
+    }
+  g_runs.push_back({name, {ms}});
+}
+
+double median(std::vector<double> t) {
+  if (t.empty()) return 0.0;
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
 
 void BM_StartUpToMainMenu(benchmark::State& state) {
   Phases phases;
@@ -138,6 +168,15 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
     // Up to the main menu; the application's end is not counted.
     state.SetIterationTime(phases.loading / 1000.0);
   }
+  record("stage: init", phases.init);
+  record("stage: logos", phases.logos - phases.init);
+  record("stage: loading", phases.loading - phases.logos);
+  double timed = 0.0;
+  for (const auto& [name, ms] : phases.parts) {
+    record("phase: " + name, ms);
+    timed += ms;
+  }
+  record("phase: other", phases.loading - timed);
   state.counters["init_ms"] = phases.init;
   state.counters["logos_ms"] = phases.logos - phases.init;
   state.counters["loading_ms"] = phases.loading - phases.logos;
@@ -155,9 +194,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "No X display.\n");
     return 1;
   }
-  // The game's folder: the packs beside the program.
-  if (chdir(HM_GAME_DIR) != 0 || !std::filesystem::exists("common.dat")) {
-    std::fprintf(stderr, "No content packs in %s (build hm_content_packs).\n", HM_GAME_DIR);
+  // The game's folder: the packs beside the program, or those of another
+  // build named by HM_BENCH_PACKS (to time this program over older packs).
+  const char* packs = std::getenv("HM_BENCH_PACKS");
+  if (!packs || !*packs) packs = HM_GAME_DIR;
+  if (chdir(packs) != 0 || !std::filesystem::exists("common.dat")) {
+    std::fprintf(stderr, "No content packs in %s (build hm_content_packs).\n", packs);
     return 1;
   }
   char home[] = "/tmp/bench_startup_XXXXXX";
@@ -179,8 +221,11 @@ int main(int argc, char** argv) {
                 first.logos - first.init, first.loading - first.logos);
     std::map<std::string, double> t;
     if (!runWithMedians(argc, argv, t)) status = 1;
-    if (t.count("start-up"))
-      std::printf("\nstart-up to the main menu: median %.0f ms (goal: under 1000 ms)\n", t["start-up"] * 1e3);
+    if (t.count("start-up")) {
+      std::printf("\nwhere the time went (medians of the runs, ms):\n");
+      for (const auto& [name, times] : g_runs) std::printf("  %-22s %7.1f\n", name.c_str(), median(times));
+      std::printf("\nstart-up to the main menu: median %.0f ms (goal: under 500 ms)\n", t["start-up"] * 1e3);
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(home, ec);

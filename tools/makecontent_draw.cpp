@@ -6,6 +6,15 @@
 
 namespace makecontent {
 
+Canvas::Box Canvas::paintedBox() {
+  Box b{m_w, m_h, -1, -1};
+  for (int y = 0; y < m_h; ++y)
+    for (int x = 0; x < m_w; ++x)
+      if (at(x, y) >> 24) b.left = std::min(b.left, x), b.right = std::max(b.right, x), b.top = std::min(b.top, y),
+                          b.bottom = std::max(b.bottom, y);
+  return b;
+}
+
 // A rounded box with a gradient face and an outline.
 void Canvas::box(int x0, int y0, int w, int h, int radius, Rgba top, Rgba bottom, Rgba edge, int edgeWidth) {
   for (int y = 0; y < h; ++y)
@@ -107,7 +116,10 @@ void Canvas::text(TTF_Font* font, const std::string& s, int cx, int cy, Rgba c, 
   SDL_FreeSurface(glyphs);
 }
 
-void Canvas::savePng(const fs::path& path) {
+void Canvas::savePng(const fs::path& path, const Box& box) {
+  const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
+  if (w < 1 || h < 1 || box.left < 0 || box.top < 0 || box.right >= m_w || box.bottom >= m_h)
+    throw std::runtime_error("no pixels to write to " + path.string());
   fs::create_directories(path.parent_path());
   FILE* f = std::fopen(path.string().c_str(), "wb");
   if (!f) throw std::runtime_error("can't write " + path.string());
@@ -118,18 +130,25 @@ void Canvas::savePng(const fs::path& path) {
     std::fclose(f);
     throw std::runtime_error("libpng failed on " + path.string());
   }
+  // A picture opaque all over has no alpha channel: the game draws it
+  // without blending.
+  bool opaque = true;
+  for (int y = box.top; y <= box.bottom && opaque; ++y)
+    for (int x = box.left; x <= box.right && opaque; ++x) opaque = (at(x, y) >> 24) == 255;
+  const int channels = opaque ? 3 : 4;
   png_init_io(png, f);
-  png_set_IHDR(png, info, m_w, m_h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, w, h, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(m_w) * 4);
-  for (int y = 0; y < m_h; ++y) {
-    for (int x = 0; x < m_w; ++x) {
-      Rgba c = get(x, y);
-      row[x * 4] = static_cast<png_byte>(c.r);
-      row[x * 4 + 1] = static_cast<png_byte>(c.g);
-      row[x * 4 + 2] = static_cast<png_byte>(c.b);
-      row[x * 4 + 3] = static_cast<png_byte>(c.a);
+  std::vector<png_byte> row(static_cast<size_t>(w) * channels);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      Rgba c = get(box.left + x, box.top + y);
+      png_byte* p = &row[static_cast<size_t>(x) * channels];
+      p[0] = static_cast<png_byte>(c.r);
+      p[1] = static_cast<png_byte>(c.g);
+      p[2] = static_cast<png_byte>(c.b);
+      if (!opaque) p[3] = static_cast<png_byte>(c.a);
     }
     png_write_row(png, row.data());
   }

@@ -45,6 +45,14 @@ class Canvas {
   int w() const { return m_w; }
   int h() const { return m_h; }
 
+  // The smallest box holding every pixel with some alpha; empty (right <
+  // left) when nothing is painted.
+  struct Box {
+    int left, top, right, bottom;  // inclusive
+    bool empty() const { return right < left; }
+  };
+  Box paintedBox();
+
   uint32_t& at(int x, int y) {
     return static_cast<uint32_t*>(m_surface->pixels)[y * (m_surface->pitch / 4) + x];
   }
@@ -95,7 +103,9 @@ class Canvas {
 
   // Text centred on (cx, cy), with a dark outline so it reads on any ground.
   void text(TTF_Font* font, const std::string& s, int cx, int cy, Rgba c, Rgba outline = {0, 0, 0, 200});
-  void savePng(const fs::path& path);
+  // Writes the pixels of the box (all of them when not given) as a PNG.
+  void savePng(const fs::path& path) { savePng(path, {0, 0, m_w - 1, m_h - 1}); }
+  void savePng(const fs::path& path, const Box& box);
 
  private:
   int m_w, m_h;

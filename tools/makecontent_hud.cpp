@@ -32,8 +32,8 @@ void Painter::hudArt() {
     const char* base;
     const char* label;
     int x, y, w, h;
-  } btns[] = {{"interface_menu", "Menu", 900, 692, 112, 32},
-              {"interface_map", "Map", 900, 730, 112, 32},
+  } btns[] = {{"interface_map", "Map", 900, 692, 112, 32},  // under the new-map tip's arrow and burst
+              {"interface_menu", "Menu", 900, 730, 112, 32},
               {"interface_hint", "Hint", 22, 736, 78, 26}};
   for (const Btn& b : btns)
     for (int s = 0; s < 4; ++s) {

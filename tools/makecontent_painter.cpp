@@ -1,27 +1,27 @@
 #include "makecontent_painter.h"
 
 #include <fstream>
+#include <stdexcept>
 
 namespace makecontent {
 
-void Painter::save(Canvas& c, const std::string& pack, const std::string& name) {
-  c.savePng(m_stage / pack / (name + ".png"));
+void Painter::save(Canvas& c, const std::string& pack, const std::string& name, Placement place) {
+  Canvas::Box box = c.paintedBox();
+  // Nothing painted: one clear pixel in the corner keeps the canvas.
+  if (box.empty()) box = {0, 0, 0, 0};
+  if (place.width < 0) place.width = c.w(), place.height = c.h();
+  c.savePng(m_stage / pack / (name + ".png"), box);
   ++m_count;
-}
-
-void Painter::saveTrimmed(Canvas& c, const std::string& pack, const std::string& name) {
-  int left = c.w(), top = c.h(), right = -1, bottom = -1;
-  for (int y = 0; y < c.h(); ++y)
-    for (int x = 0; x < c.w(); ++x)
-      if (c.get(x, y).a > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                             bottom = std::max(bottom, y);
-  if (right < 0) left = top = right = bottom = 0;
-  Canvas box(right - left + 1, bottom - top + 1);
-  for (int y = 0; y < box.h(); ++y)
-    for (int x = 0; x < box.w(); ++x) box.at(x, y) = c.at(left + x, top + y);
-  save(box, pack, name);
-  std::ofstream spec(m_stage / pack / (name + ".spec"));
-  spec << "vcanvas " << c.w() << " " << c.h() << " " << left << " " << top << "\n";
+  const fs::path spec = m_stage / pack / (name + ".spec");
+  const bool whole = box.left == 0 && box.top == 0 && box.right == c.w() - 1 && box.bottom == c.h() - 1;
+  if (whole && place.x == 0 && place.y == 0 && place.width == c.w() && place.height == c.h()) {
+    fs::remove(spec);
+    return;
+  }
+  std::ofstream out(spec);
+  out << "vcanvas " << place.width << " " << place.height << " " << place.x + box.left << " " << place.y + box.top
+      << "\n";
+  if (!out.flush()) throw std::runtime_error("can't write " + spec.string());
 }
 
 void Painter::drawButton(Canvas& c, int x, int y, int w, int h, const std::string& label, State s, Rgba face,

@@ -10,6 +10,13 @@
 
 namespace makecontent {
 
+// Where a painted canvas lies in the picture's canvas: a canvas of width x
+// height (the painted canvas's own size when width is -1) with the painted
+// one's top-left corner at (x, y).
+struct Placement {
+  int width = -1, height = -1, x = 0, y = 0;
+};
+
 class Painter {
  public:
   Painter(const fs::path& stage, Fonts& fonts) : m_stage(stage), m_fonts(fonts) {}
@@ -61,10 +68,11 @@ class Painter {
   void gamePuzzleTrees();
 
  private:
-  void save(Canvas& c, const std::string& pack, const std::string& name);
-  // Saves only the painted box of the picture with a ".spec" side file
-  // that places it in the full canvas, so its stored pixels are that box.
-  void saveTrimmed(Canvas& c, const std::string& pack, const std::string& name);
+  // Every picture stores only its painted box; a ".spec" side file puts
+  // the box back in its place on the canvas, so the game draws and hit-tests
+  // it where it was painted.
+  void save(Canvas& c, const std::string& pack, const std::string& name, Placement place = {});
+  void saveTrimmed(Canvas& c, const std::string& pack, const std::string& name) { save(c, pack, name); }
 
   // A state picture set: the face differs per state (lighter when
   // highlighted, darker and shifted when pressed, grey when disabled).

@@ -1,6 +1,5 @@
 // The puzzles' frame and the first sample puzzles: differences, bells,
 // swap-sort, pairs, the outline and the jigsaw.
-#include <fstream>
 
 #include "makecontent_painter.h"
 
@@ -110,9 +109,7 @@ void Painter::puzzle() {
     c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
     save(c, "puzzles", "pz_solved");
     // The bell wheels' ending shows it on the board under the wheels.
-    save(c, "puzzles", "pz_bells_solved");
-    std::ofstream spec(m_stage / "puzzles" / "pz_bells_solved.spec");
-    spec << "vcanvas 1024 768 312 490\n";
+    save(c, "puzzles", "pz_bells_solved", {1024, 768, 312, 490});
   }
   // SwapSort: three jars (plain and lit) and a ball for each, with a ring
   // as the shared selection highlight.
@@ -240,9 +237,7 @@ void Painter::jigsaw() {
     Canvas c(1024, 768);
     backdrop(c);
     c.text(m_fonts.get(20), "The right button turns a quarter", 512, 100, {230, 220, 200});
-    save(c, "puzzles", "pz2_jigsaw_bg");
-    std::ofstream spec(m_stage / "puzzles" / "pz2_jigsaw_bg.spec");
-    spec << "vcanvas 300 300 -362 -124\n";
+    save(c, "puzzles", "pz2_jigsaw_bg", {300, 300, -362, -124});
   }
 }
 

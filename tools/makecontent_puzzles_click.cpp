@@ -1,6 +1,5 @@
 // The click puzzles: memory, grid rotate, lock, differences and the small
 // hidden-object scene.
-#include <fstream>
 
 #include "makecontent_painter.h"
 
@@ -124,17 +123,8 @@ void Painter::clickPuzzles() {
     // go to the middle of its canvas: the canvas reaches twice as far as
     // the middle of the painted box, with only that box stored.
     auto saveSpot = [&](Canvas& c, const std::string& name) {
-      int left = c.w(), top = c.h(), right = -1, bottom = -1;
-      for (int y = 0; y < c.h(); ++y)
-        for (int x = 0; x < c.w(); ++x)
-          if (c.get(x, y).a > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                                 bottom = std::max(bottom, y);
-      Canvas box(right - left + 1, bottom - top + 1);
-      for (int y = 0; y < box.h(); ++y)
-        for (int x = 0; x < box.w(); ++x) box.at(x, y) = c.at(left + x, top + y);
-      save(box, "puzzles", name);
-      std::ofstream spec(m_stage / "puzzles" / (name + ".spec"));
-      spec << "vcanvas " << left + right + 1 << " " << top + bottom + 1 << " " << left << " " << top << "\n";
+      const Canvas::Box b = c.paintedBox();
+      save(c, "puzzles", name, {b.left + b.right + 1, b.top + b.bottom + 1, 0, 0});
     };
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {30, 40, 30}, {16, 20, 16});

@@ -1,6 +1,4 @@
 // The control puzzles: sliders, visual match, TV and Simon.
-#include <fstream>
-
 #include "makecontent_painter.h"
 
 namespace makecontent {
@@ -16,9 +14,7 @@ void Painter::controlPuzzles() {
   };
   // A picture placed at (x, y) of a w x h canvas, stored as its own box.
   auto savePlaced = [&](Canvas& box, const std::string& name, int w, int h, int x, int y) {
-    save(box, "puzzles", name);
-    std::ofstream spec(m_stage / "puzzles" / (name + ".spec"));
-    spec << "vcanvas " << w << " " << h << " " << x << " " << y << "\n";
+    save(box, "puzzles", name, {w, h, x, y});
   };
   {
     // Sliders: the lamp's housing on the board, the glass in it, and both

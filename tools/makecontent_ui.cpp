@@ -61,7 +61,8 @@ void Painter::interface() {
   }
   popup("common", "popup_create_profile", 440, 260, "New player", "Please enter your name:", 79, 124, 262);
   popup("common", "popup_delete_player", 440, 260, "Delete player", "Delete this player?");
-  popup("common", "popup_tip", 440, 280, "");  // the game writes the tip on it
+  // The game writes the tip on it, 245 wide, and fits its height to the text.
+  popup("common", "popup_tip", 300, 320, "");
   // The found thing's pop-up frame, centred at (512, 348) below the speech
   // box (which ends at y 165): the thing's picture fills most of it.
   popup("common", "interface_popup_bg", 300, 300, "");
@@ -279,10 +280,16 @@ void Painter::mainMenu() {
     double y;
     Rgba colour;
   } fogs[] = {{"mm_layer_l_fog_02", 2, 420, {200, 210, 230, 90}}, {"mm_layer_d_fog_01", 3, 620, {220, 225, 240, 110}}};
+  // The title drifts each mist left by half its width and starts again: the
+  // mist is two screens wide and its halves are the same, so neither the
+  // restart nor the right edge shows.
   for (const Fog& f : fogs) {
-    Canvas c(1024, 768);
+    Canvas c(2048, 768);
     Random r(f.seed);
-    for (int i = 0; i < 40; ++i) c.glow(r.range(-50, 1074), f.y + r.range(-60, 60), r.range(80, 200), r.range(30, 60), f.colour);
+    for (int i = 0; i < 40; ++i) {
+      const double x = r.range(0, 1024), y = f.y + r.range(-60, 60), rx = r.range(80, 200), ry = r.range(30, 60);
+      for (int copy = -1; copy <= 2; ++copy) c.glow(x + copy * 1024, y, rx, ry, f.colour);
+    }
     save(c, "hud", f.name);
   }
   struct Ghost {

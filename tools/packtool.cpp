@@ -314,6 +314,15 @@ void collect(const std::string& folder, const std::string& prefix, std::set<std:
   }
 }
 
+// A picture, sound or movie: compressed already.
+bool isCompressedFormat(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  std::string suffix = name.substr(dot);
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return suffix == ".png" || suffix == ".jpg" || suffix == ".ogg" || suffix == ".ogv";
+}
+
 // Adds one file; false when it was skipped as unreadable.
 bool addFile(Qel::ResourceFileCompiler& compiler, const SourceFile& f, const CreateOptions& options,
              std::ostream& err) {
@@ -330,6 +339,10 @@ bool addFile(Qel::ResourceFileCompiler& compiler, const SourceFile& f, const Cre
   if (st.st_size > INT_MAX)
     QTHROWF(Qel::FileAccessException, "qarpack : '%s' is too large for a pack", f.path.c_str());
   SourceInput source(fd.get(), static_cast<int>(st.st_size), f.path);
+  // Pictures, sounds and movies are compressed already: deflating them again
+  // gains next to nothing and slows every reading, so unless a level was
+  // asked for they go in as stored blocks.
+  compiler.setCompressionLevel(options.level == -1 && isCompressedFormat(f.name) ? 0 : options.level);
   compiler.addStream(&source, f.name.c_str());
   return true;
 }

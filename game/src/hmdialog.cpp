@@ -193,9 +193,9 @@ void HMDialog::close() {
 
 Point HMDialog::getSpritesCenter(const List<SmartPtr<Sprite>>& sprites) {
   if (sprites.size() == 0) return Point(0.0f, 0.0f);
-  Rect all = sprites[0]->getBounds();
+  Rect all = sprites[0]->getDrawnBounds();
   for (int i = 1; i < sprites.size(); ++i) {
-    const Rect r = sprites[i]->getBounds();
+    const Rect r = sprites[i]->getDrawnBounds();
     if (r.left < all.left) all.left = r.left;
     if (r.top < all.top) all.top = r.top;
     if (r.right > all.right) all.right = r.right;

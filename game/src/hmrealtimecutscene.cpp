@@ -177,7 +177,7 @@ bool HMRealtimeCutscene::processLine(ScriptReaderContext* context, List<String>&
       CSCharacter* c = findCharacter(AURA_CHARACTER);
       SmartPtr<ParticleEmitter> aura(new ParticleEmitter(this));
       aura->loadEmitter("painter_ghost_clouds.emitter");
-      aura->setPosition(c->sprite->getBounds().getCenter());
+      aura->setPosition(c->sprite->getDrawnBounds().getCenter());
       aura->setLayer(c->sprite->getLayer() + 2);
       m_pAura = aura;
     }

@@ -1,5 +1,6 @@
 #include "hmtipmode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "anim/animsprite.h"
@@ -19,14 +20,72 @@ using Qel::SmartPtr;
 
 namespace {
 
-constexpr int kCentred = 36;
+// The text of a tip: its area 245 x 200 with its top-left corner at
+// (-122, -100) from the box's centre; buttons below it, 42 high.
+constexpr int kTextWidth = 245;
+constexpr int kTextHeight = 200;
+constexpr int kTextLeft = -122;
+constexpr int kTextTop = -100;
+constexpr int kButtonHeight = 42;
+// The tip's OK button and the question's answers, their tops from the centre.
+constexpr int kOkTop = 122;
+constexpr int kAnswerTop = 120;
+// Room between the text and the buttons, and round them inside the box.
+constexpr int kGap = 14;
+constexpr int kMargin = 24;
+// The box picture's top and bottom bands (its corners) are kept as drawn;
+// the rows between are stretched or squeezed to the height wanted.
+constexpr int kBand = 40;
 
-SmartPtr<Sprite> addCentredPicture(GameMode* mode, const char* name, const Point& at) {
-  SmartPtr<Image> image = mode->getImage(name);
-  image->alignInsPoint(kCentred);
-  SmartPtr<Sprite> sprite(new Sprite(image, at, 0));
-  mode->addSprite(sprite);
-  return sprite;
+// The tip's box as tall as its content: rows top to bottom from the centre
+// (the insertion point) of a picture as wide as "popup_tip".
+SmartPtr<Image> boxPicture(GameMode* mode, int top, int bottom) {
+  SmartPtr<Image> drawn = mode->getImage("popup_tip")->clone(false);
+  drawn->setInsPointXY(0, 0);
+  const int w = drawn->getWidth(), from = drawn->getHeight();
+  const int h = std::max(bottom - top, 2 * kBand);
+  SmartPtr<Image> box = mode->createImage(w, h, true);
+  const int middle = from - 2 * kBand, stretched = h - 2 * kBand;
+  for (int y = 0; y < h; ++y) {
+    int row = y;
+    if (y >= h - kBand)
+      row = from - (h - y);
+    else if (y >= kBand)
+      row = kBand + (y - kBand) * middle / std::max(stretched, 1);
+    box->copyFrom(drawn.get(), Rect(0, row, w, row + 1), 0, y);
+  }
+  box->setInsPointXY(w / 2, -top);
+  return box;
+}
+
+// The box with the text, and the text's top from the centre: the text
+// stands right above the buttons (their top from the centre), or without
+// buttons where it always stands; the box holds both with a margin.
+struct TipLayout {
+  SmartPtr<Sprite> box;
+  SmartPtr<TextArea> text;
+  int textTop = kTextTop;
+};
+
+TipLayout layoutTip(GameMode* mode, const char* words, const Point& centre, int buttonTop) {
+  TipLayout out;
+  out.text = new TextArea("HM::TipDialog", words, kTextWidth, kTextHeight);
+  const Rect drawn = out.text->getTextRect();
+  int top = kTextTop + drawn.top, bottom = kTextTop + drawn.bottom;
+  if (buttonTop >= 0) {
+    out.textTop = buttonTop - kGap - drawn.bottom;
+    top = out.textTop + drawn.top;
+    bottom = buttonTop + kButtonHeight;
+  }
+  out.box = new Sprite(boxPicture(mode, top - kMargin, bottom + kMargin), centre, 0);
+  mode->addSprite(out.box);
+  return out;
+}
+
+void placeText(GameMode* mode, const TipLayout& layout, const Point& centre) {
+  layout.text->setPositionInts(static_cast<int>(centre.x) + kTextLeft, static_cast<int>(centre.y) + layout.textTop);
+  layout.text->setLayer(2);
+  mode->addSprite(layout.text);
 }
 
 // A button that shows after 0.5 s, fading in over 0.25 s.
@@ -63,10 +122,11 @@ void HMTipMode::onBeginMode() {
   QTRACE();
   GameMode::onBeginMode();
   Point anchor = m_pData->anchor;
-  m_pBox = addCentredPicture(this, "popup_tip", anchor);
+  const TipLayout layout = layoutTip(this, m_sText.getChars(), anchor, m_pData->showOkButton ? kOkTop : -1);
+  m_pBox = layout.box;
   if (m_pData->arrows.size() > 0) {
     const Point arrow = m_pData->arrows[0]->getPosition();
-    if (m_pBox->getBounds().contains(arrow)) {
+    if (m_pBox->getDrawnBounds().contains(arrow)) {
       float dx = anchor.x - arrow.x, dy = anchor.y - arrow.y;
       const float length = std::sqrt(dx * dx + dy * dy);
       // A zero direction stays zero.
@@ -80,17 +140,14 @@ void HMTipMode::onBeginMode() {
     }
   }
   const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
-  SmartPtr<TextArea> text(new TextArea("HM::TipDialog", m_sText.getChars(), 245, 200));
-  text->setPositionInts(ax - 122, ay - 100);
-  text->setLayer(2);
-  addSprite(text);
+  placeText(this, layout, anchor);
 
   growIn();
 
   if (m_pData->showOkButton) {
-    m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + 122, 2);
+    m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
     logPrintf("P: Tip shown, OK at %d,%d\n", ax - 47 + static_cast<int>(m_pOkButton->getWidth()) / 2,
-              ay + 122 + static_cast<int>(m_pOkButton->getHeight()) / 2);
+              ay + kOkTop + static_cast<int>(m_pOkButton->getHeight()) / 2);
   } else {
     logPrintf("P: Tip shown\n");
   }
@@ -152,20 +209,16 @@ HMConfirmTutorialDialog::~HMConfirmTutorialDialog() {}
 void HMConfirmTutorialDialog::onBeginMode() {
   QTRACE();
   GameMode::onBeginMode();
-  SmartPtr<Sprite> box = addCentredPicture(this, "popup_tip", Point(512.0f, 384.0f));
-  const Rect bounds = box->getBounds();
-  const Point centre((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
-  SmartPtr<TextArea> text(new TextArea("HM::TipDialog", getString("TutorialOption"), 245, 200));
-  text->setPositionInts(390, 284);
-  text->setLayer(2);
-  addSprite(text);
+  const Point centre(512.0f, 384.0f);
+  const TipLayout layout = layoutTip(this, getString("TutorialOption"), centre, kAnswerTop);
+  placeText(this, layout, centre);
   growBounceContainerSprites(this, centre, 0.0f, 1.1f, 1.0f, 0.5f);
 
   const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
-  SmartPtr<CustomButton> yes = addFadingButton(this, "btn_yes_", ID_YES, 0, cy + 120, 1);
-  yes->setPositionInts(cx - yes->getWidth() / 2 - 70, cy + 120);
-  SmartPtr<CustomButton> no = addFadingButton(this, "btn_no_", ID_NO, 0, cy + 120, 1);
-  no->setPositionInts(cx - no->getWidth() / 2 + 70, cy + 120);
+  SmartPtr<CustomButton> yes = addFadingButton(this, "btn_yes_", ID_YES, 0, cy + kAnswerTop, 1);
+  yes->setPositionInts(cx - yes->getWidth() / 2 - 70, cy + kAnswerTop);
+  SmartPtr<CustomButton> no = addFadingButton(this, "btn_no_", ID_NO, 0, cy + kAnswerTop, 1);
+  no->setPositionInts(cx - no->getWidth() / 2 + 70, cy + kAnswerTop);
 }
 
 void HMConfirmTutorialDialog::onCallback(int id, intptr_t) {

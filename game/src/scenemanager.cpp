@@ -382,7 +382,7 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
   const int oldState = scene->state;
   Point centre;
   if (hasControl(button)) {
-    centre = button->getBounds().getCenter();
+    centre = button->getDrawnBounds().getCenter();
     removeControl(button);
   }
   if (label && hasSprite(label)) removeSprite(label);
@@ -407,7 +407,7 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     scene->button->setEnabled(true);
     if (label) label->setVisible(true);
     if (oldState == HMScene::STATE_LOCKED) {
-      emitParticles("map_location_appear.emitter", button->getBounds().getCenter());
+      emitParticles("map_location_appear.emitter", button->getDrawnBounds().getCenter());
       SmartPtr<Sprite> flash = makeFlash(scene, LAYER_APPEAR_FLASH);
       scene->button->setEnabled(false);
       button->setVisible(false);
@@ -584,7 +584,7 @@ void SceneManager::onBecomeTop() {
     for (int s = 0; s < stage->lScenes.size(); ++s) {
       SmartPtr<HMScene> scene = stage->lScenes.get(s);
       if (scene->state != HMScene::STATE_ENABLED || !scene->button) continue;
-      const Point centre = scene->button->getBounds().getCenter();
+      const Point centre = scene->button->getDrawnBounds().getCenter();
       tip->arrows.add(new Arrow(Point(centre.x, centre.y - 70.0f), 0.0f));
     }
     p->getTipManager()->showTipOnce(p->areTipsEnabled(), "TipMap", tip.get());

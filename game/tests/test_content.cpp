@@ -167,24 +167,40 @@ class ContentTest : public ::testing::Test {
     });
   }
 
-  // The picture's pixels (ARGB) decoded from its PNG resource.
-  std::vector<uint32_t> decode(const std::string& name) {
+  // The picture's stored pixels (ARGB) decoded from its PNG resource.
+  SDL_Surface* decodeStored(const std::string& name) {
     SmartPtr<Qel::Resource> png = app->getResource((name + ".png").c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(png->getData(), png->getSize());
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);
     EXPECT_NE(loaded, nullptr) << name;
-    if (!loaded) return {};
+    if (!loaded) return nullptr;
     SDL_Surface* argb = SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x00FF0000, 0x0000FF00,
                                              0x000000FF, 0xFF000000);
     SDL_SetAlpha(loaded, 0, 255);
     SDL_BlitSurface(loaded, nullptr, argb, nullptr);
+    SDL_FreeSurface(loaded);
+    return argb;
+  }
+
+  // The picture's pixels (ARGB) on its canvas, as the game places them.
+  std::vector<uint32_t> decode(const std::string& name) {
+    SDL_Surface* stored = decodeStored(name);
+    if (!stored) return {};
+    SmartPtr<Image> image = app->getImage(name.c_str());
+    SDL_Surface* argb = SDL_CreateRGBSurface(SDL_SWSURFACE, image->getWidth(), image->getHeight(), 32, 0x00FF0000,
+                                             0x0000FF00, 0x000000FF, 0xFF000000);
+    int x = 0, y = 0;
+    image->getDataOffsetXY(x, y);
+    SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_SetAlpha(stored, 0, 255);
+    SDL_BlitSurface(stored, nullptr, argb, &at);
+    SDL_FreeSurface(stored);
     std::vector<uint32_t> pixels;
     for (int y = 0; y < argb->h; ++y) {
       const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(argb->pixels) + y * argb->pitch);
       pixels.insert(pixels.end(), row, row + argb->w);
     }
     SDL_FreeSurface(argb);
-    SDL_FreeSurface(loaded);
     return pixels;
   }
 
@@ -432,6 +448,94 @@ TEST_F(ContentTest, PicturesHaveRealContent) {
     EXPECT_GT(counts.size(), 50u) << name;
     EXPECT_LT(largest, pixels.size() / 2) << name;
   }
+}
+
+// The title drifts each mist left by half its width, again and again: the
+// mist reaches past the screen's right edge all the way, and its two halves
+// are the same, so the start of each drift shows the same picture as the end
+// of the last.
+TEST_F(ContentTest, TheTitlesMistDriftsWithoutAnEdge) {
+  for (const char* name : {"mm_layer_l_fog_02", "mm_layer_d_fog_01"}) {
+    SmartPtr<Image> image = app->getImage(name);
+    const int w = image->getWidth(), h = image->getHeight();
+    ASSERT_GE(w / 2, 1024) << name;
+    const std::vector<uint32_t> pixels = decode(name);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * h) << name;
+    int differ = 0, misty = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w / 2; ++x) {
+        const uint32_t left = pixels[y * w + x], right = pixels[y * w + x + w / 2];
+        differ += left != right;
+        misty += (left >> 24) != 0;
+      }
+    EXPECT_EQ(differ, 0) << name;
+    EXPECT_GT(misty, 1024 * 60) << name;
+  }
+}
+
+// A tip's arrow points down at its position: the insertion point of every
+// frame is the tip of the arrow at its lowest, over the middle of its shaft.
+// The new-map tip's arrow (at (970, 660), from the scene verb "enablestagescene")
+// and its burst (975, 674) point at the HUD's Map button, the first button
+// below them, and the arrow covers no button.
+TEST_F(ContentTest, TipArrowsPointAtWhatTheyShow) {
+  SmartPtr<Animation> arrow = app->getAnimation("help_arrow.anim");
+  ASSERT_TRUE(arrow);
+  const Qel::String seq = arrow->getDefaultSequence();
+  int lowest = -1000;
+  std::vector<Rect> drawn;
+  for (int i = 0; i < arrow->getFrameCount(seq.getChars()); ++i) {
+    SmartPtr<Image> frame = arrow->getFrameImage(seq.getChars(), i);
+    const Rect r = frame->getDataRect();  // from the insertion point
+    EXPECT_LE(std::abs(r.left + r.right), 1) << i;
+    EXPECT_LE(r.bottom, 0) << i;
+    lowest = std::max(lowest, r.bottom);
+    drawn.push_back(r);
+  }
+  EXPECT_GE(lowest, -1);
+  auto button = [&](const char* name) {
+    SmartPtr<Image> image = app->getImage(name);
+    Rect r = image->getDataRect();
+    r.offset(image->getInsX(), image->getInsY());  // drawn at (0, 0)
+    return r;
+  };
+  const Rect map = button("interface_map_normal"), menu = button("interface_menu_normal");
+  EXPECT_TRUE(map.left <= 970 && 970 < map.right && map.top > 674 && map.top - 674 < 40)
+      << map.left << "," << map.top << " " << map.right << "," << map.bottom;
+  EXPECT_GT(menu.top, map.top);
+  for (Rect r : drawn) {
+    r.offset(970, 660);
+    EXPECT_FALSE(r.intersects(menu));
+    EXPECT_FALSE(r.intersects(map));
+  }
+}
+
+// Every picture stores only its painted box: each edge of the stored pixels
+// holds a pixel that is not clear (the ".spec" side file keeps the box's
+// place on the canvas).
+TEST_F(ContentTest, EveryPictureStoresOnlyItsPaintedPixels) {
+  int pictures = 0;
+  for (const char* pack : {"common.dat", "hud.dat", "journal.dat", "characters.dat", "case1.dat", "puzzles.dat",
+                           "cinematics.dat"}) {
+    for (const QarPack::EntryInfo& entry : QarPack::listPack((contentFolder() / pack).string())) {
+      const std::string& file = entry.name;
+      if (file.size() < 4 || file.substr(file.size() - 4) != ".png") continue;
+      ++pictures;
+      SDL_Surface* stored = decodeStored(file.substr(0, file.size() - 4));
+      ASSERT_NE(stored, nullptr) << file;
+      auto painted = [&](int x, int y) {
+        return (static_cast<const uint32_t*>(stored->pixels)[y * (stored->pitch / 4) + x] >> 24) != 0;
+      };
+      bool top = false, bottom = false, left = false, right = false;
+      for (int x = 0; x < stored->w; ++x) top = top || painted(x, 0), bottom = bottom || painted(x, stored->h - 1);
+      for (int y = 0; y < stored->h; ++y) left = left || painted(0, y), right = right || painted(stored->w - 1, y);
+      const bool blank = stored->w == 1 && stored->h == 1;
+      EXPECT_TRUE(blank || (top && bottom && left && right))
+          << file << " " << stored->w << "x" << stored->h << " stores clear rows or columns";
+      SDL_FreeSurface(stored);
+    }
+  }
+  EXPECT_GT(pictures, 600);
 }
 
 TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {

@@ -21,10 +21,22 @@ TextArea* textOf(GameMode* mode) {
   return nullptr;
 }
 
+// Where a mode's text stands on screen: the text's lines, not its area.
+Rect linesOf(TextArea* text) {
+  Rect lines = text->getTextRect();
+  lines.offset(text->getBounds().left, text->getBounds().top);
+  return lines;
+}
+
 class HMTipTest : public DialogTest {
  protected:
   void begin() {
-    start({{"nontranslated.txt", "VERSION test\nTipX Mind the gap\nTutorialOption Want tips?\n"}});
+    start({{"nontranslated.txt",
+            "VERSION test\nTipX Mind the gap\nTutorialOption Want tips?\n"
+            "TipLong A long tip that needs a good many lines in its box, more than one or two, to say all it has to "
+            "say to the player about the game.\n"
+            "TipOnAnchor A long tip that needs a good many lines in its box, more than one or two, to say all it "
+            "has to say to the player about the game.\n"}});
     below = new apptest::RecMode("below", &events);
     app->pushMode(below);
   }
@@ -106,10 +118,13 @@ TEST_F(HMTipTest, FirstArrowOnTheBoxPushesItAway) {
     Point arrow;
     Point box;
   } cases[] = {
+      // The box of a short tip lies below its anchor, above and round its
+      // OK button.
       {"TipBelow", Point(512, 484), Point(512, 284)},  // pushed up, away from the arrow
-      {"TipSide", Point(412, 384), Point(612, 384)},
+      {"TipSide", Point(412, 484), Point(512 + 70.7107f, 384 - 70.7107f)},
       {"TipOutside", Point(900, 100), Point(512, 384)},
-      {"TipOnAnchor", Point(512, 384), Point(512, 384)},  // a zero direction moves nothing
+      {"TipAboveTheBox", Point(512, 384), Point(512, 384)},
+      {"TipOnAnchor", Point(512, 384), Point(512, 384)},  // a long tip's box: a zero direction moves nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,15 +132,19 @@ TEST_F(HMTipTest, FirstArrowOnTheBoxPushesItAway) {
     data->arrows.add(SmartPtr<Arrow>(new Arrow(c.arrow, 45.0f)));
     HMTipMode* tip = show(c.name, data);
     ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(tip->getBox()->getPosition(), c.box);
-    EXPECT_EQ(tip->getTipData()->anchor, c.box);
-    EXPECT_EQ(tip->getOkButton()->getPosition(), Point(c.box.x - 47, c.box.y + 122));
+    const Point box = tip->getBox()->getPosition(), anchor = tip->getTipData()->anchor;
+    EXPECT_NEAR(box.x, c.box.x, 0.01f);
+    EXPECT_NEAR(box.y, c.box.y, 0.01f);
+    EXPECT_NEAR(anchor.x, c.box.x, 0.01f);
+    EXPECT_NEAR(anchor.y, c.box.y, 0.01f);
+    const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
+    EXPECT_EQ(tip->getOkButton()->getPosition(), Point(ax - 47, ay + 122));
     frames(30);  // grown in
     ASSERT_NE(textOf(tip), nullptr);
-    // Grown about the anchor: the picture is back where it was placed.
-    const Rect text = textOf(tip)->getBounds();
-    EXPECT_NEAR(text.left, c.box.x - 122, 1);
-    EXPECT_NEAR(text.top, c.box.y - 100, 1);
+    // Grown about the anchor: the picture is back where it was placed, the
+    // text's lines right above the OK button.
+    EXPECT_NEAR(textOf(tip)->getBounds().left, ax - 122, 1);
+    EXPECT_NEAR(linesOf(textOf(tip)).bottom, ay + 122 - 14, 1);
     EXPECT_EQ(textOf(tip)->getLayer(), 2);
     ASSERT_EQ(tip->getArrowSprites().size(), 1);
     SmartPtr<Sprite> arrow = tip->getArrowSprites()[0];
@@ -134,6 +153,30 @@ TEST_F(HMTipTest, FirstArrowOnTheBoxPushesItAway) {
     EXPECT_FLOAT_EQ(arrow->getRotation(), 45.0f);
     tip->onCallback(0, 0);
     EXPECT_EQ(app->getTopMode(), below);
+  }
+}
+
+// The box is as tall as what it holds: the text's lines and the OK button
+// inside it with a margin, however many lines the text takes.
+TEST_F(HMTipTest, TheBoxFitsItsTextAndButton) {
+  begin();
+  for (const char* name : {"TipX", "TipLong"}) {
+    SCOPED_TRACE(name);
+    HMTipMode* tip = show(name, nullptr);
+    ASSERT_NE(tip, nullptr);
+    frames(30);  // grown in
+    const Rect box = tip->getBox()->getDrawnBounds();
+    const Rect lines = linesOf(textOf(tip));
+    const Rect ok = tip->getOkButton()->getDrawnBounds();
+    EXPECT_GT(lines.getHeight(), 0);
+    for (const Rect& inside : {lines, ok}) {
+      EXPECT_GE(inside.top - box.top, 10);
+      EXPECT_GE(box.bottom - inside.bottom, 10);
+      EXPECT_GE(inside.left - box.left, 10);
+      EXPECT_GE(box.right - inside.right, 10);
+    }
+    EXPECT_LT(box.getHeight(), (lines.getHeight() + ok.getHeight()) * 3 / 2 + 40);
+    tip->onCallback(0, 0);
   }
 }
 
@@ -175,7 +218,7 @@ TEST_F(HMTipTest, TutorialQuestionSavesEitherAnswer) {
     ASSERT_NE(textOf(question), nullptr);
     EXPECT_EQ(textOf(question)->getText(), Qel::String("Want tips?"));
     EXPECT_NEAR(textOf(question)->getBounds().left, 390, 1);
-    EXPECT_NEAR(textOf(question)->getBounds().top, 284, 1);
+    EXPECT_NEAR(linesOf(textOf(question)).bottom, 384 + 120 - 14, 1);
     EXPECT_FLOAT_EQ(buttons[1]->getAlpha(), 1.0f);
     question->onCallback(answer, 0);
     EXPECT_EQ(app->getTopMode(), below);

@@ -7,6 +7,7 @@
 
 #include "qel2/containerstore.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 #include "qel2/zstream.h"
 
@@ -171,6 +172,7 @@ class ResourceFile::Inflater {
 
 ResourceFile::ResourceFile(const char* path) : m_entries(97) {
   QTRACE();
+  PhaseTimer timer("packs");
   m_pStream = new File(path, 1);
   try {
     try {
@@ -294,6 +296,7 @@ bool ResourceFile::hasResource(const String& name) {
 Resource* ResourceFile::getResource(const String& name) {
   QTRACE();
   TraceFrame::setNote(name.getChars());
+  PhaseTimer timer("unpack");
   ResourceFileEntry* pEntry = m_entries.get(name.lower());
   QASSERT(pEntry);
   int nSize = pEntry->getSize();
@@ -312,6 +315,7 @@ void ResourceFile::readEntry(const ResourceFileEntry* entry, const PieceSink& si
   QTRACE();
   QASSERT(entry);
   TraceFrame::setNote(entry->getName().getChars());
+  PhaseTimer timer("unpack");
   m_pInflater->start(entry->getOffset());
   unsigned char* piece = m_pInflater->piece();
   int left = entry->getSize();

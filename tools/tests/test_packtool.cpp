@@ -162,6 +162,30 @@ TEST(PackToolTest, LevelAndUsage) {
     EXPECT_EQ(runTool(args).code, 2);
 }
 
+// Pictures, sounds and movies are compressed already: by default they are
+// stored as they are (reading them then only copies), everything else is
+// deflated; a level asked for holds for every file.
+TEST(PackToolTest, CompressedFormatsAreStoredUnlessALevelIsAsked) {
+  TempFolder tmp;
+  const std::string same(50000, 'z');
+  for (const char* name : {"a.PNG", "b.ogg", "c.ogv", "d.jpg", "e.txt", "f.anim"}) tmp.put(std::string("src/") + name, same);
+  const auto sizes = [&](const std::string& pack) {
+    // An entry's packed bytes run to the next entry's (or the index).
+    std::vector<QarPack::EntryInfo> entries = QarPack::listPack(pack);
+    std::map<std::string, int> packed;
+    for (size_t i = 0; i + 1 < entries.size(); ++i) packed[entries[i].name] = entries[i + 1].offset - entries[i].offset;
+    return packed;
+  };
+  ASSERT_EQ(runTool({"create", tmp / "auto.qar", tmp / "src"}).code, 0);
+  std::map<std::string, int> packed = sizes(tmp / "auto.qar");
+  for (const char* stored : {"a.PNG", "b.ogg", "c.ogv", "d.jpg"}) EXPECT_GT(packed[stored], 50000) << stored;
+  EXPECT_LT(packed["e.txt"], 1000);
+  ASSERT_EQ(runTool({"create", "-l", "9", tmp / "nine.qar", tmp / "src"}).code, 0);
+  EXPECT_LT(sizes(tmp / "nine.qar")["a.PNG"], 1000);
+  ASSERT_EQ(runTool({"extract", tmp / "auto.qar", tmp / "out"}).code, 0);
+  EXPECT_EQ(TempFolder::slurp(tmp / "out/a.PNG"), same);
+}
+
 TEST(PackToolTest, FailedCreateKeepsTheOldPack) {
   TempFolder tmp;
   std::string pack = tmp.put("old.qar", "old contents");

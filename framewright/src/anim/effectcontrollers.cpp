@@ -45,7 +45,7 @@ bool SCAttachEmitter::update(float dt, SmartPtr<Sprite> sprite) {
     m_pEmitter = SmartPtr<ParticleEmitter>();
     return true;
   }
-  m_pEmitter->setPosition(m_iAnchor == 100 ? sprite->getBounds().getCenter() : sprite->getPosition());
+  m_pEmitter->setPosition(m_iAnchor == 100 ? sprite->getDrawnBounds().getCenter() : sprite->getPosition());
   m_pEmitter->onUpdate(dt);
   return m_bTimed && timer().isExpired();
 }

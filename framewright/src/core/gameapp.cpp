@@ -23,6 +23,7 @@
 #include "platform/iplatform.h"
 #include "platform/ivideodriver.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/resource.h"
 #include "qel2/trace.h"
 #include "graphics/simplefont.h"
@@ -372,7 +373,10 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
 
   if (!m_lModes.isEmpty()) {
     IVideoDriver* video = getVideoDriver();
-    if (video) video->render();
+    if (video) {
+      Qel::PhaseTimer timer("draw");
+      video->render();
+    }
   }
   m_dispatch.stackShown = true;
 

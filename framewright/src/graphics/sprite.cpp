@@ -275,7 +275,13 @@ Rect Sprite::getBounds() {
 
 Rect Sprite::getContentBounds() {
   QTRACE();
-  if (!m_bVisible || !m_pDisplayImage) return Rect(0, 0, 0, 0);
+  if (!m_bVisible) return Rect(0, 0, 0, 0);
+  return getDrawnBounds();
+}
+
+Rect Sprite::getDrawnBounds() {
+  QTRACE();
+  if (!m_pDisplayImage) return Rect(0, 0, 0, 0);
   return transformRect(m_pDisplayImage->getDataRect());
 }
 

@@ -134,6 +134,10 @@ class Sprite : public IVisualObject {
   // The canvas and the stored pixels of the displayed image on screen.
   virtual Rect getBounds();
   virtual Rect getContentBounds();
+  // Where the sprite stands: the displayed image's stored pixels on screen,
+  // shown or hidden. Things put at a picture (arrows, bursts, hints,
+  // flights) go here, not to its canvas, which may be the whole screen.
+  Rect getDrawnBounds();
   // The sprite owns its controllers; it must be held by a mode.
   virtual void addController(SpriteController* controller);
   virtual void removeController(SpriteController* controller);

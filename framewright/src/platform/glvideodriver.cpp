@@ -14,6 +14,7 @@
 #include "platform/sdlplatform.h"
 #include "platform/videohost.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 // Last: Xlib defines macros such as None.
 #include <SDL_syswm.h>
@@ -288,6 +289,7 @@ bool GLVideoDriver::isAvailable() {
 
 bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   QTRACE();
+  Qel::PhaseTimer timer("video mode");
   if (!SDL3DVideoDriverBase::setVideoMode(width, height, flags)) {
     const char* text =
         "Can't set your video mode to the appropriate resolution.\r\n"
@@ -666,6 +668,7 @@ DrvSurfaceData* GLVideoDriver::createSurfaceData() {
 void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1,
                                       int y1, bool alpha) {
   QTRACE();
+  Qel::PhaseTimer timer("textures");
   GLTileData* set = static_cast<GLTileData*>(tiles);
   const int tw = nextPowerOfTwo(x1 - x0);
   const int th = nextPowerOfTwo(y1 - y0);

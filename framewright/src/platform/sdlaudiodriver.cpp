@@ -10,6 +10,7 @@
 #include "core/applog.h"
 #include "platform/soundfile.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/resource.h"
 #include "qel2/trace.h"
 
@@ -81,7 +82,10 @@ SDLSample::SDLSample(const char* sName) : Sample(""), m_pMixChunk(nullptr) {
   if (!pStream)
     QTHROWF(Qel::ResourceException, "SDLSample::Sample : Can't create RWOps for %s, size %d [%s]", sName,
             pResource->getSize(), SDL_GetError());
-  m_pMixChunk = Mix_LoadWAV_RW(pStream, 0);
+  {
+    Qel::PhaseTimer timer("sounds");
+    m_pMixChunk = Mix_LoadWAV_RW(pStream, 0);
+  }
   SDL_FreeRW(pStream);
   if (!m_pMixChunk) QTHROWF(Qel::ResourceException, "SDLSample::Sample : Can't load %s [%s]", sName, SDL_GetError());
 }

@@ -9,6 +9,7 @@
 #include "core/applog.h"
 #include "core/gameapp.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/file.h"
 #include "qel2/trace.h"
 
@@ -131,6 +132,7 @@ SDLTheoraVideo::~SDLTheoraVideo() {
 
 bool SDLTheoraVideo::open(const char* fileName) {
   QTRACE();
+  Qel::PhaseTimer timer("movie");
   QASSERT(!m_bOpened);
   if (!fileName || !Qel::fileExists(fileName)) return false;
   m_pSource = SmartPtr<Qel::Stream>(new Qel::File(fileName, 1));
@@ -402,6 +404,7 @@ void SDLTheoraVideo::queueSamples(float** pcm, int samples) {
 }
 
 bool SDLTheoraVideo::decodeVideo(float now) {
+  Qel::PhaseTimer timer("movie");
   while (now > m_dFrameTime) {
     m_bFrameReady = false;
     int r = ogg_stream_packetout(&m_to, &m_op);

@@ -5,6 +5,7 @@
 #include "platform/resourceservices.h"
 #include "platform/sdlimage.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 
 using Qel::List;
@@ -130,15 +131,22 @@ void SDLTrueTypeFont::copyTrueTypeSettings(SDLTrueTypeFont* other) {
 
 void SDLTrueTypeFont::load(const char* name, int size, int style) {
   QTRACE();
+  load(name, getResourceServices()->getResource(name), size, style);
+}
+
+void SDLTrueTypeFont::load(const char* name, SmartPtr<Qel::Resource> pResource, int size, int style) {
+  QTRACE();
   m_sName = name;
-  SmartPtr<Qel::Resource> pResource = getResourceServices()->getResource(name);
   QASSERT(pResource);
   SmartPtr<SDLTTFData> data(new SDLTTFData());
   data->resource = pResource;
   SDL_RWops* pRWOps = SDL_RWFromMem(pResource->getData(), pResource->getSize());
   QASSERT(pRWOps);
   data->stream = pRWOps;
-  data->font = TTF_OpenFontRW(pRWOps, 0, size);
+  {
+    Qel::PhaseTimer timer("fonts");
+    data->font = TTF_OpenFontRW(pRWOps, 0, size);
+  }
   if (!data->font) QTHROWF(Qel::ResourceException, "Can't open font '%s' : %s", name, TTF_GetError());
   m_pData = data;
   m_iSize = size;
@@ -181,7 +189,9 @@ SmartPtr<Font> SDLTTFFactory::create(const List<String>& spec) {
       style |= SDLTrueTypeFont::STYLE_UNDERLINE;
   }
   const int size = Qel::stringToInt(spec.get(1).getChars());
-  font->load(file.getChars(), size, style);
+  const String fileKey = file.lower();
+  if (!m_hFiles.hasKey(fileKey)) m_hFiles.set(fileKey, getResourceServices()->getResource(file.getChars()));
+  font->load(file.getChars(), m_hFiles.get(fileKey), size, style);
   m_hCache.set(key, font);
   m_lRecent.add(key);
   while (m_lRecent.size() > CACHE_SIZE) m_hCache.remove(m_lRecent.removeHead());

@@ -54,6 +54,8 @@ class SDLTrueTypeFont : public Font {
   // is missing raises ResourceException; one that SDL_ttf cannot open raises
   // ResourceException "Can't open font '<name>' : <reason>".
   void load(const char* name, int size, int style);
+  // The same over the font file's bytes, read already.
+  void load(const char* name, Qel::SmartPtr<Qel::Resource> bytes, int size, int style);
   Qel::SmartPtr<SDLTTFData> getData() const { return m_pData; }
   int getStyle() const { return m_iStyle; }
 
@@ -88,6 +90,9 @@ class SDLTTFFactory : public FontFactory {
  private:
   Qel::Hash<Qel::String, Qel::SmartPtr<Font>> m_hCache{97};
   Qel::List<Qel::String> m_lRecent;
+  // The font files read so far, by resource name: each size of a font opens
+  // the same bytes, unpacked once.
+  Qel::Hash<Qel::String, Qel::SmartPtr<Qel::Resource>> m_hFiles{97};
 };
 
 // The log line of the cache counters written at platform shutdown:

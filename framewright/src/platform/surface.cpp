@@ -7,6 +7,7 @@
 #include "platform/resourceservices.h"
 #include "platform/ivideodriver.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 
 using Qel::SmartPtr;
@@ -112,6 +113,7 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
   SDL_Surface* decoded = nullptr;
   {
     SmartPtr<Qel::Resource> res = services->getResource(resolved.getChars());
+    Qel::PhaseTimer timer("decode");
     SDL_RWops* rw = SDL_RWFromConstMem(res->getData(), res->getSize());
     // TGA has no signature to recognise it by: the name must say it.
     if (rw) decoded = hasTgaSuffix(resolved) ? IMG_LoadTyped_RW(rw, 1, const_cast<char*>("TGA")) : IMG_Load_RW(rw, 1);
@@ -295,17 +297,38 @@ SmartPtr<Surface> Surface::convertForDisplay() {
   return result;
 }
 
+bool Surface::isInFormat(const VideoPixelFormat& f) const {
+  const SDL_Surface* s = m_pSurface;
+  const SDL_PixelFormat* p = s->format;
+  return m_bOwnSurface && !p->palette && !(s->flags & SDL_SRCCOLORKEY) && p->BitsPerPixel == f.bitsPerPixel &&
+         p->Rmask == f.redMask && p->Gmask == f.greenMask && p->Bmask == f.blueMask && p->Amask == f.alphaMask;
+}
+
 // A failed conversion raises the conversion's error with SDL's reason.
+// Pixels of the surface's own in the display format already (a decoded
+// picture, mostly) are kept as they are: a conversion would only copy them.
 void Surface::convertToAlphaFormat() {
   QTRACE();
+  Qel::PhaseTimer timer("convert");
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(true);
+  if (isInFormat(f)) {
+    SDL_SetAlpha(m_pSurface, SDL_SRCALPHA, 255);
+    m_format.assign(m_pSurface->format);
+    return;
+  }
   adopt(convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask,
                          SDL_SRCALPHA));
 }
 
 void Surface::convertToOpaqueFormat() {
   QTRACE();
+  Qel::PhaseTimer timer("convert");
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(false);
+  if (isInFormat(f)) {
+    SDL_SetAlpha(m_pSurface, 0, 255);
+    m_format.assign(m_pSurface->format);
+    return;
+  }
   adopt(convertSurfaceTo(getSDLSurface(), f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask, f.alphaMask, 0));
 }
 

@@ -23,6 +23,8 @@ class DrvSurfaceData {
   int changedAtFrame = 0;
 };
 
+struct VideoPixelFormat;
+
 // A deep copy of an SDL pixel format, palette included.
 class PixelFormatCopy {
  public:
@@ -91,6 +93,9 @@ class Surface : public Qel::RefCountedObject {
   static void writePixel(uint8_t* p, const SDL_PixelFormat* format, Color color);
 
  private:
+  // Pixels of its own in that format, with no colour key: no conversion
+  // needed.
+  bool isInFormat(const VideoPixelFormat& format) const;
   void loadFromFiles(const char* name, bool convert, bool alphaFile);
   void adopt(SDL_Surface* surface);
   void reload();

@@ -11,6 +11,7 @@
 #include "platform/iaudiodriver.h"
 #include "platform/soundtrackmanager.h"
 #include "qel2/error.h"
+#include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 
 using Qel::List;
@@ -155,6 +156,7 @@ int Theme::getFramePartIndex(const char* part) {
 
 void Theme::load(const char* file) {
   QTRACE();
+  Qel::PhaseTimer timer("theme");
   Qel::TraceFrame::setNote(file);
   fileName = file;
   textPrefix = fileName + "::";

@@ -109,7 +109,7 @@ bool PzDifferences::triggerHint() {
   SmartPtr<PuzzlePiece> piece = Qel::randomElement<SmartPtr<PuzzlePiece>>(open);
   List<SmartPtr<Sprite>> sprites = piece->getCurrentState()->getSprites()->getSprites();
   if (sprites.isEmpty()) return false;
-  puzzlehud::showHint(sprites.get(0)->getBounds().getCenter(), 50.0f);
+  puzzlehud::showHint(sprites.get(0)->getDrawnBounds().getCenter(), 50.0f);
   return true;
 }
 

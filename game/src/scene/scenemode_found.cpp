@@ -196,7 +196,7 @@ void SceneMode::ghostFaceFlight(SmartPtr<HOItem> item) {
       break;
     }
   }
-  const Point start = item->pSprite ? Point(item->pSprite->getBounds().getCenter()) : item->getScreenPosition();
+  const Point start = item->pSprite ? Point(item->pSprite->getDrawnBounds().getCenter()) : item->getScreenPosition();
   Point target = kNoGhostTarget;
   if (running && running->getLabel()) {
     target = running->getLabel()->getPosition();

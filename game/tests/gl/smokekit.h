@@ -633,7 +633,7 @@ inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bo
 // item, as prefix + "11_back_room".
 inline void mapToBackRoom(Smoke& smoke, const std::string& prefix, bool tips, Picture& room) {
   Picture screen;
-  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext(prefix + "9_case_map", screen, 20.0, false, 0.2));
   if (tips) {
     ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip

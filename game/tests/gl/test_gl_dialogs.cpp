@@ -67,8 +67,10 @@ TEST_F(GLDialogsTest, TipWithAnArrow) {
   GameMode* tip = app->getTopMode();
   for (int i = 0; i < 10; ++i) tip->update(0.1f);
   draw();
-  EXPECT_TRUE(pixelIs(370, 242, {60, 60, 60}));     // box centred on (512, 384)
-  EXPECT_TRUE(pixelIs(655, 240, {60, 60, 60}));
+  // The box, centred on x = 512, as tall as its one line and the OK button.
+  EXPECT_TRUE(pixelIs(370, 500, {60, 60, 60}));
+  EXPECT_TRUE(pixelIs(655, 500, {60, 60, 60}));
+  EXPECT_TRUE(pixelIs(370, 300, {90, 70, 50}));
   EXPECT_TRUE(pixelIs(510, 520, {200, 200, 0}));    // OK at (465, 506), faded in
   EXPECT_TRUE(pixelIs(910, 110, {255, 128, 0}));    // the arrow at (900, 100)
   EXPECT_TRUE(pixelIs(890, 110, {90, 70, 50}));

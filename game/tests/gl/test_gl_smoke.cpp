@@ -82,7 +82,7 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     }
     ASSERT_TRUE(hinted);
     const size_t playEnd = smoke.kept().size();
-    ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+    ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
     ASSERT_TRUE(smoke.keepNext("play_12_case_map", screen, 20.0, false, 0.2));
     ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
     ASSERT_TRUE(smoke.keepNext("play_13_case_map_read", screen, 20.0, false, 0.02));
@@ -122,7 +122,7 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     }
     ASSERT_TRUE(again.waitLog("Enter Scene: c01_puzzles.hos", 0));
     ASSERT_TRUE(again.keepNext("again_3_back_room", screen, 20.0, false, 0.2));
-    ASSERT_TRUE(again.click(950, 747));  // Map on the HUD
+    ASSERT_TRUE(again.click(950, 708));  // Map on the HUD
     ASSERT_TRUE(again.keepNext("again_4_case_map", screen, 20.0, false, 0.2));
     quitWithYes(again, "again_5_quit_question");
   }

@@ -36,7 +36,7 @@ TEST(GLSmokeArchiveTest, TheSpotlightFollowsThePointerInTheDarkArchives) {
   Picture screen;
   Smoke smoke(home);
   ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "archive_", false));
-  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("archive_7_case_map", screen, 20.0, false, 0.2));
   // (The map's buttons take clicks once they have appeared.)
   for (int tries = 0; tries < 5 && !smoke.logHas("Enter Scene: c01_04c.hos"); ++tries) {

@@ -91,7 +91,7 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   EXPECT_LT(difference(screen, room), 0.1);
 
   // Leaving for the map saves the room.
-  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_puzzles.hos", 20.0)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.keepNext("pz_24_case_map", screen, 20.0, false, 0.2));
   quitWithYes(smoke, "pz_25_quit_question");

@@ -58,7 +58,7 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   ASSERT_TRUE(smoke.settle(3));
   ASSERT_TRUE(smoke.keepNext("scene_b5_feather_found", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   const Picture struck = screen;
-  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("scene_c1_case_map", screen, 20.0, false, 0.2));
   ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
   ASSERT_TRUE(smoke.keepNext("scene_c2_case_map_read", screen, 20.0, false, 0.02));
@@ -101,7 +101,7 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   Picture screen;
   Smoke smoke(home);
   ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "mill_a", true));
-  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("mill_b1_case_map", screen, 20.0, false, 0.2));
   ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
   ASSERT_TRUE(smoke.keepNext("mill_b2_case_map_read", screen, 20.0, false, 0.02));

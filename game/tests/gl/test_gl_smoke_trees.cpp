@@ -24,7 +24,7 @@ TEST(GLSmokeTreesTest, TheBackRoomsGamePuzzlesAreSolvedByThePointer) {
   ASSERT_TRUE(gamepuzzles::solveGridRotate(smoke, room, "trees_6"));
   ASSERT_TRUE(gamepuzzles::solveFrameworkJigsaw(smoke, room, "trees_7"));
 
-  ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+  ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.waitLog("Save & Exit Scene: c01_puzzles.hos", 20.0)) << logTail(smoke.log());
   quitWithYes(smoke, "trees_9_quit_question");
 }

@@ -60,7 +60,7 @@ class SavedPlayTest : public HudContentTest {
     EXPECT_EQ(bridge->m_nBusy, 0);
   }
   void leaveToMap() {
-    click(Point(955.0f, 745.0f));
+    click(Point(955.0f, 708.0f));  // the HUD's Map
     steps(0.1f, 2);
   }
   Case* theCase() { return getCurrentProfile()->getCurrentCase().get(); }

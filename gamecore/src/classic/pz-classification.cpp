@@ -106,13 +106,13 @@ void PuzzleClassification::checkItems() {
     container->nCount = 0;
     if (container->nCapacity >= 0)
       for (int i = 0; i < m_lItems.size(); ++i)
-        if (holds(container, m_lItems[i]->pSprite->getBounds().getCenter())) ++container->nCount;
+        if (holds(container, m_lItems[i]->pSprite->getDrawnBounds().getCenter())) ++container->nCount;
     overfull.add(container->nCapacity >= 0 && container->nCapacity < container->nCount);
   }
   for (int i = 0; i < m_lItems.size(); ++i) {
     ClassificationItem* item = m_lItems[i];
     item->bCorrect = false;
-    const Point centre = item->pSprite->getBounds().getCenter();
+    const Point centre = item->pSprite->getDrawnBounds().getCenter();
     for (int c = 0; c < m_lContainers.size(); ++c) {
       if (!holds(m_lContainers[c], centre)) continue;
       if (overfull[c]) break;
@@ -157,7 +157,7 @@ bool PuzzleClassification::onMouseButtonUp(int button, int x, int y) {
   if (m_nEndState == ID_SOLVED) return true;
   for (int i = 0; i < m_lItems.size(); ++i) {
     SmartPtr<Sprite> sprite = m_lItems[i]->pSprite;
-    sprite->setAnchorPosition(sprite->getBounds().getCenter(), true);
+    sprite->setAnchorPosition(sprite->getDrawnBounds().getCenter(), true);
     SCQueue* pop = new SCQueue();
     pop->add(new SCScale(1.0f, kPopScale, kPopTime));
     pop->add(new SCScale(kPopScale, 1.0f, kPopTime));

@@ -143,7 +143,7 @@ void PuzzleDifferences::markFound(Diff* pDiff) {
   for (int i = 0; i < pDiff->lSprites.size() && m_sMarkerImage.length() > 0; ++i) {
     SmartPtr<Image> image = getImage(m_sMarkerImage.getChars())->clone(false);
     image->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
-    SmartPtr<Sprite> marker(new Sprite(image, pDiff->lSprites[i]->getBounds().getCenter(), MARKER_LAYER));
+    SmartPtr<Sprite> marker(new Sprite(image, pDiff->lSprites[i]->getDrawnBounds().getCenter(), MARKER_LAYER));
     addSprite(marker);
     marker->addController(new SCLinearFade(0.0f, 1.0f, 0.8f, true));
     marker->addController(new SCScale(3.0f, 0.6f, 0.5f));
@@ -189,7 +189,7 @@ void PuzzleDifferences::showHint() {
   if (diff->lSprites.isEmpty()) return;
   SmartPtr<Sprite> target = Qel::randomElement(diff->lSprites);
   if (m_pHintSprite) removeSprite(m_pHintSprite);
-  m_pHintSprite = new Sprite(getImage(m_sHintImage.getChars()), target->getBounds().getCenter(), MARKER_LAYER);
+  m_pHintSprite = new Sprite(getImage(m_sHintImage.getChars()), target->getDrawnBounds().getCenter(), MARKER_LAYER);
   addSprite(m_pHintSprite);
   m_pHintSprite->addController(new SCScale(10.0f, 1.0f, 0.25f));
   m_pHintSprite->addController(new SCLinearFade(0.5f, 0.0f, 1.5f, true));

@@ -67,7 +67,7 @@ void PRPGroup::addItem(const Point& position, int layer, SmartPtr<Image> normal,
   item->nIndex = m_lItems.size();
   item->pGroup = this;
   item->pSprite = new Sprite(normal, position, layer);
-  const Point c = item->pSprite->getBounds().getCenter();
+  const Point c = item->pSprite->getDrawnBounds().getCenter();
   item->pSprite->setAnchorPosition(c, true);
   if (m_nMode == MODE_HIGHLIGHTS) {
     const int hlLayer = m_pStep->m_nHighlightLayer ? m_pStep->m_nHighlightLayer : layer + 1;
@@ -148,7 +148,7 @@ void PRPGroup::playRemoveEffect(SmartPtr<Sprite> sprite, PRPItem* item, bool fly
 void PRPGroup::moveToSelectedPosition(PRPItem* item) {
   if (!m_pStep->m_bHasSelectedPositions || item->nState == STATE_SELECTED) return;
   item->ptSavedPosition = item->pSprite->getPosition();
-  const Point c = item->pSprite->getBounds().getCenter();
+  const Point c = item->pSprite->getDrawnBounds().getCenter();
   const Point t = m_pStep->m_lSelectedPositions.get(m_pStep->m_lSelectedIndices.size());
   item->pSprite->setPosition(item->ptSavedPosition + t - c);
 }

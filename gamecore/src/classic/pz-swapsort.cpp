@@ -489,7 +489,7 @@ bool PuzzleSwapSort::checkGroup(SwapSortGroup* group) {
       if (sub->hasFlag("noeffect")) continue;
       for (int i = 0; i < sub->lItems.size(); ++i) {
         SmartPtr<Sprite> sprite = sub->lItems[i]->pMatchedSprite;
-        sprite->setAnchorPosition(sprite->getBounds().getCenter(), true);
+        sprite->setAnchorPosition(sprite->getDrawnBounds().getCenter(), true);
         SCQueue* queue = new SCQueue();
         queue->add(new SCScale(1.0f, 1.8f, 0.15f));
         queue->add(new SCScale(1.8f, 1.0f, 0.15f));

@@ -48,7 +48,7 @@ void PuzzleTVSet::addRow(PuzzleTVRow* row) {
   QTRACE();
   m_lRows.add(row);
   row->setState("dull");
-  m_lPositions.add(m_ptPosition + row->m_pSprite->getBounds().getCenter());
+  m_lPositions.add(m_ptPosition + row->m_pSprite->getDrawnBounds().getCenter());
 }
 
 void PuzzleTVSet::shufflePositions() {
@@ -77,7 +77,7 @@ void PuzzleTVSet::updateRows() {
     SmartPtr<Sprite> sprite = m_lRows[i]->m_pSprite;
     sprite->setPositionInts(0, 0);
     sprite->getImage()->alignInsPoint(kTopLeft);
-    sprite->setAnchorPosition(sprite->getBounds().getCenter(), true);
+    sprite->setAnchorPosition(sprite->getDrawnBounds().getCenter(), true);
     sprite->setPosition(m_lPositions[i]);
   }
 }

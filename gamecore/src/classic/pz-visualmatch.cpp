@@ -215,7 +215,7 @@ void PuzzleVisualMatch::onCallback(int id, intptr_t value) {
   SmartPtr<Sprite> sprite = m_lListSprites[found];
   m_lListSprites.removeAt(found);
   sprite->setImage(sprite->getImage()->clone(false));
-  sprite->setAnchorPosition(sprite->getBounds().getCenter(), true);
+  sprite->setAnchorPosition(sprite->getDrawnBounds().getCenter(), true);
   SCQueue* pulse = new SCQueue();
   pulse->add(new SCScale(1.0f, 1.8f, 0.15f));
   pulse->add(new SCScale(1.8f, 1.0f, 0.15f));

@@ -122,7 +122,7 @@ void HiddenObjectCore::showHint(SmartPtr<HOItem> item) {
   if (!item->pSprite || !item->pSprite->getImage())
     QTHROWF(Qel::FatalErrorException, "showHint: item '%s' has no sprite", item->sName.getChars());
   SmartPtr<Sprite> hint(new Sprite(item->pSprite->getImage()->clone(true), basePoint(), kHintLayer));
-  hint->setAnchorPosition(item->pSprite->getBounds().getCenter(), true);
+  hint->setAnchorPosition(item->pSprite->getDrawnBounds().getCenter(), true);
   addSprite(hint);
   float s = item->pSprite->getScaleX();
   SCQueue* queue = new SCQueue();

@@ -214,7 +214,7 @@ void HiddenObjectCore::finishCommand(SmartPtr<HOItem> item, List<String> tokens)
     int layer = tokens.size() > 3 ? tokenInt(tokens, 3) : target->pSprite->getLayer();
     String emitterName = tokens.size() > 4 ? tokens[4] : tokens[1] + "_emitter";
     int delay = tokens.size() > 5 ? tokenInt(tokens, 5) : 0;
-    Rect bounds = target->pSprite->getBounds();
+    Rect bounds = target->pSprite->getDrawnBounds();
     int x = (bounds.left + bounds.right) / 2;
     int y = (bounds.top + bounds.bottom) / 2;
     cmdAddParticleEmitter((tokens[1] + ".emitter").getChars(), x, y, layer, emitterName.lower().getChars(), delay);

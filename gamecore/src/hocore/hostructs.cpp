@@ -96,7 +96,7 @@ void HOItem::persistFrom(ObjectStreamer& s) {
 Point HOItem::getScreenPosition() {
   QTRACE();
   Sprite* shown = pAnimSprite ? static_cast<Sprite*>(pAnimSprite.get()) : pSprite.get();
-  if (shown) return shown->getBounds().getCenter();
+  if (shown) return shown->getDrawnBounds().getCenter();
   GameApp* app = GameApp::getInstance();
   return Point(static_cast<float>(app->getScreenWidth() / 2), static_cast<float>(app->getScreenHeight() / 2));
 }

@@ -1,0 +1,164 @@
+// The sample case's map as it opens after its first cutscenes, read back
+// under a virtual X server: the first tip's arrows point at each open place,
+// and the sparks of a place that opens or is done burst at that place. The
+// places are pictures on screen-sized canvases, so the middle of a canvas is
+// the middle of the screen, never a place.
+#include <cmath>
+
+#include "glapptestkit.h"
+#include "hmprofile.h"
+#include "hmtipmode.h"
+#include "scenemanager.h"
+#include "sceneplayseam.h"
+
+namespace {
+
+// The open places of the sample map's first normal stage, where the map
+// script puts them (the belfry stays locked).
+struct Place {
+  const char* file;
+  int x, y;
+};
+constexpr Place kOpenPlaces[] = {{"c01_01a.hos", 300, 420},
+                                 {"c01_02a.hos", 690, 300},
+                                 {"c01_puzzles.hos", 830, 580},
+                                 {"c01_04c.hos", 170, 230},
+                                 {"c01_03a.hos", 600, 500}};
+constexpr Place kLockedBelfry = {"c01_03b.hos", 905, 150};
+
+// The cutscenes of the push stage stand in as plain modes the test ends.
+GameMode* standInCutscene(const char*) { return new GameMode(); }
+GameMode* standInRealtime(ICallbackTarget*, const char*) { return new GameMode(); }
+
+class GLMapTipsTest : public glapptest::GLAppTest {
+ protected:
+  void SetUp() override { m_hooks = getScenePlayHooks(); }
+  void TearDown() override {
+    getScenePlayHooks() = m_hooks;
+    glapptest::GLAppTest::TearDown();
+  }
+
+  // A new player of case 1 whose first place does not start by itself
+  // opens the map: the cutscenes of the push stage end and the places of
+  // the next stage appear.
+  void openTheMapAfterTheCutscenes(bool tips) {
+    ASSERT_NO_FATAL_FAILURE(startOverContent());
+    HMProfile* profile = makePlayer();
+    profile->setCaseNumber(1);
+    profile->setCurrentCase(profile->getCases()[1]);
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(tips);
+    profile->setFirstSceneStarted(true);
+    setCurrentProfile(profile);
+    ScenePlayHooks& hooks = getScenePlayHooks();
+    hooks = ScenePlayHooks();
+    hooks.createCutscenePlayer = standInCutscene;
+    hooks.createRealtimeCutscene = standInRealtime;
+    pushBase();
+    try {
+      map = new SceneManager();
+      app->pushMode(map);
+      frame();
+      // Both cutscenes end, the last first.
+      for (int i = 0; i < 2 && app->getTopMode() != map; ++i) {
+        app->getTopMode()->endMode();
+        frame();
+      }
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    ASSERT_EQ(currentCaseStage(), 1);
+  }
+  int currentCaseStage() { return getCurrentProfile()->getCurrentCase()->getStage(); }
+
+  // Pixels of the tip arrow's yellow in the rectangle.
+  int arrowPixels(int left, int top, int right, int bottom) const {
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, 768); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, 1024); ++x) {
+        const uint8_t* p = at(x, y);
+        n += p[0] >= 235 && p[1] >= 180 && p[1] <= 215 && p[2] <= 90;
+      }
+    return n;
+  }
+  // Pixels of the sparks (pale gold to white, brighter than anything the map
+  // and its places are painted with) within the radius of the point.
+  int sparkPixels(int cx, int cy, int radius) const {
+    int n = 0;
+    for (int y = std::max(cy - radius, 0); y < std::min(cy + radius, 768); ++y)
+      for (int x = std::max(cx - radius, 0); x < std::min(cx + radius, 1024); ++x) {
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
+        const uint8_t* p = at(x, y);
+        n += p[0] >= 248 && p[1] >= 232 && p[2] >= 140;
+      }
+    return n;
+  }
+
+  SceneManager* map = nullptr;
+  ScenePlayHooks m_hooks;
+};
+
+TEST_F(GLMapTipsTest, TheFirstTipPointsAtEachOpenPlaceWhileThePlacesAppear) {
+  ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(true));
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  // The arrows are there at once; the box grows in around them.
+  stillFrame();
+  draw();
+  keep("maptips_first_tip");
+  // Each arrow points down at its place from 70 pixels above the place's
+  // middle, its tip bobbing up to 12 pixels higher.
+  for (const Place& place : kOpenPlaces) {
+    SCOPED_TRACE(place.file);
+    EXPECT_GT(arrowPixels(place.x - 16, place.y - 70 - 80, place.x + 17, place.y - 70 + 1), 250);
+    // Nothing of it to the side: the arrow stands over the place's middle.
+    EXPECT_LT(arrowPixels(place.x + 17, place.y - 70 - 80, place.x + 60, place.y - 70 + 1), 20);
+  }
+  EXPECT_LT(arrowPixels(kLockedBelfry.x - 16, kLockedBelfry.y - 150, kLockedBelfry.x + 17, kLockedBelfry.y), 20);
+  EXPECT_EQ(tip->getArrowSprites().size(), static_cast<int>(std::size(kOpenPlaces)));
+}
+
+TEST_F(GLMapTipsTest, SparksBurstAtThePlacesThatOpenAndAtThePlaceThatIsDone) {
+  ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(false));
+  ASSERT_EQ(app->getTopMode(), map);
+  frame();
+  draw();
+  keep("maptips_places_open");
+  // The middle of the screen, away from every place, holds no sparks.
+  const int middle = sparkPixels(512, 384, 90);
+  int atPlaces = 0;
+  for (const Place& place : kOpenPlaces) {
+    SCOPED_TRACE(place.file);
+    const int here = sparkPixels(place.x, place.y, 80);
+    EXPECT_GT(here, 20);
+    atPlaces += here;
+  }
+  EXPECT_LT(middle * 10, atPlaces) << middle;
+
+  // The places have appeared and their sparks are gone; then the mill is
+  // done.
+  frames(150);
+  ASSERT_EQ(map->getStages().get(1)->lScenes.get(1)->state, HMScene::STATE_ENABLED);
+  Qel::SmartPtr<HMSceneData> done = new HMSceneData();
+  done->setCompleted(true);
+  getCurrentProfile()->getCurrentCase()->getSceneTable().set("c01_02a.hos", done);
+  getCurrentProfile()->setSceneResultCode(SRC_COMPLETED);
+  try {
+    app->pushMode(new GameMode());
+    frame();
+    app->getTopMode()->endMode();
+    frame();
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  ASSERT_EQ(app->getTopMode(), map);
+  EXPECT_EQ(map->getStages().get(1)->lScenes.get(1)->state, HMScene::STATE_DONE);
+  frames(25);  // the sparks fade in
+  draw();
+  keep("maptips_mill_done");
+  const Place& mill = kOpenPlaces[1];
+  EXPECT_GT(sparkPixels(mill.x, mill.y, 80), 10);
+  EXPECT_EQ(sparkPixels(512, 384, 90), 0);
+}
+
+}  // namespace
