@@ -636,7 +636,7 @@ inline void mapToBackRoom(Smoke& smoke, const std::string& prefix, bool tips, Pi
   ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext(prefix + "9_case_map", screen, 20.0, false, 0.2));
   if (tips) {
-    ASSERT_TRUE(smoke.click(512, 626));  // OK under the map's first tip
+    ASSERT_TRUE(smoke.click(512, 526));  // OK under the map's first tip
     ASSERT_TRUE(smoke.keepNext(prefix + "10_case_map_read", screen, 20.0, false, 0.02));
   }
   // The map's buttons take clicks once they have appeared.

@@ -198,5 +198,5 @@ void HiddenObjectCore::resetItemPosition(SmartPtr<HOItem> item) {
   }
   if (!item->pSprite) return;
   item->pSprite->setPosition(base);
-  if (item->nClass == HO_HIDDENOBJECT) item->pSprite->setAnchorPosition(item->pSprite->getBounds().getCenter(), true);
+  if (item->nClass == HO_HIDDENOBJECT) item->pSprite->setAnchorPosition(item->pSprite->getDrawnBounds().getCenter(), true);
 }

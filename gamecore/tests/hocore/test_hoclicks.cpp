@@ -62,6 +62,23 @@ TEST_F(HOClickTest, ClickOnHiddenObjectFindsAndAnimatesIt) {
   EXPECT_EQ(core->clickTimes, 1);
 }
 
+// An item's picture may store only its drawn pixels on a larger canvas: the
+// found item grows about the middle of what it draws, never about the
+// middle of its canvas.
+TEST_F(HOClickTest, AFoundItemGrowsAboutItsDrawnPixels) {
+  block("keya_f", 10, 10, 30, 30)->trim();
+  play(withoutPool());
+  SmartPtr<HOItem> key = core->item("keya");
+  click(20, 20);
+  ASSERT_EQ(key->nState, HO_STATE_FOUND);
+  SmartPtr<Sprite> sprite = key->pSprite;
+  for (int i = 0; i < 3; ++i) frame(50);
+  ASSERT_NEAR(sprite->getScaleX(), 1.8f, 0.1f);
+  const Point centre = sprite->getDrawnBounds().getCenter();
+  EXPECT_NEAR(centre.x, 20.0f, 1.0f);
+  EXPECT_NEAR(centre.y, 20.0f, 1.0f);
+}
+
 TEST_F(HOClickTest, WrongClicks) {
   play(kFixtureScript, 4);
   core->clickTimes = 0;
