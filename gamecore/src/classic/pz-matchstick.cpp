@@ -73,7 +73,7 @@ bool PuzzleMatchstick::processLine(ScriptReaderContext* context, List<String>& t
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
-  auto num = [&tokens](int i) { return Qel::stringToInt(tokens[i].getChars()); };
+  auto num = [&tokens](int i) { return intAt(tokens, i); };
 
   if (command == "solution") {
     requireTokens(tokens, 4);
