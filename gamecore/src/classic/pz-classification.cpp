@@ -76,7 +76,7 @@ bool PuzzleClassification::processLine(ScriptReaderContext* context, List<String
   }
   if (command == "itemcontainer") {
     requireTokens(tokens, 2);
-    if (!pCtx || !pCtx->pItem) QTHROW(Qel::AssertFailException, "Assertion failed : pCtx->pItem");
+    requireScope(pCtx && pCtx->pItem, tokens, "after an 'Item'");
     pCtx->pItem->lContainers.add(tokens[1]);
     return true;
   }

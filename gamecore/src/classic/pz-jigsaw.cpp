@@ -720,7 +720,7 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
   JigSawLoadContext* pCtx = dynamic_cast<JigSawLoadContext*>(context);
   GameApp* app = GameApp::getInstance();
   auto lastPiece = [&]() -> ItemPiece* {
-    if (!pCtx || !pCtx->pItem) QTHROW(Qel::AssertFailException, "Assertion failed : pCtx->pItem");
+    requireScope(pCtx && pCtx->pItem, tokens, "after an 'ItemPiece'");
     return pCtx->pItem.get();
   };
   auto sample = [&]() {

@@ -98,8 +98,7 @@ bool PuzzleNews::processLine(ScriptReaderContext* context, List<String>& tokens,
   }
   if (command == "tokens") {
     requireTokens(tokens, 7);
-    if (!(pCtx && pCtx->pNode && pCtx->pNode->pSprite))
-      QTHROW(Qel::AssertFailException, "Assertion failed : pCtx->pNode && notNULL(pCtx->pNode->pSprite)");
+    requireScope(pCtx && pCtx->pNode && pCtx->pNode->pSprite, tokens, "after a 'Node'");
     NewsNode* node = pCtx->pNode;
     const Point at = node->pSprite->getPosition();
     auto marker = [&](int first) {

@@ -172,7 +172,7 @@ TEST_F(ClassificationTest, ScriptErrors) {
       {"Item ca\nItemContainer\n", "FatalErrorException: bench.txt:3: 'ItemContainer' needs 1 argument, has 0"},
       {"SFXItemPick\n", "FatalErrorException: bench.txt:2: 'SFXItemPick' needs 1 argument, has 0"},
       {"SFXItemRelease\n", "FatalErrorException: bench.txt:2: 'SFXItemRelease' needs 1 argument, has 0"},
-      {"ItemContainer box\n", "AssertFailException: bench.txt:2: Assertion failed : pCtx->pItem"},
+      {"ItemContainer box\n", "FatalErrorException: bench.txt:2: 'ItemContainer' must come after an 'Item'"},
       {"Item nosuch\n", ""},
   };
   for (const auto& c : cases) {

@@ -232,7 +232,7 @@ TEST_F(MatchstickTest, ScriptErrors) {
   } cases[] = {
       {"Place p 1\n", "FatalErrorException: bench.txt:2: 'Place' needs 3 arguments, has 2"},
       {"Solution AllDifferent 1\n", "FatalErrorException: bench.txt:2: 'Solution' needs 3 arguments, has 2"},
-      {"Solution Some 1 a\n", "AssertFailException: bench.txt:2: Assertion failed : m_pSolution->eType != PS_UNKNOWN"},
+      {"Solution Some 1 a\n", "FatalErrorException: bench.txt:2: 'Solution': 'Some' is not a kind of solution (AllDifferent)"},
       {"Chance cf\n", "FatalErrorException: bench.txt:2: 'Chance' needs 2 arguments, has 1"},
       {"Figure f\n", "FatalErrorException: bench.txt:2: 'Figure' needs 2 arguments, has 1"},
       {"Stick a 0\n", "FatalErrorException: bench.txt:2: 'Stick' needs 3 arguments, has 2"},

@@ -173,7 +173,7 @@ TEST_F(NewsTest, ScriptErrorsStopTheRead) {
       {"Selections 1 panel 0 0\nLink A\n", "FatalErrorException: bench.txt:3: 'Link' must come after a 'Node'"},
       {"Selections 1 panel 0 0\nExclude\n", "FatalErrorException: bench.txt:3: 'Exclude' must come after a 'Node'"},
       {"Selections 1 panel 0 0\nTokens a 0 0 b 0 0\n",
-       "AssertFailException: bench.txt:3: Assertion failed : pCtx->pNode && notNULL(pCtx->pNode->pSprite)"},
+       "FatalErrorException: bench.txt:3: 'Tokens' must come after a 'Node'"},
       {"Node A sa ra\n", "FatalErrorException: NewsPropagation : the script gives no Selections"},
       {"Selections 1 panel 0 0\nNode A sa ra\nLink a\n", "FatalErrorException: NewsPropagation : Link 'a' names no node"},
   };
