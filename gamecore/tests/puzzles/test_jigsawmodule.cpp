@@ -112,7 +112,7 @@ TEST_F(JigsawModuleTest, BadKeysAreScriptErrors) {
   const std::pair<std::string, std::string> cases[] = {
       {tree(1, "[ [ ] ]", "highlightMode = Dim"), "FatalErrorException: m.tree: Unknown Highlight type 'Dim'"},
       {tree(1, "[ [ ] ]", "highlightMode = bright"), "FatalErrorException: m.tree: Unknown Highlight type 'bright'"},
-      {tree(2, "[ [ ], [ ], [ ] ]"), "FatalErrorException: m.tree: List index out of range : 2 (have 2)"},
+      {tree(2, "[ [ ], [ ], [ ] ]"), "FatalErrorException: m.tree: Puzzle script: '/puzzle/canSnap' has 3 elements for 2 pieces"},
       {tree(1, "3"), "FatalErrorException: m.tree: Puzzle script: missing array '/puzzle/canSnap'"},
       {" canSnap = [ ]\n pieces = [ ]", ""},
       {" pieces = [ ]", "FatalErrorException: m.tree: Puzzle script: missing array '/puzzle/canSnap'"},

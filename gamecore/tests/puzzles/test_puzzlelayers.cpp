@@ -160,7 +160,8 @@ TEST_F(PieceTest, ExcludedStartSpotsAreSkipped) {
   EXPECT_FALSE(m->getPieceSpot(p[2]));
   EXPECT_FALSE(m->getPieceSpot(p[3]));
   EXPECT_EQ(2, m->getStartSpots().size());
-  EXPECT_EQ("FatalErrorException: p.tree: List index out of range : 4 (have 4)",
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: '/puzzle/piecesStart/exclude' names spot 4, but the spots "
+            "are numbered 0 to 3",
             failure([&] { start<SpotStack>("", "spots = [ { }, { }, { }, { } ]\n piecesStart = { exclude = [4] }"); }));
 }
 
@@ -283,9 +284,9 @@ TEST_F(PieceTest, SetsHoldThePiecesThatNameThemUntilRemoved) {
   m->removeSet("s2");
   EXPECT_EQ(0, m->getSetsLeft());
   EXPECT_EQ("AssertFailException: Assertion failed : m_hSets.hasKey(sSetId)", failure([&] { m->removeSet("s2"); }));
-  EXPECT_EQ("AssertFailException: p.tree: Assertion failed : !m_hSets.hasKey(sId)",
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: set 'x' is given twice in '/puzzle/sets'",
             failure([&] { start<SetStack>("", "sets = [ { id = x }, { id = x } ]"); }));
-  EXPECT_EQ("AssertFailException: p.tree: Assertion failed : m_hSets.hasKey(sSetId)",
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: piece 0 names the set 'y', which '/puzzle/sets' does not give",
             failure([&] { start<SetStack>("{ set = y, states = { default = { image = red } } }", "sets = [ { id = x } ]"); }));
 }
 
