@@ -1,7 +1,8 @@
 // String tables: any text through both readers, key and text lines and the
 // XML spreadsheet, each into an empty table and then into a table that
-// already holds entries. The one error either may raise is the key and text
-// reader's "Hash key not found" for a continuation line before any key.
+// already holds entries. The errors they may raise: the key and text
+// reader's for a continuation line before any text, and the spreadsheet
+// reader's for a document that is not well-formed, which adds nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +27,21 @@ void readText(const char* text, Table& table) {
   try {
     loadStringTableText(text, table);
   } catch (const Qel::FatalErrorException& e) {
-    if (std::strncmp(e.getMessage(), "Hash key not found : ", 21) != 0) throw;
+    if (!std::strstr(e.getMessage(), ": '.' continues a text, but no text comes before it")) throw;
   }
   check(table);
+}
+
+// True when the document read; a broken one must leave the table as it was.
+bool readXml(const char* text, Table& table) {
+  const int before = table.size();
+  try {
+    loadStringTableXml(text, table, "texts.xml");
+  } catch (const Qel::FatalErrorException& e) {
+    if (std::strncmp(e.getMessage(), "texts.xml:", 10) != 0 || table.size() != before) __builtin_trap();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -43,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     Table table(97);
-    loadStringTableXml(text.c_str(), table);
+    const bool read = readXml(text.c_str(), table);
     check(table);
     Table again(97);
     again.set("TITLE", "kept");
-    loadStringTableXml(text.c_str(), again);
+    if (readXml(text.c_str(), again) != read) __builtin_trap();
     check(again);
     if (again.size() < table.size()) __builtin_trap();
   }

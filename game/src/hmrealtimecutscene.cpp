@@ -16,12 +16,6 @@ namespace {
 
 GameApp* app() { return GameApp::getInstance(); }
 
-List<String> splitSpec(const char* spec) {
-  List<String> fields = String(spec).trim().split("|");
-  for (int i = 0; i < fields.size(); ++i) fields.set(i, fields.get(i).trim());
-  return fields;
-}
-
 }  // namespace
 
 HMRealtimeCutscene::HMRealtimeCutscene(ICallbackTarget* owner, const char* scriptName)
@@ -137,16 +131,14 @@ void HMRealtimeCutscene::fitText(const char* textKey, int width, int height) {
 
 void HMRealtimeCutscene::speak(const char* spec) {
   QTRACE();
-  List<String> lSpec = splitSpec(spec);
-  QASSERT(lSpec.size() >= 3);
+  List<String> lSpec = speechFields(spec, 3, "Speak", "x | name | text key");
   fitText(lSpec.get(2).getChars(), 637, 90);
   CutsceneMode::speak(spec);
 }
 
 void HMRealtimeCutscene::characterSpeak(const char* spec) {
   QTRACE();
-  List<String> lSpec = splitSpec(spec);
-  QASSERT(lSpec.size() >= 2);
+  List<String> lSpec = speechFields(spec, 2, "CharacterSpeak", "character | text key");
   fitText(lSpec.get(1).getChars(), 750, 130);
   CutsceneMode::characterSpeak(spec);
 }
@@ -171,7 +163,7 @@ bool HMRealtimeCutscene::processLine(ScriptReaderContext* context, List<String>&
   QTRACE();
   const String command = lTokens.isEmpty() ? String() : lTokens.get(0).lower();
   if (command == "showcharacter") {
-    QASSERT(lTokens.size() >= 3);
+    requireTokens(lTokens, 3);
     CutsceneMode::processLine(context, lTokens, reader);
     if (lTokens.get(1) == AURA_CHARACTER) {
       CSCharacter* c = findCharacter(AURA_CHARACTER);
@@ -184,7 +176,7 @@ bool HMRealtimeCutscene::processLine(ScriptReaderContext* context, List<String>&
     return true;
   }
   if (command == "hidecharacter") {
-    QASSERT(lTokens.size() >= 3);
+    requireTokens(lTokens, 3);
     CutsceneMode::processLine(context, lTokens, reader);
     if (lTokens.get(1) == AURA_CHARACTER && m_pAura) {
       addParticles(m_pAura->detachParticles());

@@ -74,14 +74,15 @@ bool JournalMode::processLine(ScriptReaderContext* context, List<String>& lToken
   if (context && notNULL(context->m_pSRTemplate)) return ScriptReader::processLine(context, lTokens, reader);
   const String keyword = lTokens[0].lower();
   if (keyword == "page") {
-    QASSERT(lTokens.size() >= 2);
-    QASSERT(!m_hPageDefs.hasKey(lTokens[1].lower()));
+    requireTokens(lTokens, 2);
+    if (m_hPageDefs.hasKey(lTokens[1].lower()))
+      QTHROWF(Qel::FatalErrorException, "page '%s' is given twice", lTokens[1].getChars());
     m_pPageBeingRead = new List<String>();
     m_hPageDefs.set(lTokens[1].lower(), m_pPageBeingRead);
     return true;
   }
   if (keyword == "image") {
-    QASSERT(lTokens.size() >= 2);
+    requireTokens(lTokens, 2);
     if (!m_pPageBeingRead) QTHROW(Qel::FatalErrorException, "Image outside Page definition");
     m_pPageBeingRead->add(lTokens[1]);
     return true;

@@ -33,10 +33,6 @@ namespace {
 
 const char* const kFirstScene = "c01_01a.hos";
 
-void requireTokens(const List<String>& tokens, int count) {
-  if (tokens.size() < count) QTHROWF(Qel::AssertFailException, "Assertion failed : lTokens.size() >= %d", count);
-}
-
 // The stand-in backdrop: a dark blue 103 x 77 picture scaled by 10.
 SmartPtr<Sprite> filledBackdrop(MethodShortcuts* shortcuts, int layer) {
   SmartPtr<Image> image = shortcuts->createImage(103, 77, false);
@@ -138,7 +134,7 @@ bool SceneManager::processLine(ScriptReaderContext* context, List<String>& token
   }
   if (keyword == "scene") {
     requireTokens(tokens, 3);
-    if (m_lStages.isEmpty()) QTHROW(Qel::AssertFailException, "Assertion failed : !m_lStages.isEmpty()");
+    requireScope(!m_lStages.isEmpty(), tokens, "after a 'StageSet' or 'StagePush'");
     SmartPtr<HMStage> stage = m_lStages.getTail();
     if (stage->lScenes.size() >= MAX_SCENES)
       QTHROWF(Qel::FatalErrorException, "Map:: More than %d scenes in stage %d", MAX_SCENES, m_lStages.size());
@@ -196,9 +192,7 @@ bool SceneManager::processLine(ScriptReaderContext* context, List<String>& token
     return true;
   }
   if (keyword == "notstarting") {
-    if (m_lStages.isEmpty()) QTHROW(Qel::AssertFailException, "Assertion failed : !m_lStages.isEmpty()");
-    if (m_lStages.getTail()->lScenes.isEmpty())
-      QTHROW(Qel::AssertFailException, "Assertion failed : !m_lStages.getTail()->lScenes.isEmpty()");
+    requireScope(!m_lStages.isEmpty() && !m_lStages.getTail()->lScenes.isEmpty(), tokens, "after a 'Scene'");
     m_lStages.getTail()->lScenes.getTail()->starting = false;
     return true;
   }

@@ -92,6 +92,10 @@ class SceneCore : public HiddenObjectCore {
     if (keyword == "taskline" || keyword == "onfound" || keyword == "scenetype") return true;
     return HiddenObjectCore::processLine(context, tokens, reader);
   }
+  void registerVerbs() override {
+    HiddenObjectCore::registerVerbs();
+    SceneMode::registerSceneVerbs(this);
+  }
 };
 
 class CallbackRecorder : public ICallbackTarget {

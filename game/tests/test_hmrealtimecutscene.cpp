@@ -254,15 +254,14 @@ TEST_F(HMRealtimeTest, ScriptErrorsOfTheGamesLines) {
     const char* error;
   };
   const Case cases[] = {
-      {"ShowCharacter painter_ghost_aura", "Assertion failed : lTokens.size() >= 3"},
-      {"HideCharacter x", "Assertion failed : lTokens.size() >= 3"},
-      {"Speak 1 | a", "Assertion failed : lSpec.size() >= 3"},
-      {"CharacterSpeak maid x y", "Assertion failed : lSpec.size() >= 2"},
+      {"ShowCharacter painter_ghost_aura", "scene.txt:1: 'ShowCharacter' needs 2 arguments, has 1"},
+      {"HideCharacter x", "scene.txt:1: 'HideCharacter' needs 2 arguments, has 1"},
+      {"Speak 1 | a", "scene.txt:1: 'Speak' needs 'x | name | text key', has '1 | a'"},
+      {"CharacterSpeak maid x y", "scene.txt:1: 'CharacterSpeak' needs 'character | text key', has 'maid x y'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::string error = cstest::failure([&] { start(c.script); });
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(cstest::failure([&] { start(c.script); }), std::string("FatalErrorException: ") + c.error);
   }
 }
 

@@ -101,11 +101,11 @@ TEST_F(JournalTest, ScriptErrors) {
     const char* script;
     const char* message;
   } cases[] = {
-      {"page A\nimage page_a\npage a\n", "Assertion failed : !m_hPageDefs.hasKey(lTokens[1].lower())"},
-      {"page\n", "Assertion failed : lTokens.size() >= 2"},
-      {"page a\nimage\n", "Assertion failed : lTokens.size() >= 2"},
-      {"image page_a\n", "Image outside Page definition"},
-      {"page a\nchapter 2\n", "Unknown command 'chapter'"},
+      {"page A\nimage page_a\npage a\n", "journal.txt:3: page 'a' is given twice"},
+      {"page\n", "journal.txt:1: 'page' needs 1 argument, has 0"},
+      {"page a\nimage\n", "journal.txt:2: 'image' needs 1 argument, has 0"},
+      {"image page_a\n", "journal.txt:1: Image outside Page definition"},
+      {"page a\nchapter 2\n", "journal.txt:2: Unknown command 'chapter'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

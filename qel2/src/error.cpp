@@ -16,6 +16,7 @@ Exception::Exception(const Exception& other) : m_trace() {
   storeMessage(other.m_message);
   m_file = strdup(other.m_file ? other.m_file : "");
   m_line = other.m_line;
+  m_placed = other.m_placed;
 }
 
 Exception::~Exception() {
@@ -32,5 +33,19 @@ void Exception::storeMessage(const char* text) {
 }
 
 void Exception::setMessage(const char* text) { storeMessage(text); }
+
+void placeMessage(Exception& e, const char* place) {
+  if (e.isPlaced() || !place || !*place) return;
+  const char* message = e.getMessage();
+  size_t placeLength = strlen(place);
+  size_t messageLength = strlen(message);
+  char* text = static_cast<char*>(malloc(placeLength + 2 + messageLength + 1));
+  memcpy(text, place, placeLength);
+  memcpy(text + placeLength, ": ", 2);
+  memcpy(text + placeLength + 2, message, messageLength + 1);
+  e.setMessage(text);
+  free(text);
+  e.setPlaced();
+}
 
 }  // namespace Qel

@@ -23,6 +23,73 @@ bool isBlankToken(const String& token) {
   return true;
 }
 
+// The grammar of parse(), walked without building a tree, to name the first
+// thing that does not fit it.
+class FaultFinder {
+ public:
+  explicit FaultFinder(const List<String>& tokens) : m_tokens(tokens), m_count(tokens.size()) {}
+
+  String run() {
+    if (m_count == 0) return String("the condition is empty");
+    if (!expression()) return m_fault;
+    if (m_at < m_count) {
+      const String& left = m_tokens[m_at];
+      if (left == ")") return String("')' closes no '('");
+      return String::format("'%s' follows a whole condition (join them with 'and' or 'or')", left.getChars());
+    }
+    return String();
+  }
+
+ private:
+  static bool isBinary(const String& lowered) { return lowered == "and" || lowered == "or"; }
+
+  bool expression() {
+    if (!primary()) return false;
+    while (m_at < m_count && isBinary(m_tokens[m_at].lower())) {
+      const String& op = m_tokens[m_at++];
+      if (m_at >= m_count) return fail(String::format("'%s' must be followed by a condition", op.getChars()));
+      if (!primary()) return false;
+    }
+    return true;
+  }
+
+  bool primary() {
+    const String& token = m_tokens[m_at];
+    const String word = token.lower();
+    if (word == "(") {
+      ++m_at;
+      if (m_at < m_count && m_tokens[m_at] == ")") return fail(String("'()' holds no condition"));
+      if (m_at >= m_count) return fail(String("'(' is not closed"));
+      if (!expression()) return false;
+      if (m_at >= m_count) return fail(String("'(' is not closed"));
+      if (m_tokens[m_at] != ")")
+        return fail(String::format("')' is missing before '%s'", m_tokens[m_at].getChars()));
+      ++m_at;
+      return true;
+    }
+    if (word == "not") {
+      ++m_at;
+      if (m_at >= m_count) return fail(String("'not' must be followed by a condition"));
+      return primary();
+    }
+    if (word == ")") return fail(String("')' closes no '('"));
+    if (isBinary(word))
+      return fail(String::format("'%s' stands where a condition name belongs", token.getChars()));
+    ++m_at;
+    return true;
+  }
+
+  bool fail(const String& fault) {
+    m_fault = fault;
+    return false;
+  }
+
+  const List<String>& m_tokens;
+  const int m_count;
+  int m_at = 0;
+  String m_fault;
+};
+
 }  // namespace
 
 Expression::Expression(const char* text) : m_pLeft(nullptr), m_pRight(nullptr), m_sText(text) { QTRACE(); }
@@ -70,6 +137,14 @@ const char* ExpressionParser::getError() const {
 Expression* ExpressionParser::parse(const char* text) {
   QTRACE();
   return parseTokens(tokenize(text));
+}
+
+String ExpressionParser::findFault(const char* text) {
+  QTRACE();
+  List<String> tokens = tokenize(text);
+  if (tokens.size() > kMaxTokens)
+    return String::format("the condition has more than %d words", kMaxTokens);
+  return FaultFinder(tokens).run();
 }
 
 // Blanks separate tokens; "(" and ")" are tokens of their own.

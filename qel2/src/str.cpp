@@ -318,4 +318,33 @@ float stringToFloat(const char* s) {
   return static_cast<float>(v);
 }
 
+bool isNumberText(const char* s, bool exponent) {
+  if (!s) return false;
+  if (*s == '+' || *s == '-') ++s;
+  int digits = 0;
+  while (*s >= '0' && *s <= '9') ++s, ++digits;
+  if (*s == '.') {
+    ++s;
+    while (*s >= '0' && *s <= '9') ++s, ++digits;
+  }
+  if (digits == 0) return false;
+  if (exponent && (*s == 'e' || *s == 'E')) {
+    ++s;
+    if (*s == '+' || *s == '-') ++s;
+    if (!(*s >= '0' && *s <= '9')) return false;
+    while (*s >= '0' && *s <= '9') ++s;
+  }
+  return *s == 0;
+}
+
 }  // namespace Qel
+
+namespace Qel::detail {
+
+void throwAt(const char* file, int line, const char* place, const String& message) {
+  FatalErrorException e(file, line, message.getChars());
+  placeMessage(e, place);
+  throw e;
+}
+
+}  // namespace Qel::detail

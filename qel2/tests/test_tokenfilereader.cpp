@@ -114,13 +114,66 @@ TEST(TokenFileReaderTest, KeyValues) {
   EXPECT_TRUE(empty.readKeyValues().isEmpty());
 }
 
-TEST(TokenFileReaderTest, KeyWithoutValueRaisesTheIndexError) {
-  TokenFileReader reader("a 1\nlonely\nb 2\n");
+TEST(TokenFileReaderTest, KeyWithoutValueIsNamedWithItsPlace) {
+  TokenFileReader reader("a 1\n\nlonely\nb 2\n");
+  reader.setName("aliases.txt");
   try {
     reader.readKeyValues();
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "List index out of range : 1 (have 1)");
+    EXPECT_STREQ(e.getMessage(), "aliases.txt:3: 'lonely' has no value");
+  }
+}
+
+// The file's own lines as an editor counts them: every line end (CR LF as
+// one, a lone CR or LF as one), blank and comment lines included; the line
+// numbers of the pieces stay as they were.
+TEST(TokenFileReaderTest, LinesOfTheFileAsWritten) {
+  TokenFileReader reader("a\r\n\r\n   \n# note\rb x\n\n\nc");
+  reader.setName("t.txt");
+  EXPECT_STREQ(reader.getPlace().getChars(), "t.txt");
+  std::string seen;
+  while (!reader.atEnd()) {
+    reader.nextLine();
+    seen += std::to_string(reader.getLineNumber()) + "/" + std::to_string(reader.getFileLine()) + " " +
+            reader.getPlace().getChars() + ";";
+  }
+  EXPECT_EQ(seen, "0/1 t.txt:1;3/5 t.txt:5;4/8 t.txt:8;");
+}
+
+TEST(TokenFileReaderTest, AddedLinesKeepTheirOwnPlaces) {
+  TokenFileReader reader;
+  reader.setName("main.txt");
+  reader.addLine("first one # comment", "main.txt", 4);
+  reader.addLine("   ", "inc.txt", 1);
+  reader.addLine("second", "inc.txt", 2);
+  ASSERT_EQ(reader.getLinesLeft(), 2);
+  EXPECT_STREQ(reader.peekLine(1).getChars(), "second");
+  EXPECT_STREQ(reader.peekPlace(1).getChars(), "inc.txt:2");
+  reader.nextLine();
+  EXPECT_STREQ(reader.getPlace().getChars(), "main.txt:4");
+  EXPECT_STREQ(reader.getLine().getChars(), "first one");
+  reader.nextLine();
+  EXPECT_STREQ(reader.getFileName().getChars(), "inc.txt");
+  EXPECT_STREQ(reader.getPlace().getChars(), "inc.txt:2");
+  EXPECT_EQ(reader.getLineNumber(), 2);
+}
+
+TEST(TokenFileReaderTest, MissingArgumentAndPlacedErrors) {
+  TokenFileReader reader("\nbuttonimage normal\n");
+  reader.setName("default.theme");
+  reader.nextLine();
+  const Qel::TokenLine& tokens = reader.getLineTokens();
+  EXPECT_STREQ(tokens.get(1).getChars(), "normal");
+  try {
+    tokens.get(2);
+    FAIL() << "no exception";
+  } catch (Qel::FatalErrorException& e) {
+    reader.placeError(e);
+    EXPECT_STREQ(e.getMessage(), "default.theme:2: 'buttonimage' needs 2 arguments, has 1");
+    // A place is added once.
+    reader.placeError(e);
+    EXPECT_STREQ(e.getMessage(), "default.theme:2: 'buttonimage' needs 2 arguments, has 1");
   }
 }
 

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         XmlCase{"<t v = \"1 > 0\"/>", "S:t|A:v=1 > 0|E:t|END"},
         XmlCase{"<t v=\"a\r\n'<b>' &amp;\"/>", "S:t|A:v=a\\r\\n'<b>' &amp;|E:t|END"},
         XmlCase{"a &amp;lt; b &lt;c&gt; &quot;d&quot; &amp;amp;", "T:a &lt; b <c> \"d\" &amp;|END"},
-        XmlCase{"&apos;&#65;&unknown; & &amp", "T:'&#65;&unknown; & &amp|END"},
+        XmlCase{"&apos; &amp", "ERR:'&' must be written '&amp;'"},
         XmlCase{"<![CDATA[x &amp; y]]>", "T:x & y|END"},
         XmlCase{"<a><![CDATA[<b>]]></a>", "S:a|T:<b>|E:a|END"},
         XmlCase{"<!-- note -->", "C: note |END"},
@@ -91,30 +91,48 @@ INSTANTIATE_TEST_SUITE_P(
         XmlCase{"<a></a></b>", "S:a|E:a|ERR:Unmatched tag close : close b"},
         XmlCase{"<a></a/>", "S:a|E:a|ERR:Unmatched tag close : close />"},
         XmlCase{"<a></a/x>", "S:a|E:a|ERR:Bad tag close : open  , found 'x'"},
-        // Open elements and unterminated sections at the end are no error.
-        XmlCase{"<a><b>", "S:a|S:b|END"},
-        XmlCase{"<a><!-- x", "S:a|END"},
-        XmlCase{"<a><![CDATA[x", "S:a|END"},
-        XmlCase{"<!-- x --", "END"}));
+        // Open elements and unterminated sections at the end are errors.
+        XmlCase{"<a><b>", "S:a|S:b|ERR:<b> (line 1) is not closed at the end of the file"},
+        XmlCase{"<a><!-- x", "S:a|ERR:the file ends inside a comment (line 1)"},
+        XmlCase{"<a><![CDATA[x", "S:a|ERR:the file ends inside a CDATA section (line 1)"},
+        XmlCase{"<!-- x --", "ERR:the file ends inside a comment (line 1)"},
+        // What the reader does not take: a repeated attribute, an unknown
+        // entity, a bare "&", bytes that are not UTF-8, an end tag with more
+        // than its name, a tag without a name.
+        XmlCase{"<a x=\"1\" x=\"2\"/>", "S:a|A:x=1|ERR:<a> (line 1) has the attribute 'x' twice"},
+        XmlCase{"<a>&nbsp;</a>", "S:a|ERR:unknown entity '&nbsp;' (known: &lt; &gt; &amp; &apos; &quot;)"},
+        XmlCase{"<a>&#65;</a>", "S:a|ERR:unknown entity '&#65;' (known: &lt; &gt; &amp; &apos; &quot;)"},
+        XmlCase{"<a>Tom & Ann</a>", "S:a|ERR:'&' must be written '&amp;'"},
+        XmlCase{"<a>caf\xE9</a>", "ERR:bytes that are not UTF-8 text (0xE9)"},
+        XmlCase{"<a>\xED\xA0\x80</a>", "ERR:bytes that are not UTF-8 text (0xED)"},
+        XmlCase{"<a>caf\xC3\xA9</a>", "S:a|T:caf\xC3\xA9|E:a|END"},
+        XmlCase{"<a></a x=\"1\">", "S:a|E:a|ERR:end tag </a> has more than its name"},
+        XmlCase{"<>", "ERR:'<' has no element name after it"}));
 
-// Texts that end inside a tag stop with false and no error; a name cut off by
-// the end is not delivered.
+// Texts that end inside a tag stop with the error that says so; a name cut
+// off by the end is not delivered.
+#define XML_ENDS_IN_TAG "ERR:the file ends inside a tag (line 1)"
 INSTANTIATE_TEST_SUITE_P(
     Truncated, XmlSequence,
-    ::testing::Values(XmlCase{"<", "END"}, XmlCase{"x<", "T:x|END"}, XmlCase{"<a", "END"},
-                      XmlCase{"<a>x<", "S:a|T:x|END"}, XmlCase{"<a ", "S:a|END"}, XmlCase{"<a x", "S:a|END"},
-                      XmlCase{"<a x=", "S:a|END"}, XmlCase{"<a x = ", "S:a|END"}, XmlCase{"<a x=\"1", "S:a|END"},
-                      XmlCase{"<a x=\"1\"", "S:a|A:x=1|END"}, XmlCase{"<a/", "S:a|END"},
-                      XmlCase{"<a / ", "S:a|END"}, XmlCase{"<?x ?", "P:x|END"}, XmlCase{"<a></", "S:a|END"},
-                      XmlCase{"<a></a", "S:a|END"}, XmlCase{"<a></a ", "S:a|E:a|END"}, XmlCase{"<!-", "END"},
-                      XmlCase{"<![CDATA", "END"},
-                      // Attributes outside the supported form at the end of the text.
-                      XmlCase{"<a x>", "S:a|END"}, XmlCase{"<a x=1>", "S:a|END"}, XmlCase{"<a x='1'/>", "S:a|END"},
-                      XmlCase{"<a x=1 y=\"2\">", "S:a|A:x=2|END"}));
+    ::testing::Values(XmlCase{"<", XML_ENDS_IN_TAG}, XmlCase{"x<", "T:x|" XML_ENDS_IN_TAG},
+                      XmlCase{"<a", XML_ENDS_IN_TAG}, XmlCase{"<a>x<", "S:a|T:x|" XML_ENDS_IN_TAG},
+                      XmlCase{"<a ", "S:a|" XML_ENDS_IN_TAG}, XmlCase{"<a x", "S:a|" XML_ENDS_IN_TAG},
+                      XmlCase{"<a x=", "S:a|" XML_ENDS_IN_TAG}, XmlCase{"<a x = ", "S:a|" XML_ENDS_IN_TAG},
+                      XmlCase{"<a x=\"1", "S:a|" XML_ENDS_IN_TAG}, XmlCase{"<a x=\"1\"", "S:a|A:x=1|" XML_ENDS_IN_TAG},
+                      XmlCase{"<a/", "S:a|" XML_ENDS_IN_TAG}, XmlCase{"<a / ", "S:a|" XML_ENDS_IN_TAG},
+                      XmlCase{"<?x ?", "P:x|" XML_ENDS_IN_TAG}, XmlCase{"<a></", "S:a|" XML_ENDS_IN_TAG},
+                      XmlCase{"<a></a", "S:a|" XML_ENDS_IN_TAG}, XmlCase{"<a></a ", "S:a|E:a|" XML_ENDS_IN_TAG},
+                      XmlCase{"<!-", XML_ENDS_IN_TAG}, XmlCase{"<![CDATA", XML_ENDS_IN_TAG},
+                      // Attributes outside the supported form.
+                      XmlCase{"<a x>", "S:a|ERR:attribute 'x' of <a> (line 1) needs a value in double quotes"},
+                      XmlCase{"<a x=1>", "S:a|ERR:attribute 'x' of <a> (line 1) needs a value in double quotes"},
+                      XmlCase{"<a x='1'/>", "S:a|ERR:attribute 'x' of <a> (line 1) needs a value in double quotes"},
+                      XmlCase{"<a x=1 y=\"2\">", "S:a|ERR:attribute 'x' of <a> (line 1) needs a value in double quotes"}));
 
-// Every prefix of a document ends cleanly: no error, no runaway, and (under
-// the sanitizer build) no read past the end.
-TEST(XmlTest, EveryPrefixOfADocumentEndsCleanly) {
+// Every prefix of a document ends in order: at its end or with an error that
+// says where the text stopped, never running away nor (under the sanitizer
+// build) reading past the end.
+TEST(XmlTest, EveryPrefixOfADocumentEndsInOrder) {
   const std::string doc =
       "<?xml version=\"1.0\"?>\r\n<scene name=\"hall\">\r\n  <!-- lights -->\r\n"
       "  <light a=\"1\" b = \"x &amp; y\"/>\r\n  <say>Tom &amp; Ann</say>\r\n"
@@ -128,8 +146,52 @@ TEST(XmlTest, EveryPrefixOfADocumentEndsCleanly) {
     XMLParser parser;
     parser.setSource(prefix.c_str());
     std::string items = readAll(parser);
-    EXPECT_EQ(items.substr(items.size() - 3), "END") << n << ": " << items;
+    EXPECT_EQ(items.find("RUNAWAY"), std::string::npos) << n << ": " << items;
+    if (items.substr(items.size() - 3) != "END") {
+      EXPECT_NE(items.find("ERR:"), std::string::npos) << n << ": " << items;
+      EXPECT_GE(parser.getErrorLine(), 1);
+      EXPECT_LE(parser.getErrorLine(), 8);
+    }
   }
+}
+
+// Each error tells its line and, in the terms of XML, what is wrong; the
+// message of a mismatched end tag names the element it should have closed
+// and where that element opened.
+TEST(XmlTest, ErrorsTellTheirLine) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"<Scene>\r\n  <Timeline>\r\n  </Timelin>\r\n</Scene>", 3,
+       "end tag </Timelin> does not match <Timeline> (line 2)"},
+      {"<Scene>\n\n<T a=\"1\"\n a=\"2\"/>", 4, "<T> (line 3) has the attribute 'a' twice"},
+      {"<a>\r\r<b>x &copy; y</b></a>", 3, "unknown entity '&copy;' (known: &lt; &gt; &amp; &apos; &quot;)"},
+      {"<a>\n\n\xFF</a>", 3, "bytes that are not UTF-8 text (0xFF)"},
+      {"<a>\n<b>\n</b>\n", 4, "<a> (line 1) is not closed at the end of the file"},
+      {"<a>\n<!-- open\n\n", 4, "the file ends inside a comment (line 2)"},
+  };
+  for (const Case& c : cases) {
+    XMLParser parser;
+    parser.setSource(c.text);
+    while (parser.next()) {
+    }
+    EXPECT_TRUE(parser.hasError()) << c.text;
+    EXPECT_EQ(parser.getErrorLine(), c.line) << c.text;
+    EXPECT_STREQ(parser.getErrorDescription().getChars(), c.description) << c.text;
+  }
+}
+
+TEST(XmlTest, ItemsTellTheirLine) {
+  XMLParser parser;
+  parser.setSource("<a>\r\n<b\n x=\"1\"/>\rtext</a>");
+  std::string lines;
+  while (parser.next()) lines += std::to_string(parser.getLine()) + " ";
+  // a, text, b, x, end of b, text, end of a
+  EXPECT_EQ(lines, "1 1 2 3 3 3 4 ");
+  EXPECT_FALSE(parser.hasError());
 }
 
 TEST(XmlTest, GetValueDecodesTextOnce) {

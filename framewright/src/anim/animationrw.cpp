@@ -227,6 +227,9 @@ int AnimationLoader::interpret() {
     m_sCommand = m_lTokens.get(0).lower();
     int count = 1;
     if (m_sCommand == "repeat") {
+      if (m_lTokens.size() < 3)
+        fail(String::format("AnimationLoader : Command repeat in %s, line %d : need 3 tokens",
+                            m_pAnimation->getName().getChars(), m_nLineNumber));
       count = Qel::stringToInt(m_lTokens.get(1).getChars());
       m_lTokens.removeHead();
       m_lTokens.removeHead();
@@ -580,7 +583,8 @@ void AnimationLoader::openBlock() {
 
 void AnimationLoader::closeBlock() {
   if (!(m_nIfBlockNesting > 0))
-    throw Qel::AssertFailException(__FILE__, __LINE__, "Assertion failed : m_nIfBlockNesting > 0");
+    fail(String::format("AnimationLoader : %s without an open if in %s, line %d", m_sCommand.getChars(),
+                        m_pAnimation->getName().getChars(), m_nLineNumber));
   --m_nIfBlockNesting;
   if (!m_openBlocks.empty()) m_openBlocks.pop_back();
 }
@@ -633,7 +637,17 @@ bool AnimationLoader::evalCondition(List<String>& tokens) {
   for (int i = 0; i < tokens.size(); ++i)
     if (tokens[i] != "(" && tokens[i] != ")") kept.add(tokens[i]);
   tokens = kept;
-  return conditionValue(evalExpression(tokens));
+  String value;
+  try {
+    value = evalExpression(tokens);
+  } catch (const Qel::FatalErrorException& e) {
+    fail(String::format("AnimationLoader : Condition in %s, line %d : %s", m_pAnimation->getName().getChars(),
+                        m_nLineNumber, e.getMessage()));
+  }
+  if (value != "true" && value != "false")
+    fail(String::format("AnimationLoader : Condition in %s, line %d is '%s', not true or false",
+                        m_pAnimation->getName().getChars(), m_nLineNumber, value.getChars()));
+  return conditionValue(value);
 }
 
 // Prefix form without recursion: operators wait on a stack until their
@@ -648,7 +662,8 @@ String AnimationLoader::evalExpression(List<String>& tokens) {
   std::vector<Pending> stack;
   for (;;) {
     if (!(tokens.size() >= 1))
-      throw Qel::AssertFailException(__FILE__, __LINE__, "Assertion failed : lToks.getLength() >= (1)");
+      fail(String::format("AnimationLoader : Condition in %s, line %d ends where a value should follow",
+                          m_pAnimation->getName().getChars(), m_nLineNumber));
     String value = tokens.removeHead();
     int arity = operatorArity(value);
     if (arity > 0) {

@@ -22,6 +22,7 @@
 #include "qel2/list.h"
 #include "qel2/random.h"
 #include "qel2/refcount.h"
+#include "qel2/tokenfilereader.h"
 #include "qel2/str.h"
 
 class ParticleEmitter;
@@ -201,7 +202,7 @@ class ParticleEmitter : public IUpdateTarget {
   // replaced, position and layer included.
   void loadEmitter(const char* name);
   // Applies one tokenised line of an emitter file.
-  void applyCommand(const Qel::List<Qel::String>& tokens);
+  void applyCommand(const Qel::TokenLine& tokens);
   void copySettingsFrom(ParticleEmitter* source);
 
   // count -1: the maximum particle count; not limited by the maximum.

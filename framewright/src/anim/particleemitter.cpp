@@ -48,19 +48,32 @@ Qel::Hash<String, ParticleEmitter*>& cache() {
 }
 
 // Every number of the file is finite and within the file's bound.
-float number(const List<String>& tokens, int index) {
+float number(const Qel::TokenLine& tokens, int index) {
   return ContentLimits::checkedFloat(tokens.get(index), -ContentLimits::MAX_EMITTER_VALUE,
                                      ContentLimits::MAX_EMITTER_VALUE, tokens.get(0).getChars());
 }
 
-int integer(const List<String>& tokens, int index, int lo, int hi) {
+int integer(const Qel::TokenLine& tokens, int index, int lo, int hi) {
   return ContentLimits::checkedInt(tokens.get(index), lo, hi, tokens.get(0).getChars());
 }
 
-int particleCount(const List<String>& tokens) { return integer(tokens, 1, 0, ContentLimits::MAX_PARTICLES); }
+// Two numbers of a range, the smaller first; the other way round is the
+// line's error.
+void checkRange(const Qel::TokenLine& tokens, float lo, float hi) {
+  if (!(lo <= hi))
+    QTHROWF(Qel::FatalErrorException, "'%s': %g is above %g (a range goes from the smaller number to the larger)",
+            tokens.get(0).getChars(), static_cast<double>(lo), static_cast<double>(hi));
+}
+
+float rangeStart(const Qel::TokenLine& tokens, int index) {
+  checkRange(tokens, number(tokens, index), number(tokens, index + 1));
+  return number(tokens, index);
+}
+
+int particleCount(const Qel::TokenLine& tokens) { return integer(tokens, 1, 0, ContentLimits::MAX_PARTICLES); }
 
 // The optional layer offset of the particle-type commands.
-int layerOffset(const List<String>& tokens) {
+int layerOffset(const Qel::TokenLine& tokens) {
   return tokens.size() == 3 ? integer(tokens, 2, -ContentLimits::MAX_LAYER, ContentLimits::MAX_LAYER) : 0;
 }
 
@@ -106,10 +119,8 @@ void ParticleEmitter::loadEmitter(const char* name) {
     String text = resource->toString();
     {
       Qel::TokenFileReader reader(text.getChars());
-      while (!reader.atEnd()) {
-        reader.nextLine();
-        applyCommand(reader.getTokens());
-      }
+      reader.setName(name);
+      reader.forEachLine([this](const Qel::TokenLine& tokens) { applyCommand(tokens); });
     }
     ParticleEmitter* cached = new ParticleEmitter(nullptr);
     cached->copySettingsFrom(this);
@@ -118,7 +129,7 @@ void ParticleEmitter::loadEmitter(const char* name) {
   copySettingsFrom(c.get(name));
 }
 
-void ParticleEmitter::applyCommand(const List<String>& tokens) {
+void ParticleEmitter::applyCommand(const Qel::TokenLine& tokens) {
   QTRACE();
   String command = tokens.get(0).lower();
   GameApp* app = GameApp::getInstance();
@@ -141,15 +152,15 @@ void ParticleEmitter::applyCommand(const List<String>& tokens) {
   } else if (command == "emissiondelay") {
     setEmissionDelay(number(tokens, 1), number(tokens, 2));
   } else if (command == "lifetimerange") {
-    setLifetimeRange(number(tokens, 1), number(tokens, 2));
+    setLifetimeRange(rangeStart(tokens, 1), number(tokens, 2));
   } else if (command == "maxalpha") {
     setMaxAlpha(number(tokens, 1));
   } else if (command == "fadefracrange") {
     setFadeFractions(number(tokens, 1), number(tokens, 2));
   } else if (command == "startscalerange") {
-    setStartScaleRange(number(tokens, 1), number(tokens, 2));
+    setStartScaleRange(rangeStart(tokens, 1), number(tokens, 2));
   } else if (command == "endscalerange") {
-    setEndScaleRange(number(tokens, 1), number(tokens, 2));
+    setEndScaleRange(rangeStart(tokens, 1), number(tokens, 2));
   } else if (command == "scalekind") {
     setScaleKind(tokens.get(1));
   } else if (command == "maxparticles") {
@@ -157,10 +168,14 @@ void ParticleEmitter::applyCommand(const List<String>& tokens) {
   } else if (command == "minparticles") {
     setMinParticles(particleCount(tokens));
   } else if (command == "radiusrange" || command == "rectsize") {
+    if (m_iType == TYPE_RADIAL) checkRange(tokens, number(tokens, 1), number(tokens, 2));
     setRadiusRange(number(tokens, 1), number(tokens, 2));
   } else if (command == "emitanglerange") {
     const int degrees = static_cast<int>(ContentLimits::MAX_EMITTER_VALUE);
-    setEmitAngleRange(integer(tokens, 1, -degrees, degrees), integer(tokens, 2, -degrees, degrees));
+    const int from = integer(tokens, 1, -degrees, degrees);
+    const int to = integer(tokens, 2, -degrees, degrees);
+    checkRange(tokens, static_cast<float>(from), static_cast<float>(to));
+    setEmitAngleRange(from, to);
   } else if (command == "startanglerange") {
     setStartAngleRange(number(tokens, 1), number(tokens, 2));
   } else if (command == "endanglerange") {
@@ -170,7 +185,7 @@ void ParticleEmitter::applyCommand(const List<String>& tokens) {
   } else if (command == "relativeposition") {
     setRelativePosition(true);
   } else if (command == "delayrange") {
-    setDelayRange(number(tokens, 1), number(tokens, 2));
+    setDelayRange(rangeStart(tokens, 1), number(tokens, 2));
   } else if (command == "speedtype") {
     setSpeedType(tokens.get(1));
   } else if (command == "beziersegment") {
@@ -189,9 +204,9 @@ void ParticleEmitter::applyCommand(const List<String>& tokens) {
   } else if (command == "speedrange") {
     float jitter = tokens.size() > 5 ? number(tokens, 5) : 0.0f;
     float radius = tokens.size() > 6 ? number(tokens, 6) : 0.0f;
-    setSpeedRange(number(tokens, 1), number(tokens, 2), number(tokens, 3), number(tokens, 4), jitter, radius);
+    setSpeedRange(rangeStart(tokens, 1), number(tokens, 2), rangeStart(tokens, 3), number(tokens, 4), jitter, radius);
   } else if (command == "accelerationrange") {
-    setAccelerationRange(number(tokens, 1), number(tokens, 2), number(tokens, 3), number(tokens, 4));
+    setAccelerationRange(rangeStart(tokens, 1), number(tokens, 2), rangeStart(tokens, 3), number(tokens, 4));
   } else if (command == "effectscale") {
     setEffectScale(number(tokens, 1));
   } else if (command == "rotatewithdirection") {
@@ -574,7 +589,7 @@ void ParticleEmitter::setType(const String& word) {
   else if (w == "rect")
     m_iType = TYPE_RECT;
   else
-    QASSERT(false);
+    QTHROWF(Qel::FatalErrorException, "'type': '%s' is neither 'radial' nor 'rect'", word.getChars());
 }
 
 void ParticleEmitter::setPalette(SmartPtr<Image> palette) {

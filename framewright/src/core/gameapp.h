@@ -207,7 +207,7 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   void addResourceFolder(const char* path, bool atFront);
   // Takes ownership of the source and reads its alias files.
   void addResourceProvider(Qel::ResourceProvider* source, bool atFront);
-  void loadAliasFile(Qel::Resource* resource, Qel::Hash<Qel::String, Qel::String>& table);
+  void loadAliasFile(Qel::Resource* resource, Qel::Hash<Qel::String, Qel::String>& table, const char* fileName);
   // suffixes: null-terminated list, or null for none.
   Qel::String locateResource(const char* name, Qel::ResourceProvider** pResFile, const char* const* suffixes);
   Qel::String findResourceName(const char* name, const char* const* suffixes);

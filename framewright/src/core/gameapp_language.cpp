@@ -79,9 +79,9 @@ void GameApp::loadStringTable(const char* name) {
   String text = resource->toString();
   String sName(name);
   if (sName.right(4).lower() == ".xml")
-    loadStringTableXml(text.getChars(), m_hStrings);
+    loadStringTableXml(text.getChars(), m_hStrings, name);
   else
-    loadStringTableText(text.getChars(), m_hStrings);
+    loadStringTableText(text.getChars(), m_hStrings, name);
 }
 
 const char* GameApp::getString(const char* key) {

@@ -117,14 +117,15 @@ void GameApp::addResourceProvider(Qel::ResourceProvider* source, bool atFront) {
     String name(kAliasFiles[i]);
     if (!source->hasResource(name)) continue;
     SmartPtr<Qel::Resource> resource(source->getResource(name));
-    if (resource) loadAliasFile(resource.get(), i == 0 ? m_hImageAliases : m_hResourceAliases);
+    if (resource) loadAliasFile(resource.get(), i == 0 ? m_hImageAliases : m_hResourceAliases, name.getChars());
   }
 }
 
-void GameApp::loadAliasFile(Qel::Resource* resource, Qel::Hash<String, String>& table) {
+void GameApp::loadAliasFile(Qel::Resource* resource, Qel::Hash<String, String>& table, const char* fileName) {
   QTRACE();
   String text = resource->toString().lower();
   Qel::TokenFileReader reader(text.getChars());
+  reader.setName(fileName);
   table.addAll(reader.readKeyValues());
 }
 

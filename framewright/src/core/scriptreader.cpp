@@ -112,6 +112,8 @@ class Collecting {
     if (m_pContext->m_iSRCollecting++ == 0) {
       m_pContext->m_sSRCollected.clear();
       m_pContext->m_lSRBytes = output.length();
+      m_pContext->m_vSRLineFiles.clear();
+      m_pContext->m_vSRFileLines.clear();
     }
   }
   ~Collecting() {
@@ -127,19 +129,121 @@ class Collecting {
   String& m_output;
 };
 
+// Keeps the place of the line being preprocessed across a nested read.
+class PlaceGuard {
+ public:
+  explicit PlaceGuard(ScriptReaderContext* context)
+      : m_pContext(context), m_iFile(context->m_iSRFile), m_iLine(context->m_iSRFileLine) {}
+  ~PlaceGuard() {
+    m_pContext->m_iSRFile = m_iFile;
+    m_pContext->m_iSRFileLine = m_iLine;
+  }
+  PlaceGuard(const PlaceGuard&) = delete;
+  PlaceGuard& operator=(const PlaceGuard&) = delete;
+
+ private:
+  ScriptReaderContext* m_pContext;
+  int m_iFile;
+  int m_iLine;
+};
+
+// Makes the reader's current line the place of what preprocessing writes.
+void takePlace(ScriptReaderContext* context, TokenFileReader* reader) {
+  String file = reader->getFileName();
+  int index = context->m_iSRFile;
+  if (index < 0 || context->m_lSRFiles[index] != file) {
+    index = context->m_lSRFiles.indexOf(file);
+    if (index < 0) {
+      context->m_lSRFiles.add(file);
+      index = context->m_lSRFiles.size() - 1;
+    }
+  }
+  context->m_iSRFile = index;
+  context->m_iSRFileLine = reader->getFileLine();
+}
+
+// The line reader over the preprocessed text: the last lines of the text,
+// those the read gathered, keep the places they came from.
+TokenFileReader* placedReader(const ScriptReaderContext* context, const String& output, const String& name) {
+  QTRACE();
+  std::unique_ptr<TokenFileReader> result(new TokenFileReader());
+  result->setName(name.getChars());
+  const char* text = output.getChars();
+  long count = 0;
+  for (const char* p = text; *p; ++p)
+    if (*p == '\n' || p[1] == 0) ++count;
+  const long placed = static_cast<long>(context->m_vSRLineFiles.size());
+  const long unplaced = count >= placed ? count - placed : count;
+  long k = 0;
+  for (const char* p = text; *p; ++k) {
+    const char* end = std::strchr(p, '\n');
+    if (!end) end = p + std::strlen(p);
+    String line(p, static_cast<int>(end - p));
+    if (k >= unplaced && count >= placed) {
+      const size_t at = static_cast<size_t>(k - unplaced);
+      const int file = context->m_vSRLineFiles[at];
+      result->addLine(line, file >= 0 ? context->m_lSRFiles[file].getChars() : "", context->m_vSRFileLines[at]);
+    } else {
+      result->addLine(line, "", 0);
+    }
+    p = *end ? end + 1 : end;
+  }
+  return result.release();
+}
+
+}  // namespace
+
+void ScriptReader::requireTokens(const List<String>& tokens, int count) {
+  if (tokens.size() < count) Qel::throwTooFewArguments(tokens.isEmpty() ? String() : tokens[0], count - 1, tokens.size() - 1);
+}
+
+const String& ScriptReader::tokenAt(const List<String>& tokens, int index) {
+  requireTokens(tokens, index + 1);
+  return tokens[index];
+}
+
+void ScriptReader::requireScope(bool inScope, const List<String>& tokens, const char* where) {
+  if (!inScope) QTHROWF(Qel::FatalErrorException, "'%s' must come %s", tokenAt(tokens, 0).getChars(), where);
+}
+
+int ScriptReader::intAt(const List<String>& tokens, int index) {
+  return Qel::stringToInt(tokenAt(tokens, index).getChars());
+}
+
+float ScriptReader::floatAt(const List<String>& tokens, int index) {
+  return Qel::stringToFloat(tokenAt(tokens, index).getChars());
+}
+
+namespace {
+
 // The reader's grouping of a line's tokens. A line that grouping leaves
 // without tokens held nothing but a group that was never closed: that is
 // the error, named by the group's text.
 List<String> groupLine(ScriptReader* reader, const List<String>& tokens) {
   QTRACE();
   List<String> grouped = reader->groupTokens(tokens);
-  if (!grouped.isEmpty() || tokens.isEmpty()) return grouped;
-  int open = 0;
-  for (int i = 0; i < tokens.size(); ++i)
-    if (tokens[i].at(0) == '[' || tokens[i].at(0) == '(') open = i;
+  if (tokens.isEmpty() || !reader->isGrouping()) return grouped;
+  // The grouping leaves out a group that is still open when another one
+  // starts or the line ends.
+  int open = -1;
+  int unclosed = -1;
+  int until = tokens.size();
+  for (int i = 0; i < tokens.size() && unclosed < 0; ++i) {
+    const String& token = tokens[i];
+    if (token.at(0) == '[' || token.at(0) == '(') {
+      if (open >= 0) {
+        unclosed = open;
+        until = i;
+      }
+      open = i;
+    }
+    if (open >= 0 && (endsWith(token, ']') || endsWith(token, ')'))) open = -1;
+  }
+  if (unclosed < 0) unclosed = open;
+  if (unclosed < 0) return grouped;
   String group;
-  for (int i = open; i < tokens.size(); ++i) {
-    if (i > open) group += " ";
+  for (int i = unclosed; i < until; ++i) {
+    if (i > unclosed) group += " ";
     group += tokens[i];
   }
   QTHROWF(Qel::FatalErrorException, "Unclosed group '%s'", group.getChars());
@@ -199,11 +303,14 @@ bool ScriptReader::getEcho() { return m_bSREcho; }
 
 void ScriptReader::onReadDone() {}
 
+void ScriptReader::checkScript(TokenFileReader*, ScriptReaderContext*) {}
+
 void ScriptReader::readScript(const char* name, ScriptReaderContext* context) {
   QTRACE();
   String output;
-  TokenFileReader* reader = preprocess(name, context, output);
-  runCommands(reader, context);
+  std::unique_ptr<TokenFileReader> reader(preprocess(name, context, output));
+  checkScript(reader.get(), context);
+  runCommands(reader.release(), context);
 }
 
 TokenFileReader* ScriptReader::preprocess(const char* name, ScriptReaderContext* context, String& output) {
@@ -215,6 +322,7 @@ TokenFileReader* ScriptReader::preprocess(const char* name, ScriptReaderContext*
   String text = resource->toString();
   resource.release();
   std::unique_ptr<TokenFileReader> reader(new TokenFileReader(text.getChars()));
+  reader->setName(name);
   return preprocessLines(reader.get(), context, output);
 }
 
@@ -232,8 +340,10 @@ TokenFileReader* ScriptReader::preprocessLines(TokenFileReader* reader, ScriptRe
   if (outermost) context->m_iSRLines = 0;
   {
     Collecting collecting(context, output);
+    PlaceGuard place(context);
     while (!reader->atEnd()) {
       reader->nextLine();
+      takePlace(context, reader);
       countLine(context);
       List<String> tokens = reader->getTokens();
       String line = joinTokens(tokens);
@@ -243,17 +353,28 @@ TokenFileReader* ScriptReader::preprocessLines(TokenFileReader* reader, ScriptRe
         line = joinTokens(tokens);
       }
       Qel::TraceFrame::setNote(line.getChars());
-      handler->preprocessLine(context, tokens, reader, output);
+      try {
+        handler->preprocessLine(context, tokens, reader, output);
+      } catch (Qel::Exception& e) {
+        reader->placeError(e);
+        throw;
+      }
     }
   }
   if (outermost && context->m_pSRTemplate) {
     // The definition would swallow the rest of the script: it never ended.
     String name = context->m_pSRTemplate->m_sName;
+    String where = context->m_pSRTemplate->m_sPlace;
     context->m_hSRTemplates.remove(name);
     context->m_pSRTemplate.release();
-    QTHROWF(Qel::FatalErrorException, "DefTemplate %s without matching EndTemplate", name.getChars());
+    QTHROW_AT(where.getChars(), "DefTemplate %s without matching EndTemplate", name.getChars());
   }
-  return new TokenFileReader(output.getChars());
+  // An include's lines reach the text only when the outermost read ends.
+  if (!outermost) return new TokenFileReader();
+  TokenFileReader* result = placedReader(context, output, reader->getName());
+  context->m_vSRLineFiles.clear();
+  context->m_vSRFileLines.clear();
+  return result;
 }
 
 void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lTokens, TokenFileReader* reader,
@@ -265,7 +386,7 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
 
   if (open) {
     if (command == "deftemplate") {
-      QASSERT(lTokens.size() >= 2);
+      requireTokens(lTokens, 2);
       QTHROW(Qel::FatalErrorException, "Nested template definition not supported");
     }
     if (command == "endtemplate") {
@@ -306,15 +427,16 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
     return;
   }
   if (command == "template") {
-    QASSERT(lTokens.size() >= 2);
+    requireTokens(lTokens, 2);
     lTokens.removeAt(0);
     expandTemplate(context, lTokens, reader, output);
     return;
   }
   if (command == "deftemplate") {
-    QASSERT(lTokens.size() >= 2);
+    requireTokens(lTokens, 2);
     Qel::SmartPtr<ScriptReaderTemplate> made(new ScriptReaderTemplate());
     made->m_sName = lTokens[1].lower();
+    if (reader) made->m_sPlace = reader->getPlace();
     context->m_pSRTemplate = made;
     context->m_hSRTemplates.set(made->m_sName, made);
     if (m_bSREcho) logPrintf("Started defining template %s\n", made->m_sName.getChars());
@@ -322,7 +444,7 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
   }
   if (command == "endtemplate") QTHROW(Qel::FatalErrorException, "EndTemplate without matching DefTemplate");
   if (command == "include") {
-    QASSERT(lTokens.size() >= 2);
+    requireTokens(lTokens, 2);
     String name = lTokens[1];
     NestingGuard guard(context, "include", name);
     ++m_iSRIncludeDepth;
@@ -336,7 +458,7 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
     return;
   }
   if (command == "processgroups") {
-    QASSERT(lTokens.size() >= 2);
+    requireTokens(lTokens, 2);
     m_bSRGroups = getBool(lTokens, 1);
     return;
   }
@@ -350,6 +472,8 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
   if (context->m_lSRBytes > MAX_SCRIPT_BYTES) expansionTooLarge(context, MAX_SCRIPT_BYTES, "bytes");
   context->m_sSRCollected.append(line.getChars(), static_cast<size_t>(line.length()));
   context->m_sSRCollected += '\n';
+  context->m_vSRLineFiles.push_back(context->m_iSRFile);
+  context->m_vSRFileLines.push_back(context->m_iSRFileLine);
 }
 
 void ScriptReader::expandRange(ScriptReaderContext* context, const List<String>& tokens) {
@@ -464,9 +588,14 @@ void ScriptReader::runCommands(TokenFileReader* reader, ScriptReaderContext* con
       reader->nextLine();
       List<String> tokens = reader->getTokens();
       if (m_bSREcho) logPrintf("Reading Line: \"%s : \"\n", joinTokens(tokens).getChars());
-      if (!context->m_pSRTemplate) tokens = groupLine(this, tokens);
-      Qel::TraceFrame::setNote(joinTokens(tokens).getChars());
-      handler->processLine(context, tokens, reader);
+      try {
+        if (!context->m_pSRTemplate) tokens = groupLine(this, tokens);
+        Qel::TraceFrame::setNote(joinTokens(tokens).getChars());
+        handler->processLine(context, tokens, reader);
+      } catch (Qel::Exception& e) {
+        reader->placeError(e);
+        throw;
+      }
     }
   } catch (...) {
     // The read is over: free what it owns unless a pause holds it.
@@ -500,6 +629,8 @@ bool ScriptReader::processLine(ScriptReaderContext*, List<String>& tokens, Token
   if (m_bSRStrict) QTHROWF(Qel::FatalErrorException, "Unknown command '%s'", tokens[0].getChars());
   return false;
 }
+
+List<String> ScriptReader::groupLineTokens(const List<String>& tokens) { return groupLine(this, tokens); }
 
 List<String> ScriptReader::groupTokens(const List<String>& tokens) {
   QTRACE();
@@ -577,7 +708,7 @@ Rect ScriptReader::getRect(const List<String>& tokens, int index) {
 bool ScriptReader::getBool(const List<String>& tokens, int index) {
   QTRACE();
   int i = takeIndex(index);
-  String word = tokens[i].lower();
+  String word = tokenAt(tokens, i).lower();
   m_iSRToken = i + 1;
   if (word == "true" || word == "yes" || word == "1") return true;
   if (word == "false" || word == "no" || word == "0") return false;
@@ -587,7 +718,7 @@ bool ScriptReader::getBool(const List<String>& tokens, int index) {
 int ScriptReader::getInt(const List<String>& tokens, int index) {
   QTRACE();
   int i = takeIndex(index);
-  int value = Qel::stringToInt(tokens[i].getChars());
+  int value = intAt(tokens, i);
   m_iSRToken = i + 1;
   return value;
 }
@@ -595,7 +726,7 @@ int ScriptReader::getInt(const List<String>& tokens, int index) {
 float ScriptReader::getFloat(const List<String>& tokens, int index) {
   QTRACE();
   int i = takeIndex(index);
-  float value = Qel::stringToFloat(tokens[i].getChars());
+  float value = floatAt(tokens, i);
   m_iSRToken = i + 1;
   return value;
 }
@@ -603,7 +734,7 @@ float ScriptReader::getFloat(const List<String>& tokens, int index) {
 String ScriptReader::getString(const List<String>& tokens, int index, bool lower) {
   QTRACE();
   int i = takeIndex(index);
-  String value = lower ? tokens[i].lower() : tokens[i];
+  String value = lower ? tokenAt(tokens, i).lower() : tokenAt(tokens, i);
   m_iSRToken = i + 1;
   return value;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "graphics/grid.h"
 #include "graphics/image.h"
@@ -28,6 +29,8 @@ class ScriptReaderTemplate : public Qel::RefCountedObject {
   virtual void reset();
 
   Qel::String m_sName;
+  // Where its definition starts ("file:line"), for messages.
+  Qel::String m_sPlace;
   Qel::List<Qel::String> m_lLines;
   int m_iParams;
   int m_iRangeToken;
@@ -61,6 +64,15 @@ class ScriptReaderContext {
   int m_iSRCollecting = 0;
   std::string m_sSRCollected;
   long m_lSRBytes = 0;
+  // Where the line being preprocessed stands (its file, an index into
+  // m_lSRFiles, and its line there), and the same for every line gathered,
+  // so that each line of the preprocessed text keeps the place it came
+  // from: a template's lines that of the call, an include's its own.
+  Qel::List<Qel::String> m_lSRFiles;
+  int m_iSRFile = -1;
+  int m_iSRFileLine = 0;
+  std::vector<int> m_vSRLineFiles;
+  std::vector<int> m_vSRFileLines;
 };
 
 class ScriptReader {
@@ -91,10 +103,17 @@ class ScriptReader {
   // The line handler; the base fails on every line when strict.
   virtual bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader);
   virtual Qel::List<Qel::String> groupTokens(const Qel::List<Qel::String>& tokens);
+  // The grouping of a line as the command loop does it: a group left open
+  // ("Unclosed group '[a b'") is an error.
+  Qel::List<Qel::String> groupLineTokens(const Qel::List<Qel::String>& tokens);
   virtual void expandRange(ScriptReaderContext* context, const Qel::List<Qel::String>& tokens);
   virtual void pause(Qel::TokenFileReader* reader, ScriptReaderContext* context);
   virtual void resume();
   virtual void onReadDone();
+  // Called by readScript with the whole preprocessed script before its
+  // commands run; a reader whose commands run over time (pausing) checks
+  // here what it can, so that a slip is named before the script starts.
+  virtual void checkScript(Qel::TokenFileReader* reader, ScriptReaderContext* context);
   virtual void setEcho(bool on);
   virtual bool getEcho();
 
@@ -112,6 +131,20 @@ class ScriptReader {
   // more than 7 (the command word counts).
   virtual Qel::SmartPtr<Grid> getGrid(const Qel::List<Qel::String>& tokens);
   virtual Qel::String getRestOfLine(const Qel::List<Qel::String>& tokens, int index = -1);
+
+  // Raises "'keyword' needs n arguments, has m" when the line (keyword
+  // included) has fewer than count tokens.
+  static void requireTokens(const Qel::List<Qel::String>& tokens, int count);
+  // Token index of the line, with the same error when the line is shorter.
+  static const Qel::String& tokenAt(const Qel::List<Qel::String>& tokens, int index);
+  // Token index as a number (like atoi and atof: text that is no number
+  // gives 0), without moving the cursor; a missing token is the error of
+  // requireTokens.
+  static int intAt(const Qel::List<Qel::String>& tokens, int index);
+  // Raises "'keyword' must come <where>" ("after an 'Item'") for a line
+  // outside the part of the script that it belongs to.
+  static void requireScope(bool inScope, const Qel::List<Qel::String>& tokens, const char* where);
+  static float floatAt(const Qel::List<Qel::String>& tokens, int index);
 
   void setStrict(bool on) { m_bSRStrict = on; }
   bool isStrict() const { return m_bSRStrict; }

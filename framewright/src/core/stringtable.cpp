@@ -33,7 +33,14 @@ String stripComment(const char* begin, const char* end) {
   return out;
 }
 
-void addTextLine(const String& raw, Qel::Hash<String, String>& table, String& lastKey) {
+// "file:line", or "line n" for a text without a name.
+String placeOf(const char* fileName, int line) {
+  if (!fileName || !*fileName) return String::format("line %d", line);
+  return String::format("%s:%d", fileName, line);
+}
+
+void addTextLine(const String& raw, Qel::Hash<String, String>& table, String& lastKey, const char* fileName,
+                 int line) {
   QTRACE();
   const char* p = raw.getChars();
   while (isBlank(*p)) ++p;
@@ -45,6 +52,8 @@ void addTextLine(const String& raw, Qel::Hash<String, String>& table, String& la
   while (isBlank(*textStart)) ++textStart;
   String text = replaceEscapes(String(textStart));
   if (key == ".") {
+    if (lastKey.length() == 0 || !table.hasKey(lastKey))
+      QTHROW_AT(placeOf(fileName, line).getChars(), "'.' continues a text, but no text comes before it");
     String joined = table.get(lastKey) + text;
     table.set(lastKey, joined);
     return;
@@ -55,7 +64,7 @@ void addTextLine(const String& raw, Qel::Hash<String, String>& table, String& la
 
 }  // namespace
 
-void loadStringTableText(const char* text, Qel::Hash<String, String>& table) {
+void loadStringTableText(const char* text, Qel::Hash<String, String>& table, const char* fileName) {
   QTRACE();
   if (!text) return;
   const char* p = text;
@@ -63,18 +72,25 @@ void loadStringTableText(const char* text, Qel::Hash<String, String>& table) {
       static_cast<unsigned char>(p[2]) == 0xBF)
     p += 3;
   String lastKey;
+  int line = 1;
   while (*p) {
     const char* end = p;
     while (*end && *end != '\r' && *end != '\n') ++end;
-    if (end > p) addTextLine(stripComment(p, end), table, lastKey);
+    if (end > p) addTextLine(stripComment(p, end), table, lastKey, fileName, line);
     p = end;
-    while (*p == '\r' || *p == '\n') ++p;
+    while (*p == '\r' || *p == '\n') {
+      if (*p == '\r' && p[1] == '\n') ++p;
+      ++p;
+      ++line;
+    }
   }
 }
 
-void loadStringTableXml(const char* text, Qel::Hash<String, String>& table) {
+void loadStringTableXml(const char* text, Qel::Hash<String, String>& table, const char* fileName) {
   QTRACE();
   if (!text) return;
+  // Read whole before anything is added: a broken document changes nothing.
+  Qel::Hash<String, String> read(97);
   Qel::XMLParser parser;
   parser.setSource(text);
   bool haveKey = false;
@@ -92,7 +108,12 @@ void loadStringTableXml(const char* text, Qel::Hash<String, String>& table) {
     }
     int start = 0;
     while (start < value.length() && value.at(start) == ' ') ++start;
-    table.set(key, replaceEscapes(value.mid(start)));
+    read.set(key, replaceEscapes(value.mid(start)));
     haveKey = false;
   }
+  if (parser.hasError())
+    QTHROW_AT(placeOf(fileName, parser.getErrorLine()).getChars(), "%s", parser.getErrorDescription().getChars());
+  Qel::List<String> keys = read.getKeys();
+  Qel::List<String> values = read.getValues();
+  for (int i = 0; i < keys.size(); ++i) table.set(keys[i], values[i]);
 }

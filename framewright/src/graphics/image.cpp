@@ -495,7 +495,10 @@ void Image::loadImage(const char* name, bool convert, bool alphaFile) {
   String subName = String(name) + ".subimage";
   if (services->hasResource(subName.getChars())) {
     String text = services->getResource(subName.getChars())->toString();
-    Qel::List<String> toks = text.split(" ");
+    Qel::List<String> toks = text.trim().split(" \t\r\n");
+    if (toks.size() < 5)
+      QTHROW_AT(subName.getChars(), "needs 'parent x y width height', has %d word%s", toks.size(),
+                toks.size() == 1 ? "" : "s");
     String parentName = toks[0];
     int x = Qel::stringToInt(toks[1].getChars());
     int y = Qel::stringToInt(toks[2].getChars());
@@ -517,26 +520,29 @@ void Image::readSpec(const char* specName) {
   QTRACE();
   String text = getResourceServices()->getResource(specName)->toString();
   Qel::TokenFileReader reader(text.getChars());
+  reader.setName(specName);
   while (!reader.atEnd()) {
     reader.nextLine();
     Qel::List<String>& lToks = reader.getTokens();
     if (!(lToks[0] == "vcanvas"))
       QTHROWF(Qel::FatalErrorException, "Unknown token %s at %s, line %d", lToks[0].getChars(), specName,
-              reader.getLineNumber());
-    if (lToks.size() != 5) QTHROW(Qel::AssertFailException, "Assertion failed : lToks.getLength() == 5");
+              reader.getFileLine());
+    if (lToks.size() != 5)
+      QTHROW_AT(reader.getPlace().getChars(), "'vcanvas' needs 4 numbers (width height x y), has %d",
+                lToks.size() - 1);
     int width = Qel::stringToInt(lToks[1].getChars());
     int height = Qel::stringToInt(lToks[2].getChars());
     int x = Qel::stringToInt(lToks[3].getChars());
     int y = Qel::stringToInt(lToks[4].getChars());
     if (width < 0 || height < 0)
       QTHROWF(Qel::BadStreamFormatException, "Negative size %d x %d at %s, line %d", width, height, specName,
-              reader.getLineNumber());
+              reader.getFileLine());
     // Far beyond any picture: the edges worked out from it would overflow.
     const int limit = 1 << 20;
     for (int v : {width, height, x, y})
       if (v > limit || v < -limit)
         QTHROWF(Qel::BadStreamFormatException, "Canvas value %d out of range at %s, line %d", v, specName,
-                reader.getLineNumber());
+                reader.getFileLine());
     setCanvas(x, y, width, height);
   }
 }

@@ -72,7 +72,7 @@ bool SoundtrackManager::processLine(ScriptReaderContext* context, Qel::List<Qel:
 
   Qel::String command = getString(lTokens, 0, true);
   if (command == "context") {
-    QASSERT(lTokens.size() >= 2);
+    requireTokens(lTokens, 2);
     Qel::String name = getString(lTokens, 1, true);
     if (hasContext(name.getChars()))
       QTHROW(Qel::FatalErrorException, Qel::String("Context ") + name + " already defined");
@@ -80,8 +80,8 @@ bool SoundtrackManager::processLine(ScriptReaderContext* context, Qel::List<Qel:
     return true;
   }
   if (command == "backgroundmusic") {
-    QASSERT(lTokens.size() >= 2);
-    QASSERT(m_pContext);
+    requireTokens(lTokens, 2);
+    requireScope(m_pContext, lTokens, "after a 'Context'");
     Qel::String name = getString(lTokens, 1, true);
     GameApp* pApp = application();
     if (pApp->musicExists(name.getChars()))
@@ -91,8 +91,8 @@ bool SoundtrackManager::processLine(ScriptReaderContext* context, Qel::List<Qel:
     return true;
   }
   if (command == "loop") {
-    QASSERT(lTokens.size() >= 2);
-    QASSERT(m_pContext);
+    requireTokens(lTokens, 2);
+    requireScope(m_pContext, lTokens, "after a 'Context'");
     if (getBool(lTokens, 1))
       setMusicDelay(0.0f, 0.0f);
     else
@@ -100,16 +100,19 @@ bool SoundtrackManager::processLine(ScriptReaderContext* context, Qel::List<Qel:
     return true;
   }
   if (command == "backgroundmusicdelay") {
-    QASSERT(lTokens.size() >= 3);
-    QASSERT(m_pContext);
+    requireTokens(lTokens, 3);
+    requireScope(m_pContext, lTokens, "after a 'Context'");
     float minDelay = getFloat(lTokens, 1);
     float maxDelay = getFloat(lTokens, 2);
+    if (!(minDelay <= maxDelay))
+      QTHROWF(Qel::FatalErrorException, "'%s': the shortest delay %g is longer than the longest %g",
+              lTokens[0].getChars(), static_cast<double>(minDelay), static_cast<double>(maxDelay));
     setMusicDelay(minDelay, maxDelay);
     return true;
   }
   if (command == "environmentsound") {
-    QASSERT(lTokens.size() >= 2);
-    QASSERT(m_pContext);
+    requireTokens(lTokens, 2);
+    requireScope(m_pContext, lTokens, "after a 'Context'");
     Qel::String name = getString(lTokens, 1, true);
     GameApp* pApp = application();
     if (pApp->sampleExists(name.getChars()))
@@ -119,8 +122,8 @@ bool SoundtrackManager::processLine(ScriptReaderContext* context, Qel::List<Qel:
     return true;
   }
   if (command == "randomsound") {
-    QASSERT(lTokens.size() >= 4);
-    QASSERT(m_pContext);
+    requireTokens(lTokens, 4);
+    requireScope(m_pContext, lTokens, "after a 'Context'");
     Qel::String name = getString(lTokens, 1, true);
     GameApp* pApp = application();
     if (!pApp->sampleExists(name.getChars())) {
@@ -132,7 +135,9 @@ bool SoundtrackManager::processLine(ScriptReaderContext* context, Qel::List<Qel:
     pSound->fMinDelay = getFloat(lTokens, 2);
     pSound->fMaxDelay = getFloat(lTokens, 3);
     pSound->iChannel = -1;
-    QASSERT(pSound->fMinDelay <= pSound->fMaxDelay);
+    if (!(pSound->fMinDelay <= pSound->fMaxDelay))
+      QTHROWF(Qel::FatalErrorException, "'%s': the shortest delay %g is longer than the longest %g",
+              lTokens[0].getChars(), static_cast<double>(pSound->fMinDelay), static_cast<double>(pSound->fMaxDelay));
     // The first play falls at a random point of the first period.
     float duration = static_cast<float>(m_rRandom.getDouble(pSound->fMinDelay, pSound->fMaxDelay));
     pSound->pTimer = new Timer(duration, 0);

@@ -14,7 +14,7 @@ using Qel::SmartPtr;
 using Qel::String;
 
 // Too few tokens for a command.
-#define CS_NEED_TOKENS(n) QASSERT(lTokens.size() >= n)
+#define CS_NEED_TOKENS(n) ScriptReader::requireTokens(lTokens, n)
 
 CutsceneMenuFactory CutsceneMode::s_menuFactory = nullptr;
 
@@ -64,6 +64,39 @@ SmartPtr<Image> randomVariant(const String& base) {
   return app()->getImage(chosen.getChars())->clone(false);
 }
 
+// The names of a list, as "a, b" (each once), or "none".
+String nameList(const List<String>& names) {
+  List<String> seen;
+  for (int i = 0; i < names.size(); ++i)
+    if (!seen.containsValue(names[i])) seen.add(names[i]);
+  return seen.isEmpty() ? String("none") : seen.join(", ");
+}
+
+[[noreturn]] void noCharacter(const String& name, const List<String>& characters) {
+  QTHROWF(Qel::FatalErrorException, "no character '%s' (characters: %s)", name.getChars(),
+          nameList(characters).getChars());
+}
+
+[[noreturn]] void noEmitter(const String& id, const List<String>& emitters) {
+  QTHROWF(Qel::FatalErrorException, "no emitter '%s' (emitters: %s)", id.getChars(), nameList(emitters).getChars());
+}
+
+// The fewest tokens of each command (the command included) and what its
+// arguments are: "w" a word, "n" a number, "d" a whole number, "b" a boolean, "c" a character
+// added before, "C" a character it adds, "e" an emitter added before, "E"
+// an emitter it adds; kinds after a "|" are optional. Speak and
+// CharacterSpeak take the rest of the line.
+const struct {
+  const char* command;
+  int tokens;
+  const char* kinds;
+} kCommands[] = {
+    {"passupdate", 1, ""},      {"background", 2, "w"},     {"speak", 3, ""},         {"characterspeak", 4, ""},
+    {"fadestart", 0, ""},       {"fadeend", 0, ""},         {"fadetransitions", 2, "b"}, {"autoflip", 2, "b"},
+    {"slidecharacter", 4, "cdn"}, {"addcharacter", 3, "Cd|dd"}, {"showcharacter", 3, "cn"}, {"hidecharacter", 3, "cn"},
+    {"changeemotion", 3, "cw"}, {"wait", 2, "n"},           {"addemitter", 6, "Ewnnn"}, {"removeemitter", 2, "e"},
+};
+
 }  // namespace
 
 CutsceneMode::CutsceneMode(ICallbackTarget* owner, const char* scriptName)
@@ -96,7 +129,83 @@ ParticleEmitter* CutsceneMode::findEmitter(const char* id) {
   return m_hEmitters.hasKey(key) ? m_hEmitters.get(key).get() : nullptr;
 }
 
-CSCharacter* CutsceneMode::character(const String& name) { return m_hCharacters.get(name); }
+CSCharacter* CutsceneMode::character(const String& name) {
+  if (!m_hCharacters.hasKey(name)) {
+    List<String> names;
+    for (int i = 0; i < m_lCharacters.size(); ++i) names.add(m_lCharacters[i]->name);
+    noCharacter(name, names);
+  }
+  return m_hCharacters.get(name);
+}
+
+List<String> CutsceneMode::speechFields(const char* spec, int count, const char* command, const char* form) {
+  List<String> fields = splitSpec(spec);
+  if (fields.size() < count)
+    QTHROWF(Qel::FatalErrorException, "'%s' needs '%s', has '%s'", command, form, String(spec).trim().getChars());
+  return fields;
+}
+
+void CutsceneMode::checkScript(Qel::TokenFileReader* reader, ScriptReaderContext* context) {
+  QTRACE();
+  if (!reader || (context && context->m_pSRTemplate)) return;
+  List<String> characters;
+  List<String> emitters;
+  for (int k = 0; k < reader->getLinesLeft(); ++k) {
+    const String place = reader->peekPlace(k);
+    try {
+      List<String> lTokens = groupLineTokens(reader->peekLine(k).split(" \t"));
+      if (lTokens.isEmpty()) continue;
+      const String command = lTokens[0].lower();
+      int known = -1;
+      for (int c = 0; c < static_cast<int>(sizeof kCommands / sizeof kCommands[0]); ++c)
+        if (command == kCommands[c].command) known = c;
+      if (known < 0) {
+        if (isStrict()) QTHROWF(Qel::FatalErrorException, "Unknown command '%s'", lTokens[0].getChars());
+        continue;
+      }
+      const String rest = getRestOfLine(lTokens, 1);
+      if (command == "speak" || command == "characterspeak") {
+        const bool speak = command == "speak";
+        const char* form = speak ? "x | name | text key" : "character | text key";
+        List<String> fields = speechFields(rest.getChars(), speak ? 3 : 2, lTokens[0].getChars(), form);
+        if (lTokens.size() < kCommands[known].tokens)
+          QTHROWF(Qel::FatalErrorException, "'%s' needs '%s' with blanks around each '|', has '%s'",
+                  lTokens[0].getChars(), form, rest.getChars());
+        if (!speak && !characters.containsValue(fields[0])) noCharacter(fields[0], characters);
+        continue;
+      }
+      requireTokens(lTokens, kCommands[known].tokens);
+      const char* kinds = kCommands[known].kinds;
+      for (int i = 1, at = 0; i < lTokens.size() && kinds[at]; ++i, ++at) {
+        if (kinds[at] == '|') ++at;
+        const String& word = lTokens[i];
+        switch (kinds[at]) {
+          case 'b':
+            getBool(lTokens, i);
+            break;
+          case 'c':
+            if (!characters.containsValue(word)) noCharacter(word, characters);
+            break;
+          case 'C':
+            characters.add(word);
+            break;
+          case 'e':
+            if (!emitters.containsValue(word.lower())) noEmitter(word.lower(), emitters);
+            emitters.remove(word.lower());
+            break;
+          case 'E':
+            if (!emitters.containsValue(word.lower())) emitters.add(word.lower());
+            break;
+          default:
+            break;
+        }
+      }
+    } catch (Qel::Exception& e) {
+      Qel::placeMessage(e, place.getChars());
+      throw;
+    }
+  }
+}
 
 // --- life cycle ---
 
@@ -275,11 +384,13 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
     image->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
     sprite->setPositionInts(m_iScreenWidth / 2, m_iScreenHeight / 2);
   } else if (command == "speak") {
-    CS_NEED_TOKENS(3);
+    if (lTokens.size() < 3) speechFields("", 3, lTokens[0].getChars(), "x | name | text key");
     speak(getRestOfLine(lTokens, 1).getChars());
     pause(reader, context);
   } else if (command == "characterspeak") {
-    CS_NEED_TOKENS(4);
+    if (lTokens.size() < 4)
+      QTHROWF(Qel::FatalErrorException, "'%s' needs 'character | text key' with blanks around each '|', has '%s'",
+              lTokens[0].getChars(), getRestOfLine(lTokens, 1).getChars());
     characterSpeak(getRestOfLine(lTokens, 1).getChars());
     pause(reader, context);
   } else if (command == "fadestart") {
@@ -298,8 +409,7 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
     const String sCharacter = ScriptReader::getString(lTokens, -1);
     const int x = checkedInt(getInt(lTokens, -1), kMaxPosition, "SlideCharacter", "x");
     const float seconds = checkedFloat(getFloat(lTokens, -1), kMaxSeconds, "SlideCharacter", "time");
-    QASSERT(m_hCharacters.hasKey(sCharacter));
-    CSCharacter* c = m_hCharacters.get(sCharacter);
+    CSCharacter* c = character(sCharacter);
     pause(reader, context);
     const Point from = c->sprite->getPosition();
     const Point to(static_cast<float>(x), from.y);
@@ -381,7 +491,7 @@ bool CutsceneMode::processLine(ScriptReaderContext* context, List<String>& lToke
   } else if (command == "removeemitter") {
     CS_NEED_TOKENS(2);
     const String sId = ScriptReader::getString(lTokens, -1, true);
-    QASSERT(m_hEmitters.hasKey(sId));
+    if (!m_hEmitters.hasKey(sId)) noEmitter(sId, m_hEmitters.getKeys());
     removeEmitter(sId);
   } else {
     return ScriptReader::processLine(context, lTokens, reader);
@@ -432,8 +542,7 @@ void CutsceneMode::updateCharacterImage(CSCharacter* c, int targetX) {
 
 void CutsceneMode::speak(const char* spec) {
   QTRACE();
-  List<String> lSpec = splitSpec(spec);
-  QASSERT(lSpec.size() >= 3);
+  List<String> lSpec = speechFields(spec, 3, "Speak", "x | name | text key");
   placeNameTagAt(checkedInt(Qel::stringToInt(lSpec.get(0).getChars()), kMaxPosition, "Speak", "x"));
   setSpeakerName(lSpec.get(1).getChars());
   showLine(lSpec.get(2).getChars());
@@ -441,8 +550,7 @@ void CutsceneMode::speak(const char* spec) {
 
 void CutsceneMode::characterSpeak(const char* spec) {
   QTRACE();
-  List<String> lSpec = splitSpec(spec);
-  QASSERT(lSpec.size() >= 2);
+  List<String> lSpec = speechFields(spec, 2, "CharacterSpeak", "character | text key");
   CSCharacter* c = character(lSpec.get(0));
   placeNameTag(c);
   setSpeakerName(app()->getString((m_sNameKeyPrefix + c->name).getChars()));

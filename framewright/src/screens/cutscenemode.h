@@ -74,6 +74,9 @@ class CutsceneMode : public GameMode, public CallbackTrigger, public ScriptReade
 
   bool onMouseButtonUp(int button, int x, int y) override;
   void onUpdate(float dt) override;
+  // Every line of the script, before it runs: known commands with their
+  // arguments, characters and emitters added before they are used.
+  void checkScript(Qel::TokenFileReader* reader, ScriptReaderContext* context) override;
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& lTokens,
                    Qel::TokenFileReader* reader) override;
   // Reaching the end of the script ends the scene as Skip does.
@@ -109,6 +112,9 @@ class CutsceneMode : public GameMode, public CallbackTrigger, public ScriptReade
   float getSpeechEndTime() const { return m_fSpeechEndTime; }
 
  protected:
+  // The "|" fields of a dialogue line, trimmed; fewer than count raise
+  // "'<command>' needs '<form>', has '<spec>'".
+  static Qel::List<Qel::String> speechFields(const char* spec, int count, const char* command, const char* form);
   // Resumes the reader when it is paused; nothing otherwise.
   void resumeReader();
   // Ends the mode and fires the trigger, once.

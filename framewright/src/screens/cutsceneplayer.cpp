@@ -51,11 +51,37 @@ int alignFlags(XMLNode* element) {
   return flags;
 }
 
-float floatAttr(XMLNode* element, const char* name) {
-  return Qel::stringToFloat(element->getAttribute(name).getChars());
+// A number attribute: a missing or empty one reads 0, any other text must
+// be a number (an int one may have a fraction, which is dropped).
+String numberText(XMLNode* element, const char* name, bool integer) {
+  String text = element->getAttribute(name).trim();
+  if (text.length() > 0 && !Qel::isNumberText(text.getChars(), !integer))
+    QTHROW_AT(element->getPlace().getChars(), "<%s> %s '%s' is not a number", element->getName().getChars(), name,
+              text.getChars());
+  return text;
 }
 
-int intAttr(XMLNode* element, const char* name) { return Qel::stringToInt(element->getAttribute(name).getChars()); }
+float floatAttr(XMLNode* element, const char* name) {
+  return Qel::stringToFloat(numberText(element, name, false).getChars());
+}
+
+int intAttr(XMLNode* element, const char* name) {
+  return Qel::stringToInt(numberText(element, name, true).getChars());
+}
+
+// "major.minor.patch": three whole numbers and nothing else.
+bool readVersion(const String& text, int parts[3]) {
+  const char* p = text.getChars();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && *p++ != '.') return false;
+    if (*p < '0' || *p > '9') return false;
+    const char* start = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p - start > 5) return false;
+    parts[i] = Qel::stringToInt(start);
+  }
+  return *p == 0;
+}
 
 int actionOf(const String& text) {
   if (text == "play") return CSKeyFrame::ACTION_PLAY;
@@ -159,18 +185,28 @@ void CutscenePlayer::onEndMode() {
 void CutscenePlayer::loadScene(SmartPtr<XMLNode> tree) {
   QTRACE();
   SmartPtr<XMLNode> scene = tree ? tree->findChild("Scene") : SmartPtr<XMLNode>();
-  if (!scene) QTHROWF(Qel::FatalErrorException, "Cutscene file '%s' has no Scene element", m_sSceneFile.getChars());
-  List<String> version = scene->getAttribute("version").split(".");
-  const int major = Qel::stringToInt(version.get(0).getChars());
-  const int minor = Qel::stringToInt(version.get(1).getChars());
-  const int patch = Qel::stringToInt(version.get(2).getChars());
-  m_pScene->setVersion(major, minor, patch);
+  if (!scene) {
+    String place = tree ? tree->getPlace() : String();
+    QTHROW_AT((place.length() > 0 ? place : m_sSceneFile).getChars(), "no <Scene> element");
+  }
+  const String versionText = scene->getAttribute("version");
+  int version[3];
+  if (!readVersion(versionText, version))
+    QTHROW_AT(scene->getPlace().getChars(), "<Scene> version '%s' is not a version (expected three numbers like 1.2.0)",
+              versionText.getChars());
+  m_pScene->setVersion(version[0], version[1], version[2]);
   m_pScene->length = floatAttr(scene.get(), "length");
   const List<SmartPtr<XMLNode>>& children = scene->getChildren();
   for (int i = 0; i < children.size(); ++i) {
     XMLNode* element = children[i].get();
     if (element->getName() != "Timeline") continue;
-    SmartPtr<CSTimeline> timeline = readTimeline(element, 50 + i);
+    SmartPtr<CSTimeline> timeline;
+    try {
+      timeline = readTimeline(element, 50 + i);
+    } catch (Qel::Exception& e) {
+      Qel::placeMessage(e, element->getPlace().getChars());
+      throw;
+    }
     if (timeline) m_pScene->addTimeline(timeline);
   }
 }
@@ -182,14 +218,13 @@ SmartPtr<CSTimeline> CutscenePlayer::readTimeline(XMLNode* element, int layer) {
   const String type = element->getAttribute("type");
   const Kind kind = kindOf(type);
   if (kind == KIND_UNKNOWN) {
-    logPrintf("Timeline type not found %s\n", type.getChars());
+    logPrintf("%s: Timeline type not found %s\n", element->getPlace().getChars(), type.getChars());
     return SmartPtr<CSTimeline>();
   }
   const long long version = m_pScene->getVersionValue();
   const String file = element->getAttribute("file");
   if ((kind == KIND_SPRITE || kind == KIND_SOUND || kind == KIND_EMITTER) && lastPart(file).length() == 0) {
-    QTHROWF(Qel::FatalErrorException, "Timeline '%s' of cutscene file '%s' has no file", name.getChars(),
-            m_sSceneFile.getChars());
+    QTHROW_AT(element->getPlace().getChars(), "<Timeline name=\"%s\"> has no file", name.getChars());
   }
 
   SmartPtr<CSTimeline> timeline;

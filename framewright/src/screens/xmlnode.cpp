@@ -35,9 +35,18 @@ SmartPtr<XMLNode> XMLNode::findChild(const char* name) const {
   return SmartPtr<XMLNode>();
 }
 
-SmartPtr<XMLNode> buildXMLTree(const char* text) {
+String XMLNode::getPlace() const {
+  const XMLNode* document = this;
+  while (document->m_pParent) document = document->m_pParent;
+  if (m_iLine <= 0) return document->m_sFile;
+  if (document->m_sFile.length() == 0) return String::format("line %d", m_iLine);
+  return String::format("%s:%d", document->m_sFile.getChars(), m_iLine);
+}
+
+SmartPtr<XMLNode> buildXMLTree(const char* text, const char* fileName) {
   QTRACE();
   SmartPtr<XMLNode> root(new XMLNode("root"));
+  root->setFile(fileName ? fileName : "");
   XMLNode* current = root.get();
   Qel::XMLParser parser;
   parser.setSource(text ? text : "");
@@ -46,6 +55,7 @@ SmartPtr<XMLNode> buildXMLTree(const char* text) {
       case Qel::XMLParser::ElementStart:
       case Qel::XMLParser::SpecialStart: {
         SmartPtr<XMLNode> node(new XMLNode(parser.getName().getChars()));
+        node->setLine(parser.getLine());
         current->addChild(node);
         current = node.get();
         break;
@@ -64,6 +74,11 @@ SmartPtr<XMLNode> buildXMLTree(const char* text) {
         break;
     }
   }
+  if (parser.hasError()) {
+    String place = fileName && *fileName ? String::format("%s:%d", fileName, parser.getErrorLine())
+                                         : String::format("line %d", parser.getErrorLine());
+    QTHROW_AT(place.getChars(), "%s", parser.getErrorDescription().getChars());
+  }
   return root;
 }
 
@@ -71,5 +86,5 @@ SmartPtr<XMLNode> loadXMLTree(const char* resourceName) {
   QTRACE();
   SmartPtr<Qel::Resource> resource = GameApp::getInstance()->getResource(resourceName);
   String text = resource->toString();
-  return buildXMLTree(text.getChars());
+  return buildXMLTree(text.getChars(), resourceName);
 }

@@ -33,16 +33,27 @@ class XMLNode : public Qel::RefCountedObject {
   // The first child with exactly that name, or null.
   Qel::SmartPtr<XMLNode> findChild(const char* name) const;
 
+  // The line of the element's start tag (0 for the document node), and the
+  // file that the document node was read from.
+  int getLine() const { return m_iLine; }
+  void setLine(int line) { m_iLine = line; }
+  void setFile(const char* file) { m_sFile = file; }
+  // "file:line" of the element, "file" for the document node, for messages.
+  Qel::String getPlace() const;
+
  private:
   Qel::String m_sName;
+  Qel::String m_sFile;
+  int m_iLine = 0;
   Qel::String m_sText;
   XMLNode* m_pParent = nullptr;
   Qel::List<Qel::SmartPtr<XMLNode>> m_lChildren;
   Qel::Hash<Qel::String, Qel::String> m_hAttributes;
 };
 
-// The document node "root" holding the elements of the text. A syntax error
-// ends the tree where it stands, without a message.
-Qel::SmartPtr<XMLNode> buildXMLTree(const char* text);
+// The document node "root" holding the elements of the text. A text that
+// is not well-formed XML raises a FatalErrorException that names the file
+// (when given), the line and the fault.
+Qel::SmartPtr<XMLNode> buildXMLTree(const char* text, const char* fileName = "");
 // The same for a resource of the application (ResourceException when none).
 Qel::SmartPtr<XMLNode> loadXMLTree(const char* resourceName);

@@ -50,7 +50,11 @@ int stateIndex(const String& name) {
     h.set(String("disabled"), BUTTON_DISABLED);
     return h;
   }();
-  return s_states.get(name.lower());
+  String key = name.lower();
+  if (!s_states.hasKey(key))
+    QTHROWF(Qel::FatalErrorException, "'%s' is not a button state (normal, pushed, highlight, disabled)",
+            name.getChars());
+  return s_states.get(key);
 }
 
 String styleKey(const char* name) { return name ? String(name).lower() : String(); }
@@ -148,7 +152,12 @@ void Theme::setLanguageSuffix(const char* language) {
 
 int Theme::getFramePartIndex(const char* part) {
   if (framePartIndex().isEmpty()) fillFramePartIndex();
-  return framePartIndex().get(String(part).lower());
+  String key = String(part).lower();
+  if (!framePartIndex().hasKey(key))
+    QTHROWF(Qel::FatalErrorException,
+            "'%s' is not a frame part (top, bottom, left, right, ul, ur, ll, lr, lt, lb, rt, rb, tl, tr, bl, br, back)",
+            part);
+  return framePartIndex().get(key);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,15 +185,13 @@ void Theme::load(const char* file) {
   std::string text(reinterpret_cast<const char*>(resource->getData()), static_cast<size_t>(resource->getSize()));
   {
     Qel::TokenFileReader reader(text.c_str());
-    while (!reader.atEnd()) {
-      reader.nextLine();
-      processLine(reader.getTokens(), reader, button, frame);
-    }
+    reader.setName(file);
+    reader.forEachLine([&](const Qel::TokenLine& tokens) { processLine(tokens, reader, button, frame); });
   }
   computeFrameBorders();
 }
 
-void Theme::processLine(List<String>& tokens, Qel::TokenFileReader& reader, ButtonStyle*& button,
+void Theme::processLine(const Qel::TokenLine& tokens, Qel::TokenFileReader& reader, ButtonStyle*& button,
                         FrameStyle*& frame) {
   QTRACE();
   GameApp* a = app();
@@ -311,7 +318,7 @@ void Theme::loadFontSpec(const char* name, Qel::TokenFileReader& reader) {
     if (reader.atEnd())
       QTHROWF(Qel::BadStateException, "Theme::loadFontSpec : Font block '%s' has no closing }", name);
     reader.nextLine();
-    List<String>& tokens = reader.getTokens();
+    const Qel::TokenLine& tokens = reader.getLineTokens();
     const String cmd = tokens.get(0).lower();
     if (cmd == "{") continue;
     if (cmd == "}") break;

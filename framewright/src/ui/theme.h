@@ -159,7 +159,7 @@ class Theme : public Qel::RefCountedObject {
  private:
   void setupDefaults();
   Qel::String buttonStyleKey(const char* name);
-  void processLine(Qel::List<Qel::String>& tokens, Qel::TokenFileReader& reader, ButtonStyle*& button,
+  void processLine(const Qel::TokenLine& tokens, Qel::TokenFileReader& reader, ButtonStyle*& button,
                    FrameStyle*& frame);
   void loadFontSpec(const char* name, Qel::TokenFileReader& reader);
   void playSound(const char* style, const char* event);

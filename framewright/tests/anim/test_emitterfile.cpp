@@ -96,8 +96,10 @@ std::string differences(const ParticleEmitter& e) {
 
 class EmitterFileTest : public particletest::ParticleFixture {
  protected:
+  // The file is read anew each time, as "fx.emitter".
   std::string read(const std::string& text) {
-    std::string name = "case" + std::to_string(++m_iCase) + ".emitter";
+    ParticleEmitter::clearCache();
+    std::string name = "fx.emitter";
     try {
       return differences(*load(name.c_str(), text));
     } catch (const Qel::Exception& e) {
@@ -105,7 +107,6 @@ class EmitterFileTest : public particletest::ParticleFixture {
     }
   }
 
-  int m_iCase = 0;
 };
 
 struct FileCase {
@@ -121,7 +122,7 @@ TEST_F(EmitterFileTest, LinesGiveSettingsOrMessages) {
       {"image dot 5 6", "types=img+0"},
       {"animation spark.anim 2\nrandomframe spark.anim 3\nemitter sub.emitter -1",
        "types=anim+2 rframe+3 emitter+-1"},
-      {"image", "FatalErrorException: List index out of range : 1 (have 1)"},
+      {"image", "FatalErrorException: fx.emitter:1: 'image' needs 1 argument, has 0"},
       // Palettes.
       {"palette pal", "palette=yes:1"},
       {"randomtint pal", "palette=yes:0"},
@@ -130,59 +131,59 @@ TEST_F(EmitterFileTest, LinesGiveSettingsOrMessages) {
       {"emissiondelay 1 2", "kind=1 delay=1,2"},
       {"emissiondelay 1 2\nemissionrate 4", "rate=4 delay=1,2"},
       {"lifetimerange 1 2 # comment", "life=1,2"},
-      {"lifetimerange 2 1", "AssertFailException: Assertion failed : m_fLifetimeMin <= m_fLifetimeMax"},
+      {"lifetimerange 2 1", "FatalErrorException: fx.emitter:1: 'lifetimerange': 2 is above 1 (a range goes from the smaller number to the larger)"},
       {"maxalpha 0.5\neffectscale 2\nrelativeposition", "alpha=0.5 relative=1 effectscale=2"},
       {"fadefracrange 0.25 0.75", "fade=1:0.25,0.75"},
-      {"fadefracrange 0.5 1.5", "FatalErrorException: Expecting fractions"},
-      {"fadefracrange -0.1 1", "FatalErrorException: Expecting fractions"},
+      {"fadefracrange 0.5 1.5", "FatalErrorException: fx.emitter:1: Expecting fractions"},
+      {"fadefracrange -0.1 1", "FatalErrorException: fx.emitter:1: Expecting fractions"},
       // Scale.
       {"startscalerange 1 2", "sscale=1,2 scalekind=1"},
       {"endscalerange 0.5 3", "escale=0.5,3 scalekind=1"},
       {"SCALEKIND LIFETIMEFIXED\nstartscalerange 1 2", "sscale=1,2 scalekind=2"},
-      {"ScaleKind Huge", "FatalErrorException: Unknown ScaleKind Huge"},
-      {"startscalerange 2 1", "AssertFailException: Assertion failed : m_fScaleStartMin <= m_fScaleStartMax"},
-      {"endscalerange 2 1", "AssertFailException: Assertion failed : m_fScaleEndMin <= m_fScaleEndMax"},
+      {"ScaleKind Huge", "FatalErrorException: fx.emitter:1: Unknown ScaleKind Huge"},
+      {"startscalerange 2 1", "FatalErrorException: fx.emitter:1: 'startscalerange': 2 is above 1 (a range goes from the smaller number to the larger)"},
+      {"endscalerange 2 1", "FatalErrorException: fx.emitter:1: 'endscalerange': 2 is above 1 (a range goes from the smaller number to the larger)"},
       // Emitter shape: the radius check only while radial.
-      {"radiusrange 20 10", "AssertFailException: Assertion failed : m_fMinRadius <= m_fMaxRadius"},
+      {"radiusrange 20 10", "FatalErrorException: fx.emitter:1: 'radiusrange': 20 is above 10 (a range goes from the smaller number to the larger)"},
       {"type rect\nrectsize 20 10", "type=1 radius=20,10"},
       {"Type RADIAL\nradiusrange 5 10", "radius=5,10"},
-      {"type circle", "AssertFailException: Assertion failed : false"},
+      {"type circle", "FatalErrorException: fx.emitter:1: 'type': 'circle' is neither 'radial' nor 'rect'"},
       {"emitanglerange 0 90.9", "emitangle=0,90"},
-      {"emitanglerange 90 0", "AssertFailException: Assertion failed : m_fAngleMin <= m_fAngleMax"},
+      {"emitanglerange 90 0", "FatalErrorException: fx.emitter:1: 'emitanglerange': 90 is above 0 (a range goes from the smaller number to the larger)"},
       // Rotation.
       {"startanglerange 30 10\nendanglerange 5 1", "sangle=30,10 eangle=5,1 anglekind=1"},
       {"anglekind lifetimefixed", "anglekind=2"},
-      {"anglekind spin", "FatalErrorException: Unknown AngleKind spin"},
+      {"anglekind spin", "FatalErrorException: fx.emitter:1: Unknown AngleKind spin"},
       {"rotatewithdirection", "rotdir=1:0,0"},
       {"rotatewithdirection 90", "rotdir=1:90,90"},
       {"rotatewithdirection 10 20", "rotdir=1:10,20"},
       {"delayrange 0.5 1", "pdelay=0.5,1"},
-      {"delayrange 2 1", "AssertFailException: Assertion failed : m_fMinDelay <= m_fMaxDelay"},
+      {"delayrange 2 1", "FatalErrorException: fx.emitter:1: 'delayrange': 2 is above 1 (a range goes from the smaller number to the larger)"},
       // Speed and acceleration.
       {"speedrange 1 2 3 4", "speedtype=2 speed=1,2,3,4,0,0"},
       {"speedrange 1 2 3 4 5", "speedtype=2 speed=1,2,3,4,5,0"},
       {"speedtype Polar\nspeedrange 1 2 3 4 5 6", "speedtype=3 speed=1,2,3,4,5,6"},
       {"speedtype radial", "speedtype=1"},
-      {"speedtype none", "FatalErrorException: Unknown SpeedType none"},
-      {"speedrange 2 1 0 0", "AssertFailException: Assertion failed : m_fSpeedXMin <= m_fSpeedXMax"},
-      {"speedrange 0 0 2 1", "AssertFailException: Assertion failed : m_fSpeedYMin <= m_fSpeedYMax"},
+      {"speedtype none", "FatalErrorException: fx.emitter:1: Unknown SpeedType none"},
+      {"speedrange 2 1 0 0", "FatalErrorException: fx.emitter:1: 'speedrange': 2 is above 1 (a range goes from the smaller number to the larger)"},
+      {"speedrange 0 0 2 1", "FatalErrorException: fx.emitter:1: 'speedrange': 2 is above 1 (a range goes from the smaller number to the larger)"},
       {"accelerationrange 1 2 3 4", "accelkind=2 accel=1,2,3,4"},
-      {"accelerationrange 2 1 0 0", "AssertFailException: Assertion failed : m_fAccelXMin <= m_fAccelXMax"},
-      {"accelerationrange 0 0 2 1", "AssertFailException: Assertion failed : m_fAccelYMin <= m_fAccelYMax"},
+      {"accelerationrange 2 1 0 0", "FatalErrorException: fx.emitter:1: 'accelerationrange': 2 is above 1 (a range goes from the smaller number to the larger)"},
+      {"accelerationrange 0 0 2 1", "FatalErrorException: fx.emitter:1: 'accelerationrange': 2 is above 1 (a range goes from the smaller number to the larger)"},
       // Path segments: 10 or 12 tokens; 11 miss the value.
       {"beziersegment 1 0 0 0 0 0 0 8 2", "segs=1,8:2:0:0"},
       {"beziersegment 1 0 0 0 0 0 0 8 2 ADJUST_ROTATIONAL 5", "segs=1,8:2:2:5"},
       {"beziersegment 1 0 0 0 0 0 0 8 2 adjust_first_point 5\nbeziersegment 0 0 0 0 0 0 0 0 1 other 3",
        "segs=1,8:2:1:5 0,0:1:0:3"},
       {"beziersegment 1 0 0 0 0 0 0 8 2 adjust_first_point",
-       "FatalErrorException: List index out of range : 11 (have 11)"},
-      {"beziersegment 1 0 0 0 0 0 0 8", "FatalErrorException: List index out of range : 9 (have 9)"},
+       "FatalErrorException: fx.emitter:1: 'beziersegment' needs 11 arguments, has 10"},
+      {"beziersegment 1 0 0 0 0 0 0 8", "FatalErrorException: fx.emitter:1: 'beziersegment' needs 9 arguments, has 8"},
       // Blending.
       {"blendingmode ADDITIVE", "blend=1"},
       {"blendmode additive\nblendmode normal", ""},
-      {"blendmode Glow", "FatalErrorException: Unknown BlendingMode Glow"},
+      {"blendmode Glow", "FatalErrorException: fx.emitter:1: Unknown BlendingMode Glow"},
       // Commands.
-      {"Bogus 1", "FatalErrorException: Unknown command : bogus"},
+      {"Bogus 1", "FatalErrorException: fx.emitter:1: Unknown command : bogus"},
       {"# only a comment\n\n", ""},
   };
   for (const FileCase& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
@@ -192,21 +193,21 @@ TEST_F(EmitterFileTest, LinesGiveSettingsOrMessages) {
 // refused when the file is read.
 TEST_F(EmitterFileTest, NumbersOutOfBoundsAreRefusedWhenRead) {
   const FileCase cases[] = {
-      {"minparticles 200000", "FatalErrorException: minparticles: '200000' is not a number from 0 to 5000"},
-      {"maxparticles 2147483647", "FatalErrorException: maxparticles: '2147483647' is not a number from 0 to 5000"},
-      {"maxparticles -1", "FatalErrorException: maxparticles: '-1' is not a number from 0 to 5000"},
+      {"minparticles 200000", "FatalErrorException: fx.emitter:1: minparticles: '200000' is not a number from 0 to 5000"},
+      {"maxparticles 2147483647", "FatalErrorException: fx.emitter:1: maxparticles: '2147483647' is not a number from 0 to 5000"},
+      {"maxparticles -1", "FatalErrorException: fx.emitter:1: maxparticles: '-1' is not a number from 0 to 5000"},
       {"maxparticles 5000", "max=5000"},
-      {"lifetimerange nan 1", "FatalErrorException: lifetimerange: 'nan' is not a number from -1e+06 to 1e+06"},
-      {"speedrange 0 inf 0 0", "FatalErrorException: speedrange: 'inf' is not a number from -1e+06 to 1e+06"},
-      {"effectscale 1e12", "FatalErrorException: effectscale: '1e12' is not a number from -1e+06 to 1e+06"},
-      {"emissionrate -inf", "FatalErrorException: emissionrate: '-inf' is not a number from -1e+06 to 1e+06"},
+      {"lifetimerange nan 1", "FatalErrorException: fx.emitter:1: lifetimerange: 'nan' is not a number from -1e+06 to 1e+06"},
+      {"speedrange 0 inf 0 0", "FatalErrorException: fx.emitter:1: speedrange: 'inf' is not a number from -1e+06 to 1e+06"},
+      {"effectscale 1e12", "FatalErrorException: fx.emitter:1: effectscale: '1e12' is not a number from -1e+06 to 1e+06"},
+      {"emissionrate -inf", "FatalErrorException: fx.emitter:1: emissionrate: '-inf' is not a number from -1e+06 to 1e+06"},
       {"speedtype bezier\nbeziersegment 1e30 0 0 0 0 0 0 8 2",
-       "FatalErrorException: beziersegment: '1e30' is not a number from -1e+06 to 1e+06"},
+       "FatalErrorException: fx.emitter:2: beziersegment: '1e30' is not a number from -1e+06 to 1e+06"},
       {"beziersegment 1 0 0 0 0 0 0 8 2 adjust_rotational 1e39",
-       "FatalErrorException: beziersegment: '1e39' is not a number from -1e+06 to 1e+06"},
-      {"image dot 2147483647", "FatalErrorException: image: '2147483647' is not a number from -1000000 to 1000000"},
+       "FatalErrorException: fx.emitter:1: beziersegment: '1e39' is not a number from -1e+06 to 1e+06"},
+      {"image dot 2147483647", "FatalErrorException: fx.emitter:1: image: '2147483647' is not a number from -1000000 to 1000000"},
       {"emitanglerange -2147483647 0",
-       "FatalErrorException: emitanglerange: '-2147483647' is not a number from -1000000 to 1000000"},
+       "FatalErrorException: fx.emitter:1: emitanglerange: '-2147483647' is not a number from -1000000 to 1000000"},
   };
   for (const FileCase& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
 }
@@ -261,13 +262,13 @@ TEST_F(EmitterFileTest, NameIsReadOnceAndCopiesShareTheCountdown) {
 }
 
 TEST_F(EmitterFileTest, FailedLoadKeepsNothingAndIsReadAgain) {
-  EXPECT_EQ(read("maxparticles 7\nbogus"), "FatalErrorException: Unknown command : bogus");
-  EXPECT_FALSE(ParticleEmitter::isCached("case1.emitter"));
-  addText("case1.emitter", "maxparticles 7\n");
+  EXPECT_EQ(read("maxparticles 7\nbogus"), "FatalErrorException: fx.emitter:2: Unknown command : bogus");
+  EXPECT_FALSE(ParticleEmitter::isCached("fx.emitter"));
+  addText("fx.emitter", "maxparticles 7\n");
   SmartPtr<ParticleEmitter> e(new ParticleEmitter(mode));
-  e->loadEmitter("case1.emitter");
+  e->loadEmitter("fx.emitter");
   EXPECT_EQ(e->getMaxParticles(), 7);
-  EXPECT_TRUE(ParticleEmitter::isCached("case1.emitter"));
+  EXPECT_TRUE(ParticleEmitter::isCached("fx.emitter"));
   try {
     e->loadEmitter("missing.emitter");
     FAIL() << "no exception";

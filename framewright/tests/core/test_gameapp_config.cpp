@@ -679,7 +679,60 @@ TEST_F(AppTest, IncludesShareTemplatesBothWays) {
     reader.readScript("loop.txt", nullptr);
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "Templates and includes nested deeper than 64 levels (include 'loop.txt')");
+    EXPECT_STREQ(e.getMessage(), "loop.txt:1: Templates and includes nested deeper than 64 levels (include 'loop.txt')");
+  }
+}
+
+// A line script with mistakes: each message names the file and the line as
+// an editor counts them (comments, blank lines and every kind of line end
+// included); an include's lines their own file, a template's lines the line
+// that calls it.
+TEST_F(AppTest, ScriptErrorsNameTheFileAndTheLine) {
+  class CheckingReader : public ScriptReader {
+   public:
+    bool processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) override {
+      m_iSRToken = 1;
+      const String command = getString(tokens, 0, true);
+      if (command == "name") {
+        requireTokens(tokens, 2);
+        return true;
+      }
+      if (command == "speed") {
+        getInt(tokens, 1);
+        return true;
+      }
+      return ScriptReader::processLine(context, tokens, reader);
+    }
+  };
+  Qel::MemoryResourceProvider* source = addSource();
+  addText(source, "part.txt", "# a part\nName a\nName\n");
+  addText(source, "twice.txt", "Include part.txt\n");
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"# speeds\r\n\r\nSpeed 3\r\nBogus 1\r\n", "main.txt:4: Unknown command 'Bogus'"},
+      {"Speed 1\rSpeed 2\r\rBogus", "main.txt:4: Unknown command 'Bogus'"},
+      {"Speed\n", "main.txt:1: 'Speed' needs 1 argument, has 0"},
+      {"Name a\nInclude part.txt\nName b\n", "part.txt:3: 'Name' needs 1 argument, has 0"},
+      {"\n\nInclude twice.txt\n", "part.txt:3: 'Name' needs 1 argument, has 0"},
+      {"DefTemplate t\nName $1\nEndTemplate\n# call\n@t\n", "main.txt:5: 'Name' needs 1 argument, has 0"},
+      {"Include\n", "main.txt:1: 'Include' needs 1 argument, has 0"},
+      {"Name a\n\n@nothere 1\n", "main.txt:3: Undefined template 'nothere'"},
+      {"first\nDefTemplate tail\nlast\n", "main.txt:2: DefTemplate tail without matching EndTemplate"},
+      {"Name [a b\n", "main.txt:1: Unclosed group '[a b'"},
+      {"\nInclude missing.txt\n", "main.txt:2: GameApp::getResource() : Resource 'missing.txt' not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    addText(source, "main.txt", c.script);
+    CheckingReader reader;
+    try {
+      reader.readScript("main.txt", nullptr);
+      ADD_FAILURE() << "no exception";
+    } catch (const Qel::Exception& e) {
+      EXPECT_STREQ(e.getMessage(), c.message);
+    }
   }
 }
 

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UndefinedTemplate", "@nothere 1\n", "Undefined template 'nothere'"},
         ErrorCase{"NestedDefinition", "DefTemplate a\nDefTemplate b\n", "Nested template definition not supported"},
         ErrorCase{"LoneEndTemplate", "EndTemplate\n", "EndTemplate without matching DefTemplate"},
-        ErrorCase{"TooFewTokens", "Include\n", "Assertion failed : lTokens.size() >= 2"},
+        ErrorCase{"TooFewTokens", "Include\n", "'Include' needs 1 argument, has 0"},
         ErrorCase{"SelfCallingTemplate", "DefTemplate loop\n@loop\nEndTemplate\n@loop\n",
                   "Templates and includes nested deeper than 64 levels (template 'loop')"},
         ErrorCase{"HugeRange", "DefTemplate r\nn $1\nEndTemplate\n@r {0,2000000000}\n",
@@ -193,9 +193,12 @@ TEST(ScriptReaderTest, DefinitionWithoutEndLeavesNoOpenTemplate) {
   EXPECT_FALSE(context.m_hSRTemplates.hasKey("t"));
 }
 
-TEST(ScriptReaderTest, LineOfOnlyAnUnclosedGroupNamesIt) {
+// A group that the grouping would leave out, open at the end of the line or
+// when another one starts, is named.
+TEST(ScriptReaderTest, UnclosedGroupsAreNamed) {
   for (auto [text, message] : {std::pair{"ok\n[a b\n", "Unclosed group '[a b'"}, {"(\n", "Unclosed group '('"},
-                               {"x [a\n([b c\n", "Unclosed group '([b c'"}}) {
+                               {"x [a\n([b c\n", "Unclosed group '[a'"},
+                               {"x [y z] [p q [r s]\n", "Unclosed group '[p q'"}}) {
     RecordingReader reader;
     try {
       reader.runCommands(new TokenFileReader(text), nullptr);

@@ -36,10 +36,10 @@ TEST(StringTableTextTest, LaterTablesReplaceAndContinuationNeedsAKey) {
 
   Hash<String, String> fresh;
   try {
-    loadStringTableText(". orphan\n", fresh);
+    loadStringTableText("# texts\r\n\r\n. orphan\n", fresh, "messages.txt");
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "Hash key not found : \"\"");
+    EXPECT_STREQ(e.getMessage(), "messages.txt:3: '.' continues a text, but no text comes before it");
   }
 }
 
@@ -75,11 +75,37 @@ TEST(StringTableXmlTest, RowsCellsAndData) {
   EXPECT_EQ(table.size(), 5);
 }
 
-TEST(StringTableXmlTest, SyntaxErrorKeepsWhatWasRead) {
-  Hash<String, String> table;
-  loadStringTableXml("<Row><Cell><Data>k</Data></Cell><Cell><Data>v</Data></Cell></Row><Row><<<", table);
-  EXPECT_STREQ(table.get("K").getChars(), "v");
-  EXPECT_EQ(table.size(), 1);
+// A spreadsheet that is not well-formed is an error at load naming the file,
+// the line and the fault, and adds nothing to the table.
+TEST(StringTableXmlTest, BrokenDocumentsAreErrorsAndAddNothing) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"<Row><Cell><Data>k</Data></Cell>\n<Cell><Data>v</Data></Cel></Row>",
+       "texts.xml:2: end tag </Cel> does not match <Cell> (line 2)"},
+      {"<Row><Cell><Data>k</Data></Cell><Cell><Data>v</Data></Cell></Row>\n<Row><<<",
+       "texts.xml:2: the file ends inside a tag (line 2)"},
+      {"<Row><Cell><Data>k</Data></Cell><Cell><Data>v</Data></Cell></Row>\n<Row><></Row>",
+       "texts.xml:2: '<' has no element name after it"},
+      {"<Row>\n<Cell><Data>k</Data></Cell><Cell><Data>Tom &amp Ann</Data></Cell></Row>",
+       "texts.xml:2: '&' must be written '&amp;'"},
+      {"<Row><Cell><Data>k</Data></Cell><Cell><Data>caf\xE9</Data></Cell></Row>",
+       "texts.xml:1: bytes that are not UTF-8 text (0xE9)"},
+      {"<Row><Cell><Data>k</Data></Cell>\n<Cell><Data>v</Data></Cell>\n", "texts.xml:3: <Row> (line 1) is not closed at the end of the file"},
+  };
+  for (const Case& c : cases) {
+    Hash<String, String> table;
+    table.set("OLD", "kept");
+    try {
+      loadStringTableXml(c.text, table, "texts.xml");
+      ADD_FAILURE() << "no exception: " << c.text;
+    } catch (const Qel::FatalErrorException& e) {
+      EXPECT_STREQ(e.getMessage(), c.message);
+    }
+    EXPECT_EQ(table.size(), 1) << c.text;
+  }
 }
 
 }  // namespace

@@ -210,9 +210,10 @@ TEST_F(ImageTest, SpecErrors) {
   res.add("a.spec", "vcanvas 2 2 0 0\n# note\nframe 1 2 3 4\n");
   res.add("b.png", makePng(2, 2, 2, gradient));
   res.add("b.spec", "vcanvas 200 100 10\n");
-  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { load("a"); }), "Unknown token frame at a.spec, line 2");
-  EXPECT_EQ(messageOf<Qel::AssertFailException>([&] { load("b"); }),
-            "Assertion failed : lToks.getLength() == 5");
+  // Lines as an editor counts them, the comment line included.
+  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { load("a"); }), "Unknown token frame at a.spec, line 3");
+  EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { load("b"); }),
+            "b.spec:1: 'vcanvas' needs 4 numbers (width height x y), has 3");
 }
 
 TEST_F(ImageTest, SubImagesShareTheOneLoadedSheet) {
@@ -252,7 +253,7 @@ TEST_F(ImageTest, SubImageFileWithTooFewTokens) {
   res.add("sheet.png", makePng(6, 4, 6, solid(Color(9, 9, 9, 255))));
   res.add("d.subimage", "sheet 1 2 3");
   EXPECT_EQ(messageOf<Qel::FatalErrorException>([&] { res.getImage("d"); }),
-            "List index out of range : 4 (have 4)");
+            "d.subimage: needs 'parent x y width height', has 4 words");
 }
 
 TEST_F(ImageTest, SubImageCyclesAreResourceErrorsNamingTheChain) {
@@ -284,13 +285,13 @@ TEST_F(ImageTest, NegativeSizesInSideFilesAreDataErrors) {
             "Negative size -2 x 2 in w.subimage");
   EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { res.getImage("h"); }),
             "Negative size 2 x -1 in h.subimage");
-  EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { load("v"); }), "Negative size -5 x 10 at v.spec, line 1");
+  EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { load("v"); }), "Negative size -5 x 10 at v.spec, line 2");
   EXPECT_EQ(load("ok")->getDataOffset(), Point(-1, -2));
   // A canvas value far beyond any picture would overflow the edges.
   res.add("far.png", makePng(2, 2, 2, gradient));
   res.add("far.spec", "vcanvas 3 300 1 1\nvcanvas 100 10 5 99999999999\n");
   EXPECT_EQ(messageOf<Qel::BadStreamFormatException>([&] { load("far"); }),
-            "Canvas value 2147483647 out of range at far.spec, line 1");
+            "Canvas value 2147483647 out of range at far.spec, line 2");
 }
 
 // Geometry

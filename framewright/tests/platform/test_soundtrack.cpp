@@ -352,21 +352,21 @@ TEST_F(SoundtrackTest, MusicThatFailsToLoadIsLoggedOnceAndLeftOut) {
 }
 
 TEST_F(SoundtrackTest, ScriptAndContextErrors) {
+  // Each message names the file, the line and the fault in the script's terms.
   struct Case {
     const char* script;
-    bool fatal;  // FatalErrorException, else AssertFailException
     const char* message;
   } cases[] = {
-      {"Context a\nContext A\n", true, "Context a already defined"},
-      {"BackgroundMusic m1\n", false, "Assertion failed : m_pContext"},
-      {"EnvironmentSound wind\n", false, "Assertion failed : m_pContext"},
-      {"Context a\nLoop\n", false, "Assertion failed : lTokens.size() >= 2"},
-      {"Context\n", false, "Assertion failed : lTokens.size() >= 2"},
-      {"Context a\nBackgroundMusicDelay 3\n", false, "Assertion failed : lTokens.size() >= 3"},
-      {"Context a\nRandomSound bird 2\n", false, "Assertion failed : lTokens.size() >= 4"},
-      {"Context a\nRandomSound bird 4 2\n", false, "Assertion failed : pSound->fMinDelay <= pSound->fMaxDelay"},
-      {"Context a\nBackgroundMusicDelay 4 2\n", false,
-       "Assertion failed : m_pContext->fMusicMinDelay <= m_pContext->fMusicMaxDelay"},
+      {"Context a\nContext A\n", "bad0.txt:2: Context a already defined"},
+      {"BackgroundMusic m1\n", "bad1.txt:1: 'BackgroundMusic' must come after a 'Context'"},
+      {"EnvironmentSound wind\n", "bad2.txt:1: 'EnvironmentSound' must come after a 'Context'"},
+      {"Context a\n\nLoop\n", "bad3.txt:3: 'Loop' needs 1 argument, has 0"},
+      {"Context\n", "bad4.txt:1: 'Context' needs 1 argument, has 0"},
+      {"Context a\nBackgroundMusicDelay 3\n", "bad5.txt:2: 'BackgroundMusicDelay' needs 2 arguments, has 1"},
+      {"Context a\nRandomSound bird 2\n", "bad6.txt:2: 'RandomSound' needs 3 arguments, has 2"},
+      {"Context a\nRandomSound bird 4 2\n", "bad7.txt:2: 'RandomSound': the shortest delay 4 is longer than the longest 2"},
+      {"Context a\nBackgroundMusicDelay 4 2\n",
+       "bad8.txt:2: 'BackgroundMusicDelay': the shortest delay 4 is longer than the longest 2"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -377,10 +377,6 @@ TEST_F(SoundtrackTest, ScriptAndContextErrors) {
       reader.readScript(name.c_str(), nullptr);
       ADD_FAILURE() << c.script;
     } catch (const Qel::FatalErrorException& e) {
-      EXPECT_TRUE(c.fatal) << c.script;
-      EXPECT_STREQ(e.getMessage(), c.message);
-    } catch (const Qel::AssertFailException& e) {
-      EXPECT_FALSE(c.fatal) << c.script;
       EXPECT_STREQ(e.getMessage(), c.message);
     }
   }

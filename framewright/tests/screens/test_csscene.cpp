@@ -26,7 +26,7 @@ class SceneReaderTest : public cstest::CutsceneTest {
   }
   SmartPtr<CutscenePlayer> read(const std::string& xml) {
     SmartPtr<CutscenePlayer> player(new CutscenePlayer("scene.xml"));
-    player->loadScene(buildXMLTree(xml.c_str()));
+    player->loadScene(buildXMLTree(xml.c_str(), "scene.xml"));
     return player;
   }
   // The key frames of the only timeline of the scene.
@@ -55,12 +55,19 @@ TEST(XMLNodeTest, TreeOfElementsAttributesAndText) {
   EXPECT_TRUE(root->findChild("C"));
 }
 
-TEST(XMLNodeTest, SyntaxErrorCutsTheTreeShort) {
-  SmartPtr<XMLNode> root = buildXMLTree("<A><B x=\"1\"></B><C <<< </A><D/>");
+TEST(XMLNodeTest, ElementsKnowTheirLines) {
+  SmartPtr<XMLNode> root = buildXMLTree("<A>\r\n  <B/>\n\n  <C\n x=\"1\"/></A>", "t.xml");
   SmartPtr<XMLNode> a = root->findChild("A");
   ASSERT_TRUE(a);
-  EXPECT_TRUE(a->findChild("B"));
-  EXPECT_FALSE(root->findChild("D"));
+  EXPECT_EQ(a->getPlace(), "t.xml:1");
+  EXPECT_EQ(a->findChild("B")->getPlace(), "t.xml:2");
+  EXPECT_EQ(a->findChild("C")->getPlace(), "t.xml:4");
+  EXPECT_EQ(root->getPlace(), "t.xml");
+}
+
+TEST(XMLNodeTest, SyntaxErrorIsAnErrorNamingTheLine) {
+  EXPECT_EQ(cstest::failure([] { buildXMLTree("<A><B x=\"1\"></B>\n<C <<< </A><D/>", "t.xml"); }),
+            "FatalErrorException: t.xml:2: attribute '<<<' of <C> (line 2) needs a value in double quotes");
 }
 
 struct KeyCase {
@@ -202,35 +209,68 @@ TEST_F(SceneReaderTest, TwoCamerasTheSecondIsTheScenesAndBothAreUpdated) {
   EXPECT_EQ(s->getTimelines().get(0)->getCursor()->kind, CSTimeInstant::KIND_BEFORE);
 }
 
+// A broken scene file: each mistake is named by the file, the line, the
+// element and the fault in the terms of the file.
 TEST_F(SceneReaderTest, Errors) {
   struct Case {
-    const char* xml;
+    std::string xml;
     const char* error;
   };
+  const std::string camera = "<Timeline name=\"c\" type=\"CameraTimeline\">\n<KeyFrame time=\"0\"/>\n</Timeline>\n";
   const Case cases[] = {
-      {"<Scene length=\"1\"/>", "FatalErrorException: List index out of range : 0 (have 0)"},
-      {"<Scene version=\"1.2\"/>", "FatalErrorException: List index out of range : 2 (have 2)"},
-      {"<Other/>", "FatalErrorException: Cutscene file 'scene.xml' has no Scene element"},
-      {"", "FatalErrorException: Cutscene file 'scene.xml' has no Scene element"},
-      {"<Scene version=\"1.0.0\"><Timeline name=\"t\" type=\"SpriteTimeline\"/></Scene>",
-       "FatalErrorException: Timeline 't' of cutscene file 'scene.xml' has no file"},
+      {"<Scene length=\"1\"/>",
+       "FatalErrorException: scene.xml:1: <Scene> version '' is not a version (expected three numbers like 1.2.0)"},
+      {"<?xml version=\"1.0\"?>\n<Scene version=\"1.2\"/>",
+       "FatalErrorException: scene.xml:2: <Scene> version '1.2' is not a version (expected three numbers like "
+       "1.2.0)"},
+      {"<Scene version=\"1.2.0.1\"/>",
+       "FatalErrorException: scene.xml:1: <Scene> version '1.2.0.1' is not a version (expected three numbers like "
+       "1.2.0)"},
+      {"<Scene version=\"99999999999.0.0\"/>",
+       "FatalErrorException: scene.xml:1: <Scene> version '99999999999.0.0' is not a version (expected three numbers "
+       "like 1.2.0)"},
+      {"<Other/>", "FatalErrorException: scene.xml: no <Scene> element"},
+      {"", "FatalErrorException: scene.xml: no <Scene> element"},
+      {"<Scene version=\"1.2.0\" length=\"six\">\n</Scene>",
+       "FatalErrorException: scene.xml:1: <Scene> length 'six' is not a number"},
+      {"<Scene version=\"1.2.0\" length=\"6\">\n" + camera +
+           "<Timeline name=\"s\" type=\"SoundTimeline\" file=\"a.wav\">\n<KeyFrame time=\"one\"/>\n</Timeline>\n</Scene>",
+       "FatalErrorException: scene.xml:6: <KeyFrame> time 'one' is not a number"},
+      {"<Scene version=\"1.2.0\" length=\"6\">\n<Timeline name=\"c\" type=\"CameraTimeline\">\n</Timelin>\n</Scene>",
+       "FatalErrorException: scene.xml:3: end tag </Timelin> does not match <Timeline> (line 2)"},
+      {"<Scene version=\"1.2.0\" length=\"6\" length=\"7\"></Scene>",
+       "FatalErrorException: scene.xml:1: <Scene> (line 1) has the attribute 'length' twice"},
+      {"<Scene version=\"1.2.0\" length=\"6\">\n<!-- fire &amp; smoke -->\n<T>&nbsp;</T></Scene>",
+       "FatalErrorException: scene.xml:3: unknown entity '&nbsp;' (known: &lt; &gt; &amp; &apos; &quot;)"},
+      {"<Scene version=\"1.2.0\" length=\"6\">\n<T>caf\xE9</T></Scene>",
+       "FatalErrorException: scene.xml:2: bytes that are not UTF-8 text (0xE9)"},
+      {"<Scene version=\"1.2.0\" length=\"6\">\n" + camera, 
+       "FatalErrorException: scene.xml:5: <Scene> (line 1) is not closed at the end of the file"},
+      {"<Scene version=\"1.0.0\">\n<Timeline name=\"t\" type=\"SpriteTimeline\"/></Scene>",
+       "FatalErrorException: scene.xml:2: <Timeline name=\"t\"> has no file"},
       {"<Scene version=\"1.0.0\"><Timeline name=\"t\" type=\"SoundTimeline\" file=\"\"/></Scene>",
-       "FatalErrorException: Timeline 't' of cutscene file 'scene.xml' has no file"},
+       "FatalErrorException: scene.xml:1: <Timeline name=\"t\"> has no file"},
       {"<Scene version=\"1.0.0\"><Timeline name=\"t\" type=\"EmitterTimeline\" file=\"fx\\\"/></Scene>",
-       "FatalErrorException: Timeline 't' of cutscene file 'scene.xml' has no file"},
+       "FatalErrorException: scene.xml:1: <Timeline name=\"t\"> has no file"},
+      {"<Scene version=\"1.0.0\">\n\n<Timeline name=\"t\" type=\"SpriteTimeline\" file=\"nothere.png\"/></Scene>",
+       "FatalErrorException: scene.xml:3: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
     std::string error = cstest::failure([&] { read(c.xml); });
-    EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error);
+    if (std::string(c.error).back() == ' ')
+      EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error);
+    else
+      EXPECT_EQ(error, c.error);
   }
 }
 
-TEST_F(SceneReaderTest, VersionPartsBeyondTheIntegerRangeDoNotOverflow) {
-  SmartPtr<CutscenePlayer> p = read(scene("99999999999.99999999999.0", ""));
-  EXPECT_GT(p->getScene()->getVersionValue(), 66048);
-  SmartPtr<CutscenePlayer> n = read(scene("-99999999999.0.0", ""));
-  EXPECT_LT(n->getScene()->getVersionValue(), 0);
+// Numbers that are no numbers are refused; a missing or empty one reads 0.
+TEST_F(SceneReaderTest, MissingNumbersReadZero) {
+  SmartPtr<CutscenePlayer> p = read("<Scene version=\"1.2.0\" length=\"\"/>");
+  EXPECT_EQ(p->getScene()->length, 0.0f);
+  p = read("<Scene version=\"1.2.0\" length=\" 2.5 \"/>");
+  EXPECT_EQ(p->getScene()->length, 2.5f);
 }
 
 // A sound timeline whose key frames come at the given times.

@@ -406,50 +406,61 @@ TEST_F(DialogueTest, MenuOnlyThroughTheFactory) {
   EXPECT_EQ(seenFlags, 2);
 }
 
+// A broken dialogue script: every mistake is named by the file, the line
+// and the fault in the script's terms, when the scene begins, also for lines
+// that would run only later.
 TEST_F(DialogueTest, ScriptErrors) {
   struct Case {
     const char* script;
     const char* error;
   };
   const Case cases[] = {
-      {"Background", "Assertion failed : lTokens.size() >= 2"},
-      {"speak a", "Assertion failed : lTokens.size() >= 3"},
-      {"CharacterSpeak maid x", "Assertion failed : lTokens.size() >= 4"},
-      {"SlideCharacter maid 1", "Assertion failed : lTokens.size() >= 4"},
-      {"AddCharacter maid", "Assertion failed : lTokens.size() >= 3"},
-      {"ShowCharacter maid", "Assertion failed : lTokens.size() >= 3"},
-      {"HideCharacter maid", "Assertion failed : lTokens.size() >= 3"},
-      {"ChangeEmotion maid", "Assertion failed : lTokens.size() >= 3"},
-      {"Wait", "Assertion failed : lTokens.size() >= 2"},
-      {"AddEmitter a b 1 2", "Assertion failed : lTokens.size() >= 6"},
-      {"RemoveEmitter", "Assertion failed : lTokens.size() >= 2"},
-      {"FadeTransitions", "Assertion failed : lTokens.size() >= 2"},
-      {"AutoFlip", "Assertion failed : lTokens.size() >= 2"},
-      {"AutoFlip maybe", "Invalid boolean value 'maybe'"},
-      {"Speak 1 | nobody", "Assertion failed : lSpec.size() >= 3"},
-      {"AddCharacter maid 1\nCharacterSpeak maid l1 more", "Assertion failed : lSpec.size() >= 2"},
-      {"SlideCharacter ghost 1 1", "Assertion failed : m_hCharacters.hasKey(sCharacter)"},
-      {"ShowCharacter ghost 0", "Hash key not found : \"ghost\""},
-      {"HideCharacter ghost 1", "Hash key not found : \"ghost\""},
-      {"ChangeEmotion ghost sad", "Hash key not found : \"ghost\""},
-      {"CharacterSpeak ghost | l1", "Hash key not found : \"ghost\""},
-      {"RemoveEmitter nope", "Assertion failed : m_hEmitters.hasKey(sId)"},
-      {"Dance now", "Unknown command 'Dance'"},
-      {"AddEmitter a fx.emitter 2.4e12 0 1", "AddEmitter : x 2.4e+12 is out of range"},
-      {"AddEmitter a fx.emitter 0 nan 1", "AddEmitter : y nan is out of range"},
-      {"AddEmitter a fx.emitter 0 0 -inf", "AddEmitter : layer -inf is out of range"},
-      {"Wait nan", "Wait : time nan is out of range"},
-      {"Wait inf", "Wait : time inf is out of range"},
-      {"AddCharacter maid 1\nShowCharacter maid 1e9", "ShowCharacter : time 1e+09 is out of range"},
-      {"AddCharacter maid 1\nSlideCharacter maid 5 nan", "SlideCharacter : time nan is out of range"},
-      {"AddCharacter maid 1\nSlideCharacter maid 2000000 1", "SlideCharacter : x 2000000 is out of range"},
-      {"AddCharacter maid 1 2147483647", "AddCharacter : layer 2147483647 is out of range"},
-      {"Speak 2147483647 | a | l1", "Speak : x 2147483647 is out of range"},
+      {"Background", "scene.txt:1: 'Background' needs 1 argument, has 0"},
+      {"speak a", "scene.txt:1: 'speak' needs 'x | name | text key', has 'a'"},
+      {"AddCharacter maid 1\nCharacterSpeak maid x", "scene.txt:2: 'CharacterSpeak' needs 'character | text key', has 'maid x'"},
+      {"AddCharacter maid 1\nCharacterSpeak maid|l1",
+       "scene.txt:2: 'CharacterSpeak' needs 'character | text key' with blanks around each '|', has 'maid|l1'"},
+      {"SlideCharacter maid 1", "scene.txt:1: 'SlideCharacter' needs 3 arguments, has 2"},
+      {"AddCharacter maid", "scene.txt:1: 'AddCharacter' needs 2 arguments, has 1"},
+      {"ShowCharacter maid", "scene.txt:1: 'ShowCharacter' needs 2 arguments, has 1"},
+      {"HideCharacter maid", "scene.txt:1: 'HideCharacter' needs 2 arguments, has 1"},
+      {"ChangeEmotion maid", "scene.txt:1: 'ChangeEmotion' needs 2 arguments, has 1"},
+      {"Wait", "scene.txt:1: 'Wait' needs 1 argument, has 0"},
+      {"AddEmitter a b 1 2", "scene.txt:1: 'AddEmitter' needs 5 arguments, has 4"},
+      {"RemoveEmitter", "scene.txt:1: 'RemoveEmitter' needs 1 argument, has 0"},
+      {"FadeTransitions", "scene.txt:1: 'FadeTransitions' needs 1 argument, has 0"},
+      {"AutoFlip", "scene.txt:1: 'AutoFlip' needs 1 argument, has 0"},
+      {"AutoFlip maybe", "scene.txt:1: Invalid boolean value 'maybe'"},
+      {"Speak 1 | nobody", "scene.txt:1: 'Speak' needs 'x | name | text key', has '1 | nobody'"},
+      {"AddCharacter maid 1\nCharacterSpeak maid l1 more",
+       "scene.txt:2: 'CharacterSpeak' needs 'character | text key', has 'maid l1 more'"},
+      {"SlideCharacter ghost 1 1", "scene.txt:1: no character 'ghost' (characters: none)"},
+      {"AddCharacter hollis 1\nAddCharacter mira 2\nShowCharacter ghost 0",
+       "scene.txt:3: no character 'ghost' (characters: hollis, mira)"},
+      {"HideCharacter ghost 1", "scene.txt:1: no character 'ghost' (characters: none)"},
+      {"ChangeEmotion ghost sad", "scene.txt:1: no character 'ghost' (characters: none)"},
+      {"AddCharacter hollis 1\nAddCharacter mira 2\n\n# the ghost speaks\nCharacterSpeak ghost | l1",
+       "scene.txt:5: no character 'ghost' (characters: hollis, mira)"},
+      {"RemoveEmitter nope", "scene.txt:1: no emitter 'nope' (emitters: none)"},
+      {"AddEmitter Fog fx.emitter 0 0 1\nRemoveEmitter fog\nRemoveEmitter fog",
+       "scene.txt:3: no emitter 'fog' (emitters: none)"},
+      {"Dance now", "scene.txt:1: Unknown command 'Dance'"},
+      // Mistakes after the first pause are named before the scene starts.
+      {"AddCharacter maid 1\nWait 1\nWait 1\nDance now", "scene.txt:4: Unknown command 'Dance'"},
+      {"AddEmitter a fx.emitter 2.4e12 0 1", "scene.txt:1: AddEmitter : x 2.4e+12 is out of range"},
+      {"AddEmitter a fx.emitter 0 nan 1", "scene.txt:1: AddEmitter : y nan is out of range"},
+      {"AddEmitter a fx.emitter 0 0 -inf", "scene.txt:1: AddEmitter : layer -inf is out of range"},
+      {"Wait nan", "scene.txt:1: Wait : time nan is out of range"},
+      {"Wait inf", "scene.txt:1: Wait : time inf is out of range"},
+      {"AddCharacter maid 1\nShowCharacter maid 1e9", "scene.txt:2: ShowCharacter : time 1e+09 is out of range"},
+      {"AddCharacter maid 1\nSlideCharacter maid 5 nan", "scene.txt:2: SlideCharacter : time nan is out of range"},
+      {"AddCharacter maid 1\nSlideCharacter maid 2000000 1", "scene.txt:2: SlideCharacter : x 2000000 is out of range"},
+      {"AddCharacter maid 1 2147483647", "scene.txt:1: AddCharacter : layer 2147483647 is out of range"},
+      {"Speak 2147483647 | a | l1", "scene.txt:1: Speak : x 2147483647 is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::string error = cstest::failure([&] { start(c.script); });
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(cstest::failure([&] { start(c.script); }), std::string("FatalErrorException: ") + c.error);
   }
 }
 

@@ -235,23 +235,23 @@ TEST_F(ThemeFileTest, BadLinesGiveTheirMessages) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"bogus 1", "BadStateException: Theme::load : Unknown command bogus"},
-      {"# comment\nButtonCap 2\nFrameStile a", "BadStateException: Theme::load : Unknown command framestile"},
+      {"bogus 1", "BadStateException: t.theme:1: Theme::load : Unknown command bogus"},
+      {"# comment\nButtonCap 2\nFrameStile a", "BadStateException: t.theme:3: Theme::load : Unknown command framestile"},
       {"font F\n{\ncopy System::DefaultFont\nColour 1 2 3\n}",
-       "BadStateException: Theme::loadFontSpec : Unknown command colour"},
-      {"sliderstyle Wobbly", "FatalErrorException: Unknown slider style 'Wobbly'"},
-      {"font F\n{\nclass NoSuch 12\n}", "FatalErrorException: Can't find factory for font class 'nosuch'"},
-      {"buttonimage Sideways img", "FatalErrorException: Hash key not found : \"sideways\""},
-      {"frame Middle img", "FatalErrorException: Hash key not found : \"middle\""},
-      {"decoration corner img", "FatalErrorException: Hash key not found : \"corner\""},
-      {"buttonimage normal", "FatalErrorException: List index out of range : 2 (have 2)"},
-      {"border_udlr 1 2 3", "FatalErrorException: List index out of range : 4 (have 4)"},
-      {"decoration ul", "FatalErrorException: List index out of range : 2 (have 2)"},
+       "BadStateException: t.theme:4: Theme::loadFontSpec : Unknown command colour"},
+      {"sliderstyle Wobbly", "FatalErrorException: t.theme:1: Unknown slider style 'Wobbly'"},
+      {"font F\n{\nclass NoSuch 12\n}", "FatalErrorException: t.theme:3: Can't find factory for font class 'nosuch'"},
+      {"buttonimage Sideways img", "FatalErrorException: t.theme:1: 'Sideways' is not a button state (normal, pushed, highlight, disabled)"},
+      {"frame Middle img", "FatalErrorException: t.theme:1: 'Middle' is not a frame part (top, bottom, left, right, ul, ur, ll, lr, lt, lb, rt, rb, tl, tr, bl, br, back)"},
+      {"decoration corner img", "FatalErrorException: t.theme:1: 'corner' is not a frame part (top, bottom, left, right, ul, ur, ll, lr, lt, lb, rt, rb, tl, tr, bl, br, back)"},
+      {"buttonimage normal", "FatalErrorException: t.theme:1: 'buttonimage' needs 2 arguments, has 1"},
+      {"border_udlr 1 2 3", "FatalErrorException: t.theme:1: 'border_udlr' needs 4 arguments, has 3"},
+      {"decoration ul", "FatalErrorException: t.theme:1: 'decoration' needs 2 arguments, has 1"},
       // A font block must be closed, and its settings need a font to work on.
-      {"font F\n{\ncopy System::DefaultFont\n", "BadStateException: Theme::loadFontSpec : Font block 'F' has no closing }"},
+      {"font F\n{\ncopy System::DefaultFont\n", "BadStateException: t.theme:3: Theme::loadFontSpec : Font block 'F' has no closing }"},
       {"font F\n{\ntextcolor 1 2 3\ncopy System::DefaultFont\n}",
-       "BadStateException: Theme::loadFontSpec : Font block 'F' has textcolor before copy or class"},
-      {"font F\n{\n}", "BadStateException: Theme::loadFontSpec : Font block 'F' has no copy or class"},
+       "BadStateException: t.theme:3: Theme::loadFontSpec : Font block 'F' has textcolor before copy or class"},
+      {"font F\n{\n}", "BadStateException: t.theme:3: Theme::loadFontSpec : Font block 'F' has no copy or class"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -83,6 +83,10 @@ class SceneMode : public HiddenObjectCore {
   // --- HiddenObjectCore ---
   void doCommand(Qel::SmartPtr<HOItem> item, Qel::List<Qel::String> tokens) override;
   void finishCommand(Qel::SmartPtr<HOItem> item, Qel::List<Qel::String> tokens) override;
+  void registerVerbs() override;
+  // Adds the game's verbs of "Do" lines to a core's (for a core that reads
+  // the game's scene files without being a SceneMode).
+  static void registerSceneVerbs(HiddenObjectCore* core);
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   Qel::String itemImageName(Qel::SmartPtr<HOItem> item, int imageType) override;

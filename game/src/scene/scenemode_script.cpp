@@ -15,12 +15,8 @@ using Qel::String;
 
 namespace {
 
-// "Assertion failed : lTokens.size() >= n" when the line is shorter.
-void needTokens(const List<String>& lTokens, int n) {
-  if (lTokens.size() < n)
-    throw Qel::AssertFailException(__FILE__, __LINE__,
-                                   String::format("Assertion failed : lTokens.size() >= %d", n).getChars());
-}
+// "'keyword' needs n arguments, has m" when the line is shorter.
+void needTokens(const List<String>& lTokens, int n) { ScriptReader::requireTokens(lTokens, n); }
 
 }  // namespace
 
@@ -32,7 +28,7 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
   m_iSRToken = 1;
 
   if (keyword == "scenetype") {
-    needTokens(tokens, 1);
+    needTokens(tokens, 2);
     String kind = ScriptReader::getString(tokens, -1, true);
     if (kind == "scene")
       m_nSceneType = TYPE_SCENE;
@@ -75,7 +71,7 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
     m_pOverlay = new Sprite(app->getImage(name.getChars())->clone(false), 0, 0, 10012);
     m_pOverlay2 = new Sprite(app->getImage(name.getChars())->clone(false), 0, 0, 10012);
   } else if (keyword == "hole") {
-    needTokens(tokens, 2);
+    needTokens(tokens, 3);
     String image = ScriptReader::getString(tokens);
     String file = ScriptReader::getString(tokens);
     // The spotlight cuts its darkness from the overlay read before.
@@ -108,6 +104,9 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
     else if (word.length() > 0 && std::isdigit(static_cast<unsigned char>(word.getChars()[0])))
       position = HMOnFoundEvent::POSITION_NTH + ContentLimits::checkedInt(word, 0, ContentLimits::MAX_INDEX, "OnFound");
     if (position != 3) copy.removeAt(0);
+    if (copy.size() < 3)
+      QTHROWF(Qel::FatalErrorException, "'%s' needs a kind, an id and an item after '%s'", tokens[0].getChars(),
+              tokens[1].getChars());
     String kindWord = copy[0].lower();
     int kind;
     if (kindWord == "cutscene")

@@ -24,11 +24,26 @@ using Qel::notNULL;
 
 namespace {
 
-void needTokens(const List<String>& lTokens, int n) {
-  if (lTokens.size() < n)
-    throw Qel::AssertFailException(__FILE__, __LINE__,
-                                   String::format("Assertion failed : lTokens.size() >= %d", n).getChars());
-}
+void needTokens(const List<String>& lTokens, int n) { ScriptReader::requireTokens(lTokens, n); }
+
+// The game's verbs and their operands (HiddenObjectCore::registerVerb).
+const struct {
+  const char* verb;
+  const char* operands;
+} kSceneVerbs[] = {
+    {"startho", "w"},          {"changeobjectset", "w"},   {"gotoscene", "w"},
+    {"scenecompleted", ""},    {"addjournalpage", "w"},    {"openjournal", ""},
+    {"openscene", "w"},        {"message", "|w*"},         {"dialog", "|w*"},
+    {"popupdialog", "w|w*"},   {"popupdialogbg", "ww|w*"}, {"timedpopupdialog", "w|w*"},
+    {"timedpopupdialogbg", "ww|w*"}, {"cutscene", "w"},    {"cinematic", "w"},
+    {"addtaskline", "ww|w"},   {"addpluraltaskline", "wnww"}, {"scratchtask", "w"},
+    {"decrementtask", "w"},    {"finish", ""},             {"enablestagescene", "w"},
+    {"guaranteeinventory", "i"}, {"spritehole", ""},       {"removespritehole", ""},
+    {"flyitem", "inn"},        {"addtoinventory", "i|nn"}, {"incrementinventoryitem", "i|inn"},
+    {"findinvitems", ""},      {"startwind", ""},          {"triggerwindonce", ""},
+    {"endwind", ""},           {"startchaos", ""},         {"triggerchaosonce", ""},
+    {"endchaos", ""},          {"blockclose", ""},         {"enabletips", ""},
+};
 
 // Tokens from index on, joined with single blanks, letter case kept.
 String tail(const List<String>& tokens, int index) {
@@ -51,6 +66,15 @@ int startCount(const String& verb) {
 }
 
 }  // namespace
+
+void SceneMode::registerVerbs() {
+  HiddenObjectCore::registerVerbs();
+  registerSceneVerbs(this);
+}
+
+void SceneMode::registerSceneVerbs(HiddenObjectCore* core) {
+  for (const auto& v : kSceneVerbs) core->registerVerb(v.verb, v.operands);
+}
 
 void SceneMode::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
   QTRACE();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/gameapp.h"
+#include "core/scriptreader.h"
 #include "hmcursormanager.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
@@ -60,16 +61,13 @@ void SpriteHoleEffect::setHoleSprite(SmartPtr<Sprite> frame) {
 
 List<Rect> SpriteHoleEffect::parseRects(Qel::TokenFileReader& reader) {
   List<Rect> rects;
-  while (!reader.atEnd()) {
-    reader.nextLine();
-    List<String>& lTokens = reader.getTokens();
-    if (lTokens.isEmpty()) continue;
+  reader.forEachLine([&rects](const Qel::TokenLine& lTokens) {
     if (lTokens[0].lower() != "rect")
       QTHROWF(Qel::FatalErrorException, "Unknown command '%s'", lTokens[0].getChars());
-    QASSERT(lTokens.size() >= 5);
+    ScriptReader::requireTokens(lTokens, 5);
     rects.add(Rect(Qel::stringToInt(lTokens[1].getChars()), Qel::stringToInt(lTokens[2].getChars()),
                    Qel::stringToInt(lTokens[3].getChars()), Qel::stringToInt(lTokens[4].getChars())));
-  }
+  });
   return rects;
 }
 
@@ -78,6 +76,7 @@ void SpriteHoleEffect::readRects(const char* fileName) {
   m_lRects.clear();
   String text = GameApp::getInstance()->getResource(fileName)->toString();
   Qel::TokenFileReader reader(text.getChars());
+  reader.setName(fileName);
   m_lRects = parseRects(reader);
 }
 

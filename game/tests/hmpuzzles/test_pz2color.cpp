@@ -221,7 +221,7 @@ TEST_F(PuzzleColorsTest, CreateRegistersTheGamesCommandAndTransitionFactories) {
   addFile("q.tree", text);
   Puzzle* bare = new Puzzle("q.tree");
   bare->adoptListener(new PuzzleColors(bare));
-  EXPECT_EQ("FatalErrorException: Command Type [dialog] not found\n", failure([&] { app->pushMode(bare); }));
+  EXPECT_EQ("FatalErrorException: q.tree: Command Type [dialog] not found\n", failure([&] { app->pushMode(bare); }));
   g_factoryLog = nullptr;
 }
 

@@ -134,7 +134,7 @@ TEST_F(DiffsTest, AHintPointsAtAnOpenDifferenceAndNoneLeftAnswersFalse) {
 }
 
 TEST_F(DiffsTest, ATreeWithoutItsOneSolutionFailsAtInit) {
-  EXPECT_EQ("FatalErrorException: Puzzle script: a differences puzzle needs exactly one solution of piece states (has "
+  EXPECT_EQ("FatalErrorException: pz_none.tree: Puzzle script: a differences puzzle needs exactly one solution of piece states (has "
             "0 solutions)",
             failure([&] { startPuzzle("diffs", "pz_none.tree"); }));
 }

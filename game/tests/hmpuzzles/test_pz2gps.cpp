@@ -246,13 +246,13 @@ TEST_F(PuzzleGPSTest, AWindowOffTheBoardOrTheScreenIsRefusedWhenRead) {
   };
   const std::pair<std::string, const char*> cases[] = {
       {replaced(tree(2), "fixedSpots = 4", "fixedSpots = 9"),
-       "FatalErrorException: Puzzle script: '9' of /puzzle/fixedSpots is not a number from 0 to 6"},
+       "FatalErrorException: p.tree: Puzzle script: '9' of /puzzle/fixedSpots is not a number from 0 to 6"},
       {replaced(tree(2), "patterns = 2", "patterns = 2147483647"),
-       "FatalErrorException: Puzzle script: '2147483647' of /puzzle/patterns is not a number from 0 to 8"},
+       "FatalErrorException: p.tree: Puzzle script: '2147483647' of /puzzle/patterns is not a number from 0 to 8"},
       {replaced(tree(2), "[120, 500]", "[120, -400]"),
-       "FatalErrorException: Puzzle script: spot 2 of the route finder's window lies off the screen at (120, -400)"},
+       "FatalErrorException: p.tree: Puzzle script: spot 2 of the route finder's window lies off the screen at (120, -400)"},
       {replaced(tree(2), "[300, 500]", "[3000, 500]"),
-       "FatalErrorException: Puzzle script: spot 5 of the route finder's window lies off the screen at (3000, 500)"},
+       "FatalErrorException: p.tree: Puzzle script: spot 5 of the route finder's window lies off the screen at (3000, 500)"},
       // Parking spots may lie off the screen.
       {replaced(tree(2), "[360, 500]", "[360, -400]"), ""},
   };
@@ -268,7 +268,7 @@ TEST_F(PuzzleGPSTest, AnUnknownCommandAfterAGoodOneFailsTheReading) {
           " { type = removeGPSPiece }, { target = a } ] } } } } } ] }\n");
   Puzzle* p = new Puzzle("bad.tree");
   p->adoptListener(new PuzzleGPS(p));
-  EXPECT_EQ("FatalErrorException: Command Type [] not found\n", failure([&] { app->pushMode(p); }));
+  EXPECT_EQ("FatalErrorException: bad.tree: Command Type [] not found\n", failure([&] { app->pushMode(p); }));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(PuzzleRidersTest, ATreeWithoutOneOfItsFivePiecesNeverWakes) {
 }
 
 TEST_F(PuzzleRidersTest, AHangedManWithoutTheAwakeActionIsRefusedWhenRead) {
-  EXPECT_EQ("FatalErrorException: Puzzle script: the start state 'default' of the piece 'hangedman' has no action "
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: the start state 'default' of the piece 'hangedman' has no action "
             "'angelsAwake'",
             failure([&] { play(tree("")); }));
 }

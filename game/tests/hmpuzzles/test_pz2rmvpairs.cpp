@@ -201,7 +201,7 @@ TEST_F(PzRemovePairsTest, APieceWithoutALookStateIsAScriptErrorAtReading) {
     addFile("p.tree", text);
     Puzzle* p = new Puzzle("p.tree");
     p->adoptListener(new PzRemovePairs(p));
-    EXPECT_EQ(std::string("FatalErrorException: Puzzle script: remove-pairs piece 'a1' has no state '") + look + "'",
+    EXPECT_EQ(std::string("FatalErrorException: p.tree: Puzzle script: remove-pairs piece 'a1' has no state '") + look + "'",
               failure([&] { app->pushMode(p); }));
   }
 }
@@ -210,7 +210,7 @@ TEST_F(PzRemovePairsTest, APieceWithoutASetIsAScriptErrorAtReading) {
   addFile("p.tree", tree({{"a1", "A"}, {"a2", "A"}, {"loose", ""}}, {"A"}));
   Puzzle* p = new Puzzle("p.tree");
   p->adoptListener(new PzRemovePairs(p));
-  EXPECT_EQ("FatalErrorException: Puzzle script: piece 'loose' has no set", failure([&] { app->pushMode(p); }));
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: piece 'loose' has no set", failure([&] { app->pushMode(p); }));
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ TEST_F(EffectsTest, EndWindLeavesNoWindAndLaterWindVerbsAreErrors) {
   EXPECT_FALSE(scene->m_bWind);
   EXPECT_FALSE(scene->m_pWindEmitter);
   EXPECT_FALSE(scene->m_pWindTimer);
-  for (const auto& [action, verb] : {std::pair{"sw", "StartWind"}, {"tw", "TriggerWindOnce"}, {"ew", "EndWind"}}) {
+  // Each error names the line of the script that gives the verb.
+  for (const auto& [action, verb] :
+       {std::pair{"sw", "fx.hos:6: StartWind"}, {"tw", "fx.hos:8: TriggerWindOnce"}, {"ew", "fx.hos:10: EndWind"}}) {
     SCOPED_TRACE(verb);
     scene->m_pProcessingItem = SmartPtr<HOItem>();
     scene->m_lQueue.clear();

@@ -22,7 +22,9 @@ class SceneInventoryTest : public HudTest {
  protected:
   SceneAccess* play(const std::string& options, const std::vector<std::string>& commands) {
     beginHud({{"inv.hos", scene(options, commands)}});
-    scene_ = enter("inv.hos");
+    // A slip in a command line is refused when the scene is read.
+    error = failure([&] { scene_ = enter("inv.hos"); });
+    if (!error.empty()) return scene_;
     // Only the "%d" is a format; the dialogue splits its lines at "%".
     app->getStringTable().set("HOSFINDINVITEMS", "ann|Found %d things%bob|Truly all of them");
     step(0.6f);
@@ -133,7 +135,7 @@ TEST_F(SceneInventoryTest, CountsRiseAndFallToAFadingSlot) {
 TEST_F(SceneInventoryTest, IncrementAfterAPlainAddIsAnError) {
   play("", {"addtoinventory key", "incrementinventoryitem key"});
   EXPECT_EQ(error,
-            "FatalErrorException: Inventory Item: key, being incremented after normally added. Just use "
+            "FatalErrorException: inv.hos:13: Inventory Item: key, being incremented after normally added. Just use "
             "incrementInventoryItem.");
 }
 
@@ -204,7 +206,7 @@ TEST_F(SceneInventoryTest, FlyItemHidesTheClickedItemAndFliesToThePoint) {
 
 TEST_F(SceneInventoryTest, AddToInventoryWithThreeTokensFailsOnY) {
   play("", {"addtoinventory key 100"});
-  EXPECT_NE(error.find("List index out of range"), std::string::npos) << error;
+  EXPECT_NE(error.find(": verb 'addtoinventory' needs 1 argument or 3, has 2"), std::string::npos) << error;
 }
 
 }  // namespace

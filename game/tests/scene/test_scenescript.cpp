@@ -89,16 +89,16 @@ TEST_F(SceneScriptTest, ErrorsOfTheKeywords) {
     const char* line;
     const char* error;
   } cases[] = {
-      {"SceneType", "ListIndexOutOfRange"},
+      {"SceneType", "FatalErrorException: 'SceneType' needs 1 argument, has 0"},
       {"SceneType wide", "FatalErrorException: Unknown scene type 'wide'"},
-      {"FadeDark", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Taskline keys", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Overlay", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Hole hole_img", "ListIndexOutOfRange"},
-      {"ObjectSets", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"OnFound dialog ev1", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
+      {"FadeDark", "FatalErrorException: 'FadeDark' needs 1 argument, has 0"},
+      {"Taskline keys", "FatalErrorException: 'Taskline' needs 2 arguments, has 1"},
+      {"Overlay", "FatalErrorException: 'Overlay' needs 1 argument, has 0"},
+      {"Hole hole_img", "FatalErrorException: 'Hole' needs 2 arguments, has 1"},
+      {"ObjectSets", "FatalErrorException: 'ObjectSets' needs 1 argument, has 0"},
+      {"OnFound dialog ev1", "FatalErrorException: 'OnFound' needs 3 arguments, has 2"},
       {"OnFound sing ev1 KeyA", "FatalErrorException: OnFound: only 'dialog' or 'popup' supported."},
-      {"OnFound last popup ev1", "ListIndexOutOfRange"},
+      {"OnFound last popup ev1", "FatalErrorException: 'OnFound' needs a kind, an id and an item after 'last'"},
       {"OnFound 2147483646 dialog ev1 KeyA",
        "FatalErrorException: OnFound: '2147483646' is not a number from 0 to 100000"},
       {"OnFound 99999999999 dialog ev1 KeyA",
@@ -108,10 +108,7 @@ TEST_F(SceneScriptTest, ErrorsOfTheKeywords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     std::string error = failure([&] { scene->line(c.line); });
-    if (std::string(c.error) == "ListIndexOutOfRange")
-      EXPECT_NE(error.find("List index out of range"), std::string::npos) << error;
-    else
-      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
   EXPECT_EQ(scene->m_hFoundEvents.size(), 0);
 }

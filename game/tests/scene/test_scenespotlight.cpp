@@ -68,14 +68,15 @@ TEST_F(SpotlightTest, RectangleFileLines) {
       {"RECT 10 10 -10 -10\n", "(-10, -10 - 10, 10)"},
       {"rect 1 2 3 4\n# a comment\nReCt -5 -6 -7 -8\n", "(1, 2 - 3, 4) (-7, -8 - -5, -6)"},
       {"", ""},
-      {"Rect 1 2 3\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"Rect 1 2 3 4\nSquare 1 2 3 4\n", "FatalErrorException: Unknown command 'Square'"},
+      {"Rect 1 2 3\n", "FatalErrorException: hole.txt:1: 'Rect' needs 4 arguments, has 3"},
+      {"Rect 1 2 3 4\n\nSquare 1 2 3 4\n", "FatalErrorException: hole.txt:3: Unknown command 'Square'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::string got;
     std::string error = failure([&] {
       Qel::TokenFileReader reader(c.text);
+      reader.setName("hole.txt");
       List<Rect> rects = SpriteHoleEffect::parseRects(reader);
       for (int i = 0; i < rects.size(); ++i) {
         const Rect& r = rects[i];
@@ -209,7 +210,7 @@ TEST_F(SpotlightTest, HoleLineMakesTheEffectSwitchedOff) {
 
 TEST_F(SpotlightTest, HoleWithoutAnEarlierOverlayIsAScriptError) {
   std::string error = failure([&] { enterExtras("nooverlay.hos"); });
-  EXPECT_NE(error.find("FatalErrorException: Hole needs Overlay definition before it (nooverlay.hos)"),
+  EXPECT_NE(error.find("FatalErrorException: nooverlay.hos:2: Hole needs Overlay definition before it (nooverlay.hos)"),
             std::string::npos)
       << error;
 }

@@ -24,7 +24,9 @@ class SceneVerbTest : public SceneTest {
                              {"lamp_night.png", imagetest::makePng(40, 30, 6, imagetest::solid(Color(1, 2, 3, 255)))}};
     for (const auto& [name, data] : more) files[name] = data;
     begin(files);
-    scene = enter("verb.hos");
+    // A slip in the verb line is refused when the scene is read.
+    error = failure([&] { scene = enter("verb.hos"); });
+    if (!error.empty()) return scene;
     scene->takeCalls();
     error = failure([&] {
       scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
@@ -130,14 +132,14 @@ TEST_F(SceneVerbTest, VerbErrors) {
     const char* type;
     const char* error;
   } cases[] = {
-      {"Finish", "SceneType zoomin\n", "FatalErrorException: Finish command thought for WIDE scenes only."},
-      {"Finish", "SceneType hiddenobjects\n", "FatalErrorException: Finish command thought for WIDE scenes only."},
-      {"AddTaskline", "", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"AddPluralTaskline a 2", "", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
-      {"AddPluralTaskline a 2 b", "", "List index out of range : 4 (have 4)"},
-      {"PopUpDialog", "", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"PopUpDialogBg bgonly", "", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"nosuchverb", "", "processCommand : unknown command nosuchverb"},
+      {"Finish", "SceneType zoomin\n", "FatalErrorException: verb.hos:7: Finish command thought for WIDE scenes only."},
+      {"Finish", "SceneType hiddenobjects\n", "FatalErrorException: verb.hos:7: Finish command thought for WIDE scenes only."},
+      {"AddTaskline", "", "FatalErrorException: verb.hos:6: verb 'AddTaskline' needs 2 arguments, has 0"},
+      {"AddPluralTaskline a 2", "", "FatalErrorException: verb.hos:6: verb 'AddPluralTaskline' needs 4 arguments, has 2"},
+      {"AddPluralTaskline a 2 b", "", "FatalErrorException: verb.hos:6: verb 'AddPluralTaskline' needs 4 arguments, has 3"},
+      {"PopUpDialog", "", "FatalErrorException: verb.hos:6: verb 'PopUpDialog' needs 1 argument, has 0"},
+      {"PopUpDialogBg bgonly", "", "FatalErrorException: verb.hos:6: verb 'PopUpDialogBg' needs 2 arguments, has 1"},
+      {"nosuchverb", "", "FatalErrorException: verb.hos:6: unknown verb 'nosuchverb'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verb);

@@ -233,10 +233,6 @@ ScriptReader* PuzzleMode::getHandler() {
   return ScriptReader::getHandler();
 }
 
-void PuzzleMode::requireTokens(const List<String>& tokens, int n) {
-  if (tokens.size() < n) QTHROWF(Qel::AssertFailException, "Assertion failed : lTokens.size() >= %d", n);
-}
-
 void PuzzleMode::requireGrid(const char* puzzle, int64_t columns, int64_t rows) {
   if (columns < 1 || rows < 1 || columns * rows > MAX_GRID_CELLS)
     QTHROWF(Qel::FatalErrorException, "%s : a grid of %lld x %lld cells (1 to %d cells)", puzzle,
@@ -270,8 +266,8 @@ bool PuzzleMode::processLine(ScriptReaderContext* context, List<String>& tokens,
 
   if (command == "offset") {
     requireTokens(tokens, 3);
-    const int x = Qel::stringToInt(tokens[1].getChars());
-    const int y = Qel::stringToInt(tokens[2].getChars());
+    const int x = getInt(tokens, 1);
+    const int y = getInt(tokens, 2);
     m_ptOffset = Point(static_cast<float>(x), static_cast<float>(y));
   } else if (command == "timetoend") {
     requireTokens(tokens, 2);

@@ -126,8 +126,6 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   // waits for its click, the release goes to PuzzleMode::onMouseButtonUp
   // and the answer is true (the puzzle takes no move then).
   bool passEndDisplayClick(int button, int x, int y);
-  // Raises "Assertion failed : lTokens.size() >= n" for a shorter line.
-  static void requireTokens(const Qel::List<Qel::String>& tokens, int n);
   // Raises FatalErrorException "<puzzle> : a grid of C x R cells" for fewer
   // than one column or row, or more than MAX_GRID_CELLS cells.
   static void requireGrid(const char* puzzle, int64_t columns, int64_t rows);

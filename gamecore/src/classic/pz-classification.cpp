@@ -50,7 +50,7 @@ bool PuzzleClassification::processLine(ScriptReaderContext* context, List<String
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
   ClassificationCtx* pCtx = dynamic_cast<ClassificationCtx*>(context);
-  auto num = [&tokens](int i) { return Qel::stringToInt(tokens[i].getChars()); };
+  auto num = [&tokens](int i) { return intAt(tokens, i); };
 
   if (command == "container") {
     requireTokens(tokens, 6);
@@ -76,7 +76,7 @@ bool PuzzleClassification::processLine(ScriptReaderContext* context, List<String
   }
   if (command == "itemcontainer") {
     requireTokens(tokens, 2);
-    if (!pCtx || !pCtx->pItem) QTHROW(Qel::AssertFailException, "Assertion failed : pCtx->pItem");
+    requireScope(pCtx && pCtx->pItem, tokens, "after an 'Item'");
     pCtx->pItem->lContainers.add(tokens[1]);
     return true;
   }

@@ -177,7 +177,7 @@ bool PuzzleGear::processLine(ScriptReaderContext* context, List<String>& tokens,
   if (command == "placepiece") {
     requireTokens(tokens, 3);
     if (m_lGears.isEmpty()) QTHROW(Qel::FatalErrorException, "Gears : PlacePiece before any Gear");
-    placeGear(m_lGears.getTail(), Qel::stringToInt(tokens[1].getChars()), Qel::stringToInt(tokens[2].getChars()));
+    placeGear(m_lGears.getTail(), intAt(tokens, 1), intAt(tokens, 2));
     return true;
   }
   if (command == "validareabackground") {

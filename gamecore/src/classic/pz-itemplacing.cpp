@@ -54,8 +54,8 @@ void PuzzleItemPlacing::onBeginMode() {
 }
 
 Rect PuzzleItemPlacing::readArea(const List<String>& tokens) const {
-  Rect r(Qel::stringToInt(tokens[1].getChars()), Qel::stringToInt(tokens[2].getChars()),
-         Qel::stringToInt(tokens[3].getChars()), Qel::stringToInt(tokens[4].getChars()), true);
+  Rect r(intAt(tokens, 1), intAt(tokens, 2),
+         intAt(tokens, 3), intAt(tokens, 4), true);
   r.offset(static_cast<int>(m_ptOffset.x), static_cast<int>(m_ptOffset.y));
   return r;
 }

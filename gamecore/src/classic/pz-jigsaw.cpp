@@ -720,7 +720,7 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
   JigSawLoadContext* pCtx = dynamic_cast<JigSawLoadContext*>(context);
   GameApp* app = GameApp::getInstance();
   auto lastPiece = [&]() -> ItemPiece* {
-    if (!pCtx || !pCtx->pItem) QTHROW(Qel::AssertFailException, "Assertion failed : pCtx->pItem");
+    requireScope(pCtx && pCtx->pItem, tokens, "after an 'ItemPiece'");
     return pCtx->pItem.get();
   };
   auto sample = [&]() {
@@ -737,7 +737,7 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
     m_pInventory->setOffset(m_ptOffset);
   } else if (command == "itempiece") {
     requireTokens(tokens, 2);
-    const int n = tokens.size() > 2 ? Qel::stringToInt(tokens[2].getChars()) : m_lPieces.size();
+    const int n = tokens.size() > 2 ? intAt(tokens, 2) : m_lPieces.size();
     const int layer = clampedSum(PIECE_LAYER_BASE, n);
     SmartPtr<Image> image = getImage(tokens[1].getChars())->clone(false);
     image->setInsPointXY(0, 0);
@@ -747,7 +747,7 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
     SmartPtr<ItemPiece> piece(new ItemPiece(sprite, DRAG_LAYER, m_bFlyback, m_bSnapToBackgroundDefault));
     if (pCtx) pCtx->pItem = piece;
     piece->setFlyBackSpeed(m_nFlybackSpeed);
-    piece->m_nPlacedLayer = tokens.size() > 3 ? Qel::stringToInt(tokens[3].getChars()) : n;
+    piece->m_nPlacedLayer = tokens.size() > 3 ? intAt(tokens, 3) : n;
     piece->m_nGroup = -1;
     piece->m_sImageName = tokens[1];
     piece->m_pImage = image;
@@ -757,7 +757,7 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
     if (m_pInventory) m_pInventory->addItem(SmartPtr<Draggable>(piece.get()));
   } else if (command == "itempiecegroup") {
     requireTokens(tokens, 2);
-    lastPiece()->m_nGroup = Qel::stringToInt(tokens[1].getChars());
+    lastPiece()->m_nGroup = intAt(tokens, 1);
   } else if (command == "itempieceinv") {
     requireTokens(tokens, 2);
     ItemPiece* piece = lastPiece();
@@ -768,7 +768,7 @@ bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& token
     lastPiece()->m_bReal = false;
   } else if (command == "cansnap") {
     requireTokens(tokens, 2);
-    lastPiece()->m_lCanSnapWith.add(Qel::stringToInt(tokens[1].getChars()));
+    lastPiece()->m_lCanSnapWith.add(intAt(tokens, 1));
   } else if (command == "piecescover") {
     requireTokens(tokens, 2);
     addSprite(SmartPtr<Sprite>(new Sprite(tokens[1].getChars(), m_ptOffset, COVER_LAYER)));

@@ -99,13 +99,13 @@ bool PzLock::processLine(ScriptReaderContext* context, List<String>& tokens, Qel
     return true;
   }
   if (command == "reelnumber" || command == "positionnumber") {
-    const int n = Qel::stringToInt(tokens[1].getChars());
+    const int n = intAt(tokens, 1);
     if (n < 1) QTHROWF(Qel::FatalErrorException, "Lock : %s must be at least 1 (have %d)", tokens[0].getChars(), n);
     (command == "reelnumber" ? m_nReelCount : m_nPositionCount) = n;
     return true;
   }
   if (command == "spindelay") {
-    m_fSpinDelay = Qel::stringToFloat(tokens[1].getChars());
+    m_fSpinDelay = floatAt(tokens, 1);
     return true;
   }
   if (command == "endanimation" || command == "endimage") {
@@ -116,7 +116,7 @@ bool PzLock::processLine(ScriptReaderContext* context, List<String>& tokens, Qel
     m_lSolution.clear();
     const bool single = m_sTransitionImages == String("odd") || m_sTransitionImages == String("even");
     for (int i = 1; i < tokens.size(); ++i) {
-      const int position = Qel::stringToInt(tokens[i].getChars());
+      const int position = intAt(tokens, i);
       m_lSolution.add(single ? position - 1 : 2 * position - 2);
     }
     return true;

@@ -73,7 +73,7 @@ bool PuzzleMatchstick::processLine(ScriptReaderContext* context, List<String>& t
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
-  auto num = [&tokens](int i) { return Qel::stringToInt(tokens[i].getChars()); };
+  auto num = [&tokens](int i) { return intAt(tokens, i); };
 
   if (command == "solution") {
     requireTokens(tokens, 4);
@@ -83,7 +83,8 @@ bool PuzzleMatchstick::processLine(ScriptReaderContext* context, List<String>& t
     solution->eType = tokens[1].lower() == "alldifferent" ? PuzzleMatchstickSolution::PS_ALL_DIFFERENT
                                                           : PuzzleMatchstickSolution::PS_UNKNOWN;
     if (solution->eType == PuzzleMatchstickSolution::PS_UNKNOWN)
-      QTHROW(Qel::AssertFailException, "Assertion failed : m_pSolution->eType != PS_UNKNOWN");
+      QTHROWF(Qel::FatalErrorException, "'%s': '%s' is not a kind of solution (AllDifferent)", tokens[0].getChars(),
+              tokens[1].getChars());
     solution->nCount = num(2);
     for (int i = 3; i < tokens.size(); ++i) solution->lNames.add(tokens[i]);
     return true;

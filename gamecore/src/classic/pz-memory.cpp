@@ -83,13 +83,13 @@ bool PuzzleMemory::processLine(ScriptReaderContext* context, List<String>& token
   }
   if (command == "gridwidth") {
     requireTokens(tokens, 2);
-    m_nColumns = Qel::stringToInt(tokens[1].getChars());
+    m_nColumns = intAt(tokens, 1);
     if (m_nColumns < 1) QTHROWF(Qel::FatalErrorException, "Memory : GridWidth must be at least 1 (have %d)", m_nColumns);
     return true;
   }
   if (command == "piecesoffset" || command == "piecesseparation") {
     requireTokens(tokens, 3);
-    const int x = Qel::stringToInt(tokens[1].getChars()), y = Qel::stringToInt(tokens[2].getChars());
+    const int x = intAt(tokens, 1), y = intAt(tokens, 2);
     const char* what = command == "piecesoffset" ? "PiecesOffset" : "PiecesSeparation";
     requireDistance("Memory", what, x);
     requireDistance("Memory", what, y);

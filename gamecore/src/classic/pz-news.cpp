@@ -45,7 +45,7 @@ bool PuzzleNews::processLine(ScriptReaderContext* context, List<String>& tokens,
   NewsLoadContext* pCtx = dynamic_cast<NewsLoadContext*>(context);
   auto needNode = [&] {
     QASSERT(pCtx);
-    QASSERT(pCtx->pNode);
+    requireScope(pCtx->pNode, tokens, "after a 'Node'");
   };
 
   if (command == "node") {
@@ -82,8 +82,8 @@ bool PuzzleNews::processLine(ScriptReaderContext* context, List<String>& tokens,
     requireTokens(tokens, 3);
     needNode();
     NewsNode* node = pCtx->pNode;
-    node->ptPosition = Point(static_cast<float>(Qel::stringToInt(tokens[1].getChars())),
-                             static_cast<float>(Qel::stringToInt(tokens[2].getChars()))) +
+    node->ptPosition = Point(static_cast<float>(intAt(tokens, 1)),
+                             static_cast<float>(intAt(tokens, 2))) +
                        m_ptOffset;
     node->pSprite->setPosition(node->ptPosition);
     node->pReachedSprite->setPosition(node->ptPosition);
@@ -98,13 +98,12 @@ bool PuzzleNews::processLine(ScriptReaderContext* context, List<String>& tokens,
   }
   if (command == "tokens") {
     requireTokens(tokens, 7);
-    if (!(pCtx && pCtx->pNode && pCtx->pNode->pSprite))
-      QTHROW(Qel::AssertFailException, "Assertion failed : pCtx->pNode && notNULL(pCtx->pNode->pSprite)");
+    requireScope(pCtx && pCtx->pNode && pCtx->pNode->pSprite, tokens, "after a 'Node'");
     NewsNode* node = pCtx->pNode;
     const Point at = node->pSprite->getPosition();
     auto marker = [&](int first) {
-      const Point d(static_cast<float>(Qel::stringToInt(tokens[first + 1].getChars())),
-                    static_cast<float>(Qel::stringToInt(tokens[first + 2].getChars())));
+      const Point d(static_cast<float>(intAt(tokens, first + 1)),
+                    static_cast<float>(intAt(tokens, first + 2)));
       SmartPtr<Sprite> s(new Sprite(tokens[first].getChars(), at + d, TOKEN_LAYER));
       addSprite(s);
       s->setVisible(false);
@@ -116,10 +115,10 @@ bool PuzzleNews::processLine(ScriptReaderContext* context, List<String>& tokens,
   }
   if (command == "selections") {
     requireTokens(tokens, 5);
-    m_nSelectionsLeft = Qel::stringToInt(tokens[1].getChars());
+    m_nSelectionsLeft = intAt(tokens, 1);
     m_bSelectionsGiven = true;
-    const Point at(static_cast<float>(Qel::stringToInt(tokens[3].getChars())),
-                   static_cast<float>(Qel::stringToInt(tokens[4].getChars())));
+    const Point at(static_cast<float>(intAt(tokens, 3)),
+                   static_cast<float>(intAt(tokens, 4)));
     m_pSelectionsPanel = new Sprite(tokens[2].getChars(), at + m_ptOffset, PANEL_LAYER);
     addSprite(m_pSelectionsPanel);
     return true;
@@ -127,10 +126,10 @@ bool PuzzleNews::processLine(ScriptReaderContext* context, List<String>& tokens,
   if (command == "selectionstoken") {
     requireTokens(tokens, 4);
     m_sSelectionTokenImage = tokens[1];
-    m_ptSelectionTokenOrigin = Point(static_cast<float>(Qel::stringToInt(tokens[2].getChars())),
-                                     static_cast<float>(Qel::stringToInt(tokens[3].getChars()))) +
+    m_ptSelectionTokenOrigin = Point(static_cast<float>(intAt(tokens, 2)),
+                                     static_cast<float>(intAt(tokens, 3))) +
                                m_ptOffset;
-    if (tokens.size() > 4) m_nSelectionTokenSpacing = Qel::stringToInt(tokens[4].getChars());
+    if (tokens.size() > 4) m_nSelectionTokenSpacing = intAt(tokens, 4);
     return true;
   }
   return PuzzleMode::processLine(context, tokens, reader);

@@ -64,7 +64,7 @@ bool PuzzleOutline::processLine(ScriptReaderContext* context, List<String>& toke
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
   OutlineCtx* pCtx = dynamic_cast<OutlineCtx*>(context);
-  auto number = [&](int i) { return Qel::stringToInt(tokens[i].getChars()); };
+  auto number = [&](int i) { return intAt(tokens, i); };
   auto warn = [](const char* old, const char* now) {
     GameApp::getInstance()->runtimeWarning(0, "PuzzleMode : please change '%s' to '%s' in the script", old, now);
   };
@@ -96,7 +96,8 @@ bool PuzzleOutline::processLine(ScriptReaderContext* context, List<String>& toke
   }
   if (command == "sections") {
     requireTokens(tokens, 2);
-    QASSERT(pCtx && pCtx->pOutline);
+    QASSERT(pCtx);
+    requireScope(Qel::notNULL(pCtx->pOutline), tokens, "after an 'OutlineMask'");
     pCtx->pOutline->nSections = number(1);
     return true;
   }
@@ -134,7 +135,8 @@ bool PuzzleOutline::processLine(ScriptReaderContext* context, List<String>& toke
   }
   if (command == "startcolor") {
     requireTokens(tokens, 4);
-    QASSERT(pCtx && pCtx->pOutline);
+    QASSERT(pCtx);
+    requireScope(Qel::notNULL(pCtx->pOutline), tokens, "after an 'OutlineMask'");
     pCtx->pOutline->lStartColours.add(Color(number(1), number(2), number(3), 255));
     return true;
   }

@@ -68,7 +68,7 @@ bool PuzzlePictureLogic::processLine(ScriptReaderContext* context, List<String>&
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
   PictureLogicCtx* pCtx = dynamic_cast<PictureLogicCtx*>(context);
-  auto num = [&tokens](int i) { return Qel::stringToInt(tokens[i].getChars()); };
+  auto num = [&tokens](int i) { return intAt(tokens, i); };
   // The grid and the looks are fixed once tiles stand on it.
   auto beforePieces = [this, &command]() {
     if (!m_lTiles.isEmpty())

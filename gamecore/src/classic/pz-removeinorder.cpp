@@ -52,7 +52,7 @@ bool PuzzleRemoveInOrder::processLine(ScriptReaderContext* context, List<String>
     OrderItem* item = new OrderItem();
     m_lItems.add(item);
     item->sImageName = tokens[1];
-    const int layer = Qel::stringToInt(tokens[2].getChars()) + ITEM_LAYER_BASE;
+    const int layer = intAt(tokens, 2) + ITEM_LAYER_BASE;
     if (tokens.size() > 3) item->sRemovedImage = tokens[3];
     if (tokens.size() > 4) item->sWrongImage = tokens[4];
     item->pSprite = new Sprite(getImage(item->sImageName.getChars()), m_ptOffset, layer);
@@ -65,8 +65,8 @@ bool PuzzleRemoveInOrder::processLine(ScriptReaderContext* context, List<String>
       GameApp::getInstance()->runtimeWarning(
           0, "PuzzleRemoveInOrder : please change 'Predecesor' to 'Predecessor' in script");
     QASSERT(pCtx);
-    QASSERT(pCtx->pItem);
-    pCtx->pItem->lPredecessors.add(Qel::stringToInt(tokens[1].getChars()));
+    requireScope(pCtx->pItem, tokens, "after an 'OrderItem'");
+    pCtx->pItem->lPredecessors.add(intAt(tokens, 1));
     return true;
   }
   if (command == "sfxcorrect" || command == "sfxwrong") {

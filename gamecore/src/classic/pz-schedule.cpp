@@ -67,7 +67,7 @@ bool PuzzleSchedule::processLine(ScriptReaderContext* context, List<String>& tok
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
   TaskLoadContext* pCtx = dynamic_cast<TaskLoadContext*>(context);
-  auto num = [&tokens](int i) { return Qel::stringToInt(tokens[i].getChars()); };
+  auto num = [&tokens](int i) { return intAt(tokens, i); };
   const int dx = static_cast<int>(m_ptOffset.x), dy = static_cast<int>(m_ptOffset.y);
 
   if (command == "startarea") {
@@ -107,7 +107,7 @@ bool PuzzleSchedule::processLine(ScriptReaderContext* context, List<String>& tok
   if (command == "slots" || command == "forbidden" || command == "before" || command == "after") {
     requireTokens(tokens, command == "forbidden" ? 3 : 2);
     QASSERT(pCtx);
-    QASSERT(pCtx->pScheduleItem);
+    requireScope(pCtx->pScheduleItem, tokens, "after an 'Item'");
     ScheduleItem* item = pCtx->pScheduleItem;
     if (command == "slots") {
       item->nLength = num(1);

@@ -70,7 +70,7 @@ bool PuzzleSimon::processLine(ScriptReaderContext* context, List<String>& tokens
   }
   if (command == "keydowntime" || command == "keydowntimedecrease") {
     requireTokens(tokens, 2);
-    const float seconds = Qel::stringToFloat(tokens[1].getChars());
+    const float seconds = floatAt(tokens, 1);
     (command == "keydowntime" ? m_fKeyDownTime : m_fKeyDownTimeDecrease) = seconds;
     return true;
   }
@@ -82,7 +82,7 @@ bool PuzzleSimon::processLine(ScriptReaderContext* context, List<String>& tokens
   if (command == "song") {
     requireTokens(tokens, 2);
     List<int> sequence;
-    for (int i = 1; i < tokens.size(); ++i) sequence.add(Qel::stringToInt(tokens[i].getChars()));
+    for (int i = 1; i < tokens.size(); ++i) sequence.add(intAt(tokens, i));
     m_lSequences.add(sequence);
     return true;
   }
@@ -90,7 +90,7 @@ bool PuzzleSimon::processLine(ScriptReaderContext* context, List<String>& tokens
     requireTokens(tokens, 2);
     List<int> sequence;
     for (int i = 1; i < tokens.size(); ++i) {
-      sequence.add(Qel::stringToInt(tokens[i].getChars()));
+      sequence.add(intAt(tokens, i));
       m_lSequences.add(sequence);
     }
     return true;

@@ -113,10 +113,10 @@ bool PuzzleSlider::processLine(ScriptReaderContext* context, List<String>& token
       do var->nCurrent = m_random.getInt(0, last);
       while (var->nCurrent == var->nGoal);
     }
-    const int x = Qel::stringToInt(tokens[1].getChars());
-    const int y = Qel::stringToInt(tokens[2].getChars());
-    const int start = Qel::stringToInt(tokens[3].getChars());
-    const int end = Qel::stringToInt(tokens[4].getChars());
+    const int x = intAt(tokens, 1);
+    const int y = intAt(tokens, 2);
+    const int start = intAt(tokens, 3);
+    const int end = intAt(tokens, 4);
     int index = 0;
     while (m_lVars[index] != var) ++index;
     SmartPtr<Image> track = getImage(tokens[5].getChars());
@@ -136,8 +136,8 @@ bool PuzzleSlider::processLine(ScriptReaderContext* context, List<String>& token
   }
   if (command == "switchbutton") {
     requireTokens(tokens, 5);
-    const int x = Qel::stringToInt(tokens[1].getChars());
-    const int y = Qel::stringToInt(tokens[2].getChars());
+    const int x = intAt(tokens, 1);
+    const int y = intAt(tokens, 2);
     m_pSwitchButton = new Button(tokens[4].getChars(), ID_SHOW_GOAL);
     m_pSwitchButton->setStyle(tokens[3].getChars());
     m_pSwitchButton->setPosition(Point(static_cast<float>(x), static_cast<float>(y)) + m_ptOffset);

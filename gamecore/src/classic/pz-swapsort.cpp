@@ -94,14 +94,14 @@ bool PuzzleSwapSort::processLine(ScriptReaderContext* context, List<String>& tok
   }
   if (command == "randomizecontainers") {
     needCtx();
-    QASSERT(notNULL(pCtx->pGroup));
+    requireScope(notNULL(pCtx->pGroup), tokens, "after a 'Group'");
     pCtx->pGroup->bRandomizeContainers = true;
     return true;
   }
   if (command == "container") {
     requireTokens(tokens, 3);
     needCtx();
-    QASSERT(notNULL(pCtx->pGroup));
+    requireScope(notNULL(pCtx->pGroup), tokens, "after a 'Group'");
     SmartPtr<SwapSortContainer> container(new SwapSortContainer());
     container->pSprite = makeSprite(tokens[1], CONTAINER_LAYER);
     container->sName = tokens[2];
@@ -112,15 +112,15 @@ bool PuzzleSwapSort::processLine(ScriptReaderContext* context, List<String>& tok
   if (command == "contlocation" || command == "itemlocation") {
     requireTokens(tokens, 3);
     needCtx();
-    QASSERT(notNULL(pCtx->pGroup));
-    const Point p = m_ptOffset + Point(static_cast<float>(Qel::stringToInt(tokens[1].getChars())),
-                                       static_cast<float>(Qel::stringToInt(tokens[2].getChars())));
+    requireScope(notNULL(pCtx->pGroup), tokens, "after a 'Group'");
+    const Point p = m_ptOffset + Point(static_cast<float>(intAt(tokens, 1)),
+                                       static_cast<float>(intAt(tokens, 2)));
     (command == "contlocation" ? pCtx->pGroup->lContainerLocations : pCtx->pGroup->lItemLocations).add(p);
     return true;
   }
   if (command == "subgroup") {
     needCtx();
-    QASSERT(notNULL(pCtx->pGroup));
+    requireScope(notNULL(pCtx->pGroup), tokens, "after a 'Group'");
     SmartPtr<SwapSortSubGroup> sub = createSubGroup();
     for (int i = 1; i < tokens.size(); ++i) {
       const String word = tokens[i].lower();
@@ -134,7 +134,7 @@ bool PuzzleSwapSort::processLine(ScriptReaderContext* context, List<String>& tok
   if (command == "subforeground") {
     requireTokens(tokens, 2);
     needCtx();
-    QASSERT(notNULL(pCtx->pSubGroup));
+    requireScope(notNULL(pCtx->pSubGroup), tokens, "after a 'SubGroup'");
     SmartPtr<Image> image = getImage(tokens[1].getChars());
     if (!image) QTHROWF(Qel::FatalErrorException, "Image '%s' not found", tokens[1].getChars());
     pCtx->pSubGroup->lForegrounds.add(SmartPtr<Sprite>(new Sprite(image, m_ptOffset, FOREGROUND_LAYER_BASE)));
@@ -143,7 +143,7 @@ bool PuzzleSwapSort::processLine(ScriptReaderContext* context, List<String>& tok
   if (command == "item") {
     requireTokens(tokens, 2);
     needCtx();
-    QASSERT(notNULL(pCtx->pGroup));
+    requireScope(notNULL(pCtx->pGroup), tokens, "after a 'Group'");
     if (!pCtx->pSubGroup) {
       List<String> line;
       line.add("SubGroup");
@@ -177,15 +177,15 @@ bool PuzzleSwapSort::processLine(ScriptReaderContext* context, List<String>& tok
   if (command == "itemcontainer") {
     requireTokens(tokens, 2);
     needCtx();
-    QASSERT(notNULL(pCtx->pGroup));
-    QASSERT(notNULL(pCtx->pItem));
+    requireScope(notNULL(pCtx->pGroup), tokens, "after a 'Group'");
+    requireScope(notNULL(pCtx->pItem), tokens, "after an 'Item'");
     pCtx->pItem->lContainerNames.add(tokens[1]);
     return true;
   }
   if (command == "itemhighlight") {
     requireTokens(tokens, 2);
     needCtx();
-    QASSERT(notNULL(pCtx->pGroup));
+    requireScope(notNULL(pCtx->pGroup), tokens, "after a 'Group'");
     if (pCtx->pItem) {
       pCtx->pItem->pHighlight = makeSprite(tokens[1], HIGHLIGHT_LAYER);
     } else {

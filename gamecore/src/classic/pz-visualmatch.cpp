@@ -52,7 +52,7 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
   VisualMatchLoadCtx* pCtx = dynamic_cast<VisualMatchLoadCtx*>(context);
-  auto num = [&tokens](int i) { return Qel::stringToInt(tokens[i].getChars()); };
+  auto num = [&tokens](int i) { return intAt(tokens, i); };
 
   if (command == "visualwebsite") {
     requireTokens(tokens, 4);
@@ -68,7 +68,7 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
   if (command == "urlimage") {
     requireTokens(tokens, 4);
     QASSERT(pCtx);
-    QASSERT(pCtx->pVisualMatch);
+    requireScope(pCtx->pVisualMatch, tokens, "after a 'VisualWebsite'");
     pCtx->pVisualMatch->bHasUrlImage = true;
     pCtx->pVisualMatch->sUrlImage = tokens[1];
     pCtx->pVisualMatch->nUrlX = num(2);
@@ -78,7 +78,7 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
   if (command == "keyword") {
     requireTokens(tokens, 3);
     QASSERT(pCtx);
-    QASSERT(pCtx->pVisualMatch);
+    requireScope(pCtx->pVisualMatch, tokens, "after a 'VisualWebsite'");
     VisualMatch* page = pCtx->pVisualMatch;
     page->lKeywords.add(tokens[1]);
     const String base = tokens[2];
@@ -91,7 +91,7 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
   if (command == "link") {
     requireTokens(tokens, 6);
     QASSERT(pCtx);
-    QASSERT(pCtx->pVisualMatch);
+    requireScope(pCtx->pVisualMatch, tokens, "after a 'VisualWebsite'");
     VWSLink* link = new VWSLink();
     link->nTarget = num(1);
     link->rcRect = Rect(num(2), num(3), num(4), num(5), true);
@@ -101,7 +101,7 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
   if (command == "linkimage") {
     requireTokens(tokens, 3);
     QASSERT(pCtx);
-    QASSERT(pCtx->pVisualMatch);
+    requireScope(pCtx->pVisualMatch, tokens, "after a 'VisualWebsite'");
     VWSLink* link = new VWSLink();
     link->nTarget = num(1);
     link->sImage = tokens[2];

@@ -30,7 +30,10 @@ HiddenObjectCore::HiddenObjectCore()
       m_bInProcessCommands(false),
       m_bScopeEffect(false),
       m_pModeManager(nullptr),
-      m_nCommandsThisRun(0) {
+      m_nCommandsThisRun(0),
+      m_hVerbs(97),
+      m_hItemPlaces(97),
+      m_hCommandPlaces(97) {
   QTRACE();
   m_pScopeTimer = SmartPtr<Timer>(new Timer(0.0f, 0));
   m_pScopeTimer->setDuration(0.0f, true);
@@ -88,15 +91,25 @@ SmartPtr<HOGroup> HiddenObjectCore::createGroup() { return SmartPtr<HOGroup>(new
 void HiddenObjectCore::loadScene(const char* script) {
   QTRACE();
   m_nPoolSize = -1;
+  m_sScriptName = script;
   {
     std::unique_ptr<HOLoadCtx> ctx(createLoadContext());
     readScript(script, ctx.get());
   }
+  checkCommandItems();
   // A group without any item is most likely a typing error in the script.
   for (int i = 0; i < m_lGroups.size(); ++i)
     if (m_lGroups[i]->lItems.isEmpty())
       GameMode::getApp()->runtimeWarning(0, "Empty group '%s'", m_lGroups[i]->sName.getChars());
-  for (int i = 0; i < m_lItems.size(); ++i) loadItemSprites(m_lItems[i]);
+  for (int i = 0; i < m_lItems.size(); ++i) {
+    try {
+      loadItemSprites(m_lItems[i]);
+    } catch (Qel::Exception& e) {
+      const String& name = m_lItems[i]->sName;
+      Qel::placeMessage(e, (m_hItemPlaces.hasKey(name) ? m_hItemPlaces.get(name) : m_sScriptName).getChars());
+      throw;
+    }
+  }
 }
 
 void HiddenObjectCore::dumpScene() {

@@ -146,6 +146,25 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   // Whether an action of the item or of its group runs the verb.
   bool itemHasVerb(Qel::SmartPtr<HOItem> item, const char* verb);
 
+  // The verbs of "Do" lines and what their operands are, checked when the
+  // script is read: the kinds of the required operands, then after a "|"
+  // those of the optional ones; "i" an item of the script (looked up
+  // lower-cased), "I" an item as written, "s" an item selector, "n" a
+  // number, "w" any word, and "*" the kind before it again for every
+  // further operand ("i|*": one item or more). A derived mode registers its
+  // own verbs (overriding registerVerbs), which take the place of the
+  // core's of the same name.
+  void registerVerb(const char* verb, const char* operands);
+  virtual void registerVerbs();
+  bool isVerb(const char* verb);
+  // A command as a "Do" line gives it: a known verb with the operands it
+  // needs. Its items are checked once the whole script is read.
+  void checkCommand(const Qel::List<Qel::String>& command);
+  // Every item that the script's commands name is an item of the script.
+  void checkCommandItems();
+  // Where the script gives a command ("file:line"), or the script's name.
+  Qel::String commandPlace(const Qel::List<Qel::String>& command);
+
   // --- queue ---
   void queueItemAction(Qel::SmartPtr<HOItem> item, const char* action, Qel::SmartPtr<HOItem> pSelectedItem);
   // The keys tried for the action, in order.
@@ -194,6 +213,8 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Point screenCentre();
   // A layer number of the script, refused beyond MAX_SCRIPT_LAYER.
   int scriptLayer(const Qel::List<Qel::String>& tokens, int index, const char* keyword);
+  // Registers the verbs on first use.
+  void ensureVerbs();
 
   bool m_bEnded;
   int m_nPoolSize;
@@ -239,4 +260,10 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Qel::SmartPtr<Timer> m_pWaitTimer;
   // Commands started by the current run of the queue.
   int m_nCommandsThisRun;
+  // The verbs that "Do" lines may use (registerVerb), the script read, and
+  // where it gives each item and each command, for its messages.
+  Qel::Hash<Qel::String, Qel::String> m_hVerbs;
+  Qel::String m_sScriptName;
+  Qel::Hash<Qel::String, Qel::String> m_hItemPlaces;
+  Qel::Hash<Qel::String, Qel::String> m_hCommandPlaces;
 };

@@ -189,11 +189,17 @@ void HiddenObjectCore::startCommand(SmartPtr<HOItem> pItem) {
     QTHROWF(Qel::FatalErrorException, "Commands of item '%s' never wait and never end", pItem->sName.getChars());
   m_nBusy = 1;
   List<String> command = pItem->lActionCommands.getHead();
+  const String place = commandPlace(command);
   substituteTokens(pItem, command);
   Qel::TraceFrame::setNote(command.join(" ").getChars());
   QASSERT(!m_bProcessingCommand);
   m_bProcessingCommand = true;
-  doCommand(pItem, command);
+  try {
+    doCommand(pItem, command);
+  } catch (Qel::Exception& e) {
+    Qel::placeMessage(e, place.getChars());
+    throw;
+  }
 }
 
 void HiddenObjectCore::finishCurrentCommand() {
@@ -202,9 +208,15 @@ void HiddenObjectCore::finishCurrentCommand() {
   m_bProcessingCommand = false;
   SmartPtr<HOItem> item = m_pProcessingItem;
   List<String> command = item->lActionCommands.getHead();
+  const String place = commandPlace(command);
   substituteTokens(item, command);
   item->lActionCommands.removeHead();
-  finishCommand(item, command);
+  try {
+    finishCommand(item, command);
+  } catch (Qel::Exception& e) {
+    Qel::placeMessage(e, place.getChars());
+    throw;
+  }
   QASSERT(!m_bProcessingCommand);
 }
 

@@ -8,23 +8,16 @@
 #include "hocore/hiddenobjectcore.h"
 #include "hocore/scopeeffect.h"
 
-using Qel::isNULL;
 using Qel::List;
-using Qel::notNULL;
 using Qel::SmartPtr;
 using Qel::String;
-using Qel::stringToFloat;
-using Qel::stringToInt;
 
 namespace {
 
-void needTokens(const List<String>& tokens, int n, const char* file, int line) {
-  if (tokens.size() < n)
-    throw Qel::AssertFailException(file, line,
-                                   String::format("Assertion failed : lTokens.size() >= %d", n).getChars());
-}
+#define NEED_TOKENS(n) ScriptReader::requireTokens(tokens, n)
 
-#define NEED_TOKENS(n) needTokens(tokens, n, __FILE__, __LINE__)
+// A keyword that belongs inside a scope the script has not opened.
+void outOfScope(const List<String>& tokens, const char* scope) { ScriptReader::requireScope(false, tokens, scope); }
 
 // "true" or "false", else the keyword's error.
 bool trueOrFalse(const String& word, const char* keyword) {
@@ -64,8 +57,7 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     int layer = 1;
     Point at = screenCentre();
     if (offset) {
-      at = Point(static_cast<float>(stringToInt(tokens[2].getChars())),
-                 static_cast<float>(stringToInt(tokens[3].getChars())));
+      at = Point(static_cast<float>(getInt(tokens, 2)), static_cast<float>(getInt(tokens, 3)));
     } else if (m_pBackground) {
       layer = m_pBackground->getLayer() + 1;
     }
@@ -78,9 +70,9 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     addScopeSprite(sprite);
   } else if (keyword == "magglass") {
     NEED_TOKENS(9);
-    float zoom = stringToFloat(tokens[4].getChars());
-    long inner = std::strtol(tokens[5].getChars(), nullptr, 10);
-    long outer = std::strtol(tokens[6].getChars(), nullptr, 10);
+    float zoom = getFloat(tokens, 4);
+    long inner = getInt(tokens, 5);
+    long outer = getInt(tokens, 6);
     if (!(zoom > 0.0f) || !std::isfinite(zoom))
       QTHROWF(Qel::FatalErrorException, "MagGlass: zoom '%s' must be above 0", tokens[4].getChars());
     if (inner < 1 || inner > 2048)
@@ -89,19 +81,18 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
       QTHROWF(Qel::FatalErrorException, "MagGlass: outer radius '%s' out of range %ld..2048", tokens[6].getChars(),
               inner);
     SmartPtr<Image> frame = app->getImage(tokens[1].lower().getChars());
-    frame->setInsPointXY(stringToInt(tokens[2].getChars()), stringToInt(tokens[3].getChars()));
+    frame->setInsPointXY(getInt(tokens, 2), getInt(tokens, 3));
     m_lScopeEffects.add(new MagnifyingGlass(this, zoom, static_cast<int>(inner), static_cast<int>(outer),
                                             scriptLayer(tokens, 7, "MagGlass"), scriptLayer(tokens, 8, "MagGlass"),
                                             frame));
     m_bScopeEffect = true;
   } else if (keyword == "pool" || keyword == "grouppool") {
     NEED_TOKENS(2);
-    m_nPoolSize = stringToInt(tokens[1].getChars());
+    m_nPoolSize = getInt(tokens, 1);
     m_bGroupPool = keyword == "grouppool";
   } else if (keyword == "global") {
     NEED_TOKENS(1);
-    QASSERT(isNULL(m_pGlobalGroup));
-    QASSERT(isNULL(m_pGlobalItem));
+    if (m_pGlobalGroup || m_pGlobalItem) QTHROW(Qel::FatalErrorException, "'Global' may come only once");
     m_pGlobalGroup = createGroup();
     m_pGlobalGroup->sName = "$Global";
     m_pGlobalGroup->sDisplayName = "$Global";
@@ -141,7 +132,7 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     pCtx->pAction = nullptr;
   } else if (keyword == "item") {
     NEED_TOKENS(2);
-    QASSERT(pCtx->pGroup);
+    if (!pCtx->pGroup) outOfScope(tokens, "inside a 'Group'");
     SmartPtr<HOItem> item = createItem();
     item->nLayer = 0;
     item->pGroup = pCtx->pGroup;
@@ -160,6 +151,7 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     for (int i = 0; i < keys.size(); ++i) item->hTags.set(keys[i], values[i]);
     m_lItems.add(item);
     m_hItems.set(item->sName, item);
+    if (reader && !m_hItemPlaces.hasKey(item->sName)) m_hItemPlaces.set(item->sName, reader->getPlace());
     pCtx->pItem = item;
     pCtx->pAction = nullptr;
   } else if (keyword == "class") {
@@ -205,15 +197,23 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     if (!pCtx->pAction) QTHROW(Qel::FatalErrorException, "'Do' must be used in Action scope");
     List<String> command;
     for (int i = 1; i < tokens.size(); ++i) command.add(tokens[i]);
+    checkCommand(command);
     hocommands::checkNumbers(command);
     hocommands::checkPuzzleTree(command, pCtx->pItem    ? pCtx->pItem->sName
                                          : pCtx->pGroup ? pCtx->pGroup->sName
                                                         : String("(scene)"));
+    const String place = reader ? reader->getPlace() : String();
     pCtx->pAction->lCommands.add(command);
+    pCtx->pAction->lCommandPlaces.add(place);
+    const String text = command.join(" ");
+    if (place.length() > 0 && !m_hCommandPlaces.hasKey(text)) m_hCommandPlaces.set(text, place);
   } else if (keyword == "condition") {
     NEED_TOKENS(1);
-    QASSERT(pCtx->pAction);
+    if (!pCtx->pAction) outOfScope(tokens, "after an 'Action'");
     if (tokens.size() > 1) {
+      String fault = pCtx->pParser->findFault(rest.getChars());
+      if (fault.length() > 0)
+        QTHROWF(Qel::FatalErrorException, "Invalid condition '%s' : %s", rest.getChars(), fault.getChars());
       Qel::Expression* expression = pCtx->pParser->parse(rest.getChars());
       if (!expression)
         QTHROWF(Qel::FatalErrorException, "Invalid condition '%s' : %s", rest.getChars(), pCtx->pParser->getError());
@@ -221,17 +221,17 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     }
   } else if (keyword == "layer") {
     NEED_TOKENS(2);
-    QASSERT(notNULL(pCtx->pItem));
+    if (!pCtx->pItem) outOfScope(tokens, "after an 'Item'");
     pCtx->pItem->nLayer = scriptLayer(tokens, 1, "Layer");
   } else if (keyword == "starting") {
     NEED_TOKENS(2);
-    QASSERT(pCtx->pGroup || pCtx->pItem);
+    if (!pCtx->pGroup && !pCtx->pItem) outOfScope(tokens, "inside a 'Group'");
     bool starting = trueOrFalse(tokens[1].lower(), "Starting");
     SmartPtr<HOGroup> group = pCtx->pGroup ? pCtx->pGroup : pCtx->pItem->pGroup;
     if (group) group->bStarting = starting;
   } else if (keyword == "hintable") {
     NEED_TOKENS(2);
-    QASSERT(pCtx->pItem);
+    if (!pCtx->pItem) outOfScope(tokens, "after an 'Item'");
     if (trueOrFalse(tokens[1].lower(), "Hintable"))
       pCtx->pItem->hTags.set("hintable", "");
     else
@@ -245,10 +245,10 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
       pCtx->hTags.set(tokens[1].lower(), value);
   } else if (keyword == "plural") {
     NEED_TOKENS(2);
-    QASSERT(pCtx->pGroup);
+    if (!pCtx->pGroup) outOfScope(tokens, "inside a 'Group'");
     pCtx->pGroup->sCountName = app->getString(rest.getChars());
   } else if (keyword == "animation") {
-    NEED_TOKENS(1);
+    NEED_TOKENS(2);
     const String& name = tokens[1];
     int layer = tokens.size() > 2 ? scriptLayer(tokens, 2, "Animation") + 1 : 2;
     SmartPtr<AnimSprite> anim(new AnimSprite(app->getAnimation(name.getChars()), 0, 0, 2));
@@ -260,8 +260,8 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
   } else if (keyword == "selectedoffset") {
     NEED_TOKENS(3);
     if (!pCtx->pItem) QTHROW(Qel::FatalErrorException, "SelectedOffset defined outside Item scope");
-    pCtx->pItem->nSelectedOffsetX = stringToInt(tokens[1].getChars());
-    pCtx->pItem->nSelectedOffsetY = stringToInt(tokens[2].getChars());
+    pCtx->pItem->nSelectedOffsetX = getInt(tokens, 1);
+    pCtx->pItem->nSelectedOffsetY = getInt(tokens, 2);
   } else {
     return ScriptReader::processLine(context, tokens, reader);
   }
@@ -284,7 +284,8 @@ void HiddenObjectCore::addActionAlias(const char* key, HOAction* pAction) {
   QTRACE();
   String lowered = String(key).lower();
   const char* sName = lowered.getChars();
-  QASSERT(!hasAction(sName) || getAction(sName) == pAction);
+  if (hasAction(sName) && getAction(sName) != pAction)
+    QTHROWF(Qel::FatalErrorException, "action '%s' is already given by another 'Action' line", sName);
   m_hActions.set(lowered, List<HOAction*>(pAction));
 }
 

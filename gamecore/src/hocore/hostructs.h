@@ -106,6 +106,9 @@ class HOAction {
   HOAction& operator=(const HOAction&) = delete;
 
   Qel::List<Qel::List<Qel::String>> lCommands;
+  // Where the script gives each command ("file:line"); empty for commands
+  // made by the core.
+  Qel::List<Qel::String> lCommandPlaces;
   Qel::List<Qel::Expression*> lConditions;  // owned
 };
 

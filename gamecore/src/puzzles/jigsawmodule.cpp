@@ -133,6 +133,9 @@ void PzJigsaw::parseTree(SmartPtr<Object> root) {
     SmartPtr<Value> e = canSnap->get(i);
     Array* partners = e ? e->asArray() : nullptr;
     if (!partners) QTHROWF(Qel::FatalErrorException, "Puzzle script: element %d of '/puzzle/canSnap' is no array", i);
+    if (i >= pieces.size())
+      QTHROWF(Qel::FatalErrorException, "Puzzle script: '/puzzle/canSnap' has %d elements for %d pieces",
+              canSnap->size(), pieces.size());
     SmartPtr<PuzzlePiece> piece = pieces.get(i);
     for (int k = 0; k < partners->size(); ++k) {
       SmartPtr<Value> n = partners->get(k);

@@ -46,7 +46,12 @@ PieceLocationSolution* readLocationSolution(Object* root, const List<SmartPtr<Pu
       SmartPtr<Value> n = numbers->get(k);
       if (!n || !n->asLiteral())
         QTHROWF(Qel::FatalErrorException, "Puzzle script: spot numbers of piece %d must be numbers", i);
-      accepted.add(spots.get(n->asLiteral()->toInt()));
+      const int spot = n->asLiteral()->toInt();
+      if (spot < 0 || spot >= spots.size())
+        QTHROWF(Qel::FatalErrorException,
+                "Puzzle script: the solution of piece %d names spot %d, but the spots are numbered 0 to %d", i, spot,
+                spots.size() - 1);
+      accepted.add(spots.get(spot));
     }
     solution->setSpots(pieces.get(i), accepted);
   }

@@ -142,9 +142,15 @@ bool Puzzle::fireHint() {
 
 void Puzzle::onBeginMode() {
   QTRACE();
-  List<GameModeListener*> listeners = getGameModeListeners();
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->onBeginModeEvent();
-  nextPhase();
+  // The script is read here: an error that names no line of it names it.
+  try {
+    List<GameModeListener*> listeners = getGameModeListeners();
+    for (int i = 0; i < listeners.size(); ++i) listeners[i]->onBeginModeEvent();
+    nextPhase();
+  } catch (Qel::Exception& e) {
+    Qel::placeMessage(e, getScriptName().getChars());
+    throw;
+  }
 }
 
 void Puzzle::onBecomeTop() {

@@ -132,7 +132,7 @@ void PhaseInit::enter() {
   SmartPtr<Object> root;
   {
     SmartPtr<Qel::Resource> resource = GameApp::getInstance()->getResource(puzzle->getScriptName().getChars());
-    TreeReader reader(resource->toString().getChars());
+    TreeReader reader(resource->toString().getChars(), puzzle->getScriptName().getChars());
     root = reader.getRoot();
   }
   puzzle->setRootObject(root);

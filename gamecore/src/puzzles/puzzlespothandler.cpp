@@ -70,6 +70,10 @@ List<SmartPtr<Spot>> readStartSpots(Object* root, const List<SmartPtr<Spot>>& sp
     for (int i = 0; i < a->size(); ++i) {
       SmartPtr<Value> e = a->get(i);
       int index = e && e->asLiteral() ? e->asLiteral()->toInt() : 0;
+      if (index < 0 || index >= spots.size())
+        QTHROWF(Qel::FatalErrorException,
+                "Puzzle script: '/puzzle/piecesStart/exclude' names spot %d, but the spots are numbered 0 to %d", index,
+                spots.size() - 1);
       start.remove(spots.get(index));
     }
   }

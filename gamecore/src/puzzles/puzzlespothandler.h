@@ -92,7 +92,8 @@ class PuzzlePieceSetHandler : public IPuzzlePieceSetHandler, public PieceSetHold
       Qel::SmartPtr<Value> e = sets->get(i);
       Object* o = e ? e->asObject() : nullptr;
       Qel::String sId = o ? o->getString("/id", "") : Qel::String();
-      QASSERT(!m_hSets.hasKey(sId));
+      if (m_hSets.hasKey(sId))
+        QTHROWF(Qel::FatalErrorException, "Puzzle script: set '%s' is given twice in '/puzzle/sets'", sId.getChars());
       Qel::SmartPtr<PieceSet> set(new PieceSet(sId.getChars()));
       m_hSets.set(sId, set);
       this->registerPieceSet(set);
@@ -105,7 +106,9 @@ class PuzzlePieceSetHandler : public IPuzzlePieceSetHandler, public PieceSetHold
       Object* o = e ? e->asObject() : nullptr;
       if (!o || !o->has("set")) continue;
       Qel::String sSetId = o->getString("/set", "");
-      QASSERT(m_hSets.hasKey(sSetId));
+      if (!m_hSets.hasKey(sSetId))
+        QTHROWF(Qel::FatalErrorException, "Puzzle script: piece %d names the set '%s', which '/puzzle/sets' does not give",
+                j, sSetId.getChars());
       m_hSets.get(sSetId)->registerPuzzlePiece(registered[j]);
     }
   }

@@ -64,7 +64,21 @@ void measure(Value* v, int level, Measure& m) {
 
 }  // namespace
 
-TreeReader::TreeReader(const char* sChunk) {
+// Keeps a construct on the reader's list of open ones while it is parsed.
+class OpenGuard {
+ public:
+  OpenGuard(std::vector<std::pair<Qel::String, int>>& open, const Qel::String& what, int line) : m_open(open) {
+    m_open.emplace_back(what, line);
+  }
+  ~OpenGuard() { m_open.pop_back(); }
+  OpenGuard(const OpenGuard&) = delete;
+  OpenGuard& operator=(const OpenGuard&) = delete;
+
+ private:
+  std::vector<std::pair<Qel::String, int>>& m_open;
+};
+
+TreeReader::TreeReader(const char* sChunk, const char* fileName) : m_sFileName(fileName ? fileName : "") {
   QTRACE();
   QASSERT(sChunk);
   const char* start = sChunk;
@@ -74,8 +88,11 @@ TreeReader::TreeReader(const char* sChunk) {
   m_sText = start;
   const char* text = m_sText.getChars();
   int length = m_sText.length();
+  int line = 1;
   for (int at = 0; at < length;) {
     m_lCharStarts.push_back(at);
+    m_lCharLines.push_back(line);
+    if (text[at] == '\n' || (text[at] == '\r' && text[at + 1] != '\n')) ++line;
     int step = stepSize(static_cast<unsigned char>(text[at]));
     for (int k = 0; k < step && at < length; ++k) ++at;
   }
@@ -86,11 +103,32 @@ TreeReader::TreeReader(const char* sChunk) {
     tokenize();
     m_iTokenCount = static_cast<int>(m_lTokens.size());
     parseRoot();
-  } catch (...) {
+  } catch (Qel::Exception& e) {
+    // The place of an error that names none: the token being read.
+    int at = m_iCursor > 0 ? m_iCursor - 1 : 0;
+    if (at >= m_iTokenCount) at = m_iTokenCount - 1;
+    Qel::placeMessage(e, placeAt(at >= 0 ? m_lTokens[at]->line : 0).getChars());
     // No destructor runs for a constructor that raises.
     deleteTokens();
     throw;
+  } catch (...) {
+    deleteTokens();
+    throw;
   }
+}
+
+Qel::String TreeReader::placeAt(int line) const {
+  if (line <= 0) return m_sFileName;
+  if (m_sFileName.length() == 0) return Qel::String::format("line %d", line);
+  return Qel::String::format("%s:%d", m_sFileName.getChars(), line);
+}
+
+void TreeReader::endedInside() {
+  const int last = m_iTokenCount > 0 ? m_lTokens[m_iTokenCount - 1]->line : 0;
+  if (m_lOpen.empty()) QTHROW_AT(placeAt(last).getChars(), "the file ends where a value should follow");
+  const auto& open = m_lOpen.back();
+  QTHROW_AT(placeAt(last).getChars(), "%s (line %d) is not closed at the end of the file", open.first.getChars(),
+            open.second);
 }
 
 TreeReader::~TreeReader() {
@@ -143,6 +181,7 @@ void TreeReader::tokenize() {
     switch (m_pCurrent->kind) {
       case TOKEN_NONE:
         if (blank) break;
+        m_pCurrent->line = m_lCharLines[m_iCharacterPosition - 1];
         if (newline) {
           becomeLineEnd();
         } else if (single && isSingle(c)) {
@@ -228,8 +267,7 @@ void TreeReader::tokenize() {
 // Token reading
 
 TreeReader::Token* TreeReader::take() {
-  if (m_iCursor < 0 || m_iCursor >= m_iTokenCount)
-    QTHROWF(Qel::FatalErrorException, "List index out of range : %d (have %d)", m_iCursor, m_iTokenCount);
+  if (m_iCursor < 0 || m_iCursor >= m_iTokenCount) endedInside();
   return m_lTokens[m_iCursor++];
 }
 
@@ -253,7 +291,8 @@ void TreeReader::parseRoot() {
       skipBoth();
       if (m_iCursor >= m_iTokenCount) break;
       if (m_lTokens[m_iCursor]->kind != TOKEN_WORD)
-        QTHROW(Qel::FatalErrorException, "Only members allowed in root\n");
+        QTHROW_AT(placeAt(m_lTokens[m_iCursor]->line).getChars(), "Only members allowed in root, found '%s'",
+                  m_lTokens[m_iCursor]->text.getChars());
       parseMember(m_pRoot.get());
       if (m_iCursor + 1 >= m_iTokenCount) break;
     }
@@ -266,7 +305,9 @@ void TreeReader::parseRoot() {
 void TreeReader::parseMember(Object* object) {
   QTRACE();
   skipBoth();
-  Qel::String name = take()->text;
+  Token* nameToken = take();
+  Qel::String name = nameToken->text;
+  OpenGuard open(m_lOpen, Qel::String::format("member '%s'", name.getChars()), nameToken->line);
   skipBoth();
   take();  // the separator, whatever it is
   Qel::SmartPtr<Value> value = parseValue();
@@ -292,10 +333,12 @@ Qel::SmartPtr<Value> TreeReader::parseValue() {
 Qel::SmartPtr<Value> TreeReader::parseObject() {
   QTRACE();
   skipBoth();
-  if (take()->kind != TOKEN_OPEN_BRACE) {
+  Token* brace = take();
+  if (brace->kind != TOKEN_OPEN_BRACE) {
     putBack();
     return Qel::SmartPtr<Value>();
   }
+  OpenGuard open(m_lOpen, Qel::String("'{'"), brace->line);
   Object* object = new Object();
   Qel::SmartPtr<Value> result(object);
   skipBoth();
@@ -316,10 +359,12 @@ Qel::SmartPtr<Value> TreeReader::parseObject() {
 Qel::SmartPtr<Value> TreeReader::parseArray() {
   QTRACE();
   skipBoth();
-  if (take()->kind != TOKEN_OPEN_BRACKET) {
+  Token* bracket = take();
+  if (bracket->kind != TOKEN_OPEN_BRACKET) {
     putBack();
     return Qel::SmartPtr<Value>();
   }
+  OpenGuard open(m_lOpen, Qel::String("'['"), bracket->line);
   Array* array = new Array();
   Qel::SmartPtr<Value> result(array);
   skipBoth();
@@ -339,7 +384,7 @@ Qel::SmartPtr<Value> TreeReader::parseArray() {
         take();
       }
       lastError = at;
-      reportParseError();
+      reportParseError(s->line);
     }
     if (s->kind == TOKEN_LINE_END || s->kind == TOKEN_COMMA) {
       skipBoth();
@@ -396,6 +441,8 @@ Qel::SmartPtr<Value> TreeReader::parseTemplateUse() {
   }
   ObjectTemplate* use = new ObjectTemplate(t->text.getChars());
   Qel::SmartPtr<Value> result(use);
+  m_hUseLines[use] = t->line;
+  OpenGuard open(m_lOpen, Qel::String::format("'@%s('", t->text.getChars()), t->line);
   skipBoth();
   take();  // the opening parenthesis
   skipBoth();
@@ -420,11 +467,11 @@ Qel::SmartPtr<Value> TreeReader::parseTemplateUse() {
   return result;
 }
 
-void TreeReader::reportParseError() {
+void TreeReader::reportParseError(int at) {
   QTRACE();
   m_iCursor -= 10;
   if (m_iCursor < 0) m_iCursor = 0;
-  Qel::String line("Parse error: ...");
+  Qel::String line = placeAt(at) + ": Parse error: ...";
   for (int written = 0; written < 11 && m_iCursor < m_iTokenCount;) {
     Token* t = m_lTokens[m_iCursor++];
     if (t->kind == TOKEN_COMMENT || t->kind == TOKEN_LINE_END) continue;
@@ -467,22 +514,33 @@ Qel::SmartPtr<Value> TreeReader::expand(Value* value, const TemplateTable& table
   } else if (Array* array = value->asArray()) {
     expandElements(array, table, depth);
   } else if (ObjectTemplate* use = value->asTemplate()) {
+    auto found = m_hUseLines.find(use);
+    const Qel::String place = placeAt(found == m_hUseLines.end() ? 0 : found->second);
+    if (!table.hasKey(use->getName())) {
+      Qel::List<Qel::String> names = table.getKeys();
+      QTHROW_AT(place.getChars(), "no template '%s' (templates: %s)", use->getName().getChars(),
+                names.isEmpty() ? "none" : names.join(", ").getChars());
+    }
     Qel::SmartPtr<Object> def = table.get(use->getName());
     Measure m;
     measure(def.get(), depth, m);
     if (m.depth > MAX_DEPTH)
-      QTHROWF(Qel::FatalErrorException, "Tree nested deeper than %d levels in @%s", MAX_DEPTH,
-              use->getName().getChars());
+      QTHROW_AT(place.getChars(), "Tree nested deeper than %d levels in @%s", MAX_DEPTH, use->getName().getChars());
     m_iFilledValues += m.values;
     if (m_iFilledValues > MAX_FILLED_VALUES)
-      QTHROWF(Qel::FatalErrorException, "Templates fill in more than %d values", MAX_FILLED_VALUES);
+      QTHROW_AT(place.getChars(), "Templates fill in more than %d values", MAX_FILLED_VALUES);
     Qel::SmartPtr<Value> copy = def->clone();
-    copy->bindArguments(use);
+    try {
+      copy->bindArguments(use);
+    } catch (Qel::Exception& e) {
+      Qel::placeMessage(e, place.getChars());
+      throw;
+    }
     Measure filled;
     measure(copy.get(), depth, filled);
     m_lFilledBytes += filled.bytes;
     if (m_lFilledBytes > MAX_FILLED_BYTES)
-      QTHROWF(Qel::FatalErrorException, "Templates fill in more than %d bytes", MAX_FILLED_BYTES);
+      QTHROW_AT(place.getChars(), "Templates fill in more than %d bytes", MAX_FILLED_BYTES);
     return copy;
   }
   return Qel::SmartPtr<Value>();

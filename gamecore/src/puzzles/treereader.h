@@ -3,6 +3,7 @@
 // replaced by bound copies of their definitions, all in the constructor.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include <qel2/hash.h>
@@ -43,12 +44,15 @@ class TreeReader {
   struct Token {
     int kind = TOKEN_NONE;
     Qel::String text;
+    // The line of the text the token starts on, counted from 1.
+    int line = 0;
   };
 
   using TemplateTable = Qel::Hash<Qel::String, Qel::SmartPtr<Object>>;
 
-  // Null text raises "Assertion failed : sChunk".
-  explicit TreeReader(const char* sChunk);
+  // Null text raises "Assertion failed : sChunk". Errors name the file
+  // (when given) and the line: "pieces.txt:12: ...".
+  explicit TreeReader(const char* sChunk, const char* fileName = "");
   virtual ~TreeReader();
 
   TreeReader(const TreeReader&) = delete;
@@ -85,7 +89,11 @@ class TreeReader {
   Qel::SmartPtr<Value> parseLiteral();
   Qel::SmartPtr<Value> parseVariable();
   Qel::SmartPtr<Value> parseTemplateUse();
-  void reportParseError();
+  void reportParseError(int line);
+  // "file:line", or "line n" without a file name.
+  Qel::String placeAt(int line) const;
+  // The error of a construct still open when the tokens run out.
+  [[noreturn]] void endedInside();
 
   // Templates.
   void parseTemplates(Object* object, TemplateTable& table);
@@ -94,7 +102,13 @@ class TreeReader {
   void expandElements(Array* array, const TemplateTable& table, int depth);
 
   Qel::String m_sText;
+  Qel::String m_sFileName;
   std::vector<int> m_lCharStarts;  // byte offset of each character, then the end
+  std::vector<int> m_lCharLines;   // the line of each character
+  // What is open while parsing ("'{'", "member 'x'") and its line; and the
+  // line of each template use.
+  std::vector<std::pair<Qel::String, int>> m_lOpen;
+  std::unordered_map<const Value*, int> m_hUseLines;
   Token* m_pCurrent = nullptr;
   int m_iCharacterCount = 0;
   int m_iCharacterPosition = 0;

@@ -167,12 +167,12 @@ TEST_F(ClassificationTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Container a 1 2 3\n", "AssertFailException: Assertion failed : lTokens.size() >= 6"},
-      {"Item\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Item ca\nItemContainer\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SFXItemPick\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SFXItemRelease\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"ItemContainer box\n", "AssertFailException: Assertion failed : pCtx->pItem"},
+      {"Container a 1 2 3\n", "FatalErrorException: bench.txt:2: 'Container' needs 5 arguments, has 4"},
+      {"Item\n", "FatalErrorException: bench.txt:2: 'Item' needs 1 argument, has 0"},
+      {"Item ca\nItemContainer\n", "FatalErrorException: bench.txt:3: 'ItemContainer' needs 1 argument, has 0"},
+      {"SFXItemPick\n", "FatalErrorException: bench.txt:2: 'SFXItemPick' needs 1 argument, has 0"},
+      {"SFXItemRelease\n", "FatalErrorException: bench.txt:2: 'SFXItemRelease' needs 1 argument, has 0"},
+      {"ItemContainer box\n", "FatalErrorException: bench.txt:2: 'ItemContainer' must come after an 'Item'"},
       {"Item nosuch\n", ""},
   };
   for (const auto& c : cases) {

@@ -198,11 +198,11 @@ TEST_F(DifferencesTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Background\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Diff\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Marker\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Hint\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SfxWrong\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
+      {"Background\n", "FatalErrorException: bench.txt:2: 'Background' needs 1 argument, has 0"},
+      {"Diff\n", "FatalErrorException: bench.txt:2: 'Diff' needs 1 argument, has 0"},
+      {"Marker\n", "FatalErrorException: bench.txt:2: 'Marker' needs 1 argument, has 0"},
+      {"Hint\n", "FatalErrorException: bench.txt:2: 'Hint' needs 1 argument, has 0"},
+      {"SfxWrong\n", "FatalErrorException: bench.txt:2: 'SfxWrong' needs 1 argument, has 0"},
       {"Diff ui0 nosuch\n", ""},
       {"Hint nosuch\n", ""},
   };

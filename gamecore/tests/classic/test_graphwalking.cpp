@@ -191,16 +191,16 @@ TEST_F(GraphWalkingTest, ScriptErrorsStopTheRead) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Node\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"NodeStates a b\n", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
-      {"ArcStates a b c\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"Node x 1 1\n", "FatalErrorException: GraphWalking : Node 'x' has no images (NodeStates must come first)"},
+      {"Node\n", "FatalErrorException: bench.txt:2: 'Node' needs 1 argument, has 0"},
+      {"NodeStates a b\n", "FatalErrorException: bench.txt:2: 'NodeStates' needs 3 arguments, has 2"},
+      {"ArcStates a b c\n", "FatalErrorException: bench.txt:2: 'ArcStates' needs 4 arguments, has 3"},
+      {"Node x 1 1\n", "FatalErrorException: bench.txt:2: GraphWalking : Node 'x' has no images (NodeStates must come first)"},
       {"Node x 1 1 own0 own1 own2\nNode y 5 5 own0 own1 own2\nArc x y\n",
-       "FatalErrorException: GraphWalking : Arc before NodeStates and ArcStates"},
+       "FatalErrorException: bench.txt:4: GraphWalking : Arc before NodeStates and ArcStates"},
       {"NodeStates nreach nnorm nrem\nArcStates aopen aidle aclosed awrong\nNode x 1 1\nArc x nowhere\n",
-       "FatalErrorException: GraphWalking : Arc to node 'nowhere' is not defined"},
+       "FatalErrorException: bench.txt:5: GraphWalking : Arc to node 'nowhere' is not defined"},
       {"NodeStates nreach nnorm nrem\nArcStates aopen aidle aclosed awrong\nNode x 1 1\nArc elsewhere x\n",
-       "FatalErrorException: GraphWalking : Arc from node 'elsewhere' is not defined"},
+       "FatalErrorException: bench.txt:5: GraphWalking : Arc from node 'elsewhere' is not defined"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(uitest::failure([&] { gw = start<PuzzleGraphWalking>("GraphWalking", c.script, true); }), c.error)

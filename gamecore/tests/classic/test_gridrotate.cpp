@@ -206,12 +206,12 @@ TEST_F(GridRotateTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Item done\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Grid 1 1 50 50 0\n", "AssertFailException: Assertion failed : lTokens.size() >= 7"},
-      {"HexGrid 1 1 1 50 50 0 0 0\n", "AssertFailException: Assertion failed : lTokens.size() >= 10"},
-      {"SfxSelect\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"LockItems\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"LockItems perhaps\n", "FatalErrorException: Invalid boolean value 'perhaps'"},
+      {"Item done\n", "FatalErrorException: bench.txt:2: 'Item' needs 2 arguments, has 1"},
+      {"Grid 1 1 50 50 0\n", "FatalErrorException: bench.txt:2: 'Grid' needs 6 arguments, has 5"},
+      {"HexGrid 1 1 1 50 50 0 0 0\n", "FatalErrorException: bench.txt:2: 'HexGrid' needs 9 arguments, has 8"},
+      {"SfxSelect\n", "FatalErrorException: bench.txt:2: 'SfxSelect' needs 1 argument, has 0"},
+      {"LockItems\n", "FatalErrorException: bench.txt:2: 'LockItems' needs 1 argument, has 0"},
+      {"LockItems perhaps\n", "FatalErrorException: bench.txt:2: Invalid boolean value 'perhaps'"},
       {"Item done t\n", "FatalErrorException: GridRotate : the script gives no Grid or HexGrid"},
       {"Grid 1 1 50 50 0 0\nHexGrid 1 0 1 50 50 0 0 0 0\nItem done t\n",
        "FatalErrorException: GridRotate : the script gives both Grid and HexGrid"},

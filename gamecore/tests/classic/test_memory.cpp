@@ -202,20 +202,20 @@ TEST_F(MemoryTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"GridWidth\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"PiecesOffset 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"PiecesSeparation 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Pair\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SfxWrong\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"RemoveCovers maybe\n", "FatalErrorException: Invalid boolean value 'maybe'"},
-      {"GridWidth 0\n", "FatalErrorException: Memory : GridWidth must be at least 1 (have 0)"},
+      {"GridWidth\n", "FatalErrorException: bench.txt:2: 'GridWidth' needs 1 argument, has 0"},
+      {"PiecesOffset 1\n", "FatalErrorException: bench.txt:2: 'PiecesOffset' needs 2 arguments, has 1"},
+      {"PiecesSeparation 1\n", "FatalErrorException: bench.txt:2: 'PiecesSeparation' needs 2 arguments, has 1"},
+      {"Pair\n", "FatalErrorException: bench.txt:2: 'Pair' needs 1 argument, has 0"},
+      {"SfxWrong\n", "FatalErrorException: bench.txt:2: 'SfxWrong' needs 1 argument, has 0"},
+      {"RemoveCovers maybe\n", "FatalErrorException: bench.txt:2: Invalid boolean value 'maybe'"},
+      {"GridWidth 0\n", "FatalErrorException: bench.txt:2: Memory : GridWidth must be at least 1 (have 0)"},
       {"Cover cover\nLast c\n", "FatalErrorException: Memory : GridWidth must be at least 1 (have 0)"},
-      {"GridWidth 2\nPair a\n", "FatalErrorException: Memory : a card comes before the Cover line"},
+      {"GridWidth 2\nPair a\n", "FatalErrorException: bench.txt:3: Memory : a card comes before the Cover line"},
       {"GridWidth 2\nCover cover\nPair a\n", "FatalErrorException: Memory : the script has no Last card"},
-      {"GridWidth 2\nCover cover\nLast a\nLast b\n", "FatalErrorException: Memory : only one Last card is allowed"},
+      {"GridWidth 2\nCover cover\nLast a\nLast b\n", "FatalErrorException: bench.txt:5: Memory : only one Last card is allowed"},
       {"GridWidth 2\nCover cover\nLast a\n", "FatalErrorException: Memory : the script has no Pair"},
-      {"PiecesSeparation 200000 1\n", "FatalErrorException: Memory : PiecesSeparation 200000 is out of range"},
-      {"PiecesOffset 1 -200000\n", "FatalErrorException: Memory : PiecesOffset -200000 is out of range"},
+      {"PiecesSeparation 200000 1\n", "FatalErrorException: bench.txt:2: Memory : PiecesSeparation 200000 is out of range"},
+      {"PiecesOffset 1 -200000\n", "FatalErrorException: bench.txt:2: Memory : PiecesOffset -200000 is out of range"},
       {"GridWidth 2\nCover cover\nPair nosuch\nLast a\n", ""},
   };
   for (const auto& c : cases) {

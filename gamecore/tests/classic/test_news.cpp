@@ -168,12 +168,12 @@ TEST_F(NewsTest, ScriptErrorsStopTheRead) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Node A sa\n", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
-      {"Selections 1 panel 0\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"Selections 1 panel 0 0\nLink A\n", "AssertFailException: Assertion failed : pCtx->pNode"},
-      {"Selections 1 panel 0 0\nExclude\n", "AssertFailException: Assertion failed : pCtx->pNode"},
+      {"Node A sa\n", "FatalErrorException: bench.txt:2: 'Node' needs 3 arguments, has 2"},
+      {"Selections 1 panel 0\n", "FatalErrorException: bench.txt:2: 'Selections' needs 4 arguments, has 3"},
+      {"Selections 1 panel 0 0\nLink A\n", "FatalErrorException: bench.txt:3: 'Link' must come after a 'Node'"},
+      {"Selections 1 panel 0 0\nExclude\n", "FatalErrorException: bench.txt:3: 'Exclude' must come after a 'Node'"},
       {"Selections 1 panel 0 0\nTokens a 0 0 b 0 0\n",
-       "AssertFailException: Assertion failed : pCtx->pNode && notNULL(pCtx->pNode->pSprite)"},
+       "FatalErrorException: bench.txt:3: 'Tokens' must come after a 'Node'"},
       {"Node A sa ra\n", "FatalErrorException: NewsPropagation : the script gives no Selections"},
       {"Selections 1 panel 0 0\nNode A sa ra\nLink a\n", "FatalErrorException: NewsPropagation : Link 'a' names no node"},
   };

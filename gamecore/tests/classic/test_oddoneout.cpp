@@ -240,23 +240,23 @@ TEST_F(OddOneOutTest, ScriptErrorsStopTheRead) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"GridRows\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"GridOffset 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
+      {"GridRows\n", "FatalErrorException: bench.txt:18: 'GridRows' needs 1 argument, has 0"},
+      {"GridOffset 1\n", "FatalErrorException: bench.txt:18: 'GridOffset' needs 2 arguments, has 1"},
       {"GridRows 0\n",
        "FatalErrorException: OddOneOut : GridRows, GridColumns, GridWidth and GridHeight must be given and positive "
        "(have 0, 3, 100, 100)"},
       {"Item bowl\n", "FatalErrorException: OddOneOut : Item 'bowl' has no Variant"},
       {"Steps 2 2 2\n", "FatalErrorException: OddOneOut : 3 steps need as many items (have 2)"},
       {"Background back1\nWipeEffect true\n", "FatalErrorException: OddOneOut : WipeEffect needs two backgrounds (have 1)"},
-      {"HighlightSelectedTime -1\n", "FatalErrorException: OddOneOut : negative HighlightSelectedTime -1"},
+      {"HighlightSelectedTime -1\n", "FatalErrorException: bench.txt:18: OddOneOut : negative HighlightSelectedTime -1"},
       {"NormalItemIsOdd true\nSteps 4\n", "FatalErrorException: OddOneOut : step 0 has 4 cells, the grid only 3"},
       {"Steps 0\n", "FatalErrorException: OddOneOut : step 0 has 0 cells"},
       {"GridRows 65536\nGridColumns 65536\n",
        "FatalErrorException: OddOneOut : a grid of 65536 x 65536 cells (1 to 4096 cells)"},
       {"GridWidth 2000000000\n", "FatalErrorException: OddOneOut : GridWidth 2000000000 is out of range"},
-      {"HighlightSelectedTime nan\n", "FatalErrorException: OddOneOut : HighlightSelectedTime nan is out of range"},
-      {"HighlightSelectedTime 1e30\n", "FatalErrorException: OddOneOut : HighlightSelectedTime 1e+30 is out of range"},
-      {"Frobnicate 1\n", "FatalErrorException: Unknown command 'Frobnicate'"},
+      {"HighlightSelectedTime nan\n", "FatalErrorException: bench.txt:18: OddOneOut : HighlightSelectedTime nan is out of range"},
+      {"HighlightSelectedTime 1e30\n", "FatalErrorException: bench.txt:18: OddOneOut : HighlightSelectedTime 1e+30 is out of range"},
+      {"Frobnicate 1\n", "FatalErrorException: bench.txt:18: Unknown command 'Frobnicate'"},
   };
   for (const auto& c : cases) EXPECT_EQ(uitest::failure([&] { run(c.script); }), c.error) << c.script;
 }
@@ -270,7 +270,7 @@ TEST_F(OddOneOutTest, AVariantBeforeAnyItemIsAnError) {
               PuzzleOddOneOutContext ctx;
               early.readScript("early.txt", &ctx);
             }),
-            "FatalErrorException: OddOneOut : Variant 'cupa' before any Item");
+            "FatalErrorException: early.txt:1: OddOneOut : Variant 'cupa' before any Item");
 }
 
 }  // namespace

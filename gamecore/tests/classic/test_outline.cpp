@@ -306,10 +306,10 @@ TEST_F(OutlineTest, ScriptErrorsStopTheRead) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"OutlineMask\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"StartColor 1 2\n", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
-      {"Boundary 1 2 3\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"Sections 3\n", "AssertFailException: Assertion failed : pCtx && pCtx->pOutline"},
+      {"OutlineMask\n", "FatalErrorException: bench.txt:8: 'OutlineMask' needs 1 argument, has 0"},
+      {"StartColor 1 2\n", "FatalErrorException: bench.txt:8: 'StartColor' needs 3 arguments, has 2"},
+      {"Boundary 1 2 3\n", "FatalErrorException: bench.txt:8: 'Boundary' needs 4 arguments, has 3"},
+      {"Sections 3\n", "FatalErrorException: bench.txt:8: 'Sections' must come after an 'OutlineMask'"},
       {"OutlineMask bigmask\nSections 2\n",
        "FatalErrorException: Outline : shape 0 has 2 sections (at least 3 needed)"},
       {"OutlineMask bigmask\n", "FatalErrorException: Outline : shape 0 has 0 sections (at least 3 needed)"},

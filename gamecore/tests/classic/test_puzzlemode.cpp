@@ -96,7 +96,7 @@ TEST_F(PuzzleModeTest, ScriptLinesReachThePuzzleThroughTheCustomizer) {
             std::string::npos);
   addFile("bad.txt", "Wobble 1\n");
   EXPECT_EQ(uitest::failure([&] { puzzle->readScript("bad.txt", nullptr); }),
-            "FatalErrorException: Unknown command 'Wobble'");
+            "FatalErrorException: bad.txt:1: Unknown command 'Wobble'");
 }
 
 TEST_F(PuzzleModeTest, APuzzleWithoutCustomizerFailsWhenItBegins) {

@@ -179,10 +179,10 @@ TEST_F(RemoveInOrderTest, ScriptErrorsNameTheLine) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"OrderItem top\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"SfxWrong\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Predecessor 1\n", "AssertFailException: Assertion failed : pCtx->pItem"},
-      {"OrderItem top 1\nPredecessor\n", "FatalErrorException: List index out of range : 1 (have 1)"},
+      {"OrderItem top\n", "FatalErrorException: bench.txt:2: 'OrderItem' needs 2 arguments, has 1"},
+      {"SfxWrong\n", "FatalErrorException: bench.txt:2: 'SfxWrong' needs 1 argument, has 0"},
+      {"Predecessor 1\n", "FatalErrorException: bench.txt:2: 'Predecessor' must come after an 'OrderItem'"},
+      {"OrderItem top 1\nPredecessor\n", "FatalErrorException: bench.txt:3: 'Predecessor' needs 1 argument, has 0"},
       {"OrderItem top 1\nPredecessor 1\n",
        "FatalErrorException: Predecessor 1 of OrderItem 0 is out of range (have 1 objects)"},
       {"OrderItem top 1\nPredecessor -1\n",

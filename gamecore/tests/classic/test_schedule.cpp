@@ -250,20 +250,20 @@ TEST_F(ScheduleTest, ScriptErrorsNameTheLine) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Slot 1 2 3\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"StartArea 1 2 3\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"Item a\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Item a ap\nForbidden 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Item a ap\nSlots\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SfxItemPick\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Slots 2\n", "AssertFailException: Assertion failed : pCtx->pScheduleItem"},
-      {"Forbidden 1 2\n", "AssertFailException: Assertion failed : pCtx->pScheduleItem"},
-      {"Before a\n", "AssertFailException: Assertion failed : pCtx->pScheduleItem"},
-      {"After a\n", "AssertFailException: Assertion failed : pCtx->pScheduleItem"},
+      {"Slot 1 2 3\n", "FatalErrorException: bench.txt:2: 'Slot' needs 4 arguments, has 3"},
+      {"StartArea 1 2 3\n", "FatalErrorException: bench.txt:2: 'StartArea' needs 4 arguments, has 3"},
+      {"Item a\n", "FatalErrorException: bench.txt:2: 'Item' needs 2 arguments, has 1"},
+      {"Item a ap\nForbidden 1\n", "FatalErrorException: bench.txt:3: 'Forbidden' needs 2 arguments, has 1"},
+      {"Item a ap\nSlots\n", "FatalErrorException: bench.txt:3: 'Slots' needs 1 argument, has 0"},
+      {"SfxItemPick\n", "FatalErrorException: bench.txt:2: 'SfxItemPick' needs 1 argument, has 0"},
+      {"Slots 2\n", "FatalErrorException: bench.txt:2: 'Slots' must come after an 'Item'"},
+      {"Forbidden 1 2\n", "FatalErrorException: bench.txt:2: 'Forbidden' must come after an 'Item'"},
+      {"Before a\n", "FatalErrorException: bench.txt:2: 'Before' must come after an 'Item'"},
+      {"After a\n", "FatalErrorException: bench.txt:2: 'After' must come after an 'Item'"},
       {"Item a ap\nBefore z\n", "FatalErrorException: Schedule item 'a': Before names no item 'z'"},
       {"Item a ap\nAfter b\nItem b bp\nAfter y\n", "FatalErrorException: Schedule item 'b': After names no item 'y'"},
-      {"Item a ap\nSlots 0\n", "FatalErrorException: Schedule item 'a': Slots must be at least 1 (have 0)"},
-      {"Item a ap\nSlots -3\n", "FatalErrorException: Schedule item 'a': Slots must be at least 1 (have -3)"},
+      {"Item a ap\nSlots 0\n", "FatalErrorException: bench.txt:3: Schedule item 'a': Slots must be at least 1 (have 0)"},
+      {"Item a ap\nSlots -3\n", "FatalErrorException: bench.txt:3: Schedule item 'a': Slots must be at least 1 (have -3)"},
       {"Item nosuch ap\n", ""},
   };
   for (const auto& c : cases) {

@@ -310,13 +310,13 @@ TEST_F(SimonTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Key a b c\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"KeyDownTime\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"KeyDownTimeDecrease\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"RestartOnError\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Song\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Sequence\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"RestartOnError maybe\nSong 0\n", "FatalErrorException: Invalid boolean value 'maybe'"},
+      {"Key a b c\n", "FatalErrorException: bench.txt:8: 'Key' needs 4 arguments, has 3"},
+      {"KeyDownTime\n", "FatalErrorException: bench.txt:8: 'KeyDownTime' needs 1 argument, has 0"},
+      {"KeyDownTimeDecrease\n", "FatalErrorException: bench.txt:8: 'KeyDownTimeDecrease' needs 1 argument, has 0"},
+      {"RestartOnError\n", "FatalErrorException: bench.txt:8: 'RestartOnError' needs 1 argument, has 0"},
+      {"Song\n", "FatalErrorException: bench.txt:8: 'Song' needs 1 argument, has 0"},
+      {"Sequence\n", "FatalErrorException: bench.txt:8: 'Sequence' needs 1 argument, has 0"},
+      {"RestartOnError maybe\nSong 0\n", "FatalErrorException: bench.txt:8: Invalid boolean value 'maybe'"},
       {"KeyDownTime 0\nSong 0\n", "FatalErrorException: PuzzleSimon : KeyDownTime must be positive (got 0)"},
       {"KeyDownTime -1\nSong 0\n", "FatalErrorException: PuzzleSimon : KeyDownTime must be positive (got -1)"},
       {"KeyDownTime 1\n", "FatalErrorException: PuzzleSimon : the script has no Song or Sequence"},

@@ -394,14 +394,14 @@ TEST_F(SwapSortTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Group\nContainer box\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Group\nContLocation 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Item red\n", "AssertFailException: Assertion failed : notNULL(pCtx->pGroup)"},
-      {"RandomizeContainers\n", "AssertFailException: Assertion failed : notNULL(pCtx->pGroup)"},
-      {"Group\nItemContainer a\n", "AssertFailException: Assertion failed : notNULL(pCtx->pItem)"},
-      {"Group\nSubForeground fg\n", "AssertFailException: Assertion failed : notNULL(pCtx->pSubGroup)"},
-      {"SfxSwap\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"AutogenerateHighlight\n", "FatalErrorException: List index out of range : 1 (have 1)"},
+      {"Group\nContainer box\n", "FatalErrorException: bench.txt:2: 'Container' needs 2 arguments, has 1"},
+      {"Group\nContLocation 1\n", "FatalErrorException: bench.txt:2: 'ContLocation' needs 2 arguments, has 1"},
+      {"Item red\n", "FatalErrorException: bench.txt:1: 'Item' must come after a 'Group'"},
+      {"RandomizeContainers\n", "FatalErrorException: bench.txt:1: 'RandomizeContainers' must come after a 'Group'"},
+      {"Group\nItemContainer a\n", "FatalErrorException: bench.txt:2: 'ItemContainer' must come after an 'Item'"},
+      {"Group\nSubForeground fg\n", "FatalErrorException: bench.txt:2: 'SubForeground' must come after a 'SubGroup'"},
+      {"SfxSwap\n", "FatalErrorException: bench.txt:1: 'SfxSwap' needs 1 argument, has 0"},
+      {"AutogenerateHighlight\n", "FatalErrorException: bench.txt:1: List index out of range : 1 (have 1)"},
       {"Group\nContainer box a\nContLocation 1 1\nItemLocation 1 1\n",
        "FatalErrorException: SwapSort group 1: 0 items, 1 containers, 1 container places and 1 item places do not "
        "pair up"},

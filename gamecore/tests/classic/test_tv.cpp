@@ -254,13 +254,13 @@ TEST_F(TVTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"Row n0\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"Knob knob 1 2\n", "AssertFailException: Assertion failed : lTokens.size() >= 5"},
-      {"StaticAnim\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SfxSelect\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SfxStatic\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"Row n0 d0\n", "FatalErrorException: PuzzleTV : Row before any Set"},
-      {"Knob knob 1 2 1\n", "FatalErrorException: PuzzleTV : Knob needs at least one face picture"},
+      {"Row n0\n", "FatalErrorException: bench.txt:1: 'Row' needs 2 arguments, has 1"},
+      {"Knob knob 1 2\n", "FatalErrorException: bench.txt:1: 'Knob' needs 4 arguments, has 3"},
+      {"StaticAnim\n", "FatalErrorException: bench.txt:1: 'StaticAnim' needs 1 argument, has 0"},
+      {"SfxSelect\n", "FatalErrorException: bench.txt:1: 'SfxSelect' needs 1 argument, has 0"},
+      {"SfxStatic\n", "FatalErrorException: bench.txt:1: 'SfxStatic' needs 1 argument, has 0"},
+      {"Row n0 d0\n", "FatalErrorException: bench.txt:1: PuzzleTV : Row before any Set"},
+      {"Knob knob 1 2 1\n", "FatalErrorException: bench.txt:1: PuzzleTV : Knob needs at least one face picture"},
       {"Set\nRow n0 d0\nKnob knob 1 2 1 f0\n", "FatalErrorException: PuzzleTV : the script has no StaticAnim line"},
       {"StaticAnim s0\nSet\nSet\nKnob knob 1 2 1 f0\n", "FatalErrorException: PuzzleTV : 1 knobs for 2 sets"},
       {"StaticAnim s0\nKnob knob 1 2 1 f0\n", "FatalErrorException: PuzzleTV : 1 knobs for 0 sets"},

@@ -191,16 +191,16 @@ TEST_F(VisualMatchTest, ScriptErrors) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"VisualWebSite 1 back\n", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
-      {"VisualWebSite 1 back front\nUrlImage bar 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
-      {"VisualWebSite 1 back front\nKeyword sun\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"VisualWebSite 1 back front\nLink 1 2 3 4\n", "AssertFailException: Assertion failed : lTokens.size() >= 6"},
-      {"VisualWebSite 1 back front\nLinkImage 1\n", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"ItemFoundSample\n", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"UrlImage bar 1 2\n", "AssertFailException: Assertion failed : pCtx->pVisualMatch"},
-      {"Keyword sun kw\n", "AssertFailException: Assertion failed : pCtx->pVisualMatch"},
-      {"Link 1 2 3 4 5\n", "AssertFailException: Assertion failed : pCtx->pVisualMatch"},
-      {"LinkImage 1 tab\n", "AssertFailException: Assertion failed : pCtx->pVisualMatch"},
+      {"VisualWebSite 1 back\n", "FatalErrorException: bench.txt:1: 'VisualWebSite' needs 3 arguments, has 2"},
+      {"VisualWebSite 1 back front\nUrlImage bar 1\n", "FatalErrorException: bench.txt:2: 'UrlImage' needs 3 arguments, has 2"},
+      {"VisualWebSite 1 back front\nKeyword sun\n", "FatalErrorException: bench.txt:2: 'Keyword' needs 2 arguments, has 1"},
+      {"VisualWebSite 1 back front\nLink 1 2 3 4\n", "FatalErrorException: bench.txt:2: 'Link' needs 5 arguments, has 4"},
+      {"VisualWebSite 1 back front\nLinkImage 1\n", "FatalErrorException: bench.txt:2: 'LinkImage' needs 2 arguments, has 1"},
+      {"ItemFoundSample\n", "FatalErrorException: bench.txt:1: 'ItemFoundSample' needs 1 argument, has 0"},
+      {"UrlImage bar 1 2\n", "FatalErrorException: bench.txt:1: 'UrlImage' must come after a 'VisualWebsite'"},
+      {"Keyword sun kw\n", "FatalErrorException: bench.txt:1: 'Keyword' must come after a 'VisualWebsite'"},
+      {"Link 1 2 3 4 5\n", "FatalErrorException: bench.txt:1: 'Link' must come after a 'VisualWebsite'"},
+      {"LinkImage 1 tab\n", "FatalErrorException: bench.txt:1: 'LinkImage' must come after a 'VisualWebsite'"},
       {"Offset 1 1\n", "FatalErrorException: List index out of range : 0 (have 0)"},
       // Link targets are checked once the script is read, not when clicked.
       {"VisualWebSite 1 back front\nLink 1 0 0 10 10\n",

@@ -264,7 +264,7 @@ TEST_F(HOClickTest, PostponedPuzzleNeedsAnItemAManagerAndAMode) {
   EXPECT_EQ(failure([&] { core->onCallback(HiddenObjectCore::CB_PUZZLE_POSTPONED, mode); }),
             "FatalErrorException: Puzzle postponed with no processing item");
   EXPECT_EQ(failure([&] { click(20, 20); }),
-            "FatalErrorException: startminigame: no mode manager to start 'lockpick'");
+            "FatalErrorException: scene.txt:5: startminigame: no mode manager to start 'lockpick'");
   core->setModeManager(&manager);
   core->m_bProcessingCommand = false;
   core->m_pProcessingItem = SmartPtr<HOItem>();

@@ -33,43 +33,43 @@ TEST_F(HOScriptTest, ErrorTexts) {
     const char* error;
   };
   const Case cases[] = {
-      {"Do find", "FatalErrorException: 'Do' must be used in Action scope"},
-      {"Condition a", "AssertFailException: Assertion failed : pCtx->pAction"},
-      {"Group G\nItem a\nClass sceneitem", "FatalErrorException: 'Class' must be used in Group scope"},
-      {"Class sceneitem", "FatalErrorException: 'Class' must be used in Group scope"},
-      {"Group G\nClass Monster", "FatalErrorException: Unsupported Item Class: Monster"},
-      {"Global\nGlobal", "AssertFailException: Assertion failed : isNULL(m_pGlobalGroup)"},
-      {"Item a", "AssertFailException: Assertion failed : pCtx->pGroup"},
-      {"Pool", "AssertFailException: Assertion failed : lTokens.size() >= 2"},
-      {"SelectedOffset 1", "AssertFailException: Assertion failed : lTokens.size() >= 3"},
-      {"OffsettedBackground bg 1", "AssertFailException: Assertion failed : lTokens.size() >= 4"},
-      {"MagGlass bg 1 2 3 4 5 6", "AssertFailException: Assertion failed : lTokens.size() >= 9"},
-      {"Layer 3", "AssertFailException: Assertion failed : notNULL(pCtx->pItem)"},
-      {"Starting true", "AssertFailException: Assertion failed : pCtx->pGroup || pCtx->pItem"},
+      {"Do find", "FatalErrorException: scene.txt:1: 'Do' must be used in Action scope"},
+      {"Condition a", "FatalErrorException: scene.txt:1: 'Condition' must come after an 'Action'"},
+      {"Group G\nItem a\nClass sceneitem", "FatalErrorException: scene.txt:3: 'Class' must be used in Group scope"},
+      {"Class sceneitem", "FatalErrorException: scene.txt:1: 'Class' must be used in Group scope"},
+      {"Group G\nClass Monster", "FatalErrorException: scene.txt:2: Unsupported Item Class: Monster"},
+      {"Global\nGlobal", "FatalErrorException: scene.txt:2: 'Global' may come only once"},
+      {"Item a", "FatalErrorException: scene.txt:1: 'Item' must come inside a 'Group'"},
+      {"Pool", "FatalErrorException: scene.txt:1: 'Pool' needs 1 argument, has 0"},
+      {"SelectedOffset 1", "FatalErrorException: scene.txt:1: 'SelectedOffset' needs 2 arguments, has 1"},
+      {"OffsettedBackground bg 1", "FatalErrorException: scene.txt:1: 'OffsettedBackground' needs 3 arguments, has 2"},
+      {"MagGlass bg 1 2 3 4 5 6", "FatalErrorException: scene.txt:1: 'MagGlass' needs 8 arguments, has 7"},
+      {"Layer 3", "FatalErrorException: scene.txt:1: 'Layer' must come after an 'Item'"},
+      {"Starting true", "FatalErrorException: scene.txt:1: 'Starting' must come inside a 'Group'"},
       {"Group G\nStarting maybe",
-       "FatalErrorException: In valid argument for \"Starting\", should be \"true\" or \"false\""},
-      {"Hintable true", "AssertFailException: Assertion failed : pCtx->pItem"},
+       "FatalErrorException: scene.txt:2: In valid argument for \"Starting\", should be \"true\" or \"false\""},
+      {"Hintable true", "FatalErrorException: scene.txt:1: 'Hintable' must come after an 'Item'"},
       {"Group G\nItem a\nHintable no",
-       "FatalErrorException: In valid argument for \"Hintable\", should be \"true\" or \"false\""},
-      {"Plural Keys", "AssertFailException: Assertion failed : pCtx->pGroup"},
-      {"Animation", "FatalErrorException: List index out of range : 1 (have 1)"},
-      {"SelectedOffset 1 2", "FatalErrorException: SelectedOffset defined outside Item scope"},
-      {"Sparkle 3", "FatalErrorException: Unknown command 'Sparkle'"},
+       "FatalErrorException: scene.txt:3: In valid argument for \"Hintable\", should be \"true\" or \"false\""},
+      {"Plural Keys", "FatalErrorException: scene.txt:1: 'Plural' must come inside a 'Group'"},
+      {"Animation", "FatalErrorException: scene.txt:1: 'Animation' needs 1 argument, has 0"},
+      {"SelectedOffset 1 2", "FatalErrorException: scene.txt:1: SelectedOffset defined outside Item scope"},
+      {"Sparkle 3", "FatalErrorException: scene.txt:1: Unknown command 'Sparkle'"},
       {"Group G\nItem a\nAction click\nCondition lit\nAction find click",
-       "AssertFailException: Assertion failed : !hasAction(sName) || getAction(sName) == pAction"},
+       "FatalErrorException: scene.txt:5: action 'a:click' is already given by another 'Action' line"},
       // Values that would break the scene later.
-      {"MagGlass bg 0 0 0 50 100 1 2", "FatalErrorException: MagGlass: zoom '0' must be above 0"},
-      {"MagGlass bg 0 0 -1.5 50 100 1 2", "FatalErrorException: MagGlass: zoom '-1.5' must be above 0"},
-      {"MagGlass bg 0 0 nan 50 100 1 2", "FatalErrorException: MagGlass: zoom 'nan' must be above 0"},
-      {"MagGlass bg 0 0 2 0 100 1 2", "FatalErrorException: MagGlass: inner radius '0' out of range 1..2048"},
-      {"MagGlass bg 0 0 2 50 30 1 2", "FatalErrorException: MagGlass: outer radius '30' out of range 50..2048"},
+      {"MagGlass bg 0 0 0 50 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: zoom '0' must be above 0"},
+      {"MagGlass bg 0 0 -1.5 50 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: zoom '-1.5' must be above 0"},
+      {"MagGlass bg 0 0 nan 50 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: zoom 'nan' must be above 0"},
+      {"MagGlass bg 0 0 2 0 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: inner radius '0' out of range 1..2048"},
+      {"MagGlass bg 0 0 2 50 30 1 2", "FatalErrorException: scene.txt:1: MagGlass: outer radius '30' out of range 50..2048"},
       {"MagGlass bg 0 0 2 4294967346 100 1 2",
-       "FatalErrorException: MagGlass: inner radius '4294967346' out of range 1..2048"},
-      {"MagGlass bg 0 0 2 50 3000 1 2", "FatalErrorException: MagGlass: outer radius '3000' out of range 50..2048"},
-      {"MagGlass bg 0 0 2 50 100 1 2000000", "FatalErrorException: MagGlass: layer '2000000' out of range"},
-      {"Group G\nItem a\nLayer 2147483647", "FatalErrorException: Layer: layer '2147483647' out of range"},
-      {"Group G\nItem a\nLayer -1000001", "FatalErrorException: Layer: layer '-1000001' out of range"},
-      {"Animation walk 99999999999", "FatalErrorException: Animation: layer '99999999999' out of range"},
+       "FatalErrorException: scene.txt:1: MagGlass: inner radius '4294967346' out of range 1..2048"},
+      {"MagGlass bg 0 0 2 50 3000 1 2", "FatalErrorException: scene.txt:1: MagGlass: outer radius '3000' out of range 50..2048"},
+      {"MagGlass bg 0 0 2 50 100 1 2000000", "FatalErrorException: scene.txt:1: MagGlass: layer '2000000' out of range"},
+      {"Group G\nItem a\nLayer 2147483647", "FatalErrorException: scene.txt:3: Layer: layer '2147483647' out of range"},
+      {"Group G\nItem a\nLayer -1000001", "FatalErrorException: scene.txt:3: Layer: layer '-1000001' out of range"},
+      {"Animation walk 99999999999", "FatalErrorException: scene.txt:1: Animation: layer '99999999999' out of range"},
   };
   for (const Case& c : cases) EXPECT_EQ(loadFailure(c.script), c.error) << c.script;
 }
@@ -84,27 +84,38 @@ TEST_F(HOScriptTest, CommandSlipsAreRefusedWhenRead) {
     const char* error;
   };
   const Case cases[] = {
-      {head + "Do wait nan", "FatalErrorException: wait: 'nan' is not a number from 0 to 3600"},
-      {head + "Do wait inf", "FatalErrorException: wait: 'inf' is not a number from 0 to 3600"},
-      {head + "Do wait -1", "FatalErrorException: wait: '-1' is not a number from 0 to 3600"},
-      {head + "Do slideitem a 10 10 nan", "FatalErrorException: slideitem: 'nan' is not a number from 0 to 3600"},
+      {head + "Do wait nan", "FatalErrorException: scene.txt:4: wait: 'nan' is not a number from 0 to 3600"},
+      {head + "Do wait inf", "FatalErrorException: scene.txt:4: wait: 'inf' is not a number from 0 to 3600"},
+      {head + "Do wait -1", "FatalErrorException: scene.txt:4: wait: '-1' is not a number from 0 to 3600"},
+      {head + "Do slideitem a 10 10 nan", "FatalErrorException: scene.txt:4: slideitem: 'nan' is not a number from 0 to 3600"},
       {head + "Do slideitem a 2147483647 0 1",
-       "FatalErrorException: slideitem: '2147483647' is not a number from -100000 to 100000"},
+       "FatalErrorException: scene.txt:4: slideitem: '2147483647' is not a number from -100000 to 100000"},
       {head + "Do emitteronce spark 0 0 0 200000",
-       "FatalErrorException: emitteronce: '200000' is not a number from -1 to 5000"},
+       "FatalErrorException: scene.txt:4: emitteronce: '200000' is not a number from -1 to 5000"},
       {head + "Do emitteronce spark 0 0 0 -2",
-       "FatalErrorException: emitteronce: '-2' is not a number from -1 to 5000"},
+       "FatalErrorException: scene.txt:4: emitteronce: '-2' is not a number from -1 to 5000"},
       {head + "Do emitteronce spark 0 0 2147483647 1",
-       "FatalErrorException: emitteronce: '2147483647' is not a number from -1000000 to 1000000"},
+       "FatalErrorException: scene.txt:4: emitteronce: '2147483647' is not a number from -1000000 to 1000000"},
       {head + "Do addparticleemitter spark 0 0 0 glow 99999999999",
-       "FatalErrorException: addparticleemitter: '99999999999' is not a number from 0 to 3600"},
+       "FatalErrorException: scene.txt:4: addparticleemitter: '99999999999' is not a number from 0 to 3600"},
       {head + "Do playrandomsample birds 1 inf",
-       "FatalErrorException: playrandomsample: 'inf' is not a number from 0 to 3600"},
+       "FatalErrorException: scene.txt:4: playrandomsample: 'inf' is not a number from 0 to 3600"},
       {head + "Do startminigame Puzzle p missing.txt",
-       "FatalErrorException: StartMiniGame: puzzle tree 'missing.txt' asked for by 'a' not found"},
+       "FatalErrorException: scene.txt:4: StartMiniGame: puzzle tree 'missing.txt' asked for by 'a' not found"},
       {"Group G\nAction click\nDo startminigame puzzle missing",
-       "FatalErrorException: StartMiniGame: puzzle tree 'missing' asked for by 'G' not found"},
-      {"Group G\nItem a\nGroup H\nItem A", "FatalErrorException: Item 'a' is already in group 'G'"},
+       "FatalErrorException: scene.txt:3: StartMiniGame: puzzle tree 'missing' asked for by 'G' not found"},
+      {"Group G\nItem a\nGroup H\nItem A", "FatalErrorException: scene.txt:4: Item 'a' is already in group 'G'"},
+      // Verbs, their arguments and the items they name, checked before any
+      // action runs.
+      {head + "Do", "FatalErrorException: scene.txt:4: 'Do' needs 1 argument, has 0"},
+      {head + "\n# later\nDo frobnicate", "FatalErrorException: scene.txt:6: unknown verb 'frobnicate'"},
+      {head + "Do find a\nDo settag a", "FatalErrorException: scene.txt:5: verb 'settag' needs 2 arguments, has 1"},
+      {head + "Do addtoinventory ghost_lantern",
+       "FatalErrorException: scene.txt:4: verb 'addtoinventory': no item 'ghost_lantern' in the scene script"},
+      {head + "Condition keyfound and",
+       "FatalErrorException: scene.txt:4: Invalid condition 'keyfound and' : 'and' must be followed by a condition"},
+      {head + "Condition keyfound lit", "FatalErrorException: scene.txt:4: Invalid condition 'keyfound lit' : 'lit' "
+                                        "follows a whole condition (join them with 'and' or 'or')"},
       // Within the bounds.
       {head + "Do wait 0.5\nDo slideitem a -10 10 2\nDo emitteronce spark 0 0 5 -1\n"
               "Do startminigame Puzzle p tree.txt\nDo wait $1",
@@ -116,14 +127,13 @@ TEST_F(HOScriptTest, CommandSlipsAreRefusedWhenRead) {
 
 TEST_F(HOScriptTest, BadConditionNamesTheTextAndTheParserError) {
   std::string error = loadFailure("Group G\nItem a\nAction click\nCondition lit and");
-  EXPECT_EQ(error.rfind("FatalErrorException: Invalid condition 'lit and' : ", 0), 0u) << error;
-  EXPECT_GT(error.size(), std::string("FatalErrorException: Invalid condition 'lit and' : ").size());
+  EXPECT_EQ(error, "FatalErrorException: scene.txt:4: Invalid condition 'lit and' : 'and' must be followed by a condition");
 }
 
 TEST_F(HOScriptTest, AnimatedSceneItemBeforeAnyBackgroundIsAnError) {
   addFile("ghost.anim", "");
   EXPECT_EQ(loadFailure("Group Things\nClass sceneitem\nItem Ghost"),
-            "FatalErrorException: SceneItem 'ghost' has an animation but the scene has no background");
+            "FatalErrorException: scene.txt:3: SceneItem 'ghost' has an animation but the scene has no background");
 }
 
 TEST_F(HOScriptTest, KeywordsAreCaseInsensitiveAndItemNamesLowerCase) {

@@ -145,23 +145,23 @@ TEST_F(HOVerbTest, ErrorTexts) {
     const char* error;
   };
   const Case cases[] = {
-      {"find ghost", "FatalErrorException: Item 'ghost' not found"},
-      {"find lamp", "FatalErrorException: Find : can't handle item with class 1 and state 0"},
-      {"click rug", "FatalErrorException: Tried to Click NOT_CLICKABLE item 'rug'"},
-      {"click ghost", "FatalErrorException: Item 'ghost' not found"},
-      {"playsample Ding twice", "FatalErrorException: Invalid command twice\n"},
-      {"dance now", "FatalErrorException: processCommand : unknown command dance"},
-      {"additememitter", "FatalErrorException: Need at least emitter name"},
-      {"additememitter Sparks ghost", "FatalErrorException: Item not found: ghost"},
-      {"emitteronce Burst 1 2 3", "FatalErrorException: List index out of range : 5 (have 5)"},
-      {"setselection ghost", "FatalErrorException: Hash key not found : \"ghost\""},
-      {"playsequence CHIME ring", "FatalErrorException: Hash key not found : \"CHIME\""},
-      {"settag nobody x", "FatalErrorException: Unknown item 'nobody'"},
-      {"slideitem", "FatalErrorException: List index out of range : 1 (have 1)"},
+      {"find ghost", "FatalErrorException: scene.txt: Item 'ghost' not found"},
+      {"find lamp", "FatalErrorException: scene.txt: Find : can't handle item with class 1 and state 0"},
+      {"click rug", "FatalErrorException: scene.txt: Tried to Click NOT_CLICKABLE item 'rug'"},
+      {"click ghost", "FatalErrorException: scene.txt: Item 'ghost' not found"},
+      {"playsample Ding twice", "FatalErrorException: scene.txt: Invalid command twice\n"},
+      {"dance now", "FatalErrorException: scene.txt: processCommand : unknown command dance"},
+      {"additememitter", "FatalErrorException: scene.txt: Need at least emitter name"},
+      {"additememitter Sparks ghost", "FatalErrorException: scene.txt: Item not found: ghost"},
+      {"emitteronce Burst 1 2 3", "FatalErrorException: scene.txt: List index out of range : 5 (have 5)"},
+      {"setselection ghost", "FatalErrorException: scene.txt: Hash key not found : \"ghost\""},
+      {"playsequence CHIME ring", "FatalErrorException: scene.txt: Hash key not found : \"CHIME\""},
+      {"settag nobody x", "FatalErrorException: scene.txt: Unknown item 'nobody'"},
+      {"slideitem", "FatalErrorException: scene.txt: List index out of range : 1 (have 1)"},
       // Operations on what an item lacks.
-      {"setselection $GlobalItem", "FatalErrorException: setselection: item '$globalitem' has no picture"},
-      {"playsequence keya ring", "FatalErrorException: playsequence: item 'keya' has no animation"},
-      {"slideitem $GlobalItem 1 1 1", "FatalErrorException: slideitem: item '$globalitem' has no sprite"},
+      {"setselection $GlobalItem", "FatalErrorException: scene.txt: setselection: item '$globalitem' has no picture"},
+      {"playsequence keya ring", "FatalErrorException: scene.txt: playsequence: item 'keya' has no animation"},
+      {"slideitem $GlobalItem 1 1 1", "FatalErrorException: scene.txt: slideitem: item '$globalitem' has no sprite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -172,18 +172,18 @@ TEST_F(HOVerbTest, ErrorTexts) {
   fresh();
   core->setModeManager(nullptr);
   EXPECT_EQ(failure([&] { run("keyb", "startminigame Lock L1"); }),
-            "FatalErrorException: startminigame: no mode manager to start 'lock'");
+            "FatalErrorException: scene.txt: startminigame: no mode manager to start 'lock'");
   fresh();
   run("keyb", "find");
   EXPECT_EQ(failure([&] { run("keya", "find keyb"); }),
-            "FatalErrorException: Find : can't handle item with class 2 and state 2");
+            "FatalErrorException: scene.txt: Find : can't handle item with class 2 and state 2");
 }
 
 TEST_F(HOVerbTest, ItemEmitterNeedsASprite) {
   fresh();
   core->m_hSceneItems.set("$globalitem", core->m_pGlobalItem);
   EXPECT_EQ(failure([&] { run("keyb", "additememitter Sparks $GlobalItem"); }),
-            "FatalErrorException: additememitter: item '$globalitem' has no sprite");
+            "FatalErrorException: scene.txt: additememitter: item '$globalitem' has no sprite");
 }
 
 TEST_F(HOVerbTest, PlaceholdersAndSelection) {

@@ -132,11 +132,11 @@ TEST_F(GridRotateModuleTest, OnlyTheAskedLocksApply) {
 }
 
 TEST_F(GridRotateModuleTest, BadBoardsAreRefusedWhileReading) {
-  EXPECT_EQ("FatalErrorException: Puzzle script: the spots of a grid-rotate puzzle must be a grid",
+  EXPECT_EQ("FatalErrorException: m.tree: Puzzle script: the spots of a grid-rotate puzzle must be a grid",
             failure([&] {
               open<PzGridRotate>("spots = [ { point = [0, 0] } ]\n pieces = [ { states = { default = { image = red } } } ]");
             }));
-  EXPECT_EQ("FatalErrorException: Puzzle script: a grid of 4 cells needs as many pieces (have 3)",
+  EXPECT_EQ("FatalErrorException: m.tree: Puzzle script: a grid of 4 cells needs as many pieces (have 3)",
             failure([&] { open<PzGridRotate>(tiles(3)); }));
   // A tile without "lock" fails when it locks.
   PzGridRotate* m = open<PzGridRotate>(

@@ -110,15 +110,15 @@ TEST_F(JigsawModuleTest, TreeKeysAndTheirDefaults) {
 
 TEST_F(JigsawModuleTest, BadKeysAreScriptErrors) {
   const std::pair<std::string, std::string> cases[] = {
-      {tree(1, "[ [ ] ]", "highlightMode = Dim"), "FatalErrorException: Unknown Highlight type 'Dim'"},
-      {tree(1, "[ [ ] ]", "highlightMode = bright"), "FatalErrorException: Unknown Highlight type 'bright'"},
-      {tree(2, "[ [ ], [ ], [ ] ]"), "FatalErrorException: List index out of range : 2 (have 2)"},
-      {tree(1, "3"), "FatalErrorException: Puzzle script: missing array '/puzzle/canSnap'"},
+      {tree(1, "[ [ ] ]", "highlightMode = Dim"), "FatalErrorException: m.tree: Unknown Highlight type 'Dim'"},
+      {tree(1, "[ [ ] ]", "highlightMode = bright"), "FatalErrorException: m.tree: Unknown Highlight type 'bright'"},
+      {tree(2, "[ [ ], [ ], [ ] ]"), "FatalErrorException: m.tree: Puzzle script: '/puzzle/canSnap' has 3 elements for 2 pieces"},
+      {tree(1, "3"), "FatalErrorException: m.tree: Puzzle script: missing array '/puzzle/canSnap'"},
       {" canSnap = [ ]\n pieces = [ ]", ""},
-      {" pieces = [ ]", "FatalErrorException: Puzzle script: missing array '/puzzle/canSnap'"},
-      {tree(2, "[ [ 1 ], 1 ]"), "FatalErrorException: Puzzle script: element 1 of '/puzzle/canSnap' is no array"},
-      {tree(1, "[ [ [ 1 ] ] ]"), "FatalErrorException: Puzzle script: element 0 of '/puzzle/canSnap' holds no piece number"},
-      {tree(1, "[ [ ] ]", "startArea = 5"), "FatalErrorException: Puzzle script: '/puzzle/startArea' must be an array"},
+      {" pieces = [ ]", "FatalErrorException: m.tree: Puzzle script: missing array '/puzzle/canSnap'"},
+      {tree(2, "[ [ 1 ], 1 ]"), "FatalErrorException: m.tree: Puzzle script: element 1 of '/puzzle/canSnap' is no array"},
+      {tree(1, "[ [ [ 1 ] ] ]"), "FatalErrorException: m.tree: Puzzle script: element 0 of '/puzzle/canSnap' holds no piece number"},
+      {tree(1, "[ [ ] ]", "startArea = 5"), "FatalErrorException: m.tree: Puzzle script: '/puzzle/startArea' must be an array"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.second, failure([&] { open<PzJigsaw>(c.first); })) << c.first;
 }

@@ -121,11 +121,12 @@ TEST_F(PlacingModuleTest, TheSolutionNamesSpotsByNumber) {
   // Any accepted spot will do, whoever else lies there.
   m->movePieceToSpot(b, spots[1]);
   EXPECT_TRUE(s->isSolved());
-  EXPECT_EQ("FatalErrorException: List index out of range : 3 (have 3)",
+  EXPECT_EQ("FatalErrorException: m.tree: Puzzle script: the solution of piece 0 names spot 3, but the spots are "
+            "numbered 0 to 2",
             failure([&] { open<PzPiecePlacing>(board(piece("a", 500, ", solution = { spots = [0, 3] }"))); }));
-  EXPECT_EQ("FatalErrorException: Puzzle script: the solution spots of piece 1 must be an array",
+  EXPECT_EQ("FatalErrorException: m.tree: Puzzle script: the solution spots of piece 1 must be an array",
             failure([&] { open<PzPiecePlacing>(board(piece("a", 500, "") + piece("b", 600, ", solution = { spots = 1 }"))); }));
-  EXPECT_EQ("FatalErrorException: Puzzle script: spot numbers of piece 0 must be numbers",
+  EXPECT_EQ("FatalErrorException: m.tree: Puzzle script: spot numbers of piece 0 must be numbers",
             failure([&] { open<PzPiecePlacing>(board(piece("a", 500, ", solution = { spots = [ [0] ] }"))); }));
 }
 

@@ -365,19 +365,19 @@ TEST_F(PuzzleTest, ScriptErrorsNameTheKey) {
     const char* script;
     const char* error;
   } cases[] = {
-      {"other = 1\n", "Puzzle script: missing object 'puzzle'"},
-      {"puzzle = { mode = { cliprect = [ { image = bg0 } ] } }\n", "Puzzle script: missing array 'rect'"},
+      {"other = 1\n", "bad1: Puzzle script: missing object 'puzzle'"},
+      {"puzzle = { mode = { cliprect = [ { image = bg0 } ] } }\n", "bad2: Puzzle script: missing array 'rect'"},
       {"puzzle = { mode = { cliprect = [ { image = nope, rect = [0, 0, 1, 1] } ] } }\n",
-       "Puzzle script: no sprite shows the image 'nope' of 'cliprect'"},
+       "bad3: Puzzle script: no sprite shows the image 'nope' of 'cliprect'"},
       {"puzzle = { mode = { ending = { sequence = [ { type = sfx, id = boom } ] } } }\n",
-       "Puzzle script: unknown sound id 'boom' of 'sfx'"},
+       "bad4: Puzzle script: unknown sound id 'boom' of 'sfx'"},
       {"puzzle = { mode = { ending = { sequence = [ { type = sprite } ] } } }\n",
-       "Puzzle script: missing literal 'image'"},
-      {"puzzle = { mode = { ending = { sequence = [ { image = x } ] } } }\n", "Puzzle script: missing literal 'type'"},
+       "bad5: Puzzle script: missing literal 'image'"},
+      {"puzzle = { mode = { ending = { sequence = [ { image = x } ] } } }\n", "bad6: Puzzle script: missing literal 'type'"},
       {"puzzle = { mode = { ending = { sequence = [ { type = controller, image = nope, controller = { type = fade } } ] } } }\n",
-       "Puzzle script: no sprite shows the image 'nope' of 'controller'"},
+       "bad7: Puzzle script: no sprite shows the image 'nope' of 'controller'"},
       {"puzzle = { mode = { ending = { sequence = [ { type = controller, image = x } ] } } }\n",
-       "Puzzle script: missing object 'controller'"},
+       "bad8: Puzzle script: missing object 'controller'"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -405,7 +405,7 @@ TEST_F(PuzzleTest, AMemberWithoutAValueIsAScriptError) {
   // A bare name in the sound table leaves a member with no value.
   addFile("bare", "puzzle = {\n sfx = { a = ok, bare }\n mode = { offset = [1, 2] }\n}\n");
   Puzzle* p = new Puzzle("bare");
-  EXPECT_EQ(0u, failure([&] { app->pushMode(p); }).find("FatalErrorException: Puzzle script: missing literal"));
+  EXPECT_EQ(0u, failure([&] { app->pushMode(p); }).find("FatalErrorException: bare: Puzzle script: missing literal"));
   if (app->getTopMode() == p) p->endMode();
   frame(10);
 }

@@ -160,7 +160,8 @@ TEST_F(PieceTest, ExcludedStartSpotsAreSkipped) {
   EXPECT_FALSE(m->getPieceSpot(p[2]));
   EXPECT_FALSE(m->getPieceSpot(p[3]));
   EXPECT_EQ(2, m->getStartSpots().size());
-  EXPECT_EQ("FatalErrorException: List index out of range : 4 (have 4)",
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: '/puzzle/piecesStart/exclude' names spot 4, but the spots "
+            "are numbered 0 to 3",
             failure([&] { start<SpotStack>("", "spots = [ { }, { }, { }, { } ]\n piecesStart = { exclude = [4] }"); }));
 }
 
@@ -180,27 +181,27 @@ TEST_F(PieceTest, TreeSlipsAreRefusedWhenRead) {
   };
   const Case cases[] = {
       {true, "", "spots = { grid = { columns = 30000, rows = 30000, width = 10 } }",
-       "FatalErrorException: Puzzle script: '30000' of /columns is not a number from 0 to 4096"},
+       "FatalErrorException: p.tree: Puzzle script: '30000' of /columns is not a number from 0 to 4096"},
       {true, "", "spots = { grid = { columns = 100, rows = 100, width = 10 } }",
-       "FatalErrorException: Puzzle script: a spot grid of 100 x 100, more than 4096 spots"},
+       "FatalErrorException: p.tree: Puzzle script: a spot grid of 100 x 100, more than 4096 spots"},
       {true, "", "spots = { grid = { columns = 2, rows = -1, width = 10 } }",
-       "FatalErrorException: Puzzle script: '-1' of /rows is not a number from 0 to 4096"},
+       "FatalErrorException: p.tree: Puzzle script: '-1' of /rows is not a number from 0 to 4096"},
       {true, "", "spots = { grid = { columns = 2, rows = 2, width = nan } }",
-       "FatalErrorException: Puzzle script: 'nan' of /width is not a number from -100000 to 100000"},
+       "FatalErrorException: p.tree: Puzzle script: 'nan' of /width is not a number from -100000 to 100000"},
       {false, clicked("{ type = shootParticles, emitter = spark.emi, particles = 1000000 }"), "",
-       "FatalErrorException: Puzzle script: '1000000' of /particles is not a number from -1 to 5000"},
+       "FatalErrorException: p.tree: Puzzle script: '1000000' of /particles is not a number from -1 to 5000"},
       {false, clicked("{ type = shootParticles, emitter = spark.emi, particles = -2 }"), "",
-       "FatalErrorException: Puzzle script: '-2' of /particles is not a number from -1 to 5000"},
+       "FatalErrorException: p.tree: Puzzle script: '-2' of /particles is not a number from -1 to 5000"},
       {false, "", "mode = { ending = { sequence = [ { type = emitter, id = spark.emi, shoot = 2147483647 } ] } }",
-       "FatalErrorException: Puzzle script: '2147483647' of /shoot is not a number from -1 to 5000"},
+       "FatalErrorException: p.tree: Puzzle script: '2147483647' of /shoot is not a number from -1 to 5000"},
       {false, clicked("{ type = stateChange, state = nowhere }"), "",
-       "FatalErrorException: Puzzle script: piece 'a', state 'default', action 'onClick' changes piece 'a' to "
+       "FatalErrorException: p.tree: Puzzle script: piece 'a', state 'default', action 'onClick' changes piece 'a' to "
        "unknown state 'nowhere'"},
       {false, clicked("{ type = stateChange, target = b, state = off }"), "",
-       "FatalErrorException: Puzzle script: piece 'a', state 'default', action 'onClick' changes piece 'b' to "
+       "FatalErrorException: p.tree: Puzzle script: piece 'a', state 'default', action 'onClick' changes piece 'b' to "
        "unknown state 'off'"},
       {false, clicked("{ type = stateChange, state = default }"), "",
-       "FatalErrorException: Puzzle script: piece 'a', state 'default', action 'onClick' changes the piece to the "
+       "FatalErrorException: p.tree: Puzzle script: piece 'a', state 'default', action 'onClick' changes the piece to the "
        "state it is in"},
       // Within the bounds.
       {true, "", "spots = { grid = { columns = 64, rows = 64, width = 10 } }\n piecesStart = { shuffle = true }", ""},
@@ -283,9 +284,9 @@ TEST_F(PieceTest, SetsHoldThePiecesThatNameThemUntilRemoved) {
   m->removeSet("s2");
   EXPECT_EQ(0, m->getSetsLeft());
   EXPECT_EQ("AssertFailException: Assertion failed : m_hSets.hasKey(sSetId)", failure([&] { m->removeSet("s2"); }));
-  EXPECT_EQ("AssertFailException: Assertion failed : !m_hSets.hasKey(sId)",
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: set 'x' is given twice in '/puzzle/sets'",
             failure([&] { start<SetStack>("", "sets = [ { id = x }, { id = x } ]"); }));
-  EXPECT_EQ("AssertFailException: Assertion failed : m_hSets.hasKey(sSetId)",
+  EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: piece 0 names the set 'y', which '/puzzle/sets' does not give",
             failure([&] { start<SetStack>("{ set = y, states = { default = { image = red } } }", "sets = [ { id = x } ]"); }));
 }
 

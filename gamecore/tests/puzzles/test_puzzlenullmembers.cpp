@@ -10,8 +10,8 @@ using namespace moduletest;
 // the puzzle's head, not a crash.
 TEST_F(ModuleTest, HeadMembersWithoutAValueAreScriptErrors) {
   const std::pair<const char*, const char*> cases[] = {
-      {" mode = { offset = :[20, 20] }", "FatalErrorException: Puzzle script: missing array 'offset'"},
-      {" mode = { backgrounds = [ :a ] }", "FatalErrorException: Puzzle script: missing literal in 'backgrounds'"},
+      {" mode = { offset = :[20, 20] }", "FatalErrorException: n.tree: Puzzle script: missing array 'offset'"},
+      {" mode = { backgrounds = [ :a ] }", "FatalErrorException: n.tree: Puzzle script: missing literal in 'backgrounds'"},
   };
   for (const auto& c : cases) {
     addFile("n.tree", std::string("puzzle = {\n") + c.first + "\n}\n");

@@ -25,7 +25,7 @@ TEST_F(PuzzleScriptNullsTest, AMemberWithoutAValueIsAScriptError) {
   addFile("p.tree", text);
   Puzzle* puzzle = new Puzzle("p.tree");
   std::string error = failure([&] { app->pushMode(puzzle); });
-  EXPECT_EQ(0u, error.find("FatalErrorException: Puzzle script: missing literal")) << error;
+  EXPECT_EQ(0u, error.find("FatalErrorException: p.tree: Puzzle script: missing literal")) << error;
 }
 
 }  // namespace

@@ -216,20 +216,20 @@ TEST_F(PieceTest, MalformedScriptsRaiseClearErrors) {
     std::string pieces, more, error;
   };
   const Case cases[] = {
-      {"{ id = p, image = red }", "", "FatalErrorException: Define a default state with an image"},
-      {"{ id = p }", "", "FatalErrorException: Piece 'p' has no states"},
-      {"{ id = p, states = { closed = { image = red } } }", "", "FatalErrorException: Piece 'p' has no start state 'default'"},
+      {"{ id = p, image = red }", "", "FatalErrorException: p.tree: Define a default state with an image"},
+      {"{ id = p }", "", "FatalErrorException: p.tree: Piece 'p' has no states"},
+      {"{ id = p, states = { closed = { image = red } } }", "", "FatalErrorException: p.tree: Piece 'p' has no start state 'default'"},
       {"{ id = p, startstate = x, states = { default = { image = red } } }", "",
-       "FatalErrorException: Piece 'p' has no start state 'x'"},
+       "FatalErrorException: p.tree: Piece 'p' has no start state 'x'"},
       {"{ id = p, states = { default = { tooltip = t } } }", "",
-       "FatalErrorException: Piece 'p': state 'default' has no image"},
+       "FatalErrorException: p.tree: Piece 'p': state 'default' has no image"},
       {"{ id = p, states = { default = { image = red, actions = { onClick = { commands = [ { type = jump } ] } } } } }",
-       "", "FatalErrorException: Command Type [jump] not found\n"},
+       "", "FatalErrorException: p.tree: Command Type [jump] not found\n"},
       {"{ id = p, transitions = [ { type = spin } ], states = { default = { image = red } } }", "",
-       "FatalErrorException: Transition Type [spin] not found\n"},
-      {"", "dragArea = Background", "FatalErrorException: Unknown dragAreaType 'Background'"},
+       "FatalErrorException: p.tree: Transition Type [spin] not found\n"},
+      {"", "dragArea = Background", "FatalErrorException: p.tree: Unknown dragAreaType 'Background'"},
       {"{ id = p, states = { default = { image = red, drag = maybe } } }", "",
-       "FatalErrorException: Invalid boolean value 'maybe'"},
+       "FatalErrorException: p.tree: Invalid boolean value 'maybe'"},
   };
   for (const Case& c : cases) {
     std::string got = failure([&] { start<StateStack>(c.pieces, c.more); });

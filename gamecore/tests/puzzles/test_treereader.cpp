@@ -175,7 +175,7 @@ TEST(TreeReaderTest, TemplatesAreScopedPerObject) {
   EXPECT_EQ(str(root, "/a/x/v"), "inner");
   EXPECT_EQ(str(root, "/b/x/v"), "outer");
   EXPECT_EQ(failure([] { read("a = { templates = { t = { v = 1 } } }\nb = { x = @t() }\n"); }),
-            "FatalErrorException: Hash key not found : \"t\"");
+            "FatalErrorException: line 2: no template 't' (templates: none)");
 }
 
 TEST(TreeReaderTest, UsesAmongArgumentsStayUses) {
@@ -190,15 +190,15 @@ TEST(TreeReaderTest, BadTextsRaiseTheirErrors) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"not a member", "{ a = 1 }", "FatalErrorException: Only members allowed in root\n"},
-      {"open object", "a = { b = 1", "FatalErrorException: List index out of range : 6 (have 6)"},
-      {"member without value", "a = 1\nb =", "FatalErrorException: List index out of range : 6 (have 6)"},
-      {"open array at the end", "a = [1 }", "FatalErrorException: List index out of range : 5 (have 5)"},
+      {"not a member", "{ a = 1 }", "FatalErrorException: line 1: Only members allowed in root, found '{'"},
+      {"open object", "a = { b = 1", "FatalErrorException: line 1: '{' (line 1) is not closed at the end of the file"},
+      {"member without value", "a = 1\nb =", "FatalErrorException: line 2: member 'b' (line 2) is not closed at the end of the file"},
+      {"open array at the end", "a = [1 }", "FatalErrorException: line 1: '[' (line 1) is not closed at the end of the file"},
       {"token in arguments", "templates = { t = { } }\nx = @t( } )",
-       "FatalErrorException: Parse error: '}' in the arguments of @t"},
-      {"unknown template", "x = @nope()", "FatalErrorException: Hash key not found : \"nope\""},
+       "FatalErrorException: line 2: Parse error: '}' in the arguments of @t"},
+      {"unknown template", "x = @nope()", "FatalErrorException: line 1: no template 'nope' (templates: none)"},
       {"more markers than numbers", "templates = { t = { v = $1 : &s&s } }\nx = @t(a)",
-       "FatalErrorException: List index out of range : 1 (have 1)"},
+       "FatalErrorException: line 2: List index out of range : 1 (have 1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,7 +211,7 @@ TEST(TreeReaderTest, BadTextsRaiseTheirErrors) {
 TEST(TreeReaderTest, MalformedTemplatePartsReadAsAbsent) {
   // A "templates" that is no object defines nothing; a reference outside
   // any template and one without a format read as absent.
-  EXPECT_EQ(failure([] { read("templates = 5\nx = @t()"); }), "FatalErrorException: Hash key not found : \"t\"");
+  EXPECT_EQ(failure([] { read("templates = 5\nx = @t()"); }), "FatalErrorException: line 2: no template 't' (templates: none)");
   SmartPtr<Object> root = read("templates = { t = 5, u = { v = 1 } }\nx = $1 : &s\ny = @u()\no = { z = $1 : , w = 2 }\n");
   EXPECT_EQ(str(root, "/x"), "<none>");
   EXPECT_EQ(root->getInt("/x", 9), 9);
@@ -224,13 +224,13 @@ TEST(TreeReaderTest, NestingIsLimited) {
   std::string deep = "a = " + std::string(TreeReader::MAX_DEPTH, '[') + std::string(TreeReader::MAX_DEPTH, ']');
   EXPECT_EQ(failure([&] { read(deep); }), "");
   std::string deeper = "a = " + std::string(TreeReader::MAX_DEPTH + 1, '[') + std::string(TreeReader::MAX_DEPTH + 1, ']');
-  EXPECT_EQ(failure([&] { read(deeper); }), "FatalErrorException: Tree nested deeper than 200 levels");
+  EXPECT_EQ(failure([&] { read(deeper); }), "FatalErrorException: line 1: Tree nested deeper than 200 levels");
 
   // Fine apart, too deep once the copy is put in place.
   std::string body = std::string(150, '[') + std::string(150, ']');
   std::string text = "templates = { t = { v = " + body + " } }\nx = " + std::string(100, '[') + "@t()" +
                      std::string(100, ']');
-  EXPECT_EQ(failure([&] { read(text); }), "FatalErrorException: Tree nested deeper than 200 levels in @t");
+  EXPECT_EQ(failure([&] { read(text); }), "FatalErrorException: line 2: Tree nested deeper than 200 levels in @t");
 }
 
 TEST(TreeReaderTest, FillingInIsLimited) {
@@ -242,7 +242,7 @@ TEST(TreeReaderTest, FillingInIsLimited) {
   for (int i = 0; i < 200; ++i) uses += "@t(),";
   uses += "]";
   std::string text = "templates = { t = { " + body + " } }\n" + uses;
-  EXPECT_EQ(failure([&] { read(text); }), "FatalErrorException: Templates fill in more than 32768 values");
+  EXPECT_EQ(failure([&] { read(text); }), "FatalErrorException: line 2: Templates fill in more than 32768 values");
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ class Exception {
 
   const TraceSnapshot& getTrace() const { return m_trace; }
 
+  // Whether the message begins with the place in a content file that it is
+  // about ("talk.txt:4: "); a reader adds a place only where none is yet.
+  bool isPlaced() const { return m_placed; }
+  void setPlaced() { m_placed = true; }
+
  private:
   void storeMessage(const char* text);
 
@@ -28,7 +33,13 @@ class Exception {
   char* m_message = nullptr;
   char* m_file = nullptr;
   int m_line = 0;
+  bool m_placed = false;
 };
+
+// Puts "place: " in front of the message of an error met while reading a
+// content file, unless the message names its place already. An empty place
+// leaves the message as it is.
+void placeMessage(Exception& e, const char* place);
 
 #define QEL_DECLARE_EXCEPTION(Name, Base)                                        \
   class Name : public Base {                                                     \

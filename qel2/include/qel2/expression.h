@@ -42,6 +42,11 @@ class ExpressionParser {
   Expression* parse(const char* text);
   // Error text of the last parse; empty after a success.
   const char* getError() const;
+  // What keeps the text from being one whole condition, in the words of a
+  // condition ("'and' must be followed by a condition"), or empty when it is
+  // one. Stricter than parse(): words left over after a whole condition,
+  // and "and" or "or" where a name belongs, are faults too.
+  String findFault(const char* text);
 
  private:
   List<String> tokenize(const char* text);

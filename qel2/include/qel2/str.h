@@ -116,8 +116,20 @@ String operator+(const char* a, const String& b);
 
 int stringToInt(const char* s);
 float stringToFloat(const char* s);
+// Whether the whole text is a decimal number: a sign, digits with an
+// optional fraction and, when exponent is true, an exponent ("-12", "0.5",
+// "1e3"); blanks, hex and words like "inf" are not.
+bool isNumberText(const char* s, bool exponent = true);
 
 }  // namespace Qel
 
 // Raises an exception of the given kind with a printf-formatted message.
 #define QTHROWF(Kind, ...) QTHROW(Kind, ::Qel::String::format(__VA_ARGS__))
+
+namespace Qel::detail {
+[[noreturn]] void throwAt(const char* file, int line, const char* place, const String& message);
+}
+
+// Raises a FatalErrorException about a content file: the message, printf-
+// formatted, begins with the place ("talk.txt:4", see placeMessage).
+#define QTHROW_AT(place, ...) ::Qel::detail::throwAt(__FILE__, __LINE__, place, ::Qel::String::format(__VA_ARGS__))

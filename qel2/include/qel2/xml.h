@@ -46,12 +46,25 @@ class XMLParser {
   bool hasError() const;
   String getError() const;
 
+  // The line (counted from 1, every line end, CR LF as one) on which the
+  // current item starts.
+  int getLine();
+  // Where the error stands and what it is in the terms of XML, for a
+  // message that names the file: "end tag </b> does not match <a> (line 3)".
+  int getErrorLine() const;
+  String getErrorDescription() const;
+
  private:
   bool readTagName(bool closing);
   bool readTagEnd();
   bool readAttribute();
-  bool readDelimited(const char* marker, int markerLength);
-  bool stopAtEnd();
+  bool readDelimited(const char* marker, int markerLength, const char* what);
+  bool stopAtEnd(const char* inside);
+  bool endOfText();
+  bool checkEntities(const char* start);
+  bool fail(const char* at, const String& message, const String& description);
+  int lineAt(const char* at);
+  String openElement(int index);
 
   String source;
   const char* cursor;
@@ -64,6 +77,20 @@ class XMLParser {
   String error;
   bool valueDecoded;
   bool textSeen;
+  // Lines of the open elements, parallel to elementStack.
+  List<int> elementLines;
+  // The attribute names of the tag being read, and whether it is an end tag.
+  List<String> tagAttributes;
+  bool inEndTag = false;
+  String endTag;
+  // The first byte of the source that is not part of UTF-8 text, or null.
+  const char* badByte = nullptr;
+  const char* itemStart = nullptr;
+  // Line counting resumes from the last place counted.
+  const char* countedTo = nullptr;
+  int countedLine = 1;
+  int errorLine = 0;
+  String errorDescription;
 };
 
 }  // namespace Qel
