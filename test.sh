@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything and runs all tests. Usage: ./test.sh [--sanitize] [--short]
 # --short leaves out the whole-case walk of the real program, the longest
-# test (CI does so on machines with fewer than four cores).
+# test (for a quick run while working; CI runs everything).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 

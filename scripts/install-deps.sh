@@ -9,7 +9,7 @@ PACKAGES=(
   zlib1g-dev libogg-dev libtheora-dev libvorbis-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri xvfb xauth fonts-dejavu-core libzip-dev
   libexpat1-dev libpng-dev
-  xdotool x11-apps x11-utils imagemagick
+  libxtst-dev xdotool x11-apps x11-utils imagemagick
   clang-14 libclang-rt-14-dev
 )
 

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/color.h"
@@ -42,19 +45,39 @@ inline std::string pngFromRows(int w, int h, int colorType, const std::string& r
                                const std::string& palette = std::string(),
                                const std::string& transparency = std::string());
 
+// One colour everywhere; makePng knows it and copies its first row down.
+struct Solid {
+  Color c;
+  Color operator()(int, int) const { return c; }
+};
+
 // PNG bytes: colour type 6 (RGBA), 2 (RGB) or 0 (grey, from the red channel).
-// A colour key for type 2 is a transparency chunk naming that colour.
+// A colour key for type 2 is a transparency chunk naming that colour. The
+// test programs are built without optimisation, so the rows are written in
+// place, and a picture of one colour is made once per program.
 inline std::string makePng(int w, int h, int colorType, const PixelFn& pixel, const Color* key = nullptr) {
-  std::string raw;
+  const Solid* one = pixel.target<Solid>();
+  using Key = std::tuple<int, int, int, uint32_t, bool, uint32_t>;
+  static std::map<Key, std::string> made;
+  const Key name{w, h, colorType, one ? one->c.toKey() : 0u, key != nullptr, key ? key->toKey() : 0u};
+  if (one && made.count(name)) return made[name];
+  const size_t channels = colorType == 0 ? 1 : colorType == 6 ? 4 : 3;
+  const size_t rowBytes = 1 + static_cast<size_t>(w) * channels;
+  std::string raw(rowBytes * static_cast<size_t>(h), '\0');
   for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
+    char* out = &raw[static_cast<size_t>(y) * rowBytes];
+    if (one && y > 0) {
+      std::memcpy(out, out - rowBytes, rowBytes);
+      continue;
+    }
+    *out++ = 0;
     for (int x = 0; x < w; ++x) {
-      Color c = pixel(x, y);
-      raw.push_back(static_cast<char>(c.r));
+      const Color c = pixel(x, y);
+      *out++ = static_cast<char>(c.r);
       if (colorType == 0) continue;
-      raw.push_back(static_cast<char>(c.g));
-      raw.push_back(static_cast<char>(c.b));
-      if (colorType == 6) raw.push_back(static_cast<char>(c.a));
+      *out++ = static_cast<char>(c.g);
+      *out++ = static_cast<char>(c.b);
+      if (colorType == 6) *out++ = static_cast<char>(c.a);
     }
   }
   std::string transparency;
@@ -64,7 +87,9 @@ inline std::string makePng(int w, int h, int colorType, const PixelFn& pixel, co
       transparency.push_back(static_cast<char>(v));
     }
   }
-  return pngFromRows(w, h, colorType, raw, std::string(), transparency);
+  std::string png = pngFromRows(w, h, colorType, raw, std::string(), transparency);
+  if (one) made[name] = png;
+  return png;
 }
 
 // Palette PNG bytes (colour type 3): pixel gives the index; alphas holds the
@@ -152,9 +177,7 @@ inline std::string makeTga(int w, int h, const PixelFn& pixel) {
   return tga;
 }
 
-inline PixelFn solid(Color c) {
-  return [c](int, int) { return c; };
-}
+inline PixelFn solid(Color c) { return Solid{c}; }
 
 // Image services over a memory provider with an image cache, counting the
 // pictures loaded through the cache.

@@ -58,7 +58,9 @@ IPlatform* HMApp::createPlatform() {
   SDLPlatform* platform = new SDLPlatform();
   const char* step = std::getenv("HM_FRAME_CLOCK");
   const int stepMs = step ? std::atoi(step) : 0;
-  platform->setFrameClock(stepMs > 0 && stepMs <= 50 ? static_cast<unsigned int>(stepMs) : 0);
+  const char* ahead = std::getenv("HM_FRAME_CLOCK_AHEAD");
+  platform->setFrameClock(stepMs > 0 && stepMs <= 50 ? static_cast<unsigned int>(stepMs) : 0,
+                          ahead && std::atoi(ahead) != 0);
   return platform;
 }
 

@@ -22,7 +22,8 @@ class HMApp : public GameApp {
   ~HMApp() override;
 
   // HM_FRAME_CLOCK (tests: milliseconds of play per frame, 1 to 50) runs
-  // the game's clock by whole frames; HM_TEST_STATUS names the file of
+  // the game's clock by whole frames, never faster than real time unless
+  // HM_FRAME_CLOCK_AHEAD is 1; HM_TEST_STATUS names the file of
   // writeStatus.
   void onInitApp() override;
   // Runs the cursor manager's choice every frame.

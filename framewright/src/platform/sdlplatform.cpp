@@ -132,7 +132,7 @@ void SDLPlatform::pollEvents() {
   if (m_uFrameStep) {
     m_uFrameTicks += m_uFrameStep;
     const unsigned int spent = SDL_GetTicks() - m_uPumped;
-    if (spent < m_uFrameStep) SDL_Delay(m_uFrameStep - spent);
+    if (spent < m_uFrameStep && !m_bFrameClockAhead) SDL_Delay(m_uFrameStep - spent);
     m_uPumped = SDL_GetTicks();
   }
   if (!m_openers.empty()) reapOpeners();

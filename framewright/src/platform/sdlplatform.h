@@ -73,8 +73,12 @@ class SDLPlatform : public IPlatform {
   // Time moved on by the step (milliseconds; 0 is SDL's clock) at each event
   // pump, once a frame, and not by waits: every frame is one fixed step
   // however long it took to draw, so a slow machine plays the same game,
-  // only longer (for tests). The pump sleeps what is left of the step.
-  void setFrameClock(unsigned int step) { m_uFrameStep = step; }
+  // only longer (for tests). The pump sleeps what is left of the step;
+  // ahead, it does not, and play runs ahead of real time.
+  void setFrameClock(unsigned int step, bool ahead = false) {
+    m_uFrameStep = step;
+    m_bFrameClockAhead = ahead;
+  }
 
   Point getScreenOffset() const { return m_ptScreenOffset; }
   Point getScreenScale() const { return m_ptScreenScale; }
@@ -96,6 +100,7 @@ class SDLPlatform : public IPlatform {
   bool m_bActive;
   bool m_bWarpedInPump;
   unsigned int m_uFrameStep = 0;
+  bool m_bFrameClockAhead = false;
   unsigned int m_uFrameTicks = 0;
   unsigned int m_uPumped = 0;
   Qel::Hash<int, SDL_Joystick*> m_hJoysticks;

@@ -24,17 +24,17 @@ inline void pause(Smoke& smoke, int ms) { smoke.settle(ms / 1000.0); }
 // Presses at the start, moves along in small steps and lets go there.
 inline bool dragTo(Smoke& smoke, int x0, int y0, int x1, int y1, int steps = 12) {
   if (!smoke.move(x0, y0) || !smoke.frames(3)) return false;
-  if (!tool("xdotool mousedown 1")) return false;
+  if (!button(1, true)) return false;
   for (int s = 1; s <= steps; ++s) {
     if (!smoke.frames(2)) return false;
     if (!smoke.move(x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps)) return false;
   }
-  return smoke.frames(3) && tool("xdotool mouseup 1");
+  return smoke.frames(3) && button(1, false);
 }
 
 // Clicks with the right button.
 inline bool rightClick(Smoke& smoke, int x, int y) {
-  return smoke.move(x, y) && smoke.frames(3) && tool("xdotool click 3");
+  return smoke.move(x, y) && smoke.frames(3) && smoke::click(3);
 }
 
 // The puzzle as it stands before its last move: kept, with real content.
@@ -161,18 +161,20 @@ inline void clickAll(Smoke& smoke, const std::string& name, const std::vector<st
   }
 }
 
-// Holds the button along the path in steps of at most `step` pixels.
+// Holds the button along the path in steps of at most `step` pixels, a
+// frame at each (the program is held between the kit's steps, and a stroke
+// sent all at once would come in one frame).
 inline bool stroke(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int step = 6) {
   if (path.empty() || !smoke.move(path[0].first, path[0].second) || !smoke.frames(3)) return false;
-  if (!tool("xdotool mousedown 1")) return false;
+  if (!button(1, true)) return false;
   int x = path[0].first, y = path[0].second;
   for (const auto& [tx, ty] : path)
     while (x != tx || y != ty) {
       x += std::clamp(tx - x, -step, step);
       y += std::clamp(ty - y, -step, step);
-      if (!smoke.move(x, y)) return false;
+      if (!smoke.move(x, y) || !smoke.frames(1)) return false;
     }
-  return smoke.frames(3) && tool("xdotool mouseup 1");
+  return smoke.frames(3) && button(1, false);
 }
 
 // The bird on the right, the lit window on the left, the flower on the right.

@@ -27,10 +27,10 @@ using smoke::logTail;
 // the frames given at each, and lets go.
 inline bool drag(Smoke& smoke, const std::vector<std::pair<int, int>>& path, int frames = 1) {
   if (path.empty() || !smoke.move(path[0].first, path[0].second) || !smoke.frames(3)) return false;
-  if (!tool("xdotool mousedown 1")) return false;
+  if (!smoke::button(1, true)) return false;
   for (const auto& [x, y] : path)
     if (!smoke.move(x, y) || !smoke.frames(frames)) return false;
-  return smoke.frames(3) && tool("xdotool mouseup 1");
+  return smoke.frames(3) && smoke::button(1, false);
 }
 
 // A straight drag in twelve steps.

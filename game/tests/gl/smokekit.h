@@ -1,17 +1,19 @@
 // The smoke tests' kit: the built program started on the X server of the
-// test with a fresh per-user folder, driven by synthetic X input (xdotool);
-// the window is captured with xwd and kept as PNG pictures in the build
-// folder (smoke/), with one contact sheet of them per run, and pictures are
-// checked for real content.
+// test with a fresh per-user folder, driven by synthetic X input (XTEST);
+// the window is read from the X server by the kit itself (smokex11.cpp) and
+// kept as PNG pictures in the build folder (smoke/), with one contact sheet
+// of them per run (smokesheet.cpp), and pictures are checked for real
+// content.
 //
-// The program runs its clock by frames (HM_FRAME_CLOCK) and keeps its frame
-// count and modes in a status file (HM_TEST_STATUS). A wait gives the game
-// its seconds of play, however long they take to draw; it fails when they
-// have passed, or at once when the program has ended, and when no frame
-// comes for kStallSeconds of real time (stretched by HM_TEST_TIME_SCALE),
-// naming the step, the program's state and the last screen kept. The
-// program is held still (SIGSTOP) while its window is dumped, and after a
-// screen is kept until the kit's next step waits for it.
+// The program runs its clock by frames (HM_FRAME_CLOCK), as fast as it can
+// draw them (HM_FRAME_CLOCK_AHEAD), and keeps its frame count and modes in a
+// status file (HM_TEST_STATUS). A wait gives the game its seconds of play,
+// however long they take to draw; it fails when they have passed, or at
+// once when the program has ended, and when no frame comes for
+// kStallSeconds of real time (stretched by HM_TEST_TIME_SCALE), naming the
+// step, the program's state and the last screen kept. The program plays
+// only while the kit waits for it: between the kit's steps, and while its
+// window is read, it is held still (SIGSTOP).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,21 +39,29 @@ extern char** environ;
 
 namespace smoke {
 
-inline std::string output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
+// smokex11.cpp: the X server through the kit's own connection. The first
+// viewable unnamed window of the size (0 when there is none); its pixels as
+// RGB; the pointer moved to a point of it, a button pressed or let go, a key
+// pressed and let go by its X name ("Escape", "e"), a text typed.
+unsigned long findWindow(int width, int height);
+unsigned long rootWindow();
+bool grabWindow(unsigned long window, int& width, int& height, std::vector<uint8_t>& rgb);
+bool pointerTo(unsigned long window, int x, int y);
+bool button(int number, bool down);
+bool key(const std::string& name);
+bool type(const std::string& text);
+// A press and a release of the button.
+inline bool click(int number) { return button(number, true) && button(number, false); }
+// A picture written as PNG.
+bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgb);
 
 inline bool tool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The tools that drive and capture the program.
-inline bool toolsThere() { return tool("command -v xdotool") && tool("command -v xwd") && tool("command -v convert"); }
-inline constexpr const char* kToolsNeeded = "xdotool, xwd and convert are needed (scripts/install-deps.sh installs them)";
+// The kit drives and reads the program through the X server's XTEST
+// extension (smokex11.cpp).
+bool xTestThere();
+inline bool toolsThere() { return xTestThere(); }
+inline constexpr const char* kToolsNeeded = "an X server with the XTEST extension is needed (scripts/xvfb-test.sh starts one)";
 
 struct Picture {
   int width = 0, height = 0;
@@ -79,50 +89,6 @@ inline bool readPpm(const std::string& file, Picture& picture) {
   const size_t offset = static_cast<size_t>(in.tellg());
   if (bytes.size() < offset + size) return false;
   picture.rgb.assign(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + size));
-  return true;
-}
-
-// Reads a window dump as xwd writes it: a big-endian header, the window's
-// name, the colour table, then the pixels of a 24 or 32 bit true-colour
-// image. Anything else is refused (the caller converts it instead).
-inline bool readXwd(const std::string& file, Picture& picture) {
-  const std::string bytes = TempHome::read(file);
-  if (bytes.size() < 100) return false;
-  const auto card = [&bytes](size_t at) {
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
-  };
-  const uint32_t headerSize = card(0), version = card(4), format = card(8), width = card(16), height = card(20);
-  const uint32_t byteOrder = card(28), bitsPerPixel = card(44), bytesPerLine = card(48), visualClass = card(52);
-  const uint32_t masks[3] = {card(56), card(60), card(64)};
-  const uint32_t colours = card(76);
-  // Version 7, ZPixmap, TrueColor or DirectColor, whole bytes per pixel.
-  if (version != 7 || format != 2 || (visualClass != 4 && visualClass != 5) || (bitsPerPixel != 32 && bitsPerPixel != 24))
-    return false;
-  if (width == 0 || height == 0 || width > 8192 || height > 8192 || bytesPerLine < width * (bitsPerPixel / 8)) return false;
-  const size_t offset = size_t{headerSize} + size_t{colours} * 12;
-  if (bytes.size() < offset + size_t{bytesPerLine} * height) return false;
-  int shifts[3];
-  for (int c = 0; c < 3; ++c) {
-    if (masks[c] == 0) return false;
-    shifts[c] = __builtin_ctz(masks[c]);
-    if ((masks[c] >> shifts[c]) != 0xff) return false;
-  }
-  picture.width = static_cast<int>(width);
-  picture.height = static_cast<int>(height);
-  picture.rgb.resize(size_t{width} * height * 3);
-  const size_t step = bitsPerPixel / 8;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + offset;
-  uint8_t* out = picture.rgb.data();
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* row = data + size_t{y} * bytesPerLine;
-    for (uint32_t x = 0; x < width; ++x, row += step) {
-      uint32_t pixel = 0;
-      for (size_t i = 0; i < step; ++i)
-        pixel |= uint32_t{row[i]} << (8 * (byteOrder == 0 ? i : step - 1 - i));
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>((pixel & masks[c]) >> shifts[c]);
-    }
-  }
   return true;
 }
 
@@ -163,6 +129,10 @@ inline Content measure(const Picture& p) {
   content.topShare = double(top) / (double(content.boxWidth) * content.boxHeight);
   return content;
 }
+
+// smokesheet.cpp: the pictures, named, on one contact sheet written as PNG.
+bool writeSheet(const std::string& file, const std::string& title,
+                const std::vector<std::pair<std::string, const Picture*>>& pictures);
 
 inline bool realContent(const Picture& p) {
   const Content c = measure(p);
@@ -258,10 +228,12 @@ class Smoke {
     const size_t before = started();
     std::filesystem::remove(m_status);
     setenv("HM_FRAME_CLOCK", kFrameStepMs, 1);
+    setenv("HM_FRAME_CLOCK_AHEAD", "1", 1);
     setenv("HM_TEST_STATUS", m_status.c_str(), 1);
     char* argv[] = {const_cast<char*>(HM_GAME_EXE), nullptr};
     const bool spawned = posix_spawn(&m_pid, HM_GAME_EXE, nullptr, nullptr, argv, environ) == 0;
     unsetenv("HM_FRAME_CLOCK");
+    unsetenv("HM_FRAME_CLOCK_AHEAD");
     unsetenv("HM_TEST_STATUS");
     if (!spawned) return false;
     return waitFor([&] { return started() > before; }, 30.0, "start-up");
@@ -273,49 +245,37 @@ class Smoke {
   // The game's drawing window: the viewable 1024 x 768 child window (SDL
   // puts it centred in a screen-sized window when full screen).
   bool findWindow() {
-    return waitFor(
-        [&] {
-          std::istringstream tree(output("xwininfo -root -tree"));
-          for (std::string line; std::getline(tree, line);) {
-            if (line.find("1024x768") == std::string::npos || line.find("has no name") == std::string::npos) continue;
-            std::istringstream words(line);
-            std::string id;
-            words >> id;
-            if (output("xwininfo -id " + id).find("IsViewable") != std::string::npos) {
-              m_window = id;
-              return true;
-            }
-          }
-          return false;
-        },
-        10.0, "the window");
-  }
-
-  // Dumps the window with the program held still, so that however long the
-  // dump takes on a busy machine the game does not play on meanwhile; the
-  // milliseconds of play of the dumped frame go to *ticks.
-  bool dump(const std::string& file, long* ticks = nullptr) {
-    hold();
-    const bool dumped = tool("timeout 60 xwd -silent -id " + m_window + " -out " + file);
-    if (ticks) *ticks = status().ticks;
-    release();
-    return dumped;
+    return waitFor([&] { return (m_window = smoke::findWindow(1024, 768)) != 0; }, 10.0, "the window");
   }
 
   // The program stopped, or let go on.
   void hold() {
-    if (!m_held && m_pid > 0 && !m_ended && kill(m_pid, SIGSTOP) == 0) m_held = true;
+    if (!m_held && m_pid > 0 && !m_ended && kill(m_pid, SIGSTOP) == 0) {
+      m_held = true;
+      m_heldSince = Clock::now();
+    }
   }
   void release() {
-    if (m_held && m_pid > 0) kill(m_pid, SIGCONT);
+    if (m_held && m_pid > 0) {
+      kill(m_pid, SIGCONT);
+      m_spent.held += secondsSince(m_heldSince);
+    }
     m_held = false;
   }
 
+  // Reads the window with the program held still, so that the game does
+  // not play on meanwhile; the milliseconds of play of the frame read go to
+  // *ticks.
   bool grab(Picture& picture, long* ticks = nullptr) {
-    const std::string raw = m_home / "shot.xwd", ppm = m_home / "shot.ppm";
-    if (!dump(raw, ticks)) return false;
-    if (!readXwd(raw, picture) && !(tool("convert xwd:" + raw + " ppm:" + ppm) && readPpm(ppm, picture))) return false;
-    return picture.width == 1024 && picture.height == 768;
+    const bool held = m_held;
+    hold();
+    const Clock::time_point start = Clock::now();
+    const bool read = grabWindow(m_window, picture.width, picture.height, picture.rgb);
+    m_spent.reading += secondsSince(start);
+    ++m_spent.reads;
+    if (ticks) *ticks = status().ticks;
+    if (!held) release();
+    return read && picture.width == 1024 && picture.height == 768;
   }
 
   // Waits for a screen with real content that is steady (two captures alike)
@@ -332,23 +292,18 @@ class Smoke {
     return keep(name, kept, seconds, movie, apart, false);
   }
 
-  bool move(int x, int y) {
-    return tool("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y));
-  }
+  bool move(int x, int y) { return pointerTo(m_window, x, y); }
   // Moves the pointer there first, and lets the program draw a few frames
   // so that it sees the pointer over a button before the press.
-  bool click(int x, int y) { return move(x, y) && frames(3) && tool("xdotool click 1"); }
+  bool click(int x, int y) { return move(x, y) && frames(3) && smoke::click(1); }
   // A press held for n frames before its release, as a person clicks.
   bool slowClick(int x, int y, long n) {
-    return move(x, y) && frames(3) && tool("xdotool mousedown 1") && frames(n) && tool("xdotool mouseup 1");
+    return move(x, y) && frames(3) && button(1, true) && frames(n) && button(1, false);
   }
   // A move and a press with no frame between them (one pump of the game).
-  bool moveAndClick(int x, int y) {
-    return tool("xdotool mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) +
-                " click 1");
-  }
-  bool key(const std::string& name) { return tool("xdotool key " + name); }
-  bool type(const std::string& text) { return tool("xdotool type --delay 120 " + text); }
+  bool moveAndClick(int x, int y) { return move(x, y) && smoke::click(1); }
+  bool key(const std::string& name) { return smoke::key(name); }
+  bool type(const std::string& text) { return smoke::type(text); }
   bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
   // Waits for a log line, seconds of play.
   bool waitLog(const std::string& text, double seconds) {
@@ -391,6 +346,12 @@ class Smoke {
       waitpid(m_pid, nullptr, 0);
     }
     writeSheet();
+    // Where the run's time went, for a run that takes long.
+    const Status last = status();
+    std::fprintf(stderr,
+                 "Smoke run: %.1f s, %ld frames for %.1f s of play; the program held %.1f s, "
+                 "%ld reads of the window %.1f s\n",
+                 secondsSince(m_begun), last.frame, last.ticks / 1000.0, m_spent.held, m_spent.reads, m_spent.reading);
   }
 
   const std::vector<Picture>& kept() const { return m_kept; }
@@ -415,13 +376,22 @@ class Smoke {
     return m_ended;
   }
 
+  // The program plays only while the kit waits for it: held still between
+  // the kit's steps, it cannot run on while the kit reads a screen or sends
+  // input, however busy the machine.
+  template <class F>
+  bool wait(F ready, double seconds, const std::string& step, bool report) {
+    release();
+    const bool done = poll(ready, seconds, step, report);
+    hold();
+    return done;
+  }
+
   // Polls ready until it holds. It is late once the seconds of play have
   // passed; the program is lost when it has ended (unless that is what is
   // waited for) or has drawn no frame and logged nothing for kStallSeconds.
   template <class F>
-  bool wait(F ready, double seconds, const std::string& step, bool report) {
-    release();
-    using Clock = std::chrono::steady_clock;
+  bool poll(F ready, double seconds, const std::string& step, bool report) {
     Status first = status(), last = first;
     size_t logSize = log().size();
     auto progressed = Clock::now();
@@ -454,13 +424,12 @@ class Smoke {
 
   void fail(const std::string& step, const std::string& why, const Status& now) {
     std::string seen = "(no screen)";
-    if (!m_window.empty()) {
-      const std::string file = m_keep + "/" + safeName(step) + "_not_reached.png";
-      if (dump(m_home / "last.xwd") &&
-          tool("convert xwd:" + (m_home / "last.xwd") + " " + file)) {
-        seen = file;
-        m_files.push_back(file);
-      }
+    Picture screen;
+    if (m_window && grab(screen)) {
+      const std::string name = safeName(step) + "_not_reached", file = m_keep + "/" + name + ".png";
+      if (writePng(file, screen.width, screen.height, screen.rgb)) seen = file;
+      m_failed.push_back(std::move(screen));
+      m_shown.push_back({name, true, m_failed.size() - 1});
     }
     const std::string text = log();
     ADD_FAILURE() << "Step \"" << step << "\": " << why << ".\n  Program: " << now.describe()
@@ -484,6 +453,8 @@ class Smoke {
     // kit's next step lets it go on, so a busy machine cannot let a short
     // screen (a logo) end before the step that answers it.
     const auto check = [&] {
+      // Not read again before the fifth of a second of play has passed.
+      if (!movie && !last.rgb.empty() && status().ticks - lastTicks < 200) return false;
       Picture now;
       long ticks = 0;
       if (!grab(now, &ticks)) return false;
@@ -506,49 +477,48 @@ class Smoke {
     kept = last;
     m_previous = last;
     m_kept.push_back(last);
-    // The picture is written when the run ends: the program is held
-    // meanwhile, and a conversion takes long on a busy machine.
-    static int keptCount = 0;
+    m_shown.push_back({name, false, m_kept.size() - 1});
     const std::string file = m_keep + "/" + name + ".png";
-    const std::string dumped = m_home / ("kept_" + std::to_string(++keptCount) + ".xwd");
-    std::error_code error;
-    std::filesystem::rename(m_home / "shot.xwd", dumped, error);
-    if (error) return false;
-    m_pending.emplace_back(dumped, file);
-    m_files.push_back(file);
+    if (!writePng(file, last.width, last.height, last.rgb)) return false;
     m_lastKept = file;
     return true;
   }
 
-  // Writes the kept screens not written yet.
-  void writeKept() {
-    for (const auto& [dumped, file] : m_pending) {
-      tool("convert xwd:" + dumped + " " + file);
-      std::filesystem::remove(dumped);
-    }
-    m_pending.clear();
-  }
-
   // All the run's screens in order, named, on one picture.
   void writeSheet() {
-    writeKept();
-    if (m_files.empty()) return;
-    const std::string title = std::filesystem::path(m_sheet).stem().string().substr(6);
-    std::string command = "montage -title '" + title + "' -label '%t' -font DejaVu-Sans -pointsize 14 -geometry 320x240+4+4 -tile 6x -background '#202020' -fill white";
-    for (const std::string& file : m_files) command += " '" + file + "'";
-    tool(command + " '" + m_sheet + "'");
+    std::vector<std::pair<std::string, const Picture*>> pictures;
+    for (const Shown& shown : m_shown)
+      pictures.emplace_back(shown.name, shown.failed ? &m_failed[shown.index] : &m_kept[shown.index]);
+    if (!pictures.empty())
+      smoke::writeSheet(m_sheet, std::filesystem::path(m_sheet).stem().string().substr(6), pictures);
   }
 
   const TempHome& m_home;
-  std::string m_log, m_status, m_keep, m_window, m_sheet, m_lastKept;
+  std::string m_log, m_status, m_keep, m_sheet, m_lastKept;
+  unsigned long m_window = 0;
   pid_t m_pid = 0;
   bool m_ended = false;
   bool m_held = false;
   int m_exitStatus = 0;
+  using Clock = std::chrono::steady_clock;
+  static double secondsSince(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  }
+  const Clock::time_point m_begun = Clock::now();
+  Clock::time_point m_heldSince;
+  struct {
+    double held = 0, reading = 0;
+    long reads = 0;
+  } m_spent;
   Picture m_previous;
-  std::vector<Picture> m_kept;
-  std::vector<std::string> m_files;
-  std::vector<std::pair<std::string, std::string>> m_pending;
+  std::vector<Picture> m_kept, m_failed;
+  // The screens of the run in order: kept, or as they stood at a failure.
+  struct Shown {
+    std::string name;
+    bool failed;
+    size_t index;
+  };
+  std::vector<Shown> m_shown;
 };
 
 // A tip's pop-up stands in the middle of the screen (its dark face over the
