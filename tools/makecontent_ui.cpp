@@ -76,15 +76,16 @@ void Painter::interface() {
     save(bullet, "common", "bullet");
   }
   Rgba blue = {50, 80, 150}, green = {50, 120, 60}, red = {150, 50, 50};
-  // OK is 94 wide: the options screen (at x 466), the first name box (465)
-  // and the tips (47 left of their middle) centre it so.
+  // The boxes' buttons are 94 wide: the options screen (OK at x 466), the
+  // first name box (465), the tips (47 left of their middle) and the pairs of
+  // the name box (385 and 553) and the delete box (394 and 535) centre them so.
   struct Btn {
     const char* base;
     const char* label;
     int w;
     Rgba face;
-  } btns[] = {{"btn_ok", "OK", 94, green},         {"btn_yes", "Yes", 110, green},
-              {"btn_no", "No", 110, red},          {"btn_cancel", "Cancel", 110, red},
+  } btns[] = {{"btn_ok", "OK", 94, green},         {"btn_yes", "Yes", 94, green},
+              {"btn_no", "No", 94, red},           {"btn_cancel", "Cancel", 94, red},
               {"btn_options", "Options", 200, blue},
               {"btn_save_exit", "Save & exit", 200, blue}, {"btn_continue", "Continue", 200, blue},
               {"btn_next", "Next", 120, blue},     {"btn_new", "New", 110, blue},

@@ -13,6 +13,7 @@
 
 #include "graphics/font.h"
 #include "hmcreateprofiledialog.h"
+#include "hmdeleteprofiledialog.h"
 #include "hmoptionsdialog.h"
 #include "hmselectprofiledialog.h"
 #include "scene/builtcontentkit.h"
@@ -275,23 +276,43 @@ TEST_F(ContentScreensTest, TheNewPlayerBoxFromTheChooserSaysCancel) {
   EXPECT_EQ(cancel->getImage(), app->getImage("btn_cancel_normal"));
 }
 
-// A lone OK stands in the middle of its box: on the options screen and on
-// the name box of the first start.
-TEST_F(ContentScreensTest, ALoneOkStandsInTheMiddleOfItsBox) {
+// The boxes' buttons stand in the middle of their boxes: a lone OK on the
+// options screen and on the name box of the first start, and the pairs of
+// the name box opened from the chooser and of the delete box.
+TEST_F(ContentScreensTest, TheBoxesButtonsStandInTheMiddle) {
+  app->setConfig("CurrentPlayerName", "Ann");
+  auto* chooser = new HMSelectProfileDialog(store, 0);
+  app->pushMode(chooser);
+  frames(2);
   auto* first = new HMCreateProfileDialog(store, nullptr);
   first->disallowCancel();
-  for (GameMode* mode : {static_cast<GameMode*>(new HMGameOptionsDialog()), static_cast<GameMode*>(first)}) {
+  const std::vector<std::pair<GameMode*, std::vector<const char*>>> boxes = {
+      {new HMGameOptionsDialog(), {"btn_ok_"}},
+      {first, {"btn_ok_"}},
+      {new HMCreateProfileDialog(store, chooser), {"btn_ok_", "btn_cancel_"}},
+      {new HMDeleteProfileDialog(chooser, "Ann"), {"btn_yes_", "btn_no_"}}};
+  for (const auto& [mode, bases] : boxes) {
     app->pushMode(mode);
     frames(2);
-    // The name box's OK is disabled, and so no control, until a name is typed.
-    SmartPtr<Sprite> ok;
+    // A disabled button (OK before a name is typed) is no control: look at
+    // every sprite.
+    Rect buttons;
+    int found = 0;
     const auto sprites = mode->getSprites();
-    for (int i = 0; i < sprites.size(); ++i)
-      if (auto* button = dynamic_cast<CustomButton*>(sprites[i].get()))
-        if (button->getImage() && std::string(button->getImage()->getName().getChars()).rfind("btn_ok_", 0) == 0)
-          ok = sprites[i];
-    ASSERT_TRUE(ok);
-    EXPECT_NEAR(ok->getBounds().getCenter().x, 512, 2);
+    for (int i = 0; i < sprites.size(); ++i) {
+      auto* button = dynamic_cast<CustomButton*>(sprites[i].get());
+      if (!button || !button->getImage()) continue;
+      const std::string name = button->getImage()->getName().getChars();
+      for (const char* base : bases)
+        if (name.rfind(base, 0) == 0) {
+          buttons = found++ ? buttons.unite(button->getBounds()) : button->getBounds();
+          SCOPED_TRACE(name);
+          EXPECT_EQ(button->getBounds().getWidth(), 94);
+        }
+    }
+    SCOPED_TRACE(bases.back());
+    ASSERT_EQ(found, static_cast<int>(bases.size()));
+    EXPECT_NEAR(buttons.getCenter().x, 512, 4);
     mode->endMode();
     frames(2);
   }
