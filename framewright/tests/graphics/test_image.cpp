@@ -403,6 +403,33 @@ TEST_F(ImageTest, CompositeValues) {
   }
 }
 
+// Pictures of any byte order composite to the same values, also when the
+// source and the destination differ in it.
+TEST_F(ImageTest, CompositeValuesInEveryByteOrder) {
+  struct Layout {
+    uint32_t r, g, b, a;
+  } layouts[] = {{0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+                 {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                 {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}};
+  const auto make = [](const Layout& l, int w, Color c) {
+    SmartPtr<Image> image(new SDLImage(SDL_CreateRGBSurface(SDL_SWSURFACE, w, 1, 32, l.r, l.g, l.b, l.a)));
+    image->lock();
+    for (int x = 0; x < w; ++x) image->setPixel(x, 0, c);
+    image->unlock();
+    return image;
+  };
+  const Color src(10, 20, 30, 100), dst(110, 120, 130, 100), expected(60, 70, 80, 200);
+  for (const Layout& from : layouts) {
+    for (const Layout& to : layouts) {
+      SmartPtr<Image> d = make(to, 3, dst);
+      d->blit(make(from, 2, src).get(), 1, 0);
+      EXPECT_EQ(d->getCanvasPixel(0, 0), dst);
+      EXPECT_EQ(d->getCanvasPixel(1, 0), expected);
+      EXPECT_EQ(d->getCanvasPixel(2, 0), expected);
+    }
+  }
+}
+
 TEST_F(ImageTest, BlitGrowsStoredPixelsInsideTheCanvasOnly) {
   SmartPtr<Image> dst = makeImage(5, 5, true, solid(Color(7, 7, 7, 255)));
   dst->setCanvas(10, 10, 40, 40);
