@@ -5,14 +5,23 @@
 // the fake platform; every violation of the bot's checks (an exception, an
 // empty mode stack, a frame of more than a second of processor time, a saved
 // file that does not read back, a location that fails after a restart) is
-// printed and ends the run as a crash.
+// printed and ends the run as a crash. The game's pictures are decoded once
+// for the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/surface.h"
 #include "playbot.h"
+
+// The packs do not change during the run: each picture is decoded once, and
+// every later start of the game copies it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Surface::setKeepingLoadedPictures(true);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   playbot::Options options;
