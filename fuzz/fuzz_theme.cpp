@@ -17,6 +17,10 @@
 #include "ui/theme.h"
 #include "ui/uitable.h"
 
+// Every theme makes its pictures anew: they pass through a smaller
+// quarantine much faster.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
 struct World {
