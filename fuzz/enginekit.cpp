@@ -8,14 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "core/applog.h"
 #include "core/configfile.h"
 #include "core/gameapp.h"
+#include "core/gamemode.h"
 #include "graphics/image.h"
+#include "platform/sdlimage.h"
 #include "qel2/error.h"
+#include "qel2/random.h"
 #include "qel2/resource.h"
 #include "testing/fakeplatform.h"
+#include "testing/recordingvideodriver.h"
 
 // Zlib's and the pictures' large buffers pass through a smaller quarantine
 // much faster.
@@ -26,6 +32,7 @@ namespace fuzz {
 namespace {
 
 constexpr int kMaxPictureSide = 128;
+constexpr unsigned int kInputStartTicks = 100000;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -50,7 +57,91 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
   putBE32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
 }
 
-Qel::List<Qel::String> s_baselineImages;
+// The images the started application holds; an input's others go.
+std::set<std::string> s_baselineImages;
+// The patterns of the pictures served, each made once.
+std::map<std::tuple<int, int, Color (*)(int, int)>, Qel::SmartPtr<Image>> s_patterns;
+
+// A copy of the pattern's pixels in a new picture of its size.
+Image* copyOf(ImageFactory* factory, Image* pattern) {
+  const int w = pattern->getWidth(), h = pattern->getHeight();
+  Image* picture = factory->create(w, h, true);
+  pattern->lock();
+  picture->lock();
+  Image::PixelBytes from, to;
+  if (pattern->getPixelBytes(from) && picture->getPixelBytes(to) && from.bytesPerPixel == to.bytesPerPixel &&
+      std::equal(from.offset, from.offset + 4, to.offset)) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(to.pixels + y * to.pitch, from.pixels + y * from.pitch, static_cast<size_t>(w * to.bytesPerPixel));
+  } else {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) picture->setPixel(x, y, pattern->getPixel(x, y));
+  }
+  picture->unlock();
+  pattern->unlock();
+  return picture;
+}
+
+// The platform's image factory, which also makes a picture served to the
+// input (see servePictures) each time the application loads one: only the
+// pictures asked for are made.
+class ServingImageFactory : public SDLImageFactory {
+ public:
+  Image* load(const char* name) override {
+    Image* picture = serve(name);
+    return picture ? picture : SDLImageFactory::load(name);
+  }
+  Image* loadConverted(const char* name, bool convert) override {
+    Image* picture = serve(name);
+    return picture ? picture : SDLImageFactory::loadConverted(name, convert);
+  }
+  bool exists(const char* name) override { return (name && served.count(name)) || SDLImageFactory::exists(name); }
+
+  // The names served, with their patterns.
+  std::map<std::string, Image*> served;
+
+ private:
+  Image* serve(const char* name) {
+    const auto found = name ? served.find(name) : served.end();
+    return found == served.end() ? nullptr : copyOf(this, found->second);
+  }
+};
+
+class KitPlatform : public FakePlatform {
+ public:
+  ImageFactory* getImageFactory() override { return &factory; }
+  ServingImageFactory factory;
+};
+
+KitPlatform* s_platform = nullptr;
+
+// Each input's random generators take the seeds 1, 2, 3, ... in the order
+// they are made.
+uint32_t s_seedsGiven = 0;
+uint32_t nextSeed() { return ++s_seedsGiven; }
+
+// Forgets the resource sources, aliases, strings, cached images (but the
+// application's own), animations, samples and music.
+void forgetResources(GameApp* a) {
+  a->deleteResourceSources();
+  a->connectResourceLoaders();
+  a->getImageAliases().clear();
+  a->getResourceAliases().clear();
+  a->getStringTable().clear();
+  a->clearAnimationAndSoundCaches();
+  // Images that refer to others go first, then those they held.
+  for (bool unloaded = true; unloaded;) {
+    unloaded = false;
+    Qel::List<Qel::String> cached = a->getCachedImageNames();
+    for (int i = 0; i < cached.size(); ++i)
+      if (!s_baselineImages.count(cached[i].getChars()) && a->unloadImage(cached[i].getChars())) unloaded = true;
+  }
+  s_platform->factory.served.clear();
+  // Every input starts at the same time and from the same seeds.
+  s_platform->setTicks(kInputStartTicks);
+  s_seedsGiven = 0;
+  std::srand(1);
+}
 
 void removeScratch() {
   std::error_code ignored;
@@ -157,12 +248,14 @@ GameApp* app() {
     setenv("XDG_DATA_HOME", scratchFolder().c_str(), 1);
     std::atexit(removeScratch);
     openLogPath("/dev/null");
-    FakePlatform* platform = new FakePlatform();
-    platform->createDrivers();
+    s_platform = new KitPlatform();
+    s_platform->createDrivers();
     GameApp* a = new GameApp();
-    a->setPlatform(platform);
+    a->setPlatform(s_platform);
     a->initApp(800, 600, 0, Qel::SmartPtr<Image>());
-    s_baselineImages = a->getCachedImageNames();
+    Qel::List<Qel::String> baseline = a->getCachedImageNames();
+    for (int i = 0; i < baseline.size(); ++i) s_baselineImages.insert(baseline[i].getChars());
+    Qel::Random::setSeedSource(&nextSeed);
     setConfigFileName("fuzz", "config");
     return a;
   }();
@@ -171,18 +264,7 @@ GameApp* app() {
 
 bool useFiles(const std::vector<File>& files) {
   GameApp* a = app();
-  a->deleteResourceSources();
-  a->connectResourceLoaders();
-  a->getImageAliases().clear();
-  a->getResourceAliases().clear();
-  a->getStringTable().clear();
-  // Images that refer to others go first, then those they held.
-  for (bool unloaded = true; unloaded;) {
-    unloaded = false;
-    Qel::List<Qel::String> cached = a->getCachedImageNames();
-    for (int i = 0; i < cached.size(); ++i)
-      if (s_baselineImages.indexOf(cached[i]) < 0 && a->unloadImage(cached[i].getChars())) unloaded = true;
-  }
+  forgetResources(a);
   Qel::MemoryResourceProvider* source = new Qel::MemoryResourceProvider();
   for (const File& f : files) {
     Qel::Resource* r = new Qel::Resource(static_cast<int>(f.bytes.size()), nullptr, true);
@@ -192,9 +274,54 @@ bool useFiles(const std::vector<File>& files) {
   try {
     a->addResourceProvider(source, false);
   } catch (const Qel::FatalErrorException&) {
+    forgetResources(a);
     return false;
   }
   return true;
+}
+
+void endInput() {
+  GameApp* a = app();
+  try {
+    while (a->getTopMode()) a->getTopMode()->endMode();
+  } catch (const Qel::Exception&) {
+  }
+  // Ended modes are deleted by the next frame step.
+  int last = 0, next = 0;
+  a->frameStep(last, next, false);
+  forgetResources(a);
+  s_platform->getRecordingVideoDriver()->clearCalls();
+}
+
+std::set<std::string> wordsOf(const std::string& text, const char* separators, bool lower) {
+  constexpr size_t kMaxWords = 256, kMaxLength = 64;
+  std::set<std::string> words;
+  std::string word;
+  for (size_t i = 0; i <= text.size() && words.size() < kMaxWords; ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || std::strchr(separators, c)) {
+      if (!word.empty() && word.size() <= kMaxLength && word.find('\0') == std::string::npos)
+        words.insert(lower ? Qel::String(word.c_str()).lower().getChars() : word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+void servePictures(const std::set<std::string>& names, int w, int h, Color (*pixelAt)(int x, int y)) {
+  w = std::clamp(w, 1, kMaxPictureSide);
+  h = std::clamp(h, 1, kMaxPictureSide);
+  Qel::SmartPtr<Image>& pattern = s_patterns[{w, h, pixelAt}];
+  if (!pattern) {
+    pattern = app()->createImage(w, h, true);
+    pattern->lock();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pattern->setPixel(x, y, pixelAt(x, y));
+    pattern->unlock();
+  }
+  for (const std::string& name : names) s_platform->factory.served[name] = pattern.get();
 }
 
 }  // namespace fuzz

@@ -8,7 +8,6 @@
 // the resource lookup's error; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,33 +20,8 @@
 
 namespace {
 
-constexpr int kMaxPictures = 256;
-constexpr size_t kMaxNameLength = 64;
-
-// A 16 by 16 picture under each word of the script, lower-cased; returns
-// the names.
-std::set<std::string> servePictures(GameApp* app, const std::string& script) {
-  std::set<std::string> names;
-  std::string word;
-  for (size_t i = 0; i <= script.size() && static_cast<int>(names.size()) < kMaxPictures; ++i) {
-    const char c = i < script.size() ? script[i] : ' ';
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      if (!word.empty() && word.size() <= kMaxNameLength) names.insert(Qel::String(word.c_str()).lower().getChars());
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  for (const std::string& name : names) {
-    Qel::SmartPtr<Image> image = app->createImage(16, 16, true);
-    image->lock();
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) image->setPixel(x, y, x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0));
-    image->unlock();
-    app->registerImage(name.c_str(), image, true);
-  }
-  return names;
-}
+// A 16 by 16 picture, opaque in its left half.
+Color leftHalf(int x, int) { return x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0); }
 
 bool onStack(GameApp* app, PuzzleMode* puzzle) { return app->getTopMode() == static_cast<GameMode*>(puzzle); }
 
@@ -86,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files{{"classic.txt", script}};
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
-  const std::set<std::string> pictures = servePictures(app, script);
+  fuzz::servePictures(fuzz::wordsOf(script, "", true), 16, 16, leftHalf);
 
   Qel::List<Qel::String> args;
   args.add("classic.txt");
@@ -94,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(made);
   if (!puzzle) {
     delete made;
+    fuzz::endInput();
     return 0;
   }
   PuzzleModeCustomizer customizer(nullptr, puzzle);
@@ -104,13 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {
   }
-  // Whatever is left of the puzzle ends here; an ended mode is deleted by
-  // the next frame step.
-  if (onStack(app, puzzle)) puzzle->endMode();
-  while (app->getTopMode()) app->getTopMode()->endMode();
-  int last = 0, next = 0;
-  app->frameStep(last, next, false);
-  // Nothing of the input stays behind.
-  for (const std::string& name : pictures) app->unloadImage(name.c_str());
+  // Whatever is left of the puzzle ends here, with all else of the input.
+  fuzz::endInput();
   return 0;
 }

@@ -23,33 +23,8 @@
 
 namespace {
 
-constexpr int kMaxPictures = 256;
-constexpr size_t kMaxNameLength = 64;
-
-std::set<std::string> servePictures(GameApp* app, const std::string& tree) {
-  std::set<std::string> names{"pz_gps_arrow_1_normal", "pz_gps_arrow_2_normal"};
-  std::string word;
-  for (size_t i = 0; i <= tree.size() && static_cast<int>(names.size()) < kMaxPictures; ++i) {
-    const char c = i < tree.size() ? tree[i] : ' ';
-    const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '=' || c == '[' ||
-                           c == ']' || c == '{' || c == '}';
-    if (separator) {
-      if (!word.empty() && word.size() <= kMaxNameLength) names.insert(Qel::String(word.c_str()).lower().getChars());
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  for (const std::string& name : names) {
-    Qel::SmartPtr<Image> image = app->createImage(16, 16, true);
-    image->lock();
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) image->setPixel(x, y, x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0));
-    image->unlock();
-    app->registerImage(name.c_str(), image, true);
-  }
-  return names;
-}
+// A 16 by 16 picture, opaque in its left half.
+Color leftHalf(int x, int) { return x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0); }
 
 PuzzleModule* makeModule(const std::string& kind, Puzzle* puzzle) {
   if (kind == "colors") return new PuzzleColors(puzzle);
@@ -93,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files{{"p.tree", tree}};
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
-  const std::set<std::string> pictures = servePictures(app, tree);
+  std::set<std::string> pictures = fuzz::wordsOf(tree, ",=[]{}", true);
+  pictures.insert({"pz_gps_arrow_1_normal", "pz_gps_arrow_2_normal"});
+  fuzz::servePictures(pictures, 16, 16, leftHalf);
 
   Puzzle* puzzle = new Puzzle("p.tree");
   PuzzleModule* module = makeModule(kind, puzzle);
@@ -104,11 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {
   }
-  // Whatever is left of the puzzle ends here; an ended mode is deleted by
-  // the next frame step.
-  while (app->getTopMode()) app->getTopMode()->endMode();
-  int last = 0, next = 0;
-  app->frameStep(last, next, false);
-  for (const std::string& name : pictures) app->unloadImage(name.c_str());
+  // Whatever is left of the puzzle ends here, with all else of the input.
+  fuzz::endInput();
   return 0;
 }

@@ -5,14 +5,49 @@
 // the fake platform; every violation of the bot's checks (an exception, an
 // empty mode stack, a frame of more than a second of processor time, a saved
 // file that does not read back, a location that fails after a restart) is
-// printed and ends the run as a crash.
+// printed and ends the run as a crash. The game's pictures are decoded once
+// for the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "platform/surface.h"
 #include "playbot.h"
+
+// The game's pictures, freed at every restart, pass through a smaller
+// quarantine much faster.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+namespace {
+
+// The per-user folder of every input: one name for the run, so that an input
+// leaves no new environment value behind (libFuzzer runs an input that
+// allocates more than it frees a second time and searches the heap for
+// leaks). Removed at exit.
+std::string s_home;
+
+void removeHome() {
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(s_home).parent_path(), ignored);
+}
+
+}  // namespace
+
+// The packs do not change during the run: each picture is decoded once, and
+// every later start of the game copies it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Surface::setKeepingLoadedPictures(true);
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/hm-playbot-XXXXXX";
+  if (mkdtemp(pattern.data())) {
+    s_home = pattern + "/home";
+    std::atexit(removeHome);
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   playbot::Options options;
@@ -20,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.steps = 300;
   // More restarts than in long runs: the fuzzer's runs are short.
   options.restartRate = 20;
+  options.home = s_home;
   playbot::ByteChooser chooser(data, size);
   playbot::Bot bot(chooser, options);
   const std::string violation = bot.run();

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kMaxPictures = 256;
-constexpr size_t kMaxNameLength = 64;
-
 const char* const kDecoratorPictures[] = {
     "interface_zoomin_frame",          "interface_zoomin_close_normal", "interface_zoomin_close_pressed",
     "interface_zoomin_close_highlight", "cs_btn_skip_normal",           "cs_btn_skip_pressed",
@@ -33,32 +30,8 @@ class Owner : public ICallbackTarget {
   void onCallback(int, intptr_t) override {}
 };
 
-// A 16 by 16 picture under each word of the tree and each decorator
-// picture, lower-cased; returns the names.
-std::set<std::string> servePictures(GameApp* app, const std::string& tree) {
-  std::set<std::string> names(std::begin(kDecoratorPictures), std::end(kDecoratorPictures));
-  std::string word;
-  for (size_t i = 0; i <= tree.size() && static_cast<int>(names.size()) < kMaxPictures; ++i) {
-    const char c = i < tree.size() ? tree[i] : ' ';
-    const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '[' || c == ']' ||
-                           c == '{' || c == '}' || c == '=';
-    if (separator) {
-      if (!word.empty() && word.size() <= kMaxNameLength) names.insert(Qel::String(word.c_str()).lower().getChars());
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  for (const std::string& name : names) {
-    Qel::SmartPtr<Image> image = app->createImage(16, 16, true);
-    image->lock();
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) image->setPixel(x, y, x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0));
-    image->unlock();
-    app->registerImage(name.c_str(), image, true);
-  }
-  return names;
-}
+// A 16 by 16 picture, opaque in its left half.
+Color leftHalf(int x, int) { return x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0); }
 
 bool onTop(GameApp* app, Puzzle* puzzle) { return puzzle && app->getTopMode() == static_cast<GameMode*>(puzzle); }
 
@@ -114,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files{{"fz.tree", tree}};
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
-  const std::set<std::string> pictures = servePictures(app, tree);
+  std::set<std::string> pictures = fuzz::wordsOf(tree, ",[]{}=", true);
+  pictures.insert(std::begin(kDecoratorPictures), std::end(kDecoratorPictures));
+  fuzz::servePictures(pictures, 16, 16, leftHalf);
   HMSMM* host = new HMSMM(&owner);
   try {
     play(app, host, kind.c_str());
@@ -122,14 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {
   }
-  // Whatever is left ends here; ended modes are deleted by the next step.
+  // Whatever is left ends here, with all else of the input; the host goes
+  // once its modes have ended.
   try {
     while (app->getTopMode()) app->getTopMode()->endMode();
   } catch (const Qel::Exception&) {
   }
   delete host;
-  int last = 0, next = 0;
-  app->frameStep(last, next, false);
-  for (const std::string& name : pictures) app->unloadImage(name.c_str());
+  fuzz::endInput();
   return 0;
 }

@@ -8,7 +8,6 @@
 // anything else is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,38 +18,11 @@
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
 #include "testing/fakeplatform.h"
-#include "testing/recordingvideodriver.h"
 
 namespace {
 
-constexpr int kMaxPictures = 256;
-constexpr size_t kMaxNameLength = 64;
-
-bool isSeparator(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == ',' || c == '{' || c == '}' ||
-         c == '[' || c == ']' || c == '"';
-}
-
-// A 24 by 24 opaque picture under each word of the tree; returns the names.
-std::set<std::string> servePictures(GameApp* app, const std::string& tree) {
-  std::set<std::string> names;
-  std::string word;
-  for (size_t i = 0; i <= tree.size() && static_cast<int>(names.size()) < kMaxPictures; ++i) {
-    const char c = i < tree.size() ? tree[i] : ' ';
-    if (isSeparator(c)) {
-      if (!word.empty() && word.size() <= kMaxNameLength && word.find('\0') == std::string::npos) names.insert(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  for (const std::string& name : names) {
-    Qel::SmartPtr<Image> image = app->createImage(24, 24, true);
-    image->fill(Color(200, 40, 40, 255));
-    app->registerImage(name.c_str(), image, true);
-  }
-  return names;
-}
+// A 24 by 24 opaque picture.
+Color opaque(int, int) { return Color(200, 40, 40, 255); }
 
 bool onStack(GameApp* app, GameMode* mode) { return app->getTopMode() == mode; }
 
@@ -93,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<fuzz::File> files{{"m.tree", tree}};
   if (!fuzz::useFiles(files)) return 0;
   GameApp* app = fuzz::app();
-  const std::set<std::string> pictures = servePictures(app, tree);
+  fuzz::servePictures(fuzz::wordsOf(tree, "=,{}[]\"", false), 24, 24, opaque);
 
   Puzzle* puzzle = new Puzzle("m.tree");
   const int which = kind == 'j' ? 0 : kind == 'p' ? 1 : kind == 'g' ? 2 : static_cast<unsigned char>(kind) % 3;
@@ -112,12 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {
   }
-  // Whatever is left of the puzzle ends here; an ended mode is deleted by
-  // the next frame step.
-  while (app->getTopMode()) app->getTopMode()->endMode();
-  frame(app, 10);
-  for (const std::string& name : pictures) app->unloadImage(name.c_str());
-  // The recording driver would keep every frame's calls of the run.
-  static_cast<FakePlatform*>(app->getPlatform())->getRecordingVideoDriver()->clearCalls();
+  // Whatever is left of the puzzle ends here, with all else of the input.
+  fuzz::endInput();
   return 0;
 }

@@ -12,8 +12,14 @@
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "testing/fakeapp.h"
+#include "testing/fakeplatform.h"
+#include "testing/recordingvideodriver.h"
 #include "ui/theme.h"
 #include "ui/uitable.h"
+
+// Every theme makes its pictures anew: they pass through a smaller
+// quarantine much faster.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 namespace {
 
@@ -25,6 +31,7 @@ struct World {
     mode = new GameMode();
     app->pushMode(mode);
     keep = app->getCachedImageNames();
+    plain = app->getTheme();
   }
 
   // Fresh pictures each run: theme lines change insertion points.
@@ -45,6 +52,8 @@ struct World {
   Qel::MemoryResourceProvider* files;
   GameMode* mode;
   Qel::List<Qel::String> keep;
+  // The application's theme between inputs.
+  Qel::SmartPtr<Theme> plain;
 };
 
 World& world() {
@@ -89,7 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Qel::Exception&) {
     }
   }
+  // Nothing of the input outlives it: libFuzzer runs an input that
+  // allocates more than it frees again and searches the heap for leaks.
   w.mode->removeAllSprites();
+  w.app->setTheme(w.plain);
+  theme = Qel::SmartPtr<Theme>();
   w.app->unloadImagesExcept(w.keep);
+  static_cast<FakePlatform*>(w.app->getPlatform())->getRecordingVideoDriver()->clearCalls();
   return 0;
 }

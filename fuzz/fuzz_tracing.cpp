@@ -8,7 +8,6 @@
 // the resource lookup's error; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,40 +20,13 @@
 
 namespace {
 
-constexpr int kMaxPictures = 256;
-constexpr size_t kMaxNameLength = 64;
-
+// An 18 by 18 mask of four colour sections (one of them half clear) and a
+// clear half.
 Color sectionAt(int x, int y) {
   if (x >= 12) return Color(0, 0, 0, 0);
   if (y < 6) return x < 6 ? Color(200, 0, 0, 255) : Color(0, 200, 0, 255);
   if (y < 12) return x < 6 ? Color(0, 0, 200, 255) : Color(200, 0, 0, 128);
   return Color(200, 200, 0, 255);
-}
-
-// An 18 by 18 mask under each word of the text, lower-cased; returns the
-// names.
-std::set<std::string> servePictures(GameApp* app, const std::string& text) {
-  std::set<std::string> names;
-  std::string word;
-  for (size_t i = 0; i <= text.size() && static_cast<int>(names.size()) < kMaxPictures; ++i) {
-    const char c = i < text.size() ? text[i] : ' ';
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}' ||
-        c == '=') {
-      if (!word.empty() && word.size() <= kMaxNameLength) names.insert(Qel::String(word.c_str()).lower().getChars());
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  for (const std::string& name : names) {
-    Qel::SmartPtr<Image> image = app->createImage(18, 18, true);
-    image->lock();
-    for (int y = 0; y < 18; ++y)
-      for (int x = 0; x < 18; ++x) image->setPixel(x, y, sectionAt(x, y));
-    image->unlock();
-    app->registerImage(name.c_str(), image, true);
-  }
-  return names;
 }
 
 bool onStack(GameApp* app, Puzzle* puzzle) { return app->getTopMode() == static_cast<GameMode*>(puzzle); }
@@ -72,7 +44,7 @@ void stroke(GameApp* app, Puzzle* puzzle, int x, int y, int step) {
 template <class M>
 void play(GameApp* app, const std::vector<fuzz::File>& files) {
   if (!fuzz::useFiles(files)) return;
-  const std::set<std::string> pictures = servePictures(app, files[0].bytes);
+  fuzz::servePictures(fuzz::wordsOf(files[0].bytes, ",[]{}=", true), 18, 18, sectionAt);
   // The stack owns the puzzle from the push on, also when the push raises.
   Puzzle* puzzle = new Puzzle("t.tree");
   puzzle->adoptListener(Qel::SmartPtr<PuzzleListener>(new M(puzzle)));
@@ -91,12 +63,8 @@ void play(GameApp* app, const std::vector<fuzz::File>& files) {
   } catch (const Qel::AssertFailException&) {
   } catch (const Qel::ResourceException&) {
   }
-  // Whatever is left ends here; an ended mode is deleted by the next frame
-  // step.
-  while (app->getTopMode()) app->getTopMode()->endMode();
-  int last = 0, next = 0;
-  app->frameStep(last, next, false);
-  for (const std::string& name : pictures) app->unloadImage(name.c_str());
+  // Whatever is left ends here, with all else of the input.
+  fuzz::endInput();
 }
 
 }  // namespace

@@ -55,7 +55,12 @@ class RecordingVideoDriver : public IVideoDriver {
 
   // One line per call except render, e.g. "setVideoMode 1024 768 0x0c".
   const std::vector<std::string>& getCalls() const { return m_calls; }
-  void clearCalls() { m_calls.clear(); }
+  // Forgets the calls, the clear colours and the prepared images so far.
+  void clearCalls() {
+    m_calls.clear();
+    m_clearColors.clear();
+    m_preparedImages.clear();
+  }
   bool isInitialised() const { return m_bInitialised; }
   int getModeFlags() const { return m_iModeFlags; }
   int getRenderCount() const { return m_iRenderCount; }

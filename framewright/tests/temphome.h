@@ -15,10 +15,16 @@ class TempHome {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/fw-home-XXXXXX";
     char* made = mkdtemp(pattern.data());
     if (made) m_path = made;
-    save("HOME", m_oldHome, m_hadHome);
-    save("XDG_DATA_HOME", m_oldXdg, m_hadXdg);
-    setenv("HOME", m_path.c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_path + "/data").c_str(), 1);
+    point();
+  }
+  // The given folder, emptied first, instead of a fresh one: the C library
+  // keeps every value the variables ever had, so a program that makes many
+  // homes in one process gives them one name.
+  explicit TempHome(const std::string& folder) : m_path(folder) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+    std::filesystem::create_directories(m_path, ec);
+    point();
   }
   ~TempHome() {
     restore("HOME", m_oldHome, m_hadHome);
@@ -43,6 +49,13 @@ class TempHome {
   static bool exists(const std::string& file) { return std::filesystem::exists(file); }
 
  private:
+  // HOME and XDG_DATA_HOME into the folder, the old values kept.
+  void point() {
+    save("HOME", m_oldHome, m_hadHome);
+    save("XDG_DATA_HOME", m_oldXdg, m_hadXdg);
+    setenv("HOME", m_path.c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_path + "/data").c_str(), 1);
+  }
   static void save(const char* name, std::string& value, bool& had) {
     const char* v = std::getenv(name);
     had = v != nullptr;

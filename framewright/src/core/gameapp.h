@@ -240,6 +240,9 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   Qel::SmartPtr<Music> getMusic(const char* name);
   bool musicExists(const char* name);
   ResCache<Image>& getImageCache() { return m_imageCache; }
+  // Empties the animation, sample and music caches (a fresh start for the
+  // next content); what is in use stays with its users.
+  void clearAnimationAndSoundCaches();
   // Animations by key, read completely on a miss. The key is the given
   // one, else the name followed by "-" and each parameter; the animation
   // is named after it. A failed load caches nothing.

@@ -321,6 +321,13 @@ SmartPtr<Animation> GameApp::getAnimation(const char* name, const char* key, con
   return animation;
 }
 
+void GameApp::clearAnimationAndSoundCaches() {
+  QTRACE();
+  m_hAnimations.clear();
+  m_sampleCache.clear();
+  m_musicCache.clear();
+}
+
 // --- samples and music ---
 
 SmartPtr<Sample> GameApp::getSample(const char* name) {

@@ -62,6 +62,12 @@ class ResCache {
     return false;
   }
 
+  // Forgets every entry, kept ones too; objects in use stay with their users.
+  void clear() {
+    m_entries.clear();
+    m_kept.clear();
+  }
+
   bool has(const char* name) const { return m_entries.hasKey(Qel::String(name)); }
   // The cached object, or null; nothing is loaded.
   Qel::SmartPtr<T> find(const char* name) const {

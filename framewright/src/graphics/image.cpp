@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/contentlimits.h"
 #include "platform/resourceservices.h"
 #include "platform/ivideodriver.h"
 #include "qel2/error.h"
@@ -125,8 +126,8 @@ void Image::setInsPointXY(int x, int y) {
 }
 
 void Image::setInsPoint(const Point& p) {
-  m_iInsX = static_cast<int>(p.x);
-  m_iInsY = static_cast<int>(p.y);
+  m_iInsX = ContentLimits::truncToInt(p.x);
+  m_iInsY = ContentLimits::truncToInt(p.y);
 }
 
 void Image::getSurfacePos(int& x, int& y) const {

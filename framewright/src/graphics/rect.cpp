@@ -17,6 +17,12 @@ int truncateToInt(float v) {
   return static_cast<int>(v);
 }
 
+// A sum that stops at the ends of the int range.
+int addSaturating(int a, int b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
+}
+
 // Integer halving of a sum, toward zero, without overflowing.
 int halfSum(int a, int b) {
   QTRACE();
@@ -151,10 +157,10 @@ Qel::String Rect::toString() const {
 
 void Rect::offset(int dx, int dy) {
   QTRACE();
-  left += dx;
-  right += dx;
-  top += dy;
-  bottom += dy;
+  left = addSaturating(left, dx);
+  right = addSaturating(right, dx);
+  top = addSaturating(top, dy);
+  bottom = addSaturating(bottom, dy);
 }
 
 void Rect::offset(const Point& p) {

@@ -25,43 +25,52 @@ int SimpleFontCore::getSpacing() { return m_iSpacing; }
 
 int SimpleFontCore::getSpaceWidth() { return m_iSpaceWidth; }
 
-void SimpleFontCore::build(SmartPtr<Image> sheet) {
+void SimpleFontCore::build(SmartPtr<Image> sheet, const SimpleFontCore* cut) {
   QTRACE();
-  SmartPtr<Image>* glyphs = loadGlyphSheet(sheet, &m_iSpacing, &m_iSpaceWidth, &m_iLineHeight);
+  SmartPtr<Image>* glyphs;
+  if (cut && cut->m_pGlyphs && notNULL(sheet) && cut->m_pSheet.get() == sheet.get()) {
+    glyphs = new SmartPtr<Image>[256];
+    for (int i = 0; i < 256; ++i) glyphs[i] = cut->m_pGlyphs[i];
+    m_iSpacing = cut->m_iSpacing;
+    m_iSpaceWidth = cut->m_iSpaceWidth;
+    m_iLineHeight = cut->m_iLineHeight;
+  } else {
+    glyphs = loadGlyphSheet(sheet, &m_iSpacing, &m_iSpaceWidth, &m_iLineHeight);
+  }
   delete[] m_pGlyphs;
   m_pGlyphs = glyphs;
+  m_pSheet = sheet;
 }
 
-SmartPtr<Image>* SimpleFontCore::ensureColour(Color colour) {
+SmartPtr<Image>* SimpleFontCore::ensureColour(Color colour, const char* text) {
   QTRACE();
-  if (m_hColourSets.hasKey(colour)) return m_hColourSets.get(colour);
-  SmartPtr<Image>* table = new SmartPtr<Image>[256];
-  try {
-    for (int i = 0; m_pGlyphs && i < 256; ++i) {
-      Image* glyph = m_pGlyphs[i].get();
-      if (!glyph) continue;
-      SmartPtr<Image> tinted(
-          getResourceServices()->getImageFactory()->create(glyph->getWidth(), glyph->getHeight(), false));
-      tinted->fill(colour);
-      tinted->applyAlphaMask(glyph, 0);
-      tinted->setInsPointXY(glyph->getInsX(), glyph->getInsY());
-      table[i] = tinted;
-    }
-  } catch (...) {
-    delete[] table;
-    throw;
+  SmartPtr<Image>* table;
+  if (m_hColourSets.hasKey(colour)) {
+    table = m_hColourSets.get(colour);
+  } else {
+    table = new SmartPtr<Image>[256];
+    m_hColourSets.set(colour, table);
   }
-  m_hColourSets.set(colour, table);
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    Image* glyph = m_pGlyphs ? m_pGlyphs[*p].get() : nullptr;
+    if (!glyph || notNULL(table[*p])) continue;
+    SmartPtr<Image> tinted(
+        getResourceServices()->getImageFactory()->create(glyph->getWidth(), glyph->getHeight(), false));
+    tinted->fill(colour);
+    tinted->applyAlphaMask(glyph, 0);
+    tinted->setInsPointXY(glyph->getInsX(), glyph->getInsY());
+    table[*p] = tinted;
+  }
   return table;
 }
 
 void SimpleFontCore::draw(SmartPtr<Image> target, int x, int y, const char* text, BitmapFontBase* font) {
   QTRACE();
   if (!text) return;
-  SmartPtr<Image>* textGlyphs = ensureColour(font->getTextColor());
+  SmartPtr<Image>* textGlyphs = ensureColour(font->getTextColor(), text);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   if (font->getDrawShadow()) {
-    SmartPtr<Image>* shadowGlyphs = ensureColour(font->getShadowColor());
+    SmartPtr<Image>* shadowGlyphs = ensureColour(font->getShadowColor(), text);
     const int offset = font->getShadowOffset();
     for (; *p; ++p) {
       drawGlyph(target, *p, x + offset, y + offset, font, shadowGlyphs);
@@ -96,12 +105,14 @@ void SimpleFont::draw(SmartPtr<Image> target, int x, int y, const char* text) {
 
 String SimpleFont::getName() { return m_sName; }
 
-void SimpleFont::loadSheet(SmartPtr<Image> sheet) {
+void SimpleFont::loadSheet(SmartPtr<Image> sheet) { loadSheet(sheet, SmartPtr<SimpleFontCore>()); }
+
+void SimpleFont::loadSheet(SmartPtr<Image> sheet, SmartPtr<SimpleFontCore> cut) {
   QTRACE();
   QASSERT(notNULL(sheet));
   m_sName = sheet->getName();
   SmartPtr<SimpleFontCore> core(new SimpleFontCore());
-  core->build(sheet);
+  core->build(sheet, cut.get());
   setCore(core);
 }
 

@@ -1,7 +1,8 @@
 // SimpleFont: the glyph-sheet font that draws in colour. The sheet supplies
 // only the shape of each glyph; the glyphs are drawn in the font's text
 // colour over a shadow. SimpleFontCore holds the loaded glyphs and one
-// recoloured glyph table per colour drawn, shared by a font and its clones.
+// recoloured glyph table per colour drawn, shared by a font and its clones;
+// a glyph is recoloured when it is first drawn in the colour.
 #pragma once
 
 #include "graphics/bitmapfont.h"
@@ -21,16 +22,18 @@ class SimpleFontCore : public Qel::RefCountedObject {
   // the font draws shadows.
   virtual void draw(Qel::SmartPtr<Image> target, int x, int y, const char* text, BitmapFontBase* font);
 
-  // Loads the glyphs and metrics from a sheet.
-  void build(Qel::SmartPtr<Image> sheet);
+  // Loads the glyphs and metrics from a sheet; a core built from the same
+  // sheet before (cut) lends its glyphs instead of a second cut.
+  void build(Qel::SmartPtr<Image> sheet, const SimpleFontCore* cut = nullptr);
   // The glyph table of the colour (all four bytes), made on first use and
-  // kept for the life of the core.
-  Qel::SmartPtr<Image>* ensureColour(Color colour);
+  // kept for the life of the core, with the glyphs of text in it.
+  Qel::SmartPtr<Image>* ensureColour(Color colour, const char* text);
   Qel::SmartPtr<Image>* getGlyphs() const { return m_pGlyphs; }
   const Qel::Hash<Color, Qel::SmartPtr<Image>*>& getColourSets() const { return m_hColourSets; }
 
  private:
   Qel::Hash<Color, Qel::SmartPtr<Image>*> m_hColourSets{97};
+  Qel::SmartPtr<Image> m_pSheet;
   Qel::SmartPtr<Image>* m_pGlyphs = nullptr;
   int m_iSpacing = 0;
   int m_iLineHeight = 0;
@@ -46,6 +49,9 @@ class SimpleFont : public BitmapFontBase {
   void draw(Qel::SmartPtr<Image> target, int x, int y, const char* text) override;
   Qel::String getName() override;
   void loadSheet(Qel::SmartPtr<Image> sheet) override;
+  // As loadSheet, with the glyphs of cut when it was built from the same
+  // sheet (see SimpleFontCore::build).
+  void loadSheet(Qel::SmartPtr<Image> sheet, Qel::SmartPtr<SimpleFontCore> cut);
   Qel::SmartPtr<Image>* getGlyphs() override;
 
   // Shares the core and takes its metrics.

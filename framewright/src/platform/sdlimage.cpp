@@ -1,5 +1,6 @@
 #include "platform/sdlimage.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -236,6 +237,37 @@ bool SDLImage::getPixelBytes(PixelBytes& bytes) {
   return true;
 }
 
+namespace {
+
+// compositeFrom over pixels laid out a whole byte a channel: the same sums
+// as through getPixel and setPixel, without a call per pixel.
+void compositeBytes(const Image::PixelBytes& sb, const Image::PixelBytes& db, int sx, int sy, int w, int h, int dx,
+                    int dy) {
+  const int sn = sb.bytesPerPixel, dn = db.bytesPerPixel;
+  const int sa = sb.offset[3], da = db.offset[3];
+  // The byte of a four-byte destination pixel that no channel uses.
+  const int pad = dn == 4 && da < 0 ? 6 - db.offset[0] - db.offset[1] - db.offset[2] : -1;
+  for (int j = 0; j < h; ++j) {
+    const uint8_t* s = sb.pixels + static_cast<ptrdiff_t>(sy + j) * sb.pitch + sx * sn;
+    uint8_t* d = db.pixels + static_cast<ptrdiff_t>(dy + j) * db.pitch + dx * dn;
+    for (int i = 0; i < w; ++i, s += sn, d += dn) {
+      const int sw = sa < 0 ? 255 : s[sa];
+      if (sw == 0) continue;
+      int v = da < 0 ? 255 : d[da];
+      if (v > 255 - sw) v = 255 - sw;
+      const int total = sw + v;
+      for (int c = 0; c < 3; ++c)
+        d[db.offset[c]] = static_cast<uint8_t>((d[db.offset[c]] * v + s[sb.offset[c]] * sw) / total);
+      if (da >= 0)
+        d[da] = static_cast<uint8_t>(total > 255 ? 255 : total);
+      else if (pad >= 0)
+        d[pad] = 0;
+    }
+  }
+}
+
+}  // namespace
+
 void SDLImage::compositeFrom(Image* src, int sx, int sy, int w, int h, int dx, int dy) {
   QTRACE();
   dx -= src->getInsX();
@@ -243,6 +275,14 @@ void SDLImage::compositeFrom(Image* src, int sx, int sy, int w, int h, int dx, i
   if (!clipBlitArea(src, sx, sy, w, h, dx, dy)) return;
   lock();
   src->lock();
+  PixelBytes sb, db;
+  if (src->getPixelBytes(sb) && getPixelBytes(db)) {
+    compositeBytes(sb, db, sx, sy, w, h, dx, dy);
+    src->unlock();
+    unlock();
+    invalidate();
+    return;
+  }
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
       Color s = src->getPixel(sx + i, sy + j);

@@ -2,7 +2,12 @@
 
 #include <SDL_image.h>
 
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "platform/resourceservices.h"
 #include "platform/ivideodriver.h"
@@ -21,6 +26,49 @@ const char* const kMaskSuffixes[] = {".jpg", ".png", nullptr};
 bool hasTgaSuffix(const String& name) {
   const int n = name.length();
   return n >= 4 && String(name.getChars() + n - 4).lower() == ".tga";
+}
+
+// The pictures kept while keeping is on, by the files they were loaded
+// from and the load's settings.
+std::map<std::string, SDL_Surface*>* s_kept = nullptr;
+
+// A file's name, size and a hash of its bytes.
+std::string fileKey(const String& name, Qel::Resource& file) {
+  const std::string_view bytes(reinterpret_cast<const char*>(file.getData()), static_cast<size_t>(file.getSize()));
+  return std::string(name.getChars()) + "|" + std::to_string(bytes.size()) + "|" +
+         std::to_string(std::hash<std::string_view>()(bytes));
+}
+
+// The display's formats, which the conversions take.
+std::string displayKey(ResourceServices* services) {
+  std::string key;
+  for (bool alpha : {true, false}) {
+    const VideoPixelFormat f = services->getDisplayFormat(alpha);
+    for (uint32_t v : {static_cast<uint32_t>(f.bitsPerPixel), f.alphaMask, f.redMask, f.greenMask, f.blueMask})
+      key += "|" + std::to_string(v);
+  }
+  return key;
+}
+
+// A new surface of the same size, format, pixels, colour key and
+// per-surface alpha.
+SDL_Surface* copySurface(SDL_Surface* s) {
+  const SDL_PixelFormat* f = s->format;
+  SDL_Surface* copy =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+  if (!copy) QTHROWF(Qel::FatalErrorException, "SDL_CreateRGBSurface failed : %s", SDL_GetError());
+  if (f->palette && copy->format->palette) SDL_SetColors(copy, f->palette->colors, 0, f->palette->ncolors);
+  SDL_LockSurface(s);
+  SDL_LockSurface(copy);
+  const size_t row = static_cast<size_t>(s->w) * f->BytesPerPixel;
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(static_cast<uint8_t*>(copy->pixels) + static_cast<ptrdiff_t>(y) * copy->pitch,
+                static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, row);
+  SDL_UnlockSurface(copy);
+  SDL_UnlockSurface(s);
+  SDL_SetColorKey(copy, s->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK), f->colorkey);
+  SDL_SetAlpha(copy, s->flags & (SDL_SRCALPHA | SDL_RLEACCELOK), f->alpha);
+  return copy;
 }
 
 }  // namespace
@@ -111,8 +159,22 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
   bool hasMask = maskName.length() > 0;
 
   SDL_Surface* decoded = nullptr;
+  std::string keptKey;
   {
     SmartPtr<Qel::Resource> res = services->getResource(resolved.getChars());
+    if (s_kept) {
+      keptKey = fileKey(resolved, *res) + (convert ? "|convert" : "") + displayKey(services);
+      if (hasMask) keptKey += "|" + fileKey(maskName, *services->getResource(maskName.getChars()));
+      const auto kept = s_kept->find(keptKey);
+      if (kept != s_kept->end()) {
+        adopt(copySurface(kept->second));
+        m_sResourcePrefix = name;
+        m_bConvert = convert;
+        m_bAlphaFile = alphaFile;
+        m_bOwnSurface = true;
+        return;
+      }
+    }
     Qel::PhaseTimer timer("decode");
     SDL_RWops* rw = SDL_RWFromConstMem(res->getData(), res->getSize());
     // TGA has no signature to recognise it by: the name must say it.
@@ -139,6 +201,15 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
     SmartPtr<Surface> mask(new Surface(maskName.getChars(), false, false));
     applyAlphaMask(mask.get());
   }
+  if (s_kept) (*s_kept)[keptKey] = copySurface(m_pSurface);
+}
+
+void Surface::setKeepingLoadedPictures(bool on) {
+  if (on && !s_kept) s_kept = new std::map<std::string, SDL_Surface*>();
+  if (on || !s_kept) return;
+  for (auto& kept : *s_kept) SDL_FreeSurface(kept.second);
+  delete s_kept;
+  s_kept = nullptr;
 }
 
 Color Surface::readPixel(const uint8_t* p, const SDL_PixelFormat* format) {

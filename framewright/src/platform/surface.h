@@ -92,6 +92,14 @@ class Surface : public Qel::RefCountedObject {
   static Color readPixel(const uint8_t* p, const SDL_PixelFormat* format);
   static void writePixel(uint8_t* p, const SDL_PixelFormat* format, Color color);
 
+  // While on, every picture loaded from files is kept, decoded, converted
+  // and masked, and a later load of the same files with the same settings
+  // copies the kept pixels instead of decoding them again. For a program
+  // that loads the same pictures again and again (the player bot, which
+  // restarts the game in one process). Turning it off drops what was kept;
+  // off by default.
+  static void setKeepingLoadedPictures(bool on);
+
  private:
   // Pixels of its own in that format, with no colour key: no conversion
   // needed.

@@ -106,8 +106,15 @@ void Theme::setupDefaults() {
   if (!a) return;
   setLanguageSuffix(a->getLanguage().getChars());
 
+  // The glyphs the application's theme cut from the same sheet, if any.
+  SmartPtr<SimpleFontCore> cut;
+  SmartPtr<Theme> current = a->getTheme();
+  if (notNULL(current) && current->fonts.hasKey(kDefaultFont)) {
+    auto* before = dynamic_cast<SimpleFont*>(current->fonts.get(kDefaultFont).get());
+    if (before) cut = before->getCore();
+  }
   SmartPtr<SimpleFont> font(new SimpleFont());
-  font->loadSheet(a->getImage(kSystemFontSheetImage));
+  font->loadSheet(a->getImage(kSystemFontSheetImage), cut);
   addFont(kDefaultFont, font);
 
   FrameStyle* frame = new FrameStyle();

@@ -294,6 +294,10 @@ TEST_F(SimpleFontTest, OneColourTablePerColourKeptForTheCore) {
   font->draw(target, 0, 5, "AB");
   font->draw(target, 0, 5, "C");
   EXPECT_EQ(font->getCore()->getColourSets().size(), 1);
+  // Only the glyphs drawn are recoloured.
+  SmartPtr<Image>* red = font->getCore()->getColourSets().get(Color(255, 0, 0, 255));
+  for (unsigned char c : {'A', 'B', 'C'}) EXPECT_TRUE(notNULL(red[c])) << c;
+  EXPECT_TRUE(isNULL(red[static_cast<unsigned char>('D')]));
   font->setTextColor(Color(0, 255, 0, 255));
   font->draw(target, 0, 5, "A");
   EXPECT_EQ(font->getCore()->getColourSets().size(), 2);
@@ -369,6 +373,33 @@ TEST_F(SimpleFontTest, ClonesShareTheCoreButKeepTheirOwnColour) {
   EXPECT_EQ(font->getCore()->getColourSets().size(), 2);
   EXPECT_EQ(pixel(target.get(), 5, 10), Color(0, 255, 0, 255));
   EXPECT_EQ(pixel(target.get(), 20, 10), Color(255, 0, 0, 255));
+}
+
+TEST_F(SimpleFontTest, ACoreOfTheSameSheetTakesTheGlyphsCutBefore) {
+  SmartPtr<Image> image = sheetImage(makeSheet(SheetSpec()));
+  SmartPtr<SimpleFont> first(new SimpleFont());
+  first->loadSheet(image);
+  first->setDrawShadow(false);
+  first->setTextColor(Color(255, 0, 0, 255));
+  SmartPtr<Image> target = blankTarget(40, 30);
+  first->draw(target, 0, 5, "A");
+
+  SmartPtr<SimpleFont> second(new SimpleFont());
+  second->loadSheet(image, first->getCore());
+  EXPECT_NE(second->getCore(), first->getCore());
+  for (unsigned char c : {'A', 'z', '9', '>'}) EXPECT_EQ(second->getGlyphs()[c].get(), first->getGlyphs()[c].get()) << c;
+  EXPECT_EQ(second->getLineHeight(), first->getLineHeight());
+  EXPECT_EQ(second->getSpaceWidth(), first->getSpaceWidth());
+  EXPECT_EQ(second->getSpacing(), first->getSpacing());
+  // The colours drawn stay each core's own.
+  EXPECT_EQ(second->getCore()->getColourSets().size(), 0);
+
+  // Another sheet is cut anew.
+  SmartPtr<SimpleFont> other(new SimpleFont());
+  other->loadSheet(sheetImage(makeSheet(SheetSpec())), first->getCore());
+  EXPECT_TRUE(notNULL(other->getGlyphs()[static_cast<unsigned char>('A')]));
+  EXPECT_NE(other->getGlyphs()[static_cast<unsigned char>('A')].get(),
+            first->getGlyphs()[static_cast<unsigned char>('A')].get());
 }
 
 TEST_F(SimpleFontTest, FactoryMakesALoadedFont) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 
 #include "graphics/image.h"
+#include "graphics/rect.h"
 #include "imagetestutil.h"
 
 namespace {
@@ -48,6 +50,28 @@ TEST(ImageFuzzRegression, CanvasPointsAndBlitsOfAHugeCanvas) {
   target->blit(image.get(), 3, 4);
   target->blit(image.get(), -5, INT_MIN);
   EXPECT_EQ(target->getCanvasPixel(3, 4), Color(0, 0, 0, 0));
+}
+
+// Insertion points and rectangle offsets from content numbers at the ends of
+// the int range stop there instead of overflowing (a tracing puzzle's cursor
+// offset, a jigsaw's start area moved by the puzzle's offset).
+TEST(ImageFuzzRegression, HugeInsertionPointsAndOffsetsStopAtTheIntRange) {
+  Qel::SmartPtr<Image> image = imagetest::makeImage(4, 4, true, imagetest::solid(Color(0, 0, 0, 0)));
+  const struct {
+    float x, y;
+    int insX, insY;
+  } points[] = {{2.2e10f, -2.2e10f, INT_MAX, INT_MIN}, {12.7f, -3.5f, 12, -3}};
+  for (const auto& p : points) {
+    image->setInsPoint(Point(p.x, p.y));
+    EXPECT_EQ(image->getInsX(), p.insX) << p.x;
+    EXPECT_EQ(image->getInsY(), p.insY) << p.y;
+  }
+  Rect r(INT_MAX - 10, INT_MIN + 10, INT_MAX, INT_MIN + 20, false);
+  r.offset(100, -100);
+  EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom), std::make_tuple(INT_MAX, INT_MIN, INT_MAX, INT_MIN));
+  r.offset(-5, 5);
+  EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom),
+            std::make_tuple(INT_MAX - 5, INT_MIN + 5, INT_MAX - 5, INT_MIN + 5));
 }
 
 }  // namespace

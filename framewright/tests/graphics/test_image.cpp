@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "graphics/image.h"
 #include "imagetestutil.h"
@@ -404,6 +406,33 @@ TEST_F(ImageTest, CompositeValues) {
   }
 }
 
+// Pictures of any byte order composite to the same values, also when the
+// source and the destination differ in it.
+TEST_F(ImageTest, CompositeValuesInEveryByteOrder) {
+  struct Layout {
+    uint32_t r, g, b, a;
+  } layouts[] = {{0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+                 {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                 {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}};
+  const auto make = [](const Layout& l, int w, Color c) {
+    SmartPtr<Image> image(new SDLImage(SDL_CreateRGBSurface(SDL_SWSURFACE, w, 1, 32, l.r, l.g, l.b, l.a)));
+    image->lock();
+    for (int x = 0; x < w; ++x) image->setPixel(x, 0, c);
+    image->unlock();
+    return image;
+  };
+  const Color src(10, 20, 30, 100), dst(110, 120, 130, 100), expected(60, 70, 80, 200);
+  for (const Layout& from : layouts) {
+    for (const Layout& to : layouts) {
+      SmartPtr<Image> d = make(to, 3, dst);
+      d->blit(make(from, 2, src).get(), 1, 0);
+      EXPECT_EQ(d->getCanvasPixel(0, 0), dst);
+      EXPECT_EQ(d->getCanvasPixel(1, 0), expected);
+      EXPECT_EQ(d->getCanvasPixel(2, 0), expected);
+    }
+  }
+}
+
 TEST_F(ImageTest, BlitGrowsStoredPixelsInsideTheCanvasOnly) {
   SmartPtr<Image> dst = makeImage(5, 5, true, solid(Color(7, 7, 7, 255)));
   dst->setCanvas(10, 10, 40, 40);
@@ -552,6 +581,53 @@ TEST_F(ImageTest, BlankImagesAndConversion) {
       factory()->createFromPixels(pixels, 2, 2, 32, 8, 0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u));
   EXPECT_EQ(over->getCanvasPixel(1, 0), Color(0, 255, 0, 255));
   EXPECT_EQ(over->getCanvasPixel(1, 1), Color(255, 255, 255, 128));
+}
+
+// Kept pictures
+
+// Keeping on for a test's length.
+struct KeepingPictures {
+  KeepingPictures() { Surface::setKeepingLoadedPictures(true); }
+  ~KeepingPictures() { Surface::setKeepingLoadedPictures(false); }
+};
+
+// A kept picture loads again as its files decode: a masked picture, an
+// opaque one, a palette picture with its colour key left unconverted.
+TEST_F(ImageTest, KeptPicturesLoadAgainAsTheirFilesDecode) {
+  res.add("bg.png", makePng(3, 2, 2, gradient));
+  res.add("bg.alpha.png", makePng(3, 2, 0, [](int x, int y) { return Color(x * 60 + y, 0, 0, 255); }));
+  res.add("op.png", makePng(4, 3, 2, gradient));
+  const std::vector<Color> palette = {Color(255, 0, 255, 255), Color(10, 20, 30, 255), Color(200, 100, 0, 255)};
+  res.add("pal.png", imagetest::makePalettePng(5, 3, palette, {255, 0, 255}, [](int x, int y) { return (x + y) % 3; }));
+  const struct {
+    const char* name;
+    bool convert;
+  } cases[] = {{"bg", true}, {"op", true}, {"pal", false}, {"pal", true}};
+  const auto surfaceOf = [&](const SmartPtr<Image>& image) { return sdl(image)->getSurface()->getSDLSurface(); };
+  for (const auto& c : cases) {
+    SmartPtr<Image> decoded(factory()->loadConverted(c.name, c.convert));
+    KeepingPictures keeping;
+    SmartPtr<Image> first(factory()->loadConverted(c.name, c.convert));
+    first->setCanvasPixel(0, 0, Color(1, 1, 1, 1));
+    SmartPtr<Image> kept(factory()->loadConverted(c.name, c.convert));
+    SDL_Surface* a = surfaceOf(decoded);
+    SDL_Surface* b = surfaceOf(kept);
+    ASSERT_NE(a, b);
+    EXPECT_EQ(std::make_tuple(b->w, b->h, b->flags, b->format->BitsPerPixel, b->format->Rmask, b->format->Gmask,
+                              b->format->Bmask, b->format->Amask, b->format->colorkey, b->format->alpha),
+              std::make_tuple(a->w, a->h, a->flags, a->format->BitsPerPixel, a->format->Rmask, a->format->Gmask,
+                              a->format->Bmask, a->format->Amask, a->format->colorkey, a->format->alpha))
+        << c.name;
+    EXPECT_EQ(b->format->palette != nullptr, a->format->palette != nullptr) << c.name;
+    for (int y = 0; y < a->h; ++y)
+      for (int x = 0; x < a->w; ++x)
+        EXPECT_EQ(kept->getCanvasPixel(x, y), decoded->getCanvasPixel(x, y)) << c.name << " " << x << "," << y;
+  }
+  // A file that changed is decoded anew.
+  KeepingPictures keeping;
+  load("op");
+  res.add("op.png", makePng(4, 3, 2, solid(Color(9, 9, 9, 255))));
+  EXPECT_EQ(load("op")->getCanvasPixel(0, 0), Color(9, 9, 9, 255));
 }
 
 // Dropping and reloading

@@ -7,6 +7,7 @@
 #include "audiotestapp.h"
 #include "graphics/bitmapfont.h"
 #include "graphics/font.h"
+#include "graphics/simplefont.h"
 #include "uitestkit.h"
 
 using Qel::SmartPtr;
@@ -340,6 +341,22 @@ TEST_F(ThemeFileTest, BlankFallbackImagesAreMadeOnce) {
   theme->getRadioButtonImages(a, b);
   EXPECT_EQ(std::vector<int>({a->getWidth(), a->getHeight(), b->getWidth(), b->getHeight()}),
             std::vector<int>({25, 25, 35, 35}));
+}
+
+// The built-in font is cut from its sheet once: a new theme takes the
+// glyphs of the application's theme, but draws its colours itself.
+TEST_F(ThemeFileTest, ANewThemeTakesTheBuiltInGlyphsOfTheCurrentTheme) {
+  const auto core = [](Theme& theme) {
+    SmartPtr<Font> font = theme.getFont("System::DefaultFont");
+    auto* simple = dynamic_cast<SimpleFont*>(font.get());
+    return simple ? simple->getCore() : SmartPtr<SimpleFontCore>();
+  };
+  SmartPtr<Theme> current = app->getTheme();
+  ASSERT_TRUE(notNULL(current));
+  Theme theme;
+  ASSERT_TRUE(notNULL(core(theme)));
+  EXPECT_NE(core(theme).get(), core(*current).get());
+  for (unsigned char c : {'A', 'g', '7'}) EXPECT_EQ(core(theme)->getGlyphs()[c].get(), core(*current)->getGlyphs()[c].get());
 }
 
 TEST_F(ThemeFileTest, TheConstructorMakesTheDefaultFrame) {

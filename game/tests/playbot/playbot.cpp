@@ -866,7 +866,8 @@ std::string Bot::run() {
   m_startWall = wallSeconds();
   s_gameSeed = m_options.seed;
   std::string result;
-  TempHome home;
+  std::unique_ptr<TempHome> made(m_options.home.empty() ? new TempHome() : new TempHome(m_options.home));
+  TempHome& home = *made;
   const std::filesystem::path old = std::filesystem::current_path();
   try {
     std::filesystem::current_path(m_options.gameDir);

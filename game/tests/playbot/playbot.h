@@ -70,6 +70,9 @@ struct Options {
   long reportEvery = 0;
   // Every input on standard error as it is made.
   bool trace = false;
+  // The per-user folder of the run, emptied first and removed after; a fresh
+  // temporary folder when empty.
+  std::string home;
 };
 
 struct Stats {

@@ -1,5 +1,7 @@
 #include "puzzles/puzzlephases.h"
 
+#include <memory>
+
 #include <qel2/error.h>
 #include <qel2/hash.h>
 #include <qel2/trace.h>
@@ -215,14 +217,13 @@ void PhaseInit::parseEnding(Object* ending) {
       float maxTime = step->has("maxTime") ? requireNumber(step, "maxTime") : 0.0f;
       state = new ClickState(listener, minTime, maxTime);
     } else if (type == "controller") {
-      SpriteController* controller = parseController(requireObject(step, "controller"));
+      // The controller is the step's until the state takes it.
+      std::unique_ptr<SpriteController> controller(parseController(requireObject(step, "controller")));
       String image = requireLiteral(step, "image");
-      if (!puzzle->getSprite(image.getChars()) && !stepImages.containsValue(image)) {
-        delete controller;
+      if (!puzzle->getSprite(image.getChars()) && !stepImages.containsValue(image))
         QTHROWF(Qel::FatalErrorException, "Puzzle script: no sprite shows the image '%s' of 'controller'",
                 image.getChars());
-      }
-      state = new ControllerState(listener, image.getChars(), controller);
+      state = new ControllerState(listener, image.getChars(), controller.release());
     } else if (type == "sfx") {
       String id = requireLiteral(step, "id");
       if (!puzzle->getSfx(id.getChars()))

@@ -378,6 +378,9 @@ TEST_F(PuzzleTest, ScriptErrorsNameTheKey) {
        "bad7: Puzzle script: no sprite shows the image 'nope' of 'controller'"},
       {"puzzle = { mode = { ending = { sequence = [ { type = controller, image = x } ] } } }\n",
        "bad8: Puzzle script: missing object 'controller'"},
+      // The controller read before the error is freed (the sanitizer build tells).
+      {"puzzle = { mode = { ending = { sequence = [ { type = controller, controller = { type = fade } } ] } } }\n",
+       "bad9: Puzzle script: missing literal 'image'"},
   };
   int n = 0;
   for (const Case& c : cases) {
