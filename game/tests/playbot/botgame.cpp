@@ -1,11 +1,14 @@
 #include "botgame.h"
 
+#include <cxxabi.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <typeinfo>
 
 #include "hmstage.h"
 #include "scenemanager.h"
@@ -36,6 +39,16 @@ class KeepGameHud {
 };
 
 }  // namespace
+
+std::string modeName(GameMode* mode) {
+  if (!mode) return "(none)";
+  const std::type_info& type = typeid(*mode);
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : type.name();
+  std::free(name);
+  return text;
+}
 
 CaseMap readCaseMap() {
   CaseMap out;

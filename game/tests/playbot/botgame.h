@@ -51,6 +51,9 @@ struct CaseMap {
 };
 CaseMap readCaseMap();
 
+// The class name of a mode, "(none)" for null.
+std::string modeName(GameMode* mode);
+
 // The lines of the game log from a byte offset on; the offset moves past
 // the last whole line.
 std::vector<std::string> newLogLines(const std::string& path, long& offset);

@@ -210,8 +210,7 @@ size_t Play::progress() {
 
 std::string Play::diagnosis() {
   std::ostringstream out;
-  out << "after " << m_frames << " frames the top mode is "
-      << (m_app->getTopMode() ? typeid(*m_app->getTopMode()).name() : "(none)");
+  out << "after " << m_frames << " frames the top mode is " << modeName(m_app->getTopMode());
   if (HMProfile* profile = getCurrentProfile()) {
     out << ", player " << profile->getName().getChars();
     if (profile->getCases().size() > 1 && profile->getCases().get(1)) {

@@ -1,7 +1,6 @@
 #include "playbot.h"
 
 #include <SDL_ttf.h>
-#include <cxxabi.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,17 +94,6 @@ double wallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-std::string typeName(const void* object, const std::type_info& type) {
-  (void)object;
-  int status = 0;
-  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : type.name();
-  std::free(name);
-  return text;
-}
-
-std::string modeName(GameMode* mode) { return mode ? typeName(mode, typeid(*mode)) : "(none)"; }
 
 // What stops a run.
 struct ViolationError : std::runtime_error {
