@@ -70,6 +70,19 @@ void pendingOf(SceneMode* scene, std::map<std::string, int>& adds, std::map<std:
   }
 }
 
+// What a scene shows of a thing now: its state, and whether the bag holds it.
+std::string itemNow(SceneMode* scene, const std::string& name) {
+  const auto& known = scene->*SceneFields::known();
+  const String key(name.c_str());
+  if (!known.hasKey(key)) return "unknown to the scene";
+  static const char* const kStates[] = {"in play", "set aside", "found", "not to find", "hidden", "", "restoring"};
+  const int state = known.get(key)->nState;
+  std::string text = state >= 0 && state <= HO_STATE_RESTORING && *kStates[state] ? kStates[state]
+                                                                                   : "state " + std::to_string(state);
+  if ((scene->*SceneFields::inventory()).hasKey(key)) text += ", in the bag";
+  return text;
+}
+
 std::string joined(const std::set<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -127,7 +140,10 @@ void writeCounts(std::ostringstream& out, char tag, const std::map<std::string, 
 
 std::string Ledger::key(const HMProfile* profile) { return lower(profile->getName()); }
 
-void Ledger::newLife() {
+void Ledger::newLife(const std::string& after) {
+  m_after = after;
+  m_loadedThisLife.clear();
+  m_bagThisLife = false;
   m_livePlayer.clear();
   m_liveScenes.clear();
   m_bagScene = nullptr;
@@ -227,13 +243,15 @@ void Ledger::observeScene(SceneMode* scene, PlayerFacts& facts, const std::strin
       if (labels[i]->getState() != KLHOUILabel::STATE_OPEN) now.struck.insert(lower(labels[i]->getName()));
   }
   now.conditions = conditionSet(scene->*SceneFields::conditions());
+  const bool first = loaded && m_loadedThisLife.insert(name).second && !m_after.empty();
   const auto before = facts.scenes.find(name);
   if (before != facts.scenes.end()) {
     const SceneFacts& was = before->second;
-    const std::string where = who + ": " + name + (loaded ? " (loaded again)" : "");
+    const std::string where =
+        who + ": " + name + (first ? " (loaded after " + m_after + ")" : loaded ? " (loaded again)" : "");
     std::set<std::string> lost;
     for (const std::string& item : was.found)
-      if (!now.found.count(item)) lost.insert(item);
+      if (!now.found.count(item)) lost.insert(item + " (" + itemNow(scene, item) + ")");
     if (!lost.empty()) report(where + ": found before, not found now: " + joined(lost));
     lost.clear();
     for (const std::string& label : was.struck)
@@ -263,7 +281,8 @@ void Ledger::observeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts, cons
   if (scene != m_bagScene && facts.bagSeen) {
     // The bag as this scene took it over: as it was, give or take what was
     // under way. A scene compares only the things it knows.
-    const std::string where = who + ": the bag in " + lower(scene->getSceneName());
+    const std::string after = !m_bagThisLife && !m_after.empty() ? " (after " + m_after + ")" : "";
+    const std::string where = who + ": the bag in " + lower(scene->getSceneName()) + after;
     for (const std::string& item : names) {
       if (!knows(item)) continue;
       const int was = countIn(facts.bag, item), is = countIn(bag, item);
@@ -276,8 +295,10 @@ void Ledger::observeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts, cons
     for (const std::string& condition : facts.shared)
       if (!shared.count(condition)) lost.insert(condition);
     if (!lost.empty())
-      report(who + ": shared flags set before, missing in " + lower(scene->getSceneName()) + ": " + joined(lost));
+      report(who + ": shared flags set before, missing in " + lower(scene->getSceneName()) + after + ": " +
+             joined(lost));
   }
+  m_bagThisLife = true;
   for (const std::string& item : names) {
     if (!knows(item)) continue;
     const int is = countIn(bag, item);
@@ -303,7 +324,7 @@ void Ledger::checkSaved(HMProfileManager& store, const Report& report) {
       continue;
     }
     // The case as saved: compared, then taken (a finding is reported once).
-    observeCase(profile, facts, who + " (as saved)", report);
+    observeCase(profile, facts, who + " (as saved" + (m_after.empty() ? "" : " after " + m_after) + ")", report);
   }
 }
 

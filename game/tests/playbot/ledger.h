@@ -57,8 +57,9 @@ class Ledger {
   void observe(GameApp* app, const Report& report);
   // After a restart, before play: the profiles as the next start reads them.
   void checkSaved(HMProfileManager& store, const Report& report);
-  // A new application object: every scene it shows is a load.
-  void newLife();
+  // A new application object: every scene it shows is a load. after says
+  // how the last one ended ("a quit", "a kill", ...), for the findings.
+  void newLife(const std::string& after);
   // The player's progress was replaced by the run itself (a profile written
   // at a later point) or the player was deleted.
   void forget(const std::string& player);
@@ -89,6 +90,11 @@ class Ledger {
   std::map<std::string, const void*> m_liveScenes;
   const void* m_bagScene = nullptr;
   std::set<std::string> m_liveProfiles;
+  // How the last life ended, the scenes loaded and whether a bag was taken
+  // over in this one.
+  std::string m_after;
+  std::set<std::string> m_loadedThisLife;
+  bool m_bagThisLife = false;
 };
 
 }  // namespace playbot

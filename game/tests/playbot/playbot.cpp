@@ -389,7 +389,7 @@ void Bot::start() {
   m_caseState = 0;
   m_placesOwner.clear();
   m_placesDone.clear();
-  m_ledger.newLife();
+  m_ledger.newLife(m_lifeAfter);
   m_game = std::make_unique<Game>();
   m_game->app = new BotApp();
   Game* game = m_game.get();
@@ -462,6 +462,7 @@ void Bot::restart(bool kill) {
                         player->getCases().get(1)->getState() == Case::STARTED;
   note(kill ? "kill" : "quit");
   ++(kill ? m_stats.kills : m_stats.quits);
+  m_lifeAfter = kill ? "a kill in process" : "a quit";
   endGame(kill);
   startAgain(underWay);
 }
@@ -482,6 +483,7 @@ void Bot::startAgain(bool underWay) {
     note(std::string("later start: ") + laterPointName(point));
     writeLaterPoint(point);
     ++m_stats.laterStarts[laterPointName(point)];
+    m_lifeAfter = std::string("a later start (") + laterPointName(point) + ")";
     later = true;
     dropGame();
     checkSavedFile();
@@ -543,6 +545,7 @@ void Bot::childKill() {
   ++m_stats.childKills;
   ++m_stats.killMoments[parts[4]];
   note("the child process was killed at " + parts[4]);
+  m_lifeAfter = "a SIGKILL at " + parts[4];
   dropGame();
   startAgain(true);
 }
@@ -638,22 +641,36 @@ void Bot::checkOpenLocations() {
     }
     return dynamic_cast<SceneManager*>(app->getTopMode());
   };
-  const auto leave = [&](SceneMode* s) {
-    const std::string file = s->getSceneName().getChars();
+  // The map button as a player presses it: in the highest scene, a close-up
+  // open over the location included. A close-up playing its end takes no
+  // such press: its dialogue is read and closed, and it ends by itself.
+  const auto leave = [&] {
+    const std::string file = scene()->getSceneName().getChars();
     note("check: leave " + file + " for the map");
-    try {
-      s->onCallback(SceneMode::CB_TO_MAP, 0);
-    } catch (const Qel::Exception& e) {
-      violation("exception leaving " + file + " after a restart: " + e.getMessage());
-    }
-    if (!waitFor([&] { return !scene(); }, 200)) violation("location " + file + " not left after a restart");
+    std::set<const void*> pressed;
+    const auto left = [&] {
+      SceneMode* s = scene() ? highestScene(app) : nullptr;
+      if (!s) return true;
+      try {
+        if (s->getDialog()) {
+          note("check: close the dialogue of " + std::string(s->getSceneName().getChars()));
+          s->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+        } else if (pressed.insert(s).second) {
+          s->onCallback(SceneMode::CB_TO_MAP, 0);
+        }
+      } catch (const Qel::Exception& e) {
+        violation("exception leaving " + file + " after a restart: " + e.getMessage());
+      }
+      return !scene();
+    };
+    if (!waitFor(left, 400)) violation("location " + file + " not left after a restart");
   };
   if (!waitFor([&] { return scene() || map(); }, 400)) return;
   // Play resumes the current location.
   if (SceneMode* s = scene()) {
     note("check: resumed " + std::string(s->getSceneName().getChars()));
     frames(80, 50);
-    if (scene()) leave(scene());
+    if (scene()) leave();
     if (!waitFor([&] { return map() != nullptr; }, 200)) return;
   }
   SceneManager* m = map();
@@ -677,7 +694,7 @@ void Bot::checkOpenLocations() {
         violation("location " + file + " not entered after a restart");
       frames(80, 50);
       if (!scene()) continue;
-      leave(scene());
+      leave();
     }
   }
 }

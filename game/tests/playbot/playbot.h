@@ -259,6 +259,8 @@ class Bot {
   // Players whose progress the bot wrote (the later points).
   std::set<std::string> m_written;
   Ledger m_ledger;
+  // How the game's last life ended, for the ledger's findings.
+  std::string m_lifeAfter;
   std::string m_logPath;
   long m_logOffset = 0;
   // In a forked child: the pipe to the parent and the moment to die.
