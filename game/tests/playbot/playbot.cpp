@@ -1270,13 +1270,19 @@ void Bot::finish() {
   // few: the latest made); the current one when there is none.
   Finisher finisher;
   finisher.trace = m_options.trace;
-  std::vector<std::string> players = finisher.savedPlayers();
+  // A profile the bot wrote at a later point is not one play can reach (the
+  // belfry done without its strongbox's shared flag): only players whose
+  // case came by play are finished.
+  const std::vector<std::string> saved = finisher.savedPlayers();
+  std::vector<std::string> players;
+  for (const std::string& player : saved)
+    if (!m_written.count(Qel::String(player.c_str()).lower().getChars())) players.push_back(player);
   if (players.size() > kMostFinished) players.erase(players.begin(), players.end() - kMostFinished);
-  if (players.empty()) players.push_back("");
-  const std::string saved = TempHome::read(m_configPath);
+  if (saved.empty()) players.push_back("");
+  const std::string file = TempHome::read(m_configPath);
   for (const std::string& player : players) {
     note("the finisher plays the saved game" + (player.empty() ? std::string() : " of " + player));
-    TempHome::write(m_configPath, saved);
+    TempHome::write(m_configPath, file);
     ++m_stats.finisherRuns;
     const FinishResult result = finisher.run(m_logPath, player);
     m_stats.finisherFrames += result.frames;
