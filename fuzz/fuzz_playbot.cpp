@@ -4,9 +4,11 @@
 // played. The game runs over the sample case's packs beside the program on
 // the fake platform; every violation of the bot's checks (an exception, an
 // empty mode stack, a frame of more than a second of processor time, a saved
-// file that does not read back, a location that fails after a restart) is
-// printed and ends the run as a crash. The game's pictures are decoded once
-// for the run.
+// file that does not read back, a location that fails after a restart,
+// progress the player reached and lost, a damaged record in the log) is
+// printed and ends the run as a crash. Kills stay in process (no child
+// processes under the fuzzer) and the finisher is left to the bot's own runs.
+// The game's pictures are decoded once for the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // More restarts than in long runs: the fuzzer's runs are short.
   options.restartRate = 20;
   options.home = s_home;
+  options.childKills = false;
+  options.finish = false;
   playbot::ByteChooser chooser(data, size);
   playbot::Bot bot(chooser, options);
   const std::string violation = bot.run();

@@ -1,6 +1,8 @@
-// hm_playbot: plays the sample case with seeded random input and checks the
-// game's health after every step.
-//   hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K] [--trace]
+// hm_playbot: plays the sample case with seeded random input, checks the
+// game's health after every step and the progress the player reached after
+// every restart, then has the finisher play the saved game to the case's end.
+//   hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]
+//              [--tolerate CHECK,...] [--no-child-kills] [--no-finish] [--totals] [--log FILE] [--trace]
 // Exit 0 when the play ended without a violation, 1 after one (the report
 // names the seed, the step and the inputs that led there), 2 on bad usage.
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "playbot.h"
@@ -26,10 +29,14 @@ void onCrash(int code) {
 int main(int argc, char** argv) {
   playbot::Options options;
   options.gameDir = HM_GAME_DIR;
+  bool totals = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--trace") {
-      options.trace = true;
+    if (arg == "--trace" || arg == "--no-child-kills" || arg == "--no-finish" || arg == "--totals") {
+      if (arg == "--trace") options.trace = true;
+      if (arg == "--no-child-kills") options.childKills = false;
+      if (arg == "--no-finish") options.finish = false;
+      if (arg == "--totals") totals = true;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -45,10 +52,27 @@ int main(int argc, char** argv) {
       options.minutes = std::strtod(value, nullptr);
     else if (arg == "--game-dir")
       options.gameDir = value;
+    else if (arg == "--log")
+      options.logPath = std::filesystem::absolute(value).string();
     else if (arg == "--report")
       options.reportEvery = std::strtol(value, nullptr, 10);
-    else {
-      std::fprintf(stderr, "usage: hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K] [--trace]\n");
+    else if (arg == "--tolerate") {
+      std::string list = value;
+      for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string check = list.substr(start, end - start);
+        if (check != "ledger" && check != "damaged-record" && check != "finisher") {
+          std::fprintf(stderr, "--tolerate takes ledger, damaged-record and finisher, not '%s'\n", check.c_str());
+          return 2;
+        }
+        options.tolerate.insert(check);
+        start = end + 1;
+      }
+    } else {
+      std::fprintf(stderr,
+                   "usage: hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]\n"
+                   "                  [--tolerate CHECK,...] [--no-child-kills] [--no-finish] [--totals] [--log FILE] [--trace]\n");
       return 2;
     }
     ++i;
@@ -66,6 +90,7 @@ int main(int argc, char** argv) {
   const std::string violation = bot.run();
   std::printf("%s\n", bot.summary().c_str());
   std::printf("%s\n", bot.reached().c_str());
+  if (totals) std::printf("%s violations=%d\n", bot.totals().c_str(), violation.empty() ? 0 : 1);
   if (!violation.empty()) {
     std::fprintf(stderr, "%s", violation.c_str());
     return 1;

@@ -1,42 +1,51 @@
 #include "playbot.h"
 
 #include <SDL_ttf.h>
-#include <cxxabi.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "botgame.h"
+#include "classic/puzzlemode.h"
 #include "core/applog.h"
 #include "core/configfile.h"
 #include "core/modetransition.h"
-#include "gamemain.h"
-#include "gametestkit.h"
-#include "graphics/font.h"
 #include "core/profilemanager.h"
+#include "dialogs/ingamemenu.h"
+#include "finisher.h"
+#include "gamemain.h"
+#include "graphics/font.h"
 #include "hmprofile.h"
 #include "hmstage.h"
+#include "hmtipmode.h"
 #include "hocore/hiddenobjectcore.h"
 #include "mainmenu.h"
 #include "platform/sdlttffont.h"
+#include "puzzles/puzzle.h"
 #include "puzzles/suspendablemode.h"
 #include "qel2/error.h"
 #include "qel2/random.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
+#include "scenefields.h"
 #include "scenemanager.h"
-#include "hmtipmode.h"
+#include "sceneplayseam.h"
+#include "screens/cutscenemode.h"
+#include "screens/cutsceneplayer.h"
 #include "ui/button.h"
 #include "ui/dialogmode.h"
-#include "dialogs/ingamemenu.h"
-#include "sceneplayseam.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -66,6 +75,14 @@ constexpr double kMaxFrameCpuSeconds = 1.0;
 constexpr size_t kRecentInputs = 40;
 // Frames of a modal loop of the game's own before it counts as a hang.
 constexpr int kMaxModalFrames = 5000;
+// The checks whose findings may be tolerated.
+constexpr const char* kLedgerCheck = "ledger";
+constexpr const char* kDamagedCheck = "damaged-record";
+constexpr const char* kFinisherCheck = "finisher";
+// Findings of a tolerated check printed in full; the rest are counted.
+constexpr int kToleratedPrinted = 3;
+// Players of the saved game the finisher plays after a run.
+constexpr size_t kMostFinished = 4;
 
 double threadCpuSeconds() {
   timespec t;
@@ -78,20 +95,13 @@ double wallSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string typeName(const void* object, const std::type_info& type) {
-  (void)object;
-  int status = 0;
-  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : type.name();
-  std::free(name);
-  return text;
-}
-
-std::string modeName(GameMode* mode) { return mode ? typeName(mode, typeid(*mode)) : "(none)"; }
-
 // What stops a run.
 struct ViolationError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// A child process's report, with its log tail already.
+struct ChildViolationError : ViolationError {
+  using ViolationError::ViolationError;
 };
 
 // The bot whose report a sanitizer's end prints.
@@ -110,44 +120,88 @@ bool isMenuMode(GameMode* mode) {
          !dynamic_cast<SuspendableMode*>(mode) && !dynamic_cast<MainMenu*>(mode);
 }
 
-// The sample case's map as the game reads it: the stage of its locations
-// and their files.
-struct CaseMap {
-  int locationStage = -1;
-  std::vector<std::string> locations;
-};
+// The highest scene on the stack, or null.
+SceneMode* highestScene(GameApp* app) {
+  for (int i = 0; i < app->getModeCount(); ++i)
+    if (auto* scene = dynamic_cast<SceneMode*>(app->getMode(i))) return scene;
+  return nullptr;
+}
 
-// While the bot reads the map with a map of its own, beside the game's: the
-// game's one HUD is neither replaced nor taken away.
-class KeepGameHud {
- public:
-  KeepGameHud() : m_game(getScenePlayHooks()), m_hud(getHUD()) {
-    getScenePlayHooks().createHUD = nullptr;
-    getScenePlayHooks().deleteHUD = nullptr;
+// A thing found or taken is on its way to the bag, or its find still plays.
+bool thingInFlight(GameApp* app) {
+  for (int i = 0; i < app->getModeCount(); ++i) {
+    auto* scene = dynamic_cast<SceneMode*>(app->getMode(i));
+    if (!scene) continue;
+    if (scene->*SceneFields::pendingFoundEvents() > 0 || scene->*SceneFields::activeFoundEffects() > 0) return true;
+    const SmartPtr<HOItem> item = scene->*SceneFields::processing();
+    if (item && !item->lActionCommands.isEmpty() && !item->lActionCommands.getHead().isEmpty() &&
+        item->lActionCommands.getHead()[0].lower() == "addtoinventory")
+      return true;
   }
-  ~KeepGameHud() {
-    getScenePlayHooks() = m_game;
-    setHUD(m_hud);
-  }
+  return false;
+}
 
- private:
-  const ScenePlayHooks m_game;
-  HUD* const m_hud;
-};
+// --- the messages a child process sends its parent: a kind, the length,
+// the text.
 
-CaseMap readCaseMap() {
-  CaseMap out;
-  KeepGameHud keep;
-  std::unique_ptr<SceneManager> map(new SceneManager());
-  map->readMap(1);
-  for (int s = 0; s < map->getStages().size() && out.locationStage < 0; ++s) {
-    SmartPtr<HMStage> stage = map->getStages().get(s);
-    if (stage->push != 0) continue;
-    for (int i = 0; i < stage->lScenes.size(); ++i)
-      if (stage->lScenes.get(i)->kind == HMScene::KIND_HO) out.locations.push_back(stage->lScenes.get(i)->file.getChars());
-    if (!out.locations.empty()) out.locationStage = s;
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
   }
-  return out;
+  return true;
+}
+
+void sendMessage(int fd, char kind, const std::string& text) {
+  writeAll(fd, std::string(1, kind) + " " + std::to_string(text.size()) + "\n" + text);
+}
+
+// False when the pipe ended before a whole message.
+bool readMessage(int fd, char& kind, std::string& text) {
+  std::string header;
+  char c = 0;
+  for (;;) {
+    const ssize_t n = read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (c == '\n') break;
+    header += c;
+  }
+  if (header.size() < 3) return false;
+  kind = header[0];
+  const size_t size = std::strtoul(header.c_str() + 2, nullptr, 10);
+  text.assign(size, '\0');
+  size_t have = 0;
+  while (have < size) {
+    const ssize_t n = read(fd, text.data() + have, size - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    have += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string describeStatus(int status) {
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  return "status " + std::to_string(status);
+}
+
+// Parts of a child's message.
+constexpr char kPart = '\x1e';
+
+std::vector<std::string> splitParts(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t end = text.find(kPart); end != std::string::npos; end = text.find(kPart, start)) {
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
 }
 
 }  // namespace
@@ -170,29 +224,89 @@ uint32_t ByteChooser::pick(uint32_t n) {
   return value % n;
 }
 
-// The fake platform of the tests; its pump also counts the frames of a
-// modal loop the game runs on its own and answers them with clicks.
-class BotPlatform : public apptest::TestPlatform {
- public:
-  std::function<void()> onPoll;
-  void pollEvents() override {
-    if (onPoll) onPoll();
-    FakePlatform::pollEvents();
-  }
-};
+// ---------------------------------------------------------------------------
+// Totals as text
 
-class BotApp : public gametest::TestHMApp {
- public:
-  BotPlatform* botPlatform = nullptr;
+namespace {
 
- protected:
-  IPlatform* createPlatform() override {
-    botPlatform = new BotPlatform();
-    platform = botPlatform;
-    platform->setSink(&sink);
-    return platform;
+// The scalar totals by name.
+template <class S, class F>
+void eachScalar(S& s, F&& f) {
+  f("steps", s.steps);
+  f("frames", s.frames);
+  f("game_s", s.gameSeconds);
+  f("wall_s", s.wallSeconds);
+  f("quits", s.quits);
+  f("kills", s.kills);
+  f("child_kills", s.childKills);
+  f("save_reads", s.saveReads);
+  f("location_checks", s.locationChecks);
+  f("close_requests", s.closeRequests);
+  f("focus_losses", s.focusLosses);
+  f("right_clicks", s.rightClicks);
+  f("bag_uses", s.bagUses);
+  f("places_completed", s.placesCompleted);
+  f("puzzles_solved", s.puzzlesSolved);
+  f("puzzles_skipped", s.puzzlesSkipped);
+  f("case_ends", s.caseEnds);
+  f("case_ends_by_play", s.caseEndsByPlay);
+  f("case_ends_from_written", s.caseEndsFromWritten);
+  f("ledger_loads", s.ledgerLoads);
+  f("finisher_runs", s.finisherRuns);
+  f("finisher_ends", s.finisherEnds);
+  f("finisher_frames", s.finisherFrames);
+  f("worst_frame_cpu", s.worstFrameCpu);
+}
+
+// Words of the text form: no tab or line break inside.
+std::string plain(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\n') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+std::string Stats::serialize() const {
+  std::ostringstream out;
+  eachScalar(*this, [&](const char* name, const auto& value) { out << "s\t" << name << "\t" << value << "\n"; });
+  const auto counts = [&](const char* table, const auto& entries) {
+    for (const auto& [key, value] : entries) out << "m\t" << table << "\t" << plain(key) << "\t" << value << "\n";
+  };
+  counts("modes", modes);
+  counts("kill_moments", killMoments);
+  counts("later_starts", laterStarts);
+  counts("tolerated", tolerated);
+  for (const std::string& s : scenes) out << "e\tscenes\t" << plain(s) << "\n";
+  for (const std::string& p : puzzles) out << "e\tpuzzles\t" << plain(p) << "\n";
+  return out.str();
+}
+
+void Stats::deserialize(const std::string& text) {
+  *this = Stats();
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> w;
+    std::istringstream fields(line);
+    for (std::string f; std::getline(fields, f, '\t');) w.push_back(f);
+    if (w.size() == 3 && w[0] == "s") {
+      eachScalar(*this, [&](const char* name, auto& value) {
+        if (w[1] == name) {
+          std::istringstream v(w[2]);
+          v >> value;
+        }
+      });
+    } else if (w.size() == 4 && w[0] == "m") {
+      const long n = std::strtol(w[3].c_str(), nullptr, 10);
+      if (w[1] == "modes") modes[w[2]] = n;
+      if (w[1] == "kill_moments") killMoments[w[2]] = static_cast<int>(n);
+      if (w[1] == "later_starts") laterStarts[w[2]] = static_cast<int>(n);
+      if (w[1] == "tolerated") tolerated[w[2]] = static_cast<int>(n);
+    } else if (w.size() == 3 && w[0] == "e") {
+      (w[1] == "scenes" ? scenes : puzzles).insert(w[2]);
+    }
   }
-};
+}
 
 // One life of the application object.
 class Game {
@@ -226,7 +340,8 @@ void Bot::note(const std::string& input) {
 std::string Bot::report(const std::string& what) const {
   std::ostringstream out;
   out << "playbot: VIOLATION at step " << m_stats.steps << " (seed " << m_options.seed << ", frame "
-      << m_stats.frames << "): " << what << "\n";
+      << m_stats.frames << (m_inChild ? ", in the child process that was to be killed" : "") << "): " << what
+      << "\n";
   GameApp* app = GameApp::getInstance();
   if (app) {
     out << "mode stack (top first):";
@@ -238,11 +353,26 @@ std::string Bot::report(const std::string& what) const {
   }
   out << "recent inputs:\n";
   for (const std::string& line : m_recent) out << "  " << line << "\n";
-  out << "replay: hm_playbot --seed " << m_options.seed << " --steps " << m_stats.steps + 1 << "\n";
+  out << "replay: hm_playbot --seed " << m_options.seed << " --steps " << m_stats.steps + 1;
+  if (!m_options.tolerate.empty()) {
+    std::string checks;
+    for (const std::string& c : m_options.tolerate) checks += (checks.empty() ? "" : ",") + c;
+    out << " --tolerate " << checks;
+  }
+  out << "\n";
   return out.str();
 }
 
 void Bot::violation(const std::string& what) { throw ViolationError(report(what)); }
+
+void Bot::finding(const std::string& check, const std::string& what) {
+  if (!m_options.tolerate.count(check)) violation(check + ": " + what);
+  const int seen = ++m_stats.tolerated[check];
+  note("tolerated " + check + ": " + what);
+  if (seen <= kToleratedPrinted)
+    std::fprintf(stderr, "playbot seed %u step %ld: tolerated %s finding%s: %s\n", m_options.seed, m_stats.steps,
+                 check.c_str(), m_inChild ? " (in the child process)" : "", what.c_str());
+}
 
 void Bot::printCrashReport(const char* what) {
   if (!s_current) return;
@@ -257,6 +387,9 @@ void Bot::start() {
   Qel::Random::setSeedSource(&gameSeed);
   m_caseOwner.clear();
   m_caseState = 0;
+  m_placesOwner.clear();
+  m_placesDone.clear();
+  m_ledger.newLife(m_lifeAfter);
   m_game = std::make_unique<Game>();
   m_game->app = new BotApp();
   Game* game = m_game.get();
@@ -271,6 +404,7 @@ void Bot::start() {
     game->worstCpu = std::max(game->worstCpu, now - game->cpuMark);
     game->cpuMark = now;
     checkFrameCpu(game->worstCpu);
+    childMoment(1);
     // A modal loop of the game's own: answer it as a player would.
     if (++game->polls > 1 && game->polls % 5 == 0) {
       std::vector<Target> all = targets();
@@ -286,7 +420,39 @@ void Bot::start() {
     if (game->polls > kMaxModalFrames)
       violation("a modal loop of the game ran " + std::to_string(kMaxModalFrames) + " frames");
   };
+  game->app->botPlatform->afterPoll = [this] { childMoment(2); };
   game->last = game->next = static_cast<int>(game->app->getTicks());
+}
+
+void Bot::dropGame() {
+  // Whatever the object's teardown writes is undone: only what was on disk
+  // before stays.
+  const std::string saved = TempHome::read(m_configPath);
+  const bool existed = TempHome::exists(m_configPath);
+  delete m_game->app;
+  m_game.reset();
+  if (existed)
+    TempHome::write(m_configPath, saved);
+  else
+    std::filesystem::remove(m_configPath);
+}
+
+void Bot::exitPath() {
+  try {
+    m_game->app->onExitApp();
+  } catch (const Qel::Exception& e) {
+    violation(std::string("exception on quitting: ") + e.getMessage());
+  }
+}
+
+void Bot::endGame(bool kill) {
+  if (kill) {
+    dropGame();
+    return;
+  }
+  exitPath();
+  delete m_game->app;
+  m_game.reset();
 }
 
 void Bot::restart(bool kill) {
@@ -294,32 +460,21 @@ void Bot::restart(bool kill) {
   HMProfile* player = getCurrentProfile();
   const bool underWay = player && player->getCases().size() > 1 && player->getCases().get(1) &&
                         player->getCases().get(1)->getState() == Case::STARTED;
-  if (kill) {
-    // Only what was on disk survives a kill: the object goes without its
-    // exit path, and whatever its teardown wrote is undone.
-    note("kill");
-    ++m_stats.kills;
-    const std::string saved = TempHome::read(m_configPath);
-    const bool existed = TempHome::exists(m_configPath);
-    delete m_game->app;
-    if (existed)
-      TempHome::write(m_configPath, saved);
-    else
-      std::filesystem::remove(m_configPath);
-  } else {
-    note("quit");
-    ++m_stats.quits;
-    try {
-      m_game->app->onExitApp();
-    } catch (const Qel::Exception& e) {
-      violation(std::string("exception on quitting: ") + e.getMessage());
-    }
-    delete m_game->app;
-  }
-  m_game.reset();
+  note(kill ? "kill" : "quit");
+  ++(kill ? m_stats.kills : m_stats.quits);
+  m_lifeAfter = kill ? "a kill in process" : "a quit";
+  endGame(kill);
+  startAgain(underWay);
+}
+
+void Bot::startAgain(bool underWay) {
   m_savedStamp.clear();
   checkSavedFile();
   start();
+  // What the next start reads holds what the player saw reached.
+  readSavedProfiles([&](HMProfileManager& store) {
+    m_ledger.checkSaved(store, [&](const std::string& what) { finding(kLedgerCheck, what); });
+  });
   bool later = false;
   if (m_choose.pick(100) < static_cast<uint32_t>(m_options.laterStartRate)) {
     // A later point of the case, written by the game's profile store; the
@@ -328,15 +483,89 @@ void Bot::restart(bool kill) {
     note(std::string("later start: ") + laterPointName(point));
     writeLaterPoint(point);
     ++m_stats.laterStarts[laterPointName(point)];
+    m_lifeAfter = std::string("a later start (") + laterPointName(point) + ")";
     later = true;
-    const std::string saved = TempHome::read(m_configPath);
-    delete m_game->app;
-    m_game.reset();
-    TempHome::write(m_configPath, saved);
+    dropGame();
     checkSavedFile();
     start();
   }
   if (underWay || later) checkOpenLocations();
+}
+
+void Bot::childKill() {
+  // The moment: within some frames, at the first that shows what is aimed
+  // at, between frames or inside one.
+  static const char* const kAims[] = {"any moment", "a thing in flight", "a cutscene", "a puzzle", "a dialogue",
+                                      "a save"};
+  static const char* const kPoints[] = {"between frames", "in a frame before its input",
+                                        "in a frame after its input"};
+  const std::string aim = kAims[m_choose.pick(6)];
+  const int frames = 1 + static_cast<int>(m_choose.pick(m_choose.pick(4) == 0 ? 1500 : 200));
+  const int point = static_cast<int>(m_choose.pick(3));
+  note("kill of the game in a child process: at " + aim + " within " + std::to_string(frames) + " frames, " +
+       kPoints[point]);
+  std::fflush(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) violation(std::string("no pipe for a child process: ") + std::strerror(errno));
+  const pid_t pid = fork();
+  if (pid < 0) violation(std::string("fork failed: ") + std::strerror(errno));
+  if (pid == 0) {
+    close(fds[0]);
+    m_inChild = true;
+    m_child = ChildMoment{fds[1], frames, point, aim, false};
+    return;
+  }
+  close(fds[1]);
+  char kind = 0;
+  std::string text;
+  const bool told = readMessage(fds[0], kind, text);
+  if (told && kind == 'K') kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  close(fds[0]);
+  if (told && kind == 'V') throw ChildViolationError(text);
+  if (!told || kind != 'K')
+    violation("the game's child process ended before its kill (" + describeStatus(status) +
+              "); its report, if any, is above");
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+    violation("the game's child process was to end by SIGKILL, it ended with " + describeStatus(status));
+  // The child's play is the player's: its totals, ledger and inputs are
+  // taken over, and the next start reads what it left on disk.
+  const std::vector<std::string> parts = splitParts(text);
+  if (parts.size() < 5) violation("the child process's message is short");
+  const double wall = m_stats.wallSeconds;
+  m_stats.deserialize(parts[0]);
+  m_stats.wallSeconds = wall;
+  m_ledger.deserialize(parts[1]);
+  m_recent.clear();
+  std::istringstream inputs(parts[2]);
+  for (std::string line; std::getline(inputs, line);) m_recent.push_back(line);
+  m_logOffset = std::strtol(parts[3].c_str(), nullptr, 10);
+  ++m_stats.childKills;
+  ++m_stats.killMoments[parts[4]];
+  note("the child process was killed at " + parts[4]);
+  m_lifeAfter = "a SIGKILL at " + parts[4];
+  dropGame();
+  startAgain(true);
+}
+
+// In the child: the moment to die is due at this point of the frame.
+void Bot::childMoment(int point) {
+  if (m_inChild && m_child.due && m_child.point == point) childDie();
+}
+
+void Bot::childDie() {
+  m_stats.wallSeconds = wallSeconds() - m_startWall;
+  std::string inputs;
+  for (const std::string& line : m_recent) inputs += line + "\n";
+  static const char* const kPoints[] = {"between frames", "before a frame's input", "after a frame's input"};
+  const std::string moment = m_child.aim + ", " + kPoints[m_child.point];
+  sendMessage(m_child.fd, 'K',
+              m_stats.serialize() + kPart + m_ledger.serialize() + kPart + inputs + kPart + std::to_string(m_logOffset) +
+                  kPart + moment);
+  // The parent ends this process with SIGKILL.
+  for (;;) pause();
 }
 
 void Bot::writeLaterPoint(LaterPoint point) {
@@ -364,6 +593,10 @@ void Bot::writeLaterPoint(LaterPoint point) {
   if (!store.saveProfiles()) violation("the later point's profile was not saved");
   app->setConfig("CurrentPlayerName", kLaterPlayer);
   app->saveConfig();
+  // The run itself replaced this player's progress.
+  const std::string who = Ledger::key(player);
+  m_ledger.forget(who);
+  m_written.insert(who);
 }
 
 // Every location the profile has open is entered from the map, played a
@@ -408,22 +641,36 @@ void Bot::checkOpenLocations() {
     }
     return dynamic_cast<SceneManager*>(app->getTopMode());
   };
-  const auto leave = [&](SceneMode* s) {
-    const std::string file = s->getSceneName().getChars();
+  // The map button as a player presses it: in the highest scene, a close-up
+  // open over the location included. A close-up playing its end takes no
+  // such press: its dialogue is read and closed, and it ends by itself.
+  const auto leave = [&] {
+    const std::string file = scene()->getSceneName().getChars();
     note("check: leave " + file + " for the map");
-    try {
-      s->onCallback(SceneMode::CB_TO_MAP, 0);
-    } catch (const Qel::Exception& e) {
-      violation("exception leaving " + file + " after a restart: " + e.getMessage());
-    }
-    if (!waitFor([&] { return !scene(); }, 200)) violation("location " + file + " not left after a restart");
+    std::set<const void*> pressed;
+    const auto left = [&] {
+      SceneMode* s = scene() ? highestScene(app) : nullptr;
+      if (!s) return true;
+      try {
+        if (s->getDialog()) {
+          note("check: close the dialogue of " + std::string(s->getSceneName().getChars()));
+          s->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+        } else if (pressed.insert(s).second) {
+          s->onCallback(SceneMode::CB_TO_MAP, 0);
+        }
+      } catch (const Qel::Exception& e) {
+        violation("exception leaving " + file + " after a restart: " + e.getMessage());
+      }
+      return !scene();
+    };
+    if (!waitFor(left, 400)) violation("location " + file + " not left after a restart");
   };
   if (!waitFor([&] { return scene() || map(); }, 400)) return;
   // Play resumes the current location.
   if (SceneMode* s = scene()) {
     note("check: resumed " + std::string(s->getSceneName().getChars()));
     frames(80, 50);
-    if (scene()) leave(scene());
+    if (scene()) leave();
     if (!waitFor([&] { return map() != nullptr; }, 200)) return;
   }
   SceneManager* m = map();
@@ -447,7 +694,7 @@ void Bot::checkOpenLocations() {
         violation("location " + file + " not entered after a restart");
       frames(80, 50);
       if (!scene()) continue;
-      leave(scene());
+      leave();
     }
   }
 }
@@ -460,6 +707,7 @@ void Bot::frames(int count, int ms) {
 }
 
 void Bot::frame(int ms) {
+  childMoment(0);
   Game* game = m_game.get();
   BotApp* app = game->app;
   const unsigned int before = app->platform->getTicks();
@@ -502,16 +750,100 @@ void Bot::afterFrame() {
   // The case end: the player's case went from started to completed.
   HMProfile* player = getCurrentProfile();
   if (player && player->getCases().size() > 1 && player->getCases().get(1)) {
-    const std::string owner = player->getName().getChars();
+    const std::string owner = Ledger::key(player);
     const int state = player->getCases().get(1)->getState();
     if (owner == m_caseOwner && m_caseState == Case::STARTED && state == Case::COMPLETED) {
       ++m_stats.caseEnds;
+      ++(m_written.count(owner) ? m_stats.caseEndsFromWritten : m_stats.caseEndsByPlay);
       note("the case ended");
     }
     m_caseOwner = owner;
     m_caseState = state;
   }
+  countPlaces();
+  m_ledger.observe(app, [&](const std::string& what) { finding(kLedgerCheck, what); });
+  checkLog();
+  const std::string stamp = m_savedStamp;
   checkSavedFile();
+  // In a child process: is this the moment to die?
+  if (m_inChild && !m_child.due) {
+    bool now = --m_child.framesLeft <= 0;
+    if (m_child.aim == "a thing in flight") now = now || thingInFlight(app);
+    if (m_child.aim == "a cutscene")
+      now = now || dynamic_cast<CutsceneMode*>(app->getTopMode()) || dynamic_cast<CutscenePlayer*>(app->getTopMode());
+    if (m_child.aim == "a puzzle") now = now || dynamic_cast<SuspendableMode*>(app->getTopMode());
+    if (m_child.aim == "a dialogue") {
+      SceneMode* scene = highestScene(app);
+      now = now || (scene && scene->getDialog()) || dynamic_cast<HMTipMode*>(app->getTopMode());
+    }
+    if (m_child.aim == "a save") now = now || m_savedStamp != stamp;
+    if (now) {
+      m_child.due = true;
+      childMoment(0);
+    }
+  }
+}
+
+// Map locations completed while the player watched.
+void Bot::countPlaces() {
+  HMProfile* player = getCurrentProfile();
+  std::set<std::string> done;
+  if (player && player->getCases().size() > 1 && player->getCases().get(1)) {
+    Case* c = player->getCases().get(1).get();
+    const Qel::List<Qel::String> names = c->getSceneTable().getKeys();
+    for (int i = 0; i < names.size(); ++i)
+      if (m_locations.count(names[i].lower().getChars()) && c->getSceneTable().get(names[i])->isCompleted())
+        done.insert(names[i].lower().getChars());
+  }
+  const std::string owner = player ? Ledger::key(player) : std::string();
+  if (owner == m_placesOwner)
+    for (const std::string& file : done)
+      if (!m_placesDone.count(file)) {
+        ++m_stats.placesCompleted;
+        note(file + " completed");
+      }
+  m_placesOwner = owner;
+  m_placesDone = done;
+}
+
+// New lines of the game log: a damaged or set-aside record is a fault (the
+// bot never damages the file); puzzle results are counted.
+void Bot::checkLog() {
+  for (const std::string& line : newLogLines(m_logPath, m_logOffset)) {
+    if (m_options.trace) std::fprintf(stderr, "log: %s\n", line.c_str());
+    // The finisher's puzzles are not the bot's.
+    if (line.find(": puzzle result 501") != std::string::npos && m_game) ++m_stats.puzzlesSolved;
+    if (line.find(": puzzle result 503") != std::string::npos && m_game) ++m_stats.puzzlesSkipped;
+    if (saysRecordDamaged(line)) finding(kDamagedCheck, "the game log says \"" + line + "\"");
+  }
+}
+
+void Bot::readSavedProfiles(const std::function<void(HMProfileManager&)>& use) {
+  Qel::Hash<Qel::String, Qel::String> config;
+  if (!m_game || readConfigMap(m_configPath.c_str(), config) != CONFIG_READ) return;
+  const Qel::String key(ProfileManager::CONFIG_KEY);
+  if (!config.hasKey(key)) return;
+  // The profile store's reader reads the application's setting: lend it the
+  // saved text for the read. The store saves as it goes: into a scratch file.
+  GameApp* app = m_game->app;
+  const Qel::String live = app->getConfig(ProfileManager::CONFIG_KEY);
+  app->setConfig(ProfileManager::CONFIG_KEY, config.get(key).getChars());
+  setConfigFileName("playbot-readback", kGameUserFolder);
+  const std::string scratch = getConfigFileName().getChars();
+  struct Restore {
+    GameApp* app;
+    Qel::String live;
+    std::string scratch;
+    ~Restore() {
+      setConfigFileName(kGameShortName, kGameUserFolder);
+      std::error_code ec;
+      std::filesystem::remove(scratch, ec);
+      app->setConfig(ProfileManager::CONFIG_KEY, live.getChars());
+    }
+  } restore{app, live, scratch};
+  HMProfileManager store;
+  store.loadProfiles();
+  use(store);
 }
 
 // The saved file, whenever it changed, is read back by the game's readers:
@@ -529,28 +861,13 @@ void Bot::checkSavedFile() {
   Qel::Hash<Qel::String, Qel::String> config;
   const int state = readConfigMap(m_configPath.c_str(), config);
   if (state != CONFIG_READ) violation("the saved configuration file does not read back (state " + std::to_string(state) + ")");
-  const Qel::String key(ProfileManager::CONFIG_KEY);
-  if (!config.hasKey(key) || !m_game) return;
-  // The profile store's reader reads the application's setting: lend it the
-  // saved text for the read. The store saves as it goes: into a scratch file.
-  GameApp* app = m_game->app;
-  const Qel::String live = app->getConfig(ProfileManager::CONFIG_KEY);
-  app->setConfig(ProfileManager::CONFIG_KEY, config.get(key).getChars());
-  setConfigFileName("playbot-readback", kGameUserFolder);
-  const std::string scratch = getConfigFileName().getChars();
   bool unreadable = false;
   std::string error;
   try {
-    HMProfileManager store;
-    store.loadProfiles();
-    unreadable = store.isStoredDataUnreadable();
+    readSavedProfiles([&](HMProfileManager& store) { unreadable = store.isStoredDataUnreadable(); });
   } catch (const Qel::Exception& e) {
     error = e.getMessage();
   }
-  setConfigFileName(kGameShortName, kGameUserFolder);
-  std::error_code ec;
-  std::filesystem::remove(scratch, ec);
-  app->setConfig(ProfileManager::CONFIG_KEY, live.getChars());
   if (!error.empty()) violation("reading the saved profiles back: " + error);
   if (unreadable) violation("the saved profiles do not read back");
 }
@@ -597,12 +914,15 @@ std::vector<Bot::Target> Bot::targets() {
       for (int i = 0; i < controls.size(); ++i)
         if (controls[i]->isVisible()) add(controls[i].get(), controlKind(mode, controls[i].get()));
       if (auto* core = dynamic_cast<HiddenObjectCore*>(mode)) {
+        // A player carrying things looks into the close-ups.
+        auto* scene = dynamic_cast<SceneMode*>(mode);
+        const bool carrying = scene && !(scene->*SceneFields::inventory()).isEmpty();
         Qel::List<SmartPtr<HOItem>> items = core->selectItems("nottag:playbot-none");
         for (int i = 0; i < items.size(); ++i) {
           SmartPtr<HOItem> item = items[i];
           if (item->pSprite && item->pSprite->isVisible() && item->pSprite->getOwnerMode() == mode &&
               item->nState == HO_STATE_PLAY && core->isClickable(item))
-            add(item->pSprite.get(), Kind::Item);
+            add(item->pSprite.get(), carrying && core->itemHasVerb(item, "openscene") ? Kind::CloseUp : Kind::Item);
         }
       } else {
         Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
@@ -628,6 +948,8 @@ uint32_t kindWeight(Bot::Kind kind, int stay) {
   switch (kind) {
     case Bot::Kind::Item:
       return 16;
+    case Bot::Kind::CloseUp:
+      return 40;
     case Bot::Kind::Location:
       return 32;
     case Bot::Kind::Forward:
@@ -686,13 +1008,14 @@ void Bot::pointAt(const Target& t, int& x, int& y) {
   y = std::clamp(y, 0, 767);
 }
 
-void Bot::click(int x, int y, bool twice) {
+void Bot::click(int x, int y, bool twice, int button) {
   FakePlatform* platform = m_game->app->platform;
-  note(std::string(twice ? "double click" : "click") + " at " + std::to_string(x) + "," + std::to_string(y));
+  note(std::string(button == 3 ? "right " : "") + (twice ? "double click" : "click") + " at " + std::to_string(x) +
+       "," + std::to_string(y));
   platform->pushMouseMove(x, y);
   for (int i = 0; i < (twice ? 2 : 1); ++i) {
-    platform->pushMouseButtonDown(1, x, y);
-    platform->pushMouseButtonUp(1, x, y);
+    platform->pushMouseButtonDown(button, x, y);
+    platform->pushMouseButtonUp(button, x, y);
   }
   m_pointerX = x;
   m_pointerY = y;
@@ -759,10 +1082,75 @@ bool Bot::leaveLongStay() {
   return true;
 }
 
+// A thing of the bag taken from the inventory bar (which slides up with the
+// pointer at the screen's bottom) and used on the scene.
+void Bot::useFromBag() {
+  BotApp* app = m_game->app;
+  auto* scene = dynamic_cast<SceneMode*>(app->getTopMode());
+  HUD* hud = HUD::current;
+  if (!scene || !hud || hud->getItems().isEmpty()) return;
+  note("open the bag");
+  app->platform->pushMouseMove(232, 752);
+  frames(20 + static_cast<int>(m_choose.pick(20)), 33);
+  std::vector<Sprite*> slots;
+  for (int i = 0; i < hud->getItems().size(); ++i) {
+    Sprite* sprite = hud->getItems()[i]->m_pSprite.get();
+    if (!sprite || !sprite->isVisible()) continue;
+    const Rect r = sprite->getBounds();
+    if (r.getWidth() > 0 && r.getTop() >= 0 && r.getBottom() <= 768 && r.getLeft() >= 0 && r.getRight() <= 1024)
+      slots.push_back(sprite);
+  }
+  if (slots.empty() || app->getTopMode() != static_cast<GameMode*>(scene)) return;
+  const Rect slot = slots[m_choose.pick(static_cast<uint32_t>(slots.size()))]->getBounds();
+  click((slot.getLeft() + slot.getRight()) / 2, (slot.getTop() + slot.getBottom()) / 2, false);
+  frames(2, 33);
+  std::vector<Target> things;
+  for (const Target& t : targets())
+    if (t.kind == Kind::Item || t.kind == Kind::CloseUp || t.kind == Kind::Other) things.push_back(t);
+  if (things.empty()) return;
+  int x, y;
+  pointAt(chooseTarget(things), x, y);
+  for (int i = 1; i <= 4; ++i) {
+    app->platform->pushMouseMove(m_pointerX + (x - m_pointerX) * i / 4, m_pointerY + (y - m_pointerY) * i / 4);
+    frame(16);
+  }
+  ++m_stats.bagUses;
+  click(x, y, false);
+}
+
+// The window's events: its close request (the quit question), or the focus
+// lost for a while and got back.
+void Bot::windowEvent() {
+  BotApp* app = m_game->app;
+  BotPlatform* platform = app->botPlatform;
+  if (m_choose.pick(3) == 0) {
+    note("the window's close request");
+    ++m_stats.closeRequests;
+    platform->windowEvents.push_back([app] { app->requestQuit(); });
+    return;
+  }
+  note("the window loses the focus");
+  ++m_stats.focusLosses;
+  platform->windowEvents.push_back([app] { app->onAppDeactivate(); });
+  const int away = 1 + static_cast<int>(m_choose.pick(m_choose.pick(3) == 0 ? 300 : 20));
+  frames(away, 33);
+  if (m_game->app != app || app->isQuitting()) return;
+  note("the window gets the focus back");
+  app->botPlatform->windowEvents.push_back([app] { app->onAppActivate(); });
+}
+
 // One step: an input or a burst of them, or a wait, then frames.
 void Bot::step() {
   if (m_game->app->isQuitting()) {
     note("the game ended itself");
+    if (m_inChild) {
+      // The player quit: the game's exit path runs, then the parent starts
+      // from what it saved.
+      exitPath();
+      m_child.aim = "the player's quit";
+      m_child.point = 0;
+      childDie();
+    }
     restart(false);
     return;
   }
@@ -783,7 +1171,14 @@ void Bot::step() {
   const uint32_t roll = m_choose.pick(1000);
   const uint32_t restartRoll = static_cast<uint32_t>(m_options.restartRate);
   if (roll < restartRoll) {
-    restart(m_choose.pick(2) == 0);
+    // No restarts inside a child process: it is to be killed.
+    if (m_inChild) return;
+    // Half of them a real kill of a child process.
+    const uint32_t how = m_choose.pick(m_options.childKills ? 4 : 2);
+    if (how >= 2)
+      childKill();
+    else
+      restart(how == 1);
     return;
   }
   const uint32_t r = roll - restartRoll;
@@ -798,27 +1193,34 @@ void Bot::step() {
   };
   int x, y;
   if (r < 500) {
-    // Clicks on what is there, a burst of one to three.
+    // Clicks on what is there, a burst of one to three; now and then with
+    // the right button (the jigsaws turn pieces with it).
     const int burst = 1 + static_cast<int>(m_choose.pick(3) == 0 ? m_choose.pick(3) : 0);
     for (int i = 0; i < burst; ++i) {
       pickTarget(x, y);
-      click(x, y, m_choose.pick(8) == 0);
+      const bool right = m_choose.pick(8) == 0;
+      if (right) ++m_stats.rightClicks;
+      click(x, y, m_choose.pick(8) == 0, right ? 3 : 1);
       if (m_choose.pick(2) == 0) frame(16);
     }
-  } else if (r < 550) {
+  } else if (r < 540) {
     x = static_cast<int>(m_choose.pick(1024));
     y = static_cast<int>(m_choose.pick(768));
     click(x, y, m_choose.pick(6) == 0);
-  } else if (r < 610) {
+  } else if (r < 595) {
     int x1, y1;
     pickTarget(x, y);
     pickTarget(x1, y1);
     drag(x, y, x1, y1);
-  } else if (r < 640) {
+  } else if (r < 620) {
     pickTarget(x, y);
     note("move to " + std::to_string(x) + "," + std::to_string(y));
     m_game->app->platform->pushMouseMove(x, y);
-  } else if (r < 740) {
+  } else if (r < 650) {
+    useFromBag();
+  } else if (r < 662) {
+    windowEvent();
+  } else if (r < 745) {
     const uint32_t k = m_choose.pick(100);
     if (k < 30) {
       key(27, 0, 27);
@@ -855,7 +1257,42 @@ void Bot::step() {
     return;
   }
   // The input's own frames: none to a few.
-  frames(1 + static_cast<int>(m_choose.pick(4)), 16 + static_cast<int>(m_choose.pick(20)));
+  if (m_game) frames(1 + static_cast<int>(m_choose.pick(4)), 16 + static_cast<int>(m_choose.pick(20)));
+}
+
+// The run's end: the game ends as a player's session does (quit, or
+// killed), and the finisher plays what was saved to the case's end.
+void Bot::finish() {
+  const bool kill = m_choose.pick(2) == 0;
+  note(kill ? "the run ends: kill" : "the run ends: quit");
+  endGame(kill);
+  // Each player with a case under way, from the same saved file (at most a
+  // few: the latest made); the current one when there is none.
+  Finisher finisher;
+  finisher.trace = m_options.trace;
+  // A profile the bot wrote at a later point is not one play can reach (the
+  // belfry done without its strongbox's shared flag): only players whose
+  // case came by play are finished.
+  const std::vector<std::string> saved = finisher.savedPlayers();
+  std::vector<std::string> players;
+  for (const std::string& player : saved)
+    if (!m_written.count(Qel::String(player.c_str()).lower().getChars())) players.push_back(player);
+  if (players.size() > kMostFinished) players.erase(players.begin(), players.end() - kMostFinished);
+  if (saved.empty()) players.push_back("");
+  const std::string file = TempHome::read(m_configPath);
+  for (const std::string& player : players) {
+    note("the finisher plays the saved game" + (player.empty() ? std::string() : " of " + player));
+    TempHome::write(m_configPath, file);
+    ++m_stats.finisherRuns;
+    const FinishResult result = finisher.run(m_logPath, player);
+    m_stats.finisherFrames += result.frames;
+    checkLog();
+    if (result.ended)
+      ++m_stats.finisherEnds;
+    else
+      finding(kFinisherCheck, "the saved game" + (player.empty() ? std::string() : " of " + player) +
+                                  " cannot be played to the case's end: " + result.why);
+  }
 }
 
 std::string Bot::run() {
@@ -871,7 +1308,9 @@ std::string Bot::run() {
   const std::filesystem::path old = std::filesystem::current_path();
   try {
     std::filesystem::current_path(m_options.gameDir);
-    openLogPath((home / "hm.log").c_str());
+    m_logPath = m_options.logPath.empty() ? home / "hm.log" : m_options.logPath;
+    if (!m_options.logPath.empty()) std::filesystem::remove(m_logPath);
+    openLogPath(m_logPath.c_str());
     setConfigFileName(kGameShortName, kGameUserFolder);
     m_configPath = getConfigFileName().getChars();
     TTF_Init();
@@ -880,6 +1319,8 @@ std::string Bot::run() {
     registerHUD();
     registerCutscenePlayers();
     start();
+    for (const std::string& file : readCaseMap().locations) m_locations.insert(Qel::String(file.c_str()).lower().getChars());
+    m_ledger.setLocations(std::vector<std::string>(m_locations.begin(), m_locations.end()));
     while (!m_choose.exhausted()) {
       if (m_options.steps > 0 && m_stats.steps >= m_options.steps) break;
       if (m_options.minutes > 0 && wallSeconds() - m_startWall > m_options.minutes * 60) break;
@@ -890,13 +1331,28 @@ std::string Bot::run() {
         std::fprintf(stderr, "%s\n", summary().c_str());
       }
     }
+    // A child process that played to the run's end dies there.
+    if (m_inChild) {
+      m_child.aim = "the run's end";
+      m_child.point = 0;
+      childDie();
+    }
+    if (m_options.finish) finish();
   } catch (const ViolationError& e) {
     result = e.what();
-    result += "game log tail:\n";
-    const std::string log = TempHome::read(home / "hm.log");
-    result += log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    if (!dynamic_cast<const ChildViolationError*>(&e)) {
+      result += "game log tail:\n";
+      const std::string log = TempHome::read(m_logPath);
+      result += log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    }
+    if (m_inChild) {
+      // The parent reports it.
+      sendMessage(m_child.fd, 'V', result);
+      _exit(1);
+    }
   }
   m_stats.wallSeconds = wallSeconds() - m_startWall;
+  m_stats.ledgerLoads = m_ledger.loadsChecked();
   if (m_game) {
     delete m_game->app;
     m_game.reset();
@@ -916,11 +1372,30 @@ std::string Bot::summary() const {
   std::ostringstream out;
   out << "playbot seed " << m_options.seed << ": " << m_stats.steps << " steps, " << m_stats.frames << " frames, "
       << static_cast<long>(m_stats.gameSeconds) << " game s in " << static_cast<long>(m_stats.wallSeconds)
-      << " wall s, " << m_stats.quits << " quits, " << m_stats.kills << " kills, " << m_stats.saveReads
-      << " saves read back, " << m_stats.locationChecks << " locations checked, " << m_stats.modes.size()
+      << " wall s, " << m_stats.quits << " quits, " << m_stats.kills << " kills in process, " << m_stats.childKills
+      << " child processes killed, " << m_stats.closeRequests << " close requests, " << m_stats.focusLosses
+      << " focus losses, " << m_stats.saveReads << " saves read back, " << m_ledger.loadsChecked()
+      << " loads held to the ledger, " << m_stats.locationChecks << " locations checked, " << m_stats.modes.size()
       << " modes, " << m_stats.scenes.size() << " scenes, " << m_stats.puzzles.size() << " puzzles, "
-      << m_stats.caseEnds << " case ends, worst frame " << static_cast<int>(m_stats.worstFrameCpu * 1000)
+      << m_stats.placesCompleted << " places completed, " << m_stats.puzzlesSolved << " puzzles solved and "
+      << m_stats.puzzlesSkipped << " skipped, " << m_stats.caseEnds << " case ends (" << m_stats.caseEndsByPlay
+      << " by play), finisher " << m_stats.finisherEnds << " of " << m_stats.finisherRuns
+      << " to the case's end, worst frame " << static_cast<int>(m_stats.worstFrameCpu * 1000)
       << " ms of processor time";
+  for (const auto& [check, count] : m_stats.tolerated) out << ", tolerated " << check << " " << count;
+  return out.str();
+}
+
+std::string Bot::totals() const {
+  std::ostringstream out;
+  out << "playbot-totals seed=" << m_options.seed;
+  Stats s = m_stats;
+  s.ledgerLoads = m_ledger.loadsChecked();
+  eachScalar(s, [&](const char* name, const auto& value) { out << " " << name << "=" << value; });
+  int later = 0;
+  for (const auto& entry : s.laterStarts) later += entry.second;
+  out << " later_starts=" << later << " restarts=" << s.quits + s.kills + s.childKills;
+  for (const auto& [check, count] : s.tolerated) out << " tolerated_" << check << "=" << count;
   return out.str();
 }
 
@@ -931,8 +1406,12 @@ std::string Bot::reached() const {
   for (const std::string& scene : m_stats.scenes) text += " " + scene;
   text += "\npuzzles:";
   for (const std::string& puzzle : m_stats.puzzles) text += " " + puzzle;
-  text += "\ncase ends: " + std::to_string(m_stats.caseEnds) + "\nlater starts:";
+  text += "\ncase ends: " + std::to_string(m_stats.caseEnds) + " (" + std::to_string(m_stats.caseEndsByPlay) +
+          " by play, " + std::to_string(m_stats.caseEndsFromWritten) + " from profiles written at a later point)";
+  text += "\nlater starts:";
   for (const auto& entry : m_stats.laterStarts) text += " " + entry.first + "=" + std::to_string(entry.second);
+  text += "\nchild processes killed at:";
+  for (const auto& entry : m_stats.killMoments) text += " [" + entry.first + "]=" + std::to_string(entry.second);
   return text;
 }
 

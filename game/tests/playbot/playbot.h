@@ -1,8 +1,11 @@
 // A player bot: the real game over the built packs, in process on the fake
 // platform with the recording video driver, played with random input that
 // leans toward what can be clicked now. It quits and kills the game at
-// random moments and plays on from the saved file, and checks the game's
-// health after every step.
+// random moments (a real kill: the game forked and the child ended with
+// SIGKILL) and plays on from the saved file, checks the game's health after
+// every step and keeps a ledger of the progress the player saw reached,
+// which every later start must show again. After the run a finisher plays
+// the saved game to the case's end.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "graphics/sprite.h"
+#include "hmprofile.h"
+#include "ledger.h"
 #include "qel2/refcount.h"
 
 namespace playbot {
@@ -61,8 +66,17 @@ struct Options {
   // Ends after this many steps (0: no limit) or this much wall time.
   long steps = 0;
   double minutes = 0;
-  // Restarts (quit or kill) per thousand steps.
+  // Restarts (quit, kill in process, kill of a child process) per thousand
+  // steps.
   int restartRate = 3;
+  // Kills of a forked child process with SIGKILL (else only in process).
+  bool childKills = true;
+  // The finisher plays the saved game to the case's end after the run.
+  bool finish = true;
+  // Checks whose findings are counted and reported instead of ending the
+  // run ("ledger", "damaged-record", "finisher"): faults known and not yet
+  // mended.
+  std::set<std::string> tolerate;
   // Restarts in a hundred that begin from a profile written at a later point
   // of the case (every location open, all done but one, the ending next).
   int laterStartRate = 40;
@@ -73,6 +87,9 @@ struct Options {
   // The per-user folder of the run, emptied first and removed after; a fresh
   // temporary folder when empty.
   std::string home;
+  // Where the game's log goes ("": into the run's temporary folder, gone
+  // after the run).
+  std::string logPath;
 };
 
 struct Stats {
@@ -81,9 +98,34 @@ struct Stats {
   double gameSeconds = 0;
   double wallSeconds = 0;
   int quits = 0;
+  // Kills in process (the application object dropped) and of a child
+  // process (SIGKILL), with the moment each child kill aimed at.
   int kills = 0;
+  int childKills = 0;
+  std::map<std::string, int> killMoments;
   int saveReads = 0;
   int locationChecks = 0;
+  // Window events and inputs beyond clicks and keys.
+  int closeRequests = 0;
+  int focusLosses = 0;
+  int rightClicks = 0;
+  int bagUses = 0;
+  // Reached by playing: map locations completed, puzzles solved or skipped
+  // (their scenes' result lines), case ends of players the bot made by
+  // playing and of profiles it wrote at a later point.
+  int placesCompleted = 0;
+  int puzzlesSolved = 0;
+  int puzzlesSkipped = 0;
+  int caseEndsByPlay = 0;
+  int caseEndsFromWritten = 0;
+  // Scene and profile loads the ledger compared.
+  long ledgerLoads = 0;
+  // The finisher's runs, those that reached the case's end, its frames.
+  int finisherRuns = 0;
+  int finisherEnds = 0;
+  long finisherFrames = 0;
+  // Findings of tolerated checks.
+  std::map<std::string, int> tolerated;
   // The most processor time one frame took, in seconds.
   double worstFrameCpu = 0;
   // Steps begun with each kind of mode on top.
@@ -94,6 +136,10 @@ struct Stats {
   int caseEnds = 0;
   // Restarts begun from each later point.
   std::map<std::string, int> laterStarts;
+
+  // As text and back (a child process hands its totals over).
+  std::string serialize() const;
+  void deserialize(const std::string& text);
 };
 
 // The later points of the case a restart may begin from.
@@ -115,6 +161,9 @@ class Bot {
   const Stats& stats() const { return m_stats; }
   // One line of totals.
   std::string summary() const;
+  // The totals as "key=value" words on one line, for scripts that add up
+  // many runs.
+  std::string totals() const;
   // The modes met (with the steps begun under each) and the scenes entered.
   std::string reached() const;
   // Prints the report of the bot now playing, if any (for a crash's end).
@@ -122,14 +171,38 @@ class Bot {
 
   // What a target is to a player: things that move the game on weigh more,
   // a way aside (the options) less.
-  enum class Kind { Other, Item, Location, Forward, Leave, Aside };
+  enum class Kind { Other, Item, CloseUp, Location, Forward, Leave, Aside };
 
  private:
   friend class Game;
   void step();
   void start();
   void restart(bool kill);
+  // The game forked: the child plays on and is killed with SIGKILL at a
+  // moment drawn from the seed; the parent then starts from what is on disk.
+  void childKill();
+  // The application object dropped without its exit path: only what was on
+  // disk stays.
+  void dropGame();
+  // The game's exit path, as when the player quits.
+  void exitPath();
+  // The game ended: killed (dropped) or quit.
+  void endGame(bool kill);
+  // A new start after the old one ended: the ledger compared with the disk,
+  // a later point sometimes, the open locations played.
+  void startAgain(bool underWay);
   void checkOpenLocations();
+  // The end of the run: the game ended as a player ends it, then the
+  // finisher plays the saved game to the case's end.
+  void finish();
+  // Inputs beyond clicks and keys.
+  void windowEvent();
+  void useFromBag();
+  // In the child: dies here when the chosen moment has come.
+  void childMoment(int point);
+  [[noreturn]] void childDie();
+  void checkLog();
+  void countPlaces();
   // Writes a profile at a later point of the case through the game's own
   // profile store, as current player, and saves the configuration.
   void writeLaterPoint(LaterPoint point);
@@ -142,6 +215,11 @@ class Bot {
   void checkSavedFile();
   void note(const std::string& input);
   [[noreturn]] void violation(const std::string& what);
+  // A finding of a check that may be tolerated: counted and printed then,
+  // else a violation.
+  void finding(const std::string& check, const std::string& what);
+  // The saved profiles as the game's readers read them from the disk.
+  void readSavedProfiles(const std::function<void(HMProfileManager&)>& use);
   std::string report(const std::string& what) const;
 
   // Input.
@@ -155,7 +233,7 @@ class Bot {
   void pointAt(const Target& t, int& x, int& y);
   // One of the targets, those seldom clicked before more likely.
   const Target& chooseTarget(const std::vector<Target>& all);
-  void click(int x, int y, bool twice);
+  void click(int x, int y, bool twice, int button = 1);
   void drag(int x0, int y0, int x1, int y1);
   void key(int code, int modifiers, int character);
 
@@ -173,9 +251,33 @@ class Bot {
   // The kind of top mode and the steps begun under it in a row.
   std::string m_topMode;
   int m_stay = 0;
-  // The case state of the player last seen, for the case ends.
+  // The case state of the player last seen, for the case ends, and the
+  // locations that player had completed.
   std::string m_caseOwner;
   int m_caseState = 0;
+  std::string m_placesOwner;
+  std::set<std::string> m_placesDone;
+  // The map's locations (lower case).
+  std::set<std::string> m_locations;
+  // Players whose progress the bot wrote (the later points).
+  std::set<std::string> m_written;
+  Ledger m_ledger;
+  // How the game's last life ended, for the ledger's findings.
+  std::string m_lifeAfter;
+  std::string m_logPath;
+  long m_logOffset = 0;
+  // In a forked child: the pipe to the parent and the moment to die.
+  struct ChildMoment {
+    int fd = -1;
+    int framesLeft = 0;
+    // 0 between frames, 1 in a frame before its input, 2 after its input,
+    // before it is drawn.
+    int point = 0;
+    std::string aim;
+    bool due = false;
+  };
+  ChildMoment m_child;
+  bool m_inChild = false;
 };
 
 }  // namespace playbot
