@@ -264,6 +264,16 @@ class SceneMode : public HiddenObjectCore {
   void addTasklines();
   // A record that reads whole in a scratch scene; error holds why not.
   bool recordReadable(HMSceneData* record, Qel::String& error);
+  // A record that can't be read is kept as a numbered ".bad" copy beside the
+  // configuration (named after the record); the copy's name, "" when it
+  // could not be written (logged).
+  Qel::String keepBadCopy(const char* record, HMSceneData* data, const Qel::String& error);
+  // The case's shared record could not be read and no copy of it could be
+  // kept: it stays as it is and this scene never writes it.
+  bool m_bSharedKept = false;
+  // Likewise the scene's own record: the scene is played fresh and its state
+  // is not written over the record.
+  bool m_bRecordKept = false;
   void ghostFaceFlight(Qel::SmartPtr<HOItem> item);
   // Callback 3009: the burst at the ghost's label and its end.
   void onGhostFound(intptr_t value);

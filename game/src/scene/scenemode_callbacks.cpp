@@ -259,12 +259,15 @@ void SceneMode::saveSceneState(bool sceneOnly) {
   QTRACE();
   ensureSaveState();
   Case* c = currentCase();
-  if (!sceneOnly) {
+  // A record that could not be read, and of which no copy could be kept, is
+  // never written over.
+  if (!sceneOnly && !m_bSharedKept) {
     if (!c->getSharedSceneData()) c->setSharedSceneData(SmartPtr<HMSceneData>(new HMSceneData()));
     SceneRecord shared(c->getSharedSceneData().get());
     storeToSaveData(shared.data());
     shared.commit();
   }
+  if (m_bRecordKept) return;
   SceneRecord record(c->getSceneTable().get(m_sSceneName).get());
   saveState(record.data());
   record.commit();

@@ -216,6 +216,11 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Qel::Hash<Qel::String, Qel::List<HOAction*>> m_hActions;
   Qel::List<Qel::String> m_lConditions;
   Qel::List<Qel::String> m_lGlobalConditions;
+  // The global part's bag as last read, and the things of it (with their
+  // counts) that this scene does not hold: written back as they were.
+  Qel::List<Qel::String> m_lSavedBag;
+  Qel::List<Qel::String> m_lCarriedItems;
+  Qel::Hash<Qel::String, int> m_hCarriedCounts;
   Qel::List<Qel::SmartPtr<SoundSample>> m_lSamples;
   Qel::List<Qel::SmartPtr<SoundSample>> m_lLoopingSamples;
   Qel::List<Qel::SmartPtr<RandomSampleGroup>> m_lRandomGroups;
