@@ -147,6 +147,20 @@ bool SceneMode::recordReadable(HMSceneData* record, String& error) {
   return true;
 }
 
+void SceneMode::onStateChanged() { noteSceneProgress(); }
+
+void SceneMode::noteSceneProgress() {
+  m_bProgressPending = true;
+  noteProgress();
+}
+
+void SceneMode::storeProgress(bool withShared) {
+  QTRACE();
+  if (!withShared && !m_bProgressPending) return;
+  m_bProgressPending = false;
+  saveSceneState(!withShared);
+}
+
 void SceneMode::onExitApp() {
   QTRACE();
   if (m_bChildExitHandled || !checkModeInStack()) return;

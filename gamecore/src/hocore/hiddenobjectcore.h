@@ -118,6 +118,9 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   // True (and logged) when the item is in the inventory already.
   bool alreadyInInventory(const char* name);
   virtual void cmdRemoveFromInventory(const char* name);
+  // The saved state has changed: a command has finished, or an item's
+  // commands are done (a find, a puzzle set aside).
+  virtual void onStateChanged();
 
   // --- bases ---
   void onCallback(int id, intptr_t value) override;
