@@ -30,6 +30,7 @@
 #include "qel2/error.h"
 #include "screens/splashscreen.h"
 #include "testing/fakeplatform.h"
+#include "wallclockplatform.h"
 #include "ui/editbox.h"
 
 namespace {
@@ -41,29 +42,6 @@ double processSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-
-double wallSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The fake platform on the wall clock: its ticks are real milliseconds and
-// its delay really sleeps.
-class WallClockPlatform : public FakePlatform {
- public:
-  unsigned int getTicks() override {
-    return static_cast<unsigned int>((wallSeconds() - m_start) * 1000.0);
-  }
-  void delay(unsigned int ms) override {
-    const double before = wallSeconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    slept += wallSeconds() - before;
-  }
-  double slept = 0.0;
-
- private:
-  double m_start = wallSeconds();
-};
 
 class AppSink : public FakePlatformSink {
  public:

@@ -14,6 +14,7 @@
 #include "hmoptionsdialog.h"
 #include "mainmenu.h"
 #include "platform/sdlplatform.h"
+#include "progress.h"
 #include "qel2/trace.h"
 #include "scene/hud.h"
 #include "sceneplayseam.h"
@@ -135,6 +136,11 @@ void HMApp::onPostUpdate(float dt) {
   HMCursorManager* cursors = getCursorManager();
   if (cursors) cursors->onUpdate(dt);
   if (!m_sStatusFile.empty()) writeStatus(m_sStatusFile);
+}
+
+void HMApp::onFrameEnd() {
+  QTRACE();
+  saveNotedProgress();
 }
 
 namespace {

@@ -28,6 +28,8 @@ class HMApp : public GameApp {
   void onInitApp() override;
   // Runs the cursor manager's choice every frame.
   void onPostUpdate(float dt) override;
+  // Writes the progress reached in the frame (saveNotedProgress).
+  void onFrameEnd() override;
   // For tests that drive the program from outside: its frame count, clock
   // and modes, top first, written over the file (every frame).
   void writeStatus(const std::string& file);

@@ -282,42 +282,57 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   }
 }
 
-// The bag is shared by every location: each knows every thing the case puts
-// in it, or entering it with that thing in the bag would set the bag aside.
-// A location read as the game reads it, its items open to the test.
+// The bag is shared by every scene of the case: each place on the map and
+// each close-up opened from one knows every thing the case puts in it, as a
+// thing of the bag. A scene that does not would play without it, and the
+// check names the scene's file and the thing.
+// A scene read as the game reads it, its items and actions open to the test.
 struct LocationScene : SceneMode {
   explicit LocationScene(const char* file) : SceneMode(file) {}
+  using HiddenObjectCore::m_lActions;
   using HiddenObjectCore::m_lItems;
 };
 
-TEST_F(ContentTest, EveryLocationKnowsEveryThingOfTheBag) {
+TEST_F(ContentTest, EveryPlaceAndCloseUpKnowsEveryThingOfTheBag) {
   SmartPtr<SceneManager> map(new SceneManager());
   ASSERT_NO_THROW(map->readMap(1));
-  std::set<std::string> bag;
-  std::map<std::string, std::set<std::string>> known;  // location: its things
+  std::vector<std::string> files;  // the places, then the close-ups they open
   Qel::List<SmartPtr<HMStage>>& stages = map->getStages();
   for (int s = 0; s < stages.size(); ++s)
-    for (int i = 0; i < stages[s]->lScenes.size(); ++i) {
-      SmartPtr<HMScene> scene = stages[s]->lScenes[i];
-      if (scene->kind != HMScene::KIND_HO) continue;
-      const std::string file = scene->file.getChars();
-      SmartPtr<LocationScene> location(new LocationScene(file.c_str()));
-      try {
-        location->loadScene(file.c_str());
-      } catch (const Qel::Exception& e) {
-        ADD_FAILURE() << file << ": " << e.getMessage();
-      }
-      known[file];
-      for (int k = 0; k < location->m_lItems.size(); ++k)
-        if (location->m_lItems[k]->nClass == HO_INVENTORY) {
-          bag.insert(location->m_lItems[k]->sName.getChars());
-          known[file].insert(location->m_lItems[k]->sName.getChars());
-        }
+    for (int i = 0; i < stages[s]->lScenes.size(); ++i)
+      if (stages[s]->lScenes[i]->kind == HMScene::KIND_HO) files.push_back(stages[s]->lScenes[i]->file.getChars());
+  const size_t places = files.size();
+  std::set<std::string> bag;
+  std::map<std::string, std::set<std::string>> known;  // scene: its things of the bag
+  for (size_t f = 0; f < files.size(); ++f) {
+    const std::string file = files[f];
+    SmartPtr<LocationScene> scene(new LocationScene(file.c_str()));
+    try {
+      scene->loadScene(file.c_str());
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << file << ": " << e.getMessage();
+      continue;
     }
-  ASSERT_GE(known.size(), 6u);
+    known[file];
+    for (int k = 0; k < scene->m_lItems.size(); ++k)
+      if (scene->m_lItems[k]->nClass == HO_INVENTORY) {
+        bag.insert(scene->m_lItems[k]->sName.getChars());
+        known[file].insert(scene->m_lItems[k]->sName.getChars());
+      }
+    for (int a = 0; a < scene->m_lActions.size(); ++a)
+      for (int c = 0; c < scene->m_lActions[a]->lCommands.size(); ++c) {
+        const Qel::List<Qel::String>& command = scene->m_lActions[a]->lCommands[c];
+        if (command.size() < 2 || command[0].lower() != "openscene") continue;
+        const std::string closeUp = command[1].lower().getChars();
+        if (std::find(files.begin(), files.end(), closeUp) == files.end()) files.push_back(closeUp);
+      }
+  }
+  ASSERT_GE(places, 6u);
+  ASSERT_GT(files.size(), places) << "no close-up found";
   ASSERT_FALSE(bag.empty());
-  for (const auto& [location, things] : known)
-    for (const std::string& thing : bag) EXPECT_TRUE(things.count(thing)) << location << " does not know " << thing;
+  for (const auto& [file, things] : known)
+    for (const std::string& thing : bag)
+      EXPECT_TRUE(things.count(thing)) << file << " does not know the case's thing \"" << thing << "\" of the bag";
 }
 
 // The map centres each location's name under its picture's painted box

@@ -82,9 +82,9 @@ bool inflateAll(const std::vector<unsigned char>& in, std::vector<unsigned char>
   return complete;
 }
 
-// Reads the version byte and the map from the inflated bytes; raises on a
-// malformed or short form.
-void parseConfig(const std::vector<unsigned char>& bytes, Qel::Hash<String, String>& map) {
+// Reads the version byte, the map and the save's number (0 when the file
+// has none) from the inflated bytes; raises on a malformed or short form.
+void parseConfig(const std::vector<unsigned char>& bytes, Qel::Hash<String, String>& map, uint32_t& serial) {
   QTRACE();
   CheckedMemReader reader(bytes.data(), static_cast<int>(bytes.size()));
   Qel::ObjectStreamer streamer(&reader, false);
@@ -92,6 +92,25 @@ void parseConfig(const std::vector<unsigned char>& bytes, Qel::Hash<String, Stri
   streamer.readChar(version);
   map.persistFrom(streamer);
   if (reader.ranShort()) QTHROW(Qel::BadStreamFormatException, "Configuration ends too early");
+  serial = 0;
+  if (reader.remainingBytes() > 0) {
+    streamer.readULong(serial);
+    if (reader.ranShort()) QTHROW(Qel::BadStreamFormatException, "Configuration ends too early");
+  }
+}
+
+// The stored form, compressed at the level given (-1: zlib's default).
+void packConfig(const Qel::Hash<String, String>& config, uint32_t serial, int level, Qel::MemStream& bytes) {
+  QTRACE();
+  Qel::ZStream zip(&bytes, level);
+  {
+    Qel::ObjectStreamer streamer(&zip, false);
+    streamer.writeChar(kConfigVersion);
+    config.persistTo(streamer);
+    // After the map, where readers of files without it stop.
+    streamer.writeULong(serial);
+  }
+  zip.finish();
 }
 
 }  // namespace
@@ -106,9 +125,10 @@ String getConfigFileName() {
   return s_configFileName;
 }
 
-int readConfigMap(const char* path, Qel::Hash<String, String>& config) {
+int readConfigMap(const char* path, Qel::Hash<String, String>& config, uint32_t* serial) {
   QTRACE();
   Qel::TraceFrame::setNote(path);
+  uint32_t number = 0;
   std::vector<unsigned char> file;
   bool missing = false;
   if (!readWholeFile(path, file, missing)) {
@@ -120,26 +140,53 @@ int readConfigMap(const char* path, Qel::Hash<String, String>& config) {
   try {
     std::vector<unsigned char> contents;
     if (!inflateAll(file, contents)) QTHROW(Qel::BadStreamFormatException, "Configuration is not a complete zlib stream");
-    parseConfig(contents, read);
+    parseConfig(contents, read, number);
   } catch (const Qel::Exception&) {
     setFileAside(path);
     return CONFIG_BAD;
   }
   config.addAll(read);
+  if (serial) *serial = number;
   return CONFIG_READ;
 }
 
-void writeConfigMap(const char* path, const Qel::Hash<String, String>& config) {
+void writeConfigMap(const char* path, const Qel::Hash<String, String>& config, uint32_t serial) {
   QTRACE();
   Qel::MemStream bytes;
-  {
-    Qel::ZStream zip(&bytes, -1);
-    {
-      Qel::ObjectStreamer streamer(&zip, false);
-      streamer.writeChar(kConfigVersion);
-      config.persistTo(streamer);
-    }
-    zip.finish();
-  }
+  packConfig(config, serial, -1, bytes);
   saveFileSafely(path, bytes.getData(), bytes.size());
+}
+
+String latestConfigFileOf(const char* path) {
+  QTRACE();
+  return String(path) + ".latest";
+}
+
+void writeLatestConfigMap(const char* path, const Qel::Hash<String, String>& config, uint32_t serial) {
+  QTRACE();
+  Qel::MemStream bytes;
+  // Written often, read once at a start: the fastest compression.
+  packConfig(config, serial, 1, bytes);
+  saveFileUnflushed(latestConfigFileOf(path).getChars(), bytes.getData(), bytes.size());
+}
+
+SavedConfig readSavedConfig(const char* path, Qel::Hash<String, String>& config) {
+  QTRACE();
+  SavedConfig found;
+  Qel::Hash<String, String> file(97), latest(97);
+  uint32_t fileSerial = 0, latestSerial = 0;
+  found.fileState = readConfigMap(path, file, &fileSerial);
+  found.latestState = readConfigMap(latestConfigFileOf(path).getChars(), latest, &latestSerial);
+  found.fromLatest =
+      found.latestState == CONFIG_READ && (found.fileState != CONFIG_READ || latestSerial > fileSerial);
+  if (found.fromLatest) {
+    config.addAll(latest);
+    found.serial = latestSerial;
+    found.state = CONFIG_READ;
+  } else {
+    if (found.fileState == CONFIG_READ) config.addAll(file);
+    found.serial = fileSerial;
+    found.state = found.fileState;
+  }
+  return found;
 }

@@ -216,6 +216,7 @@ GameApp::~GameApp() {
 
 void GameApp::onInitApp() {}
 void GameApp::onPostUpdate(float dt) { (void)dt; }
+void GameApp::onFrameEnd() {}
 bool GameApp::onUnhandledKeyDown(int key, int modifiers) {
   (void)key;
   (void)modifiers;
@@ -383,6 +384,7 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
   ++m_iFrameCounter;
   nextFrameTime = now + m_iFramePeriod;
   lastFrameTime = now;
+  onFrameEnd();
 
   if (!nested) deleteParkedModes();
   if (!m_lPendingWarnings.isEmpty()) showPendingWarnings();

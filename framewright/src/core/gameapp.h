@@ -65,6 +65,8 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   // --- start-up and run ---
   virtual void onInitApp();
   virtual void onPostUpdate(float dt);
+  // At the end of every frame, after the input and the drawing.
+  virtual void onFrameEnd();
   virtual void quit();
   virtual bool onUnhandledKeyDown(int key, int modifiers);
   virtual void onUnhandledKeyUp(int key, int modifiers);
@@ -188,10 +190,15 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   void setConfig(const char* key, const char* value);
   // Defaults, then the file, volumes clamped to 0..255, then saved at once.
   void loadConfig();
-  // Writes the file now; a failure is logged, the settings stay in memory
-  // and false is returned.
+  // Writes the file now, flushed to disk; a failure is logged, the settings
+  // stay in memory and false is returned.
   bool saveConfig();
-  // Reads the file into the settings; a bad file is set aside as a numbered
+  // Writes the settings to the configuration's latest file without waiting
+  // for the disk (writeLatestConfigMap): for saves made often. A failure is
+  // logged and false is returned.
+  bool saveLatestConfig();
+  // Reads the file, or its latest file when that holds a later save, into
+  // the settings (readSavedConfig); a bad file is set aside as a numbered
   // ".bad" copy. Temporary files of interrupted saves are removed first; a
   // path that is a folder is reported once.
   void readConfigFile(const char* path);
@@ -285,6 +292,8 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   Qel::Hash<Qel::String, Qel::String> m_hImageAliases;
   Qel::Hash<Qel::String, Qel::String> m_hResourceAliases;
   int m_iConfigState = 0;
+  // The number of the last save read or written; every save takes the next.
+  uint32_t m_uSaveSerial = 0;
   // The configuration path that was found to be a folder and reported.
   Qel::String m_sConfigFolderReported;
   // When path is a folder: logs that once and returns true.

@@ -59,10 +59,14 @@ void GameApp::readConfigFile(const char* path) {
   QTRACE();
   Qel::List<String> removed = removeInterruptedSaves(path);
   for (int i = 0; i < removed.size(); ++i) logPrintf("G: Removed interrupted save %s\n", removed[i].getChars());
-  m_iConfigState = readConfigMap(path, m_hConfig);
-  if (m_iConfigState != CONFIG_BAD) return;
+  const SavedConfig read = readSavedConfig(path, m_hConfig);
+  m_iConfigState = read.state;
+  m_uSaveSerial = read.serial;
+  if (read.latestState == CONFIG_BAD) logPrintf("G: ** Bad latest save set aside **\n");
+  if (read.fromLatest) logPrintf("G: Config read from the latest save\n");
+  if (read.fileState != CONFIG_BAD) return;
   if (reportConfigFolder(path)) return;
-  logPrintf("G: ** Bad config, using defaults **\n");
+  logPrintf(read.fromLatest ? "G: ** Bad config set aside **\n" : "G: ** Bad config, using defaults **\n");
 }
 
 bool GameApp::reportConfigFolder(const char* path) {
@@ -78,7 +82,7 @@ bool GameApp::reportConfigFolder(const char* path) {
 
 void GameApp::writeConfigFile(const char* path) {
   QTRACE();
-  writeConfigMap(path, m_hConfig);
+  writeConfigMap(path, m_hConfig, ++m_uSaveSerial);
 }
 
 bool GameApp::saveConfig() {
@@ -90,6 +94,19 @@ bool GameApp::saveConfig() {
   } catch (const Qel::Exception& e) {
     // The old file stays; the settings live on in memory.
     logPrintf("G: ** Config not saved : %s **\n", e.getMessage());
+    return false;
+  }
+  return true;
+}
+
+bool GameApp::saveLatestConfig() {
+  QTRACE();
+  String path = getConfigFileName();
+  if (reportConfigFolder(path.getChars())) return false;
+  try {
+    writeLatestConfigMap(path.getChars(), m_hConfig, ++m_uSaveSerial);
+  } catch (const Qel::Exception& e) {
+    logPrintf("G: ** Latest save not written : %s **\n", e.getMessage());
     return false;
   }
   return true;

@@ -127,18 +127,19 @@ bool ProfileManager::keepUnreadableCopy() {
   return true;
 }
 
-bool ProfileManager::saveProfiles() {
+bool ProfileManager::saveProfiles(bool flushed) {
   QTRACE();
   GameApp* pApp = GameApp::getInstance();
   QASSERT(pApp);
+  const auto save = [pApp, flushed] { return flushed ? pApp->saveConfig() : pApp->saveLatestConfig(); };
   if (m_bUnreadable) {
     // The stored value stays as it is; the other settings are saved.
     logPrintf("G: ** Unreadable profile data kept **\n");
-    return pApp->saveConfig();
+    return save();
   }
   // Nothing loaded, nothing changed: the stored profiles are not ours to
   // replace.
-  if (!m_bLoaded && !m_bChanged) return pApp->saveConfig();
+  if (!m_bLoaded && !m_bChanged) return save();
   if (m_sUnreadableText.length() > 0) {
     // The unreadable value goes only once a copy of it is safe.
     if (!keepUnreadableCopy()) {
@@ -160,7 +161,7 @@ bool ProfileManager::saveProfiles() {
   }
   String text = Qel::escapeBytes(bytes.getData(), bytes.size());
   pApp->setConfig(CONFIG_KEY, text.getChars());
-  return pApp->saveConfig();
+  return save();
 }
 
 void ProfileManager::deleteAllProfiles() {

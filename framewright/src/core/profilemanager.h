@@ -55,7 +55,9 @@ class ProfileManager {
   // while the manager has neither loaded nor changed its profiles, and while
   // a value that could not be read is held and the profiles have not been
   // changed. An unreadable value is replaced only once a copy of it is kept.
-  bool saveProfiles();
+  // Unless flushed, the file written is the configuration's latest file
+  // (GameApp::saveLatestConfig), for saves made often.
+  bool saveProfiles(bool flushed = true);
   // Replaces the held profiles by the stored ones. A value that can't be read
   // leaves no profiles; it is copied at once beside the configuration file
   // (as ".profiles.N.bad", the same rule as a bad configuration file) and

@@ -72,9 +72,10 @@ void syncFolderOf(const String& path) {
   }
 }
 
-// Writes the bytes to a new temporary file beside path, flushed to disk, and
-// returns its name. Raises (naming path) and removes the file on failure.
-String writeTemporary(const char* path, const void* data, int size) {
+// Writes the bytes to a new temporary file beside path, flushed to disk when
+// flush is set, and returns its name. Raises (naming path) and removes the
+// file on failure.
+String writeTemporary(const char* path, const void* data, int size, bool flush) {
   QTRACE();
   QASSERT(path && path[0]);
   QASSERT(size >= 0);
@@ -97,7 +98,7 @@ String writeTemporary(const char* path, const void* data, int size) {
     bytes += n;
     left -= static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) {
+  if (flush && fsync(fd) != 0) {
     int error = errno;
     close(fd);
     unlink(temp.getChars());
@@ -229,15 +230,29 @@ void setSaveFailureAfter(int bytes) {
 }
 }  // namespace detail
 
-void saveFileSafely(const char* path, const void* data, int size) {
+namespace {
+
+void saveFile(const char* path, const void* data, int size, bool flush) {
   QTRACE();
-  String temp = writeTemporary(path, data, size);
+  String temp = writeTemporary(path, data, size, flush);
   if (rename(temp.getChars(), path) != 0) {
     int error = errno;
     unlink(temp.getChars());
     fail("rename failed", path, error);
   }
-  syncFolderOf(String(path));
+  if (flush) syncFolderOf(String(path));
+}
+
+}  // namespace
+
+void saveFileSafely(const char* path, const void* data, int size) {
+  QTRACE();
+  saveFile(path, data, size, true);
+}
+
+void saveFileUnflushed(const char* path, const void* data, int size) {
+  QTRACE();
+  saveFile(path, data, size, false);
 }
 
 String setFileAside(const char* path) {
@@ -254,7 +269,7 @@ String saveBadCopy(const char* path, const void* data, int size) {
   String target(path);
   std::vector<std::pair<long, String>> copies = findCopies(target);
   if (!copies.empty() && fileHolds(copies.back().second, data, size)) return copies.back().second;
-  String temp = writeTemporary(path, data, size);
+  String temp = writeTemporary(path, data, size, true);
   String copy = moveToNewCopy(temp.getChars(), target);
   if (copy.length() == 0) {
     int error = errno;

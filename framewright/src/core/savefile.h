@@ -19,6 +19,12 @@ constexpr int kKeptBadCopies = 5;
 // left as it was and no temporary file stays behind.
 void saveFileSafely(const char* path, const void* data, int size);
 
+// As saveFileSafely, without waiting for the disk: the file is replaced
+// whole once the bytes are with the system, so the end of the program at any
+// moment (a kill) leaves either the old file or the new one; a power loss may
+// lose the new one, or leave it damaged.
+void saveFileUnflushed(const char* path, const void* data, int size);
+
 // Moves a file that can't be read out of the way, to a new numbered ".bad"
 // name beside it. Returns that name; "" when there was no regular file to
 // move or the rename failed.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/configfile.h"
 #include "qel2/error.h"
+#include "qel2/memstream.h"
+#include "qel2/objectstreamer.h"
 #include "core/savefile.h"
 #include "temphome.h"
 
@@ -194,6 +198,93 @@ TEST(ConfigFileTest, FileNameFollowsTheUserFolder) {
   setConfigFileName("hm", "Brightwell\\Hollowmere");
   EXPECT_STREQ(getConfigFileName().getChars(), (home / "data/Brightwell/Hollowmere/hm.dat").c_str());
   EXPECT_TRUE(fs::is_directory(home / "data/Brightwell/Hollowmere"));
+}
+
+}  // namespace
+
+namespace {
+
+// Saves made often go to the latest file beside the configuration; a start
+// reads whichever of the two holds the later save, and a latest file that
+// can't be read is set aside.
+TEST(ConfigFileTest, AStartReadsTheLaterOfTheFileAndItsLatestSave) {
+  TempHome home;
+  const std::string path = home / "hm.dat";
+  const std::string latest = latestConfigFileOf(path.c_str()).getChars();
+  EXPECT_EQ(latest, path + ".latest");
+  Hash<String, String> older = sampleSettings(), newer = sampleSettings();
+  older.set("Progress", "older");
+  newer.set("Progress", "newer");
+  struct Case {
+    const char* name;
+    uint32_t fileSerial, latestSerial;
+    const char* file;    // the file's bytes: "" written, else as given
+    const char* latest;  // likewise; null: none
+    const char* progress;
+    bool fromLatest;
+  };
+  const Case cases[] = {
+      {"the latest save is later", 4, 5, "", "", "newer", true},
+      {"the file is later", 6, 5, "", "", "older", false},
+      {"the same save", 5, 5, "", "", "older", false},
+      {"no latest file", 5, 0, "", nullptr, "older", false},
+      {"the latest file damaged", 4, 5, "", "damaged", "older", false},
+      {"the file damaged", 4, 5, "damaged", "", "newer", true},
+      {"no file", 0, 5, nullptr, "", "newer", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(home.path())) fs::remove(entry.path());
+    if (c.file && !*c.file) writeConfigMap(path.c_str(), older, c.fileSerial);
+    if (c.file && *c.file) TempHome::write(path, c.file);
+    if (c.latest && !*c.latest) writeLatestConfigMap(path.c_str(), newer, c.latestSerial);
+    if (c.latest && *c.latest) TempHome::write(latest, c.latest);
+    Hash<String, String> read;
+    const SavedConfig found = readSavedConfig(path.c_str(), read);
+    EXPECT_EQ(found.state, CONFIG_READ);
+    EXPECT_EQ(found.fromLatest, c.fromLatest);
+    EXPECT_EQ(found.serial, c.fromLatest ? c.latestSerial : c.fileSerial);
+    EXPECT_STREQ(read.get("Progress").getChars(), c.progress);
+    if (c.latest && *c.latest) {
+      EXPECT_EQ(found.latestState, CONFIG_BAD);
+      EXPECT_FALSE(fs::exists(latest));
+      EXPECT_EQ(TempHome::read(latest + ".1.bad"), c.latest);
+    }
+  }
+}
+
+// The number of the save follows the map: a file without it (written before
+// it was kept) reads as save 0, and a reader that stops after the map reads
+// a file with it as before.
+TEST(ConfigFileTest, TheSavesNumberFollowsTheMapAndMayBeMissing) {
+  TempHome home;
+  const std::string path = home / "hm.dat";
+  writeConfigMap(path.c_str(), sampleSettings(), 7);
+  std::string bytes = TempHome::read(path);
+  std::vector<unsigned char> inflated(1 << 16);
+  uLongf size = static_cast<uLongf>(inflated.size());
+  ASSERT_EQ(uncompress(inflated.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()), Z_OK);
+  {
+    Qel::MemStream view(inflated.data(), static_cast<int>(size));
+    Qel::ObjectStreamer streamer(&view, false);
+    char version = 1;
+    streamer.readChar(version);
+    EXPECT_EQ(version, 0);
+    Hash<String, String> map;
+    map.persistFrom(streamer);
+    expectSame(map, sampleSettings());
+    EXPECT_EQ(view.remainingBytes(), 4);
+  }
+  // The same file without its number.
+  std::vector<unsigned char> cut(compressBound(size - 4));
+  uLongf cutSize = static_cast<uLongf>(cut.size());
+  ASSERT_EQ(compress(cut.data(), &cutSize, inflated.data(), size - 4), Z_OK);
+  TempHome::write(path, std::string(reinterpret_cast<const char*>(cut.data()), cutSize));
+  Hash<String, String> read;
+  uint32_t serial = 99;
+  EXPECT_EQ(readConfigMap(path.c_str(), read, &serial), CONFIG_READ);
+  EXPECT_EQ(serial, 0u);
+  expectSame(read, sampleSettings());
 }
 
 }  // namespace

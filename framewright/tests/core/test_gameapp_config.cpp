@@ -214,6 +214,45 @@ TEST_F(AppTest, ProfilesRoundTripThroughTheConfigFile) {
   EXPECT_THROW(profiles.getProfile("anna"), Qel::FatalErrorException);
 }
 
+// Profiles saved often go to the latest file only, without waiting for the
+// disk; the next start reads them, until a flushed save is later.
+TEST_F(AppTest, ProfilesSavedToTheLatestFileAreReadByTheNextStart) {
+  app->loadConfig();
+  std::string flushed, latest;
+  {
+    Profiles profiles;
+    profiles.createProfile("Anna")->score = 1;
+    ASSERT_TRUE(profiles.saveProfiles());
+    flushed = TempHome::read(m_config);
+    profiles.getProfile("anna")->score = 2;
+    ASSERT_TRUE(profiles.saveProfiles(false));
+    EXPECT_EQ(TempHome::read(m_config), flushed);
+    latest = TempHome::read(m_config + ".latest");
+    EXPECT_FALSE(latest.empty());
+  }
+  // A kill leaves the files as they were: the store's own save at its end
+  // is undone.
+  delete app;
+  TempHome::write(m_config, flushed);
+  TempHome::write(m_config + ".latest", latest);
+  app = new GameApp();
+  app->loadConfig();
+  EXPECT_NE(logText().find("G: Config read from the latest save\n"), std::string::npos);
+  {
+    Profiles profiles;
+    profiles.loadProfiles();
+    EXPECT_EQ(profiles.getProfile("anna")->score, 2);
+    profiles.getProfile("anna")->score = 3;
+    ASSERT_TRUE(profiles.saveProfiles());
+  }
+  delete app;
+  app = new GameApp();
+  app->loadConfig();
+  Profiles profiles;
+  profiles.loadProfiles();
+  EXPECT_EQ(profiles.getProfile("anna")->score, 3);
+}
+
 TEST_F(AppTest, ProfilesWrittenInTheOtherByteOrderAreRead) {
   Qel::MemStream bytes;
   bytes.setByteOrder(false);

@@ -88,8 +88,13 @@ void GhostItem::setupImage() {
   m_pOwner->addSprite(m_pSprite);
 }
 
+void GhostItem::noteStep() {
+  if (m_pOwner) m_pOwner->noteSceneProgress();
+}
+
 void GhostItem::start() {
   m_nState = STATE_RUNNING;
+  noteStep();
   if (!m_pOwner) return;
   m_pOwner->removeUpdateTarget(m_pTimer.get());
   m_pOwner->removeUpdateTarget(this);
@@ -100,6 +105,7 @@ void GhostItem::start() {
 void GhostItem::release() {
   if (m_nState != STATE_RUNNING) return;
   m_nState = STATE_RELEASED;
+  noteStep();
   triggerCallback();
 }
 
@@ -145,6 +151,7 @@ void GhostItem::done() {
     dropEmitter();
   }
   m_nState = STATE_DONE;
+  noteStep();
   if (m_pOwner) {
     m_pOwner->removeUpdateTarget(this);
     m_pOwner->removeUpdateTarget(m_pTimer.get());
@@ -166,10 +173,12 @@ void GhostItem::finish() {
     m_pTimer->setRemaining(0.0f);
     dropEmitter();
   }
-  if (m_nState == STATE_WAITING)
+  if (m_nState == STATE_WAITING) {
     m_nState = STATE_FINISHED_EARLY;
-  else
+    noteStep();
+  } else {
     done();
+  }
 }
 
 void GhostItem::persistTo(Qel::ObjectStreamer& s) {

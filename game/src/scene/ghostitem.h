@@ -64,6 +64,8 @@ class GhostItem : public IUpdateTarget, public CallbackTrigger, public ICallback
   void restoreLabel();
   void dropEmitter();
   void done();
+  // A step of the ghost is progress of its scene.
+  void noteStep();
 
   Qel::String m_sId;
   SceneMode* m_pOwner;  // not owned

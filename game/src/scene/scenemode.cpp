@@ -4,7 +4,9 @@
 
 #include "anim/appearancecontrollers.h"
 #include "core/applog.h"
+#include "core/configfile.h"
 #include "core/gameapp.h"
+#include "core/savefile.h"
 #include "hmcursormanager.h"
 #include "hmdialog.h"
 #include "hmprofile.h"
@@ -216,15 +218,23 @@ void SceneMode::onBeginMode() {
   // 9. Entered or restored.
   // A record without a stored state (made by a close before any save)
   // holds nothing to restore.
-  // A damaged record is set aside and the scene entered fresh.
+  // A damaged record is set aside (a copy kept) and the scene entered fresh.
   if (c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
     String error;
-    if (!recordReadable(c->getSceneTable().get(m_sSceneName).get(), error)) {
-      logPrintf("Scene Load: damaged record of %s set aside: %s\n", m_sSceneName.getChars(), error.getChars());
-      c->getSceneTable().remove(m_sSceneName);
+    HMSceneData* record = c->getSceneTable().get(m_sSceneName).get();
+    if (!recordReadable(record, error)) {
+      const String copy = keepBadCopy(m_sSceneName.getChars(), record, error);
+      if (copy.length() > 0) {
+        logPrintf("Scene Load: damaged record of %s set aside as %s: %s\n", m_sSceneName.getChars(), copy.getChars(),
+                  error.getChars());
+        c->getSceneTable().remove(m_sSceneName);
+      } else {
+        logPrintf("Scene Load: damaged record of %s kept as it is: %s\n", m_sSceneName.getChars(), error.getChars());
+        m_bRecordKept = true;
+      }
     }
   }
-  if (c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
+  if (!m_bRecordKept && c->getSceneTable().hasKey(m_sSceneName) && c->getSceneTable().get(m_sSceneName)->isStored()) {
     logPrintf("Load Scene: %s\n", m_sSceneName.getChars());
     m_bRestored = true;
     SceneRecord record(c->getSceneTable().get(m_sSceneName).get());
@@ -277,14 +287,36 @@ void SceneMode::restoreShared() {
   if (!c->getSharedSceneData() || !c->getSharedSceneData()->isStored()) return;
   SceneRecord shared(c->getSharedSceneData().get());
   try {
-    // The global part is checked whole before it changes anything.
+    // The global part is checked whole before it changes anything; what
+    // this scene does not know of it is carried, not refused.
     restoreFromSaveData(shared.data());
+    m_bSharedKept = false;
   } catch (const Qel::Exception& e) {
-    // A damaged record is set aside, as a scene's is: the scenes go on
-    // with an empty bag and no shared conditions.
-    logPrintf("Scene Load: damaged shared record set aside in %s: %s: %s\n", m_sSceneName.getChars(),
-              e.getClassName(), e.getMessage());
-    c->setSharedSceneData(SmartPtr<HMSceneData>(new HMSceneData()));
+    // A record that can't be read is set aside, as a scene's is: kept as a
+    // copy, then the scenes go on with an empty bag and no shared
+    // conditions. Without a copy it stays, and is not written over.
+    const String error = String(e.getClassName()) + ": " + e.getMessage();
+    const String copy = keepBadCopy("shared", c->getSharedSceneData().get(), error);
+    if (copy.length() > 0) {
+      logPrintf("Scene Load: damaged shared record set aside in %s as %s: %s\n", m_sSceneName.getChars(),
+                copy.getChars(), error.getChars());
+      c->setSharedSceneData(SmartPtr<HMSceneData>(new HMSceneData()));
+    } else {
+      logPrintf("Scene Load: damaged shared record kept as it is in %s: %s\n", m_sSceneName.getChars(),
+                error.getChars());
+      m_bSharedKept = true;
+    }
+  }
+}
+
+String SceneMode::keepBadCopy(const char* record, HMSceneData* data, const String& error) {
+  QTRACE();
+  const String& text = data->getState();
+  try {
+    return saveBadCopy((getConfigFileName() + "." + record).getChars(), text.getChars(), text.length());
+  } catch (const Qel::Exception& e) {
+    logPrintf("Scene Load: no copy of the damaged record %s (%s): %s\n", record, error.getChars(), e.getMessage());
+    return String();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "anim/particle.h"
 #include "hocore/hiddenobjectcore.h"
+#include "progress.h"
 #include "qel2/hash.h"
 #include "qel2/list.h"
 #include "qel2/str.h"
@@ -22,7 +23,7 @@ class HMSceneData;
 class SpriteHoleEffect;
 class Case;
 
-class SceneMode : public HiddenObjectCore {
+class SceneMode : public HiddenObjectCore, public IProgressHolder {
  public:
   enum SceneType { TYPE_SCENE = 0, TYPE_ARCHIVES = 1, TYPE_ZOOMIN = 2, TYPE_HIDDENOBJECTS = 3 };
 
@@ -133,6 +134,12 @@ class SceneMode : public HiddenObjectCore {
   void persistFrom(Qel::ObjectStreamer& streamer) override;
   void onExitApp() override;
   void onAppDeactivate() override;
+  // Something of the scene was reached: saved at the frame's end.
+  void onStateChanged() override;
+  void noteSceneProgress();
+  // The scene's state (with the shared state when asked) into the case,
+  // when it has changed or the shared state is asked for.
+  void storeProgress(bool withShared) override;
   void setExpertMode(bool expert);
   void attachDialogs();
   bool startFoundEvent(Qel::SmartPtr<HOItem> item);
@@ -268,6 +275,18 @@ class SceneMode : public HiddenObjectCore {
   void addTasklines();
   // A record that reads whole in a scratch scene; error holds why not.
   bool recordReadable(HMSceneData* record, Qel::String& error);
+  // A record that can't be read is kept as a numbered ".bad" copy beside the
+  // configuration (named after the record); the copy's name, "" when it
+  // could not be written (logged).
+  Qel::String keepBadCopy(const char* record, HMSceneData* data, const Qel::String& error);
+  // The case's shared record could not be read and no copy of it could be
+  // kept: it stays as it is and this scene never writes it.
+  bool m_bSharedKept = false;
+  // Likewise the scene's own record: the scene is played fresh and its state
+  // is not written over the record.
+  bool m_bRecordKept = false;
+  // Progress of this scene not yet stored into the case.
+  bool m_bProgressPending = false;
   void ghostFaceFlight(Qel::SmartPtr<HOItem> item);
   // Callback 3009: the burst at the ghost's label and its end.
   void onGhostFound(intptr_t value);

@@ -121,10 +121,12 @@ void SceneMode::onCallback(int id, intptr_t value) {
       if (m_bPendingArchivesDialog1 && !m_pDialog) {
         m_bPendingArchivesDialog1 = false;
         profile()->setDialogueD04Played(true);
+        noteSceneProgress();
         doDialog("c01_04c_d04", "", nullptr, false, true);
       } else if (m_bPendingArchivesDialog2 && !m_pDialog) {
         m_bPendingArchivesDialog2 = false;
         profile()->setDialogueD05Played(true);
+        noteSceneProgress();
         doDialog("c01_04c_d05", "", nullptr, false, true);
       }
       if (m_bCollectingInvItems) playSampleByName("hm_sting_ho_complete", false, -1);
@@ -233,6 +235,7 @@ void SceneMode::archivesObjectSetChange() {
     m_bPendingArchivesDialog2 = true;
   } else {
     p->setDialogueD05Played(true);
+    noteSceneProgress();
     doDialog("c01_04c_d05", "", nullptr, false, true);
   }
   playSampleByName("evil_laugh", false, -1);
@@ -245,6 +248,7 @@ void SceneMode::archivesFirstDialog() {
     m_bPendingArchivesDialog1 = true;
   } else {
     p->setDialogueD04Played(true);
+    noteSceneProgress();
     doDialog("c01_04c_d04", "", nullptr, false, true);
   }
 }
@@ -259,12 +263,15 @@ void SceneMode::saveSceneState(bool sceneOnly) {
   QTRACE();
   ensureSaveState();
   Case* c = currentCase();
-  if (!sceneOnly) {
+  // A record that could not be read, and of which no copy could be kept, is
+  // never written over.
+  if (!sceneOnly && !m_bSharedKept) {
     if (!c->getSharedSceneData()) c->setSharedSceneData(SmartPtr<HMSceneData>(new HMSceneData()));
     SceneRecord shared(c->getSharedSceneData().get());
     storeToSaveData(shared.data());
     shared.commit();
   }
+  if (m_bRecordKept) return;
   SceneRecord record(c->getSceneTable().get(m_sSceneName).get());
   saveState(record.data());
   record.commit();

@@ -234,6 +234,7 @@ void SceneMode::onGhostFound(intptr_t value) {
   if (!ghost) {
     // No ghost ran: the hint meter fills at once.
     if (HUD::current) HUD::current->resetHint();
+    noteSceneProgress();
     return;
   }
   const Point at = ghost->getLabel() ? ghost->getLabel()->getPosition() : Point(0.0f, 0.0f);

@@ -131,7 +131,11 @@ bool SceneMode::recordReadable(HMSceneData* record, String& error) {
     probe->loadScene(m_sSceneName.getChars());
     probe->m_bRestored = true;
     probe->createLabelManager();
-    probe->restoreShared();
+    Case* c = currentCase();
+    if (!m_bSharedKept && c->getSharedSceneData() && c->getSharedSceneData()->isStored()) {
+      SceneRecord shared(c->getSharedSceneData().get());
+      probe->restoreFromSaveData(shared.data());
+    }
     std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(record->getState().getChars()));
     WholeReader view(bytes->getData(), bytes->size());
     ObjectStreamer streamer(&view, false);
@@ -141,6 +145,20 @@ bool SceneMode::recordReadable(HMSceneData* record, String& error) {
     return false;
   }
   return true;
+}
+
+void SceneMode::onStateChanged() { noteSceneProgress(); }
+
+void SceneMode::noteSceneProgress() {
+  m_bProgressPending = true;
+  noteProgress();
+}
+
+void SceneMode::storeProgress(bool withShared) {
+  QTRACE();
+  if (!withShared && !m_bProgressPending) return;
+  m_bProgressPending = false;
+  saveSceneState(!withShared);
 }
 
 void SceneMode::onExitApp() {

@@ -332,6 +332,18 @@ class Smoke {
     if (m_pid > 0 && !exited()) kill(m_pid, SIGTERM);
   }
 
+  // Ends the program at once with SIGKILL, as a kill does: no exit path of
+  // its own runs. Its files stay as it left them.
+  void killNow() {
+    release();
+    if (m_pid > 0 && !exited()) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &m_exitStatus, 0);
+      m_ended = true;
+    }
+    m_pid = 0;
+  }
+
   // Waits for the program to end; its exit status, -1 when it did not exit
   // normally in time.
   int waitExit(double seconds) {

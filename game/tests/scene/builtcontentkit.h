@@ -15,15 +15,22 @@
 #include "qel2/error.h"
 #include "temphome.h"
 
+// In the program's folder, as the program starts: the log in home, the
+// configuration's name, the fonts. Returns the folder that was current.
+inline std::filesystem::path enterTheProgramsFolder(const TempHome& home) {
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(HM_GAME_EXE).parent_path());
+  openLogPath((home / "test.log").c_str());
+  setConfigFileName("hm", "Brightwell\\Hollowmere");
+  EXPECT_EQ(TTF_Init(), 0);
+  registerFontFactory("TrueType", Qel::SmartPtr<FontFactory>(new SDLTTFFactory()));
+  return old;
+}
+
 class BuiltContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_old = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(HM_GAME_EXE).parent_path());
-    openLogPath((home / "test.log").c_str());
-    setConfigFileName("hm", "Brightwell\\Hollowmere");
-    ASSERT_EQ(TTF_Init(), 0);
-    registerFontFactory("TrueType", Qel::SmartPtr<FontFactory>(new SDLTTFFactory()));
+    m_old = enterTheProgramsFolder(home);
     app = new gametest::TestHMApp();
     try {
       app->onInitApp();

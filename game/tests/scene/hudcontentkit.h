@@ -19,6 +19,19 @@ using Qel::SmartPtr;
 
 using uitest::failure;
 
+// A point on the sprite's picture, nearest its centre.
+inline Point pictureCentre(const SmartPtr<Sprite>& sprite) {
+  const Rect r = sprite->getContentBounds();
+  const Point c = r.getCenter();
+  for (int d = 0; d < 40; ++d)
+    for (int dy = -d; dy <= d; ++dy)
+      for (int dx = -d; dx <= d; ++dx) {
+        Point p(c.x + dx, c.y + dy);
+        if (sprite->hitTestPixels(p, 128)) return p;
+      }
+  return c;
+}
+
 class HudContentTest : public BuiltContentTest {
  protected:
   void SetUp() override {
@@ -52,18 +65,7 @@ class HudContentTest : public BuiltContentTest {
     app->dispatchMouseButtonDown(1, x, y);
     app->dispatchMouseButtonUp(1, x, y);
   }
-  // A point on the sprite's picture, nearest its centre.
-  Point centreOf(const SmartPtr<Sprite>& sprite) {
-    const Rect r = sprite->getContentBounds();
-    const Point c = r.getCenter();
-    for (int d = 0; d < 40; ++d)
-      for (int dy = -d; dy <= d; ++dy)
-        for (int dx = -d; dx <= d; ++dx) {
-          Point p(c.x + dx, c.y + dy);
-          if (sprite->hitTestPixels(p, 128)) return p;
-        }
-    return c;
-  }
+  Point centreOf(const SmartPtr<Sprite>& sprite) { return pictureCentre(sprite); }
   Point itemAt(SceneMode* scene, const char* name) { return centreOf(scene->getItem(name)->pSprite); }
   Point slotOf(const char* name) {
     HUDInvItem* slot = hud->findItem(name);

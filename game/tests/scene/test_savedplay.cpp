@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/configfile.h"
+#include "core/savefile.h"
 #include "hmprofile.h"
 #include "hudcontentkit.h"
 #include "qel2/memstream.h"
@@ -126,25 +127,53 @@ TEST_F(SavedPlayTest, TheRopeAddedAgainStaysOneThingInOneSlot) {
   expectTheRopeInTheBag(again);
 }
 
-// A shared record that no load accepts (the bag listing the rope twice, as
-// a second "addtoinventory" of it used to write) is set aside once; the
-// scenes' own records stay and every scene opens.
-TEST_F(SavedPlayTest, ADamagedSharedRecordIsSetAsideAndTheScenesGoOn) {
+// The case's shared record after the rope went into the bag, and its bytes.
+std::string sharedBytes(Case* c) {
+  HMSceneData* shared = c->getSharedSceneData().get();
+  EXPECT_TRUE(shared && shared->isStored());
+  if (!shared) return "";
+  std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(shared->getState().getChars()));
+  return std::string(reinterpret_cast<const char*>(bytes->getData()), static_cast<size_t>(bytes->size()));
+}
+
+void setSharedBytes(Case* c, const std::string& raw) {
+  c->getSharedSceneData()->setState(Qel::escapeBytes(raw.data(), static_cast<int>(raw.size())).getChars());
+}
+
+// A bag listing the rope twice (as a second "addtoinventory" of it used to
+// write) holds one rope: nothing is set aside.
+TEST_F(SavedPlayTest, ABagListingTheRopeTwiceHoldsOneRope) {
   Bridge* bridge = enterBridge();
   steps(0.1f, 6);
   click(itemAt(bridge, "boat"));
   ASSERT_EQ(untilTheRopeIsInTheBag(bridge), "");
   leaveToMap();
-
-  HMSceneData* shared = theCase()->getSharedSceneData().get();
-  ASSERT_TRUE(shared && shared->isStored());
-  std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(shared->getState().getChars()));
-  std::string raw(reinterpret_cast<const char*>(bytes->getData()), static_cast<size_t>(bytes->size()));
+  std::string raw = sharedBytes(theCase());
   const std::string once("\x14\x01\x12\x04rope", 8);
   const size_t at = raw.find(once);
   ASSERT_NE(at, std::string::npos);
   raw.replace(at, once.size(), std::string("\x14\x02\x12\x04rope\x12\x04rope", 14));
-  shared->setState(Qel::escapeBytes(raw.data(), static_cast<int>(raw.size())).getChars());
+  setSharedBytes(theCase(), raw);
+  Bridge* again = enterBridge();
+  steps(0.1f, 3);
+  expectTheRopeInTheBag(again);
+  EXPECT_EQ(TempHome::read(home / "test.log").find("set aside"), std::string::npos);
+}
+
+// A shared record that can't be read is set aside once, as a copy of it
+// beside the configuration; the scenes' own records stay and every scene
+// opens. A scene's own record that can't be read is set aside likewise and
+// the scene entered fresh.
+TEST_F(SavedPlayTest, UnreadableRecordsAreSetAsideAsCopiesAndTheScenesGoOn) {
+  Bridge* bridge = enterBridge();
+  steps(0.1f, 6);
+  click(itemAt(bridge, "boat"));
+  ASSERT_EQ(untilTheRopeIsInTheBag(bridge), "");
+  leaveToMap();
+  const std::string damaged = theCase()->getSharedSceneData()->getState().getChars();
+  setSharedBytes(theCase(), sharedBytes(theCase()).substr(0, 9));
+  const std::string unreadable = theCase()->getSharedSceneData()->getState().getChars();
+  ASSERT_NE(unreadable, damaged);
 
   for (const char* file : {"c01_04c.hos", "c01_01a.hos", "c01_01a.hos"}) {
     SCOPED_TRACE(file);
@@ -158,16 +187,65 @@ TEST_F(SavedPlayTest, ADamagedSharedRecordIsSetAsideAndTheScenesGoOn) {
     ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
     leaveToMap();
   }
+  const std::string base = getConfigFileName().getChars();
+  const std::string copy = base + ".shared.1.bad";
+  EXPECT_EQ(TempHome::read(copy), unreadable);
   // The bridge's own record is kept: the boat stays done with.
   EXPECT_TRUE(theCase()->getSceneTable().hasKey("c01_01a.hos"));
   Bridge* again = enterBridge();
   EXPECT_TRUE(again->isRestored());
   EXPECT_TRUE(again->getItem("boat")->hTags.hasKey("notclickable"));
-  const std::string log = TempHome::read(home / "test.log");
-  const std::string line = "damaged shared record set aside";
+  std::string log = TempHome::read(home / "test.log");
+  const std::string line = "Scene Load: damaged shared record set aside in c01_04c.hos as " + copy + ": ";
   const size_t first = log.find(line);
-  EXPECT_NE(first, std::string::npos);
-  EXPECT_EQ(log.find(line, first + 1), std::string::npos);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("damaged shared record", first + line.size()), std::string::npos);
+  leaveToMap();
+
+  // The bridge's record cut short.
+  HMSceneData* own = theCase()->getSceneTable().get("c01_01a.hos").get();
+  std::unique_ptr<Qel::MemStream> bytes(Qel::unescapeToMemStream(own->getState().getChars()));
+  own->setState(Qel::escapeBytes(bytes->getData(), bytes->size() / 2).getChars());
+  const std::string cut = own->getState().getChars();
+  Bridge* fresh = enterBridge();
+  EXPECT_FALSE(fresh->isRestored());
+  EXPECT_EQ(TempHome::read(base + ".c01_01a.hos.1.bad"), cut);
+  log = TempHome::read(home / "test.log");
+  EXPECT_NE(log.find("Scene Load: damaged record of c01_01a.hos set aside as " + base + ".c01_01a.hos.1.bad: "),
+            std::string::npos)
+      << log;
+}
+
+// When no copy of an unreadable record can be kept, the record stays as it
+// was: the scene plays on (fresh) and never writes over it.
+TEST_F(SavedPlayTest, AnUnreadableRecordWithoutACopyIsNeverWrittenOver) {
+  Bridge* bridge = enterBridge();
+  steps(0.1f, 6);
+  click(itemAt(bridge, "boat"));
+  ASSERT_EQ(untilTheRopeIsInTheBag(bridge), "");
+  leaveToMap();
+  setSharedBytes(theCase(), sharedBytes(theCase()).substr(0, 9));
+  HMSceneData* own = theCase()->getSceneTable().get("c01_01a.hos").get();
+  own->setState("7");
+  const std::string shared = theCase()->getSharedSceneData()->getState().getChars();
+  detail::setSaveFailureAfter(0);
+  Bridge* again = nullptr;
+  EXPECT_EQ(failure([&] {
+              again = enterBridge();
+              steps(0.1f, 6);
+              click(itemAt(again, "boat"));
+              untilTheRopeIsInTheBag(again);
+              leaveToMap();
+            }),
+            "");
+  detail::setSaveFailureAfter(-1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->isRestored());
+  EXPECT_EQ(std::string(theCase()->getSharedSceneData()->getState().getChars()), shared);
+  EXPECT_EQ(std::string(theCase()->getSceneTable().get("c01_01a.hos")->getState().getChars()), "7");
+  const std::string log = TempHome::read(home / "test.log");
+  EXPECT_NE(log.find("Scene Load: damaged shared record kept as it is in c01_01a.hos: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Scene Load: damaged record of c01_01a.hos kept as it is: "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ HiddenObjectCore::HiddenObjectCore()
       m_hInventory(97),
       m_hInventoryCounts(97),
       m_hActions(97),
+      m_hCarriedCounts(97),
       m_hEmitters(97),
       m_nBusy(0),
       m_bProcessingCommand(false),

@@ -118,6 +118,9 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   // True (and logged) when the item is in the inventory already.
   bool alreadyInInventory(const char* name);
   virtual void cmdRemoveFromInventory(const char* name);
+  // The saved state has changed: a command has finished, or an item's
+  // commands are done (a find, a puzzle set aside).
+  virtual void onStateChanged();
 
   // --- bases ---
   void onCallback(int id, intptr_t value) override;
@@ -237,6 +240,11 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Qel::Hash<Qel::String, Qel::List<HOAction*>> m_hActions;
   Qel::List<Qel::String> m_lConditions;
   Qel::List<Qel::String> m_lGlobalConditions;
+  // The global part's bag as last read, and the things of it (with their
+  // counts) that this scene does not hold: written back as they were.
+  Qel::List<Qel::String> m_lSavedBag;
+  Qel::List<Qel::String> m_lCarriedItems;
+  Qel::Hash<Qel::String, int> m_hCarriedCounts;
   Qel::List<Qel::SmartPtr<SoundSample>> m_lSamples;
   Qel::List<Qel::SmartPtr<SoundSample>> m_lLoopingSamples;
   Qel::List<Qel::SmartPtr<RandomSampleGroup>> m_lRandomGroups;

@@ -218,6 +218,7 @@ void HiddenObjectCore::finishCurrentCommand() {
     throw;
   }
   QASSERT(!m_bProcessingCommand);
+  onStateChanged();
 }
 
 void HiddenObjectCore::onItemCommandsDone(SmartPtr<HOItem> pItem) {
@@ -240,6 +241,7 @@ void HiddenObjectCore::onItemCommandsDone(SmartPtr<HOItem> pItem) {
   m_pProcessingItem = SmartPtr<HOItem>();
   m_nBusy = 0;
   m_lQueue.remove(pItem);
+  onStateChanged();
   if (pItem->nState == HO_STATE_SUSPENDED) {
     m_bProcessingCommand = false;
     return;
@@ -269,6 +271,8 @@ void HiddenObjectCore::suspendProcessingItem(intptr_t mode) {
   item->nPendingResult = HO_RESULT_SUSPEND;
   onItemCommandsDone(item);
 }
+
+void HiddenObjectCore::onStateChanged() {}
 
 void HiddenObjectCore::onFinishedLoading() {
   QTRACE();

@@ -277,9 +277,25 @@ void HiddenObjectCore::persistGlobalTo(ObjectStreamer& s) {
   QTRACE();
   writeCheckpoint(s, kStart);
   s.writeChar(0);
-  itemNames(m_lInventory).persistTo(s);
+  // The bag with the things carried for other scenes, each where it was read.
+  List<String> names = itemNames(m_lInventory);
+  for (int i = 0; i < m_lSavedBag.size(); ++i) {
+    const String& name = m_lSavedBag[i];
+    if (!m_lCarriedItems.containsValue(name) || names.containsValue(name)) continue;
+    int at = 0;
+    for (int j = i - 1; j >= 0 && at == 0; --j)
+      if (names.containsValue(m_lSavedBag[j])) at = names.indexOf(m_lSavedBag[j]) + 1;
+    names.insert(at, name);
+  }
+  names.persistTo(s);
   s.writeChar(0);
-  m_hInventoryCounts.persistTo(s);
+  Qel::Hash<String, int> counts(97);
+  counts.addAll(m_hCarriedCounts);
+  List<String> counted = counts.getKeys();
+  for (int i = 0; i < counted.size(); ++i)
+    if (m_hInventory.hasKey(counted[i])) counts.remove(counted[i]);
+  counts.addAll(m_hInventoryCounts);
+  counts.persistTo(s);
   s.writeChar(0);
   m_lGlobalConditions.persistTo(s);
 }
@@ -297,25 +313,32 @@ void HiddenObjectCore::persistGlobalFrom(ObjectStreamer& s) {
   List<String> conditions;
   conditions.persistFrom(s);
 
+  // The bag is shared by every scene of the case: what this scene can't
+  // hold in its own bag (a thing it doesn't know as one of the bag, or
+  // placed in the scene already) is carried as it was read, for the scenes
+  // that know it. A name listed twice is one thing.
+  List<String> bag, carried, saved;
   for (int i = 0; i < names.size(); ++i) {
-    for (int j = 0; j < i; ++j)
-      if (names[j] == names[i])
-        QTHROWF(Qel::FatalErrorException, "Global Load:: Duplicate item Id: %s", names[i].getChars());
+    const String& name = names[i];
+    if (saved.containsValue(name)) continue;
+    saved.add(name);
+    const bool ours = m_hItems.hasKey(name) && m_hItems.get(name)->nClass == HO_INVENTORY && !m_hSceneItems.hasKey(name);
+    (ours ? bag : carried).add(name);
   }
+  Qel::Hash<String, int> carriedCounts(97);
   List<String> counted = counts.getKeys();
   for (int i = 0; i < counted.size(); ++i)
-    if (!names.containsValue(counted[i]))
-      QTHROWF(Qel::FatalErrorException, "Global Load:: Inventory Multiply unexistent item Id: %s",
-              counted[i].getChars());
-  // Only inventory items: a hidden object placed here would stand twice.
-  for (int i = 0; i < names.size(); ++i)
-    if (m_hItems.get(names[i])->nClass != HO_INVENTORY)
-      QTHROWF(Qel::FatalErrorException, "Global Load:: Not an inventory item Id: %s", names[i].getChars());
+    if (!bag.containsValue(counted[i])) carriedCounts.set(counted[i], counts.get(counted[i]));
 
   m_lInventory.clear();
   m_hInventory.clear();
   m_hInventoryCounts.clear();
-  for (int i = 0; i < counted.size(); ++i) m_hInventoryCounts.set(counted[i], counts.get(counted[i]));
-  placeSavedItems(names, "Global Load:: Duplicate item Id: %s");
+  for (int i = 0; i < counted.size(); ++i)
+    if (bag.containsValue(counted[i])) m_hInventoryCounts.set(counted[i], counts.get(counted[i]));
+  placeSavedItems(bag, "Global Load:: Duplicate item Id: %s");
   m_lGlobalConditions = conditions;
+  m_lSavedBag = saved;
+  m_lCarriedItems = carried;
+  m_hCarriedCounts.clear();
+  m_hCarriedCounts.addAll(carriedCounts);
 }

@@ -374,12 +374,6 @@ TEST_F(HOStateTest, DamagedRecordsRaiseClearErrorsAndStayAsTheyWere) {
        "FatalErrorException: Scene Load:: Emitter 'bb_emitter' is not stored"},
       {"duplicate emitter", patched(s, "bb_emitter", "aa_emitter"), true,
        "FatalErrorException: Scene Load:: Duplicate emitter: aa_emitter"},
-      {"duplicate inventory item", patched(g, "lens", "coin", 0), false,
-       "FatalErrorException: Global Load:: Duplicate item Id: coin"},
-      {"counted item missing", patched(g, "coin", "keyb"), false,
-       "FatalErrorException: Global Load:: Inventory Multiply unexistent item Id: coin"},
-      {"not an inventory item", patched(g, "lens", "keya"), false,
-       "FatalErrorException: Global Load:: Not an inventory item Id: keya"},
       {"count beyond the stream", longCount, false, "BadStreamFormatException: List::persistFrom : bad stream"},
       {"global part ends early", g.substr(0, g.size() - 1), false, "BadStreamFormatException: Saved state ends"},
       {"scene part ends early", s.substr(0, s.size() - 2), true, "BadStreamFormatException: Saved state ends"},
@@ -391,6 +385,68 @@ TEST_F(HOStateTest, DamagedRecordsRaiseClearErrorsAndStayAsTheyWere) {
     setBytes(data, c.bytes);
     std::string error = restoreFails(data, c.scene);
     EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error) << error;
+  }
+}
+
+// The bag is shared by the scenes of a case: a scene that does not know a
+// thing of it as one of the bag holds the rest, and writes the record back
+// with that thing (and its count) where it was, for the scenes that know it.
+TEST_F(HOStateTest, ThingsOfTheBagASceneDoesNotKnowAreCarriedBackAsTheyWere) {
+  start();
+  live->cmdAddToInventory("lens");
+  live->cmdIncrementInventory("coin");
+  live->cmdIncrementInventory("coin");
+  live->m_lGlobalConditions.add("case_open");
+  HOSaveData global;
+  live->storeToSaveData(global);
+  ASSERT_EQ(names(live->m_lInventory), V({"lens", "coin"}));
+
+  // A scene without the lens: it holds the coins, and spends one.
+  std::string withoutLens = script();
+  withoutLens.erase(withoutLens.find("Item Lens\n"), 10);
+  PlayCore* other = loadAs<PlayCore>(withoutLens);
+  ASSERT_EQ(failure([&] { other->restoreFromSaveData(global); }), "");
+  EXPECT_EQ(names(other->m_lInventory), V({"coin"}));
+  EXPECT_EQ(other->m_hInventoryCounts.get("coin"), 2);
+  other->cmdDecrementInventory("coin");
+  HOSaveData after;
+  other->storeToSaveData(after);
+
+  // A scene that knows both gets the lens back in its place.
+  PlayCore* back = fresh();
+  ASSERT_EQ(failure([&] { back->restoreFromSaveData(after); }), "");
+  EXPECT_EQ(names(back->m_lInventory), V({"lens", "coin"}));
+  EXPECT_EQ(back->m_hInventoryCounts.get("coin"), 1);
+  EXPECT_FALSE(back->m_hInventoryCounts.hasKey("lens"));
+  EXPECT_EQ(join(back->m_lGlobalConditions), "case_open");
+
+  // Records no scene could hold whole before: each reads, and is written
+  // back as it was (a thing listed twice once).
+  const std::string g = bytesOf(global);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    V bag;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a thing that is no thing of the bag here", patched(g, "lens", "keya"), V({"coin"}), patched(g, "lens", "keya")},
+      {"a count of a thing not listed", patched(g, "coin", "keyb"), V({"lens"}), patched(g, "coin", "keyb")},
+      {"a thing listed twice", patched(g, "lens", "coin"), V({"coin"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HOSaveData data;
+    data.bStored = true;
+    setBytes(data, c.bytes);
+    PlayCore* reader = fresh();
+    ASSERT_EQ(failure([&] { reader->restoreFromSaveData(data); }), "");
+    EXPECT_EQ(names(reader->m_lInventory), c.bag);
+    HOSaveData written;
+    reader->storeToSaveData(written);
+    if (!c.written.empty()) {
+      EXPECT_EQ(bytesOf(written), c.written);
+    }
   }
 }
 

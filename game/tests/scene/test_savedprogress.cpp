@@ -1,0 +1,197 @@
+// What a player reached stays reached: the bag and the shared flags carried
+// through every place and close-up of the sample case and over a restart, a
+// find kept by a real kill right after it, and files saved by the game
+// before these mends still open.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "hmdialog.h"
+#include "realgamekit.h"
+#include "scene/hint.h"
+
+using Qel::SmartPtr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A place as the map makes it, its bag and shared flags open to the test.
+class Place : public SceneMode {
+ public:
+  explicit Place(const char* file) : SceneMode(file) {}
+  using HiddenObjectCore::m_hInventory;
+  using HiddenObjectCore::m_hInventoryCounts;
+  using HiddenObjectCore::m_lConditions;
+  using HiddenObjectCore::m_lGlobalConditions;
+};
+
+class SavedProgressTest : public realgame::RealGameTest {
+ protected:
+  void SetUp() override {
+    RealGameTest::SetUp();
+    getScenePlayHooks().createSceneMode = [](const char* file, bool) -> GameMode* { return new Place(file); };
+  }
+  Place* place(const char* file) { return dynamic_cast<Place*>(enter(file)); }
+  // The close-up the scene opened, once it is top.
+  SceneMode* closeUp(const char* file) {
+    EXPECT_TRUE(until([&] { return scene(file) && app->getTopMode() == static_cast<GameMode*>(scene(file)); }))
+        << file;
+    return scene(file);
+  }
+  // The dialogue of the top scene read and closed.
+  void closeDialogue(SceneMode* s) {
+    ASSERT_TRUE(until([&] { return s->getDialog() != nullptr; }));
+    s->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+    frame();
+  }
+  void expectTheCupboardsThingsInTheBag(Place* p) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->m_hInventory.hasKey("oilcan")) << p->getSceneName().getChars();
+    ASSERT_TRUE(p->m_hInventoryCounts.hasKey("nail")) << p->getSceneName().getChars();
+    EXPECT_EQ(p->m_hInventoryCounts.get("nail"), 2);
+    ASSERT_NE(HUD::current, nullptr);
+    EXPECT_NE(HUD::current->findItem("oilcan"), nullptr);
+    EXPECT_NE(HUD::current->findItem("nail"), nullptr);
+  }
+  // The mill's cupboard emptied: the nails and the oil can in the bag.
+  void emptyTheCupboard() {
+    Place* mill = place("c01_02a.hos");
+    clickItem(mill, "cupboard");
+    SceneMode* cupboard = closeUp("c01_02b.hos");
+    clickItem(cupboard, "rag");
+    clickItem(cupboard, "jar");
+    closeDialogue(cupboard);
+    ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill); }));
+    expectTheCupboardsThingsInTheBag(mill);
+    toMap();
+  }
+};
+
+// The mill's cupboard fills the bag; the chapel's niche and the miller's
+// notes, close-ups that did not know the bag's things, used to empty it
+// (and the notes to drop the belfry's flag the niche's hatch asks for):
+// after a restart the bag and the flag are still there, and the hatch
+// completes the niche.
+TEST_F(SavedProgressTest, TheBagAndTheBelfrysFlagSurviveTheNicheTheNotesAndARestart) {
+  start();
+  play();
+  emptyTheCupboard();
+
+  Place* chapel = place("c01_03a.hos");
+  clickItem(chapel, "plaque");
+  clickItem(chapel, "niche");
+  SceneMode* niche = closeUp("c01_03a_niche.hos");
+  niche->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel); }));
+  expectTheCupboardsThingsInTheBag(chapel);
+  toMap();
+
+  // The belfry's strongbox sets the flag the niche's hatch asks for.
+  Place* belfry = place("c01_03b.hos");
+  clickItem(belfry, "strongbox");
+  SceneMode* strongbox = closeUp("c01_01a_hos.hos");
+  clickItem(strongbox, "ring");
+  clickItem(strongbox, "seal");
+  ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); }));
+
+  Place* room = place("c01_puzzles.hos");
+  clickItem(room, "magnifier");
+  SceneMode* notes = closeUp("c01_puzzles_notes.hos");
+  notes->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(room); }));
+  expectTheCupboardsThingsInTheBag(room);
+  EXPECT_TRUE(room->m_lGlobalConditions.containsValue("strongboxopened"));
+  toMap();
+
+  quitAndStart();
+  play();
+  Place* mill = place("c01_02a.hos");
+  expectTheCupboardsThingsInTheBag(mill);
+  EXPECT_TRUE(mill->m_lGlobalConditions.containsValue("strongboxopened"));
+  toMap();
+  chapel = place("c01_03a.hos");
+  clickItem(chapel, "niche");
+  niche = closeUp("c01_03a_niche.hos");
+  clickItem(niche, "hatch");
+  ASSERT_TRUE(until([&] { return log().find("Close Scene: c01_03a_niche.hos - completed") != std::string::npos; }));
+  EXPECT_EQ(log().find("damaged"), std::string::npos) << log();
+}
+
+// A child plays the chapel until the moon is charged, takes the bell
+// rope and is killed (SIGKILL) right after the frame of the find; the next
+// start finds the rope found and the moon charged.
+TEST_F(SavedProgressTest, AKillRightAfterTheBellRopesFindKeepsItFoundAndTheMoonCharged) {
+  start();
+  delete app;
+  app = nullptr;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 2;
+    try {
+      start();
+      play();
+      Place* chapel = place("c01_03a.hos");
+      if (chapel && until([&] { return HUD::current && HUD::current->getHint()->isCharged(); })) {
+        clickItem(chapel, "bellrope", 0);
+        code = 3;
+        for (int i = 0; i < 100 && chapel->getItem("bellrope")->nState != HO_STATE_FOUND; ++i) frame();
+        // The frame of the find has ended: killed right here.
+        if (chapel->getItem("bellrope")->nState == HO_STATE_FOUND) kill(getpid(), SIGKILL);
+      }
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+  start();
+  play();
+  Place* chapel = place("c01_03a.hos");
+  ASSERT_NE(chapel, nullptr);
+  EXPECT_TRUE(chapel->isRestored());
+  EXPECT_EQ(chapel->getItem("bellrope")->nState, HO_STATE_FOUND);
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_TRUE(HUD::current->getHint()->isCharged());
+  EXPECT_FLOAT_EQ(HUD::current->getHintPercentage(), 100.0f);
+}
+
+// Files saved by the game before these mends: after the mill's cupboard,
+// the bag is there and oils the wheel; one whose bag the niche emptied
+// still opens every place (the bag can't come back).
+TEST_F(SavedProgressTest, FilesSavedBeforeTheMendStillOpen) {
+  const fs::path config(getConfigFileName().getChars());
+  fs::create_directories(config.parent_path());
+  fs::copy_file(fs::path(HM_TEST_DATA_DIR) / "bag_after_cupboard.dat", config, fs::copy_options::overwrite_existing);
+  start();
+  ASSERT_NE(getCurrentProfile(), nullptr);
+  EXPECT_EQ(std::string(getCurrentProfile()->getName().getChars()), "Ada");
+  play();
+  Place* mill = place("c01_02a.hos");
+  expectTheCupboardsThingsInTheBag(mill);
+  mill->setCurrentItem(mill->getItem("oilcan"));
+  clickItem(mill, "wheel");
+  EXPECT_TRUE(mill->m_lConditions.containsValue("wheeloiled"));
+  delete app;
+  app = nullptr;
+
+  fs::copy_file(fs::path(HM_TEST_DATA_DIR) / "bag_lost_at_niche.dat", config, fs::copy_options::overwrite_existing);
+  fs::remove(latestConfigFileOf(config.c_str()).getChars());
+  start();
+  play();
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos", "c01_03a.hos"}) {
+    SCOPED_TRACE(file);
+    ASSERT_NE(place(file), nullptr);
+    toMap();
+  }
+}
+
+}  // namespace
