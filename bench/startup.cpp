@@ -26,6 +26,7 @@
 #include "hmapp.h"
 #include "hmcreateprofiledialog.h"
 #include "mainmenu.h"
+#include "benchflags.h"
 #include "medianreporter.h"
 #include "qel2/error.h"
 #include "scene/hud.h"
@@ -142,12 +143,13 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
   state.counters["logos_ms"] = phases.logos - phases.init;
   state.counters["loading_ms"] = phases.loading - phases.logos;
 }
-BENCHMARK(BM_StartUpToMainMenu)->Name("start-up")->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(
+BENCHMARK(BM_StartUpToMainMenu)->Name("start-up to the main menu, OpenGL")->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 7);
   // One X connection for the whole run, so the server does not reset while
   // the windows close and reopen.
   _XDisplay* display = XOpenDisplay(nullptr);
@@ -179,8 +181,9 @@ int main(int argc, char** argv) {
                 first.logos - first.init, first.loading - first.logos);
     std::map<std::string, double> t;
     if (!runWithMedians(argc, argv, t)) status = 1;
-    if (t.count("start-up"))
-      std::printf("\nstart-up to the main menu: median %.0f ms (goal: under 1000 ms)\n", t["start-up"] * 1e3);
+    if (t.count("start-up to the main menu, OpenGL"))
+      std::printf("\nstart-up to the main menu: median %.0f ms (goal: under 1000 ms)\n",
+                  t["start-up to the main menu, OpenGL"] * 1e3);
   }
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
