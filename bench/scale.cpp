@@ -231,7 +231,8 @@ struct CaseSize {
   int strings = 0;
   int entries = 0;  // resources in the packs' indexes
   int places = 0;   // places on the map
-  long profileBytes = 0;
+  long profileBytes = 0;  // the configuration file, compressed
+  long profileData = 0;   // the profiles' stored text in it
 };
 
 // Packs a folder of files (name -> bytes) into the pack.
@@ -503,7 +504,8 @@ struct Figures {
   double wall[6] = {}, cpu[6] = {};
   double peakMb = 0;
   int strings = 0;
-  long profileBytes = 0;
+  long profileBytes = 0;  // the configuration file, compressed
+  long profileData = 0;   // the profiles' stored text in it
 };
 enum Step { STARTUP, MAP, ENTER, FRAME, SAVE, LOAD };
 const char* const kStepNames[] = {"start-up to title", "Play to the map", "enter a place", "a frame in the place",
@@ -560,6 +562,7 @@ int measure(const std::string& folder, const std::string& place) {
     f.wall[SAVE] = median(wall);
     f.cpu[SAVE] = median(cpu);
     f.profileBytes = static_cast<long>(fs::file_size(game.configPath()));
+    f.profileData = static_cast<long>(game.app->getConfig(ProfileManager::CONFIG_KEY).length());
 
     wall.clear();
     cpu.clear();
@@ -589,7 +592,7 @@ int measure(const std::string& folder, const std::string& place) {
   f.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::printf("RESULT");
   for (int s = 0; s < 6; ++s) std::printf(" %.9f %.9f", f.wall[s], f.cpu[s]);
-  std::printf(" %.3f %d %ld\n", f.peakMb, f.strings, f.profileBytes);
+  std::printf(" %.3f %d %ld %ld\n", f.peakMb, f.strings, f.profileBytes, f.profileData);
   return 0;
 }
 
@@ -617,7 +620,7 @@ bool runChild(const char* self, const std::string& folder, Figures& f) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) return false;
   std::istringstream in(text.substr(at + 6));
   for (int s = 0; s < 6; ++s) in >> f.wall[s] >> f.cpu[s];
-  in >> f.peakMb >> f.strings >> f.profileBytes;
+  in >> f.peakMb >> f.strings >> f.profileBytes >> f.profileData;
   return static_cast<bool>(in);
 }
 
@@ -655,6 +658,7 @@ CaseSize countCase(const std::string& folder, const std::vector<Figures>& runs) 
   if (!runs.empty()) {
     size.strings = runs[0].strings;
     size.profileBytes = runs[0].profileBytes;
+    size.profileData = runs[0].profileData;
   }
   return size;
 }
@@ -721,21 +725,23 @@ int main(int argc, char** argv) {
 
   const CaseSize s = countCase(root + "/sample", sample), l = countCase(root + "/large", large);
   std::printf("\nthe place entered: %s\n", readFile(root + "/place.txt").c_str());
-  std::printf("sample: %d places, %d strings, %d resources, profile file %ld bytes\n", s.places, s.strings,
-              s.entries, s.profileBytes);
-  std::printf("large:  %d places, %d strings, %d resources, profile file %ld bytes\n", l.places, l.strings,
-              l.entries, l.profileBytes);
+  std::printf("sample: %d places, %d strings, %d resources, profiles' data %ld bytes (file %ld bytes compressed)\n",
+              s.places, s.strings, s.entries, s.profileData, s.profileBytes);
+  std::printf("large:  %d places, %d strings, %d resources, profiles' data %ld bytes (file %ld bytes compressed)\n",
+              l.places, l.strings, l.entries, l.profileData, l.profileBytes);
   // The work of each step that grows with the case.
   const double work[6] = {
       static_cast<double>(l.strings + l.entries) / (s.strings + s.entries),  // tables read at start-up
       static_cast<double>(l.places) / s.places,                              // the map's places
       1.0,                                                                   // the same place
       1.0,                                                                   // the same place
-      static_cast<double>(l.profileBytes) / s.profileBytes,                  // the profiles written
-      static_cast<double>(l.profileBytes) / s.profileBytes,                  // the profiles read
+      // The profiles' data written and read: the copies' saved places repeat
+      // the sample's, so the compressed file grows less than what is done.
+      static_cast<double>(l.profileData) / s.profileData,
+      static_cast<double>(l.profileData) / s.profileData,
   };
   const char* const workNames[6] = {"strings + resources", "places on the map", "same place", "same place",
-                                    "profile bytes", "profile bytes"};
+                                    "profiles' data", "profiles' data"};
   std::printf("\nmedians of %d runs of each case (processor time of the game's thread; wall time in brackets)\n",
               repetitions);
   std::printf("%-22s %22s %22s %7s %7s  %s\n", "step", "sample", "large", "ratio", "work", "(work measured by)");
