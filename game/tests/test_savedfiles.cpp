@@ -1,10 +1,12 @@
 // Configuration files with saved profiles, written by an earlier build of
-// the game in player bot runs (and the smoke test's file of a rope in
-// flight), read and written again: the configuration comes back byte for
-// byte, and so do the profiles once the store has read and saved them, as
-// that build wrote them (its copies of the re-saved files lie beside the
-// files where they differ). The tables of the configuration, the cases'
-// scene tables and their flags keep their stored order.
+// the game in player bot runs, by the scale benchmark (a player who has
+// entered every place of the sample, and of a case of 120 places) and the
+// smoke test's file of a rope in flight, read and written again: the
+// configuration comes back byte for byte, and so do the profiles once the
+// store has read and saved them, as that build wrote them (its copies of the
+// re-saved files lie beside the files where they differ). The tables of the
+// configuration, the cases' scene tables and their flags keep their stored
+// order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,6 +56,6 @@ TEST_P(SavedFilesTest, ReadAndWrittenAgainAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(EarlierBuild, SavedFilesTest,
                          ::testing::Values("saved/bot1.dat", "saved/bot2.dat", "saved/bot3.dat", "saved/bot4.dat",
-                                           "rope_in_flight.dat"));
+                                           "saved/scale_sample.dat", "saved/scale_large.dat", "rope_in_flight.dat"));
 
 }  // namespace
