@@ -1,10 +1,16 @@
-// Hash<String,int> lookups and List indexed walks next to the standard
-// containers on the same data. The ratios after the table come from the
-// median times (--benchmark_repetitions=N; a single run without it).
+// Hash<String,int> lookups next to std::unordered_map<std::string,int> on
+// the same keys, and List indexed walks next to std::list. The tables are
+// filled as the program fills them (Hash: set() into a new table, which
+// grows by itself; no rehash()) and the keys are looked up in a shuffled
+// order, so that neither table is helped by finding its nodes in the order
+// they were made. Repetitions default to 9, interleaved at random; the
+// ratios after the table come from the median times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,22 +24,24 @@ namespace {
 std::vector<std::string> makeKeys(int n) {
   std::vector<std::string> keys;
   keys.reserve(n);
-  for (int i = 0; i < n; ++i) keys.push_back("resource/name_" + std::to_string(i * 7919 % 100003) + ".png");
+  for (int i = 0; i < n; ++i) keys.push_back("resource/name_" + std::to_string(i * 7919 % 1000003) + ".png");
   return keys;
 }
 
-// Tables as the program makes them (97 buckets) and after rehash().
-void BM_HashLookup(benchmark::State& state, bool rehashed) {
-  int n = static_cast<int>(state.range(0));
-  std::vector<std::string> keys = makeKeys(n);
+// The same keys in an order of their own, the same for both tables.
+std::vector<std::string> shuffled(std::vector<std::string> keys) {
+  std::mt19937 random(12345);
+  std::shuffle(keys.begin(), keys.end(), random);
+  return keys;
+}
+
+void BM_HashLookup(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> keys = makeKeys(n);
   Qel::Hash<Qel::String, int> table;
+  for (int i = 0; i < n; ++i) table.set(keys[i].c_str(), i);
   std::vector<Qel::String> lookups;
-  for (int i = 0; i < n; ++i) {
-    table.set(keys[i].c_str(), i);
-    lookups.emplace_back(keys[i].c_str());
-  }
-  if (rehashed) table.rehash();
-  state.counters["buckets"] = table.getBucketCount();
+  for (const std::string& k : shuffled(keys)) lookups.emplace_back(k.c_str());
   for (auto _ : state) {
     long sum = 0;
     for (const Qel::String& k : lookups) sum += table.get(k);
@@ -43,13 +51,14 @@ void BM_HashLookup(benchmark::State& state, bool rehashed) {
 }
 
 void BM_UnorderedMapLookup(benchmark::State& state) {
-  int n = static_cast<int>(state.range(0));
-  std::vector<std::string> keys = makeKeys(n);
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> keys = makeKeys(n);
   std::unordered_map<std::string, int> table;
   for (int i = 0; i < n; ++i) table[keys[i]] = i;
+  const std::vector<std::string> lookups = shuffled(keys);
   for (auto _ : state) {
     long sum = 0;
-    for (const std::string& k : keys) sum += table.at(k);
+    for (const std::string& k : lookups) sum += table.at(k);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -112,31 +121,30 @@ void BM_StdListWalkString(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_HashLookup, buckets97, false)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK_CAPTURE(BM_HashLookup, rehashed, true)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_UnorderedMapLookup)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_ListIndexedWalkInt)->Arg(100)->Arg(10000);
-BENCHMARK(BM_StdListWalkInt)->Arg(100)->Arg(10000);
-BENCHMARK(BM_ListIndexedWalkString)->Arg(100)->Arg(10000);
-BENCHMARK(BM_StdListWalkString)->Arg(100)->Arg(10000);
+BENCHMARK(BM_HashLookup)->Name("Hash lookup, random order")->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_UnorderedMapLookup)->Name("unordered_map lookup, random order")->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_ListIndexedWalkInt)->Name("List<int> indexed walk")->Arg(100)->Arg(10000);
+BENCHMARK(BM_StdListWalkInt)->Name("std::list<int> walk")->Arg(100)->Arg(10000);
+BENCHMARK(BM_ListIndexedWalkString)->Name("List<String> indexed walk")->Arg(100)->Arg(10000);
+BENCHMARK(BM_StdListWalkString)->Name("std::list<std::string> walk")->Arg(100)->Arg(10000);
 
 int main(int argc, char** argv) {
   bench::MedianReporter reporter;
+  bench::DefaultFlags defaults(argc, argv, 9);
   if (!bench::runWithMedians(argc, argv, reporter)) return 1;
   std::printf("\nRatios of median times, own / standard:\n");
-  for (const char* n : {"100", "1000", "10000"}) {
+  for (const char* n : {"1000", "10000", "100000"}) {
     std::string suffix = std::string("/") + n;
-    reporter.printRatio(("Hash 97 buckets / unordered_map" + suffix).c_str(), "BM_HashLookup/buckets97" + suffix,
-                        "BM_UnorderedMapLookup" + suffix);
-    reporter.printRatio(("Hash rehashed / unordered_map" + suffix).c_str(), "BM_HashLookup/rehashed" + suffix,
-                        "BM_UnorderedMapLookup" + suffix);
+    reporter.printRatio(("Hash / unordered_map, " + std::string(n) + " keys").c_str(),
+                        "Hash lookup, random order" + suffix, "unordered_map lookup, random order" + suffix,
+                        "goal: at most 1.2");
   }
   for (const char* n : {"100", "10000"}) {
     std::string suffix = std::string("/") + n;
-    reporter.printRatio(("List<int> walk / std::list" + suffix).c_str(), "BM_ListIndexedWalkInt" + suffix,
-                        "BM_StdListWalkInt" + suffix);
-    reporter.printRatio(("List<String> walk / std::list" + suffix).c_str(), "BM_ListIndexedWalkString" + suffix,
-                        "BM_StdListWalkString" + suffix);
+    reporter.printRatio(("List<int> / std::list, " + std::string(n)).c_str(), "List<int> indexed walk" + suffix,
+                        "std::list<int> walk" + suffix);
+    reporter.printRatio(("List<String> / std::list, " + std::string(n)).c_str(), "List<String> indexed walk" + suffix,
+                        "std::list<std::string> walk" + suffix);
   }
   return 0;
 }

@@ -1,14 +1,13 @@
 // One frame update of a mode holding 5,000 sprites, each animated by a set of
-// a linear path and a linear fade, against a plain loop that computes and
-// sets the same positions and opacities on the same kind of sprites. Prints
-// microseconds per frame for both (medians of the repetitions) and their
-// ratio.
+// a linear path and a linear fade, against a loop written by hand that
+// computes and sets the same positions and opacities on the same kind of
+// sprites. Prints microseconds per frame for both (medians of the
+// repetitions; 9 by default, interleaved at random) and their ratio, with
+// the goal: the controllers within 2 times the hand-written loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "anim/appearancecontrollers.h"
@@ -17,6 +16,7 @@
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/sprite.h"
+#include "benchflags.h"
 #include "medianreporter.h"
 #include "platform/sdlplatform.h"
 
@@ -128,19 +128,13 @@ void BM_PlainLoop(benchmark::State& state) {
   benchmark::DoNotOptimize(scene.sprites[0]->getPosition());
 }
 
-BENCHMARK(BM_Controllers)->Name("controllers")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9);
-BENCHMARK(BM_PlainLoop)->Name("plain loop")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9);
+BENCHMARK(BM_Controllers)->Name("5000 sprites, controllers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainLoop)->Name("5000 sprites, hand-written loop")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The two kinds' repetitions take turns, so a load that comes and goes on
-  // the machine weighs on both medians alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  argc = static_cast<int>(args.size());
-  argv = args.data();
+  bench::DefaultFlags defaults(argc, argv, 9);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   controllerScene();
@@ -149,11 +143,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  double controllers = reporter.median("controllers");
-  double plain = reporter.median("plain loop");
-  std::printf("\nmedians of the repetitions, %d sprites\n", kSprites);
-  std::printf("controllers: %8.1f us per frame\n", controllers * 1e6);
-  std::printf("plain loop:  %8.1f us per frame\n", plain * 1e6);
-  if (controllers > 0.0 && plain > 0.0) std::printf("controllers / plain loop: %.2f (should stay within 3)\n", controllers / plain);
+  double controllers = reporter.median("5000 sprites, controllers");
+  double plain = reporter.median("5000 sprites, hand-written loop");
+  std::printf("\nmedians of the repetitions, one frame of %d sprites each moved and faded\n", kSprites);
+  std::printf("by a set of a linear path and a linear fade: %8.1f us\n", controllers * 1e6);
+  std::printf("by a loop written by hand:                   %8.1f us\n", plain * 1e6);
+  if (controllers > 0.0 && plain > 0.0)
+    std::printf("controllers / hand-written loop: %.2f (goal: at most 2)\n", controllers / plain);
   return 0;
 }

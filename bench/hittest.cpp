@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "core/gameapp.h"
 #include "hocore/hiddenobjectcore.h"
 #include "medianreporter.h"
@@ -107,31 +108,28 @@ void BM_PrecomputedRects(benchmark::State& state) {
   if (found != 105) state.SkipWithError("the loop missed");
 }
 
-BENCHMARK(BM_HitTest)->Name("hitTest")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
-BENCHMARK(BM_PlainLoop)->Name("plain loop")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
-BENCHMARK(BM_PrecomputedRects)
-    ->Name("precomputed rects")
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(7);
+BENCHMARK(BM_HitTest)->Name("scene hit test, 200 items")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainLoop)->Name("hand-written loop over item rects")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PrecomputedRects)->Name("hand-written loop over precomputed rects")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 7);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  double hit = reporter.median("hitTest");
-  double plain = reporter.median("plain loop");
-  double rects = reporter.median("precomputed rects");
+  double hit = reporter.median("scene hit test, 200 items");
+  double plain = reporter.median("hand-written loop over item rects");
+  double rects = reporter.median("hand-written loop over precomputed rects");
   std::printf("\nmedians of the repetitions, %d placed items\n", kItems);
-  std::printf("hitTest:           %8.2f us per click\n", hit * 1e6);
-  std::printf("plain loop:        %8.2f us per click\n", plain * 1e6);
-  std::printf("precomputed rects: %8.2f us per click\n", rects * 1e6);
-  if (hit > 0.0 && plain > 0.0) std::printf("hitTest / plain loop: %.2f (should stay within 3)\n", hit / plain);
-  if (hit > 0.0 && rects > 0.0) std::printf("hitTest / precomputed rects: %.2f\n", hit / rects);
+  std::printf("scene hit test:                           %8.2f us per click\n", hit * 1e6);
+  std::printf("hand-written loop over item rects:        %8.2f us per click\n", plain * 1e6);
+  std::printf("hand-written loop over precomputed rects: %8.2f us per click\n", rects * 1e6);
+  if (hit > 0.0 && plain > 0.0) std::printf("scene hit test / loop over item rects: %.2f (goal: at most 3)\n", hit / plain);
+  if (hit > 0.0 && rects > 0.0) std::printf("scene hit test / loop over precomputed rects: %.2f\n", hit / rects);
   return 0;
 }

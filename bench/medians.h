@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
+
 namespace bench {
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -40,16 +42,17 @@ class MedianReporter : public benchmark::ConsoleReporter {
   }
 
   // Prints "label: a / b = ratio" of the two benchmarks' median real times
-  // when both ran; returns whether it printed.
-  bool printRatio(const char* label, const std::string& a, const std::string& b) const {
+  // when both ran, then the goal when one is given; returns whether it
+  // printed.
+  bool printRatio(const char* label, const std::string& a, const std::string& b, const char* goal = nullptr) const {
     const Times* ta = find(a);
     const Times* tb = find(b);
     if (!ta || !tb || tb->real <= 0) return false;
     double larger = ta->real > tb->real ? ta->real : tb->real;
     double scale = larger >= 1e-2 ? 1e3 : (larger >= 1e-5 ? 1e6 : 1e9);
     const char* unit = scale == 1e3 ? "ms" : (scale == 1e6 ? "us" : "ns");
-    std::printf("%-36s %10.3f / %10.3f %s = %6.2fx\n", label, ta->real * scale, tb->real * scale, unit,
-                ta->real / tb->real);
+    std::printf("%-36s %10.3f / %10.3f %s = %6.2fx%s%s%s\n", label, ta->real * scale, tb->real * scale, unit,
+                ta->real / tb->real, goal ? " (" : "", goal ? goal : "", goal ? ")" : "");
     return true;
   }
 

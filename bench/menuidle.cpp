@@ -1,7 +1,8 @@
-// Processor time of the game idling at its main menu: the application over
-// the sample case's packs runs its own frame loop (frameStep) for 30 s with
-// real updates and real sleeps on a wall clock; the drawing goes to the
-// recording video driver, the sound to the silent driver. Prints the
+// Processor time of the game's logic idling at its main menu, drawing
+// stubbed out: the application over the sample case's packs runs its own
+// frame loop (frameStep) for 30 s with real updates and real sleeps on a
+// wall clock; the drawing goes to the recording video driver (no OpenGL, no
+// pixels), the sound to the silent driver. Prints the
 // process's processor time over wall time (medians of the repetitions), the
 // frames per second and the share of the time spent asleep, with the goal:
 // below 5% of one core. bench/exe_idle_cpu.sh measures the real program
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchflags.h"
 #include "core/applog.h"
 #include "core/configfile.h"
 #include "gamemain.h"
@@ -134,7 +136,7 @@ void BM_MainMenuIdle(benchmark::State& state) {
     if (!dynamic_cast<MainMenu*>(f.app->getTopMode())) state.SkipWithError("the main menu left the top");
   }
 }
-BENCHMARK(BM_MainMenuIdle)->Name("main menu idle")->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(
+BENCHMARK(BM_MainMenuIdle)->Name("main menu idle, game logic only, drawing stubbed")->Iterations(1)->UseRealTime()->Unit(
     benchmark::kSecond);
 
 double median(std::vector<double> v) {
@@ -146,6 +148,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 3);
   // The game's folder: the packs beside the program.
   if (chdir(HM_GAME_DIR) != 0 || !std::filesystem::exists("common.dat")) {
     std::fprintf(stderr, "No content packs in %s (build hm_content_packs).\n", HM_GAME_DIR);
@@ -166,7 +169,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_cpuShares.empty())
-    std::printf("\nmain menu idle over %.0f s: %.2f%% of one core (goal: below 5%%), %.1f frames/s, asleep %.1f%% "
+    std::printf("\nmain menu idle over %.0f s, the game's logic only (drawing goes to the recording driver, no OpenGL): "
+                "%.2f%% of one core (goal: below 5%%), %.1f frames/s, asleep %.1f%% "
                 "of the time (medians of %zu runs)\n",
                 kIdleSeconds, median(g_cpuShares) * 100.0, median(g_fps), median(g_sleepShares) * 100.0,
                 g_cpuShares.size());

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "medianreporter.h"
 #include "qel2/file.h"
 #include "qel2/memstream.h"
@@ -287,15 +288,16 @@ void BM_OpenPack5000(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ResourceFile)->Name("ResourceFile")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_ResourceFilePieces)->Name("readEntry pieces")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_ZlibUncompress)->Name("zlib uncompress")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_Libzip)->Name("libzip")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_OpenPack5000)->Name("open 5000 entries")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ResourceFile)->Name("ResourceFile")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResourceFilePieces)->Name("readEntry pieces")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibUncompress)->Name("zlib uncompress")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Libzip)->Name("libzip")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenPack5000)->Name("open 5000 entries")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 5);
   std::map<std::string, double> t;
   if (!runWithMedians(argc, argv, t)) return 1;
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchflags.h"
 #include "anim/particle.h"
 #include "benchvideohost.h"
 #include "core/spriteholder.h"
@@ -189,12 +190,13 @@ void BM_PlainSprites(benchmark::State& state) {
   g_host.holder = nullptr;
 }
 
-BENCHMARK(BM_Particles)->Name("particles")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_PlainSprites)->Name("plain sprites")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Particles)->Name("20 emitters of 100 particles")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainSprites)->Name("as many plain sprites")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 5);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   GLVideoDriver driver;
@@ -211,13 +213,13 @@ int main(int argc, char** argv) {
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  double particles = reporter.median("particles");
-  double plain = reporter.median("plain sprites");
+  double particles = reporter.median("20 emitters of 100 particles");
+  double plain = reporter.median("as many plain sprites");
   std::printf("\nmedians of the repetitions, %d emitters x %d particles of %d x %d, additive\n", kEmitters,
               kPerEmitter, kSize, kSize);
-  std::printf("particles:     %7.3f ms per frame\n", particles * 1e3);
-  std::printf("plain sprites: %7.3f ms per frame\n", plain * 1e3);
+  std::printf("emitters and their particles: %7.3f ms per frame\n", particles * 1e3);
+  std::printf("as many plain sprites:        %7.3f ms per frame\n", plain * 1e3);
   if (particles > 0.0 && plain > 0.0)
-    std::printf("particles / plain sprites: %.2f (should stay within 1.5)\n", particles / plain);
+    std::printf("particles / plain sprites: %.2f (goal: at most 1.5)\n", particles / plain);
   return 0;
 }

@@ -5,7 +5,7 @@
 // picture size, reported per pixel, for a picture with a transparent border
 // around an opaque disc, a fully opaque one and a fully transparent one.
 // The ratios after the table come from the median times
-// (--benchmark_repetitions=N; a single run without it).
+// (--benchmark_repetitions=N, 5 by default).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -195,6 +195,7 @@ BENCHMARK(BM_ShapeBuild)
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 5);
   bench::MedianReporter reporter;
   if (!bench::runWithMedians(argc, argv, reporter)) return 1;
   std::printf("\nRatios of median times, BoxBlur / plain loop:\n");

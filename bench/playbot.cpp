@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "playbot.h"
 
 namespace {
@@ -62,11 +63,12 @@ void BM_Playbot(benchmark::State& state) {
     state.counters["steps_per_s"] = g_steps.back();
   }
 }
-BENCHMARK(BM_Playbot)->Name("playbot")->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Playbot)->Name("player bot, 400 steps")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "core/gameapp.h"
 #include "hocore/hiddenobjectcore.h"
 #include "hocore/scopeeffect.h"
@@ -92,14 +93,15 @@ void BM_CopyAreas(benchmark::State& state) {
 }
 
 // Side by side, zoom by zoom.
-BENCHMARK(BM_Refresh)->Name("refresh zoom 1")->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
-BENCHMARK(BM_CopyAreas)->Name("copy zoom 1")->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
-BENCHMARK(BM_Refresh)->Name("refresh zoom 2")->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
-BENCHMARK(BM_CopyAreas)->Name("copy zoom 2")->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
+BENCHMARK(BM_Refresh)->Name("scope refresh, zoom 1")->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CopyAreas)->Name("copyRect of the same areas, zoom 1")->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Refresh)->Name("scope refresh, zoom 2")->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CopyAreas)->Name("copyRect of the same areas, zoom 2")->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 7);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianReporter reporter;
@@ -108,10 +110,10 @@ int main(int argc, char** argv) {
   std::printf("\nmedians of the repetitions, radius %d, %d sprites\n", kRadius, kSprites);
   for (int zoom : {1, 2}) {
     std::string z = std::to_string(zoom);
-    double refresh = reporter.median(("refresh zoom " + z).c_str());
-    double copy = reporter.median(("copy zoom " + z).c_str());
+    double refresh = reporter.median(("scope refresh, zoom " + z).c_str());
+    double copy = reporter.median(("copyRect of the same areas, zoom " + z).c_str());
     std::printf("zoom %d: refresh %8.1f us, copy areas %8.1f us", zoom, refresh * 1e6, copy * 1e6);
-    if (refresh > 0.0 && copy > 0.0) std::printf(", refresh / copy areas: %.2f (should stay within 2)", refresh / copy);
+    if (refresh > 0.0 && copy > 0.0) std::printf(", refresh / copy areas: %.2f (goal: at most 2)", refresh / copy);
     std::printf("\n");
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "medianreporter.h"
@@ -86,22 +87,23 @@ void BM_CopyRects(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Refresh)->Name("refresh")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
-BENCHMARK(BM_CopyRects)->Name("copyRect")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7);
+BENCHMARK(BM_Refresh)->Name("spotlight refresh")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CopyRects)->Name("copyRect of the same cuts")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 7);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double refresh = reporter.median("refresh");
-  const double copy = reporter.median("copyRect");
+  const double refresh = reporter.median("spotlight refresh");
+  const double copy = reporter.median("copyRect of the same cuts");
   std::printf("\nmedians of the repetitions, %zu cuts\n", fixture().cuts.size());
   std::printf("refresh %8.2f us, copyRect alone %8.2f us", refresh * 1e6, copy * 1e6);
-  if (refresh > 0.0 && copy > 0.0) std::printf(", refresh / copyRect: %.2f (should stay within 2)", refresh / copy);
+  if (refresh > 0.0 && copy > 0.0) std::printf(", refresh / copyRect: %.2f (goal: at most 2)", refresh / copy);
   std::printf("\n");
   return 0;
 }

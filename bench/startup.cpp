@@ -35,6 +35,7 @@
 #include "hmapp.h"
 #include "hmcreateprofiledialog.h"
 #include "mainmenu.h"
+#include "benchflags.h"
 #include "medianreporter.h"
 #include "qel2/error.h"
 #include "qel2/phasetimer.h"
@@ -181,12 +182,13 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
   state.counters["logos_ms"] = phases.logos - phases.init;
   state.counters["loading_ms"] = phases.loading - phases.logos;
 }
-BENCHMARK(BM_StartUpToMainMenu)->Name("start-up")->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(
+BENCHMARK(BM_StartUpToMainMenu)->Name("start-up to the main menu, OpenGL")->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 7);
   // One X connection for the whole run, so the server does not reset while
   // the windows close and reopen.
   _XDisplay* display = XOpenDisplay(nullptr);
@@ -221,10 +223,11 @@ int main(int argc, char** argv) {
                 first.logos - first.init, first.loading - first.logos);
     std::map<std::string, double> t;
     if (!runWithMedians(argc, argv, t)) status = 1;
-    if (t.count("start-up")) {
+    const char* key = "start-up to the main menu, OpenGL";
+    if (t.count(key)) {
       std::printf("\nwhere the time went (medians of the runs, ms):\n");
       for (const auto& [name, times] : g_runs) std::printf("  %-22s %7.1f\n", name.c_str(), median(times));
-      std::printf("\nstart-up to the main menu: median %.0f ms (goal: under 500 ms)\n", t["start-up"] * 1e3);
+      std::printf("\nstart-up to the main menu: median %.0f ms (goal: under 500 ms)\n", t[key] * 1e3);
     }
   }
   std::error_code ec;

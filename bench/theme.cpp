@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "medianreporter.h"
 #include "core/gameapp.h"
 #include "graphics/image.h"
@@ -75,12 +76,13 @@ void BM_CachedLookup(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_FirstComposition)->Name("first composition")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_CachedLookup)->Name("cached lookup")->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_FirstComposition)->Name("first composition")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CachedLookup)->Name("cached lookup")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 5);
   std::map<std::string, double> t;
   if (!runWithMedians(argc, argv, t)) return 1;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "benchflags.h"
 #include "core/gameapp.h"
 #include "medianreporter.h"
 #include "movietestkit.h"
@@ -107,25 +108,26 @@ void BM_PlainLoop(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_Source)->Name("source")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_PlainLoop)->Name("plain libtheora")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Source)->Name("engine's Theora source")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainLoop)->Name("plain libtheora loop")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 5);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   clip();
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  double source = reporter.median("source");
-  double plain = reporter.median("plain libtheora");
+  double source = reporter.median("engine's Theora source");
+  double plain = reporter.median("plain libtheora loop");
   std::printf("\nmedians of the repetitions, %d x %d, %d frames per clip\n", kWidth, kHeight, kFrames);
   if (source > 0.0) std::printf("source:          %7.1f frames per second\n", kFrames / source);
   if (plain > 0.0) std::printf("plain libtheora: %7.1f frames per second\n", kFrames / plain);
   if (source > 0.0 && plain > 0.0)
-    std::printf("source / plain libtheora: %.2f (should be at least 0.33)\n", plain / source);
+    std::printf("source / plain libtheora: %.2f (goal: at least 0.33)\n", plain / source);
   delete clip().app;
   return 0;
 }

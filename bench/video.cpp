@@ -1,7 +1,8 @@
 // Draws one scene through the OpenGL video driver and through SDL's software
 // blitter onto a memory surface, checks that the two pictures agree and
 // prints milliseconds per frame for each, wall and processor time, and their
-// ratios: medians of several runs, the two sides taking turns.
+// ratios: medians of several runs (--benchmark_repetitions=N, 7 by default),
+// the two sides taking turns.
 //
 // The scene: a 1024 x 768 background and 500 alpha-blended 128 x 128 sprites
 // from four textures, on four layers of one texture each.
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -47,7 +49,8 @@ const int kTextures = 4;
 const int kSize = 128;
 const int kFrames = 60;
 // Runs of kFrames frames per side, taken in turns; medians are printed.
-const int kRuns = 7;
+// Runs of each side unless --benchmark_repetitions=N says otherwise.
+const int kDefaultRuns = 7;
 
 struct Placement {
   int texture, x, y;
@@ -211,7 +214,16 @@ class SoftwareWindow {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int runs = kDefaultRuns;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0 && std::atoi(argv[i] + 24) > 0) {
+      runs = std::atoi(argv[i] + 24);
+    } else {
+      std::fprintf(stderr, "Usage: %s [--benchmark_repetitions=N]\n", argv[0]);
+      return 2;
+    }
+  }
   // One connection for the whole run, so the X server does not reset while
   // the driver closes and reopens its window.
   Display* display = XOpenDisplay(nullptr);
@@ -316,7 +328,7 @@ int main() {
 
   // --- timing: the sides take turns ----------------------------------------
   std::vector<Timing> glRuns, sdlRuns, drawRuns;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     // A run ends when its last frame is finished.
     glRuns.push_back(timeFrames(drawOpenGL, [] { glFinish(); }));
     drawRuns.push_back(timeFrames(drawSoftware, [] {}));
@@ -325,7 +337,7 @@ int main() {
   const Timing gl = median(glRuns);
   const Timing sdl = median(sdlRuns);
   const Timing draw = median(drawRuns);
-  std::printf("Medians of %d runs of %d frames each.\n", kRuns, kFrames);
+  std::printf("Medians of %d runs of %d frames each.\n", runs, kFrames);
   std::printf("OpenGL driver:     %.2f ms per frame, processor time %.2f ms (all threads)\n", gl.wall, gl.cpu);
   std::printf("SDL software blit: %.2f ms per frame, processor time %.2f ms%s\n", sdl.wall, sdl.cpu,
               presenting ? (window.isShared() ? ", shown with XShmPutImage" : ", shown with XPutImage") : "");

@@ -1,7 +1,7 @@
 // XMLParser next to expat on the same 20 MB document, both doing the same
 // work: count elements, attributes and the bytes of (decoded) text. Prints
 // the throughput of each and their ratio after the benchmark table, from the
-// median times (--benchmark_repetitions=N; a single run without it).
+// median times (--benchmark_repetitions=N, 5 by default).
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -106,6 +106,7 @@ BENCHMARK_TEMPLATE(BM_Read, readWithExpat)->Name("expat")->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::DefaultFlags defaults(argc, argv, 5);
   bench::MedianReporter reporter;
   if (!bench::runWithMedians(argc, argv, reporter)) return 1;
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,16 +97,22 @@ TEST(HashKeys, TextHashAndBuckets) {
   }
 }
 
+// Texts of every length up to 40, with bytes above 0x7F: the hash, and
+// each text found again in a table of them all (and its prefixes apart).
 TEST(HashKeys, TextHashOfEveryLengthIsTheBytewiseOne) {
   std::string text;
+  Hash<String, int> prefixes;
   for (int n = 0; n <= 40; ++n) {
     uint32_t expected = 0;
     for (char c : text) expected = expected * 31 + static_cast<uint32_t>(static_cast<signed char>(c));
     expected *= 31;
     EXPECT_EQ(Qel::hashKey(text.c_str()), expected) << n;
     EXPECT_EQ((Hash<String, int>().bucketIndex(text.c_str())), static_cast<int>(expected % 97)) << n;
+    prefixes.set(text.c_str(), n);
     text.push_back(static_cast<char>(n % 3 == 0 ? 0x80 + n * 3 : 'a' + n % 26));
   }
+  ASSERT_EQ(prefixes.size(), 41);
+  for (int n = 0; n <= 40; ++n) EXPECT_EQ(prefixes.get(text.substr(0, n).c_str()), n) << n;
 }
 
 TEST(HashKeys, IntegerAndPointerKeys) {
@@ -202,6 +210,98 @@ TEST(HashOrder, AnUnfilledTableAnswersAsEmptyBuckets) {
   copy.set("b", 3);
   EXPECT_EQ(keysOf(copy), (std::vector<std::string>{"b"}));
   EXPECT_EQ(copy.get("b"), 3);
+}
+
+// The table beside a model of what its order is made of: the entries in the
+// order they were added and the bucket count. Adds, replacements, removals
+// and rehashes of thousands of keys, with the index growing many times, must
+// keep the model's order (buckets from the last, each in adding order) and
+// find every key.
+TEST(HashOrder, GrowingTableKeepsTheOrderOfItsBuckets) {
+  struct Model {
+    std::vector<std::string> added;  // in adding order
+    std::map<std::string, int> values;
+    uint32_t buckets = 97;
+    std::vector<std::string> order() const {
+      std::vector<std::pair<uint32_t, std::string>> byBucket;
+      for (const std::string& key : added) byBucket.emplace_back(Qel::hashKey(key.c_str()) % buckets, key);
+      std::stable_sort(byBucket.begin(), byBucket.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      std::vector<std::string> keys;
+      for (const auto& entry : byBucket) keys.push_back(entry.second);
+      return keys;
+    }
+    void set(const std::string& key, int value) {
+      if (!values.count(key)) added.push_back(key);
+      values[key] = value;
+    }
+    void remove(const std::string& key) {
+      if (!values.erase(key)) return;
+      added.erase(std::find(added.begin(), added.end(), key));
+    }
+    void rehash() {
+      const uint32_t n = static_cast<uint32_t>(Hash<String, int>::chooseBucketCount(static_cast<int>(added.size())));
+      if (n == buckets) return;
+      added = order();
+      buckets = n;
+    }
+  };
+  Hash<String, int> h;
+  Model model;
+  auto check = [&](const char* step) {
+    ASSERT_EQ(keysOf(h), model.order()) << step;
+    ASSERT_EQ(h.size(), static_cast<int>(model.added.size())) << step;
+    ASSERT_EQ(h.getBucketCount(), static_cast<int>(model.buckets)) << step;
+    for (const auto& [key, value] : model.values) ASSERT_EQ(h.get(key.c_str()), value) << step << " " << key;
+    List<int> values = h.getValues();
+    std::vector<std::string> keys = model.order();
+    for (int i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], h.get(keys[i].c_str())) << step;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = "key" + std::to_string(i * 7 % 3001);
+    h.set(key.c_str(), i);
+    model.set(key, i);
+  }
+  check("added");
+  for (int i = 0; i < 3000; i += 3) {
+    const std::string key = "key" + std::to_string(i);
+    h.remove(key.c_str());
+    model.remove(key);
+  }
+  for (int i = 0; i < 600; i += 2) {
+    const std::string key = "key" + std::to_string(i);
+    h.set(key.c_str(), -i);  // removed keys come back at the end, others keep their place
+    model.set(key, -i);
+  }
+  check("removed and set again");
+  h.rehash();
+  model.rehash();
+  check("rehashed");
+  for (int i = 0; i < 5000; ++i) {
+    const std::string key = "more" + std::to_string(i);
+    h.set(key.c_str(), i);
+    model.set(key, i);
+  }
+  check("added after the rehash");
+  Hash<String, int> copy(h);
+  EXPECT_EQ(keysOf(copy), keysOf(h));
+  copy.initBuckets(11);
+  EXPECT_TRUE(copy.isEmpty());
+  EXPECT_FALSE(copy.hasKey("more1"));
+}
+
+// Entries appended without a look for their key (addKey, insert): the one
+// added first is found, and removing it leaves the next.
+TEST(HashOrder, DuplicateEntriesFindTheFirstAdded) {
+  Hash<int, int> h;
+  for (int i = 0; i < 40; ++i) h.insert(i, i);
+  h.insert(7, 100);
+  h.insert(7, 200);
+  EXPECT_EQ(h.size(), 42);
+  EXPECT_EQ(h.get(7), 7);
+  EXPECT_EQ(h.remove(7), 7);
+  EXPECT_EQ(h.get(7), 100);
+  h.addKey(200);
+  EXPECT_TRUE(h.hasKey(200));
 }
 
 TEST(HashOrder, RehashBucketCounts) {

@@ -40,16 +40,17 @@ SCLinearFade::SCLinearFade(float fromAlpha, float toAlpha, float duration, bool 
   setClampedDuration(duration);
 }
 
-void SCLinearFade::onStart(SmartPtr<Sprite> sprite) {
+void SCLinearFade::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   sprite->setAlpha(m_bAbsolute ? m_fFrom : sprite->getAlpha() * m_fFrom);
 }
 
 // Runs for every animated sprite in every frame: no trace frame.
-bool SCLinearFade::apply(SmartPtr<Sprite> sprite) {
-  float a = m_fFrom + timer().getProgress() * (m_fTo - m_fFrom);
+bool SCLinearFade::apply(const SmartPtr<Sprite>& sprite) {
+  const TimerClock& clock = timer();
+  const float a = m_fFrom + clock.getProgress() * (m_fTo - m_fFrom);
   sprite->setAlpha(m_bAbsolute ? a : sprite->getAlpha() * a);
-  return timer().isExpired();
+  return clock.isExpired();
 }
 
 // Sinusoid opacity.
@@ -61,9 +62,9 @@ SCSinusoidAlpha::SCSinusoidAlpha(float frequency, float phase) : SCSinusoidAlpha
 
 void SCSinusoidAlpha::setDuration(float duration) { m_fEnd = duration; }
 
-void SCSinusoidAlpha::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
+void SCSinusoidAlpha::onStart(const SmartPtr<Sprite>& sprite) { apply(sprite); }
 
-bool SCSinusoidAlpha::apply(SmartPtr<Sprite> sprite) {
+bool SCSinusoidAlpha::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   float t = timer().getElapsed();
   bool done = m_fEnd > 0.0f && t >= m_fEnd;
@@ -73,7 +74,7 @@ bool SCSinusoidAlpha::apply(SmartPtr<Sprite> sprite) {
   return done;
 }
 
-bool SCSinusoidAlpha::finish(SmartPtr<Sprite> sprite) {
+bool SCSinusoidAlpha::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_fEnd <= 0.0f) return SpriteController::finish(sprite);
   timer().setElapsed(m_fEnd);
@@ -84,7 +85,7 @@ bool SCSinusoidAlpha::finish(SmartPtr<Sprite> sprite) {
 
 SCBlink::SCBlink(float onTime, float offTime, float duration) : m_fOn(onTime), m_fOff(offTime), m_fDuration(duration) {}
 
-bool SCBlink::apply(SmartPtr<Sprite> sprite) {
+bool SCBlink::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   float t = timer().getElapsed();
   if (m_fDuration > 0.0f && t > m_fDuration) {
@@ -97,7 +98,7 @@ bool SCBlink::apply(SmartPtr<Sprite> sprite) {
   return false;
 }
 
-bool SCBlink::finish(SmartPtr<Sprite> sprite) {
+bool SCBlink::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_fDuration <= 0.0f) return SpriteController::finish(sprite);
   sprite->setVisible(true);
@@ -110,12 +111,12 @@ SCLinearTint::SCLinearTint(Color from, Color to, float duration) : m_from(from),
   setClampedDuration(duration);
 }
 
-void SCLinearTint::onStart(SmartPtr<Sprite> sprite) {
+void SCLinearTint::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   sprite->setTint(m_from);
 }
 
-bool SCLinearTint::apply(SmartPtr<Sprite> sprite) {
+bool SCLinearTint::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (timer().isExpired()) {
     sprite->setTint(m_to);
@@ -131,7 +132,7 @@ bool SCLinearTint::apply(SmartPtr<Sprite> sprite) {
 
 SCPulseColor::SCPulseColor(Color centre, Color to, float speed) : m_centre(centre), m_to(to), m_fSpeed(speed) {}
 
-bool SCPulseColor::apply(SmartPtr<Sprite> sprite) {
+bool SCPulseColor::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   float s = std::sin(timer().getElapsed() * m_fSpeed);
   sprite->setTint(Color(pulseChannel(m_centre.r, m_to.r, s), pulseChannel(m_centre.g, m_to.g, s),
@@ -145,7 +146,7 @@ SCApplyPalette::SCApplyPalette(SmartPtr<Image> palette, float duration) : m_pPal
   setClampedDuration(duration);
 }
 
-bool SCApplyPalette::apply(SmartPtr<Sprite> sprite) {
+bool SCApplyPalette::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   int x = static_cast<int>(timer().getProgress() * static_cast<float>(m_pPalette->getWidth() - 1));
   sprite->setTint(m_pPalette->getCanvasPixel(x, 0));
@@ -164,9 +165,9 @@ SCScale::SCScale(float fromX, float toX, float fromY, float toY, float duration)
   setClampedDuration(duration);
 }
 
-void SCScale::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
+void SCScale::onStart(const SmartPtr<Sprite>& sprite) { apply(sprite); }
 
-bool SCScale::apply(SmartPtr<Sprite> sprite) {
+bool SCScale::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (timer().isExpired()) {
     sprite->setScaleXY(m_fToX, m_fToY);
@@ -187,9 +188,9 @@ SCSinusoidScale::SCSinusoidScale(float minScale, float maxScale, float frequency
   if (duration > 0.0f) setClampedDuration(duration);
 }
 
-void SCSinusoidScale::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
+void SCSinusoidScale::onStart(const SmartPtr<Sprite>& sprite) { apply(sprite); }
 
-bool SCSinusoidScale::apply(SmartPtr<Sprite> sprite) {
+bool SCSinusoidScale::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   float s = std::sin(timer().getElapsed() * kTwoPi * m_fFrequency + m_fPhase);
   sprite->setScale(m_fMin + (m_fMax - m_fMin) * (s + 1.0f) * 0.5f);
@@ -206,9 +207,9 @@ SCGrowBounce::SCGrowBounce(float startScale, float peakScale, float endScale, fl
   setClampedDuration(duration);
 }
 
-void SCGrowBounce::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
+void SCGrowBounce::onStart(const SmartPtr<Sprite>& sprite) { apply(sprite); }
 
-bool SCGrowBounce::apply(SmartPtr<Sprite> sprite) {
+bool SCGrowBounce::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   bool done = timer().isExpired();
   // The end phase itself once expired (also for a duration of 0).
@@ -230,26 +231,26 @@ SCRotate::SCRotate(float fromAngle, float toAngle, float duration)
 
 SCRotate::SCRotate(float speed) : m_fSpeed(speed), m_bBySpeed(true) {}
 
-void SCRotate::onStart(SmartPtr<Sprite> sprite) {
+void SCRotate::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_bBySpeed) sprite->setRotation(m_fFrom);
 }
 
-bool SCRotate::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCRotate::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_bBySpeed) return SpriteController::update(dt, sprite);
   sprite->setRotation(sprite->getRotation() + m_fSpeed * dt);
   return false;
 }
 
-bool SCRotate::apply(SmartPtr<Sprite> sprite) {
+bool SCRotate::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_bBySpeed) return false;
   sprite->setRotation(lerpAngle(m_fFrom, m_fTo, timer().getProgress()));
   return timer().isExpired();
 }
 
-bool SCRotate::finish(SmartPtr<Sprite> sprite) {
+bool SCRotate::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_bBySpeed) return false;
   return SpriteController::finish(sprite);
@@ -258,9 +259,9 @@ bool SCRotate::finish(SmartPtr<Sprite> sprite) {
 SCSinusoidRotate::SCSinusoidRotate(float minAngle, float maxAngle, float frequency)
     : m_fMin(minAngle), m_fMax(maxAngle), m_fFrequency(frequency) {}
 
-void SCSinusoidRotate::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
+void SCSinusoidRotate::onStart(const SmartPtr<Sprite>& sprite) { apply(sprite); }
 
-bool SCSinusoidRotate::apply(SmartPtr<Sprite> sprite) {
+bool SCSinusoidRotate::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   float s = std::sin(timer().getElapsed() * kTwoPi * m_fFrequency);
   sprite->setRotation((s * (m_fMax - m_fMin) + (m_fMax + m_fMin)) * 0.5f);
@@ -272,7 +273,7 @@ bool SCSinusoidRotate::apply(SmartPtr<Sprite> sprite) {
 SCSetImage::SCSetImage(SmartPtr<Image> image, const Point& position, float alpha)
     : m_pImage(image), m_position(position), m_fAlpha(alpha) {}
 
-bool SCSetImage::apply(SmartPtr<Sprite> sprite) {
+bool SCSetImage::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   sprite->setImage(m_pImage);
   sprite->setPosition(m_position);
@@ -284,7 +285,7 @@ SCReplaceImage::SCReplaceImage(const char* imageName) : m_sImageName(imageName),
 
 SCReplaceImage::SCReplaceImage(SmartPtr<Image> image) : m_pImage(image), m_bByName(false) {}
 
-bool SCReplaceImage::apply(SmartPtr<Sprite> sprite) {
+bool SCReplaceImage::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_bByName)
     sprite->setImageByName(m_sImageName.getChars());
@@ -297,7 +298,7 @@ SmartPtr<Image> SCReplaceImage::getImage() { return m_pImage; }
 
 SCSetInsPoint::SCSetInsPoint(int alignFlags) : m_iAlignFlags(alignFlags) {}
 
-bool SCSetInsPoint::apply(SmartPtr<Sprite> sprite) {
+bool SCSetInsPoint::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   SmartPtr<Image> image = sprite->getImage();
   if (image) image->alignInsPoint(m_iAlignFlags);
@@ -306,7 +307,7 @@ bool SCSetInsPoint::apply(SmartPtr<Sprite> sprite) {
 
 SCSetZOrder::SCSetZOrder(int layer) : m_iLayer(layer) {}
 
-bool SCSetZOrder::apply(SmartPtr<Sprite> sprite) {
+bool SCSetZOrder::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   sprite->setLayer(m_iLayer);
   return true;

@@ -17,8 +17,8 @@
 class SCLinearFade : public SpriteController {
  public:
   SCLinearFade(float fromAlpha, float toAlpha, float duration, bool absolute);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fFrom;
@@ -31,10 +31,10 @@ class SCSinusoidAlpha : public SpriteController {
  public:
   SCSinusoidAlpha(float minAlpha, float maxAlpha, float frequency, float phase);
   SCSinusoidAlpha(float frequency, float phase);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
   // With an end time, jumps to it.
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
   // The end time; 0 or less: endless.
   virtual void setDuration(float duration);
 
@@ -51,9 +51,9 @@ class SCSinusoidAlpha : public SpriteController {
 class SCBlink : public SpriteController {
  public:
   SCBlink(float onTime, float offTime, float duration);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
   // With a duration, ends visible.
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fOn;
@@ -66,8 +66,8 @@ class SCBlink : public SpriteController {
 class SCLinearTint : public SpriteController {
  public:
   SCLinearTint(Color from, Color to, float duration);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Color m_from;
@@ -80,7 +80,7 @@ class SCLinearTint : public SpriteController {
 class SCPulseColor : public SpriteController {
  public:
   SCPulseColor(Color centre, Color to, float speed);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Color m_centre;
@@ -92,7 +92,7 @@ class SCPulseColor : public SpriteController {
 class SCApplyPalette : public SpriteController {
  public:
   SCApplyPalette(Qel::SmartPtr<Image> palette, float duration);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Qel::SmartPtr<Image> m_pPalette;
@@ -103,8 +103,8 @@ class SCScale : public SpriteController {
  public:
   SCScale(float fromScale, float toScale, float duration);
   SCScale(float fromX, float toX, float fromY, float toY, float duration);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fFromX;
@@ -119,8 +119,8 @@ class SCScale : public SpriteController {
 class SCSinusoidScale : public SpriteController {
  public:
   SCSinusoidScale(float minScale, float maxScale, float frequency, float phase, float duration);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fMin;
@@ -136,8 +136,8 @@ class SCSinusoidScale : public SpriteController {
 class SCGrowBounce : public SpriteController {
  public:
   SCGrowBounce(float startScale, float peakScale, float endScale, float duration);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fPeak;
@@ -152,11 +152,11 @@ class SCRotate : public SpriteController {
  public:
   SCRotate(float fromAngle, float toAngle, float duration);
   explicit SCRotate(float speed);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
   // The speed form adds nothing and stays.
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fFrom = 0.0f;
@@ -169,8 +169,8 @@ class SCRotate : public SpriteController {
 class SCSinusoidRotate : public SpriteController {
  public:
   SCSinusoidRotate(float minAngle, float maxAngle, float frequency);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fMin;
@@ -182,7 +182,7 @@ class SCSinusoidRotate : public SpriteController {
 class SCSetImage : public SpriteController {
  public:
   SCSetImage(Qel::SmartPtr<Image> image, const Point& position, float alpha);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Qel::SmartPtr<Image> m_pImage;
@@ -195,7 +195,7 @@ class SCReplaceImage : public SpriteController {
  public:
   explicit SCReplaceImage(const char* imageName);
   explicit SCReplaceImage(Qel::SmartPtr<Image> image);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
   // Null for the by-name form.
   virtual Qel::SmartPtr<Image> getImage();
 
@@ -210,7 +210,7 @@ class SCReplaceImage : public SpriteController {
 class SCSetInsPoint : public SpriteController {
  public:
   explicit SCSetInsPoint(int alignFlags);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   int m_iAlignFlags;
@@ -220,7 +220,7 @@ class SCSetInsPoint : public SpriteController {
 class SCSetZOrder : public SpriteController {
  public:
   explicit SCSetZOrder(int layer);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   int m_iLayer;

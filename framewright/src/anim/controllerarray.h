@@ -25,6 +25,8 @@ class ControllerArray {
       rangeError(index);
     return m_pItems[index];
   }
+  // The child at an index already known to be in range.
+  SpriteController* item(int index) const { return m_pItems[index]; }
   void add(SpriteController* child);
   // Takes the child out (not deleted), keeping the order of the others.
   void removeAt(int index);

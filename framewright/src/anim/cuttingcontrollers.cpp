@@ -33,9 +33,9 @@ SCReveal::SCReveal(int direction, float speed, const char* imageName)
   m_fEdge = static_cast<float>(this->*starts[direction]);
 }
 
-void SCReveal::onStart(SmartPtr<Sprite> sprite) { update(0.0f, sprite); }
+void SCReveal::onStart(const SmartPtr<Sprite>& sprite) { update(0.0f, sprite); }
 
-bool SCReveal::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCReveal::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   int old = static_cast<int>(m_fEdge);
   m_fEdge += static_cast<float>(m_iSign) * dt * m_fSpeed;
@@ -91,7 +91,7 @@ SCWipe::SCWipe(int direction, bool split, float duration, bool removeAtEnd)
   timer().setDuration(duration, true);
 }
 
-void SCWipe::onStart(SmartPtr<Sprite> sprite) {
+void SCWipe::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   m_iHeight = sprite->getHeight();
   m_iWidth = sprite->getWidth();
@@ -116,7 +116,7 @@ void SCWipe::onStart(SmartPtr<Sprite> sprite) {
   if (GameMode* mode = sprite->getOwnerMode()) mode->addSprite(m_pSecond);
 }
 
-bool SCWipe::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCWipe::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_pImage) {
     end(sprite);
@@ -175,13 +175,13 @@ void SCWipe::end(const SmartPtr<Sprite>& sprite) {
 SCVerticalProgress::SCVerticalProgress(int target, float speed, const char* imageName)
     : m_iTarget(target), m_fSpeed(speed), m_pImage(getResourceServices()->getImage(imageName)) {}
 
-void SCVerticalProgress::onStart(SmartPtr<Sprite> sprite) {
+void SCVerticalProgress::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   m_fShown = 0.0f;
   showRows(sprite.get(), 0);
 }
 
-bool SCVerticalProgress::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCVerticalProgress::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   float old = m_fShown;
   m_fShown += m_fSpeed * dt;
@@ -190,7 +190,7 @@ bool SCVerticalProgress::update(float dt, SmartPtr<Sprite> sprite) {
   return m_fShown == static_cast<float>(m_iTarget);
 }
 
-bool SCVerticalProgress::finish(SmartPtr<Sprite> sprite) {
+bool SCVerticalProgress::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   m_fShown = static_cast<float>(m_iTarget);
   sprite->setImage(m_pImage->clone(false));

@@ -23,8 +23,8 @@ class SCReveal : public SpriteController {
   // FatalErrorException.
   SCReveal(int direction, float speed, const char* imageName);
   // Shows the empty piece at the start edge.
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   void showPiece(Sprite* sprite);
@@ -54,8 +54,8 @@ class SCWipe : public SpriteController {
  public:
   // A direction outside 0..3 raises FatalErrorException.
   SCWipe(int direction, bool split, float duration, bool removeAtEnd);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
   // The other half while split, else null.
   Qel::SmartPtr<Sprite> getSecondSprite() const { return m_pSecond; }
 
@@ -81,10 +81,10 @@ class SCWipe : public SpriteController {
 class SCVerticalProgress : public SpriteController {
  public:
   SCVerticalProgress(int target, float speed, const char* imageName);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
   // Shows the whole image, not only the target's rows.
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
 
   // The fraction of the target, clamped to 0..1; the picture follows at the
   // next update that moves it by a whole row.

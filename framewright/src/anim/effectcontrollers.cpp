@@ -36,7 +36,7 @@ void SCAttachEmitter::init(float duration, int layer) {
 
 SCAttachEmitter::~SCAttachEmitter() {}
 
-bool SCAttachEmitter::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCAttachEmitter::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_pEmitter) return true;
   if (m_bTimed && advanceTimer(dt)) {
@@ -55,7 +55,7 @@ bool SCAttachEmitter::update(float dt, SmartPtr<Sprite> sprite) {
 SCAttachParticle::SCAttachParticle(SmartPtr<Particle> particle, GameMode* mode)
     : m_pParticle(particle), m_pMode(mode) {}
 
-bool SCAttachParticle::apply(SmartPtr<Sprite>) {
+bool SCAttachParticle::apply(const SmartPtr<Sprite>&) {
   QTRACE();
   if (m_pParticle->getSprite()) m_pParticle->getSprite()->setVisible(true);
   m_pMode->addParticle(m_pParticle);
@@ -67,7 +67,7 @@ bool SCAttachParticle::apply(SmartPtr<Sprite>) {
 SCPlayAnimation::SCPlayAnimation(bool removeWhenDone, bool restart)
     : m_bRemoveWhenDone(removeWhenDone), m_bRestart(restart) {}
 
-void SCPlayAnimation::onStart(SmartPtr<Sprite> sprite) {
+void SCPlayAnimation::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   AnimSprite* pAS = dynamic_cast<AnimSprite*>(sprite.get());
   if (!m_bRestart || !pAS) return;
@@ -75,7 +75,7 @@ void SCPlayAnimation::onStart(SmartPtr<Sprite> sprite) {
   pAS->resume();
 }
 
-bool SCPlayAnimation::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCPlayAnimation::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   AnimSprite* pAS = dynamic_cast<AnimSprite*>(sprite.get());
   QASSERT(pAS);

@@ -20,7 +20,7 @@ class SCAttachEmitter : public SpriteController {
   SCAttachEmitter(const char* emitterFile, float duration, GameMode* mode, int layer, int anchor);
   SCAttachEmitter(Qel::SmartPtr<ParticleEmitter> emitter, float duration, GameMode* mode, int layer, int anchor);
   ~SCAttachEmitter() override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
   // Null once the particles were handed over.
   Qel::SmartPtr<ParticleEmitter> getEmitter() const { return m_pEmitter; }
 
@@ -37,7 +37,7 @@ class SCAttachEmitter : public SpriteController {
 class SCAttachParticle : public SpriteController {
  public:
   SCAttachParticle(Qel::SmartPtr<Particle> particle, GameMode* mode);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Qel::SmartPtr<Particle> m_pParticle;
@@ -49,8 +49,8 @@ class SCAttachParticle : public SpriteController {
 class SCPlayAnimation : public SpriteController {
  public:
   SCPlayAnimation(bool removeWhenDone, bool restart);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
   virtual void setSpeed(float speed) { m_fSpeed = speed; }
   virtual float getSpeed() { return m_fSpeed; }
 

@@ -30,8 +30,10 @@ SCLinearPath::SCLinearPath(const Point& from, const Point& to, float value, int 
 
 void SCLinearPath::setup(const Point& from, const Point& to, float value, int eType) {
   QTRACE();
-  m_from = from;
-  m_to = to;
+  m_fFromX = from.x;
+  m_fFromY = from.y;
+  m_fToX = to.x;
+  m_fToY = to.y;
   float duration = value;
   if (eType == BY_SPEED)
     duration = value == 0.0f ? kEndless : (to - from).length() / value;
@@ -40,19 +42,23 @@ void SCLinearPath::setup(const Point& from, const Point& to, float value, int eT
   setClampedDuration(duration);
 }
 
-void SCLinearPath::onStart(SmartPtr<Sprite> sprite) {
+void SCLinearPath::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
-  if (m_bAbsolute) sprite->setPosition(m_from);
-  m_lastOffset = Point(0.0f, 0.0f);
+  if (m_bAbsolute) sprite->setPosition(Point(m_fFromX, m_fFromY));
+  m_fLastX = m_fLastY = 0.0f;
 }
 
 // Runs for every animated sprite in every frame: no trace frame.
-bool SCLinearPath::apply(SmartPtr<Sprite> sprite) {
-  Point offset = (m_to - m_from) * timer().getProgress();
-  sprite->setPosition(sprite->getPosition() + offset - m_lastOffset);
-  m_lastOffset = offset;
-  bool done = timer().isExpired();
-  if (done && m_bAbsolute) sprite->setPosition(m_to);
+bool SCLinearPath::apply(const SmartPtr<Sprite>& sprite) {
+  const TimerClock& clock = timer();
+  const float p = clock.getProgress();
+  const float dx = (m_fToX - m_fFromX) * p, dy = (m_fToY - m_fFromY) * p;
+  const Point at = sprite->getPosition();
+  sprite->setPosition(Point((at.x + dx) - m_fLastX, (at.y + dy) - m_fLastY));
+  m_fLastX = dx;
+  m_fLastY = dy;
+  const bool done = clock.isExpired();
+  if (done && m_bAbsolute) sprite->setPosition(Point(m_fToX, m_fToY));
   return done;
 }
 
@@ -67,7 +73,7 @@ SCParabola::SCParabola(const Point& from, const Point& to, float control, float 
   setClampedDuration(duration);
 }
 
-bool SCParabola::apply(SmartPtr<Sprite> sprite) {
+bool SCParabola::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   float p = timer().getProgress();
   float linear = m_fLinearDelta * p;
@@ -93,9 +99,9 @@ SCSinusoidPath::SCSinusoidPath(const Point& from, const Point& to, float period,
   if (duration > 0.0f) setClampedDuration(duration);
 }
 
-void SCSinusoidPath::onStart(SmartPtr<Sprite> sprite) { apply(sprite); }
+void SCSinusoidPath::onStart(const SmartPtr<Sprite>& sprite) { apply(sprite); }
 
-bool SCSinusoidPath::apply(SmartPtr<Sprite> sprite) {
+bool SCSinusoidPath::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   double t = timer().getElapsed();
   float s = static_cast<float>(std::sin(t * kTwoPi / m_fPeriod));
@@ -107,7 +113,7 @@ bool SCSinusoidPath::apply(SmartPtr<Sprite> sprite) {
 
 SCSetPosition::SCSetPosition(const Point& position) : m_position(position) {}
 
-bool SCSetPosition::apply(SmartPtr<Sprite> sprite) {
+bool SCSetPosition::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   sprite->setPosition(m_position);
   return true;
@@ -116,7 +122,7 @@ bool SCSetPosition::apply(SmartPtr<Sprite> sprite) {
 SCSetScreenPosition::SCSetScreenPosition(const Point& position, int alignFlags)
     : m_position(position), m_iAlignFlags(alignFlags) {}
 
-bool SCSetScreenPosition::apply(SmartPtr<Sprite> sprite) {
+bool SCSetScreenPosition::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   SmartPtr<Image> image = sprite->getImage();
   if (image) image->alignInsPoint(m_iAlignFlags);

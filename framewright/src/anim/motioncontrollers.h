@@ -18,16 +18,18 @@ class SCLinearPath : public SpriteController {
   // Relative: to is the displacement from wherever the sprite is.
   SCLinearPath(const Point& to, float value, int eType);
   SCLinearPath(const Point& from, const Point& to, float value, int eType);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
   // eType 0: value is the duration; 1: a speed (0 gives 100000 s); any
   // other raises FatalErrorException "Unsupported eType".
   virtual void setup(const Point& from, const Point& to, float value, int eType);
 
  private:
-  Point m_lastOffset;
-  Point m_from;
-  Point m_to;
+  // Plain coordinates: a path is updated for every moving sprite in every
+  // frame, and a smaller object costs fewer cache lines.
+  float m_fLastX = 0.0f, m_fLastY = 0.0f;
+  float m_fFromX = 0.0f, m_fFromY = 0.0f;
+  float m_fToX = 0.0f, m_fToY = 0.0f;
   bool m_bAbsolute;
 };
 
@@ -35,7 +37,7 @@ class SCLinearPath : public SpriteController {
 // control value at a third of the way (B is about three times the rise).
 class SCParabola : public SpriteController {
  public:
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  protected:
   SCParabola(const Point& from, const Point& to, float control, float duration, bool vertical);
@@ -65,8 +67,8 @@ class SCHorizontalParabola : public SCParabola {
 class SCSinusoidPath : public SpriteController {
  public:
   SCSinusoidPath(const Point& from, const Point& to, float period, float duration);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Point m_from;
@@ -79,7 +81,7 @@ class SCSinusoidPath : public SpriteController {
 class SCSetPosition : public SpriteController {
  public:
   explicit SCSetPosition(const Point& position);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Point m_position;
@@ -90,7 +92,7 @@ class SCSetPosition : public SpriteController {
 class SCSetScreenPosition : public SpriteController {
  public:
   SCSetScreenPosition(const Point& position, int alignFlags);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   Point m_position;

@@ -25,17 +25,17 @@ SmartPtr<Timer> SpriteController::getTimer() const {
 
 SpriteController::~SpriteController() {}
 
-void SpriteController::onStart(SmartPtr<Sprite>) {}
+void SpriteController::onStart(const SmartPtr<Sprite>&) {}
 
-bool SpriteController::apply(SmartPtr<Sprite>) { return false; }
+bool SpriteController::apply(const SmartPtr<Sprite>&) { return false; }
 
 // Runs for every animated sprite in every frame: no trace frame.
-bool SpriteController::update(float dt, SmartPtr<Sprite> sprite) {
+bool SpriteController::update(float dt, const SmartPtr<Sprite>& sprite) {
   advanceTimer(dt);
   return apply(sprite);
 }
 
-bool SpriteController::finish(SmartPtr<Sprite> sprite) {
+bool SpriteController::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   return update(timer().getRemaining(), sprite);
 }
@@ -121,12 +121,12 @@ SCQueue::~SCQueue() {}
 
 void SCQueue::add(SpriteController* child) { m_children.add(child); }
 
-void SCQueue::onStart(SmartPtr<Sprite> sprite) {
+void SCQueue::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_children.isEmpty()) m_children[0]->onStart(sprite);
 }
 
-bool SCQueue::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCQueue::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_children.isEmpty()) return true;
   SpriteController* first = m_children[0];
@@ -137,7 +137,7 @@ bool SCQueue::update(float dt, SmartPtr<Sprite> sprite) {
   return false;
 }
 
-bool SCQueue::finish(SmartPtr<Sprite> sprite) {
+bool SCQueue::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   for (int i = 0; i < m_children.size(); ++i) m_children[i]->finish(sprite);
   return true;
@@ -160,16 +160,15 @@ SCSet::~SCSet() {}
 
 void SCSet::add(SpriteController* child) { m_children.add(child); }
 
-void SCSet::onStart(SmartPtr<Sprite> sprite) {
+void SCSet::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   for (int i = 0; i < m_children.size(); ++i) m_children[i]->onStart(sprite);
 }
 
 // Runs for every animated sprite in every frame: no trace frame.
-bool SCSet::update(float dt, SmartPtr<Sprite> sprite) {
-  int i = 0;
-  while (i < m_children.size()) {
-    SpriteController* c = m_children[i];
+bool SCSet::update(float dt, const SmartPtr<Sprite>& sprite) {
+  for (int i = 0; i < m_children.size();) {
+    SpriteController* c = m_children.item(i);
     if (c->update(dt, sprite)) {
       m_children.removeAt(i);
       delete c;
@@ -180,7 +179,7 @@ bool SCSet::update(float dt, SmartPtr<Sprite> sprite) {
   return m_children.isEmpty();
 }
 
-bool SCSet::finish(SmartPtr<Sprite> sprite) {
+bool SCSet::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   for (int i = 0; i < m_children.size(); ++i) m_children[i]->finish(sprite);
   return true;
@@ -203,12 +202,12 @@ SCLoop::~SCLoop() {}
 
 void SCLoop::add(SpriteController* child) { m_children.add(child); }
 
-void SCLoop::onStart(SmartPtr<Sprite> sprite) {
+void SCLoop::onStart(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_children.isEmpty()) m_children[0]->onStart(sprite);
 }
 
-bool SCLoop::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCLoop::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_children[m_iCurrent]->update(dt, sprite)) {
     m_iCurrent = m_iCurrent + 1 < m_children.size() ? m_iCurrent + 1 : 0;
@@ -219,7 +218,7 @@ bool SCLoop::update(float dt, SmartPtr<Sprite> sprite) {
   return false;
 }
 
-bool SCLoop::finish(SmartPtr<Sprite> sprite) {
+bool SCLoop::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   for (int i = 0; i < m_children.size(); ++i) m_children[i]->finish(sprite);
   return true;
@@ -229,25 +228,25 @@ bool SCLoop::finish(SmartPtr<Sprite> sprite) {
 
 SCDelay::SCDelay(float duration) { timer().setDuration(duration, true); }
 
-bool SCDelay::apply(SmartPtr<Sprite>) { return timer().isExpired(); }
+bool SCDelay::apply(const SmartPtr<Sprite>&) { return timer().isExpired(); }
 
 SCRandomDelay::SCRandomDelay(float minDuration, float maxDuration, int seed)
     : m_fMin(minDuration), m_fMax(maxDuration) {
   if (seed != 0) m_random.seed(static_cast<uint32_t>(seed));
 }
 
-void SCRandomDelay::onStart(SmartPtr<Sprite>) {
+void SCRandomDelay::onStart(const SmartPtr<Sprite>&) {
   QTRACE();
   timer().setDuration(static_cast<float>(m_random.getDouble(m_fMin, m_fMax)), true);
 }
 
-bool SCRandomDelay::apply(SmartPtr<Sprite>) { return timer().isExpired(); }
+bool SCRandomDelay::apply(const SmartPtr<Sprite>&) { return timer().isExpired(); }
 
 SCDelayController::SCDelayController(float delay, SpriteController* child) : m_fDelay(delay), m_pChild(child) {}
 
 SCDelayController::~SCDelayController() { delete m_pChild; }
 
-bool SCDelayController::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCDelayController::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_pChild) return true;
   if (m_fDelay > 0.0f) {
@@ -266,7 +265,7 @@ bool SCDelayController::update(float dt, SmartPtr<Sprite> sprite) {
   return false;
 }
 
-bool SCDelayController::finish(SmartPtr<Sprite> sprite) {
+bool SCDelayController::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (!m_pChild) return true;
   if (m_fDelay > 0.0f) m_pChild->onStart(sprite);
@@ -278,7 +277,7 @@ bool SCDelayController::finish(SmartPtr<Sprite> sprite) {
 SCCallback::SCCallback(ICallbackTarget* target, int id, intptr_t value)
     : m_pTarget(target), m_iId(id), m_iValue(value) {}
 
-bool SCCallback::apply(SmartPtr<Sprite>) {
+bool SCCallback::apply(const SmartPtr<Sprite>&) {
   QTRACE();
   if (m_pTarget) m_pTarget->onCallback(m_iId, m_iValue);
   return true;
@@ -287,7 +286,7 @@ bool SCCallback::apply(SmartPtr<Sprite>) {
 SCCallbackWhenDone::SCCallbackWhenDone(ICallbackTarget* target, int id, intptr_t value)
     : m_pTarget(target), m_iId(id), m_iValue(value) {}
 
-bool SCCallbackWhenDone::apply(SmartPtr<Sprite> sprite) {
+bool SCCallbackWhenDone::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (sprite->getControllerCount() != 1) return false;
   if (m_pTarget) m_pTarget->onCallback(m_iId, m_iValue);
@@ -300,7 +299,7 @@ SCWhenDone::SCWhenDone(SpriteController* next) : m_pNext(next) {}
 
 SCWhenDone::~SCWhenDone() { delete m_pNext; }
 
-bool SCWhenDone::apply(SmartPtr<Sprite> sprite) {
+bool SCWhenDone::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (sprite->getControllerCount() != 1 || sprite->getController(0) != this) return false;
   SpriteController* next = m_pNext;
@@ -309,7 +308,7 @@ bool SCWhenDone::apply(SmartPtr<Sprite> sprite) {
   return true;
 }
 
-bool SCWhenDone::finish(SmartPtr<Sprite> sprite) {
+bool SCWhenDone::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   SpriteController* next = m_pNext;
   m_pNext = nullptr;
@@ -319,13 +318,13 @@ bool SCWhenDone::finish(SmartPtr<Sprite> sprite) {
 
 // Removal.
 
-bool SCRemove::apply(SmartPtr<Sprite> sprite) {
+bool SCRemove::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   removeFromOwnerMode(sprite);
   return true;
 }
 
-bool SCRemoveWhenDone::apply(SmartPtr<Sprite> sprite) {
+bool SCRemoveWhenDone::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (sprite->getControllerCount() != 1) return false;
   removeFromOwnerMode(sprite);
@@ -334,7 +333,7 @@ bool SCRemoveWhenDone::apply(SmartPtr<Sprite> sprite) {
 
 SCBlendingMode::SCBlendingMode(int mode) : m_iMode(mode) {}
 
-bool SCBlendingMode::apply(SmartPtr<Sprite> sprite) {
+bool SCBlendingMode::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   sprite->setBlendingMode(m_iMode);
   return true;

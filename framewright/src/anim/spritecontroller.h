@@ -3,6 +3,11 @@
 // and drops it as soon as it answers that it is done. This file holds the
 // base, the composites (queue, set, loop) and the controllers that wait,
 // call back or remove.
+//
+// Every operation gets the sprite as a reference held by its caller for the
+// length of the call (the sprite's own walk holds one), so the sprite lives
+// on while a controller works on it, even when the controller takes it out
+// of its mode; no call changes the count.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +28,13 @@ class SpriteController {
   SpriteController(const SpriteController&) = delete;
   SpriteController& operator=(const SpriteController&) = delete;
 
-  virtual void onStart(Qel::SmartPtr<Sprite> sprite);
+  virtual void onStart(const Qel::SmartPtr<Sprite>& sprite);
   // Applies the current state; answers whether the controller is done.
-  virtual bool apply(Qel::SmartPtr<Sprite> sprite);
+  virtual bool apply(const Qel::SmartPtr<Sprite>& sprite);
   // Advances the timer by dt, then apply.
-  virtual bool update(float dt, Qel::SmartPtr<Sprite> sprite);
+  virtual bool update(float dt, const Qel::SmartPtr<Sprite>& sprite);
   // One update with the timer's remaining time.
-  virtual bool finish(Qel::SmartPtr<Sprite> sprite);
+  virtual bool finish(const Qel::SmartPtr<Sprite>& sprite);
 
   // The same timer at every call; it may outlive the controller. Until the
   // first call the controller counts on its own clock.
@@ -66,9 +71,9 @@ class SCQueue : public SpriteController {
   SCQueue();
   explicit SCQueue(const Qel::List<SpriteController*>& children);
   ~SCQueue() override;
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
   virtual int getControllerCount();
   virtual SpriteController* getController(int index);
   void add(SpriteController* child);
@@ -83,9 +88,9 @@ class SCSet : public SpriteController {
   SCSet();
   explicit SCSet(const Qel::List<SpriteController*>& children);
   ~SCSet() override;
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
   virtual int getControllerCount();
   virtual SpriteController* getController(int index);
   void add(SpriteController* child);
@@ -101,9 +106,9 @@ class SCLoop : public SpriteController {
   SCLoop();
   explicit SCLoop(const Qel::List<SpriteController*>& children);
   ~SCLoop() override;
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
   void add(SpriteController* child);
 
  private:
@@ -115,7 +120,7 @@ class SCLoop : public SpriteController {
 class SCDelay : public SpriteController {
  public:
   explicit SCDelay(float duration);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 };
 
 // Waits a duration drawn in [min, max) at each start. A seed of 0 seeds
@@ -123,8 +128,8 @@ class SCDelay : public SpriteController {
 class SCRandomDelay : public SpriteController {
  public:
   SCRandomDelay(float minDuration, float maxDuration, int seed);
-  void onStart(Qel::SmartPtr<Sprite> sprite) override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fMin;
@@ -137,8 +142,8 @@ class SCDelayController : public SpriteController {
  public:
   SCDelayController(float delay, SpriteController* child);
   ~SCDelayController() override;
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   float m_fDelay;
@@ -149,7 +154,7 @@ class SCDelayController : public SpriteController {
 class SCCallback : public SpriteController {
  public:
   SCCallback(ICallbackTarget* target, int id, intptr_t value);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   ICallbackTarget* m_pTarget;
@@ -161,7 +166,7 @@ class SCCallback : public SpriteController {
 class SCCallbackWhenDone : public SpriteController {
  public:
   SCCallbackWhenDone(ICallbackTarget* target, int id, intptr_t value);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   ICallbackTarget* m_pTarget;
@@ -174,8 +179,8 @@ class SCWhenDone : public SpriteController {
  public:
   explicit SCWhenDone(SpriteController* next);
   ~SCWhenDone() override;
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
-  bool finish(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
+  bool finish(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   SpriteController* m_pNext;
@@ -184,20 +189,20 @@ class SCWhenDone : public SpriteController {
 // Removes the sprite from its mode.
 class SCRemove : public SpriteController {
  public:
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 };
 
 // Removes the sprite from its mode once it is the sprite's only controller.
 class SCRemoveWhenDone : public SpriteController {
  public:
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 };
 
 // Sets the sprite's blending mode, then is done.
 class SCBlendingMode : public SpriteController {
  public:
   explicit SCBlendingMode(int mode);
-  bool apply(Qel::SmartPtr<Sprite> sprite) override;
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
   int m_iMode;

@@ -5,8 +5,6 @@
 
 #include "qel2/trace.h"
 
-Point::~Point() {}
-
 float Point::lengthSquared() const {
   QTRACE();
   float xx = x * x;

@@ -8,7 +8,8 @@ class Point {
   Point(float px, float py) : x(px), y(py) {}
   Point(const Point& other) = default;
   Point& operator=(const Point& other) = default;
-  virtual ~Point();
+  // Inline, so that a temporary's end costs nothing.
+  virtual ~Point() = default;
 
   Point& operator+=(const Point& o) {
     x += o.x;

@@ -304,16 +304,30 @@ void Sprite::takeController(SpriteController* c, bool destroy) {
 
 namespace {
 
-// The controllers whose update or finish is running now, innermost last
-// (main thread only).
-std::vector<SpriteController*>& runningControllers() {
-  static std::vector<SpriteController*> running;
-  return running;
-}
+// The controllers whose update or finish is running now, innermost first: a
+// frame on the stack of each walk step (main thread only).
+struct RunningController {
+  SpriteController* controller;
+  RunningController* outer;
+};
+RunningController* s_pRunning = nullptr;
+
+// Lists the controller as running while the object lives.
+class RunningScope {
+ public:
+  explicit RunningScope(SpriteController* c) : m_frame{c, s_pRunning} { s_pRunning = &m_frame; }
+  ~RunningScope() { s_pRunning = m_frame.outer; }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  RunningController m_frame;
+};
 
 bool isRunning(SpriteController* c) {
-  const std::vector<SpriteController*>& running = runningControllers();
-  return std::find(running.begin(), running.end(), c) != running.end();
+  for (const RunningController* r = s_pRunning; r; r = r->outer)
+    if (r->controller == c) return true;
+  return false;
 }
 
 }  // namespace
@@ -334,36 +348,34 @@ void Sprite::removeController(SpriteController* controller) {
 
 void Sprite::walkControllers(bool finishing, float dt) {
   SmartPtr<Sprite> self(this);
+  // The walk's end, also when a controller throws: what was taken off the
+  // list while it ran goes once no walk of the sprite runs.
   struct Walk {
     Sprite* sprite;
     explicit Walk(Sprite* s) : sprite(s) { ++sprite->m_iControllerWalks; }
     ~Walk() {
-      if (--sprite->m_iControllerWalks > 0 || !sprite->m_pRetiredControllers) return;
+      if (--sprite->m_iControllerWalks > 0 || !sprite->m_pRetiredControllers) [[likely]]
+        return;
       Qel::List<SpriteController*>* retired = sprite->m_pRetiredControllers;
       sprite->m_pRetiredControllers = nullptr;
       for (int i = 0; i < retired->size(); ++i) delete (*retired)[i];
       delete retired;
     }
   } walk(this);
-  int i = 0;
-  while (i < m_controllers.size()) {
-    SpriteController* c = m_controllers[i];
-    runningControllers().push_back(c);
+  for (int i = 0; i < m_controllers.size();) {
+    SpriteController* c = m_controllers.item(i);
     bool done;
-    try {
+    {
+      RunningScope running(c);
       done = finishing ? c->finish(self) : c->update(dt, self);
-    } catch (...) {
-      runningControllers().pop_back();
-      throw;
     }
-    runningControllers().pop_back();
     // The list may have changed under the controller: find it again. One
     // that is no longer listed was taken off while it ran and is deleted
     // after the walk.
-    if (i >= m_controllers.size() || m_controllers[i] != c) {
+    if (i >= m_controllers.size() || m_controllers.item(i) != c) [[unlikely]] {
       int at = -1;
       for (int j = 0; j < m_controllers.size() && at < 0; ++j)
-        if (m_controllers[j] == c) at = j;
+        if (m_controllers.item(j) == c) at = j;
       if (at < 0) continue;
       i = at;
     }

@@ -254,6 +254,9 @@ class Sprite : public IVisualObject {
   float m_fAlpha = 1.0f;
   bool m_bControllersPaused = false;
   bool m_bVisible = true;
+  // Controller walks in progress, and what they took off to delete later.
+  int m_iControllerWalks = 0;
+  Qel::List<SpriteController*>* m_pRetiredControllers = nullptr;
   Rect* m_pClipRect = nullptr;
   Tooltip* m_pTooltip = nullptr;
   GameMode* m_pOwner = nullptr;
@@ -275,9 +278,6 @@ class Sprite : public IVisualObject {
   Qel::SmartPtr<Image> m_pDisplayImage;
   int m_iHitTestMode = HIT_PIXELS;
   DrvSpriteData* m_pDriverData = nullptr;
-  // Controller walks in progress, and what they took off to delete later.
-  int m_iControllerWalks = 0;
-  Qel::List<SpriteController*>* m_pRetiredControllers = nullptr;
 };
 
 template <class T>

@@ -21,14 +21,14 @@ class Probe : public SpriteController {
   Probe(std::vector<std::string>& log, const char* name, int updatesToDone)
       : m_log(log), m_name(name), m_iLeft(updatesToDone) {}
   ~Probe() override { m_log.push_back(m_name + " deleted"); }
-  void onStart(SmartPtr<Sprite>) override { m_log.push_back(m_name + " start"); }
-  bool update(float dt, SmartPtr<Sprite>) override {
+  void onStart(const SmartPtr<Sprite>&) override { m_log.push_back(m_name + " start"); }
+  bool update(float dt, const SmartPtr<Sprite>&) override {
     char buf[64];
     snprintf(buf, sizeof(buf), " update %.2f", dt);
     m_log.push_back(m_name + buf);
     return m_iLeft > 0 && --m_iLeft == 0;
   }
-  bool finish(SmartPtr<Sprite>) override {
+  bool finish(const SmartPtr<Sprite>&) override {
     m_log.push_back(m_name + " finish");
     return true;
   }
@@ -272,7 +272,7 @@ TEST_F(ControllerTest, PauseRemoveAndRanges) {
 // A controller that clears the sprite's controllers while being updated.
 class Clearer : public SpriteController {
  public:
-  bool update(float, SmartPtr<Sprite> sprite) override {
+  bool update(float, const SmartPtr<Sprite>& sprite) override {
     sprite->clearControllers();
     return true;
   }
@@ -295,7 +295,7 @@ class SelfTaker : public SpriteController {
   enum Way { Clear, Remove, Finish };
   explicit SelfTaker(Way way) : m_way(way) {}
   ~SelfTaker() override { g_walkLog->push_back("deleted"); }
-  bool update(float, SmartPtr<Sprite> sprite) override {
+  bool update(float, const SmartPtr<Sprite>& sprite) override {
     Way way = m_way;
     if (way == Clear) sprite->clearControllers();
     if (way == Remove) sprite->removeController(this);
@@ -303,7 +303,7 @@ class SelfTaker : public SpriteController {
     g_walkLog->push_back("returned");
     return false;
   }
-  bool finish(SmartPtr<Sprite>) override { return true; }
+  bool finish(const SmartPtr<Sprite>&) override { return true; }
 
  private:
   Way m_way;

@@ -139,7 +139,7 @@ TEST_F(SpriteHolderTest, EndedModeReleasesItsSprites) {
 class CountdownController : public SpriteController {
  public:
   explicit CountdownController(int n) : left(n) {}
-  bool apply(Qel::SmartPtr<Sprite>) override { return --left <= 0; }
+  bool apply(const Qel::SmartPtr<Sprite>&) override { return --left <= 0; }
   int left;
 };
 
@@ -175,7 +175,7 @@ class LoggedSprite : public Sprite {
 class ActingController : public SpriteController {
  public:
   ActingController(Events* log, std::function<void()> act) : events(log), action(std::move(act)) {}
-  bool update(float, Qel::SmartPtr<Sprite> sprite) override {
+  bool update(float, const Qel::SmartPtr<Sprite>& sprite) override {
     events->push_back(static_cast<LoggedSprite*>(sprite.get())->name);
     if (action) std::exchange(action, nullptr)();
     return false;
@@ -266,7 +266,7 @@ TEST_F(SpriteHolderTest, ControllersChangingTheSpritesDuringTheWalk) {
 // A controller that throws out of the walk leaves the mode able to walk again.
 class ThrowingController : public SpriteController {
  public:
-  bool update(float, Qel::SmartPtr<Sprite>) override { QTHROW(Qel::FatalErrorException, "controller failed"); }
+  bool update(float, const Qel::SmartPtr<Sprite>&) override { QTHROW(Qel::FatalErrorException, "controller failed"); }
 };
 
 TEST_F(SpriteHolderTest, ControllerThrowingOutOfTheWalk) {

@@ -98,7 +98,7 @@ TEST_F(SpriteModeTest, RemovalControllersTakeTheSpriteOutOfItsMode) {
 class RemoveOther : public SpriteController {
  public:
   explicit RemoveOther(SmartPtr<Sprite> other) : m_other(other) {}
-  bool apply(SmartPtr<Sprite> sprite) override {
+  bool apply(const SmartPtr<Sprite>& sprite) override {
     sprite->getOwnerMode()->removeSprite(m_other);
     sprite->getOwnerMode()->removeSprite(sprite);
     m_other.release();

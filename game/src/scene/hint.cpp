@@ -29,7 +29,7 @@ bool hits(const SmartPtr<Sprite>& sprite, const Point& p) { return sprite && spr
 SCSpecialLinearPath::SCSpecialLinearPath(const Point& start, const Point& end, float value, int eType)
     : SCLinearPath(start, end, value, eType) {}
 
-bool SCSpecialLinearPath::update(float dt, SmartPtr<Sprite> sprite) {
+bool SCSpecialLinearPath::update(float dt, const SmartPtr<Sprite>& sprite) {
   HMProfile* profile = getCurrentProfile();
   if (profile && profile->isExpertMode()) dt *= 0.66f;
   return SCLinearPath::update(dt, sprite);

@@ -20,7 +20,7 @@
 class SCSpecialLinearPath : public SCLinearPath {
  public:
   SCSpecialLinearPath(const Point& start, const Point& end, float value, int eType);
-  bool update(float dt, Qel::SmartPtr<Sprite> sprite) override;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
 };
 
 class Hint : public ICallbackTarget, public IUpdateTarget {

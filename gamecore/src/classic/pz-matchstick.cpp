@@ -17,11 +17,11 @@ namespace {
 class ClampedFade : public SCLinearFade {
  public:
   using SCLinearFade::SCLinearFade;
-  void onStart(SmartPtr<Sprite> sprite) override {
+  void onStart(const SmartPtr<Sprite>& sprite) override {
     SCLinearFade::onStart(sprite);
     clamp(sprite);
   }
-  bool apply(SmartPtr<Sprite> sprite) override {
+  bool apply(const SmartPtr<Sprite>& sprite) override {
     const bool done = SCLinearFade::apply(sprite);
     clamp(sprite);
     return done;

@@ -140,7 +140,7 @@ List<SmartPtr<Sprite>> stateSprites(PuzzlePiece* piece, const String& id) {
 class SCTransitionCallback : public SpriteController {
  public:
   SCTransitionCallback(PPTransition* t, intptr_t value) : m_pTransition(t), m_iValue(value) {}
-  bool apply(SmartPtr<Sprite>) override {
+  bool apply(const SmartPtr<Sprite>&) override {
     SmartPtr<PPTransition> t = m_pTransition;
     m_pTransition = SmartPtr<PPTransition>();
     if (t) t->onCallback(0, m_iValue);
@@ -196,7 +196,7 @@ namespace {
 class SCCountDown : public SpriteController {
  public:
   explicit SCCountDown(PPCountedEvent* event) : m_pEvent(event) {}
-  bool apply(SmartPtr<Sprite>) override {
+  bool apply(const SmartPtr<Sprite>&) override {
     if (m_pEvent) {
       SmartPtr<PPCountedEvent> e = m_pEvent;
       m_pEvent = SmartPtr<PPCountedEvent>();
@@ -234,7 +234,7 @@ namespace {
 class SCFadeRemove : public SpriteController {
  public:
   explicit SCFadeRemove(PPTransition* t) : m_pTransition(t) {}
-  bool apply(SmartPtr<Sprite> sprite) override {
+  bool apply(const SmartPtr<Sprite>& sprite) override {
     SmartPtr<PuzzlePieceState> now = m_pTransition->getPiece()->getCurrentState();
     if (!now || now->getId() != m_pTransition->getFromState()) removeFromOwnerMode(sprite);
     return true;

@@ -1,6 +1,12 @@
-// Hash<K,V>: a chained hash table mapping each key to one value. The buckets
-// are lists of node pointers; a key's bucket is hashKey(key) modulo the bucket
-// count. Tables start with 97 buckets and change size only through rehash().
+// Hash<K,V>: a hash table mapping each key to one value.
+//
+// The bucket count (97 at first, changed only by rehash() and initBuckets())
+// fixes the table order that getKeys(), saved tables and copies follow: the
+// buckets from the last to the first (a key's bucket is hashKey(key) modulo
+// the count), each bucket in the order its entries were added. Lookups do not
+// walk these buckets: they go through an index of their own, a power of two
+// of chains that doubles as entries are added, so a lookup stays one or two
+// steps however large the table grows.
 //
 // A key type needs hashKey(key) -> uint32_t, keyToString(key) -> String (the
 // key's text in messages) and ==. Key types of other modules declare their
@@ -11,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <type_traits>
 #include <typeinfo>
 
@@ -54,19 +61,54 @@ inline String keyToString(const SmartPtr<T>& p) {
 
 namespace detail {
 // hashKey(const char*) without a call-trace frame, for the table's own
-// lookups. Four bytes per step: h * 31^4 + b0 * 31^3 + b1 * 31^2 + b2 * 31 + b3
-// is four single steps, wrapping the same way.
+// use. Eight bytes per step: h * 31^8 + b0 * 31^7 + ... + b7 is eight single
+// steps, wrapping the same way.
 inline uint32_t hashText(const char* text) {
   if (!text) return 0;
   const size_t n = std::strlen(text);
   const signed char* p = reinterpret_cast<const signed char*>(text);
+  auto b = [p](size_t i) { return static_cast<uint32_t>(static_cast<int32_t>(p[i])); };
   uint32_t h = 0;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    h = h * 923521u + static_cast<uint32_t>(p[i]) * 29791u + static_cast<uint32_t>(p[i + 1]) * 961u +
-        static_cast<uint32_t>(p[i + 2]) * 31u + static_cast<uint32_t>(p[i + 3]);
-  for (; i < n; ++i) h = h * 31u + static_cast<uint32_t>(p[i]);
+  for (; i + 8 <= n; i += 8)
+    h = h * 2487512833u + b(i) * 1742810335u + b(i + 1) * 887503681u + b(i + 2) * 28629151u +
+        b(i + 3) * 923521u + b(i + 4) * 29791u + b(i + 5) * 961u + b(i + 6) * 31u + b(i + 7);
+  for (; i < n; ++i) h = h * 31u + b(i);
   return h * 31u;  // the terminating zero
+}
+
+// A hash of the text's bytes for a table's index of lookups (the table's
+// order is hashKey's): eight bytes per step.
+inline uint32_t lookupHashText(const char* text) {
+  if (!text) text = "";
+  const size_t n = std::strlen(text);
+  constexpr uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  uint64_t w = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::memcpy(&w, text + i, 8);
+    h = (h ^ w) * kMix;
+    h ^= h >> 31;
+  }
+  if (i < n) {
+    if (n >= 8) {
+      // The last eight bytes, overlapping the step before.
+      std::memcpy(&w, text + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t a, z;
+      std::memcpy(&a, text, 4);
+      std::memcpy(&z, text + n - 4, 4);
+      w = (static_cast<uint64_t>(a) << 32) | z;
+    } else {
+      w = 0;
+      for (; i < n; ++i) w = (w << 8) | static_cast<unsigned char>(text[i]);
+    }
+    h = (h ^ w) * kMix;
+  }
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // The hash of a table key: hashKey, found by argument-dependent lookup,
@@ -79,6 +121,14 @@ inline uint32_t tableHash(const K& key) {
     return hashKey(key);
 }
 inline uint32_t tableHash(const String& key) { return hashText(key.getChars()); }
+
+// The hash a table's index of lookups takes: the table hash, but for texts
+// one of eight bytes per step.
+template <class K>
+inline uint32_t lookupHash(const K& key) {
+  return tableHash(key);
+}
+inline uint32_t lookupHash(const String& key) { return lookupHashText(key.getChars()); }
 
 // Key equality in the table: ==, with texts compared inline.
 template <class K>
@@ -102,8 +152,15 @@ struct HashNode {
 
   K key;
   V value;
-  // hashKey(key), kept by the table when it adds the node.
+  // hashKey(key), kept by the table when it adds the node: the table order.
   uint32_t hash = 0;
+  // lookupHash(key): the node's index chain.
+  uint32_t lookupHash = 0;
+  // The next node of the same index chain.
+  HashNode* chain = nullptr;
+  // Neighbours in the order the entries were added.
+  HashNode* after = nullptr;
+  HashNode* before = nullptr;
 };
 
 template <class K, class V>
@@ -141,20 +198,26 @@ class Hash : public RefCountedObject {
   // Deletes every value object, then clears the table.
   void deleteAll()
     requires(std::is_pointer_v<V> && std::is_object_v<std::remove_pointer_t<V>>);
-  int size() const;
-  bool isEmpty() const;
+  int size() const { return m_nCount; }
+  bool isEmpty() const { return m_nCount == 0; }
   // Keys and values in table order: buckets from the last to the first, each
   // bucket in the order its entries were added.
   List<K> getKeys() const;
   List<V> getValues() const;
+  // Calls f(node) for every entry in table order; f must not change the table.
+  template <class F>
+  void forEachNode(F f) const;
   void addAll(const Hash& other);
+  // Sets the bucket count that fits the number of entries (the table order
+  // changes with it); lookups need no rehash.
   void rehash();
   static int chooseBucketCount(int n);
+  // Drops every entry and sets the bucket count.
   void initBuckets(int n);
 
   int getBucketCount() const { return m_nBucketCount; }
-  Bucket& getBucket(int i) { return allocatedBuckets()[i]; }
-  const Bucket& getBucket(int i) const;
+  // The entries of bucket i, in the order they were added.
+  Bucket getBucket(int i) const;
 
   int bucketIndex(const K& key) const;
   Node* findNode(const K& key) const;
@@ -167,14 +230,30 @@ class Hash : public RefCountedObject {
   bool keysUnfiltered() const { return typeid(*this) == typeid(Hash); }
   // findNode without call-trace frames, for the members that open their own.
   Node* lookup(const K& key) const;
-  // Keeps the node's hash and lists it at the tail of its bucket list.
+  // The index chain of a hash.
+  Node** slotOf(uint32_t hash) const { return &m_pSlots[(hash * 0x9E3779B9u) >> m_nSlotShift]; }
+  // Keeps the node's hash and adds it after the last entry.
   void append(std::unique_ptr<Node> node);
-  // The bucket lists, made on first use.
-  Bucket* allocatedBuckets();
+  // Unlinks the node from its chain and the order; the node is not deleted.
+  void unlink(Node* node, Node** link);
+  // Makes the index 2^bits chains long.
+  void buildIndex(int bits);
+  // Calls f(nodes, n) with the entries in table order.
+  template <class F>
+  void withTableOrder(F f) const;
+  // Tables of this many entries or fewer are ordered without the heap.
+  static constexpr int kSmallTable = 16;
+  [[noreturn]] void keyNotFound(const K& key) const;
 
-  // Null until the first entry: an empty table costs no bucket lists.
-  Bucket* m_pBuckets = nullptr;
-  int32_t m_nBucketCount = 0;
+  // The index: 2^(32 - m_nSlotShift) chains; null until the first entry, so
+  // an empty table costs no more than the object.
+  Node** m_pSlots = nullptr;
+  int32_t m_nSlotShift = 32;
+  int32_t m_nCount = 0;
+  // The entries in the order they were added.
+  Node* m_pFirst = nullptr;
+  Node* m_pLast = nullptr;
+  int32_t m_nBucketCount = 97;
 };
 
 }  // namespace Qel

@@ -1,7 +1,9 @@
 // Bodies of the Hash<K,V> members.
 #pragma once
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "qel2/hash.h"
 
@@ -27,7 +29,7 @@ Hash<K, V>::Hash(const Hash& other) : RefCountedObject() {
     addAll(other);
   } catch (...) {
     clear();
-    delete[] m_pBuckets;
+    delete[] m_pSlots;
     throw;
   }
 }
@@ -45,31 +47,40 @@ template <class K, class V>
 Hash<K, V>::~Hash() {
   QTRACE();
   clear();
-  delete[] m_pBuckets;
-  m_pBuckets = nullptr;
+  delete[] m_pSlots;
+  m_pSlots = nullptr;
 }
 
 template <class K, class V>
 V& Hash<K, V>::get(const K& key) {
   QTRACE();
   Node* node = keysUnfiltered() ? lookup(key) : lookup(filterKey(key));
-  if (!node) QTHROW(FatalErrorException, String("Hash key not found : ") + keyToString(key));
+  if (!node) [[unlikely]]
+    keyNotFound(key);
   return node->value;
+}
+
+template <class K, class V>
+void Hash<K, V>::keyNotFound(const K& key) const {
+  QTHROW(FatalErrorException, String("Hash key not found : ") + keyToString(key));
 }
 
 template <class K, class V>
 void Hash<K, V>::set(const K& key, const V& value) {
   QTRACE();
-  auto store = [&](const K& filtered) {
-    if (hasKey(filtered))
-      get(filtered) = value;
+  if (keysUnfiltered()) {
+    // hasKey and get are this class's own: one lookup does for both.
+    if (Node* node = lookup(key))
+      node->value = value;
     else
-      insert(filtered, value);
-  };
-  if (keysUnfiltered())
-    store(key);
+      insert(key, value);
+    return;
+  }
+  const K filtered = filterKey(key);
+  if (hasKey(filtered))
+    get(filtered) = value;
   else
-    store(filterKey(key));
+    insert(filtered, value);
 }
 
 template <class K, class V>
@@ -91,15 +102,14 @@ bool Hash<K, V>::hasKey(const K& key) const {
 template <class K, class V>
 V Hash<K, V>::remove(const K& key) {
   QTRACE();
-  if (!m_pBuckets) return V();
+  if (!m_pSlots) return V();
   auto take = [&](const K& filtered) {
-    const uint32_t hash = detail::tableHash(filtered);
-    Bucket& bucket = m_pBuckets[hash % static_cast<uint32_t>(m_nBucketCount)];
-    for (bucket.iterFirst(); !bucket.iterAtEnd(); bucket.iterNext()) {
-      Node* node = bucket.iterValue();
-      if (node->hash == hash && detail::tableKeysEqual(node->key, filtered)) {
+    const uint32_t hash = detail::lookupHash(filtered);
+    for (Node** link = slotOf(hash); *link; link = &(*link)->chain) {
+      Node* node = *link;
+      if (node->lookupHash == hash && detail::tableKeysEqual(node->key, filtered)) {
         V value(node->value);
-        bucket.iterRemove();
+        unlink(node, link);
         delete node;
         return value;
       }
@@ -110,10 +120,25 @@ V Hash<K, V>::remove(const K& key) {
 }
 
 template <class K, class V>
+void Hash<K, V>::unlink(Node* node, Node** link) {
+  *link = node->chain;
+  (node->before ? node->before->after : m_pFirst) = node->after;
+  (node->after ? node->after->before : m_pLast) = node->before;
+  --m_nCount;
+}
+
+// Every entry is taken out first, then deleted in table order: a value whose
+// destructor reaches the table finds it empty.
+template <class K, class V>
 void Hash<K, V>::clear() {
   QTRACE();
-  if (!m_pBuckets) return;
-  for (int i = m_nBucketCount - 1; i >= 0; --i) m_pBuckets[i].deleteAll();
+  if (m_nCount == 0) return;
+  withTableOrder([&](Node* const* nodes, int n) {
+    std::fill(m_pSlots, m_pSlots + (size_t(1) << (32 - m_nSlotShift)), nullptr);
+    m_pFirst = m_pLast = nullptr;
+    m_nCount = 0;
+    for (int i = 0; i < n; ++i) delete nodes[i];
+  });
 }
 
 template <class K, class V>
@@ -121,49 +146,62 @@ void Hash<K, V>::deleteAll()
   requires(std::is_pointer_v<V> && std::is_object_v<std::remove_pointer_t<V>>)
 {
   QTRACE();
-  if (m_pBuckets) {
-    for (int i = m_nBucketCount - 1; i >= 0; --i) {
-      Bucket& bucket = m_pBuckets[i];
-      for (int j = 0; j < bucket.size(); ++j) {
-        Node* node = bucket[j];
-        V object = node->value;
-        node->value = nullptr;
-        delete object;
-      }
+  withTableOrder([](Node* const* nodes, int n) {
+    for (int i = 0; i < n; ++i) {
+      V object = nodes[i]->value;
+      nodes[i]->value = nullptr;
+      delete object;
     }
-  }
+  });
   clear();
 }
 
+// The entries sorted by bucket, the last bucket first, each bucket in the
+// order its entries came: a stable counting sort, or for a small table an
+// insertion sort in place.
 template <class K, class V>
-int Hash<K, V>::size() const {
-  QTRACE();
-  int n = 0;
-  if (m_pBuckets)
-    for (int i = m_nBucketCount - 1; i >= 0; --i) n += m_pBuckets[i].size();
-  return n;
+template <class F>
+void Hash<K, V>::withTableOrder(F f) const {
+  const uint32_t buckets = static_cast<uint32_t>(m_nBucketCount);
+  if (m_nCount <= kSmallTable) {
+    Node* nodes[kSmallTable];
+    int n = 0;
+    for (Node* node = m_pFirst; node; node = node->after) {
+      const uint32_t b = node->hash % buckets;
+      int at = n++;
+      for (; at > 0 && nodes[at - 1]->hash % buckets < b; --at) nodes[at] = nodes[at - 1];
+      nodes[at] = node;
+    }
+    f(nodes, n);
+    return;
+  }
+  // start[b]: where the entries of bucket b begin.
+  std::vector<int32_t> start(buckets + 1, 0);
+  for (Node* node = m_pFirst; node; node = node->after) ++start[node->hash % buckets];
+  int32_t at = 0;
+  for (uint32_t b = buckets; b-- > 0;) {
+    const int32_t count = start[b];
+    start[b] = at;
+    at += count;
+  }
+  std::vector<Node*> nodes(static_cast<size_t>(m_nCount));
+  for (Node* node = m_pFirst; node; node = node->after) nodes[start[node->hash % buckets]++] = node;
+  f(nodes.data(), m_nCount);
 }
 
 template <class K, class V>
-bool Hash<K, V>::isEmpty() const {
-  QTRACE();
-  if (!m_pBuckets) return true;
-  for (int i = 0; i < m_nBucketCount; ++i)
-    if (!m_pBuckets[i].isEmpty()) return false;
-  return true;
+template <class F>
+void Hash<K, V>::forEachNode(F f) const {
+  withTableOrder([&](Node* const* nodes, int n) {
+    for (int i = 0; i < n; ++i) f(*nodes[i]);
+  });
 }
 
 template <class K, class V>
 List<K> Hash<K, V>::getKeys() const {
   QTRACE();
   List<K> keys;
-  if (m_pBuckets) {
-    for (int i = m_nBucketCount - 1; i >= 0; --i) {
-      const Bucket& bucket = m_pBuckets[i];
-      int n = bucket.size();
-      for (int j = 0; j < n; ++j) keys.add(bucket[j]->key);
-    }
-  }
+  forEachNode([&](const Node& node) { keys.add(node.key); });
   return keys;
 }
 
@@ -171,19 +209,19 @@ template <class K, class V>
 List<V> Hash<K, V>::getValues() const {
   QTRACE();
   List<V> values;
-  if (m_pBuckets) {
-    for (int i = m_nBucketCount - 1; i >= 0; --i) {
-      const Bucket& bucket = m_pBuckets[i];
-      int n = bucket.size();
-      for (int j = 0; j < n; ++j) values.add(bucket[j]->value);
-    }
-  }
+  forEachNode([&](const Node& node) { values.add(node.value); });
   return values;
 }
 
 template <class K, class V>
 void Hash<K, V>::addAll(const Hash& other) {
   QTRACE();
+  if (&other == this) return;
+  if (other.keysUnfiltered()) {
+    // The other's get is its own: its entries are its values.
+    other.forEachNode([&](const Node& node) { set(node.key, node.value); });
+    return;
+  }
   List<K> keys = other.getKeys();
   int n = keys.size();
   for (int i = 0; i < n; ++i) {
@@ -195,14 +233,30 @@ void Hash<K, V>::addAll(const Hash& other) {
 template <class K, class V>
 void Hash<K, V>::rehash() {
   QTRACE();
-  List<K> keys = getKeys();
-  int n = chooseBucketCount(keys.size());
+  const int n = chooseBucketCount(m_nCount);
   if (n == m_nBucketCount) return;
-  List<V> values = getValues();
-  clear();
-  initBuckets(n);
-  int count = keys.size();
-  for (int i = 0; i < count; ++i) set(keys[i], values[i]);
+  if (!keysUnfiltered()) {
+    // Through the subclass's own set, as the entries would come back.
+    List<K> keys = getKeys();
+    List<V> values = getValues();
+    clear();
+    initBuckets(n);
+    int count = keys.size();
+    for (int i = 0; i < count; ++i) set(keys[i], values[i]);
+    return;
+  }
+  // The entries come again in the old table order; the index stays.
+  withTableOrder([&](Node* const* nodes, int count) {
+    Node* previous = nullptr;
+    for (int i = 0; i < count; ++i) {
+      nodes[i]->before = previous;
+      nodes[i]->after = nullptr;
+      (previous ? previous->after : m_pFirst) = nodes[i];
+      previous = nodes[i];
+    }
+    m_pLast = previous;
+  });
+  m_nBucketCount = n;
 }
 
 template <class K, class V>
@@ -215,24 +269,19 @@ template <class K, class V>
 void Hash<K, V>::initBuckets(int n) {
   QTRACE();
   QASSERT(n >= 1);
-  if (m_pBuckets) {
-    clear();
-    delete[] m_pBuckets;
-    m_pBuckets = nullptr;
-  }
+  clear();
+  delete[] m_pSlots;
+  m_pSlots = nullptr;
+  m_nSlotShift = 32;
   m_nBucketCount = n;
 }
 
 template <class K, class V>
-typename Hash<K, V>::Bucket* Hash<K, V>::allocatedBuckets() {
-  if (!m_pBuckets) m_pBuckets = new Bucket[m_nBucketCount];
-  return m_pBuckets;
-}
-
-template <class K, class V>
-const typename Hash<K, V>::Bucket& Hash<K, V>::getBucket(int i) const {
-  static const Bucket empty;
-  return m_pBuckets ? m_pBuckets[i] : empty;
+typename Hash<K, V>::Bucket Hash<K, V>::getBucket(int i) const {
+  Bucket bucket;
+  for (Node* n = m_pFirst; n; n = n->after)
+    if (n->hash % static_cast<uint32_t>(m_nBucketCount) == static_cast<uint32_t>(i)) bucket.add(n);
+  return bucket;
 }
 
 template <class K, class V>
@@ -247,25 +296,55 @@ HashNode<K, V>* Hash<K, V>::findNode(const K& key) const {
   return lookup(key);
 }
 
-// The bucket list is walked from its head: each entry's kept hash is
-// compared before its key.
+// The chain is walked from its head, which holds the earliest entry: each
+// entry's kept hash is compared before its key.
 template <class K, class V>
 inline HashNode<K, V>* Hash<K, V>::lookup(const K& key) const {
-  if (!m_pBuckets) return nullptr;
-  const uint32_t hash = detail::tableHash(key);
-  const Bucket& bucket = m_pBuckets[hash % static_cast<uint32_t>(m_nBucketCount)];
-  for (const typename Bucket::Node* entry = bucket.getHeadNode(); entry; entry = entry->next) {
-    Node* node = entry->value;
-    if (node->hash == hash && detail::tableKeysEqual(node->key, key)) return node;
-  }
+  if (!m_pSlots) return nullptr;
+  const uint32_t hash = detail::lookupHash(key);
+  for (Node* node = *slotOf(hash); node; node = node->chain)
+    if (node->lookupHash == hash && detail::tableKeysEqual(node->key, key)) return node;
   return nullptr;
 }
 
+// Chains are rebuilt from the last entry to the first, each node put at its
+// chain's head, so every chain lists its entries in the order they came.
+template <class K, class V>
+void Hash<K, V>::buildIndex(int bits) {
+  const size_t slots = size_t(1) << bits;
+  Node** index = new Node*[slots]();
+  delete[] m_pSlots;
+  m_pSlots = index;
+  m_nSlotShift = 32 - bits;
+  for (Node* n = m_pLast; n; n = n->before) {
+    Node** slot = slotOf(n->lookupHash);
+    n->chain = *slot;
+    *slot = n;
+  }
+}
+
+// The index doubles once the entries outnumber its chains.
 template <class K, class V>
 void Hash<K, V>::append(std::unique_ptr<Node> node) {
   node->hash = detail::tableHash(node->key);
-  allocatedBuckets()[node->hash % static_cast<uint32_t>(m_nBucketCount)].add(node.get());
-  node.release();
+  if constexpr (std::is_same_v<K, String>)
+    node->lookupHash = detail::lookupHash(node->key);
+  else
+    node->lookupHash = node->hash;
+  if (!m_pSlots) buildIndex(3);
+  Node* n = node.release();
+  n->before = m_pLast;
+  (m_pLast ? m_pLast->after : m_pFirst) = n;
+  m_pLast = n;
+  ++m_nCount;
+  const int bits = 32 - m_nSlotShift;
+  if (m_nCount > (1 << bits) && bits < 30) {
+    buildIndex(bits + 1);
+    return;
+  }
+  Node** link = slotOf(n->lookupHash);
+  while (*link) link = &(*link)->chain;
+  *link = n;
 }
 
 template <class K, class V>
