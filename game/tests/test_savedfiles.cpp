@@ -6,8 +6,10 @@
 // store has read and saved them, as that build wrote them (its copies of the
 // re-saved files lie beside the files where they differ). The tables of the
 // configuration, the cases' scene tables and their flags keep their stored
-// order.
+// order. Files are compared inflated: a file written now carries its save's
+// number (four bytes) after the map, where that build's files end.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -21,6 +23,34 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string inflated(const std::string& file) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return "";
+  std::string out;
+  char buffer[16384];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data()));
+  z.avail_in = static_cast<uInt>(file.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END ? out : "";
+}
+
+// The file as written now holds what the earlier build wrote, then the save's
+// number.
+::testing::AssertionResult writtenAsBefore(const std::string& now, const std::string& before) {
+  const std::string a = inflated(now), b = inflated(before);
+  if (b.empty()) return ::testing::AssertionFailure() << "the earlier file does not inflate";
+  if (a.size() != b.size() + 4 || a.compare(0, b.size(), b) != 0)
+    return ::testing::AssertionFailure() << "inflated " << a.size() << " bytes against " << b.size() << " + 4";
+  return ::testing::AssertionSuccess();
+}
 
 class SavedFilesTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -43,7 +73,7 @@ TEST_P(SavedFilesTest, ReadAndWrittenAgainAsBefore) {
 
   HMApp app;
   app.loadConfig();  // writes the configuration back
-  EXPECT_TRUE(TempHome::read(config) == TempHome::read(input)) << "the configuration changed on its way";
+  EXPECT_TRUE(writtenAsBefore(TempHome::read(config), TempHome::read(input))) << "the configuration changed on its way";
   {
     HMProfileManager store;
     store.loadProfiles();
@@ -51,7 +81,7 @@ TEST_P(SavedFilesTest, ReadAndWrittenAgainAsBefore) {
     ASSERT_GT(store.getProfileCount(), 0);
     ASSERT_TRUE(store.saveProfiles());
   }
-  EXPECT_TRUE(TempHome::read(config) == TempHome::read(resaved)) << "the profiles were written otherwise";
+  EXPECT_TRUE(writtenAsBefore(TempHome::read(config), TempHome::read(resaved))) << "the profiles were written otherwise";
 }
 
 INSTANTIATE_TEST_SUITE_P(EarlierBuild, SavedFilesTest,

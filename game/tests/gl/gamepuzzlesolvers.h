@@ -120,7 +120,7 @@ inline ::testing::AssertionResult solveRemovePairs(Smoke& smoke, const Picture& 
 inline ::testing::AssertionResult solveColors(Smoke& smoke, const Picture& room, const std::string& prefix) {
   if (auto opened = open(smoke, room, 148, 432, prefix + "1_colors"); !opened) return opened;
   Picture screen;
-  const uint8_t* middle = smoke.previous().at(400, 420);
+  const uint8_t* middle = smoke.previous().at(400, 505);
   if (middle[2] > middle[0]) {  // the tip's dark blue panel over the brown table
     if (!smoke.click(512, 526)) return ::testing::AssertionFailure() << "no click";  // OK
     if (!smoke.keepNext(prefix + "2_colors_tip_read", screen, 20.0, false, 0.02))

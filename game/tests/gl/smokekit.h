@@ -534,9 +534,9 @@ class Smoke {
 };
 
 // A tip's pop-up stands in the middle of the screen (its dark face over the
-// bright sky of the first location).
+// river of the first location and the puzzles' tables).
 inline bool tipShown(const Picture& p) {
-  const uint8_t* c = p.at(400, 300);
+  const uint8_t* c = p.at(400, 505);  // the panel below the text, beside OK
   return c[0] < 90 && c[1] < 90 && c[2] < 110;
 }
 

@@ -14,7 +14,7 @@ TEST(GLSmokeKillTest, AKillRightAfterTheBellRopesFindKeepsItFoundAndTheMoonCharg
   {
     Smoke smoke(home);
     ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "kill_a", false));
-    ASSERT_TRUE(smoke.click(950, 747));  // Map on the HUD
+    ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
     ASSERT_TRUE(smoke.keepNext("kill_b_case_map", screen, 20.0, false, 0.2));
     for (int tries = 0; tries < 5 && !smoke.logHas("Enter Scene: c01_03a.hos"); ++tries) {
       ASSERT_TRUE(smoke.click(600, 500));  // the chapel
