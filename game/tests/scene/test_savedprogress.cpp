@@ -28,6 +28,7 @@ class Place : public SceneMode {
   using HiddenObjectCore::m_hInventoryCounts;
   using HiddenObjectCore::m_lConditions;
   using HiddenObjectCore::m_lGlobalConditions;
+  using HiddenObjectCore::m_pProcessingItem;
 };
 
 class SavedProgressTest : public realgame::RealGameTest {
@@ -58,6 +59,18 @@ class SavedProgressTest : public realgame::RealGameTest {
     EXPECT_NE(HUD::current->findItem("oilcan"), nullptr);
     EXPECT_NE(HUD::current->findItem("nail"), nullptr);
   }
+  // The mill takes clicks again, once top with no command running, and
+  // its wheel is oiled with the oil can of the bag.
+  void expectTheMillOilsItsWheel() {
+    Place* mill = dynamic_cast<Place*>(scene("c01_02a.hos"));
+    ASSERT_NE(mill, nullptr);
+    ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }))
+        << modes() << (mill->m_pProcessingItem ? mill->m_pProcessingItem->sName.getChars() : "");
+    expectTheCupboardsThingsInTheBag(mill);
+    mill->setCurrentItem(mill->getItem("oilcan"));
+    clickItem(mill, "wheel");
+    EXPECT_TRUE(mill->m_lConditions.containsValue("wheeloiled"));
+  }
   // The mill's cupboard emptied: the nails and the oil can in the bag.
   void emptyTheCupboard() {
     Place* mill = place("c01_02a.hos");
@@ -71,6 +84,33 @@ class SavedProgressTest : public realgame::RealGameTest {
     toMap();
   }
 };
+
+// The cupboard opened again once emptied, and a cupboard restored from a
+// quit while it hands its things out, close by themselves with nothing
+// left to find: the mill hears of it, takes clicks again and the oil can
+// oils its wheel. The mill used to wait for the close-up for good, and the
+// case could not be finished.
+TEST_F(SavedProgressTest, TheEmptiedCupboardOpenedAgainGivesTheMillBack) {
+  start();
+  play();
+  emptyTheCupboard();
+  clickItem(place("c01_02a.hos"), "cupboard");
+  expectTheMillOilsItsWheel();
+}
+
+TEST_F(SavedProgressTest, TheCupboardRestoredWhileHandingOutGivesTheMillBack) {
+  start();
+  play();
+  clickItem(place("c01_02a.hos"), "cupboard");
+  SceneMode* cupboard = closeUp("c01_02b.hos");
+  clickItem(cupboard, "rag");
+  clickItem(cupboard, "jar");
+  ASSERT_TRUE(until([&] { return cupboard->getDialog() != nullptr; }));
+  quitAndStart();
+  play();
+  ASSERT_NE(place("c01_02a.hos"), nullptr);
+  expectTheMillOilsItsWheel();
+}
 
 // The mill's cupboard fills the bag; the chapel's niche and the miller's
 // notes, close-ups that did not know the bag's things, used to empty it
