@@ -189,6 +189,9 @@ void SceneMode::doFindInvItems() {
     text = text.left(at) + String::format("%d", added.size()) + text.mid(at + 2);
   m_lQueuedInvItems.clear();
   m_lQueuedIncItems.clear();
+  // The bag changed: on disk at the end of this frame, not when the dialogue
+  // is closed (a kill in between would leave the things in the queue).
+  noteSceneProgress();
   doDialog(text.getChars(), "", nullptr, false);
 }
 

@@ -72,14 +72,18 @@ void SceneMode::onUpdate(float dt) {
     } else if (!m_pDialog && !m_bEndDone && onTop) {
       // A full scene keeps its completed flag: the case map reads it to
       // advance. A close-up's is cleared, so opening it again does not end
-      // it again. The end is played out once.
+      // it again. The end is played out once. The opener hears of the
+      // completion here as well: a close-up started again after its end
+      // actions (opened again, or restored from a save made while they ran)
+      // did not set the result code in this mode, and its opener would wait
+      // for it for good.
       m_bEndDone = true;
       saveSceneState(false);
       if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) getSceneRecord()->setCompleted(false);
+      if (profile) profile->setSceneResultCode(SRC_COMPLETED);
       if (m_nSceneType == TYPE_HIDDENOBJECTS) {
         closePopup();
       } else {
-        if (profile) profile->setSceneResultCode(SRC_COMPLETED);
         if (isScene("c01_10b.hos") || isScene("c01_10a.hos"))
           endMode();
         else

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "hmdialog.h"
@@ -28,6 +29,7 @@ class Place : public SceneMode {
   using HiddenObjectCore::m_hInventoryCounts;
   using HiddenObjectCore::m_lConditions;
   using HiddenObjectCore::m_lGlobalConditions;
+  using HiddenObjectCore::m_pProcessingItem;
 };
 
 class SavedProgressTest : public realgame::RealGameTest {
@@ -58,6 +60,45 @@ class SavedProgressTest : public realgame::RealGameTest {
     EXPECT_NE(HUD::current->findItem("oilcan"), nullptr);
     EXPECT_NE(HUD::current->findItem("nail"), nullptr);
   }
+  // The mill takes clicks again, once top with no command running, and
+  // its wheel is oiled with the oil can of the bag.
+  void expectTheMillOilsItsWheel() {
+    Place* mill = dynamic_cast<Place*>(scene("c01_02a.hos"));
+    ASSERT_NE(mill, nullptr);
+    ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }))
+        << modes() << (mill->m_pProcessingItem ? mill->m_pProcessingItem->sName.getChars() : "");
+    expectTheCupboardsThingsInTheBag(mill);
+    mill->setCurrentItem(mill->getItem("oilcan"));
+    clickItem(mill, "wheel");
+    EXPECT_TRUE(mill->m_lConditions.containsValue("wheeloiled"));
+  }
+  // A child started over the first start's files plays until reached()
+  // holds (false: it could not get there) and is killed (SIGKILL) right at
+  // the end of that frame; then the program starts again.
+  void killedWhen(const std::function<bool()>& reached) {
+    start();
+    delete app;
+    app = nullptr;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 2;
+      try {
+        start();
+        play();
+        code = 3;
+        if (reached()) kill(getpid(), SIGKILL);
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    start();
+    play();
+  }
   // The mill's cupboard emptied: the nails and the oil can in the bag.
   void emptyTheCupboard() {
     Place* mill = place("c01_02a.hos");
@@ -71,6 +112,54 @@ class SavedProgressTest : public realgame::RealGameTest {
     toMap();
   }
 };
+
+// The cupboard opened again once emptied, and a cupboard restored from a
+// quit while it hands its things out, close by themselves with nothing
+// left to find: the mill hears of it, takes clicks again and the oil can
+// oils its wheel. The mill used to wait for the close-up for good, and the
+// case could not be finished.
+TEST_F(SavedProgressTest, TheEmptiedCupboardOpenedAgainGivesTheMillBack) {
+  start();
+  play();
+  emptyTheCupboard();
+  clickItem(place("c01_02a.hos"), "cupboard");
+  expectTheMillOilsItsWheel();
+}
+
+TEST_F(SavedProgressTest, TheCupboardRestoredWhileHandingOutGivesTheMillBack) {
+  start();
+  play();
+  clickItem(place("c01_02a.hos"), "cupboard");
+  SceneMode* cupboard = closeUp("c01_02b.hos");
+  clickItem(cupboard, "rag");
+  clickItem(cupboard, "jar");
+  ASSERT_TRUE(until([&] { return cupboard->getDialog() != nullptr; }));
+  quitAndStart();
+  play();
+  ASSERT_NE(place("c01_02a.hos"), nullptr);
+  expectTheMillOilsItsWheel();
+}
+
+// A child empties the cupboard and is killed (SIGKILL) in the frame the
+// cupboard hands its things to the bag: the next start finds them in the
+// bag as the cupboard opens again, not only in its queue, and the mill
+// oils its wheel.
+TEST_F(SavedProgressTest, AKillWhileTheCupboardHandsOutKeepsItsThingsInTheBag) {
+  ASSERT_NO_FATAL_FAILURE(killedWhen([&] {
+    clickItem(place("c01_02a.hos"), "cupboard");
+    SceneMode* cupboard = closeUp("c01_02b.hos");
+    if (!cupboard) return false;
+    clickItem(cupboard, "rag");
+    clickItem(cupboard, "jar", 0);
+    for (int i = 0; i < 300 && !cupboard->getDialog(); ++i) frame();
+    return cupboard->getDialog() != nullptr;
+  }));
+  // Play resumed the mill, the cupboard open over it: the bag both share
+  // is read from disk.
+  ASSERT_NE(closeUp("c01_02b.hos"), nullptr);
+  expectTheCupboardsThingsInTheBag(dynamic_cast<Place*>(scene("c01_02a.hos")));
+  expectTheMillOilsItsWheel();
+}
 
 // The mill's cupboard fills the bag; the chapel's niche and the miller's
 // notes, close-ups that did not know the bag's things, used to empty it
@@ -126,35 +215,13 @@ TEST_F(SavedProgressTest, TheBagAndTheBelfrysFlagSurviveTheNicheTheNotesAndARest
 // rope and is killed (SIGKILL) right after the frame of the find; the next
 // start finds the rope found and the moon charged.
 TEST_F(SavedProgressTest, AKillRightAfterTheBellRopesFindKeepsItFoundAndTheMoonCharged) {
-  start();
-  delete app;
-  app = nullptr;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int code = 2;
-    try {
-      start();
-      play();
-      Place* chapel = place("c01_03a.hos");
-      if (chapel && until([&] { return HUD::current && HUD::current->getHint()->isCharged(); })) {
-        clickItem(chapel, "bellrope", 0);
-        code = 3;
-        for (int i = 0; i < 100 && chapel->getItem("bellrope")->nState != HO_STATE_FOUND; ++i) frame();
-        // The frame of the find has ended: killed right here.
-        if (chapel->getItem("bellrope")->nState == HO_STATE_FOUND) kill(getpid(), SIGKILL);
-      }
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
-  ASSERT_EQ(WTERMSIG(status), SIGKILL);
-
-  start();
-  play();
+  ASSERT_NO_FATAL_FAILURE(killedWhen([&] {
+    Place* chapel = place("c01_03a.hos");
+    if (!chapel || !until([&] { return HUD::current && HUD::current->getHint()->isCharged(); })) return false;
+    clickItem(chapel, "bellrope", 0);
+    for (int i = 0; i < 100 && chapel->getItem("bellrope")->nState != HO_STATE_FOUND; ++i) frame();
+    return chapel->getItem("bellrope")->nState == HO_STATE_FOUND;
+  }));
   Place* chapel = place("c01_03a.hos");
   ASSERT_NE(chapel, nullptr);
   EXPECT_TRUE(chapel->isRestored());
