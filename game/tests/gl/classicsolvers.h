@@ -308,12 +308,37 @@ inline void solveGridRotate(Smoke& smoke, const std::string& name) {
 }
 
 // The strip shows two pieces at a time and closes the gap behind a taken
-// one; every piece's picture spans the whole board, so each is carried from
-// the first slot's centre to the board's centre.
+// one. A piece is carried by its centre, so each goes from the first slot's
+// centre to the centre of its own quarter of the board. The quarter is read
+// from the slot's half-size picture: grass is in the lower row only, and the
+// house (below) or its roof (above) stands on the middle line, so its red
+// lies on the side of the thumbnail that meets the other column.
+inline int stripPieceQuarter(const Picture& p) {
+  int green = 0, red = 0, redX = 0;
+  for (int y = 467; y < 542; ++y)
+    for (int x = 400; x < 475; ++x) {
+      const uint8_t* c = p.at(x, y);
+      const int r = c[0], g = c[1], b = c[2];
+      if (g > r + 30 && g > b + 30) ++green;
+      if (r > 60 && 10 * r > 18 * g && 10 * r > 18 * b) {
+        ++red;
+        redX += x - 400;
+      }
+    }
+  if (red < 50) return -1;
+  const int row = green > 200 ? 1 : 0;
+  const int column = redX / red < 37 ? 1 : 0;
+  return 2 * row + column;
+}
+
 inline void solveStripJigsaw(Smoke& smoke, const std::string& name) {
   for (int i = 0; i < 4; ++i) {
     if (i == 3) keepBeforeLast(smoke, name);
-    ASSERT_TRUE(dragTo(smoke, 437, 504, 512, 274)) << i;
+    Picture screen;
+    int quarter = -1;
+    ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && (quarter = stripPieceQuarter(screen)) >= 0; }, 20.0))
+        << i;
+    ASSERT_TRUE(dragTo(smoke, 437, 504, 437 + 150 * (quarter % 2), 199 + 150 * (quarter / 2))) << i;
     pause(smoke, 900);
   }
 }
@@ -871,7 +896,7 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"tileboard", 345, 505, solveGridRotate},
       {"crates", 685, 340, solveItemPlacing},
       {"frame", 165, 325, solveStripJigsaw},
-      {"tvset", 440, 640, solveTV},
+      {"tvset", 440, 652, solveTV},  // its screen below the calendar, which stands in front
       {"easel", 905, 150, solveRotatableJigsaw},
   };
   return table;
