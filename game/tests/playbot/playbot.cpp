@@ -1089,9 +1089,14 @@ void Bot::useFromBag() {
   auto* scene = dynamic_cast<SceneMode*>(app->getTopMode());
   HUD* hud = HUD::current;
   if (!scene || !hud || hud->getItems().isEmpty()) return;
+  const GameMode* top = app->getTopMode();
   note("open the bag");
   app->platform->pushMouseMove(232, 752);
   frames(20 + static_cast<int>(m_choose.pick(20)), 33);
+  // The frames may have closed the scene and its HUD: neither is touched
+  // unless the scene is still on top.
+  hud = HUD::current;
+  if (!hud || app->getTopMode() != top) return;
   std::vector<Sprite*> slots;
   for (int i = 0; i < hud->getItems().size(); ++i) {
     Sprite* sprite = hud->getItems()[i]->m_pSprite.get();
@@ -1100,7 +1105,7 @@ void Bot::useFromBag() {
     if (r.getWidth() > 0 && r.getTop() >= 0 && r.getBottom() <= 768 && r.getLeft() >= 0 && r.getRight() <= 1024)
       slots.push_back(sprite);
   }
-  if (slots.empty() || app->getTopMode() != static_cast<GameMode*>(scene)) return;
+  if (slots.empty()) return;
   const Rect slot = slots[m_choose.pick(static_cast<uint32_t>(slots.size()))]->getBounds();
   click((slot.getLeft() + slot.getRight()) / 2, (slot.getTop() + slot.getBottom()) / 2, false);
   frames(2, 33);
