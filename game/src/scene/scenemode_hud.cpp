@@ -230,6 +230,9 @@ bool SceneMode::onMouseMove(int x, int y) {
 
 bool SceneMode::onMouseButtonUp(int button, int x, int y) {
   if (m_bBusy || m_nEndSoundState == 1) return false;
+  // A completed scene plays out its end: its things open nothing more.
+  const HMSceneData* record = getSceneRecord();
+  if (m_bEndDone || (record && record->isCompleted())) return false;
   if (getCurrentItem() && HUD::current &&
       HUD::current->containsPoint(Point(static_cast<float>(x), static_cast<float>(y)))) {
     setCurrentItem(SmartPtr<HOItem>());

@@ -275,6 +275,15 @@ void Ledger::observeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts, cons
   const std::set<std::string> shared = conditionSet(scene->*SceneFields::globalConditions());
   const auto& known = scene->*SceneFields::known();
   const auto knows = [&](const std::string& item) { return known.hasKey(String(item.c_str())); };
+  if (scene != m_bagScene && facts.bagSeen) {
+    // The scene that gave the bag may have changed it since it was last
+    // seen (a thing used in the step that opened a close-up): the bag taken
+    // over is the giver's as it is now.
+    for (int i = 0; i < app->getModeCount(); ++i) {
+      auto* giver = dynamic_cast<SceneMode*>(app->getMode(i));
+      if (giver && giver != scene && giver == m_bagScene) takeBag(giver, app, facts);
+    }
+  }
   std::set<std::string> names;
   for (const auto& entry : facts.bag) names.insert(entry.first);
   for (const auto& entry : bag) names.insert(entry.first);
@@ -299,15 +308,24 @@ void Ledger::observeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts, cons
              joined(lost));
   }
   m_bagThisLife = true;
+  takeBag(scene, app, facts);
+}
+
+void Ledger::takeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts) {
+  const std::map<std::string, int> bag = bagOf(scene);
+  const auto& known = scene->*SceneFields::known();
+  std::set<std::string> names;
+  for (const auto& entry : facts.bag) names.insert(entry.first);
+  for (const auto& entry : bag) names.insert(entry.first);
   for (const std::string& item : names) {
-    if (!knows(item)) continue;
+    if (!known.hasKey(String(item.c_str()))) continue;
     const int is = countIn(bag, item);
     if (is > 0)
       facts.bag[item] = is;
     else
       facts.bag.erase(item);
   }
-  facts.shared = shared;
+  facts.shared = conditionSet(scene->*SceneFields::globalConditions());
   facts.pendingAdds.clear();
   facts.pendingRemoves.clear();
   for (int i = 0; i < app->getModeCount(); ++i)

@@ -80,6 +80,8 @@ class Ledger {
   void observeCase(HMProfile* profile, PlayerFacts& facts, const std::string& who, const Report& report);
   void observeScene(SceneMode* scene, PlayerFacts& facts, const std::string& who, const Report& report);
   void observeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts, const std::string& who, const Report& report);
+  // The scene's bag and shared flags taken as what the ledger knows.
+  void takeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts);
 
   std::set<std::string> m_locations;
   std::map<std::string, PlayerFacts> m_players;

@@ -113,6 +113,29 @@ class SavedProgressTest : public realgame::RealGameTest {
   }
 };
 
+// The mill completed by its last thing: from that frame until it has
+// faded out, a click on its cupboard opens nothing (it used to open the
+// emptied close-up over the ending place).
+TEST_F(SavedProgressTest, ACompletedPlaceOpensNoCloseUpWhileItEnds) {
+  start();
+  play();
+  emptyTheCupboard();
+  Place* mill = place("c01_02a.hos");
+  for (const char* thing : {"cup", "coin", "candle"}) clickItem(mill, thing);
+  mill->setCurrentItem(mill->getItem("oilcan"));
+  clickItem(mill, "wheel", 0);
+  const Point p = hudcontent::pictureCentre(mill->getItem("cupboard")->pSprite);
+  int clicks = 0;
+  for (int i = 0; i < 600 && scene("c01_02a.hos") && !scene("c01_02b.hos"); ++i, ++clicks) {
+    app->platform->pushMouseButtonDown(1, static_cast<int>(p.x), static_cast<int>(p.y));
+    app->platform->pushMouseButtonUp(1, static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+  }
+  EXPECT_EQ(scene("c01_02b.hos"), nullptr) << "opened after " << clicks << " clicks\n" << log();
+  EXPECT_EQ(scene("c01_02a.hos"), nullptr) << modes();
+  EXPECT_NE(log().find("Close Scene: c01_02a.hos - completed"), std::string::npos);
+}
+
 // The cupboard opened again once emptied, and a cupboard restored from a
 // quit while it hands its things out, close by themselves with nothing
 // left to find: the mill hears of it, takes clicks again and the oil can
