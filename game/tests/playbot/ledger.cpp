@@ -189,12 +189,18 @@ void Ledger::observe(GameApp* app, const Report& report) {
     highest = scene;
   }
   m_liveScenes = shown;
-  // The bag is read once a fade is over: a scene fading out may hold a bag
-  // its close-up has changed since.
+  // The bag is compared once a fade is over: a scene fading out may hold a
+  // bag its close-up has changed since. The scene that holds the bag still
+  // changes it up to its fade (a thing used as the place is left).
   if (!highest) {
     m_bagScene = nullptr;
   } else if (!dynamic_cast<ModeTransition*>(app->getTopMode())) {
     observeBag(highest, app, facts, who, report);
+  } else {
+    for (int i = 0; i < app->getModeCount(); ++i) {
+      auto* holder = dynamic_cast<SceneMode*>(app->getMode(i));
+      if (holder && holder == m_bagScene) takeBag(holder, app, facts);
+    }
   }
 }
 
