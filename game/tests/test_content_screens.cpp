@@ -363,4 +363,48 @@ TEST_F(ContentScreensTest, TheLocksShackleStandsBehindItsBody) {
   }
 }
 
+// The journal's handwriting stands on the page's rules: no rule runs through
+// a line's letters above their baseline.
+TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
+  SmartPtr<Image> page = app->getImage("journal_bg");
+  // The rules of the right-hand page: the greyer rows on the cream page.
+  std::vector<int> rules;
+  for (int y = 100; y < 700; ++y) {
+    const Color c = canvasAt(page.get(), 727, y);
+    if (c.a == 255 && c.r < 230) rules.push_back(y);
+  }
+  ASSERT_GE(rules.size(), 10u);
+  for (const char* name : {"journal_c01_page1", "journal_c01_page2"}) {
+    SCOPED_TRACE(name);
+    SmartPtr<Image> writing = app->getImage(name);
+    const Rect box = drawnBox(writing.get(), 128);
+    // Each line of writing: a run of rows with ink; its baseline the last row
+    // with a third of the line's fullest row.
+    std::vector<int> ink;
+    for (int y = box.top; y < box.bottom; ++y) {
+      int n = 0;
+      for (int x = box.left; x < box.right; ++x) n += canvasAt(writing.get(), x, y).a > 128;
+      ink.push_back(n);
+    }
+    int lines = 0;
+    for (size_t from = 0; from < ink.size();) {
+      if (!ink[from]) {
+        ++from;
+        continue;
+      }
+      size_t to = from;
+      while (to < ink.size() && ink[to]) ++to;
+      const int fullest = *std::max_element(ink.begin() + from, ink.begin() + to);
+      size_t base = from;
+      for (size_t y = from; y < to; ++y)
+        if (ink[y] * 3 >= fullest) base = y;
+      const int top = box.top + static_cast<int>(from), baseline = box.top + static_cast<int>(base);
+      ++lines;
+      for (int rule : rules) EXPECT_FALSE(rule > top && rule < baseline - 1) << "rule " << rule << " crosses " << top << "-" << baseline;
+      from = to;
+    }
+    EXPECT_EQ(lines, 4);
+  }
+}
+
 }  // namespace
