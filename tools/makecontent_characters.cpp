@@ -17,13 +17,14 @@ void Painter::characters() {
     save(p, "characters", std::string("portrait_") + w.name);
     for (int m = 0; m < 3; ++m) {
       // The coat reaches well into the cutscene's band (opaque from y 600),
-      // so the figure stands behind it rather than ending in a cut.
+      // so the figure stands behind it rather than ending in a cut. The
+      // hair starts at y 103, below the case's plate over the map.
       Canvas c(320, 700);
-      face(c, 160, 150, 90, w.hair, w.coat, m);
-      c.polygon({{60, 300}, {260, 300}, {300, 700}, {20, 700}}, w.coat);
+      face(c, 160, 190, 90, w.hair, w.coat, m);
+      c.polygon({{60, 340}, {260, 340}, {300, 700}, {20, 700}}, w.coat);
       // No lettering: a pose is mirrored on the right side of a dialogue.
-      c.line(48, 470, 272, 470, 10, {50, 36, 24});
-      c.disc(160, 470, 12, {210, 180, 90});
+      c.line(48, 510, 272, 510, 10, {50, 36, 24});
+      c.disc(160, 510, 12, {210, 180, 90});
       save(c, "characters", std::string(w.name) + "_" + moods[m]);
     }
   }

@@ -8,6 +8,8 @@ namespace {
 
 // The book stands centred on the screen, its spine under the page arrows.
 constexpr int kBookX = 62, kBookY = 40;
+// The pages' rules: from kRuleTop down, kRuleGap apart.
+constexpr int kRuleTop = kBookY + 80, kRuleGap = 32;
 
 }  // namespace
 
@@ -17,7 +19,7 @@ void Painter::journal() {
     c.box(kBookX, kBookY, 900, 640, 20, {110, 70, 40}, {70, 40, 20}, {200, 160, 90}, 6);
     c.box(kBookX + 30, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
     c.box(kBookX + 460, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
-    for (int y = kBookY + 80; y < kBookY + 600; y += 32) {
+    for (int y = kRuleTop; y < kBookY + 600; y += kRuleGap) {
       c.line(kBookX + 50, y, kBookX + 420, y, 1, {180, 170, 200});
       c.line(kBookX + 480, y, kBookX + 850, y, 1, {180, 170, 200});
     }
@@ -48,9 +50,12 @@ void Painter::journal() {
                {"journal_c01_page2", {"At the old bridge: a key.", "In the mill: a candle", "that never burns down.", "Who rings the bell?"}}};
   for (const Page& p : pages) {
     Canvas c(1024, 768);
-    for (size_t i = 0; i < p.lines.size(); ++i)
-      c.text(m_fonts.get(24), p.lines[i], kBookX + 665, kBookY + 120 + static_cast<int>(i) * 48, {60, 40, 90},
-             {0, 0, 0, 0});
+    // A line on every other rule: its letters, centred 8 pixels above their
+    // baseline, stand on the rule.
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+      const int rule = kRuleTop + 2 * kRuleGap * (1 + static_cast<int>(i));
+      c.text(m_fonts.get(24), p.lines[i], kBookX + 665, rule - 8, {60, 40, 90}, {0, 0, 0, 0});
+    }
     saveTrimmed(c, "journal", p.name);
   }
   {

@@ -1,7 +1,6 @@
 #include "hmtipmode.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "anim/animsprite.h"
 #include "anim/appearancecontrollers.h"
@@ -104,6 +103,40 @@ SmartPtr<CustomButton> addFadingButton(GameMode* mode, const char* name, int id,
 
 void playOnce(const char* sample) { playSampleByName(sample, false, -1); }
 
+// Where the box (its drawn bounds at the anchor) stands: at the anchor when
+// it covers none of the rectangles to keep clear, else at the nearest place
+// wholly on the screen that covers none; with no such place, where it
+// covers the least of them.
+Point clearAnchor(const Rect& box, const Point& anchor, const List<Rect>& keepClear, int width, int height) {
+  auto covered = [&](int dx, int dy) {
+    Rect moved = box;
+    moved.offset(dx, dy);
+    long long area = 0;
+    for (int i = 0; i < keepClear.size(); ++i) {
+      const Rect overlap = moved.intersect(keepClear[i]);
+      area += static_cast<long long>(overlap.getWidth()) * overlap.getHeight();
+    }
+    return area;
+  };
+  long long bestArea = covered(0, 0);
+  if (bestArea == 0) return anchor;
+  int bestX = 0, bestY = 0;
+  long long bestDistance = 0;
+  constexpr int kStep = 8;
+  for (int top = 0; top + box.getHeight() <= height; top += kStep)
+    for (int left = 0; left + box.getWidth() <= width; left += kStep) {
+      const int dx = left - box.left, dy = top - box.top;
+      const long long area = covered(dx, dy), distance = 1LL * dx * dx + 1LL * dy * dy;
+      if (area < bestArea || (area == bestArea && distance < bestDistance)) {
+        bestArea = area;
+        bestDistance = distance;
+        bestX = dx;
+        bestY = dy;
+      }
+    }
+  return Point(anchor.x + static_cast<float>(bestX), anchor.y + static_cast<float>(bestY));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -124,21 +157,21 @@ void HMTipMode::onBeginMode() {
   Point anchor = m_pData->anchor;
   const TipLayout layout = layoutTip(this, m_sText.getChars(), anchor, m_pData->showOkButton ? kOkTop : -1);
   m_pBox = layout.box;
-  if (m_pData->arrows.size() > 0) {
-    const Point arrow = m_pData->arrows[0]->getPosition();
-    if (m_pBox->getDrawnBounds().contains(arrow)) {
-      float dx = anchor.x - arrow.x, dy = anchor.y - arrow.y;
-      const float length = std::sqrt(dx * dx + dy * dy);
-      // A zero direction stays zero.
-      if (length > 0.0f) {
-        dx /= length;
-        dy /= length;
-      }
-      anchor = Point(anchor.x + 100.0f * dx, anchor.y + 100.0f * dy);
-      m_pData->anchor = anchor;
-      m_pBox->setPosition(anchor);
-    }
+  // The arrows are made first: the box keeps clear of them, of what they
+  // point at and of the holes.
+  List<Rect> keepClear = m_pData->targets;
+  for (int i = 0; i < m_pData->holes.size(); ++i) keepClear.add(m_pData->holes[i]);
+  for (int i = 0; i < m_pData->arrows.size(); ++i) {
+    SmartPtr<Arrow> arrow = m_pData->arrows[i];
+    SmartPtr<AnimSprite> sprite(new AnimSprite("help_arrow.anim", arrow->getPosition(), 1));
+    sprite->setRotation(arrow->getAngle());
+    keepClear.add(sprite->getBounds());
+    m_lArrowSprites.add(sprite);
   }
+  anchor = clearAnchor(m_pBox->getDrawnBounds(), anchor, keepClear, getApp()->getScreenWidth(),
+                       getApp()->getScreenHeight());
+  m_pData->anchor = anchor;
+  m_pBox->setPosition(anchor);
   const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
   placeText(this, layout, anchor);
 
@@ -152,13 +185,9 @@ void HMTipMode::onBeginMode() {
     logPrintf("P: Tip shown\n");
   }
 
-  for (int i = 0; i < m_pData->arrows.size(); ++i) {
-    SmartPtr<Arrow> arrow = m_pData->arrows[i];
-    SmartPtr<AnimSprite> sprite(new AnimSprite("help_arrow.anim", arrow->getPosition(), 1));
-    sprite->setRotation(arrow->getAngle());
-    addSprite(sprite);
-    sprite->addController(new SCPlayAnimation(false, false));
-    m_lArrowSprites.add(sprite);
+  for (int i = 0; i < m_lArrowSprites.size(); ++i) {
+    addSprite(m_lArrowSprites[i]);
+    m_lArrowSprites[i]->addController(new SCPlayAnimation(false, false));
   }
 }
 

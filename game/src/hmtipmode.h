@@ -1,6 +1,7 @@
 // The game's tip pop-up: a box with the tip's text, an OK button that fades
 // in and animated arrows; holes let a click through to the mode below and
-// close the tip. HMConfirmTutorialDialog asks whether the player wants tips.
+// close the tip. The box stands clear of its arrows, their targets and its
+// holes, at its anchor where it can. HMConfirmTutorialDialog asks whether the player wants tips.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ class HMTipData : public Qel::RefCountedObject {
  public:
   Point anchor = Point(512.0f, 384.0f);  // centre of the box
   Qel::List<Qel::SmartPtr<Arrow>> arrows;
+  // The screen bounds of what the arrows point at.
+  Qel::List<Rect> targets;
   Qel::List<Rect> holes;
   bool showOkButton = true;
 };

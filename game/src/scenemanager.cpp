@@ -578,8 +578,11 @@ void SceneManager::onBecomeTop() {
     for (int s = 0; s < stage->lScenes.size(); ++s) {
       SmartPtr<HMScene> scene = stage->lScenes.get(s);
       if (scene->state != HMScene::STATE_ENABLED || !scene->button) continue;
-      const Point centre = scene->button->getDrawnBounds().getCenter();
+      const Rect place = scene->button->getDrawnBounds();
+      const Point centre = place.getCenter();
       tip->arrows.add(new Arrow(Point(centre.x, centre.y - 70.0f), 0.0f));
+      // The place with its name below it.
+      tip->targets.add(scene->label ? place.unite(scene->label->getDrawnBounds()) : place);
     }
     p->getTipManager()->showTipOnce(p->areTipsEnabled(), "TipMap", tip.get());
   }

@@ -105,8 +105,8 @@ class ContentScreensTest : public BuiltContentTest {
 
 // The dialogue cutscenes' band hides the screen below where the lines, the
 // name plate and Next stand, and the figures reach down into it: nothing of
-// the map or the scene shows in the band, and no figure ends in a cut above
-// it.
+// the map or the scene shows in the band, no figure ends in a cut above it,
+// and over the map the figures keep off the case's plate.
 TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt) {
   SmartPtr<Image> band = app->getImage("ui_cutscene_dialogue_bg");
   int opaqueFrom = 768;
@@ -122,25 +122,45 @@ TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt)
   EXPECT_LE(opaqueFrom, 578 + 50 / 2);
 
   // Each figure of each dialogue cutscene, in each of its moods, placed as
-  // its script places it.
-  std::map<std::string, int> placedAt;  // name: y
-  std::set<std::string> pictures;
-  for (const std::string& script : {std::string("c01_00_intro.txt"), std::string("c01_03a_bell.txt")})
+  // its script places it: its picture's top middle at (x, y). Over the map
+  // (the intro) no figure, facing either way, reaches onto the case's plate.
+  SmartPtr<Image> plateImage = app->getImage("case01_map_label");
+  const Rect plate = drawnBox(plateImage.get());
+  ASSERT_GT(plate.getWidth(), 0);
+  int pictures = 0;
+  for (const std::string& script : {std::string("c01_00_intro.txt"), std::string("c01_03a_bell.txt")}) {
+    SCOPED_TRACE(script);
+    std::map<std::string, std::pair<int, int>> placedAt;  // name: x, y
+    std::set<std::string> shown;
     for (const auto& words : wordsOf(app, script)) {
       const std::string command = lower(words[0]);
       if (command == "addcharacter" && words.size() >= 3) {
-        placedAt[words[1]] = words.size() >= 5 ? std::atoi(words[4].c_str()) : 0;
-        pictures.insert(words[1] + "_normal");
+        placedAt[words[1]] = {std::atoi(words[2].c_str()), words.size() >= 5 ? std::atoi(words[4].c_str()) : 0};
+        shown.insert(words[1] + "_normal");
       } else if (command == "changeemotion" && words.size() >= 3) {
-        pictures.insert(words[1] + "_" + words[2]);
+        shown.insert(words[1] + "_" + words[2]);
       }
     }
-  ASSERT_GE(pictures.size(), 3u);
-  for (const std::string& picture : pictures) {
-    const std::string who = picture.substr(0, picture.find('_'));
-    const Rect drawn = drawnBox(app->getImage(picture.c_str()).get());
-    EXPECT_GT(placedAt[who] + drawn.bottom, opaqueFrom + 20) << picture;
+    for (const std::string& picture : shown) {
+      ++pictures;
+      const auto [x, y] = placedAt[picture.substr(0, picture.find('_'))];
+      SmartPtr<Image> image = app->getImage(picture.c_str());
+      const Rect drawn = drawnBox(image.get());
+      EXPECT_GT(y + drawn.bottom, opaqueFrom + 20) << picture;
+      if (script != "c01_00_intro.txt") continue;
+      const int half = image->getWidth() / 2;
+      for (const bool mirrored : {false, true}) {
+        int onPlate = 0;
+        for (int sy = plate.top; sy < plate.bottom; ++sy)
+          for (int sx = plate.left; sx < plate.right; ++sx) {
+            const int px = mirrored ? x + half - 1 - sx : sx - x + half;
+            onPlate += canvasAt(plateImage.get(), sx, sy).a > 0 && canvasAt(image.get(), px, sy - y).a > 0;
+          }
+        EXPECT_EQ(onPlate, 0) << picture << (mirrored ? " facing left" : "");
+      }
+    }
   }
+  EXPECT_GE(pictures, 3);
 }
 
 // The close-ups' frame (drawn at (-10, -18) over the scene, under the HUD's
@@ -360,6 +380,50 @@ TEST_F(ContentScreensTest, TheLocksShackleStandsBehindItsBody) {
         if (c.a > 0 && c.r > 140 && std::abs(c.r - c.g) < 15 && std::abs(c.g - c.b) < 15) ++grey;
       }
     EXPECT_EQ(grey, 0);
+  }
+}
+
+// The journal's handwriting stands on the page's rules: no rule runs through
+// a line's letters above their baseline.
+TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
+  SmartPtr<Image> page = app->getImage("journal_bg");
+  // The rules of the right-hand page: the greyer rows on the cream page.
+  std::vector<int> rules;
+  for (int y = 100; y < 700; ++y) {
+    const Color c = canvasAt(page.get(), 727, y);
+    if (c.a == 255 && c.r < 230) rules.push_back(y);
+  }
+  ASSERT_GE(rules.size(), 10u);
+  for (const char* name : {"journal_c01_page1", "journal_c01_page2"}) {
+    SCOPED_TRACE(name);
+    SmartPtr<Image> writing = app->getImage(name);
+    const Rect box = drawnBox(writing.get(), 128);
+    // Each line of writing: a run of rows with ink; its baseline the last row
+    // with a third of the line's fullest row.
+    std::vector<int> ink;
+    for (int y = box.top; y < box.bottom; ++y) {
+      int n = 0;
+      for (int x = box.left; x < box.right; ++x) n += canvasAt(writing.get(), x, y).a > 128;
+      ink.push_back(n);
+    }
+    int lines = 0;
+    for (size_t from = 0; from < ink.size();) {
+      if (!ink[from]) {
+        ++from;
+        continue;
+      }
+      size_t to = from;
+      while (to < ink.size() && ink[to]) ++to;
+      const int fullest = *std::max_element(ink.begin() + from, ink.begin() + to);
+      size_t base = from;
+      for (size_t y = from; y < to; ++y)
+        if (ink[y] * 3 >= fullest) base = y;
+      const int top = box.top + static_cast<int>(from), baseline = box.top + static_cast<int>(base);
+      ++lines;
+      for (int rule : rules) EXPECT_FALSE(rule > top && rule < baseline - 1) << "rule " << rule << " crosses " << top << "-" << baseline;
+      from = to;
+    }
+    EXPECT_EQ(lines, 4);
   }
 }
 

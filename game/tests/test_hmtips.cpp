@@ -111,49 +111,69 @@ TEST_F(HMTipTest, HolesPassTheClickAndCloseTheTip) {
   EXPECT_EQ(app->getTopMode(), below);
 }
 
-TEST_F(HMTipTest, FirstArrowOnTheBoxPushesItAway) {
+// The box stands at its anchor unless it would cover an arrow, what an arrow
+// points at or a hole: then it stands wholly on the screen, clear of them
+// all; with no clear place it stays.
+TEST_F(HMTipTest, TheBoxKeepsClearOfItsArrowsTargetsAndHoles) {
   begin();
+  const Rect none;
   const struct {
     const char* name;
-    Point arrow;
-    Point box;
+    bool arrow;
+    Point at;
+    Rect target, hole;
+    bool stays;
   } cases[] = {
       // The box of a short tip lies below its anchor, above and round its
       // OK button.
-      {"TipBelow", Point(512, 484), Point(512, 284)},  // pushed up, away from the arrow
-      {"TipSide", Point(412, 484), Point(512 + 70.7107f, 384 - 70.7107f)},
-      {"TipOutside", Point(900, 100), Point(512, 384)},
-      {"TipAboveTheBox", Point(512, 384), Point(512, 384)},
-      {"TipOnAnchor", Point(512, 384), Point(512, 384)},  // a long tip's box: a zero direction moves nothing
+      {"TipBelow", true, Point(512, 484), none, none, false},
+      {"TipSide", true, Point(412, 484), none, none, false},
+      {"TipOutside", true, Point(900, 100), none, none, true},
+      {"TipAboveTheBox", true, Point(512, 384), none, none, true},
+      {"TipOnAnchor", true, Point(512, 384), none, none, false},  // a long tip's box holds its anchor
+      {"TipOverTarget", false, Point(), Rect(480, 420, 540, 480), none, false},
+      {"TipOverHole", false, Point(), none, Rect(400, 500, 700, 540), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HMTipData* data = new HMTipData();
-    data->arrows.add(SmartPtr<Arrow>(new Arrow(c.arrow, 45.0f)));
+    if (c.arrow) data->arrows.add(SmartPtr<Arrow>(new Arrow(c.at, 45.0f)));
+    if (!c.target.isEmpty()) data->targets.add(c.target);
+    if (!c.hole.isEmpty()) data->holes.add(c.hole);
     HMTipMode* tip = show(c.name, data);
     ASSERT_NE(tip, nullptr);
     const Point box = tip->getBox()->getPosition(), anchor = tip->getTipData()->anchor;
-    EXPECT_NEAR(box.x, c.box.x, 0.01f);
-    EXPECT_NEAR(box.y, c.box.y, 0.01f);
-    EXPECT_NEAR(anchor.x, c.box.x, 0.01f);
-    EXPECT_NEAR(anchor.y, c.box.y, 0.01f);
+    EXPECT_EQ(box, anchor);
+    EXPECT_EQ(box == Point(512, 384), c.stays);
     const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
     EXPECT_EQ(tip->getOkButton()->getPosition(), Point(ax - 47, ay + 122));
     frames(30);  // grown in
+    const Rect drawn = tip->getBox()->getDrawnBounds();
+    if (!c.stays) EXPECT_EQ(Rect(0, 0, 1024, 768).intersect(drawn), drawn);
+    EXPECT_FALSE(drawn.intersects(c.target));
+    EXPECT_FALSE(drawn.intersects(c.hole));
     ASSERT_NE(textOf(tip), nullptr);
     // Grown about the anchor: the picture is back where it was placed, the
     // text's lines right above the OK button.
     EXPECT_NEAR(textOf(tip)->getBounds().left, ax - 122, 1);
     EXPECT_NEAR(linesOf(textOf(tip)).bottom, ay + 122 - 14, 1);
     EXPECT_EQ(textOf(tip)->getLayer(), 2);
-    ASSERT_EQ(tip->getArrowSprites().size(), 1);
-    SmartPtr<Sprite> arrow = tip->getArrowSprites()[0];
-    EXPECT_EQ(arrow->getPosition(), c.arrow);
-    EXPECT_EQ(arrow->getLayer(), 1);
-    EXPECT_FLOAT_EQ(arrow->getRotation(), 45.0f);
+    ASSERT_EQ(tip->getArrowSprites().size(), c.arrow ? 1 : 0);
+    if (c.arrow) {
+      SmartPtr<Sprite> arrow = tip->getArrowSprites()[0];
+      EXPECT_FALSE(drawn.intersects(arrow->getBounds())) << drawn.toString().getChars();
+      EXPECT_EQ(arrow->getPosition(), c.at);
+      EXPECT_EQ(arrow->getLayer(), 1);
+      EXPECT_FLOAT_EQ(arrow->getRotation(), 45.0f);
+    }
     tip->onCallback(0, 0);
     EXPECT_EQ(app->getTopMode(), below);
   }
+  HMTipData* data = new HMTipData();
+  data->targets.add(Rect(0, 0, 1024, 768));
+  HMTipMode* tip = show("TipNowhereClear", data);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->getBox()->getPosition(), Point(512, 384));
 }
 
 // The box is as tall as what it holds: the text's lines and the OK button

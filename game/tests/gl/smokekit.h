@@ -540,6 +540,18 @@ inline bool tipShown(const Picture& p) {
   return c[0] < 90 && c[1] < 90 && c[2] < 110;
 }
 
+// Clicks the OK button of the last tip shown, where the tip's log line puts
+// it (a tip with arrows stands clear of them, not always in the middle).
+inline ::testing::AssertionResult clickTipOk(Smoke& smoke) {
+  const std::string text = smoke.log();
+  const size_t at = text.rfind("P: Tip shown, OK at ");
+  int x = 0, y = 0;
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "P: Tip shown, OK at %d,%d", &x, &y) != 2)
+    return ::testing::AssertionFailure() << "no tip with an OK button in the log";
+  if (!smoke.click(x, y)) return ::testing::AssertionFailure() << "no click at " << x << "," << y;
+  return ::testing::AssertionSuccess();
+}
+
 // The moon meter is charged once the top of the moon is lit.
 inline bool moonCharged(Smoke& smoke) {
   Picture p;
@@ -618,7 +630,7 @@ inline void mapToBackRoom(Smoke& smoke, const std::string& prefix, bool tips, Pi
   ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext(prefix + "9_case_map", screen, 20.0, false, 0.2));
   if (tips) {
-    ASSERT_TRUE(smoke.click(512, 526));  // OK under the map's first tip
+    ASSERT_TRUE(clickTipOk(smoke));  // OK under the map's first tip
     ASSERT_TRUE(smoke.keepNext(prefix + "10_case_map_read", screen, 20.0, false, 0.02));
   }
   // The map's buttons take clicks once they have appeared.

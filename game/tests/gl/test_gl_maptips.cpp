@@ -10,6 +10,8 @@
 #include "hmtipmode.h"
 #include "scenemanager.h"
 #include "sceneplayseam.h"
+#include "ui/button.h"
+#include "ui/textarea.h"
 
 namespace {
 
@@ -116,6 +118,29 @@ TEST_F(GLMapTipsTest, TheFirstTipPointsAtEachOpenPlaceWhileThePlacesAppear) {
   }
   EXPECT_LT(arrowPixels(kLockedBelfry.x - 16, kLockedBelfry.y - 150, kLockedBelfry.x + 17, kLockedBelfry.y), 20);
   EXPECT_EQ(tip->getArrowSprites().size(), static_cast<int>(std::size(kOpenPlaces)));
+
+  // Grown in, the box covers no open place, its name or an arrow: the
+  // places' drawn pixels, their names and the arrows' pictures lie outside
+  // it, and none of the arrows' yellow shows through it.
+  frames(30);
+  draw();
+  keep("maptips_first_tip_grown");
+  const Rect box = tip->getBox()->getDrawnBounds();
+  ASSERT_GT(box.getWidth(), 200);
+  Qel::SmartPtr<HMStage> stage = map->getStages().get(1);
+  int open = 0;
+  for (int i = 0; i < stage->lScenes.size(); ++i) {
+    Qel::SmartPtr<HMScene> scene = stage->lScenes.get(i);
+    if (scene->state != HMScene::STATE_ENABLED) continue;
+    ++open;
+    SCOPED_TRACE(scene->file.getChars());
+    const Rect place = scene->button->getDrawnBounds().unite(scene->label->getDrawnBounds());
+    EXPECT_FALSE(box.intersects(place)) << box.toString().getChars() << " " << place.toString().getChars();
+  }
+  EXPECT_EQ(open, static_cast<int>(std::size(kOpenPlaces)));
+  for (int i = 0; i < tip->getArrowSprites().size(); ++i)
+    EXPECT_FALSE(box.intersects(tip->getArrowSprites()[i]->getBounds())) << i;
+  EXPECT_EQ(arrowPixels(box.left, box.top, box.right, box.bottom), 0);
 }
 
 TEST_F(GLMapTipsTest, SparksBurstAtThePlacesThatOpenAndAtThePlaceThatIsDone) {
