@@ -149,7 +149,9 @@ TEST_F(HMTipTest, TheBoxKeepsClearOfItsArrowsTargetsAndHoles) {
     EXPECT_EQ(tip->getOkButton()->getPosition(), Point(ax - 47, ay + 122));
     frames(30);  // grown in
     const Rect drawn = tip->getBox()->getDrawnBounds();
-    if (!c.stays) EXPECT_EQ(Rect(0, 0, 1024, 768).intersect(drawn), drawn);
+    if (!c.stays) {
+      EXPECT_EQ(Rect(0, 0, 1024, 768).intersect(drawn), drawn);
+    }
     EXPECT_FALSE(drawn.intersects(c.target));
     EXPECT_FALSE(drawn.intersects(c.hole));
     ASSERT_NE(textOf(tip), nullptr);
