@@ -1,7 +1,9 @@
 // One frame update of a mode holding 5,000 sprites, each animated by a set of
-// a linear path and a linear fade, against a loop written by hand that
-// computes and sets the same positions and opacities on the same kind of
-// sprites. Prints microseconds per frame for both (medians of the
+// a linear path and a linear fade, against a loop written by hand that does
+// what the two controllers must on the same kind of sprites: it moves each
+// sprite by the change of its offset along the path since the last frame
+// (so that other motions of the sprite add up, as a path's do), sets the
+// opacity, and ends an animation whose time is up. Prints microseconds per frame for both (medians of the
 // repetitions; 9 by default, interleaved at random) and their ratio, with
 // the goal: the controllers within 2 times the hand-written loop.
 #include <benchmark/benchmark.h>
@@ -78,6 +80,7 @@ struct PlainScene {
     Sprite* sprite;
     Point from;
     Point to;
+    Point last;  // the offset from the start applied so far
     float elapsed;
   };
   PlainScene() {
@@ -86,17 +89,28 @@ struct PlainScene {
       mode.addSprite(s);
       s->setPosition(startOf(i));
       sprites.push_back(s);
-      items.push_back(Item{s.get(), startOf(i), endOf(i), 0.0f});
+      items.push_back(Item{s.get(), startOf(i), endOf(i), Point(), 0.0f});
     }
   }
   void frame() {
-    for (Item& p : items) {
+    for (size_t i = 0; i < items.size();) {
+      Item& p = items[i];
       p.elapsed = std::min(p.elapsed + kFrame, kDuration);
-      float t = p.elapsed / kDuration;
-      p.sprite->setPosition(p.from + (p.to - p.from) * t);
+      const float t = p.elapsed / kDuration;
+      const Point offset = (p.to - p.from) * t;
+      p.sprite->setPosition(p.sprite->getPosition() + offset - p.last);
+      p.last = offset;
       p.sprite->setAlpha(1.0f - t);
+      if (p.elapsed < kDuration) [[likely]] {
+        ++i;
+        continue;
+      }
+      p.sprite->setPosition(p.to);
+      p = items.back();
+      items.pop_back();
     }
   }
+  bool running() const { return items.size() == static_cast<size_t>(kSprites); }
 
   GameMode mode;
   std::vector<Qel::SmartPtr<Sprite>> sprites;
@@ -125,6 +139,7 @@ void BM_Controllers(benchmark::State& state) {
 void BM_PlainLoop(benchmark::State& state) {
   PlainScene& scene = plainScene();
   for (auto _ : state) scene.frame();
+  if (!scene.running()) state.SkipWithError("an animation ended");
   benchmark::DoNotOptimize(scene.sprites[0]->getPosition());
 }
 

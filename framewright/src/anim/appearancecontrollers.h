@@ -18,9 +18,16 @@ class SCLinearFade : public SpriteController {
  public:
   SCLinearFade(float fromAlpha, float toAlpha, float duration, bool absolute);
   void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
-  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
+  // Final, so that update can apply without a second virtual call: a fade
+  // runs for every fading sprite in every frame. Kinds that change what a
+  // fade does override update.
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) final;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
+  // What apply does, inlined into update.
+  bool step(const Qel::SmartPtr<Sprite>& sprite);
+
   float m_fFrom;
   float m_fTo;
   bool m_bAbsolute;

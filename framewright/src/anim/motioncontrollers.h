@@ -19,12 +19,18 @@ class SCLinearPath : public SpriteController {
   SCLinearPath(const Point& to, float value, int eType);
   SCLinearPath(const Point& from, const Point& to, float value, int eType);
   void onStart(const Qel::SmartPtr<Sprite>& sprite) override;
-  bool apply(const Qel::SmartPtr<Sprite>& sprite) override;
+  // Final, so that update can apply without a second virtual call. Kinds
+  // that change what a path does override update.
+  bool apply(const Qel::SmartPtr<Sprite>& sprite) final;
+  bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
   // eType 0: value is the duration; 1: a speed (0 gives 100000 s); any
   // other raises FatalErrorException "Unsupported eType".
   virtual void setup(const Point& from, const Point& to, float value, int eType);
 
  private:
+  // What apply does, inlined into update.
+  bool step(const Qel::SmartPtr<Sprite>& sprite);
+
   // Plain coordinates: a path is updated for every moving sprite in every
   // frame, and a smaller object costs fewer cache lines.
   float m_fLastX = 0.0f, m_fLastY = 0.0f;

@@ -146,7 +146,7 @@ class GameMode::AnimatedWalk {
  private:
   void step(Sprite* sprite, float dt) {
     sprite->updateControllers(dt);
-    if (sprite->getControllerCount() == 0) m_pMode->removeAnimated(sprite);
+    if (!sprite->hasControllers()) m_pMode->removeAnimated(sprite);
   }
 
   GameMode* m_pMode;

@@ -346,7 +346,10 @@ void Sprite::removeController(SpriteController* controller) {
   takeController(controller, true);
 }
 
-void Sprite::walkControllers(bool finishing, float dt) {
+// Inlined into its two callers: the update walk runs for every animated
+// sprite in every frame.
+template <bool kFinishing>
+[[gnu::always_inline]] inline void Sprite::walkControllers(float dt) {
   SmartPtr<Sprite> self(this);
   // The walk's end, also when a controller throws: what was taken off the
   // list while it ran goes once no walk of the sprite runs.
@@ -367,7 +370,7 @@ void Sprite::walkControllers(bool finishing, float dt) {
     bool done;
     {
       RunningScope running(c);
-      done = finishing ? c->finish(self) : c->update(dt, self);
+      done = kFinishing ? c->finish(self) : c->update(dt, self);
     }
     // The list may have changed under the controller: find it again. One
     // that is no longer listed was taken off while it ran and is deleted
@@ -391,12 +394,12 @@ void Sprite::walkControllers(bool finishing, float dt) {
 // Runs for every animated sprite in every frame: no trace frame.
 void Sprite::updateControllers(float dt) {
   if (m_bControllersPaused) return;
-  walkControllers(false, dt);
+  walkControllers<false>(dt);
 }
 
 void Sprite::finishControllers() {
   QTRACE();
-  walkControllers(true, 0.0f);
+  walkControllers<true>(0.0f);
 }
 
 int Sprite::getControllerCount() { return m_controllers.size(); }

@@ -144,6 +144,9 @@ class Sprite : public IVisualObject {
   virtual void updateControllers(float dt);
   virtual void finishControllers();
   virtual int getControllerCount();
+  // The list's own count, without a call: a mode asks it of every animated
+  // sprite in every frame.
+  bool hasControllers() const { return !m_controllers.isEmpty(); }
   virtual SpriteController* getController(int index);
   virtual void clearControllers();
   virtual bool areControllersPaused();
@@ -243,7 +246,8 @@ class Sprite : public IVisualObject {
   void retireController(SpriteController* c);
   // Runs update (or finish) over the list; a controller taken off the list
   // while it runs is deleted afterwards.
-  void walkControllers(bool finishing, float dt);
+  template <bool kFinishing>
+  void walkControllers(float dt);
   Rect transformRect(const Rect& r);
 
   // What a frame's controller update reads and writes comes first, within

@@ -21,8 +21,8 @@ class ClampedFade : public SCLinearFade {
     SCLinearFade::onStart(sprite);
     clamp(sprite);
   }
-  bool apply(const SmartPtr<Sprite>& sprite) override {
-    const bool done = SCLinearFade::apply(sprite);
+  bool update(float dt, const SmartPtr<Sprite>& sprite) override {
+    const bool done = SCLinearFade::update(dt, sprite);
     clamp(sprite);
     return done;
   }
