@@ -293,6 +293,11 @@ void endInput() {
   s_platform->getRecordingVideoDriver()->clearCalls();
 }
 
+void keepCachedImages() {
+  Qel::List<Qel::String> cached = app()->getCachedImageNames();
+  for (int i = 0; i < cached.size(); ++i) s_baselineImages.insert(cached[i].getChars());
+}
+
 std::set<std::string> wordsOf(const std::string& text, const char* separators, bool lower) {
   constexpr size_t kMaxWords = 256, kMaxLength = 64;
   std::set<std::string> words;

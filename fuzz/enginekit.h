@@ -54,6 +54,10 @@ bool useFiles(const std::vector<File>& files);
 // libFuzzer neither runs it again nor searches the heap for leaks.
 void endInput();
 
+// The images cached now stay for the run, as the started application's own
+// do: pictures that no input changes, made once instead of in every input.
+void keepCachedImages();
+
 // The words of text between white space and the separators, at most 256 of
 // at most 64 bytes each, without NULs; lower-cased when lower is set.
 std::set<std::string> wordsOf(const std::string& text, const char* separators, bool lower);

@@ -17,11 +17,26 @@
 #include "puzzles/puzzlemodecustomizer.h"
 #include "puzzles/suspendablemode.h"
 #include "qel2/error.h"
+#include "ui/theme.h"
 
 namespace {
 
 // A 16 by 16 picture, opaque in its left half.
 Color leftHalf(int x, int) { return x < 8 ? Color(200, 40, 40, 255) : Color(0, 0, 0, 0); }
+
+// The base customizer's Skip and Solve later buttons look the same in every
+// puzzle: their pictures are made once for the run.
+void makeCustomizerButtons() {
+  fuzz::useFiles({});
+  GameApp* app = fuzz::app();
+  const Qel::String texts[] = {app->getString("PZSolveLater"),
+                               PuzzleModeCustomizer::formatSkipText(app->getString("PZSkip"), 0)};
+  for (const Qel::String& text : texts)
+    for (int state = 0; state < BUTTON_STATE_COUNT; ++state)
+      app->getTheme()->createButtonImage(text.getChars(), state, -1, nullptr);
+  fuzz::keepCachedImages();
+  fuzz::endInput();
+}
 
 bool onStack(GameApp* app, PuzzleMode* puzzle) { return app->getTopMode() == static_cast<GameMode*>(puzzle); }
 
@@ -50,7 +65,10 @@ void play(GameApp* app, PuzzleMode* puzzle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static SuspendableModeManager* const manager = new SuspendableModeManager();
+  static SuspendableModeManager* const manager = [] {
+    makeCustomizerButtons();
+    return new SuspendableModeManager();
+  }();
   std::string text(reinterpret_cast<const char*>(data), size);
   const size_t eol = text.find('\n');
   if (eol == std::string::npos) return 0;
