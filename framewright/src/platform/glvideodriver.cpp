@@ -609,12 +609,11 @@ Drv3DTileData* GLVideoDriver::imageTiles(DrvImageData* data) {
   return &static_cast<GLImageData*>(data)->tiles;
 }
 
-void GLVideoDriver::drawSprite(Sprite* sprite) {
+SDLImage* GLVideoDriver::readDraw(Sprite* sprite, SpriteDraw& d) {
   QTRACE();
   Qel::SmartPtr<Image> display = sprite->getDisplayImage();
   SDLImage* image = dynamic_cast<SDLImage*>(display.get());
-  if (!image) return;
-  SpriteDraw d;
+  if (!image) return nullptr;
   sprite->getPositionFloats(d.x, d.y);
   int cx = 0, cy = 0, ix = 0, iy = 0;
   image->getDataOffsetXY(cx, cy);
@@ -633,6 +632,52 @@ void GLVideoDriver::drawSprite(Sprite* sprite) {
   d.blendingMode = sprite->getBlendingMode();
   d.drawMode = sprite->getDrawMode();
   d.stencilTest = sprite->hasStencilTest();
+  return image;
+}
+
+bool GLVideoDriver::isPixelExact(const SpriteDraw& d) {
+  QTRACE();
+  const float px = d.x + d.offsetX;
+  const float py = d.y + d.offsetY;
+  return d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
+         getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+}
+
+bool GLVideoDriver::coversView(Sprite* sprite) {
+  QTRACE();
+  if (!sprite->getPointList().isEmpty()) return false;
+  SpriteDraw d;
+  SDLImage* image = readDraw(sprite, d);
+  if (!image || (packColor(d) >> 24) != 255 || d.blendingMode != 0 || d.drawMode != DRAW_COLOR || d.stencilTest ||
+      !isPixelExact(d))
+    return false;
+  prepareImageTiles(image);
+  DrvImageData* data = image->getDriverData();
+  if (!data) return false;
+  const GLTileData& tiles = static_cast<GLImageData*>(data)->tiles;
+  if (!tiles.bOpaque || tiles.count == 0) return false;
+  // The tiles share the picture's rectangle between them.
+  float left = tiles.x[0], top = tiles.y[0], right = left, bottom = top;
+  for (size_t k = 0; k < static_cast<size_t>(tiles.count) * 4; ++k) {
+    left = std::min(left, tiles.x[k]);
+    right = std::max(right, tiles.x[k]);
+    top = std::min(top, tiles.y[k]);
+    bottom = std::max(bottom, tiles.y[k]);
+  }
+  const float px = d.x + d.offsetX;
+  const float py = d.y + d.offsetY;
+  return px + left <= static_cast<float>(m_iViewX) && py + top <= static_cast<float>(m_iViewY) &&
+         px + right >= static_cast<float>(m_iViewX + m_iLogicalWidth) &&
+         py + bottom >= static_cast<float>(m_iViewY + m_iLogicalHeight);
+}
+
+void GLVideoDriver::drawSprite(Sprite* sprite) {
+  QTRACE();
+  SpriteDraw d;
+  SDLImage* image = readDraw(sprite, d);
+  if (!image) return;
+  // No alpha: every pixel fails the alpha test, the stencil's too.
+  if ((packColor(d) >> 24) == 0) return;
   Qel::List<Point>& points = sprite->getPointList();
   if (!points.isEmpty()) {
     GLSpriteData* data = dynamic_cast<GLSpriteData*>(sprite->getDriverData());
@@ -850,10 +895,7 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
   const uint32_t color = packColor(d);
   // Texels that land exactly on pixels sample the same with nearest
   // filtering, which a software renderer does much faster.
-  const float px = d.x + d.offsetX;
-  const float py = d.y + d.offsetY;
-  const bool exact = d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
-                     getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+  const bool exact = isPixelExact(d);
   // Fully opaque texels in the normal mode replace what is below: blending
   // would read the screen for nothing.
   const bool copy = tiles->bOpaque && (color >> 24) == 255 && m_iBlendingMode == 0 && m_iDrawMode == DRAW_COLOR;

@@ -102,6 +102,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool beginScene() override;
   void endScene() override;
   void drawSprite(Sprite* sprite) override;
+  bool coversView(Sprite* sprite) override;
   DrvImageData* createImageData() override;
   DrvSurfaceData* createSurfaceData() override;
   void createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1, int y1,
@@ -121,6 +122,11 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha);
 
   // Draws the tiles of an image (one quad per tile) as the sprite says.
+  // Reads what drawing the sprite needs; null when its picture is not the
+  // platform's.
+  SDLImage* readDraw(Sprite* sprite, SpriteDraw& draw);
+  // Texels land exactly on pixels.
+  bool isPixelExact(const SpriteDraw& draw);
   void drawTiles(GLTileData* tiles, const SpriteDraw& draw);
   // Draws x, y pairs as one untextured triangle strip as the sprite says.
   void drawPoints(const std::vector<float>& points, const SpriteDraw& draw);
