@@ -733,18 +733,26 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, tw, th, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-               nullptr);
-  const GLenum error = glGetError();
+  // A tile that fills its texture is made with its pixels: no blank
+  // texture to clear first.
+  const bool filled = tw == x1 - x0 && th == y1 - y0;
+  if (!filled)
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, tw, th, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                 nullptr);
+  GLenum error = glGetError();
+  if (error == GL_NO_ERROR) {
+    copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled);
+    error = glGetError();
+  }
   if (error != GL_NO_ERROR) {
     log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(error)));
     QTHROW(Qel::FatalErrorException, "glTexImage2D");
   }
   fillTileCorners(tiles, index, x0, y0, x1, y1, tw, th);
-  copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha);
 }
 
-void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha) {
+void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha,
+                                         bool allocate) {
   QTRACE();
   const int w = x1 - x0;
   const int h = y1 - y0;
@@ -774,9 +782,10 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   size_t pitch = static_cast<size_t>(source->pitch);
   // Textures hold colours already multiplied by their alpha, which blends
   // with one product less per pixel.
-  std::vector<uint8_t> premultiplied;
+  std::unique_ptr<uint8_t[]> premultiplied;
   if (alpha) {
-    premultiplied.resize(static_cast<size_t>(w) * h * 4);
+    // Every byte is written below.
+    premultiplied.reset(new uint8_t[static_cast<size_t>(w) * h * 4]);
     for (int y = 0; y < h; ++y) {
       const Uint8* from = base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * 4;
       uint8_t* to = &premultiplied[static_cast<size_t>(y) * w * 4];
@@ -788,7 +797,7 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
         to[3] = static_cast<uint8_t>(a);
       }
     }
-    base = premultiplied.data();
+    base = premultiplied.get();
     pitch = static_cast<size_t>(w) * 4;
     sx = sy = 0;
   }
@@ -817,7 +826,11 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
     const Uint8* at = base + static_cast<size_t>(sy + py) * pitch + static_cast<size_t>(sx + px) * bpp;
     glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, cw, ch, format, GL_UNSIGNED_BYTE, at);
   };
-  upload(0, 0, 0, 0, w, h);
+  if (allocate)
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, w, h, 0, format, GL_UNSIGNED_BYTE,
+                 base + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * bpp);
+  else
+    upload(0, 0, 0, 0, w, h);
   // Repeat the last column and row into the padding so filtering at the
   // tile's edges does not pick up undefined texels.
   const int tw = nextPowerOfTwo(w);

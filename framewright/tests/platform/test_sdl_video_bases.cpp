@@ -486,8 +486,9 @@ TEST_F(SDLVideoBasesTest, ImagesOfASurfaceRebuiltByAnotherImageAreRecut) {
   EXPECT_EQ(quads->tiles.textures[0], driver.lastTexture);
 }
 
-// The video subsystem that setVideoMode reopens can fail (the display went
-// away): the mode change fails instead of going on with no video.
+// The first mode uses the video that init started; every later mode change
+// reopens it, which can fail (the display went away): the change fails
+// instead of going on with no video.
 TEST_F(SDLVideoBasesTest, AVideoSubsystemThatCannotReopenFailsTheModeChange) {
   class IconDriver : public Recording3DDriver {
    public:
@@ -500,12 +501,14 @@ TEST_F(SDLVideoBasesTest, AVideoSubsystemThatCannotReopenFailsTheModeChange) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-  const bool set = lost.setVideoMode(640, 480, 0);
+  const bool first = lost.setVideoMode(640, 480, 0);
+  const bool changed = lost.setVideoMode(800, 600, 0);
   if (old)
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   else
     unsetenv("SDL_VIDEODRIVER");
-  EXPECT_FALSE(set);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(changed);
   EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
   // Once the display is back, the next change succeeds.
   EXPECT_TRUE(lost.setVideoMode(640, 480, 0));
