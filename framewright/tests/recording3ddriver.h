@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ class Recording3DDriver : public SDL3DVideoDriverBase {
     calls.push_back(named != names.end() ? named->second : "sprite@" + std::to_string(sprite->getX()) + "," +
                                                                std::to_string(sprite->getY()));
   }
+  bool coversView(Sprite* sprite) override { return covering.count(sprite) > 0; }
   DrvImageData* createImageData() override { return new RecordingImageData(); }
   DrvSurfaceData* createSurfaceData() override { return new RecordingSurfaceData(); }
   void createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface*, int x0, int y0, int x1, int y1,
@@ -112,5 +114,6 @@ class Recording3DDriver : public SDL3DVideoDriverBase {
   int lastTexture = 0;
   std::vector<std::string> calls;
   std::map<Sprite*, std::string> names;
+  std::set<Sprite*> covering;  // sprites that answer that they cover the view
   int statesApplied = 0;
 };

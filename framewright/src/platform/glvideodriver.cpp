@@ -609,12 +609,11 @@ Drv3DTileData* GLVideoDriver::imageTiles(DrvImageData* data) {
   return &static_cast<GLImageData*>(data)->tiles;
 }
 
-void GLVideoDriver::drawSprite(Sprite* sprite) {
+SDLImage* GLVideoDriver::readDraw(Sprite* sprite, SpriteDraw& d) {
   QTRACE();
   Qel::SmartPtr<Image> display = sprite->getDisplayImage();
   SDLImage* image = dynamic_cast<SDLImage*>(display.get());
-  if (!image) return;
-  SpriteDraw d;
+  if (!image) return nullptr;
   sprite->getPositionFloats(d.x, d.y);
   int cx = 0, cy = 0, ix = 0, iy = 0;
   image->getDataOffsetXY(cx, cy);
@@ -633,6 +632,52 @@ void GLVideoDriver::drawSprite(Sprite* sprite) {
   d.blendingMode = sprite->getBlendingMode();
   d.drawMode = sprite->getDrawMode();
   d.stencilTest = sprite->hasStencilTest();
+  return image;
+}
+
+bool GLVideoDriver::isPixelExact(const SpriteDraw& d) {
+  QTRACE();
+  const float px = d.x + d.offsetX;
+  const float py = d.y + d.offsetY;
+  return d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
+         getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+}
+
+bool GLVideoDriver::coversView(Sprite* sprite) {
+  QTRACE();
+  if (!sprite->getPointList().isEmpty()) return false;
+  SpriteDraw d;
+  SDLImage* image = readDraw(sprite, d);
+  if (!image || (packColor(d) >> 24) != 255 || d.blendingMode != 0 || d.drawMode != DRAW_COLOR || d.stencilTest ||
+      !isPixelExact(d))
+    return false;
+  prepareImageTiles(image);
+  DrvImageData* data = image->getDriverData();
+  if (!data) return false;
+  const GLTileData& tiles = static_cast<GLImageData*>(data)->tiles;
+  if (!tiles.bOpaque || tiles.count == 0) return false;
+  // The tiles share the picture's rectangle between them.
+  float left = tiles.x[0], top = tiles.y[0], right = left, bottom = top;
+  for (size_t k = 0; k < static_cast<size_t>(tiles.count) * 4; ++k) {
+    left = std::min(left, tiles.x[k]);
+    right = std::max(right, tiles.x[k]);
+    top = std::min(top, tiles.y[k]);
+    bottom = std::max(bottom, tiles.y[k]);
+  }
+  const float px = d.x + d.offsetX;
+  const float py = d.y + d.offsetY;
+  return px + left <= static_cast<float>(m_iViewX) && py + top <= static_cast<float>(m_iViewY) &&
+         px + right >= static_cast<float>(m_iViewX + m_iLogicalWidth) &&
+         py + bottom >= static_cast<float>(m_iViewY + m_iLogicalHeight);
+}
+
+void GLVideoDriver::drawSprite(Sprite* sprite) {
+  QTRACE();
+  SpriteDraw d;
+  SDLImage* image = readDraw(sprite, d);
+  if (!image) return;
+  // No alpha: every pixel fails the alpha test, the stencil's too.
+  if ((packColor(d) >> 24) == 0) return;
   Qel::List<Point>& points = sprite->getPointList();
   if (!points.isEmpty()) {
     GLSpriteData* data = dynamic_cast<GLSpriteData*>(sprite->getDriverData());
@@ -688,18 +733,26 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, tw, th, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-               nullptr);
-  const GLenum error = glGetError();
+  // A tile that fills its texture is made with its pixels: no blank
+  // texture to clear first.
+  const bool filled = tw == x1 - x0 && th == y1 - y0;
+  if (!filled)
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, tw, th, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                 nullptr);
+  GLenum error = glGetError();
+  if (error == GL_NO_ERROR) {
+    copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled);
+    error = glGetError();
+  }
   if (error != GL_NO_ERROR) {
     log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(error)));
     QTHROW(Qel::FatalErrorException, "glTexImage2D");
   }
   fillTileCorners(tiles, index, x0, y0, x1, y1, tw, th);
-  copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha);
 }
 
-void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha) {
+void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha,
+                                         bool allocate) {
   QTRACE();
   const int w = x1 - x0;
   const int h = y1 - y0;
@@ -729,9 +782,10 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   size_t pitch = static_cast<size_t>(source->pitch);
   // Textures hold colours already multiplied by their alpha, which blends
   // with one product less per pixel.
-  std::vector<uint8_t> premultiplied;
+  std::unique_ptr<uint8_t[]> premultiplied;
   if (alpha) {
-    premultiplied.resize(static_cast<size_t>(w) * h * 4);
+    // Every byte is written below.
+    premultiplied.reset(new uint8_t[static_cast<size_t>(w) * h * 4]);
     for (int y = 0; y < h; ++y) {
       const Uint8* from = base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * 4;
       uint8_t* to = &premultiplied[static_cast<size_t>(y) * w * 4];
@@ -743,7 +797,7 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
         to[3] = static_cast<uint8_t>(a);
       }
     }
-    base = premultiplied.data();
+    base = premultiplied.get();
     pitch = static_cast<size_t>(w) * 4;
     sx = sy = 0;
   }
@@ -772,7 +826,11 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
     const Uint8* at = base + static_cast<size_t>(sy + py) * pitch + static_cast<size_t>(sx + px) * bpp;
     glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, cw, ch, format, GL_UNSIGNED_BYTE, at);
   };
-  upload(0, 0, 0, 0, w, h);
+  if (allocate)
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, w, h, 0, format, GL_UNSIGNED_BYTE,
+                 base + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * bpp);
+  else
+    upload(0, 0, 0, 0, w, h);
   // Repeat the last column and row into the padding so filtering at the
   // tile's edges does not pick up undefined texels.
   const int tw = nextPowerOfTwo(w);
@@ -850,10 +908,7 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
   const uint32_t color = packColor(d);
   // Texels that land exactly on pixels sample the same with nearest
   // filtering, which a software renderer does much faster.
-  const float px = d.x + d.offsetX;
-  const float py = d.y + d.offsetY;
-  const bool exact = d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
-                     getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+  const bool exact = isPixelExact(d);
   // Fully opaque texels in the normal mode replace what is below: blending
   // would read the screen for nothing.
   const bool copy = tiles->bOpaque && (color >> 24) == 255 && m_iBlendingMode == 0 && m_iDrawMode == DRAW_COLOR;

@@ -102,6 +102,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool beginScene() override;
   void endScene() override;
   void drawSprite(Sprite* sprite) override;
+  bool coversView(Sprite* sprite) override;
   DrvImageData* createImageData() override;
   DrvSurfaceData* createSurfaceData() override;
   void createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1, int y1,
@@ -117,10 +118,16 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   static uint64_t parseParentWindow(const char* high, const char* low);
   // Uploads the rectangle of the pixels into the top-left corner of the
   // bound texture, converting to RGB or RGBA bytes when needed; RGBA colours
-  // are stored multiplied by their alpha.
-  void copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha);
+  // are stored multiplied by their alpha. With allocate the bound texture is
+  // made of the rectangle's size with these pixels.
+  void copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha, bool allocate);
 
   // Draws the tiles of an image (one quad per tile) as the sprite says.
+  // Reads what drawing the sprite needs; null when its picture is not the
+  // platform's.
+  SDLImage* readDraw(Sprite* sprite, SpriteDraw& draw);
+  // Texels land exactly on pixels.
+  bool isPixelExact(const SpriteDraw& draw);
   void drawTiles(GLTileData* tiles, const SpriteDraw& draw);
   // Draws x, y pairs as one untextured triangle strip as the sprite says.
   void drawPoints(const std::vector<float>& points, const SpriteDraw& draw);

@@ -7,24 +7,45 @@
 void SDL3DVideoDriverBase::render() {
   QTRACE();
   if (!beginScene()) return;
-  // The picture starts from black unless the first mode drawn clears it
-  // itself: what the buffer held before is not part of this frame.
-  bool cleared = false;
+  // The frame's steps from the bottom up: a null sprite clears. The picture
+  // starts from black unless the first mode drawn clears it itself: what the
+  // buffer held before is not part of this frame.
+  std::vector<Sprite*> steps;
+  steps.push_back(nullptr);
   if (m_pHost) {
     std::vector<Sprite*> sprites;
+    bool first = true;
     const int count = m_pHost->getModeCount();
     for (int index = m_pHost->getLowestDrawnMode(); index >= 0 && index < count; --index) {
       const int flags = m_pHost->getModeFlags(index);
       if (!(flags & IVideoHost::MODE_ACTIVE) || !(flags & IVideoHost::MODE_VISIBLE)) continue;
-      if ((flags & IVideoHost::MODE_CLEAR) || !cleared) clear(Color(0, 0, 0, 255));
-      cleared = true;
+      if ((flags & IVideoHost::MODE_CLEAR) && !first) steps.push_back(nullptr);
+      first = false;
       sprites.clear();
       m_pHost->getModeSprites(index, sprites);
       for (Sprite* sprite : sprites)
-        if (sprite->isVisible() && notNULL(sprite->getDisplayImage())) drawSprite(sprite);
+        if (sprite->isVisible() && notNULL(sprite->getDisplayImage())) steps.push_back(sprite);
     }
   }
-  if (!cleared) clear(Color(0, 0, 0, 255));
+  // What a clear or a sprite that covers the view hides is not drawn, unless
+  // it touched the stencil that a later sprite may test.
+  size_t start = 0;
+  bool stencilTouched = false;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (!steps[i]) {
+      start = i;
+      stencilTouched = false;
+      continue;
+    }
+    if (!stencilTouched && coversView(steps[i])) start = i;
+    if (steps[i]->getDrawMode() != DRAW_COLOR) stencilTouched = true;
+  }
+  for (size_t i = start; i < steps.size(); ++i) {
+    if (steps[i])
+      drawSprite(steps[i]);
+    else
+      clear(Color(0, 0, 0, 255));
+  }
   if (m_bCursorShown && m_bCustomCursor && notNULL(m_pCursorSprite)) {
     int x = 0;
     int y = 0;
@@ -34,6 +55,8 @@ void SDL3DVideoDriverBase::render() {
   }
   endScene();
 }
+
+bool SDL3DVideoDriverBase::coversView(Sprite*) { return false; }
 
 void SDL3DVideoDriverBase::setCursorImage(Qel::SmartPtr<Image> image) {
   QTRACE();

@@ -68,6 +68,9 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   virtual bool beginScene();
   virtual void endScene();
   virtual void drawSprite(Sprite* sprite) = 0;
+  // Whether drawing the sprite now sets every pixel of the view without
+  // reading what lies below, so that nothing drawn before it shows.
+  virtual bool coversView(Sprite* sprite);
   virtual DrvImageData* createImageData() = 0;
   virtual DrvSurfaceData* createSurfaceData() = 0;
   // Makes the texture of one tile from the rectangle (x0, y0) - (x1, y1) of

@@ -102,12 +102,16 @@ bool SDLVideoDriverBase::setVideoMode(int width, int height, int flags) {
   log(Qel::String::format("V: Set %dx%d %s, %d BPP [log %dx%d]\n", m_iWindowWidth, m_iWindowHeight,
                           wantFull ? "Full" : "Wnd", depth, width, height));
 
-  shutdown();
-  // The display may be gone by now (e.g. a virtual X server resetting as
-  // its last client left): no mode, rather than SDL calls with no video.
-  if (!startVideo()) {
-    log(Qel::String::format("V: Can't reopen the video : %s\n", SDL_GetError()));
-    return false;
+  // The video started by init with no window yet serves the first mode;
+  // every later mode restarts it.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetVideoSurface()) {
+    shutdown();
+    // The display may be gone by now (e.g. a virtual X server resetting as
+    // its last client left): no mode, rather than SDL calls with no video.
+    if (!startVideo()) {
+      log(Qel::String::format("V: Can't reopen the video : %s\n", SDL_GetError()));
+      return false;
+    }
   }
   forgetCursors();
 

@@ -252,9 +252,10 @@ TEST_F(SDLVideoBasesTest, FramesStartFromBlackWhereNoModeBelowClears) {
   } cases[] = {
       // Nothing below clears: the frame starts from black.
       {{shown | TestVideoHost::MODE_SHOW_BELOW, shown}, {"clear", "m1", "m0"}},
-      // The lowest mode clears; a mode above clears once more.
+      // The lowest mode clears; a mode above clears once more, hiding what is
+      // below it, which is not drawn.
       {{shown | IVideoHost::MODE_CLEAR | TestVideoHost::MODE_SHOW_BELOW, shown | IVideoHost::MODE_CLEAR},
-       {"clear", "m1", "clear", "m0"}},
+       {"clear", "m0"}},
       // The lowest drawn mode is hidden: the first mode drawn does not clear.
       {{shown | TestVideoHost::MODE_SHOW_BELOW, IVideoHost::MODE_ACTIVE | IVideoHost::MODE_CLEAR}, {"clear", "m0"}},
       // No mode at all.
@@ -265,6 +266,43 @@ TEST_F(SDLVideoBasesTest, FramesStartFromBlackWhereNoModeBelowClears) {
     for (size_t i = 0; i < c.flags.size(); ++i) {
       host.modes[i].flags = c.flags[i];
       host.modes[i].sprites = {sprite(i == 0 ? "m0" : "m1")};
+    }
+    driver.calls.clear();
+    driver.render();
+    EXPECT_EQ(driver.calls, c.calls);
+  }
+}
+
+TEST_F(SDLVideoBasesTest, WhatASpriteCoveringTheViewHidesIsNotDrawn) {
+  ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
+  auto sprite = [this](const std::string& name, int drawMode = SDL3DVideoDriverBase::DRAW_COLOR) {
+    SmartPtr<Sprite> s =
+        new Sprite(new SDLImage(makeRGBASurface(8, 8, [](int, int) { return rgba(0, 0, 0, 255); })), 0, 0, 0);
+    s->setDrawMode(drawMode);
+    driver.names[s.get()] = name;
+    if (name.rfind("cover", 0) == 0) driver.covering.insert(s.get());
+    return s;
+  };
+  const int shown = IVideoHost::MODE_ACTIVE | IVideoHost::MODE_VISIBLE;
+  const int mask = SDL3DVideoDriverBase::DRAW_STENCIL_WRITE;
+  struct Case {
+    std::vector<std::vector<std::pair<std::string, int>>> modes;  // bottom first
+    std::vector<std::string> calls;
+  } cases[] = {
+      // Drawing starts at the last cover, in whichever mode it stands.
+      {{{{"a", 1}, {"cover1", 1}, {"b", 1}}, {{"cover2", 1}, {"c", 1}}}, {"cover2", "c"}},
+      {{{{"a", 1}, {"cover1", 1}, {"b", 1}}, {{"c", 1}}}, {"cover1", "b", "c"}},
+      // A mask drawn before a cover may be tested after it: all is drawn.
+      {{{{"m", mask}, {"cover1", 1}, {"b", 1}}}, {"clear", "m", "cover1", "b"}},
+      // A mask between two covers: drawing starts at the first.
+      {{{{"a", 1}, {"cover1", 1}, {"m", mask}, {"cover2", 1}}}, {"cover1", "m", "cover2"}},
+  };
+  for (const Case& c : cases) {
+    host.modes.assign(c.modes.size(), TestVideoHost::Mode());
+    for (size_t i = 0; i < c.modes.size(); ++i) {
+      const size_t index = c.modes.size() - 1 - i;  // the host counts from the top
+      host.modes[index].flags = shown | (index + 1 < c.modes.size() ? TestVideoHost::MODE_SHOW_BELOW : 0);
+      for (const auto& [name, mode] : c.modes[i]) host.modes[index].sprites.push_back(sprite(name, mode));
     }
     driver.calls.clear();
     driver.render();
@@ -448,8 +486,9 @@ TEST_F(SDLVideoBasesTest, ImagesOfASurfaceRebuiltByAnotherImageAreRecut) {
   EXPECT_EQ(quads->tiles.textures[0], driver.lastTexture);
 }
 
-// The video subsystem that setVideoMode reopens can fail (the display went
-// away): the mode change fails instead of going on with no video.
+// The first mode uses the video that init started; every later mode change
+// reopens it, which can fail (the display went away): the change fails
+// instead of going on with no video.
 TEST_F(SDLVideoBasesTest, AVideoSubsystemThatCannotReopenFailsTheModeChange) {
   class IconDriver : public Recording3DDriver {
    public:
@@ -462,12 +501,14 @@ TEST_F(SDLVideoBasesTest, AVideoSubsystemThatCannotReopenFailsTheModeChange) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-  const bool set = lost.setVideoMode(640, 480, 0);
+  const bool first = lost.setVideoMode(640, 480, 0);
+  const bool changed = lost.setVideoMode(800, 600, 0);
   if (old)
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   else
     unsetenv("SDL_VIDEODRIVER");
-  EXPECT_FALSE(set);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(changed);
   EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
   // Once the display is back, the next change succeeds.
   EXPECT_TRUE(lost.setVideoMode(640, 480, 0));

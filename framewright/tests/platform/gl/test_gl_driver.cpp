@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "imagetestutil.h"
 #include "videotesthost.h"
@@ -372,6 +373,56 @@ TEST_F(GLDriverTest, AModeThatNeitherClearsNorCoversShowsNoOldFrame) {
     expectNear(12, 12, {255, 0, 0}, 0);
     expectNear(500, 500, {0, 0, 0}, 0);
   }
+}
+
+// Only an opaque picture that lands on whole pixels over the whole view,
+// drawn at full opacity in the normal mode, covers what was drawn before it.
+TEST_F(GLDriverTest, AnOpaqueWholeViewPictureCoversWhatIsBelow) {
+  scene();
+  auto grey = [](int, int) { return Color(90, 90, 90, 255); };
+  SmartPtr<Image> full = imagetest::makeImage(1024, 768, false, grey);
+  struct Case {
+    const char* what;
+    SmartPtr<Image> image;
+    float x, y;
+    std::function<void(Sprite&)> change;
+    bool covers;
+  } cases[] = {
+      {"opaque, whole view", full, 0, 0, nullptr, true},
+      {"larger than the view", imagetest::makeImage(1100, 800, false, grey), -20, -10, nullptr, true},
+      {"half a pixel off", full, 0.5f, 0, nullptr, false},
+      {"a pixel short", full, 0, 1, nullptr, false},
+      {"with an alpha channel", imagetest::makeImage(1024, 768, true, grey), 0, 0, nullptr, false},
+      {"not quite opaque", full, 0, 0, [](Sprite& s) { s.setAlpha(0.99f); }, false},
+      {"added", full, 0, 0, [](Sprite& s) { s.setBlendingMode(1); }, false},
+      {"masked", full, 0, 0, [](Sprite& s) { s.setStencilTest(true); }, false},
+      {"scaled", full, 0, 0, [](Sprite& s) { s.setScale(1.5f); }, false},
+  };
+  for (const Case& c : cases) {
+    Sprite sprite(c.image, 0, 0, 0);
+    sprite.setPositionFloats(c.x, c.y);
+    if (c.change) c.change(sprite);
+    EXPECT_EQ(driver->coversView(&sprite), c.covers) << c.what;
+  }
+  // Drawn over a picture, the cover shows alone, as drawn over black.
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(255, 0, 0, 255); }), 0, 0);
+  add(full, 0, 0);
+  renderFrame();
+  expectNear(10, 10, {90, 90, 90}, 0);
+  expectNear(1000, 700, {90, 90, 90}, 0);
+}
+
+// A sprite at no opacity leaves the frame as it was, and sets no mask.
+TEST_F(GLDriverTest, ASpriteAtNoOpacityDrawsNothing) {
+  scene();
+  SmartPtr<Sprite> mask = add(makeRGBASurface(64, 64, [](int, int) { return rgba(255, 255, 255, 255); }), 0, 0);
+  mask->setAlpha(0.0f);
+  mask->setDrawMode(SDL3DVideoDriverBase::DRAW_COLOR | SDL3DVideoDriverBase::DRAW_STENCIL_WRITE);
+  SmartPtr<Sprite> masked = add(makeRGBASurface(128, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 0, 0);
+  masked->setStencilTest(true);
+  renderFrame();
+  expectNear(10, 10, {0, 0, 0}, 0);
+  expectNear(100, 10, {0, 0, 0}, 0);
 }
 
 TEST_F(GLDriverTest, TheWindowShowsTheFramePixelForPixel) {
