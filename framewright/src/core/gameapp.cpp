@@ -372,7 +372,7 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
 
   m_pPlatform->pollEvents();
 
-  if (!m_lModes.isEmpty() && drawsFrame()) {
+  if (!m_lModes.isEmpty()) {
     IVideoDriver* video = getVideoDriver();
     if (video) {
       Qel::PhaseTimer timer("draw");
