@@ -39,7 +39,7 @@ void removeHome() {
 }  // namespace
 
 // The packs do not change during the run: each picture is decoded once, and
-// every later start of the game copies it.
+// every later start of the game shares it until it writes to it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Surface::setKeepingLoadedPictures(true);
   const char* base = std::getenv("TMPDIR");

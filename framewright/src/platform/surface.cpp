@@ -167,7 +167,9 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
       if (hasMask) keptKey += "|" + fileKey(maskName, *services->getResource(maskName.getChars()));
       const auto kept = s_kept->find(keptKey);
       if (kept != s_kept->end()) {
-        adopt(copySurface(kept->second));
+        // Shared until either holder writes (see unshare).
+        ++kept->second->refcount;
+        adopt(kept->second);
         m_sResourcePrefix = name;
         m_bConvert = convert;
         m_bAlphaFile = alphaFile;
@@ -201,7 +203,18 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
     SmartPtr<Surface> mask(new Surface(maskName.getChars(), false, false));
     applyAlphaMask(mask.get());
   }
-  if (s_kept) (*s_kept)[keptKey] = copySurface(m_pSurface);
+  if (s_kept) {
+    ++m_pSurface->refcount;
+    (*s_kept)[keptKey] = m_pSurface;
+  }
+}
+
+void Surface::unshare() {
+  if (!m_pSurface || m_pSurface->refcount <= 1) return;
+  SDL_Surface* own = copySurface(m_pSurface);
+  SDL_FreeSurface(m_pSurface);
+  m_pSurface = own;
+  m_format.assign(own->format);
 }
 
 void Surface::setKeepingLoadedPictures(bool on) {
@@ -282,6 +295,7 @@ void Surface::setSurfaceAlpha(int alpha) {
   QTRACE();
   m_format.get()->alpha = static_cast<Uint8>(alpha);
   if (m_pSurface) {
+    unshare();
     SDL_SetAlpha(m_pSurface, SDL_SRCALPHA, static_cast<Uint8>(alpha));
     m_format.assign(m_pSurface->format);
   }
@@ -308,6 +322,7 @@ void Surface::setDriverData(DrvSurfaceData* data) {
 SDL_Surface* Surface::getSDLSurface() {
   QTRACE();
   if (!m_pSurface) reload();
+  unshare();
   return m_pSurface;
 }
 
@@ -383,6 +398,7 @@ void Surface::convertToAlphaFormat() {
   Qel::PhaseTimer timer("convert");
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(true);
   if (isInFormat(f)) {
+    unshare();
     SDL_SetAlpha(m_pSurface, SDL_SRCALPHA, 255);
     m_format.assign(m_pSurface->format);
     return;
@@ -396,6 +412,7 @@ void Surface::convertToOpaqueFormat() {
   Qel::PhaseTimer timer("convert");
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(false);
   if (isInFormat(f)) {
+    unshare();
     SDL_SetAlpha(m_pSurface, 0, 255);
     m_format.assign(m_pSurface->format);
     return;

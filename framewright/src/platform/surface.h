@@ -72,6 +72,8 @@ class Surface : public Qel::RefCountedObject {
   // The pixels, reloaded first when they were dropped.
   SDL_Surface* getSDLSurface();
   bool hasPixels() const { return m_pSurface != nullptr; }
+  // The pixels are the kept picture's, shared (see setKeepingLoadedPictures).
+  bool sharesPixels() const { return m_pSurface && m_pSurface->refcount > 1; }
   void lock();
   void unlock();
   void lockRect(const Rect& r, uint8_t** pixels, int* pitch);
@@ -94,7 +96,9 @@ class Surface : public Qel::RefCountedObject {
 
   // While on, every picture loaded from files is kept, decoded, converted
   // and masked, and a later load of the same files with the same settings
-  // copies the kept pixels instead of decoding them again. For a program
+  // shares the kept pixels instead of decoding them again; a surface copies
+  // shared pixels before anything can change them (getSDLSurface, lock,
+  // surface alpha, conversion). For a program
   // that loads the same pictures again and again (the player bot, which
   // restarts the game in one process). Turning it off drops what was kept;
   // off by default.
@@ -107,6 +111,8 @@ class Surface : public Qel::RefCountedObject {
   void loadFromFiles(const char* name, bool convert, bool alphaFile);
   void adopt(SDL_Surface* surface);
   void reload();
+  // Pixels shared with the kept pictures become a copy of this surface's own.
+  void unshare();
 
   int m_iWidth = 0;
   int m_iHeight = 0;

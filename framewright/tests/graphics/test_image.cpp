@@ -630,6 +630,49 @@ TEST_F(ImageTest, KeptPicturesLoadAgainAsTheirFilesDecode) {
   EXPECT_EQ(load("op")->getCanvasPixel(0, 0), Color(9, 9, 9, 255));
 }
 
+// Later loads share the kept pixels; a holder that writes (pixels, surface
+// alpha) gets a copy first, and the others keep what was decoded, also once
+// keeping is off.
+TEST_F(ImageTest, KeptPicturesAreSharedUntilWritten) {
+  res.add("op.png", makePng(4, 3, 2, gradient));
+  SmartPtr<Image> a, b;
+  {
+    KeepingPictures keeping;
+    load("op");
+    a = load("op");
+    b = load("op");
+    SmartPtr<Surface> sa = sdl(a)->getSurface(), sb = sdl(b)->getSurface();
+    EXPECT_TRUE(sa->sharesPixels());
+    EXPECT_TRUE(sb->sharesPixels());
+    a->setCanvasPixel(1, 1, Color(1, 2, 3, 255));
+    b->setSurfaceAlpha(70);
+    EXPECT_FALSE(sa->sharesPixels());
+    EXPECT_FALSE(sb->sharesPixels());
+    SmartPtr<Image> c = load("op");
+    EXPECT_TRUE(sdl(c)->getSurface()->sharesPixels());
+    EXPECT_NE(sa->getSDLSurface(), sb->getSDLSurface());
+    EXPECT_NE(sdl(c)->getSurface()->getSDLSurface(), sb->getSDLSurface());
+    EXPECT_EQ(a->getCanvasPixel(1, 1), Color(1, 2, 3, 255));
+    EXPECT_EQ(b->getCanvasPixel(1, 1), gradient(1, 1));
+    EXPECT_EQ(c->getCanvasPixel(1, 1), gradient(1, 1));
+    EXPECT_EQ(b->getSurfaceAlpha(), 70);
+    EXPECT_EQ(c->getSurfaceAlpha(), 255);
+    EXPECT_EQ(sdl(c)->getSurface()->getSDLSurface()->flags & SDL_SRCALPHA, 0u);
+  }
+  // Keeping off drops the kept pixels, not those still held.
+  SmartPtr<Image> held;
+  {
+    KeepingPictures keeping;
+    load("op");
+    held = load("op");
+    EXPECT_TRUE(sdl(held)->getSurface()->sharesPixels());
+  }
+  EXPECT_FALSE(sdl(held)->getSurface()->sharesPixels());
+  EXPECT_EQ(held->getCanvasPixel(2, 1), gradient(2, 1));
+  held->setCanvasPixel(2, 1, Color(5, 5, 5, 255));
+  EXPECT_EQ(held->getCanvasPixel(2, 1), Color(5, 5, 5, 255));
+}
+
 // Dropping and reloading
 
 TEST_F(ImageTest, DroppedPixelsReloadWithMaskAndSurfaceAlpha) {
