@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
@@ -13,6 +14,7 @@
 #include "hmingamemenu.h"
 #include "hmoptionsdialog.h"
 #include "mainmenu.h"
+#include "platform/ivideodriver.h"
 #include "platform/sdlplatform.h"
 #include "progress.h"
 #include "qel2/trace.h"
@@ -40,6 +42,18 @@ void setCutsceneCursor(const char* name, bool on) {
 
 GameMode* makeCutsceneMenu(ICallbackTarget* owner, const char* text, int flags) {
   return new InGameMenu(owner, text, flags);
+}
+
+// The last step asked for (HM_FRAME_STEPS): frames to play, or a draw.
+volatile sig_atomic_t g_stepFrames = 0;
+volatile sig_atomic_t g_stepDraw = 0;
+
+void onStepAsked(int, siginfo_t* info, void*) {
+  const int frames = info->si_value.sival_int;
+  if (frames > 0)
+    g_stepFrames = frames;
+  else
+    g_stepDraw = 1;
 }
 
 }  // namespace
@@ -88,6 +102,15 @@ void HMApp::onInitApp() {
   logPrintf("P: Starting onInitApp\n");
   const char* status = std::getenv("HM_TEST_STATUS");
   m_sStatusFile = status ? status : "";
+  const char* steps = std::getenv("HM_FRAME_STEPS");
+  m_bStepped = steps && std::atoi(steps) != 0;
+  if (m_bStepped) {
+    struct sigaction action = {};
+    action.sa_sigaction = onStepAsked;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+  }
   logPrintf("P: HMApp %s (%d)\n", "Hollowmere", 1);
   loadConfig();
   logPrintf("P: Config OK\n");
@@ -141,6 +164,23 @@ void HMApp::onPostUpdate(float dt) {
 void HMApp::onFrameEnd() {
   QTRACE();
   saveNotedProgress();
+  if (m_bStepped) waitForSteps();
+}
+
+void HMApp::waitForSteps() {
+  QTRACE();
+  if (m_iStepsLeft > 0) --m_iStepsLeft;
+  while (m_iStepsLeft == 0) {
+    raise(SIGSTOP);
+    // Let go on by the driver, with what it asks for.
+    if (g_stepDraw) {
+      g_stepDraw = 0;
+      IVideoDriver* video = getVideoDriver();
+      if (video && getModeCount() > 0) video->render();
+    }
+    m_iStepsLeft = g_stepFrames;
+    g_stepFrames = 0;
+  }
 }
 
 namespace {

@@ -76,7 +76,7 @@ inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x,
 inline ::testing::AssertionResult backInRoom(Smoke& smoke, const Picture& room, const std::string& name) {
   Picture screen;
   if (!smoke.waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 40.0,
-                     "the room again before " + name))
+                     "the room again before " + name, smoke::kLasting))
     return ::testing::AssertionFailure() << "the room did not come back\n" << logTail(smoke.log());
   if (!smoke.keepNext(name, screen, 20.0, false, 0.0)) return ::testing::AssertionFailure() << "no steady room";
   return ::testing::AssertionSuccess();
