@@ -1,6 +1,7 @@
 #include "hmapp.h"
 
 #include <cxxabi.h>
+#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "mainmenu.h"
 #include "platform/ivideodriver.h"
 #include "platform/sdlplatform.h"
+#include "platform/sdlvideodriverbase.h"
 #include "progress.h"
 #include "qel2/trace.h"
 #include "scene/hud.h"
@@ -44,16 +46,13 @@ GameMode* makeCutsceneMenu(ICallbackTarget* owner, const char* text, int flags) 
   return new InGameMenu(owner, text, flags);
 }
 
-// The last step asked for (HM_FRAME_STEPS): frames to play, or a draw.
-volatile sig_atomic_t g_stepFrames = 0;
-volatile sig_atomic_t g_stepDraw = 0;
-
-void onStepAsked(int, siginfo_t* info, void*) {
-  const int frames = info->si_value.sival_int;
-  if (frames > 0)
-    g_stepFrames = frames;
-  else
-    g_stepDraw = 1;
+// The driver's step requests (HM_FRAME_STEPS): SIGUSR1, blocked in every
+// thread and taken by the main thread alone.
+sigset_t stepSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR1);
+  return set;
 }
 
 }  // namespace
@@ -105,11 +104,10 @@ void HMApp::onInitApp() {
   const char* steps = std::getenv("HM_FRAME_STEPS");
   m_bStepped = steps && std::atoi(steps) != 0;
   if (m_bStepped) {
-    struct sigaction action = {};
-    action.sa_sigaction = onStepAsked;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGUSR1, &action, nullptr);
+    // Before any thread starts (the mixer's, the renderer's): they inherit
+    // the mask, so no request is taken by a thread the step does not wait on.
+    const sigset_t set = stepSignal();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
   }
   logPrintf("P: HMApp %s (%d)\n", "Hollowmere", 1);
   loadConfig();
@@ -170,16 +168,23 @@ void HMApp::onFrameEnd() {
 void HMApp::waitForSteps() {
   QTRACE();
   if (m_iStepsLeft > 0) --m_iStepsLeft;
+  const sigset_t set = stepSignal();
   while (m_iStepsLeft == 0) {
     raise(SIGSTOP);
-    // Let go on by the driver, with what it asks for.
-    if (g_stepDraw) {
-      g_stepDraw = 0;
+    // Let go on by the driver, which queued what it asks for first.
+    siginfo_t info;
+    while (sigwaitinfo(&set, &info) < 0) {
+    }
+    const int frames = info.si_value.sival_int;
+    if (frames > 0) {
+      m_iStepsLeft = frames;
+    } else {
       IVideoDriver* video = getVideoDriver();
       if (video && getModeCount() > 0) video->render();
     }
-    m_iStepsLeft = g_stepFrames;
-    g_stepFrames = 0;
+    // The frame drawn is on the window before the driver reads it, and the
+    // input the driver sent before this step comes in its first frame.
+    if (auto* video = dynamic_cast<SDLVideoDriverBase*>(getVideoDriver())) video->syncWithDisplay();
   }
 }
 

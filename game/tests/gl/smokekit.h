@@ -359,6 +359,7 @@ class Smoke {
                  m_spent.reading);
   }
 
+  pid_t pid() const { return m_pid; }
   const std::vector<Picture>& kept() const { return m_kept; }
   const Picture& previous() const { return m_previous; }
 
@@ -608,6 +609,15 @@ inline void passLogos(Smoke& smoke, const std::string& prefix) {
   }
 }
 
+// The dialogue cutscene kept once its first line is shown: its mode on top
+// and the screen steady (its scene, then its panel and line, fade in), not
+// the timeline cutscene's caption fading out before it.
+inline void keepDialogue(Smoke& smoke, const std::string& name) {
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "HMRealtimeCutscene"; }, 20.0, name + ": its mode"));
+  Picture screen;
+  ASSERT_TRUE(smoke.keepNext(name, screen, 20.0, false, 0.2));
+}
+
 // From the start to the first location: the logos, a new player "Ada"
 // named, Play on the title screen, both opening cutscenes (the dialogue's
 // lines read with Next), the tutorial question answered (Yes: its two tips
@@ -626,7 +636,7 @@ inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bo
   // The timeline cutscene plays by itself, then the dialogue cutscene waits
   // for Next on each line; the case then opens its first location.
   ASSERT_TRUE(smoke.keepNext(prefix + "3_cutscene_timeline", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.keepNext(prefix + "4_cutscene_dialogue", screen, 20.0, false, 0.2));
+  ASSERT_NO_FATAL_FAILURE(keepDialogue(smoke, prefix + "4_cutscene_dialogue"));
   for (int line = 0; line < 20 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
     ASSERT_TRUE(smoke.click(940, 736));  // Next
     smoke.tryWaitLog("Enter Scene: c01_01a.hos", 1.5);

@@ -49,4 +49,32 @@ TEST(GLProgramTest, PlaysTheFramesItIsGivenAndDrawsOnlyWhatIsRead) {
   EXPECT_EQ(program.waitExit(20.0), 0);
 }
 
+// The kit's step requests go to the program, not to one of its threads:
+// every thread (the mixer's, the renderer's) holds them blocked, so the
+// main thread alone takes each one when the step begins, and a request can
+// never land after the frame it was meant for.
+TEST(GLProgramTest, OnlyTheMainThreadTakesTheStepRequests) {
+  if (!smoke::toolsThere()) GTEST_SKIP() << smoke::kToolsNeeded;
+  TempHome home;
+  smoke::Smoke program(home);
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(program.findWindow());
+  smoke::Picture screen;
+  ASSERT_TRUE(program.grab(screen));
+  const std::string tasks = "/proc/" + std::to_string(program.pid()) + "/task";
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::istringstream status(TempHome::read((task.path() / "status").string()));
+    unsigned long long blocked = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_NE(blocked & (1ull << (SIGUSR1 - 1)), 0u) << task.path();
+    ++threads;
+  }
+  // The mixer's and the renderer's threads are there.
+  EXPECT_GT(threads, 1);
+  program.requestQuit();
+  EXPECT_EQ(program.waitExit(20.0), 0);
+}
+
 }  // namespace
