@@ -156,7 +156,7 @@ void newPlayerIntoTheCase(Smoke& smoke, CaseRoad& road) {
   road.keep("case_02_title_greeting", 0.02);
   ASSERT_TRUE(smoke.click(512, 332));  // Play
   road.keep("case_03_cutscene_timeline", 0.2);
-  road.keep("case_04_cutscene_dialogue", 0.2);
+  ASSERT_NO_FATAL_FAILURE(keepDialogue(smoke, "case_04_cutscene_dialogue"));
   for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
     ASSERT_TRUE(smoke.click(940, 736));  // Next
     smoke.tryWaitLog("Enter Scene: c01_01a.hos", 1.5);
