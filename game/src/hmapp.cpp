@@ -1,7 +1,9 @@
 #include "hmapp.h"
 
 #include <cxxabi.h>
+#include <pthread.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
@@ -13,7 +15,9 @@
 #include "hmingamemenu.h"
 #include "hmoptionsdialog.h"
 #include "mainmenu.h"
+#include "platform/ivideodriver.h"
 #include "platform/sdlplatform.h"
+#include "platform/sdlvideodriverbase.h"
 #include "progress.h"
 #include "qel2/trace.h"
 #include "scene/hud.h"
@@ -40,6 +44,15 @@ void setCutsceneCursor(const char* name, bool on) {
 
 GameMode* makeCutsceneMenu(ICallbackTarget* owner, const char* text, int flags) {
   return new InGameMenu(owner, text, flags);
+}
+
+// The driver's step requests (HM_FRAME_STEPS): SIGUSR1, blocked in every
+// thread and taken by the main thread alone.
+sigset_t stepSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR1);
+  return set;
 }
 
 }  // namespace
@@ -88,6 +101,14 @@ void HMApp::onInitApp() {
   logPrintf("P: Starting onInitApp\n");
   const char* status = std::getenv("HM_TEST_STATUS");
   m_sStatusFile = status ? status : "";
+  const char* steps = std::getenv("HM_FRAME_STEPS");
+  m_bStepped = steps && std::atoi(steps) != 0;
+  if (m_bStepped) {
+    // Before any thread starts (the mixer's, the renderer's): they inherit
+    // the mask, so no request is taken by a thread the step does not wait on.
+    const sigset_t set = stepSignal();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  }
   logPrintf("P: HMApp %s (%d)\n", "Hollowmere", 1);
   loadConfig();
   logPrintf("P: Config OK\n");
@@ -141,6 +162,30 @@ void HMApp::onPostUpdate(float dt) {
 void HMApp::onFrameEnd() {
   QTRACE();
   saveNotedProgress();
+  if (m_bStepped) waitForSteps();
+}
+
+void HMApp::waitForSteps() {
+  QTRACE();
+  if (m_iStepsLeft > 0) --m_iStepsLeft;
+  const sigset_t set = stepSignal();
+  while (m_iStepsLeft == 0) {
+    raise(SIGSTOP);
+    // Let go on by the driver, which queued what it asks for first.
+    siginfo_t info;
+    while (sigwaitinfo(&set, &info) < 0) {
+    }
+    const int frames = info.si_value.sival_int;
+    if (frames > 0) {
+      m_iStepsLeft = frames;
+    } else {
+      IVideoDriver* video = getVideoDriver();
+      if (video && getModeCount() > 0) video->render();
+    }
+    // The frame drawn is on the window before the driver reads it, and the
+    // input the driver sent before this step comes in its first frame.
+    if (auto* video = dynamic_cast<SDLVideoDriverBase*>(getVideoDriver())) video->syncWithDisplay();
+  }
 }
 
 namespace {

@@ -24,12 +24,17 @@ class HMApp : public GameApp {
   // HM_FRAME_CLOCK (tests: milliseconds of play per frame, 1 to 50) runs
   // the game's clock by whole frames, never faster than real time unless
   // HM_FRAME_CLOCK_AHEAD is 1; HM_TEST_STATUS names the file of
-  // writeStatus.
+  // writeStatus. With HM_FRAME_STEPS 1 the program plays only the frames
+  // its driver asks for (SIGUSR1, their count as the signal's value) and
+  // stops itself (SIGSTOP) after them; it draws a frame only when asked (a
+  // count of 0: the frame as it stands, drawn and shown).
   void onInitApp() override;
   // Runs the cursor manager's choice every frame.
   void onPostUpdate(float dt) override;
-  // Writes the progress reached in the frame (saveNotedProgress).
+  // Writes the progress reached in the frame (saveNotedProgress); under
+  // HM_FRAME_STEPS, waits for the next step.
   void onFrameEnd() override;
+  bool drawsFrame() override { return !m_bStepped; }
   // For tests that drive the program from outside: its frame count, clock
   // and modes, top first, written over the file (every frame).
   void writeStatus(const std::string& file);
@@ -49,7 +54,12 @@ class HMApp : public GameApp {
   virtual IPlatform* createPlatform();
 
  private:
+  // Stops until the driver asks for frames, drawing when it asks.
+  void waitForSteps();
+
   std::string m_sStatusFile;
+  bool m_bStepped = false;
+  int m_iStepsLeft = 0;
 };
 
 // The game's soundtrack manager: music contexts come from the soundtrack

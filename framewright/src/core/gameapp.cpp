@@ -372,7 +372,7 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
 
   m_pPlatform->pollEvents();
 
-  if (!m_lModes.isEmpty()) {
+  if (!m_lModes.isEmpty() && drawsFrame()) {
     IVideoDriver* video = getVideoDriver();
     if (video) {
       Qel::PhaseTimer timer("draw");

@@ -67,6 +67,9 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   virtual void onPostUpdate(float dt);
   // At the end of every frame, after the input and the drawing.
   virtual void onFrameEnd();
+  // Whether this frame is drawn (always, unless a test driving the program
+  // draws only the frames it looks at).
+  virtual bool drawsFrame() { return true; }
   virtual void quit();
   virtual bool onUnhandledKeyDown(int key, int modifiers);
   virtual void onUnhandledKeyUp(int key, int modifiers);

@@ -210,6 +210,30 @@ bool SDLAudioDriver::isValidChannel(int channel, bool allowAll) {
   return channel >= 0 && channel < Mix_AllocateChannels(-1);
 }
 
+float SDLAudioDriver::chunkSeconds(const Mix_Chunk* chunk) {
+  QTRACE();
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  if (!chunk || !Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0.0f;
+  const int bytes = std::max((format & 0xFF) / 8, 1);
+  return static_cast<float>(static_cast<double>(chunk->alen) / (static_cast<double>(frequency) * channels * bytes));
+}
+
+int SDLAudioDriver::freeFrameChannel() const {
+  QTRACE();
+  const int count = std::min(Mix_AllocateChannels(-1), static_cast<int>(CHANNEL_COUNT));
+  for (int ch = 0; ch < count; ++ch)
+    if (!m_aFrameTimes[ch].loop && m_aFrameTimes[ch].left <= 0.0f) return ch;
+  return -1;
+}
+
+void SDLAudioDriver::pauseFrameTime(int channel, bool paused) {
+  QTRACE();
+  for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+    if (channel == -1 || channel == ch) m_aFrameTimes[ch].paused = paused;
+}
+
 void SDLAudioDriver::forgetChannel(int channel) {
   QTRACE();
   if (m_hChannelSamples.hasKey(channel)) m_hChannelSamples.remove(channel);
@@ -240,6 +264,7 @@ bool SDLAudioDriver::open() {
 void SDLAudioDriver::close() {
   QTRACE();
   if (isAudioEnabled()) Mix_CloseAudio();
+  for (FrameTime& time : m_aFrameTimes) time = FrameTime();
 }
 
 void SDLAudioDriver::setMuted(bool muted) {
@@ -253,9 +278,18 @@ int SDLAudioDriver::playSample(Qel::SmartPtr<Sample> pSample, bool loop, int cha
   if (m_bMuted || !isAudioEnabled() || isNULL(pSample)) return -1;
   SDLSample* pSdlSample = dynamic_cast<SDLSample*>(pSample.get());
   if (!pSdlSample || !pSdlSample->getChunk() || !isValidChannel(channel, true)) return -1;
-  int ch = Mix_PlayChannelTimed(channel, pSdlSample->getChunk(), loop ? -1 : 0, -1);
+  int ch = channel;
+  // The frame clock picks the channel, from the sounds ended by the frames.
+  if (m_bClockByFrames && ch == -1 && (ch = freeFrameChannel()) < 0) return -1;
+  ch = Mix_PlayChannelTimed(ch, pSdlSample->getChunk(), loop ? -1 : 0, -1);
   if (ch < 0) return -1;
-  if (m_bAllPaused) Mix_Pause(ch);
+  if (m_bClockByFrames && ch < CHANNEL_COUNT) {
+    FrameTime& time = m_aFrameTimes[ch];
+    time.left = chunkSeconds(pSdlSample->getChunk());
+    time.loop = loop;
+    time.paused = false;
+  }
+  if (m_bAllPaused) pause(ch);
   m_hChannelSamples.set(ch, pSample);
   if (ch > m_iMaxChannel) m_iMaxChannel = ch;
   return ch;
@@ -331,12 +365,25 @@ Qel::String SDLAudioDriver::getChannelSampleName(int channel) {
 bool SDLAudioDriver::isPlaying(int channel) {
   QTRACE();
   if (!isAudioEnabled() || !isValidChannel(channel, false)) return false;
+  if (m_bClockByFrames) {
+    if (channel >= CHANNEL_COUNT) return false;
+    return m_aFrameTimes[channel].loop || m_aFrameTimes[channel].left > 0.0f;
+  }
   return Mix_Playing(channel) != 0;
 }
 
 void SDLAudioDriver::stop(int channel, float fadeSeconds) {
   QTRACE();
   if (!isAudioEnabled() || !isValidChannel(channel, true)) return;
+  if (m_bClockByFrames)
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+      if (channel != -1 && channel != ch) continue;
+      FrameTime& time = m_aFrameTimes[ch];
+      // A fade plays on for its time at most.
+      const float left = time.loop ? fadeSeconds : std::min(time.left, fadeSeconds);
+      time.left = std::max(left, 0.0f);
+      time.loop = false;
+    }
   if (fadeSeconds > 0.0f)
     Mix_FadeOutChannel(channel, truncClamped(fadeSeconds * 1000.0f, 0, 0x7FFFFFFF));
   else
@@ -346,12 +393,16 @@ void SDLAudioDriver::stop(int channel, float fadeSeconds) {
 
 void SDLAudioDriver::pause(int channel) {
   QTRACE();
-  if (isAudioEnabled() && isValidChannel(channel, true)) Mix_Pause(channel);
+  if (!isAudioEnabled() || !isValidChannel(channel, true)) return;
+  Mix_Pause(channel);
+  pauseFrameTime(channel, true);
 }
 
 void SDLAudioDriver::resume(int channel) {
   QTRACE();
-  if (isAudioEnabled() && isValidChannel(channel, true)) Mix_Resume(channel);
+  if (!isAudioEnabled() || !isValidChannel(channel, true)) return;
+  Mix_Resume(channel);
+  pauseFrameTime(channel, false);
 }
 
 bool SDLAudioDriver::isMusicPlaying() {
@@ -395,7 +446,9 @@ void SDLAudioDriver::setPaused(bool paused) {
     // Remember what the game paused itself, so that coming back keeps it.
     m_lPausedChannels.clear();
     for (int ch = 0; ch <= m_iMaxChannel; ++ch)
-      if (isValidChannel(ch, false) && Mix_Paused(ch) != 0) m_lPausedChannels.add(ch);
+      if (isValidChannel(ch, false) &&
+          (m_bClockByFrames ? ch < CHANNEL_COUNT && m_aFrameTimes[ch].paused : Mix_Paused(ch) != 0))
+        m_lPausedChannels.add(ch);
     bool musicPaused = m_bMusicPaused;
     pauseMusic();
     m_bMusicPaused = musicPaused;
@@ -421,6 +474,9 @@ IResourceLoader<Music>* SDLAudioDriver::getMusicLoader() {
 void SDLAudioDriver::update(float dt) {
   QTRACE();
   IAudioDriver::update(dt);
+  if (m_bClockByFrames)
+    for (FrameTime& time : m_aFrameTimes)
+      if (!time.paused && !time.loop) time.left = std::max(time.left - dt, 0.0f);
   checkMusicLoop();
   if (m_pSweepTimer->advance(dt)) {
     m_pSweepTimer->restart();

@@ -87,6 +87,11 @@ class SDLAudioDriver : public IAudioDriver {
 
   // Drops the channel's record, releasing its sample.
   void forgetChannel(int channel);
+  // With the frame clock (tests), a sample plays for its length of the time
+  // that update is given, not of the mixer's real time: whether a channel
+  // still plays, and which channel a new sound takes, follow the frames
+  // played, however fast the mixer runs beside them.
+  void setClockByFrames(bool on) { m_bClockByFrames = on; }
   // Restarts the current music when it loops and has ended.
   void checkMusicLoop();
 
@@ -120,6 +125,21 @@ class SDLAudioDriver : public IAudioDriver {
   // A channel number the mixer knows: 0 .. allocated - 1, or -1 when
   // allowAll.
   static bool isValidChannel(int channel, bool allowAll);
+  // Seconds of sound in the chunk, at the mixer's rate.
+  static float chunkSeconds(const Mix_Chunk* chunk);
+  // Under the frame clock: the first channel whose sound has ended by the
+  // frames (-1 when none has), and the channel's time marked paused.
+  int freeFrameChannel() const;
+  void pauseFrameTime(int channel, bool paused);
+
+  // A channel's sound by the frame clock: seconds left, looping, paused.
+  struct FrameTime {
+    float left = 0.0f;
+    bool loop = false;
+    bool paused = false;
+  };
+  bool m_bClockByFrames = false;
+  FrameTime m_aFrameTimes[CHANNEL_COUNT];
 
   int m_iFrequency;
   int m_iBufferSize;

@@ -60,6 +60,8 @@ void SDLPlatform::createDrivers() {
   SDLAudioDriver* audio = new SDLAudioDriver();
   audio->setBufferSize(2048);
   audio->setFrequency(44100);
+  // Under the frame clock a sound lasts its length of frames, as a movie does.
+  audio->setClockByFrames(m_uFrameStep != 0);
   setAudioDriver(audio);
 }
 

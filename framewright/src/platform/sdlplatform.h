@@ -74,7 +74,8 @@ class SDLPlatform : public IPlatform {
   // pump, once a frame, and not by waits: every frame is one fixed step
   // however long it took to draw, so a slow machine plays the same game,
   // only longer (for tests). The pump sleeps what is left of the step;
-  // ahead, it does not, and play runs ahead of real time.
+  // ahead, it does not, and play runs ahead of real time. Set before
+  // createDrivers: the movies and the sounds made then keep the same time.
   void setFrameClock(unsigned int step, bool ahead = false) {
     m_uFrameStep = step;
     m_bFrameClockAhead = ahead;

@@ -314,6 +314,19 @@ void SDLVideoDriverBase::centreWindow() {
   info.info.x11.unlock_func();
 }
 
+void SDLVideoDriverBase::syncWithDisplay() {
+  QTRACE();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
+  info.info.x11.lock_func();
+  // Drawing may go through a connection of its own.
+  if (info.info.x11.gfxdisplay && info.info.x11.gfxdisplay != info.info.x11.display)
+    XSync(info.info.x11.gfxdisplay, False);
+  XSync(info.info.x11.display, False);
+  info.info.x11.unlock_func();
+}
+
 void SDLVideoDriverBase::releaseAllTextures() { QTRACE(); }
 
 void SDLVideoDriverBase::hideSystemCursor() {

@@ -42,6 +42,11 @@ class SDLVideoDriverBase : public IVideoDriver {
   // Moves a window lying outside (0, 0) - (1280, 1024) to the middle of the
   // screen; nothing in full screen.
   virtual void centreWindow();
+  // Waits until the window system has handled all that the program sent it
+  // (the last frame shown) and has sent the input made before now: a driver
+  // outside that stops and resumes the program reads what it drew and finds
+  // its input taken in the next frame.
+  void syncWithDisplay();
   virtual void releaseAllTextures();
   // Prepares the renderer before the window attempts of a mode change.
   virtual void createRenderer() = 0;

@@ -383,6 +383,51 @@ TEST_F(SDLAudioTest, StopFadeAndChannelReuse) {
   driver.setPanning(3, 255, 0);
 }
 
+// Under the frame clock a sound lasts its length of the time update is
+// given, whatever the mixer has played in real time meanwhile.
+TEST_F(SDLAudioTest, FrameClockDecidesWhenASoundEnds) {
+  driver.setClockByFrames(true);
+  Qel::SmartPtr<Sample> beep = sample("beep");  // 150 ms
+  const int ch = driver.playSample(beep, false, -1);
+  ASSERT_GE(ch, 0);
+  // Ended in real time, not by the frames.
+  ASSERT_TRUE(waitFor([&] { return Mix_Playing(ch) == 0; }));
+  EXPECT_TRUE(driver.isPlaying(ch));
+  driver.update(0.1f);
+  EXPECT_TRUE(driver.isPlaying(ch));
+  // A paused sound's time stands still.
+  driver.pause(ch);
+  driver.update(1.0f);
+  EXPECT_TRUE(driver.isPlaying(ch));
+  driver.resume(ch);
+  driver.update(0.06f);
+  EXPECT_FALSE(driver.isPlaying(ch));
+
+  // Ended by the frames while the mixer still plays it: its channel is the
+  // one a new sound takes.
+  const int first = driver.playSample(sample("long"), false, -1);  // 3 s
+  ASSERT_EQ(first, ch);
+  const int second = driver.playSample(beep, false, -1);
+  ASSERT_NE(second, first);
+  driver.update(1.0f);
+  EXPECT_FALSE(driver.isPlaying(second));
+  EXPECT_TRUE(driver.isPlaying(first));
+  driver.update(2.1f);
+  EXPECT_FALSE(driver.isPlaying(first));
+  EXPECT_NE(Mix_Playing(first), 0);
+  EXPECT_EQ(driver.playSample(beep, false, -1), first);
+
+  // A loop plays until stopped; a fade plays on for its time.
+  const int loop = driver.playSample(beep, true, 9);
+  driver.update(5.0f);
+  EXPECT_TRUE(driver.isPlaying(loop));
+  driver.stop(loop, 0.5f);
+  driver.update(0.4f);
+  EXPECT_TRUE(driver.isPlaying(loop));
+  driver.update(0.2f);
+  EXPECT_FALSE(driver.isPlaying(loop));
+}
+
 TEST_F(SDLAudioTest, SamplesAndMusicOutliveTheDevice) {
   Qel::SmartPtr<Sample> s = sample("beep");
   Qel::SmartPtr<Music> m = music("song");

@@ -256,17 +256,22 @@ inline void solveVisualMatch(Smoke& smoke, const std::string& name) {
 }
 
 // Four rounds of the melody 1 3 4 2: each round is played once the first
-// key answers the pointer (its ring lights while the puzzle listens).
+// key answers the pointer (its ring lights while the puzzle listens; the
+// pointer stirs on the key until then, as a hand does, since a key lights
+// only when the pointer moves onto it while it listens).
 inline void solveSimon(Smoke& smoke, const std::string& name) {
   const int sequence[] = {0, 2, 3, 1};
   for (int round = 1; round <= 4; ++round) {
     ASSERT_TRUE(smoke.move(262, 372));
     Picture screen;
+    int stir = 0;
     ASSERT_TRUE(smoke.waitFor(
         [&] {
           if (!smoke.grab(screen)) return false;
           const uint8_t* c = screen.at(262 + 58, 342);
-          return c[0] > 225 && c[1] > 220 && c[2] > 170 && c[2] < 245;
+          if (c[0] > 225 && c[1] > 220 && c[2] > 170 && c[2] < 245) return true;
+          smoke.move(262 + (stir ^= 1), 372);
+          return false;
         },
         30.0))
         << round;
@@ -915,7 +920,7 @@ inline void playClassic(Smoke& smoke, const ClassicPuzzle& puzzle, const Picture
   puzzle.solve(smoke, prefix + puzzle.item);
   if (::testing::Test::HasFatalFailure()) return;
   const bool back = smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 60.0,
-                                  "the room again after " + std::string(puzzle.item));
+                                  "the room again after " + std::string(puzzle.item), kLasting);
   ASSERT_TRUE(smoke.keepNext(prefix + puzzle.item + "_room", screen, 10.0, false, -1.0));
   ASSERT_TRUE(back) << puzzle.item << " " << difference(screen, room) << "\n" << logTail(smoke.log());
   ASSERT_TRUE(smoke.waitFor([&] { return countResults(smoke, solved) == before + 1; }, 20.0,

@@ -72,11 +72,13 @@ inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x,
   return ::testing::AssertionFailure() << name << " did not open\n" << logTail(smoke.log());
 }
 
-// Waits for the room to come back after a solved puzzle and keeps it.
-inline ::testing::AssertionResult backInRoom(Smoke& smoke, const Picture& room, const std::string& name) {
+// Waits for the room to come back after a solved puzzle (the screen within
+// `close` of it, not a fade on the way) and keeps it.
+inline ::testing::AssertionResult backInRoom(Smoke& smoke, const Picture& room, const std::string& name,
+                                             double close = 0.1) {
   Picture screen;
-  if (!smoke.waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < 0.1; }, 40.0,
-                     "the room again before " + name))
+  if (!smoke.waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < close; }, 40.0,
+                     "the room again before " + name, smoke::kLasting))
     return ::testing::AssertionFailure() << "the room did not come back\n" << logTail(smoke.log());
   if (!smoke.keepNext(name, screen, 20.0, false, 0.0)) return ::testing::AssertionFailure() << "no steady room";
   return ::testing::AssertionSuccess();

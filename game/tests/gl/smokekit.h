@@ -6,14 +6,17 @@
 // content.
 //
 // The program runs its clock by frames (HM_FRAME_CLOCK), as fast as it can
-// draw them (HM_FRAME_CLOCK_AHEAD), and keeps its frame count and modes in a
-// status file (HM_TEST_STATUS). A wait gives the game its seconds of play,
-// however long they take to draw; it fails when they have passed, or at
-// once when the program has ended, and when no frame comes for
-// kStallSeconds of real time (stretched by HM_TEST_TIME_SCALE), naming the
-// step, the program's state and the last screen kept. The program plays
-// only while the kit waits for it: between the kit's steps, and while its
-// window is read, it is held still (SIGSTOP).
+// play them (HM_FRAME_CLOCK_AHEAD), and keeps its frame count and modes in a
+// status file (HM_TEST_STATUS). It plays only the frames the kit gives it
+// (HM_FRAME_STEPS) and stops itself after them, so it stands still between
+// the kit's steps and while its window is read; it draws a frame only when
+// the kit is about to read the window (what the software renderer costs
+// goes to the screens looked at, not to the frames waited through). A wait
+// gives the game its seconds of play, frame by frame, checking after each;
+// it fails when they have passed, or at once when the program has ended,
+// and when no frame comes for kStallSeconds of real time (stretched by
+// HM_TEST_TIME_SCALE), naming the step, the program's state and the last
+// screen kept.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -157,9 +160,9 @@ inline double timeScale() {
   return scale > 0 ? scale : 1.0;
 }
 
-// Milliseconds of play per frame under test: 30 frames a second of play at
-// most, each drawn (the game's own limit on a frame's time is 50 ms).
-inline constexpr const char* kFrameStepMs = "33";
+// Milliseconds of play per frame under test: 30 frames a second of play
+// (the game's own limit on a frame's time is 50 ms).
+inline constexpr int kFrameMs = 33;
 
 // Real seconds without a new frame (or log line) after which the program
 // counts as stuck.
@@ -227,13 +230,15 @@ class Smoke {
     };
     const size_t before = started();
     std::filesystem::remove(m_status);
-    setenv("HM_FRAME_CLOCK", kFrameStepMs, 1);
+    setenv("HM_FRAME_CLOCK", std::to_string(kFrameMs).c_str(), 1);
     setenv("HM_FRAME_CLOCK_AHEAD", "1", 1);
+    setenv("HM_FRAME_STEPS", "1", 1);
     setenv("HM_TEST_STATUS", m_status.c_str(), 1);
     char* argv[] = {const_cast<char*>(HM_GAME_EXE), nullptr};
     const bool spawned = posix_spawn(&m_pid, HM_GAME_EXE, nullptr, nullptr, argv, environ) == 0;
     unsetenv("HM_FRAME_CLOCK");
     unsetenv("HM_FRAME_CLOCK_AHEAD");
+    unsetenv("HM_FRAME_STEPS");
     unsetenv("HM_TEST_STATUS");
     if (!spawned) return false;
     return waitFor([&] { return started() > before; }, 30.0, "start-up");
@@ -248,33 +253,20 @@ class Smoke {
     return waitFor([&] { return (m_window = smoke::findWindow(1024, 768)) != 0; }, 10.0, "the window");
   }
 
-  // The program stopped, or let go on.
-  void hold() {
-    if (!m_held && m_pid > 0 && !m_ended && kill(m_pid, SIGSTOP) == 0) {
-      m_held = true;
-      m_heldSince = Clock::now();
-    }
-  }
-  void release() {
-    if (m_held && m_pid > 0) {
-      kill(m_pid, SIGCONT);
-      m_spent.held += secondsSince(m_heldSince);
-    }
-    m_held = false;
-  }
-
-  // Reads the window with the program held still, so that the game does
-  // not play on meanwhile; the milliseconds of play of the frame read go to
+  // Reads the window, the program's last frame drawn first (it stands
+  // still meanwhile); the milliseconds of play of the frame read go to
   // *ticks.
   bool grab(Picture& picture, long* ticks = nullptr) {
-    const bool held = m_held;
-    hold();
+    if (!m_drawn) {
+      if (!play(0)) return false;
+      m_drawn = true;
+      ++m_spent.drawn;
+    }
     const Clock::time_point start = Clock::now();
     const bool read = grabWindow(m_window, picture.width, picture.height, picture.rgb);
     m_spent.reading += secondsSince(start);
     ++m_spent.reads;
     if (ticks) *ticks = status().ticks;
-    if (!held) release();
     return read && picture.width == 1024 && picture.height == 768;
   }
 
@@ -312,30 +304,31 @@ class Smoke {
   bool tryWaitLog(const std::string& text, double seconds) {
     return tryFor([&] { return logHas(text); }, seconds);
   }
-  // Lets the program draw n more frames.
+  // Lets the program play n more frames.
   bool frames(long n) {
-    const long from = status().frame;
-    return waitFor([&] { return status().frame >= from + n; }, 3600.0, std::to_string(n) + " frames");
+    const long to = status().frame + n;
+    return poll([&] { return status().frame >= to; }, 3600.0, std::to_string(n) + " frames", true,
+                [&] { return to - status().frame; });
   }
   // Lets the game play on for the seconds: what a player waits for an
   // animation or a fade.
   bool settle(double seconds) {
-    const long from = status().ticks;
-    return waitFor([&] { return status().ticks >= from + static_cast<long>(seconds * 1000); }, seconds + 1.0,
-                   "settling for " + secondsText(seconds) + " of play");
+    const long to = status().ticks + static_cast<long>(seconds * 1000);
+    return poll([&] { return status().ticks >= to; }, seconds + 1.0,
+                "settling for " + secondsText(seconds) + " of play", true,
+                [&] { return (to - status().ticks + kFrameMs - 1) / kFrameMs; });
   }
 
   // Asks the program to quit as the window manager would (SDL turns the
-  // termination signal into the same quit request).
+  // termination signal into the same quit request); it comes with the next
+  // frame played.
   void requestQuit() {
-    release();
     if (m_pid > 0 && !exited()) kill(m_pid, SIGTERM);
   }
 
   // Ends the program at once with SIGKILL, as a kill does: no exit path of
   // its own runs. Its files stay as it left them.
   void killNow() {
-    release();
     if (m_pid > 0 && !exited()) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, &m_exitStatus, 0);
@@ -352,7 +345,6 @@ class Smoke {
     return ended && WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : -1;
   }
   ~Smoke() {
-    release();
     if (m_pid > 0 && !m_ended) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
@@ -361,23 +353,27 @@ class Smoke {
     // Where the run's time went, for a run that takes long.
     const Status last = status();
     std::fprintf(stderr,
-                 "Smoke run: %.1f s, %ld frames for %.1f s of play; the program held %.1f s, "
-                 "%ld reads of the window %.1f s\n",
-                 secondsSince(m_begun), last.frame, last.ticks / 1000.0, m_spent.held, m_spent.reads, m_spent.reading);
+                 "Smoke run: %.1f s, %ld frames for %.1f s of play, %ld of them drawn; %ld reads of the window "
+                 "%.1f s\n",
+                 secondsSince(m_begun), last.frame, last.ticks / 1000.0, m_spent.drawn, m_spent.reads,
+                 m_spent.reading);
   }
 
+  pid_t pid() const { return m_pid; }
   const std::vector<Picture>& kept() const { return m_kept; }
   const Picture& previous() const { return m_previous; }
 
   // Waits until ready, for the seconds of play; a failure names the step.
+  // Ready is checked after every frame, or every so many frames for a state
+  // that lasts once reached (a screen read fewer times).
   template <class F>
-  bool waitFor(F ready, double seconds, const std::string& step = "a state of the program") {
-    return wait(ready, seconds, step, true);
+  bool waitFor(F ready, double seconds, const std::string& step = "a state of the program", long every = 1) {
+    return poll(ready, seconds, step, true, [every] { return every; });
   }
   // The same where not being ready is no failure.
   template <class F>
-  bool tryFor(F ready, double seconds) {
-    return wait(ready, seconds, "", false);
+  bool tryFor(F ready, double seconds, long every = 1) {
+    return poll(ready, seconds, "", false, [every] { return every; });
   }
 
  private:
@@ -388,33 +384,61 @@ class Smoke {
     return m_ended;
   }
 
-  // The program plays only while the kit waits for it: held still between
-  // the kit's steps, it cannot run on while the kit reads a screen or sends
-  // input, however busy the machine.
-  template <class F>
-  bool wait(F ready, double seconds, const std::string& step, bool report) {
-    release();
-    const bool done = poll(ready, seconds, step, report);
-    hold();
-    return done;
+  // Waits for the program to stop at the end of a frame; false when it has
+  // ended, or has played no frame and logged nothing for kStallSeconds.
+  bool stopped() {
+    if (m_stopped) return true;
+    size_t logSize = log().size();
+    long frame = status().frame;
+    auto progressed = Clock::now();
+    for (int polls = 0;; ++polls) {
+      int state = 0;
+      const pid_t got = m_ended || m_pid <= 0 ? -1 : waitpid(m_pid, &state, WNOHANG | WUNTRACED);
+      if (got == m_pid && WIFSTOPPED(state)) return m_stopped = true;
+      if (got == m_pid || got < 0) {
+        if (got == m_pid) m_exitStatus = state;
+        m_ended = true;
+        return false;
+      }
+      // The frame count and the log are looked at now and then.
+      if (polls % 256 == 255) {
+        const long now = status().frame;
+        const size_t size = log().size();
+        if (now != frame || size != logSize) progressed = Clock::now();
+        frame = now;
+        logSize = size;
+        if (secondsSince(progressed) > kStallSeconds * timeScale()) {
+          m_stalled = true;
+          return false;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
 
-  // Polls ready until it holds. It is late once the seconds of play have
-  // passed; the program is lost when it has ended (unless that is what is
-  // waited for) or has drawn no frame and logged nothing for kStallSeconds.
-  template <class F>
-  bool poll(F ready, double seconds, const std::string& step, bool report) {
-    Status first = status(), last = first;
-    size_t logSize = log().size();
-    auto progressed = Clock::now();
+  // The program, stopped, plays the frames and stops again; 0 frames: it
+  // draws the frame it stands at.
+  bool play(long frames) {
+    if (!stopped()) return false;
+    sigval count;
+    count.sival_int = static_cast<int>(std::min(frames, 1000000L));
+    if (sigqueue(m_pid, SIGUSR1, count) != 0 || kill(m_pid, SIGCONT) != 0) return false;
+    m_stopped = false;
+    if (frames > 0) m_drawn = false;
+    return stopped();
+  }
+
+  // Checks ready after each frame played (or after the frames chunk() asks
+  // for) until it holds. It is late once the seconds of play have passed;
+  // the program is lost when it has ended (unless that is what is waited
+  // for) or has played no frame and logged nothing for kStallSeconds.
+  template <class F, class G = long (*)()>
+  bool poll(F ready, double seconds, const std::string& step, bool report, G chunk = [] { return 1L; }) {
+    Status first = status();
     for (;;) {
       if (ready()) return true;
       const Status now = status();
       if (first.frame < 0) first = now;
-      const size_t size = log().size();
-      if (now.frame != last.frame || size != logSize) progressed = Clock::now();
-      last = now;
-      logSize = size;
       std::string why;
       // The end may come between the check above and this one, and may be
       // what is waited for.
@@ -422,7 +446,7 @@ class Smoke {
       if (exited())
         why = WIFSIGNALED(m_exitStatus) ? "the program was ended by signal " + std::to_string(WTERMSIG(m_exitStatus))
                                         : "the program has ended with status " + std::to_string(WEXITSTATUS(m_exitStatus));
-      else if (std::chrono::duration<double>(Clock::now() - progressed).count() > kStallSeconds * timeScale())
+      else if (m_stalled)
         why = "no new frame for " + secondsText(kStallSeconds * timeScale());
       else if (now.frame >= 0 && now.ticks - first.ticks > static_cast<long>(seconds * 1000))
         why = "not there after " + secondsText(seconds) + " of play";
@@ -430,7 +454,7 @@ class Smoke {
         if (report) fail(step, why, now);
         return false;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      play(std::max(chunk(), 1L));
     }
   }
 
@@ -480,12 +504,7 @@ class Smoke {
       lastTicks = ticks;
       return steady && realContent(now) && difference(now, m_previous) > apart;
     };
-    const auto found = [&] {
-      const bool there = check();
-      if (there) hold();
-      return there;
-    };
-    if (!wait(found, seconds, name, report)) return false;
+    if (!poll(check, seconds, name, report)) return false;
     kept = last;
     m_previous = last;
     m_kept.push_back(last);
@@ -510,17 +529,19 @@ class Smoke {
   unsigned long m_window = 0;
   pid_t m_pid = 0;
   bool m_ended = false;
-  bool m_held = false;
+  // Stopped at the end of a frame; that frame drawn; no frame for too long.
+  bool m_stopped = false;
+  bool m_drawn = false;
+  bool m_stalled = false;
   int m_exitStatus = 0;
   using Clock = std::chrono::steady_clock;
   static double secondsSince(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
   }
   const Clock::time_point m_begun = Clock::now();
-  Clock::time_point m_heldSince;
   struct {
-    double held = 0, reading = 0;
-    long reads = 0;
+    double reading = 0;
+    long reads = 0, drawn = 0;
   } m_spent;
   Picture m_previous;
   std::vector<Picture> m_kept, m_failed;
@@ -551,6 +572,10 @@ inline ::testing::AssertionResult clickTipOk(Smoke& smoke) {
   if (!smoke.click(x, y)) return ::testing::AssertionFailure() << "no click at " << x << "," << y;
   return ::testing::AssertionSuccess();
 }
+
+// Frames between two looks at a state that lasts once reached (a charged
+// moon, a room come back): a fifth of a second of play.
+inline constexpr long kLasting = 6;
 
 // The moon meter is charged once the top of the moon is lit.
 inline bool moonCharged(Smoke& smoke) {
@@ -584,6 +609,15 @@ inline void passLogos(Smoke& smoke, const std::string& prefix) {
   }
 }
 
+// The dialogue cutscene kept once its first line is shown: its mode on top
+// and the screen steady (its scene, then its panel and line, fade in), not
+// the timeline cutscene's caption fading out before it.
+inline void keepDialogue(Smoke& smoke, const std::string& name) {
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "HMRealtimeCutscene"; }, 20.0, name + ": its mode"));
+  Picture screen;
+  ASSERT_TRUE(smoke.keepNext(name, screen, 20.0, false, 0.2));
+}
+
 // From the start to the first location: the logos, a new player "Ada"
 // named, Play on the title screen, both opening cutscenes (the dialogue's
 // lines read with Next), the tutorial question answered (Yes: its two tips
@@ -602,7 +636,7 @@ inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bo
   // The timeline cutscene plays by itself, then the dialogue cutscene waits
   // for Next on each line; the case then opens its first location.
   ASSERT_TRUE(smoke.keepNext(prefix + "3_cutscene_timeline", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.keepNext(prefix + "4_cutscene_dialogue", screen, 20.0, false, 0.2));
+  ASSERT_NO_FATAL_FAILURE(keepDialogue(smoke, prefix + "4_cutscene_dialogue"));
   for (int line = 0; line < 20 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
     ASSERT_TRUE(smoke.click(940, 736));  // Next
     smoke.tryWaitLog("Enter Scene: c01_01a.hos", 1.5);
@@ -622,6 +656,13 @@ inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bo
   ASSERT_TRUE(smoke.keepNext(prefix + "8_location", screen, 20.0, false, 0.02));
 }
 
+// The map's first tip, once shown and grown in, read with its OK.
+inline void readMapTip(Smoke& smoke) {
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "HMTipMode"; }, 20.0, "the map's first tip"));
+  ASSERT_TRUE(smoke.settle(1));
+  ASSERT_TRUE(clickTipOk(smoke));
+}
+
 // From a location by the HUD's Map into the back room, reading the map's
 // first tip when tips are on. The room is kept with the pointer off every
 // item, as prefix + "11_back_room".
@@ -630,7 +671,7 @@ inline void mapToBackRoom(Smoke& smoke, const std::string& prefix, bool tips, Pi
   ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext(prefix + "9_case_map", screen, 20.0, false, 0.2));
   if (tips) {
-    ASSERT_TRUE(clickTipOk(smoke));  // OK under the map's first tip
+    ASSERT_NO_FATAL_FAILURE(readMapTip(smoke));
     ASSERT_TRUE(smoke.keepNext(prefix + "10_case_map_read", screen, 20.0, false, 0.02));
   }
   // The map's buttons take clicks once they have appeared.

@@ -68,7 +68,7 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     // which is read before the next try.
     bool hinted = false;
     for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
-      ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged"));
+      ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged", kLasting));
       ASSERT_TRUE(smoke.settle(8));
       ASSERT_TRUE(moonCharged(smoke));
       ASSERT_TRUE(smoke.click(56, 748));  // the Hint button under the moon
@@ -84,7 +84,7 @@ TEST(GLSmokeTest, ANewPlayerPlaysIntoTheCaseAndIsGreetedOnTheNextRun) {
     const size_t playEnd = smoke.kept().size();
     ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
     ASSERT_TRUE(smoke.keepNext("play_12_case_map", screen, 20.0, false, 0.2));
-    ASSERT_TRUE(clickTipOk(smoke));  // OK under the map's first tip
+    ASSERT_NO_FATAL_FAILURE(readMapTip(smoke));
     ASSERT_TRUE(smoke.keepNext("play_13_case_map_read", screen, 20.0, false, 0.02));
     quitWithYes(smoke, "play_14_quit_question");
     // Screens differ from each other, apart from the steps of play inside

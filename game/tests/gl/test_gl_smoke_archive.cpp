@@ -53,7 +53,7 @@ TEST(GLSmokeArchiveTest, TheSpotlightFollowsThePointerInTheDarkArchives) {
   // The lights fail and the spotlight comes on at the pointer.
   Picture first;
   ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(first) && litAround(first, lit, 300, 300, 750, 450); }, 60.0,
-                            "the lights out, the spotlight at the pointer"));
+                            "the lights out, the spotlight at the pointer", kLasting));
   ASSERT_TRUE(smoke.keepNext("archive_9_spotlight", first, 10.0, false, 0.0));
   // It follows the pointer: lit there, dark where it was.
   ASSERT_TRUE(smoke.move(750, 450));

@@ -138,7 +138,8 @@ class CaseRoad {
   bool backInRoom(const Picture& room, double seconds, bool report = true) {
     Picture now;
     const auto back = [&] { return m_smoke.grab(now) && difference(now, room) < 0.1; };
-    return report ? m_smoke.waitFor(back, seconds, "the back room again") : m_smoke.tryFor(back, seconds);
+    return report ? m_smoke.waitFor(back, seconds, "the back room again", kLasting)
+                  : m_smoke.tryFor(back, seconds, kLasting);
   }
 
  private:
@@ -155,7 +156,7 @@ void newPlayerIntoTheCase(Smoke& smoke, CaseRoad& road) {
   road.keep("case_02_title_greeting", 0.02);
   ASSERT_TRUE(smoke.click(512, 332));  // Play
   road.keep("case_03_cutscene_timeline", 0.2);
-  road.keep("case_04_cutscene_dialogue", 0.2);
+  ASSERT_NO_FATAL_FAILURE(keepDialogue(smoke, "case_04_cutscene_dialogue"));
   for (int line = 0; line < 12 && !smoke.logHas("Enter Scene: c01_01a.hos"); ++line) {
     ASSERT_TRUE(smoke.click(940, 736));  // Next
     smoke.tryWaitLog("Enter Scene: c01_01a.hos", 1.5);
@@ -176,7 +177,7 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
   road.keep("case_10_rope_in_bar");
   bool hinted = false;
   for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
-    ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged"));
+    ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged", kLasting));
     ASSERT_TRUE(smoke.settle(8));
     ASSERT_TRUE(moonCharged(smoke));
     const int tips = count(smoke, "P: Tip shown");
@@ -252,7 +253,7 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
         return smoke.grab(now) && brightness(now, 750, 450) < 0.3 * brightness(lit, 750, 450) &&
                brightness(now, 275, 395) > 0.6 * brightness(lit, 275, 395);
       },
-      90.0, "the lights out in the archives"));
+      90.0, "the lights out in the archives", kLasting));
   road.keep("case_31_archives_spotlight", 0.05);
   const std::pair<int, int> scrolls[] = {{852, 172}, {212, 622}};
   for (int tries = 0; tries < 6 && !smoke.logHas("Close Scene: c01_04c.hos - completed"); ++tries) {

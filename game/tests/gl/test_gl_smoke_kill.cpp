@@ -22,7 +22,7 @@ TEST(GLSmokeKillTest, AKillRightAfterTheBellRopesFindKeepsItFoundAndTheMoonCharg
     }
     ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03a.hos", 0));
     ASSERT_TRUE(smoke.move(1000, 20));
-    ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged"));
+    ASSERT_TRUE(smoke.waitFor([&] { return moonCharged(smoke); }, 60.0, "the moon charged", kLasting));
     ASSERT_TRUE(smoke.keepNext("kill_c_chapel_moon_charged", screen, 20.0, false, 0.02));
     ASSERT_TRUE(smoke.click(960, 250));  // the bell rope
     ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "HMRealtimeCutscene"; }, 20.0, "the rope's cutscene"));
@@ -41,6 +41,7 @@ TEST(GLSmokeKillTest, AKillRightAfterTheBellRopesFindKeepsItFoundAndTheMoonCharg
       again.tryWaitLog("Load Scene: c01_03a.hos", 5.0);
     }
     ASSERT_TRUE(again.waitLog("Load Scene: c01_03a.hos", 0)) << logTail(again.log());
+    ASSERT_TRUE(again.settle(3));  // faded in
     ASSERT_TRUE(again.move(1000, 20));
     ASSERT_TRUE(again.keepNext("kill_g_chapel_again", screen, 20.0, false, 0.02));
     EXPECT_TRUE(moonCharged(again));

@@ -29,8 +29,8 @@ TEST(GLSmokePlacingTest, TheBallTrayStartsThePlacingPuzzleSolvedByDrags) {
   ASSERT_TRUE(gamepuzzles::drag(smoke, balls[1].fromX, 534, balls[1].toX, 334));
   ASSERT_TRUE(smoke.keepNext("placing_13_green_placed", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   ASSERT_TRUE(gamepuzzles::drag(smoke, balls[2].fromX, 534, balls[2].toX, 334));
-  ASSERT_TRUE(smoke.keepNext("placing_14_back_room_again", screen, 30.0, false, 0.1)) << logTail(smoke.log());
-  EXPECT_LT(difference(screen, room), 0.05);
+  ASSERT_TRUE(gamepuzzles::backInRoom(smoke, room, "placing_14_back_room_again", 0.05));
+  EXPECT_LT(difference(smoke.previous(), room), 0.05);
   EXPECT_EQ(1u, [&] {
     const std::string text = smoke.log();
     size_t entered = 0;

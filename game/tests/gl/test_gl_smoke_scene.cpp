@@ -60,7 +60,7 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   const Picture struck = screen;
   ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("scene_c1_case_map", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(clickTipOk(smoke));  // OK under the map's first tip
+  ASSERT_NO_FATAL_FAILURE(readMapTip(smoke));
   ASSERT_TRUE(smoke.keepNext("scene_c2_case_map_read", screen, 20.0, false, 0.02));
   // Back to the bridge: its button on the map (taking clicks once shown).
   // The location is restored as it was left, not entered afresh.
@@ -103,7 +103,7 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "mill_a", true));
   ASSERT_TRUE(smoke.click(950, 708));  // Map on the HUD
   ASSERT_TRUE(smoke.keepNext("mill_b1_case_map", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(clickTipOk(smoke));  // OK under the map's first tip
+  ASSERT_NO_FATAL_FAILURE(readMapTip(smoke));
   ASSERT_TRUE(smoke.keepNext("mill_b2_case_map_read", screen, 20.0, false, 0.02));
   for (int tries = 0; tries < 3 && !smoke.logHas("Enter Scene: c01_02a.hos"); ++tries) {
     ASSERT_TRUE(smoke.click(690, 300));

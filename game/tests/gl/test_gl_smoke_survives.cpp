@@ -31,6 +31,7 @@ TEST(GLSmokeSurvivesTest, HintOverTheFeathersPopUpAndTheDisplaySwitchFromTheOpti
   ASSERT_FALSE(moonCharged(smoke));
   ASSERT_TRUE(smoke.click(60, 748));
   ASSERT_TRUE(smoke.waitFor([&] { return topIs(smoke, "HMTipMode"); }, 20.0, "the recharging tip"));
+  ASSERT_TRUE(smoke.settle(1));  // grown in
   ASSERT_TRUE(smoke.keepNext("survive_b2_recharging_tip", screen, 20.0, false, 0.002)) << logTail(smoke.log());
   EXPECT_TRUE(tipShown(screen));
   ASSERT_TRUE(smoke.click(512, 526));  // OK under the tip
