@@ -553,6 +553,8 @@ void GLVideoDriver::createExactShader() {
   m_iProgram = 0;
   m_bShaderOn = false;
   if (!g_sh.load()) return;
+  // A context kept across the mode change may still have the old one bound.
+  g_sh.useProgram(0);
   auto compile = [](GLenum type, const char* source) {
     const GLuint shader = g_sh.createShader(type);
     g_sh.shaderSource(shader, 1, &source, nullptr);
