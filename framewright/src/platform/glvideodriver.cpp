@@ -82,6 +82,57 @@ struct FramebufferFunctions {
 
 FramebufferFunctions g_fb;
 
+struct ShaderFunctions {
+  PFNGLCREATESHADERPROC createShader = nullptr;
+  PFNGLSHADERSOURCEPROC shaderSource = nullptr;
+  PFNGLCOMPILESHADERPROC compileShader = nullptr;
+  PFNGLGETSHADERIVPROC getShaderiv = nullptr;
+  PFNGLDELETESHADERPROC deleteShader = nullptr;
+  PFNGLCREATEPROGRAMPROC createProgram = nullptr;
+  PFNGLATTACHSHADERPROC attachShader = nullptr;
+  PFNGLLINKPROGRAMPROC linkProgram = nullptr;
+  PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
+  PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
+  PFNGLUSEPROGRAMPROC useProgram = nullptr;
+
+  bool load() {
+    auto get = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+    createShader = reinterpret_cast<PFNGLCREATESHADERPROC>(get("glCreateShader"));
+    shaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(get("glShaderSource"));
+    compileShader = reinterpret_cast<PFNGLCOMPILESHADERPROC>(get("glCompileShader"));
+    getShaderiv = reinterpret_cast<PFNGLGETSHADERIVPROC>(get("glGetShaderiv"));
+    deleteShader = reinterpret_cast<PFNGLDELETESHADERPROC>(get("glDeleteShader"));
+    createProgram = reinterpret_cast<PFNGLCREATEPROGRAMPROC>(get("glCreateProgram"));
+    attachShader = reinterpret_cast<PFNGLATTACHSHADERPROC>(get("glAttachShader"));
+    linkProgram = reinterpret_cast<PFNGLLINKPROGRAMPROC>(get("glLinkProgram"));
+    getProgramiv = reinterpret_cast<PFNGLGETPROGRAMIVPROC>(get("glGetProgramiv"));
+    deleteProgram = reinterpret_cast<PFNGLDELETEPROGRAMPROC>(get("glDeleteProgram"));
+    useProgram = reinterpret_cast<PFNGLUSEPROGRAMPROC>(get("glUseProgram"));
+    return createShader && shaderSource && compileShader && getShaderiv && deleteShader && createProgram &&
+           attachShader && linkProgram && getProgramiv && deleteProgram && useProgram;
+  }
+};
+
+ShaderFunctions g_sh;
+
+// The fixed pipeline's texture times colour, as a software renderer can run
+// it a row at a time: the colour is declared before the texture coordinate.
+const char* const kExactVertexShader =
+    "#version 110\n"
+    "varying vec4 colour;\n"
+    "varying vec2 texel;\n"
+    "void main() {\n"
+    "  gl_Position = ftransform();\n"
+    "  texel = gl_MultiTexCoord0.xy;\n"
+    "  colour = gl_Color;\n"
+    "}\n";
+const char* const kExactFragmentShader =
+    "#version 110\n"
+    "uniform sampler2D picture;\n"
+    "varying vec4 colour;\n"
+    "varying vec2 texel;\n"
+    "void main() { gl_FragColor = texture2D(picture, texel) * colour; }\n";
+
 const float kDegreesToRadians = 0.01745329238474369f;
 
 // Vertex colour as bytes R, G, B, A in memory, the tint multiplied by the
@@ -96,19 +147,6 @@ uint32_t packColor(const SpriteDraw& d) {
 bool isRGBA(const SDL_PixelFormat* f) {
   return f->BytesPerPixel == 4 && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 && f->Bmask == 0x00FF0000 &&
          f->Amask == 0xFF000000;
-}
-
-// The unpack row length and alignment with which GL steps exactly pitch
-// bytes from one row of bpp-byte pixels to the next.
-bool unpackLayout(size_t pitch, int bpp, GLint& rowLength, GLint& alignment) {
-  const size_t length = pitch / static_cast<size_t>(bpp);
-  for (size_t a = 1; a <= 8; a *= 2) {
-    if ((length * bpp + a - 1) / a * a != pitch) continue;
-    rowLength = static_cast<GLint>(length);
-    alignment = static_cast<GLint>(a);
-    return true;
-  }
-  return false;
 }
 
 bool isRGB(const SDL_PixelFormat* f) {
@@ -171,6 +209,8 @@ GLSpriteData::~GLSpriteData() {}
 GLVideoDriver::GLVideoDriver()
     : m_pScreen(nullptr),
       m_iFramebuffer(0),
+      m_iColorFramebuffer(0),
+      m_iBoundFramebuffer(0),
       m_iTargetTexture(0),
       m_iDepthStencil(0),
       m_iTargetWidth(0),
@@ -187,6 +227,9 @@ GLVideoDriver::GLVideoDriver()
       m_bBatchReplace(false),
       m_bBlending(true),
       m_bReplacing(false),
+      m_iProgram(0),
+      m_bShaderWanted(true),
+      m_bShaderOn(false),
       m_iQuadCount(0),
       m_iBatchCount(0),
       m_bDirect(false),
@@ -262,14 +305,20 @@ void GLVideoDriver::shutdown() {
   m_batchColor.clear();
   releaseAllTextures();
   if (g_contextLive) {
+    if (m_iProgram) g_sh.deleteProgram(m_iProgram);
     if (m_iFramebuffer) g_fb.deleteFramebuffers(1, &m_iFramebuffer);
+    if (m_iColorFramebuffer) g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
     if (m_iDepthStencil) g_fb.deleteRenderbuffers(1, &m_iDepthStencil);
     if (m_iTargetTexture) glDeleteTextures(1, &m_iTargetTexture);
   }
   m_iFramebuffer = 0;
+  m_iColorFramebuffer = 0;
+  m_iBoundFramebuffer = 0;
   m_iDepthStencil = 0;
   m_iTargetTexture = 0;
   m_iBatchTexture = 0;
+  m_iProgram = 0;
+  m_bShaderOn = false;
   g_contextLive = false;
   m_pScreen = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -317,7 +366,10 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
-  glShadeModel(GL_FLAT);
+  // Every quad and strip has one colour at all its corners, so smooth
+  // shading draws what flat does; a software renderer only takes smooth
+  // quads as rectangles.
+  glShadeModel(GL_SMOOTH);
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   m_bReplacing = false;
@@ -352,13 +404,16 @@ void GLVideoDriver::clear(Color) {
   flush();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   GLbitfield bits = GL_COLOR_BUFFER_BIT;
+  const unsigned int bound = m_iBoundFramebuffer;
   if (m_bStencilWritten) {
+    bindTarget(true);
     glStencilMask(0xFF);
     glClearStencil(0);
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   glClear(bits);
   m_bStencilWritten = false;
+  if (bound && bound != m_iBoundFramebuffer) bindTarget(false);
 }
 
 void GLVideoDriver::clearTo(Color color) {
@@ -433,10 +488,15 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   m_iTargetHeight = nextPowerOfTwo(m_iWindowHeight);
   m_bStencilBuffer = false;
   m_iFramebuffer = 0;
+  m_iColorFramebuffer = 0;
+  m_iBoundFramebuffer = 0;
+  createExactShader();
   if (g_fb.load()) {
     glGenTextures(1, &m_iTargetTexture);
     glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_iTargetWidth, m_iTargetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // BGRA bytes (an unsized format takes the layout of its pixels): the
+    // layout a software renderer's row copies and blends work in.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_iTargetWidth, m_iTargetHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -457,6 +517,18 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClearStencil(0);
       glClear(GL_COLOR_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+      // Draws that leave the stencil alone go to the colour texture alone:
+      // a software renderer's fast paths skip targets with a stencil.
+      if (stencil) {
+        g_fb.genFramebuffers(1, &m_iColorFramebuffer);
+        g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iColorFramebuffer);
+        g_fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_iTargetTexture, 0);
+        if (g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+          g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+          g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
+          m_iColorFramebuffer = 0;
+        }
+      }
       g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
       return true;
     }
@@ -476,6 +548,76 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   return true;
 }
 
+void GLVideoDriver::createExactShader() {
+  QTRACE();
+  m_iProgram = 0;
+  m_bShaderOn = false;
+  if (!g_sh.load()) return;
+  // A context kept across the mode change may still have the old one bound.
+  g_sh.useProgram(0);
+  auto compile = [](GLenum type, const char* source) {
+    const GLuint shader = g_sh.createShader(type);
+    g_sh.shaderSource(shader, 1, &source, nullptr);
+    g_sh.compileShader(shader);
+    GLint done = GL_FALSE;
+    g_sh.getShaderiv(shader, GL_COMPILE_STATUS, &done);
+    if (done == GL_TRUE) return shader;
+    g_sh.deleteShader(shader);
+    return 0u;
+  };
+  const GLuint vertex = compile(GL_VERTEX_SHADER, kExactVertexShader);
+  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kExactFragmentShader);
+  if (vertex && fragment) {
+    const GLuint program = g_sh.createProgram();
+    g_sh.attachShader(program, vertex);
+    g_sh.attachShader(program, fragment);
+    g_sh.linkProgram(program);
+    GLint linked = GL_FALSE;
+    g_sh.getProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE)
+      m_iProgram = program;
+    else
+      g_sh.deleteProgram(program);
+  }
+  // The program keeps them while it lives.
+  if (vertex) g_sh.deleteShader(vertex);
+  if (fragment) g_sh.deleteShader(fragment);
+  if (!m_iProgram) log("D: No texture shader, the fixed pipeline draws everything\n");
+  glGetError();
+}
+
+void GLVideoDriver::setFastExactDraws(bool on) {
+  QTRACE();
+  flush();
+  m_bShaderWanted = on;
+}
+
+void GLVideoDriver::useShader(bool on) {
+  if (on == m_bShaderOn) return;
+  m_bShaderOn = on;
+  g_sh.useProgram(on ? m_iProgram : 0);
+  // Texels without alpha change no colour; only stencil writes need the
+  // test, and they take the fixed pipeline.
+  if (on)
+    glDisable(GL_ALPHA_TEST);
+  else
+    glEnable(GL_ALPHA_TEST);
+}
+
+bool GLVideoDriver::statesUseStencil() const {
+  return (m_iDrawMode & (DRAW_STENCIL_WRITE | DRAW_STENCIL_CLEAR)) || m_bStencilTest;
+}
+
+void GLVideoDriver::bindTarget(bool stencil) {
+  QTRACE();
+  if (m_bDirect || !m_iFramebuffer) return;
+  const unsigned int target = stencil || !m_iColorFramebuffer ? m_iFramebuffer : m_iColorFramebuffer;
+  if (target == m_iBoundFramebuffer) return;
+  flush();
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, target);
+  m_iBoundFramebuffer = target;
+}
+
 Point GLVideoDriver::getDesktopSize() {
   QTRACE();
   // Before a window exists SDL reports the desktop's current mode.
@@ -492,7 +634,8 @@ bool GLVideoDriver::beginScene() {
   m_iQuadCount = 0;
   m_iBatchCount = 0;
   if (!m_bDirect) {
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+    m_iBoundFramebuffer = 0;
+    bindTarget(statesUseStencil() || m_bStencilWritten);
     glViewport(0, 0, m_iWindowWidth, m_iWindowHeight);
   } else {
     const Rect view = getViewportRect();
@@ -505,6 +648,7 @@ bool GLVideoDriver::beginScene() {
     glClear(GL_STENCIL_BUFFER_BIT);
   }
   m_bStencilWritten = false;
+  bindTarget(statesUseStencil());
   return true;
 }
 
@@ -536,6 +680,7 @@ void GLVideoDriver::endScene() {
     g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom, view.right,
                          m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_iBoundFramebuffer = 0;
     captureWindow();
     Qel::TraceFrame::setNote("12");
     SDL_GL_SwapBuffers();
@@ -543,6 +688,7 @@ void GLVideoDriver::endScene() {
     return;
   }
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_iBoundFramebuffer = 0;
   glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
   Qel::TraceFrame::setNote("3");
   glMatrixMode(GL_PROJECTION);
@@ -559,6 +705,7 @@ void GLVideoDriver::endScene() {
   cacheDrawMode(DRAW_COLOR);
   cacheStencilTest(false);
   applyRenderStates();
+  useShader(false);
   Qel::TraceFrame::setNote("9");
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
@@ -736,12 +883,11 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   // A tile that fills its texture is made with its pixels: no blank
   // texture to clear first.
   const bool filled = tw == x1 - x0 && th == y1 - y0;
-  if (!filled)
-    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, tw, th, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                 nullptr);
+  if (!filled) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   GLenum error = glGetError();
+  Rect drawn;
   if (error == GL_NO_ERROR) {
-    copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled);
+    drawn = copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled);
     error = glGetError();
   }
   if (error != GL_NO_ERROR) {
@@ -749,9 +895,11 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
     QTHROW(Qel::FatalErrorException, "glTexImage2D");
   }
   fillTileCorners(tiles, index, x0, y0, x1, y1, tw, th);
+  const float rect[4] = {float(drawn.left), float(drawn.top), float(drawn.right), float(drawn.bottom)};
+  std::copy(rect, rect + 4, &tiles->drawn[static_cast<size_t>(index) * 4]);
 }
 
-void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha,
+Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha,
                                          bool allocate) {
   QTRACE();
   const int w = x1 - x0;
@@ -779,56 +927,55 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   const int bpp = source->format->BytesPerPixel;
   SDL_LockSurface(source);
   const Uint8* base = static_cast<const Uint8*>(source->pixels);
-  size_t pitch = static_cast<size_t>(source->pitch);
-  // Textures hold colours already multiplied by their alpha, which blends
-  // with one product less per pixel.
-  std::unique_ptr<uint8_t[]> premultiplied;
-  if (alpha) {
-    // Every byte is written below.
-    premultiplied.reset(new uint8_t[static_cast<size_t>(w) * h * 4]);
-    for (int y = 0; y < h; ++y) {
-      const Uint8* from = base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * 4;
-      uint8_t* to = &premultiplied[static_cast<size_t>(y) * w * 4];
-      for (int x = 0; x < w; ++x, from += 4, to += 4) {
-        const unsigned a = from[3];
-        to[0] = static_cast<uint8_t>((from[0] * a + 127) / 255);
-        to[1] = static_cast<uint8_t>((from[1] * a + 127) / 255);
-        to[2] = static_cast<uint8_t>((from[2] * a + 127) / 255);
-        to[3] = static_cast<uint8_t>(a);
+  const size_t pitch = static_cast<size_t>(source->pitch);
+  // BGRA bytes, colours multiplied by their alpha, which blends with one
+  // product less per pixel. Every byte is written below.
+  std::unique_ptr<uint8_t[]> bgra(new uint8_t[static_cast<size_t>(w) * h * 4]);
+  int left = w, top = h, right = 0, bottom = 0;
+  for (int y = 0; y < h; ++y) {
+    const Uint8* from = base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * bpp;
+    uint8_t* to = &bgra[static_cast<size_t>(y) * w * 4];
+    if (!alpha) {
+      for (int x = 0; x < w; ++x, from += 3, to += 4) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = 255;
+      }
+      continue;
+    }
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x, from += 4, to += 4) {
+      const unsigned a = from[3];
+      to[0] = static_cast<uint8_t>((from[2] * a + 127) / 255);
+      to[1] = static_cast<uint8_t>((from[1] * a + 127) / 255);
+      to[2] = static_cast<uint8_t>((from[0] * a + 127) / 255);
+      to[3] = static_cast<uint8_t>(a);
+      if (a) {
+        first = std::min(first, x);
+        last = x;
       }
     }
-    base = premultiplied.get();
-    pitch = static_cast<size_t>(w) * 4;
-    sx = sy = 0;
+    if (last >= 0) {
+      left = std::min(left, first);
+      right = std::max(right, last + 1);
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
   }
-  // GL steps from row to row by the row length in pixels rounded up to the
-  // alignment: find the pair that steps exactly one pitch (SDL pads rows to
-  // four bytes, which three-byte pixels do not divide). Rows are copied
-  // packed when none does.
-  std::vector<uint8_t> packed;
-  GLint rowLength = 0;
-  GLint alignment = 0;
-  if (!unpackLayout(pitch, bpp, rowLength, alignment)) {
-    const size_t row = static_cast<size_t>(w) * bpp;
-    packed.resize(row * h);
-    for (int y = 0; y < h; ++y)
-      std::memcpy(&packed[y * row], base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * bpp, row);
-    base = packed.data();
-    pitch = row;
-    sx = sy = 0;
-    rowLength = w;
-    alignment = 1;
-  }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-  const GLenum format = alpha ? GL_RGBA : GL_RGB;
+  SDL_UnlockSurface(source);
+  if (converted) SDL_FreeSurface(converted);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+  const uint8_t* rows = bgra.get();
   auto upload = [&](int dx, int dy, int px, int py, int cw, int ch) {
-    const Uint8* at = base + static_cast<size_t>(sy + py) * pitch + static_cast<size_t>(sx + px) * bpp;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, cw, ch, format, GL_UNSIGNED_BYTE, at);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE,
+                    rows + (static_cast<size_t>(py) * w + px) * 4);
   };
+  // An unsized format takes the layout of the pixels: BGRA, which a
+  // software renderer's row copies and blends read.
   if (allocate)
-    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, w, h, 0, format, GL_UNSIGNED_BYTE,
-                 base + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * bpp);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, rows);
   else
     upload(0, 0, 0, 0, w, h);
   // Repeat the last column and row into the padding so filtering at the
@@ -840,8 +987,9 @@ void GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   if (tw > w && th > h) upload(w, h, w - 1, h - 1, 1, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  SDL_UnlockSurface(source);
-  if (converted) SDL_FreeSurface(converted);
+  if (!alpha) return Rect(x0, y0, x1, y1);
+  if (right <= left) return Rect(x0, y0, x0, y0);
+  return Rect(x0 + left, y0 + top, x0 + right, y0 + bottom);
 }
 
 void GLVideoDriver::applyRenderStates() {
@@ -849,6 +997,7 @@ void GLVideoDriver::applyRenderStates() {
   if (!m_bStatesChanged) return;
   flush();
   m_bStatesChanged = false;
+  bindTarget(statesUseStencil());
   if ((m_iDrawMode & DRAW_STENCIL_WRITE) || m_bStencilTest)
     glEnable(GL_STENCIL_TEST);
   else
@@ -869,8 +1018,8 @@ void GLVideoDriver::applyRenderStates() {
   }
   // Texels without alpha add nothing in either blending mode; the renderer
   // drops them early.
-  glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GREATER, 0.0f);
+  if (!m_bShaderOn) glEnable(GL_ALPHA_TEST);
   if (m_iDrawMode & DRAW_STENCIL_WRITE) {
     m_bStencilWritten = true;
     glStencilMask(1);
@@ -914,7 +1063,13 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
   const bool copy = tiles->bOpaque && (color >> 24) == 255 && m_iBlendingMode == 0 && m_iDrawMode == DRAW_COLOR;
   // Texels times white are the texels: the renderer can skip the product.
   const bool replace = color == 0xFFFFFFFFu;
+  // Texels on pixels: the quads cover only the drawn texels, which samples
+  // the same texels at the same pixels.
+  const bool trim = exact && m_bShaderWanted;
   for (int i = 0; i < tiles->count; ++i) {
+    const float* drawn = &tiles->drawn[static_cast<size_t>(i) * 4];
+    // A tile without a drawn texel adds nothing however it is drawn.
+    if (m_bShaderWanted && !(drawn[0] < drawn[2] && drawn[1] < drawn[3])) continue;
     const unsigned int texture = tiles->texture(i);
     if (texture != m_iBatchTexture || exact != m_bBatchNearest || copy != m_bBatchCopy ||
         replace != m_bBatchReplace) {
@@ -924,14 +1079,39 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
       m_bBatchCopy = copy;
       m_bBatchReplace = replace;
     }
+    const float* x = &tiles->x[static_cast<size_t>(i) * 4];
+    const float* y = &tiles->y[static_cast<size_t>(i) * 4];
+    const float* u = &tiles->u[static_cast<size_t>(i) * 4];
+    const float* v = &tiles->v[static_cast<size_t>(i) * 4];
+    float px[4] = {x[0], x[1], x[2], x[3]};
+    float py[4] = {y[0], y[1], y[2], y[3]};
+    float pu[4] = {u[0], u[1], u[2], u[3]};
+    float pv[4] = {v[0], v[1], v[2], v[3]};
+    if (trim) {
+      // Corners top-left, top-right, bottom-right, bottom-left; a flipped
+      // tile runs its edges the other way.
+      const float left = std::min(x[0], x[1]), right = std::max(x[0], x[1]);
+      const float top = std::min(y[0], y[3]), bottom = std::max(y[0], y[3]);
+      if (drawn[0] > left || drawn[2] < right || drawn[1] > top || drawn[3] < bottom) {
+        auto along = [](float a, float b, float ta, float tb, float at) { return ta + (tb - ta) * (at - a) / (b - a); };
+        const float ul = along(x[0], x[1], u[0], u[1], drawn[0]), ur = along(x[0], x[1], u[0], u[1], drawn[2]);
+        const float vt = along(y[0], y[3], v[0], v[3], drawn[1]), vb = along(y[0], y[3], v[0], v[3], drawn[3]);
+        const float cx[4] = {drawn[0], drawn[2], drawn[2], drawn[0]}, cy[4] = {drawn[1], drawn[1], drawn[3], drawn[3]};
+        const float cu[4] = {ul, ur, ur, ul}, cv[4] = {vt, vt, vb, vb};
+        std::copy(cx, cx + 4, px);
+        std::copy(cy, cy + 4, py);
+        std::copy(cu, cu + 4, pu);
+        std::copy(cv, cv + 4, pv);
+      }
+    }
     for (int k = 0; k < 4; ++k) {
       float vx = 0.0f;
       float vy = 0.0f;
-      transformVertex(d, tiles->x[i * 4 + k], tiles->y[i * 4 + k], vx, vy);
+      transformVertex(d, px[k], py[k], vx, vy);
       m_batchXY.push_back(vx);
       m_batchXY.push_back(vy);
-      m_batchUV.push_back(tiles->u[i * 4 + k]);
-      m_batchUV.push_back(tiles->v[i * 4 + k]);
+      m_batchUV.push_back(pu[k]);
+      m_batchUV.push_back(pv[k]);
       m_batchColor.push_back(color);
     }
     ++m_iQuadCount;
@@ -950,6 +1130,7 @@ void GLVideoDriver::drawPoints(const std::vector<float>& points, const SpriteDra
   std::vector<float> xy(static_cast<size_t>(n) * 2);
   std::vector<uint32_t> colors(static_cast<size_t>(n), packColor(d));
   for (int i = 0; i < n; ++i) transformVertex(d, points[i * 2], points[i * 2 + 1], xy[i * 2], xy[i * 2 + 1]);
+  useShader(false);
   if (!m_bBlending) {
     glEnable(GL_BLEND);
     m_bBlending = true;
@@ -979,6 +1160,7 @@ void GLVideoDriver::flush() {
   QTRACE();
   if (m_batchColor.empty()) return;
   glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
+  useShader(m_bBatchNearest && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest);
   if (m_bBatchCopy == m_bBlending) {
     m_bBlending = !m_bBatchCopy;
     if (m_bBlending)
@@ -1026,6 +1208,7 @@ bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& heigh
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_iBoundFramebuffer = 0;
   flipRows(rgba, width, height);
   return true;
 }

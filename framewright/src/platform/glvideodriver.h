@@ -5,7 +5,11 @@
 // screen with side bars; only without framebuffer objects do frames go
 // straight into the back buffer. Quads are
 // batched while texture and render states stay the same. Colours reach the
-// blender multiplied by their alpha.
+// blender multiplied by their alpha. Textures and the target hold BGRA
+// bytes, the target's stencil is attached only while a draw uses it, and
+// texels that land exactly on pixels are drawn by a plain texture-times-
+// colour shader over the tiles' drawn texels only: a software renderer
+// copies and blends such screen-aligned quads row by row.
 #pragma once
 
 #include <cstdint>
@@ -117,10 +121,12 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // or the handle is zero.
   static uint64_t parseParentWindow(const char* high, const char* low);
   // Uploads the rectangle of the pixels into the top-left corner of the
-  // bound texture, converting to RGB or RGBA bytes when needed; RGBA colours
-  // are stored multiplied by their alpha. With allocate the bound texture is
-  // made of the rectangle's size with these pixels.
-  void copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha, bool allocate);
+  // bound texture as BGRA bytes, colours multiplied by their alpha (opaque
+  // ones at full alpha). With allocate the bound texture is made of the
+  // rectangle's size with these pixels. Returns the rectangle's texels that
+  // are not fully transparent, in the pixels' coordinates (empty when all
+  // are).
+  Rect copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha, bool allocate);
 
   // Draws the tiles of an image (one quad per tile) as the sprite says.
   // Reads what drawing the sprite needs; null when its picture is not the
@@ -143,6 +149,11 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
+  // Draws that land exactly on pixels use the texture-times-colour shader
+  // and cover only their tiles' drawn texels; off, every draw takes the
+  // fixed pipeline over whole tiles (for comparing the two).
+  void setFastExactDraws(bool on);
+  bool hasExactShader() const { return m_iProgram != 0; }
   // Frames go straight into the window's back buffer: there are no
   // framebuffer objects.
   bool isDrawingDirect() const { return m_bDirect; }
@@ -156,6 +167,12 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
 
  private:
   void flush();
+  // Binds the target with its stencil or without it.
+  void bindTarget(bool stencil);
+  bool statesUseStencil() const;
+  void createExactShader();
+  // The shader with the alpha test off, or the fixed pipeline with it on.
+  void useShader(bool on);
   // Keeps the window's back buffer, rows from the top, while capture is on.
   void captureWindow();
   static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
@@ -167,7 +184,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool m_bParentSet = false;
   bool m_bHadWindowId = false;
   std::string m_sOldWindowId;
-  unsigned int m_iFramebuffer;
+  unsigned int m_iFramebuffer;       // the target with its stencil
+  unsigned int m_iColorFramebuffer;  // the same colour texture alone
+  unsigned int m_iBoundFramebuffer;
   unsigned int m_iTargetTexture;
   unsigned int m_iDepthStencil;
   int m_iTargetWidth;
@@ -187,6 +206,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool m_bBatchReplace;  // white, opaque vertex colour: texels as they are
   bool m_bBlending;      // blending is on in GL
   bool m_bReplacing;     // the texture environment replaces
+  unsigned int m_iProgram;  // texture times colour, 0 when not made
+  bool m_bShaderWanted;
+  bool m_bShaderOn;   // the program is in use (and the alpha test off)
   std::vector<float> m_batchXY;
   std::vector<float> m_batchUV;
   std::vector<uint32_t> m_batchColor;

@@ -18,6 +18,7 @@ void Drv3DTileData::allocate(int n) {
   v.assign(static_cast<size_t>(n) * 4, 0.0f);
   x.assign(static_cast<size_t>(n) * 4, 0.0f);
   y.assign(static_cast<size_t>(n) * 4, 0.0f);
+  drawn.assign(static_cast<size_t>(n) * 4, 0.0f);
 }
 
 void Drv3DTileData::free() {
@@ -26,6 +27,7 @@ void Drv3DTileData::free() {
   v.clear();
   x.clear();
   y.clear();
+  drawn.clear();
   count = 0;
   textureWidth = 0;
   textureHeight = 0;
@@ -156,6 +158,17 @@ void SDL3DVideoDriverBase::buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTil
   imageTiles->textureHeight = surfaceTiles->textureHeight;
   const float w = static_cast<float>(r.right - r.left);
   const float h = static_cast<float>(r.bottom - r.top);
+  // A point of the surface in the image's drawn pixels.
+  auto place = [&](float sx, float sy, float& px, float& py) {
+    px = sx - static_cast<float>(r.left);
+    py = sy - static_cast<float>(r.top);
+    if (flipH) px = w - px;
+    if (flipV) py = h - py;
+    if (pixelScale != 1.0f) {
+      px /= pixelScale;
+      py /= pixelScale;
+    }
+  };
   int k = 0;
   for (int i = 0; i < surfaceTiles->count; ++i) {
     if (!overlaps(surfaceTiles, i)) continue;
@@ -175,18 +188,25 @@ void SDL3DVideoDriverBase::buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTil
     const float us[4] = {u0, u1, u1, u0};
     const float vs[4] = {v0, v0, v1, v1};
     for (int c = 0; c < 4; ++c) {
-      float px = xs[c] - static_cast<float>(r.left);
-      float py = ys[c] - static_cast<float>(r.top);
-      if (flipH) px = w - px;
-      if (flipV) py = h - py;
-      if (pixelScale != 1.0f) {
-        px /= pixelScale;
-        py /= pixelScale;
-      }
-      imageTiles->x[k * 4 + c] = px;
-      imageTiles->y[k * 4 + c] = py;
+      place(xs[c], ys[c], imageTiles->x[k * 4 + c], imageTiles->y[k * 4 + c]);
       imageTiles->u[k * 4 + c] = us[c];
       imageTiles->v[k * 4 + c] = vs[c];
+    }
+    // The drawn texels inside the image's rectangle, in its drawn pixels.
+    const float* d = &surfaceTiles->drawn[static_cast<size_t>(i) * 4];
+    float* to = &imageTiles->drawn[static_cast<size_t>(k) * 4];
+    const float dl = std::max(d[0], hl), dr = std::min(d[2], hr);
+    const float dt = std::max(d[1], ht), db = std::min(d[3], hb);
+    if (dl < dr && dt < db) {
+      float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+      place(dl, dt, ax, ay);
+      place(dr, db, bx, by);
+      to[0] = std::min(ax, bx);
+      to[1] = std::min(ay, by);
+      to[2] = std::max(ax, bx);
+      to[3] = std::max(ay, by);
+    } else {
+      to[0] = to[1] = to[2] = to[3] = 0.0f;
     }
     ++k;
   }
@@ -210,4 +230,6 @@ void SDL3DVideoDriverBase::fillTileCorners(Drv3DTileData* tiles, int index, int 
     tiles->u[index * 4 + c] = us[c];
     tiles->v[index * 4 + c] = vs[c];
   }
+  const float whole[4] = {float(x0), float(y0), float(x1), float(y1)};
+  std::copy(whole, whole + 4, &tiles->drawn[static_cast<size_t>(index) * 4]);
 }

@@ -39,6 +39,10 @@ class Drv3DTileData {
   std::vector<float> v;
   std::vector<float> x;
   std::vector<float> y;
+  // Per tile, the rectangle of its texels that are not fully transparent,
+  // left, top, right, bottom in the coordinates of x and y; empty (right
+  // not past left) when the tile draws nothing.
+  std::vector<float> drawn;
   // Padded size of the whole picture.
   int textureWidth;
   int textureHeight;
@@ -113,7 +117,7 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
 
  protected:
   // Positions and texture coordinates of a tile that fills the top-left
-  // corner of its texture.
+  // corner of its texture; all of it counts as drawn.
   static void fillTileCorners(Drv3DTileData* tiles, int index, int x0, int y0, int x1, int y1, int textureWidth,
                               int textureHeight);
 

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "qel2/error.h"
 
@@ -145,6 +147,10 @@ TEST_F(SDLVideoBasesTest, FlipsMirrorPositionsOverTheSameTexturesAndPixelScaleSh
   RecordingTiles plain{false};
   RecordingTiles flipped{false};
   RecordingTiles scaled{false};
+  // The first tile's drawn texels are a small rectangle; the second's are
+  // all of it.
+  const float drawn[4] = {505, 105, 512, 110};
+  std::copy(drawn, drawn + 4, surfaceTiles.drawn.begin());
   driver.buildImageQuads(&surfaceTiles, &plain, Rect(500, 100, 530, 120), false, false, 1.0f);
   driver.buildImageQuads(&surfaceTiles, &flipped, Rect(500, 100, 530, 120), true, true, 1.0f);
   driver.buildImageQuads(&surfaceTiles, &scaled, Rect(500, 100, 530, 120), false, false, 2.0f);
@@ -157,6 +163,13 @@ TEST_F(SDLVideoBasesTest, FlipsMirrorPositionsOverTheSameTexturesAndPixelScaleSh
     EXPECT_FLOAT_EQ(scaled.x[k], plain.x[k] / 2.0f);
     EXPECT_FLOAT_EQ(scaled.y[k], plain.y[k] / 2.0f);
   }
+  // Drawn rectangles follow the quads: left, top, right, bottom.
+  const std::vector<float> plainDrawn = {5, 5, 12, 10, 12, 0, 30, 20};
+  const std::vector<float> flippedDrawn = {18, 10, 25, 15, 0, 0, 18, 20};
+  const std::vector<float> scaledDrawn = {2.5f, 2.5f, 6, 5, 6, 0, 15, 10};
+  EXPECT_EQ(plain.drawn, plainDrawn);
+  EXPECT_EQ(flipped.drawn, flippedDrawn);
+  EXPECT_EQ(scaled.drawn, scaledDrawn);
 }
 
 TEST_F(SDLVideoBasesTest, StateCacheMarksOnlyRealChanges) {

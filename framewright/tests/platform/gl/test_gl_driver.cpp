@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "imagetestutil.h"
@@ -153,6 +154,43 @@ TEST_F(GLDriverTest, OpacityAndTintMultiplyTheTexels) {
   // Colour 0x7FFF8000 over black: 200 x 127/255, 200 x 128/255 x 127/255, 0.
   expectNear(120, 10, {100, 50, 0}, 2);
   expectNear(220, 10, {128, 128, 128}, 2);
+}
+
+// Exact draws take a shader and cover only their tiles' drawn texels; every
+// pixel must come out as the fixed pipeline over whole tiles draws it.
+TEST_F(GLDriverTest, FastExactDrawsMatchTheFixedPipelinePixelForPixel) {
+  ASSERT_TRUE(driver->hasExactShader());
+  // 300 x 200 in several tiles: transparent rows and columns round a soft
+  // picture, and its right part (a whole tile) fully transparent.
+  auto colour = [](int x, int y) {
+    if (x < 20 || x >= 256 || y < 9 || y > 170) return rgba(0, 0, 0, 0);
+    return rgba((x * 7 + y * 3) & 255, (x * 13) & 255, (y * 29 + x) & 255, (x * 5 + y * 11) & 255);
+  };
+  auto draw = [&](bool fast) {
+    scene();
+    add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x + y) & 255, 255); }), 0, 0);
+    SmartPtr<Image> picture(new SDLImage(makeRGBASurface(300, 200, colour)));
+    add(picture, 40, 50);
+    SmartPtr<Sprite> faded = add(picture, 400, 60);
+    faded->setAlpha(0.6f);
+    faded->setTint(Color(255, 128, 40, 255));
+    add(picture, 100, 300)->setBlendingMode(1);
+    add(picture, 600, 400)->setPositionFloats(600.5f, 400.25f);
+    add(picture, 650, 100)->setScale(1.5f);
+    driver->setFastExactDraws(fast);
+    renderFrame();
+    driver->setFastExactDraws(true);
+    return driver->getQuadCount();
+  };
+  const int fastQuads = draw(true);
+  const std::vector<uint8_t> fast = frame;
+  const int plainQuads = draw(false);
+  EXPECT_LT(fastQuads, plainQuads);
+  ASSERT_EQ(fast.size(), frame.size());
+  int differing = 0;
+  for (size_t i = 0; i < frame.size(); i += 4)
+    if (std::memcmp(&fast[i], &frame[i], 4) != 0) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(GLDriverTest, AdditiveBlendingAddsToTheScreen) {
