@@ -37,6 +37,11 @@ const char* const kPacks[] = {"common.dat", "scripts.dat", "music.dat",      "au
                               "hud.dat",    "hud.dat",     "journal.dat",    "characters.dat",
                               "case1.dat",  "case2.dat",   "puzzles.dat",    "cinematics.dat"};
 
+// The picture logos in the order shown: those that may be left out, then
+// the studio's.
+const char* const kOptionalLogos[] = {"splash1", "splash2"};
+const char* const kStudioLogo = "splash_quarrystone";
+
 void setCutsceneCursor(const char* name, bool on) {
   HMCursorManager* cursors = getCursorManager();
   if (cursors) cursors->setContext(name, on);
@@ -115,6 +120,9 @@ void HMApp::onInitApp() {
 
   registerResources();
   logPrintf("P: Installed language '%s'\n", getLanguage().getChars());
+  // The logos and the loading screen's pictures decode on worker threads
+  // while the window opens.
+  LoadingScreen::prefetchPictures(this, {kOptionalLogos[0], kOptionalLogos[1], kStudioLogo});
 
   IPlatform* platform = createPlatform();
   platform->createDrivers();
@@ -144,9 +152,9 @@ void HMApp::pushStartupModes() {
   pushMode(new MainMenu());
   pushMode(new LoadingScreen());
   SplashScreen* splash = new SplashScreen();
-  for (const char* logo : {"splash1", "splash2"})
+  for (const char* logo : kOptionalLogos)
     if (imageExists(logo)) splash->addImage(logo, 3.0f, "");
-  splash->addImage("splash_quarrystone", 3.0f, "");
+  splash->addImage(kStudioLogo, 3.0f, "");
   splash->addLogo("brightwell.ogv");
   pushMode(splash);
 }

@@ -17,6 +17,7 @@
 #include "qel2/tokenfilereader.h"
 #include "qel2/trace.h"
 #include "ui/theme.h"
+#include "platform/surface.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -80,6 +81,8 @@ void GameApp::connectResourceLoaders() {
 
 void GameApp::deleteResourceSources() {
   QTRACE();
+  // Prefetched pictures hold files of the sources.
+  Surface::dropPrefetchedPictures();
   for (int i = 0; i < m_lResourceSources.size(); ++i) delete m_lResourceSources[i];
   m_lResourceSources.clear();
   if (m_pResourceServices) {

@@ -25,6 +25,7 @@
 #include "qel2/error.h"
 #include "platform/sdltheoravideo.h"
 #include "qel2/trace.h"
+#include "platform/surface.h"
 
 extern char** environ;
 
@@ -99,6 +100,8 @@ void SDLPlatform::shutdown() {
   QTRACE();
   if (GameApp::getInstance()) logPrintf("%s", getFontCacheStatsLine().getChars());
   reapOpeners();
+  // No worker decodes once SDL_image is shut down.
+  Surface::dropPrefetchedPictures();
   IMG_Quit();
   unregisterFontFactory("TrueType");
   if (m_pVideoDriver) m_pVideoDriver->shutdown();

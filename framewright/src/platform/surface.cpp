@@ -1,7 +1,5 @@
 #include "platform/surface.h"
 
-#include <SDL_image.h>
-
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -9,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/resourceservices.h"
 #include "platform/ivideodriver.h"
+#include "platform/picturedecoder.h"
+#include "platform/resourceservices.h"
 #include "qel2/error.h"
 #include "qel2/phasetimer.h"
 #include "qel2/trace.h"
@@ -178,9 +177,8 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
       }
     }
     Qel::PhaseTimer timer("decode");
-    SDL_RWops* rw = SDL_RWFromConstMem(res->getData(), res->getSize());
-    // TGA has no signature to recognise it by: the name must say it.
-    if (rw) decoded = hasTgaSuffix(resolved) ? IMG_LoadTyped_RW(rw, 1, const_cast<char*>("TGA")) : IMG_Load_RW(rw, 1);
+    decoded = PictureDecoder::take(resolved.getChars());
+    if (!decoded) decoded = decodePicture(res->getData(), res->getSize(), hasTgaSuffix(resolved));
   }
   if (!decoded)
     QTHROWF(Qel::ResourceException, "Surface::loadFromResource : Can't load %s [%s]", resolved.getChars(),
@@ -216,6 +214,23 @@ void Surface::unshare() {
   m_pSurface = own;
   m_format.assign(own->format);
 }
+
+void Surface::prefetchPictures(const std::vector<std::string>& names) {
+  QTRACE();
+  ResourceServices* services = getResourceServices();
+  auto queue = [services](const String& resolved) {
+    if (resolved.length() == 0) return;
+    SmartPtr<Qel::Resource> file = services->getResource(resolved.getChars());
+    PictureDecoder::queue(resolved.getChars(), file, hasTgaSuffix(resolved));
+  };
+  for (const std::string& name : names) {
+    queue(services->findResourceName(name.c_str(), kPictureSuffixes));
+    if (String(name.c_str()).find(".alpha") < 0)
+      queue(services->findResourceName((name + ".alpha").c_str(), kMaskSuffixes));
+  }
+}
+
+void Surface::dropPrefetchedPictures() { PictureDecoder::clear(); }
 
 void Surface::setKeepingLoadedPictures(bool on) {
   if (on && !s_kept) s_kept = new std::map<std::string, SDL_Surface*>();

@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/color.h"
 #include "qel2/refcount.h"
@@ -103,6 +105,13 @@ class Surface : public Qel::RefCountedObject {
   // restarts the game in one process). Turning it off drops what was kept;
   // off by default.
   static void setKeepingLoadedPictures(bool on);
+  // Starts decoding the pictures by name (and their ".alpha" masks) on
+  // worker threads; their loads then take the decoded pixels, the same as
+  // they decode here. Names not found are left out. Called from the thread
+  // that loads.
+  static void prefetchPictures(const std::vector<std::string>& names);
+  // Drops the prefetched pictures no load took and stops the workers.
+  static void dropPrefetchedPictures();
 
  private:
   // Pixels of its own in that format, with no colour key: no conversion

@@ -6,6 +6,7 @@
 #include "core/layout.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
+#include "platform/surface.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
 #include "qel2/trace.h"
@@ -102,6 +103,7 @@ void LoadingScreen::onBeginMode() {
 
 void LoadingScreen::onEndMode() {
   QTRACE();
+  Surface::dropPrefetchedPictures();
   getApp()->setFrameRate(m_iSavedFrameRate);
   GameMode::onEndMode();
 }
@@ -118,6 +120,17 @@ List<String> LoadingScreen::splitNames(const char* bytes, int size) {
     }
   }
   return names;
+}
+
+void LoadingScreen::prefetchPictures(GameApp* app, const std::vector<std::string>& first) {
+  QTRACE();
+  std::vector<std::string> names = first;
+  if (app->hasResource(kListFiles[kImages])) {
+    SmartPtr<Qel::Resource> resource = app->getResource(kListFiles[kImages]);
+    const List<String> listed = splitNames(reinterpret_cast<const char*>(resource->getData()), resource->getSize());
+    for (int i = 0; i < listed.size(); ++i) names.push_back(listed[i].getChars());
+  }
+  Surface::prefetchPictures(names);
 }
 
 void LoadingScreen::firstFrame() {

@@ -4,6 +4,9 @@
 // under a progress bar; when all are loaded it ends itself.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/gamemode.h"
 #include "qel2/list.h"
 #include "qel2/str.h"
@@ -65,6 +68,10 @@ class LoadingScreen : public GameMode {
 
   // The names of a preload list's text: one per line, blank lines skipped.
   static Qel::List<Qel::String> splitNames(const char* bytes, int size);
+  // Starts decoding the pictures named first, then those of the image
+  // list, on worker threads (see Surface::prefetchPictures); what no load
+  // took is dropped when a loading screen ends.
+  static void prefetchPictures(GameApp* app, const std::vector<std::string>& first);
 
  private:
   void firstFrame();

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
 #include "graphics/image.h"
 #include "imagetestutil.h"
 #include "platform/ivideodriver.h"
+#include "platform/picturedecoder.h"
 #include "platform/sdlimage.h"
 #include "platform/surface.h"
 #include "qel2/error.h"
@@ -671,6 +673,89 @@ TEST_F(ImageTest, KeptPicturesAreSharedUntilWritten) {
   EXPECT_EQ(held->getCanvasPixel(2, 1), gradient(2, 1));
   held->setCanvasPixel(2, 1, Color(5, 5, 5, 255));
   EXPECT_EQ(held->getCanvasPixel(2, 1), Color(5, 5, 5, 255));
+}
+
+// Prefetched pictures
+
+// Pictures decoded ahead on the worker threads load as those decoded in
+// place, byte for byte: an RGBA, an RGB with its mask, a palette picture
+// with a colour key (converted or not), a TGA, a BMP, and a file that does
+// not decode, which fails as it does in place.
+TEST_F(ImageTest, PrefetchedPicturesLoadAsTheyDecodeInPlace) {
+  const auto pattern = [](int x, int y) { return Color((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, 90, 255); };
+  res.add("rgba.png", makePng(61, 17, 6, [](int x, int y) { return Color(x * 4, y * 9, 200, (x * y * 7) & 255); }));
+  res.add("bg.png", makePng(40, 23, 2, pattern));
+  res.add("bg.alpha.png", makePng(40, 23, 0, [](int x, int y) { return Color((x * 6 + y) & 255, 0, 0, 255); }));
+  const std::vector<Color> palette = {Color(255, 0, 255, 255), Color(10, 20, 30, 255), Color(200, 100, 0, 255)};
+  res.add("pal.png", imagetest::makePalettePng(9, 5, palette, {255, 0, 255}, [](int x, int y) { return (x + y) % 3; }));
+  res.add("t.tga", imagetest::makeTga(13, 7, pattern));
+  res.add("b.bmp", makeBmp(11, 6, pattern));
+  res.add("bad.png", "not a picture");
+  const struct {
+    const char* name;
+    bool convert;
+  } cases[] = {{"rgba", true}, {"bg", true}, {"pal", false}, {"pal", true},
+               {"t.tga", true}, {"b.bmp", false}, {"bad", true}};
+  const auto loadOrFail = [&](const char* name, bool convert, std::string& failure) {
+    try {
+      return SmartPtr<Image>(factory()->loadConverted(name, convert));
+    } catch (const Qel::Exception& e) {
+      failure = e.getMessage();
+      return SmartPtr<Image>();
+    }
+  };
+  for (const auto& c : cases) {
+    std::string inPlaceFailure, prefetchedFailure;
+    SmartPtr<Image> inPlace = loadOrFail(c.name, c.convert, inPlaceFailure);
+    Surface::prefetchPictures({c.name, "missing"});
+    // The picture, and the mask of one that has it.
+    EXPECT_EQ(PictureDecoder::pending(), std::string(c.name) == "bg" ? 2 : 1) << c.name;
+    SmartPtr<Image> prefetched = loadOrFail(c.name, c.convert, prefetchedFailure);
+    EXPECT_EQ(PictureDecoder::pending(), 0) << c.name;
+    EXPECT_EQ(prefetchedFailure, inPlaceFailure) << c.name;
+    if (isNULL(inPlace)) {
+      EXPECT_FALSE(inPlaceFailure.empty()) << c.name;
+      EXPECT_TRUE(isNULL(prefetched)) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(notNULL(prefetched)) << c.name;
+    SDL_Surface* a = sdl(inPlace)->getSurface()->getSDLSurface();
+    SDL_Surface* b = sdl(prefetched)->getSurface()->getSDLSurface();
+    ASSERT_NE(a, b);
+    EXPECT_EQ(std::make_tuple(b->w, b->h, b->pitch, b->flags, b->format->BitsPerPixel, b->format->Rmask,
+                              b->format->Gmask, b->format->Bmask, b->format->Amask, b->format->colorkey,
+                              b->format->alpha),
+              std::make_tuple(a->w, a->h, a->pitch, a->flags, a->format->BitsPerPixel, a->format->Rmask,
+                              a->format->Gmask, a->format->Bmask, a->format->Amask, a->format->colorkey,
+                              a->format->alpha))
+        << c.name;
+    ASSERT_EQ(b->format->palette != nullptr, a->format->palette != nullptr) << c.name;
+    if (a->format->palette) {
+      ASSERT_EQ(b->format->palette->ncolors, a->format->palette->ncolors) << c.name;
+      EXPECT_EQ(std::memcmp(b->format->palette->colors, a->format->palette->colors,
+                            sizeof(SDL_Color) * static_cast<size_t>(a->format->palette->ncolors)),
+                0)
+          << c.name;
+    }
+    const size_t row = static_cast<size_t>(a->w) * a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; ++y)
+      EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(b->pixels) + static_cast<size_t>(y) * b->pitch,
+                            static_cast<uint8_t*>(a->pixels) + static_cast<size_t>(y) * a->pitch, row),
+                0)
+          << c.name << " row " << y;
+  }
+  Surface::dropPrefetchedPictures();
+}
+
+// Pictures no load took are dropped with the workers; their loads then
+// decode in place.
+TEST_F(ImageTest, DroppedPrefetchesLoadInPlace) {
+  res.add("op.png", makePng(4, 3, 2, gradient));
+  Surface::prefetchPictures({"op"});
+  EXPECT_EQ(PictureDecoder::pending(), 1);
+  Surface::dropPrefetchedPictures();
+  EXPECT_EQ(PictureDecoder::pending(), 0);
+  EXPECT_EQ(load("op")->getCanvasPixel(2, 1), gradient(2, 1));
 }
 
 // Dropping and reloading

@@ -1,0 +1,34 @@
+// Pictures decoded ahead of their loads on worker threads. The loading
+// thread queues files by their resolved names; a load then takes the decoded
+// pixels, waiting while a worker is on them and decoding them itself when no
+// worker has started. SDL_image decodes each file on its own: the workers
+// share nothing but its set-up, done once by IMG_Init on the queuing thread
+// before they start.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "qel2/refcount.h"
+#include "qel2/resource.h"
+
+// Decodes a picture file's bytes (TGA only when named so: it has no
+// signature); null with SDL's error when it cannot.
+SDL_Surface* decodePicture(const void* bytes, int size, bool tga);
+
+namespace PictureDecoder {
+
+// Queues a file for the workers (started on first use); a name already
+// queued is left as it is. The file is held until its picture is taken or
+// dropped.
+void queue(const std::string& name, Qel::SmartPtr<Qel::Resource> file, bool tga);
+// The decoded picture queued under the name, which leaves the queue: null
+// when it was not queued or did not decode.
+SDL_Surface* take(const std::string& name);
+// Pictures queued and not yet taken.
+int pending();
+// Drops what was not taken and stops the workers.
+void clear();
+
+}  // namespace PictureDecoder
