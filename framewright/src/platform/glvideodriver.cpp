@@ -12,6 +12,7 @@
 #include "core/applog.h"
 #include "platform/iplatform.h"
 #include "platform/sdlplatform.h"
+#include "platform/surface.h"
 #include "platform/videohost.h"
 #include "qel2/error.h"
 #include "qel2/phasetimer.h"
@@ -321,6 +322,8 @@ void GLVideoDriver::shutdown() {
   m_bShaderOn = false;
   g_contextLive = false;
   m_pScreen = nullptr;
+  // SDL_image's decoders read SDL's video state, which goes away here.
+  Surface::dropPrefetchedPictures();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   forgetCursors();
   m_bInitialised = false;

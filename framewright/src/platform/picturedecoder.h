@@ -2,8 +2,9 @@
 // thread queues files by their resolved names; a load then takes the decoded
 // pixels, waiting while a worker is on them and decoding them itself when no
 // worker has started. SDL_image decodes each file on its own: the workers
-// share nothing but its set-up, done once by IMG_Init on the queuing thread
-// before they start.
+// share its set-up, done once by IMG_Init on the queuing thread before they
+// start, and read SDL's video state as they make surfaces, so the queue is
+// cleared before SDL_image or SDL's video shuts down.
 #pragma once
 
 #include <SDL.h>
