@@ -223,6 +223,7 @@ GLVideoDriver::GLVideoDriver()
       m_presentQuad{},
       m_iBatchTexture(0),
       m_bBatchNearest(false),
+      m_bBatchUnscaled(false),
       m_bBatchCopy(false),
       m_bBatchReplace(false),
       m_bBlending(true),
@@ -782,12 +783,17 @@ SDLImage* GLVideoDriver::readDraw(Sprite* sprite, SpriteDraw& d) {
   return image;
 }
 
+bool GLVideoDriver::isUnscaled(const SpriteDraw& d) {
+  QTRACE();
+  return d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
+         getDisplayScale() == 1.0f;
+}
+
 bool GLVideoDriver::isPixelExact(const SpriteDraw& d) {
   QTRACE();
   const float px = d.x + d.offsetX;
   const float py = d.y + d.offsetY;
-  return d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
-         getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+  return isUnscaled(d) && px == std::floor(px) && py == std::floor(py);
 }
 
 bool GLVideoDriver::coversView(Sprite* sprite) {
@@ -1058,24 +1064,30 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
   // Texels that land exactly on pixels sample the same with nearest
   // filtering, which a software renderer does much faster.
   const bool exact = isPixelExact(d);
+  // Unscaled texels between pixels filter the same through the shader,
+  // which a software renderer also runs a row at a time.
+  const bool unscaled = exact || isUnscaled(d);
   // Fully opaque texels in the normal mode replace what is below: blending
   // would read the screen for nothing.
   const bool copy = tiles->bOpaque && (color >> 24) == 255 && m_iBlendingMode == 0 && m_iDrawMode == DRAW_COLOR;
   // Texels times white are the texels: the renderer can skip the product.
   const bool replace = color == 0xFFFFFFFFu;
-  // Texels on pixels: the quads cover only the drawn texels, which samples
-  // the same texels at the same pixels.
-  const bool trim = exact && m_bShaderWanted;
+  // Unscaled texels: the quads cover only the drawn texels, which samples
+  // the same texels at the same pixels; between pixels, filtering reaches
+  // one texel further.
+  const bool trim = unscaled && m_bShaderWanted;
+  const float margin = exact ? 0.0f : 1.0f;
   for (int i = 0; i < tiles->count; ++i) {
     const float* drawn = &tiles->drawn[static_cast<size_t>(i) * 4];
     // A tile without a drawn texel adds nothing however it is drawn.
     if (m_bShaderWanted && !(drawn[0] < drawn[2] && drawn[1] < drawn[3])) continue;
     const unsigned int texture = tiles->texture(i);
-    if (texture != m_iBatchTexture || exact != m_bBatchNearest || copy != m_bBatchCopy ||
-        replace != m_bBatchReplace) {
+    if (texture != m_iBatchTexture || exact != m_bBatchNearest || unscaled != m_bBatchUnscaled ||
+        copy != m_bBatchCopy || replace != m_bBatchReplace) {
       flush();
       m_iBatchTexture = texture;
       m_bBatchNearest = exact;
+      m_bBatchUnscaled = unscaled;
       m_bBatchCopy = copy;
       m_bBatchReplace = replace;
     }
@@ -1092,11 +1104,13 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
       // tile runs its edges the other way.
       const float left = std::min(x[0], x[1]), right = std::max(x[0], x[1]);
       const float top = std::min(y[0], y[3]), bottom = std::max(y[0], y[3]);
-      if (drawn[0] > left || drawn[2] < right || drawn[1] > top || drawn[3] < bottom) {
+      const float dl = std::max(left, drawn[0] - margin), dr = std::min(right, drawn[2] + margin);
+      const float dt = std::max(top, drawn[1] - margin), db = std::min(bottom, drawn[3] + margin);
+      if (dl > left || dr < right || dt > top || db < bottom) {
         auto along = [](float a, float b, float ta, float tb, float at) { return ta + (tb - ta) * (at - a) / (b - a); };
-        const float ul = along(x[0], x[1], u[0], u[1], drawn[0]), ur = along(x[0], x[1], u[0], u[1], drawn[2]);
-        const float vt = along(y[0], y[3], v[0], v[3], drawn[1]), vb = along(y[0], y[3], v[0], v[3], drawn[3]);
-        const float cx[4] = {drawn[0], drawn[2], drawn[2], drawn[0]}, cy[4] = {drawn[1], drawn[1], drawn[3], drawn[3]};
+        const float ul = along(x[0], x[1], u[0], u[1], dl), ur = along(x[0], x[1], u[0], u[1], dr);
+        const float vt = along(y[0], y[3], v[0], v[3], dt), vb = along(y[0], y[3], v[0], v[3], db);
+        const float cx[4] = {dl, dr, dr, dl}, cy[4] = {dt, dt, db, db};
         const float cu[4] = {ul, ur, ur, ul}, cv[4] = {vt, vt, vb, vb};
         std::copy(cx, cx + 4, px);
         std::copy(cy, cy + 4, py);
@@ -1160,7 +1174,7 @@ void GLVideoDriver::flush() {
   QTRACE();
   if (m_batchColor.empty()) return;
   glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
-  useShader(m_bBatchNearest && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest);
+  useShader(m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest);
   if (m_bBatchCopy == m_bBlending) {
     m_bBlending = !m_bBatchCopy;
     if (m_bBlending)

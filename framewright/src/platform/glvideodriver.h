@@ -134,6 +134,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   SDLImage* readDraw(Sprite* sprite, SpriteDraw& draw);
   // Texels land exactly on pixels.
   bool isPixelExact(const SpriteDraw& draw);
+  // Texels are the size of pixels and upright, wherever they land.
+  bool isUnscaled(const SpriteDraw& draw);
   void drawTiles(GLTileData* tiles, const SpriteDraw& draw);
   // Draws x, y pairs as one untextured triangle strip as the sprite says.
   void drawPoints(const std::vector<float>& points, const SpriteDraw& draw);
@@ -202,6 +204,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // Pending quads of one texture and one set of states.
   unsigned int m_iBatchTexture;
   bool m_bBatchNearest;
+  bool m_bBatchUnscaled;  // texels the size of pixels: the shader draws them
   bool m_bBatchCopy;     // opaque texels drawn over: blending off
   bool m_bBatchReplace;  // white, opaque vertex colour: texels as they are
   bool m_bBlending;      // blending is on in GL
