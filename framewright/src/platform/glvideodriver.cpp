@@ -350,11 +350,12 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   const Rect view = getViewportRect();
   const float u1 = static_cast<float>(m_iWindowWidth) / static_cast<float>(m_iTargetWidth);
   const float v1 = static_cast<float>(m_iWindowHeight) / static_cast<float>(m_iTargetHeight);
-  // Strip order top-left, top-right, bottom-left, bottom-right; the target
-  // is stored bottom-up, so its top row is at v1.
+  // Corners top-left, top-right, bottom-right, bottom-left: one quad, which
+  // a software renderer takes as a rectangle. The target is stored
+  // bottom-up, so its top row is at v1.
   const float quad[16] = {
-      float(view.left), float(view.top),    0.0f, v1,   float(view.right), float(view.top),    u1, v1,
-      float(view.left), float(view.bottom), 0.0f, 0.0f, float(view.right), float(view.bottom), u1, 0.0f,
+      float(view.left),  float(view.top),    0.0f, v1,   float(view.right), float(view.top),    u1, v1,
+      float(view.right), float(view.bottom), u1,   0.0f, float(view.left),  float(view.bottom), 0.0f, 0.0f,
   };
   std::memcpy(m_presentQuad, quad, sizeof quad);
   // Frames are always drawn into the off-screen target when there is one:
@@ -455,11 +456,24 @@ void GLVideoDriver::createRenderer() { QTRACE(); }
 bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, int flags, int sdlFlags) {
   QTRACE();
   const bool stencil = (flags & MODE_STENCIL) != 0;
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil ? 8 : 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_Surface* screen = SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
-  if (!screen) return false;
+  // The stencil lives in the off-screen target; the window has one only
+  // without framebuffer objects. A window without depth and stencil lets a
+  // software renderer copy the frame onto it row by row.
+  for (const bool windowStencil : {false, true}) {
+    if (windowStencil && !stencil) break;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowStencil ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_Surface* screen =
+        SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
+    if (!screen) return false;
+    if (openWindow(screen, width, height, bpp, fullscreen, stencil)) return true;
+  }
+  return false;
+}
+
+bool GLVideoDriver::openWindow(SDL_Surface* screen, int width, int height, int bpp, bool fullscreen, bool stencil) {
+  QTRACE();
   // In a parent window SDL draws into the parent itself, whatever its size;
   // the picture keeps to its top-left corner (GL counts rows from the bottom).
   m_iDrawableHeight = height;
@@ -668,9 +682,8 @@ void GLVideoDriver::endScene() {
   Qel::TraceFrame::setNote("2");
   const Rect view = getViewportRect();
   const bool oneToOne = view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight;
-  if (oneToOne && g_fb.blitFramebuffer) {
-    // Shown pixel for pixel: a plain copy of the target, far cheaper than
-    // drawing it under a software renderer.
+  if (oneToOne && g_fb.blitFramebuffer && !m_iProgram) {
+    // Shown pixel for pixel: a plain copy of the target.
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
       glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
@@ -699,14 +712,18 @@ void GLVideoDriver::endScene() {
   glOrtho(0.0, m_iModeWidth, m_iModeHeight, 0.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("5");
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Side bars are black.
+  if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   Qel::TraceFrame::setNote("8");
   cacheBlendingMode(0);
   cacheDrawMode(DRAW_COLOR);
   cacheStencilTest(false);
   applyRenderStates();
-  useShader(false);
+  // Pixel for pixel, the shader's nearest texels are a row copy.
+  useShader(oneToOne && m_iProgram);
   Qel::TraceFrame::setNote("9");
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
@@ -723,7 +740,7 @@ void GLVideoDriver::endScene() {
   // nor test.
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDrawArrays(GL_QUADS, 0, 4);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;

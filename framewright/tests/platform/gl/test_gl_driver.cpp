@@ -122,6 +122,9 @@ TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_EQ(driver->getTargetHeight(), 1024);
   EXPECT_FALSE(driver->isFullscreen());
   EXPECT_EQ(driver->getModeFlags() & 0x20, 0x20);
+  // The stencil is the target's: the window the frame is copied onto has
+  // none (nor depth), which lets a software renderer copy rows.
+  EXPECT_FALSE(driver->hasWindowStencil());
 }
 
 TEST_F(GLDriverTest, UnscaledSpriteIsAnExactTexelCopyAcrossTiles) {
