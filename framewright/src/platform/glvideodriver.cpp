@@ -224,6 +224,7 @@ GLVideoDriver::GLVideoDriver()
       m_presentQuad{},
       m_iBatchTexture(0),
       m_bBatchNearest(false),
+      m_bBatchUnscaled(false),
       m_bBatchCopy(false),
       m_bBatchReplace(false),
       m_bBlending(true),
@@ -352,11 +353,12 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   const Rect view = getViewportRect();
   const float u1 = static_cast<float>(m_iWindowWidth) / static_cast<float>(m_iTargetWidth);
   const float v1 = static_cast<float>(m_iWindowHeight) / static_cast<float>(m_iTargetHeight);
-  // Strip order top-left, top-right, bottom-left, bottom-right; the target
-  // is stored bottom-up, so its top row is at v1.
+  // Corners top-left, top-right, bottom-right, bottom-left: one quad, which
+  // a software renderer takes as a rectangle. The target is stored
+  // bottom-up, so its top row is at v1.
   const float quad[16] = {
-      float(view.left), float(view.top),    0.0f, v1,   float(view.right), float(view.top),    u1, v1,
-      float(view.left), float(view.bottom), 0.0f, 0.0f, float(view.right), float(view.bottom), u1, 0.0f,
+      float(view.left),  float(view.top),    0.0f, v1,   float(view.right), float(view.top),    u1, v1,
+      float(view.right), float(view.bottom), u1,   0.0f, float(view.left),  float(view.bottom), 0.0f, 0.0f,
   };
   std::memcpy(m_presentQuad, quad, sizeof quad);
   // Frames are always drawn into the off-screen target when there is one:
@@ -457,11 +459,24 @@ void GLVideoDriver::createRenderer() { QTRACE(); }
 bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, int flags, int sdlFlags) {
   QTRACE();
   const bool stencil = (flags & MODE_STENCIL) != 0;
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil ? 8 : 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_Surface* screen = SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
-  if (!screen) return false;
+  // The stencil lives in the off-screen target; the window has one only
+  // without framebuffer objects. A window without depth and stencil lets a
+  // software renderer copy the frame onto it row by row.
+  for (const bool windowStencil : {false, true}) {
+    if (windowStencil && !stencil) break;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowStencil ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_Surface* screen =
+        SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
+    if (!screen) return false;
+    if (openWindow(screen, width, height, bpp, fullscreen, stencil)) return true;
+  }
+  return false;
+}
+
+bool GLVideoDriver::openWindow(SDL_Surface* screen, int width, int height, int bpp, bool fullscreen, bool stencil) {
+  QTRACE();
   // In a parent window SDL draws into the parent itself, whatever its size;
   // the picture keeps to its top-left corner (GL counts rows from the bottom).
   m_iDrawableHeight = height;
@@ -670,9 +685,8 @@ void GLVideoDriver::endScene() {
   Qel::TraceFrame::setNote("2");
   const Rect view = getViewportRect();
   const bool oneToOne = view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight;
-  if (oneToOne && g_fb.blitFramebuffer) {
-    // Shown pixel for pixel: a plain copy of the target, far cheaper than
-    // drawing it under a software renderer.
+  if (oneToOne && g_fb.blitFramebuffer && !m_iProgram) {
+    // Shown pixel for pixel: a plain copy of the target.
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
       glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
@@ -701,14 +715,18 @@ void GLVideoDriver::endScene() {
   glOrtho(0.0, m_iModeWidth, m_iModeHeight, 0.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("5");
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Side bars are black.
+  if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   Qel::TraceFrame::setNote("8");
   cacheBlendingMode(0);
   cacheDrawMode(DRAW_COLOR);
   cacheStencilTest(false);
   applyRenderStates();
-  useShader(false);
+  // Pixel for pixel, the shader's nearest texels are a row copy.
+  useShader(oneToOne && m_iProgram);
   Qel::TraceFrame::setNote("9");
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
@@ -725,7 +743,7 @@ void GLVideoDriver::endScene() {
   // nor test.
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDrawArrays(GL_QUADS, 0, 4);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
@@ -785,12 +803,17 @@ SDLImage* GLVideoDriver::readDraw(Sprite* sprite, SpriteDraw& d) {
   return image;
 }
 
+bool GLVideoDriver::isUnscaled(const SpriteDraw& d) {
+  QTRACE();
+  return d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
+         getDisplayScale() == 1.0f;
+}
+
 bool GLVideoDriver::isPixelExact(const SpriteDraw& d) {
   QTRACE();
   const float px = d.x + d.offsetX;
   const float py = d.y + d.offsetY;
-  return d.rotation == 0.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && d.pixelScale == 1.0f &&
-         getDisplayScale() == 1.0f && px == std::floor(px) && py == std::floor(py);
+  return isUnscaled(d) && px == std::floor(px) && py == std::floor(py);
 }
 
 bool GLVideoDriver::coversView(Sprite* sprite) {
@@ -1061,24 +1084,30 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
   // Texels that land exactly on pixels sample the same with nearest
   // filtering, which a software renderer does much faster.
   const bool exact = isPixelExact(d);
+  // Unscaled texels between pixels filter the same through the shader,
+  // which a software renderer also runs a row at a time.
+  const bool unscaled = exact || isUnscaled(d);
   // Fully opaque texels in the normal mode replace what is below: blending
   // would read the screen for nothing.
   const bool copy = tiles->bOpaque && (color >> 24) == 255 && m_iBlendingMode == 0 && m_iDrawMode == DRAW_COLOR;
   // Texels times white are the texels: the renderer can skip the product.
   const bool replace = color == 0xFFFFFFFFu;
-  // Texels on pixels: the quads cover only the drawn texels, which samples
-  // the same texels at the same pixels.
-  const bool trim = exact && m_bShaderWanted;
+  // Unscaled texels: the quads cover only the drawn texels, which samples
+  // the same texels at the same pixels; between pixels, filtering reaches
+  // one texel further.
+  const bool trim = unscaled && m_bShaderWanted;
+  const float margin = exact ? 0.0f : 1.0f;
   for (int i = 0; i < tiles->count; ++i) {
     const float* drawn = &tiles->drawn[static_cast<size_t>(i) * 4];
     // A tile without a drawn texel adds nothing however it is drawn.
     if (m_bShaderWanted && !(drawn[0] < drawn[2] && drawn[1] < drawn[3])) continue;
     const unsigned int texture = tiles->texture(i);
-    if (texture != m_iBatchTexture || exact != m_bBatchNearest || copy != m_bBatchCopy ||
-        replace != m_bBatchReplace) {
+    if (texture != m_iBatchTexture || exact != m_bBatchNearest || unscaled != m_bBatchUnscaled ||
+        copy != m_bBatchCopy || replace != m_bBatchReplace) {
       flush();
       m_iBatchTexture = texture;
       m_bBatchNearest = exact;
+      m_bBatchUnscaled = unscaled;
       m_bBatchCopy = copy;
       m_bBatchReplace = replace;
     }
@@ -1095,11 +1124,13 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
       // tile runs its edges the other way.
       const float left = std::min(x[0], x[1]), right = std::max(x[0], x[1]);
       const float top = std::min(y[0], y[3]), bottom = std::max(y[0], y[3]);
-      if (drawn[0] > left || drawn[2] < right || drawn[1] > top || drawn[3] < bottom) {
+      const float dl = std::max(left, drawn[0] - margin), dr = std::min(right, drawn[2] + margin);
+      const float dt = std::max(top, drawn[1] - margin), db = std::min(bottom, drawn[3] + margin);
+      if (dl > left || dr < right || dt > top || db < bottom) {
         auto along = [](float a, float b, float ta, float tb, float at) { return ta + (tb - ta) * (at - a) / (b - a); };
-        const float ul = along(x[0], x[1], u[0], u[1], drawn[0]), ur = along(x[0], x[1], u[0], u[1], drawn[2]);
-        const float vt = along(y[0], y[3], v[0], v[3], drawn[1]), vb = along(y[0], y[3], v[0], v[3], drawn[3]);
-        const float cx[4] = {drawn[0], drawn[2], drawn[2], drawn[0]}, cy[4] = {drawn[1], drawn[1], drawn[3], drawn[3]};
+        const float ul = along(x[0], x[1], u[0], u[1], dl), ur = along(x[0], x[1], u[0], u[1], dr);
+        const float vt = along(y[0], y[3], v[0], v[3], dt), vb = along(y[0], y[3], v[0], v[3], db);
+        const float cx[4] = {dl, dr, dr, dl}, cy[4] = {dt, dt, db, db};
         const float cu[4] = {ul, ur, ur, ul}, cv[4] = {vt, vt, vb, vb};
         std::copy(cx, cx + 4, px);
         std::copy(cy, cy + 4, py);
@@ -1163,7 +1194,7 @@ void GLVideoDriver::flush() {
   QTRACE();
   if (m_batchColor.empty()) return;
   glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
-  useShader(m_bBatchNearest && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest);
+  useShader(m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest);
   if (m_bBatchCopy == m_bBlending) {
     m_bBlending = !m_bBatchCopy;
     if (m_bBlending)

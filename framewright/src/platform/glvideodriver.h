@@ -116,6 +116,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   Drv3DTileData* imageTiles(DrvImageData* data) override;
 
   bool createDevice(int width, int height, int bpp, bool fullscreen, bool stencil);
+  // Takes the window SDL opened and makes the device in it.
+  bool openWindow(SDL_Surface* screen, int width, int height, int bpp, bool fullscreen, bool stencil);
   // The parent window's handle from the two decimal halves that follow
   // "--pw" (high 32 bits, then low); 0 when either is missing or malformed
   // or the handle is zero.
@@ -134,6 +136,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   SDLImage* readDraw(Sprite* sprite, SpriteDraw& draw);
   // Texels land exactly on pixels.
   bool isPixelExact(const SpriteDraw& draw);
+  // Texels are the size of pixels and upright, wherever they land.
+  bool isUnscaled(const SpriteDraw& draw);
   void drawTiles(GLTileData* tiles, const SpriteDraw& draw);
   // Draws x, y pairs as one untextured triangle strip as the sprite says.
   void drawPoints(const std::vector<float>& points, const SpriteDraw& draw);
@@ -149,6 +153,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
+  // The window has a stencil of its own (only without framebuffer objects).
+  bool hasWindowStencil() const { return m_bWindowStencil; }
   // Draws that land exactly on pixels use the texture-times-colour shader
   // and cover only their tiles' drawn texels; off, every draw takes the
   // fixed pipeline over whole tiles (for comparing the two).
@@ -202,6 +208,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // Pending quads of one texture and one set of states.
   unsigned int m_iBatchTexture;
   bool m_bBatchNearest;
+  bool m_bBatchUnscaled;  // texels the size of pixels: the shader draws them
   bool m_bBatchCopy;     // opaque texels drawn over: blending off
   bool m_bBatchReplace;  // white, opaque vertex colour: texels as they are
   bool m_bBlending;      // blending is on in GL

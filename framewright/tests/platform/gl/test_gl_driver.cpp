@@ -2,7 +2,9 @@
 // are checked through the driver's read-back of the logical frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -120,6 +122,9 @@ TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_EQ(driver->getTargetHeight(), 1024);
   EXPECT_FALSE(driver->isFullscreen());
   EXPECT_EQ(driver->getModeFlags() & 0x20, 0x20);
+  // The stencil is the target's: the window the frame is copied onto has
+  // none (nor depth), which lets a software renderer copy rows.
+  EXPECT_FALSE(driver->hasWindowStencil());
 }
 
 TEST_F(GLDriverTest, UnscaledSpriteIsAnExactTexelCopyAcrossTiles) {
@@ -156,9 +161,12 @@ TEST_F(GLDriverTest, OpacityAndTintMultiplyTheTexels) {
   expectNear(220, 10, {128, 128, 128}, 2);
 }
 
-// Exact draws take a shader and cover only their tiles' drawn texels; every
-// pixel must come out as the fixed pipeline over whole tiles draws it.
-TEST_F(GLDriverTest, FastExactDrawsMatchTheFixedPipelinePixelForPixel) {
+// Unscaled draws take a shader and cover only their tiles' drawn texels
+// (between pixels, and one texel round them for the filtering): every pixel
+// must come out as the fixed pipeline over whole tiles draws it, exactly
+// where texels land on pixels, and within the row filter's rounding (3 of
+// 255) between pixels.
+TEST_F(GLDriverTest, FastUnscaledDrawsMatchTheFixedPipeline) {
   ASSERT_TRUE(driver->hasExactShader());
   // 300 x 200 in several tiles: transparent rows and columns round a soft
   // picture, and its right part (a whole tile) fully transparent.
@@ -187,10 +195,22 @@ TEST_F(GLDriverTest, FastExactDrawsMatchTheFixedPipelinePixelForPixel) {
   const int plainQuads = draw(false);
   EXPECT_LT(fastQuads, plainQuads);
   ASSERT_EQ(fast.size(), frame.size());
-  int differing = 0;
-  for (size_t i = 0; i < frame.size(); i += 4)
-    if (std::memcmp(&fast[i], &frame[i], 4) != 0) ++differing;
+  // The sprite between pixels covers (600, 400) - (901, 601).
+  auto between = [](size_t pixel) {
+    const size_t x = pixel % 1024, y = pixel / 1024;
+    return x >= 600 && x <= 901 && y >= 400 && y <= 601;
+  };
+  int differing = 0, farOff = 0;
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    int most = 0;
+    for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(int(fast[i + c]) - int(frame[i + c])));
+    if (!between(i / 4))
+      differing += most != 0;
+    else
+      farOff += most > 3;
+  }
   EXPECT_EQ(differing, 0);
+  EXPECT_EQ(farOff, 0);
 }
 
 TEST_F(GLDriverTest, AdditiveBlendingAddsToTheScreen) {
