@@ -352,6 +352,10 @@ void SceneMode::onBecomeTop() {
   HMProfile* profile = getCurrentProfile();
   if (!profile) return;
   setExpertMode(profile->isExpertMode());
+  // A close-up shrinking away has left its result for its opener: top
+  // again as a mode over it ends (the quit question, a tip), it neither
+  // takes nor clears it.
+  if (m_pPopupCloseTimer) return;
   const int code = profile->getSceneResultCode();
   if (code == SRC_SAVE_AND_EXIT || code == SRC_BACK_TO_MAP) {
     if (!m_bChildExitHandled) {

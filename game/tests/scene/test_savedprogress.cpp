@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hmdialog.h"
+#include "hmingamemenu.h"
 #include "realgamekit.h"
 #include "scene/hint.h"
 
@@ -30,6 +31,10 @@ class Place : public SceneMode {
   using HiddenObjectCore::m_lConditions;
   using HiddenObjectCore::m_lGlobalConditions;
   using HiddenObjectCore::m_pProcessingItem;
+  // The timers of a close-up's opening and shrinking away (a close-up the
+  // scene opened is a SceneMode of its own).
+  static auto opening() { return &Place::m_pPopupOpenTimer; }
+  static auto closing() { return &Place::m_pPopupCloseTimer; }
 };
 
 class SavedProgressTest : public realgame::RealGameTest {
@@ -183,6 +188,80 @@ TEST_F(SavedProgressTest, AKillWhileTheCupboardHandsOutKeepsItsThingsInTheBag) {
   expectTheCupboardsThingsInTheBag(dynamic_cast<Place*>(scene("c01_02a.hos")));
   expectTheMillOilsItsWheel();
 }
+
+// How the mill's cupboard is left, and the answer to the quit question
+// asked while it shrinks away.
+struct QuitWhileTheCupboardCloses {
+  const char* name;
+  bool emptied;  // its things found and handed out, else closed by its button
+  bool quit;
+};
+
+void PrintTo(const QuitWhileTheCupboardCloses& c, std::ostream* out) { *out << c.name; }
+
+class QuitWhileTheCupboardClosesTest : public SavedProgressTest,
+                                       public ::testing::WithParamInterface<QuitWhileTheCupboardCloses> {};
+
+// The cupboard emptied (the oil can and the nails handed to the bag) or
+// closed by its button with the rag found, and while it shrinks away the
+// window's close request asks the quit question. Answered "No", the
+// cupboard ends once it is top again and the mill hears of it: it takes
+// clicks again, with the bag the cupboard left. Answered "Yes", the next
+// start gives the mill its bag back as well. The cupboard, top again, used
+// to take its result for the mill as its own: the mill waited for it for
+// good with the bag it had before it, the bag its next save kept.
+TEST_P(QuitWhileTheCupboardClosesTest, TheMillHearsOfItsCupboard) {
+  const QuitWhileTheCupboardCloses& c = GetParam();
+  start();
+  app->setConfirmExit(true);
+  play();
+  Place* mill = place("c01_02a.hos");
+  clickItem(mill, "cupboard");
+  SceneMode* cupboard = closeUp("c01_02b.hos");
+  ASSERT_NE(cupboard, nullptr);
+  const SmartPtr<Timer>& closing = cupboard->*Place::closing();
+  clickItem(cupboard, "rag");
+  if (c.emptied) {
+    clickItem(cupboard, "jar");
+    closeDialogue(cupboard);
+  } else {
+    cupboard->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+  }
+  ASSERT_TRUE(until([&] { return closing.get() != nullptr; }));
+  app->requestQuit();
+  GameMode* question = app->getTopMode();
+  ASSERT_NE(dynamic_cast<HMExitConfirmMode*>(question), nullptr) << modes();
+  question->onCallback(c.quit ? 0 : 1, 0);
+  if (c.quit) {
+    ASSERT_TRUE(app->isQuitting());
+    quitAndStart();
+    play();
+    mill = place("c01_02a.hos");
+  } else {
+    ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }))
+        << modes();
+  }
+  if (!c.emptied) {
+    // Nothing was handed out: the cupboard, opened again (or open again
+    // after the quit), hands out both.
+    EXPECT_FALSE(mill->m_hInventory.hasKey("oilcan"));
+    if (!scene("c01_02b.hos")) clickItem(mill, "cupboard");
+    SceneMode* again = closeUp("c01_02b.hos");
+    ASSERT_TRUE(until([&] { return !(again->*Place::opening()); }));
+    clickItem(again, "jar");
+    closeDialogue(again);
+  }
+  expectTheMillOilsItsWheel();
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedProgressTest, QuitWhileTheCupboardClosesTest,
+                         ::testing::Values(QuitWhileTheCupboardCloses{"EmptiedNo", true, false},
+                                           QuitWhileTheCupboardCloses{"EmptiedYes", true, true},
+                                           QuitWhileTheCupboardCloses{"ClosedNo", false, false},
+                                           QuitWhileTheCupboardCloses{"ClosedYes", false, true}),
+                         [](const ::testing::TestParamInfo<QuitWhileTheCupboardCloses>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The mill's cupboard fills the bag; the chapel's niche and the miller's
 // notes, close-ups that did not know the bag's things, used to empty it
