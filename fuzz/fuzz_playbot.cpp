@@ -36,22 +36,7 @@ void removeHome() {
   std::filesystem::remove_all(std::filesystem::path(s_home).parent_path(), ignored);
 }
 
-}  // namespace
-
-// The packs do not change during the run: each picture is decoded once, and
-// every later start of the game shares it until it writes to it.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Surface::setKeepingLoadedPictures(true);
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/hm-playbot-XXXXXX";
-  if (mkdtemp(pattern.data())) {
-    s_home = pattern + "/home";
-    std::atexit(removeHome);
-  }
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+playbot::Options runOptions() {
   playbot::Options options;
   options.gameDir = HM_GAME_DIR;
   options.steps = 300;
@@ -60,12 +45,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.home = s_home;
   options.childKills = false;
   options.finish = false;
-  playbot::ByteChooser chooser(data, size);
-  playbot::Bot bot(chooser, options);
+  return options;
+}
+
+void play(playbot::Chooser& chooser) {
+  playbot::Bot bot(chooser, runOptions());
   const std::string violation = bot.run();
   if (!violation.empty()) {
     std::fprintf(stderr, "%s", violation.c_str());
     std::abort();
   }
+}
+
+}  // namespace
+
+// The packs do not change during the run: each picture is decoded once, and
+// every later start of the game shares it until it writes to it. A seeded
+// run before the inputs decodes the pictures of every place and fills what
+// the game keeps from its first use, so that an input seldom leaves more
+// allocated than it found (libFuzzer runs such an input a second time).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Surface::setKeepingLoadedPictures(true);
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/hm-playbot-XXXXXX";
+  if (mkdtemp(pattern.data())) {
+    s_home = pattern + "/home";
+    std::atexit(removeHome);
+  }
+  playbot::SeededChooser warmUp(1);
+  play(warmUp);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  playbot::ByteChooser chooser(data, size);
+  play(chooser);
   return 0;
 }

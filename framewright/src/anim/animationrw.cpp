@@ -800,7 +800,7 @@ void AnimationSaver::encodeImage(Image* image, Qel::Stream& out) {
   }
   std::string raw;
   raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) * 4 + 1));
-  if (copy) copy->lock();
+  if (copy) copy->lockForRead();
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);  // no filter
     for (int x = 0; x < w; ++x) {

@@ -348,7 +348,7 @@ Color Image::getCanvasPixel(int x, int y) {
   QTRACE();
   int px, py;
   if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return Color(0, 0, 0, 255);
-  lock();
+  lockForRead();
   Color c = getPixel(px, py);
   unlock();
   return c;
@@ -368,7 +368,7 @@ bool Image::isTransparentAtXY(int x, int y, int threshold) {
   int px, py;
   if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return true;
   if (!hasAlpha()) return false;
-  lock();
+  lockForRead();
   bool transparent = isPixelTransparent(px, py, threshold);
   unlock();
   return transparent;
@@ -386,7 +386,7 @@ bool Image::isPixelTransparent(int x, int y, int threshold) {
 
 bool Image::isRowTransparent(int y, int threshold) {
   QTRACE();
-  lock();
+  lockForRead();
   bool transparent = true;
   for (int x = 0; x < m_iDataWidth; ++x) {
     if (!isPixelTransparent(x, y, threshold)) {
@@ -400,7 +400,7 @@ bool Image::isRowTransparent(int y, int threshold) {
 
 bool Image::isColumnTransparent(int x, int threshold) {
   QTRACE();
-  lock();
+  lockForRead();
   bool transparent = true;
   for (int y = 0; y < m_iDataHeight; ++y) {
     if (!isPixelTransparent(x, y, threshold)) {
@@ -456,7 +456,7 @@ void Image::applyAlphaMask(Image* mask, int mode) {
   if (w > mask->m_iDataWidth) w = mask->m_iDataWidth;
   if (h > mask->m_iDataHeight) h = mask->m_iDataHeight;
   lock();
-  mask->lock();
+  mask->lockForRead();
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       Color m = mask->getPixel(x, y);

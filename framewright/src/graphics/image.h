@@ -62,6 +62,9 @@ class Image : public Qel::RefCountedObject {
   // The pixels were written; drops what was derived from them.
   virtual void invalidate();
   virtual void lock() = 0;
+  // A lock for reading only, ended by unlock: pixels shared with other
+  // images stay shared, so nothing may be written until then.
+  virtual void lockForRead() { lock(); }
   virtual void unlock() = 0;
   // Data coordinates, between lock and unlock; no range check.
   virtual Color getPixel(int x, int y) = 0;

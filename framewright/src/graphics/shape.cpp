@@ -83,7 +83,7 @@ Shape::Shape(SmartPtr<Image> image, int cellSize, float alphaThreshold, float fi
   // Without stored pixels the root stays empty; such an image may have no
   // surface to lock.
   if (m_iWidth <= 0 || m_iHeight <= 0) return;
-  image->lock();
+  image->lockForRead();
   try {
     classify(image.get(), 0, 0, 0, 1);
   } catch (...) {

@@ -100,8 +100,8 @@ void SDLImage::blitSurface(Image* src, const Rect& srcRect, int x, int y, bool b
   SDL_Rect sr{static_cast<Sint16>(ssx + sx), static_cast<Sint16>(ssy + sy), static_cast<Uint16>(w),
               static_cast<Uint16>(h)};
   SDL_Rect dr{static_cast<Sint16>(dsx + dx), static_cast<Sint16>(dsy + dy), 0, 0};
-  SDL_Surface* ss = s->m_pSurface->getSDLSurface();
   SDL_Surface* ds = m_pSurface->getSDLSurface();
+  SDL_Surface* ss = s->m_pSurface->getSDLSurfaceForRead();
   if (blend)
     SDL_UpperBlit(ss, &sr, ds, &dr);
   else
@@ -181,16 +181,21 @@ void SDLImage::invalidate() {
   if (m_pSurface) m_pSurface->markModified();
 }
 
-void SDLImage::lockData(uint8_t** pixels, int* pitch) {
+void SDLImage::lockData(uint8_t** pixels, int* pitch, Surface::Access access) {
   QTRACE();
   int sx, sy;
   getSurfacePos(sx, sy);
-  m_pSurface->lockRect(Rect(sx, sy, sx + getDataWidth(), sy + getDataHeight()), pixels, pitch);
+  m_pSurface->lockRect(Rect(sx, sy, sx + getDataWidth(), sy + getDataHeight()), pixels, pitch, access);
 }
 
 void SDLImage::lock() {
   QTRACE();
   lockData(&m_pLockedPixels, &m_iLockedPitch);
+}
+
+void SDLImage::lockForRead() {
+  QTRACE();
+  lockData(&m_pLockedPixels, &m_iLockedPitch, Surface::Access::Read);
 }
 
 void SDLImage::unlock() {
@@ -274,7 +279,7 @@ void SDLImage::compositeFrom(Image* src, int sx, int sy, int w, int h, int dx, i
   dy -= src->getInsY();
   if (!clipBlitArea(src, sx, sy, w, h, dx, dy)) return;
   lock();
-  src->lock();
+  src->lockForRead();
   PixelBytes sb, db;
   if (src->getPixelBytes(sb) && getPixelBytes(db)) {
     compositeBytes(sb, db, sx, sy, w, h, dx, dy);

@@ -49,6 +49,7 @@ class SDLImage : public Image {
   void touch() override;
   void invalidate() override;
   void lock() override;
+  void lockForRead() override;
   void unlock() override;
   Color getPixel(int x, int y) override;
   void setPixel(int x, int y, Color color) override;
@@ -61,7 +62,7 @@ class SDLImage : public Image {
   void unshare() override;
   void mirrorPixelsH() override;
   void mirrorPixelsV() override;
-  virtual void lockData(uint8_t** pixels, int* pitch);
+  virtual void lockData(uint8_t** pixels, int* pitch, Surface::Access access = Surface::Access::Write);
 
   Qel::SmartPtr<Surface> getSurface() const { return m_pSurface; }
   DrvImageData* getDriverData() const { return m_pDriverData; }

@@ -273,7 +273,7 @@ void Surface::writePixel(uint8_t* p, const SDL_PixelFormat* format, Color c) {
 
 Color Surface::getPixel(int x, int y) {
   QTRACE();
-  lock();
+  lock(Access::Read);
   const uint8_t* p = static_cast<const uint8_t*>(m_pSurface->pixels) + y * m_pSurface->pitch +
                      x * m_pSurface->format->BytesPerPixel;
   Color c;
@@ -350,9 +350,15 @@ void Surface::reload() {
   if (m_pSurface->format->alpha != alpha) setSurfaceAlpha(alpha);
 }
 
-void Surface::lock() {
+SDL_Surface* Surface::getSDLSurfaceForRead() {
   QTRACE();
-  SDL_LockSurface(getSDLSurface());
+  if (!m_pSurface) reload();
+  return m_pSurface;
+}
+
+void Surface::lock(Access access) {
+  QTRACE();
+  SDL_LockSurface(access == Access::Read ? getSDLSurfaceForRead() : getSDLSurface());
 }
 
 void Surface::unlock() {
@@ -360,9 +366,9 @@ void Surface::unlock() {
   if (m_pSurface) SDL_UnlockSurface(m_pSurface);
 }
 
-void Surface::lockRect(const Rect& r, uint8_t** pixels, int* pitch) {
+void Surface::lockRect(const Rect& r, uint8_t** pixels, int* pitch, Access access) {
   QTRACE();
-  lock();
+  lock(access);
   *pixels = static_cast<uint8_t*>(m_pSurface->pixels) + r.top * m_pSurface->pitch +
             r.left * m_pSurface->format->BytesPerPixel;
   *pitch = m_pSurface->pitch;
@@ -439,7 +445,7 @@ void Surface::applyAlphaMask(Surface* mask) {
   QTRACE();
   if (!hasAlphaChannel()) convertToAlphaFormat();
   lock();
-  mask->lock();
+  mask->lock(Access::Read);
   SDL_Surface* s = m_pSurface;
   SDL_Surface* m = mask->m_pSurface;
   // Only the pixels that both surfaces have are touched.

@@ -55,7 +55,8 @@ class Surface : public Qel::RefCountedObject {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
-  // Surface coordinates; they lock and unlock around the access.
+  // Surface coordinates; they lock and unlock around the access (getPixel
+  // for reading).
   virtual Color getPixel(int x, int y);
   virtual void setPixel(int x, int y, Color color);
 
@@ -76,9 +77,15 @@ class Surface : public Qel::RefCountedObject {
   bool hasPixels() const { return m_pSurface != nullptr; }
   // The pixels are the kept picture's, shared (see setKeepingLoadedPictures).
   bool sharesPixels() const { return m_pSurface && m_pSurface->refcount > 1; }
-  void lock();
+  // The pixels for reading only: shared pixels stay shared, so nothing may
+  // be written through them.
+  SDL_Surface* getSDLSurfaceForRead();
+  // A lock for writing gives the surface pixels of its own first; a lock for
+  // reading leaves shared pixels shared. Either ends with unlock.
+  enum class Access { Read, Write };
+  void lock(Access access = Access::Write);
   void unlock();
-  void lockRect(const Rect& r, uint8_t** pixels, int* pitch);
+  void lockRect(const Rect& r, uint8_t** pixels, int* pitch, Access access = Access::Write);
   void unlockRect();
   // Frees the pixels of an unmodified surface that has a name.
   void dropPixelsIfReloadable();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -756,6 +757,43 @@ TEST_F(ImageTest, DroppedPrefetchesLoadInPlace) {
   Surface::dropPrefetchedPictures();
   EXPECT_EQ(PictureDecoder::pending(), 0);
   EXPECT_EQ(load("op")->getCanvasPixel(2, 1), gradient(2, 1));
+}
+
+// Kept pictures read without copying
+
+TEST_F(ImageTest, ReadingAKeptPictureLeavesItShared) {
+  const auto pixel = [](int x, int y) { return Color(x * 40, y * 40, 77, x == 0 ? 0 : 255); };
+  res.add("tr.png", makePng(4, 3, 6, pixel));
+  KeepingPictures keeping;
+  load("tr");
+  SmartPtr<Image> a = load("tr");
+  SmartPtr<Surface> sa = sdl(a)->getSurface();
+  SmartPtr<Image> canvas(factory()->create(4, 3, true));
+  // A pixel, hit tests, the hit shape, a row scan, a blit, a composite and
+  // an alpha mask taken from it.
+  const std::vector<std::function<void()>> reads = {
+      [&] { EXPECT_EQ(a->getCanvasPixel(1, 1), pixel(1, 1)); },
+      [&] {
+        EXPECT_TRUE(a->isTransparentAtXY(0, 1, 10));
+        EXPECT_FALSE(a->isTransparentAtXY(2, 1, 10));
+      },
+      [&] { EXPECT_TRUE(notNULL(a->getHitShape(1, 10, 0.5f))); },
+      [&] { EXPECT_TRUE(a->isColumnTransparent(0, 10)); },
+      [&] { canvas->blendFrom(a.get(), 0, 0); },
+      [&] { canvas->compositeFrom(a.get(), 0, 0, 4, 3, 0, 0); },
+      [&] { canvas->applyAlphaMask(a.get(), 1); },
+  };
+  for (size_t i = 0; i < reads.size(); ++i) {
+    SCOPED_TRACE(i);
+    reads[i]();
+    EXPECT_TRUE(sa->sharesPixels());
+  }
+  EXPECT_EQ(canvas->getCanvasPixel(2, 1).r, pixel(2, 1).r);
+  // A write still copies first.
+  a->setCanvasPixel(1, 1, Color(1, 2, 3, 255));
+  EXPECT_FALSE(sa->sharesPixels());
+  EXPECT_EQ(a->getCanvasPixel(1, 1), Color(1, 2, 3, 255));
+  EXPECT_EQ(load("tr")->getCanvasPixel(1, 1), pixel(1, 1));
 }
 
 // Dropping and reloading

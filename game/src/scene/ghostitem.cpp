@@ -1,6 +1,7 @@
 // GhostItem: the blurred copy, its sharpening, its end and its record.
 #include "scene/ghostitem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/gameapp.h"
@@ -14,6 +15,9 @@ using Qel::String;
 namespace {
 
 constexpr int kCentre = Image::ALIGN_HCENTER | Image::ALIGN_VCENTER;
+// The copy sharpens in this many steps: it is blurred anew once a step, not
+// every frame.
+constexpr int kBlurSteps = 64;
 
 SmartPtr<Image> blurred(const SmartPtr<Image>& image, float coefficient) {
   SmartPtr<Image> copy = image->clone(true);
@@ -28,6 +32,7 @@ QEL_DEFINE_STREAMED_CLASS(GhostItem)
 
 void GhostItem::commonConstruct() {
   m_pOwner = nullptr;
+  m_nBlurStep = kBlurSteps;
   m_nLabelLayer = 0;
   m_nState = STATE_WAITING;
 }
@@ -75,6 +80,8 @@ void GhostItem::setupImage() {
   SmartPtr<Sprite> label = labelSprite();
   if (!m_pOwner || !label || !label->getImage()) return;
   SmartPtr<Image> copy = blurred(label->getImage(), 1.0f);
+  m_pBlurSource = label->getImage();
+  m_nBlurStep = kBlurSteps;
   m_pSprite = new Sprite(copy, m_pLabel->getPosition(), SPRITE_LAYER);
   copy->alignInsPoint(kCentre);
   m_nLabelLayer = label->getLayer();
@@ -112,13 +119,19 @@ void GhostItem::release() {
 void GhostItem::onUpdate(float) {
   const float duration = m_pTimer->getDuration();
   const float f = duration == 0.0f ? 0.0f : m_pTimer->getRemaining() / duration;
-  SmartPtr<Sprite> label = labelSprite();
-  if (f > 0.0f && m_pSprite && label && label->getImage()) {
-    SmartPtr<Image> copy = blurred(label->getImage(), f);
-    m_pSprite->setImage(copy);
-    copy->alignInsPoint(kCentre);
-  }
+  if (f > 0.0f) showBlurStep(static_cast<int>(std::ceil(std::min(f, 1.0f) * kBlurSteps)));
   if (m_pEmitter) m_pEmitter->setMaxAlpha(f);
+}
+
+void GhostItem::showBlurStep(int step) {
+  SmartPtr<Sprite> label = labelSprite();
+  if (!m_pSprite || !label || !label->getImage()) return;
+  if (step == m_nBlurStep && label->getImage() == m_pBlurSource) return;
+  SmartPtr<Image> copy = blurred(label->getImage(), static_cast<float>(step) / kBlurSteps);
+  m_pBlurSource = label->getImage();
+  m_nBlurStep = step;
+  m_pSprite->setImage(copy);
+  copy->alignInsPoint(kCentre);
 }
 
 void GhostItem::restoreLabel() {

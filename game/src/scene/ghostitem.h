@@ -63,6 +63,8 @@ class GhostItem : public IUpdateTarget, public CallbackTrigger, public ICallback
   // Removes the blurred copy and gives the label its layer back.
   void restoreLabel();
   void dropEmitter();
+  // The blurred copy of the label at a sharpening step.
+  void showBlurStep(int step);
   void done();
   // A step of the ghost is progress of its scene.
   void noteStep();
@@ -73,6 +75,9 @@ class GhostItem : public IUpdateTarget, public CallbackTrigger, public ICallback
   Qel::SmartPtr<KLHOUILabel> m_pLabel;
   Qel::SmartPtr<Sprite> m_pSprite;
   Qel::SmartPtr<ParticleEmitter> m_pEmitter;
+  // The label picture and the sharpening step the blurred copy shows.
+  Qel::SmartPtr<Image> m_pBlurSource;
+  int m_nBlurStep;
   int m_nLabelLayer;
   int m_nState;
 };

@@ -76,6 +76,18 @@ TEST_F(GhostTest, TheBlurredCopySharpensWithTheTimer) {
   EXPECT_LT(later, start);
 }
 
+TEST_F(GhostTest, TheBlurredCopyIsMadeOncePerSharpeningStep) {
+  // 64 steps over the 60 s: a copy is shown for 0.94 s.
+  SmartPtr<Image> shown = coins->getSprite()->getImage();
+  for (int i = 0; i < 100 && coins->getSprite()->getImage() == shown; ++i) frames(1, 25);
+  ASSERT_NE(coins->getSprite()->getImage(), shown);
+  shown = coins->getSprite()->getImage();
+  runFor(0.8f, 25);
+  EXPECT_EQ(coins->getSprite()->getImage(), shown);
+  runFor(0.2f, 25);
+  EXPECT_NE(coins->getSprite()->getImage(), shown);
+}
+
 TEST_F(GhostTest, FinishedWhileWaitingEndsInStateZeroWithoutTrigger) {
   Recorder recorder;
   lamps->setCallback(&recorder, SceneMode::CB_GHOST_DONE, 0);
