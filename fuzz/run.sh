@@ -4,7 +4,9 @@
 # respack tokenfile xml expression config stringtable script soundtrack
 # imagefiles glyphfont anim theme emitter profile movie swfheader hoscript cutscene dialogue treefile hostate mapscript journal hmdialog classic scenescript holerects scenestate gamepuzzles tracing puzzlehost puzzlemodules playbot; all by default)
 # FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_BUILD_DIR moves the
-# build (default build-fuzz). The corpus grows in <build>/corpus/<target>,
+# build (default build-fuzz); FUZZ_GAME_DIR=dir plays the player bot over
+# the packs another build made there (build/game) instead of making them
+# under the sanitizers. The corpus grows in <build>/corpus/<target>,
 # any crash, leak, timeout or out-of-memory input is kept in
 # <build>/findings/<target>/, and the script then fails.
 set -euo pipefail
@@ -17,6 +19,14 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 jobs="${FUZZ_JOBS:-1}"
 build="${FUZZ_BUILD_DIR:-$top/build-fuzz}"
+game_dir="${FUZZ_GAME_DIR:-}"
+if [ -n "$game_dir" ]; then
+  if [ ! -d "$game_dir" ]; then
+    echo "FUZZ_GAME_DIR: no folder '$game_dir'" >&2
+    exit 2
+  fi
+  game_dir="$(cd "$game_dir" && pwd)"
+fi
 
 bash "$top/scripts/install-deps.sh"
 # -O1 with line tables: the sanitizers' reports keep their lines, and the
@@ -24,7 +34,7 @@ bash "$top/scripts/install-deps.sh"
 CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DHM_FUZZ=ON -DHM_BUILD_TESTS=OFF -DHM_BUILD_BENCH=OFF >/dev/null
+  -DHM_FUZZ=ON -DHM_BUILD_TESTS=OFF -DHM_BUILD_BENCH=OFF -DHM_FUZZ_GAME_DIR="$game_dir" >/dev/null
 cmake --build "$build" --target fuzz_all
 
 # Inputs larger than the seeds give the readers room to go wrong.

@@ -10,7 +10,7 @@ PACKAGES=(
   libgl1-mesa-dri xvfb xauth fonts-dejavu-core libzip-dev
   libexpat1-dev libpng-dev
   libxtst-dev xdotool x11-apps x11-utils imagemagick
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
 )
 
 missing=()

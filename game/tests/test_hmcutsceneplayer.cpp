@@ -11,7 +11,7 @@ using Qel::SmartPtr;
 
 namespace {
 
-const char* kScene =
+const char* kCutsceneScene =
     "<Scene version=\"1.2.0\" length=\"2\"><Timeline type=\"ControlTimeline\">"
     "<KeyFrame time=\"1\" action=\"pause\"/></Timeline></Scene>";
 
@@ -25,7 +25,7 @@ class HMCutscenePlayerTest : public hmcstest::GameCutsceneTest, public ::testing
     solid("cs_btn_skip_high", 70, 30, Color(250, 250, 250, 255));
   }
   HMCutscenePlayer* push(const char* name) {
-    addFile(name, kScene);
+    addFile(name, kCutsceneScene);
     HMCutscenePlayer* p = new HMCutscenePlayer(name);
     p->setCallback(&target, 3, 4);
     app->pushMode(p);

@@ -55,18 +55,18 @@ std::string rangeMessage(const std::function<void()>& f) {
   return "(nothing raised)";
 }
 
-struct Counted {
-  explicit Counted(int* deaths) : m_deaths(deaths) {}
-  virtual ~Counted() { ++*m_deaths; }
+struct Listed {
+  explicit Listed(int* deaths) : m_deaths(deaths) {}
+  virtual ~Listed() { ++*m_deaths; }
   int* m_deaths;
 };
 
-struct CountedChild : Counted {
-  using Counted::Counted;
-  ~CountedChild() override { ++*m_deaths; }  // counts twice per object
+struct ListedChild : Listed {
+  using Listed::Listed;
+  ~ListedChild() override { ++*m_deaths; }  // counts twice per object
 };
 
-struct Shared : Qel::RefCountedObject {};
+struct SharedItem : Qel::RefCountedObject {};
 
 // Element with a sort key and a tag that tells equal keys apart.
 struct Keyed {
@@ -311,13 +311,13 @@ TEST(ListBulk, CopiesAreIndependentAndSelfAssignmentKeepsContent) {
 }
 
 TEST(ListBulk, SmartPtrElementsHoldReferences) {
-  SmartPtr<Shared> p(new Shared);
+  SmartPtr<SharedItem> p(new SharedItem);
   {
-    List<SmartPtr<Shared>> l;
+    List<SmartPtr<SharedItem>> l;
     l.add(p);
     l.add(p);
     EXPECT_EQ(p->getRefCount(), 3);
-    SmartPtr<Shared> got = l.get(0);
+    SmartPtr<SharedItem> got = l.get(0);
     EXPECT_EQ(p->getRefCount(), 4);
     EXPECT_EQ(l.indexOf(p), 0);
     l.removeAt(0);
@@ -467,13 +467,13 @@ TEST(ListIteration, IterRemoveMovesToSuccessorKeepingIndex) {
 
 TEST(ListOwnership, ClearKeepsObjectsDeleteAllDeletesThem) {
   int deaths = 0;
-  Counted* a = new Counted(&deaths);
-  Counted* b = new CountedChild(&deaths);
-  List<Counted*> l;
+  Listed* a = new Listed(&deaths);
+  Listed* b = new ListedChild(&deaths);
+  List<Listed*> l;
   l.add(a);
   l.add(nullptr);
   l.add(b);
-  List<Counted*> copy(l);
+  List<Listed*> copy(l);
   l.iterFirst();
   l.clear();
   EXPECT_EQ(deaths, 0);
@@ -489,9 +489,9 @@ TEST(ListOwnership, ClearKeepsObjectsDeleteAllDeletesThem) {
 }
 
 TEST(ListOwnership, HeapListReleasedBySmartPtr) {
-  SmartPtr<Shared> element(new Shared);
+  SmartPtr<SharedItem> element(new SharedItem);
   {
-    SmartPtr<List<SmartPtr<Shared>>> held(new List<SmartPtr<Shared>>);
+    SmartPtr<List<SmartPtr<SharedItem>>> held(new List<SmartPtr<SharedItem>>);
     held->add(element);
     EXPECT_EQ(element->getRefCount(), 2);
   }

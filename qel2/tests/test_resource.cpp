@@ -17,7 +17,7 @@ using Qel::String;
 
 namespace {
 
-std::string bytesOf(const Resource& r) { return std::string(reinterpret_cast<const char*>(r.getData()), r.getSize()); }
+std::string textOf(const Resource& r) { return std::string(reinterpret_cast<const char*>(r.getData()), r.getSize()); }
 
 TEST(ResourceTest, TextStopsAtZeroAndStreamsView) {
   static char withZero[] = {'a', 'b', 0, 'c', 'd'};
@@ -54,9 +54,9 @@ TEST(FilesystemProviderTest, ReadsOnlyFilesOfItsFolder) {
 
   EXPECT_TRUE(p.hasResource("sounds/click.ogg"));
   SmartPtr<Resource> r(p.getResource("sounds\\click.ogg"));
-  EXPECT_EQ(bytesOf(*r), "CLICK");
+  EXPECT_EQ(textOf(*r), "CLICK");
   SmartPtr<Resource> again(p.getResource(p.getResourcePath("click.ogg")));
-  EXPECT_EQ(bytesOf(*again), "CLICK");
+  EXPECT_EQ(textOf(*again), "CLICK");
   EXPECT_NE(again.get(), r.get());
   EXPECT_EQ(SmartPtr<Resource>(p.getResource("empty.bin"))->getSize(), 0);
   EXPECT_EQ(p.getResourceNames().size(), 0);
@@ -83,19 +83,19 @@ TEST(FilesystemProviderTest, FindsNamesWithoutRegardToCase) {
 
   for (const char* name : {"upper.png", "UPPER.PNG", "pics/Upper.png"}) {
     EXPECT_TRUE(p.hasResource(name)) << name;
-    EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource(name))), "UPPER") << name;
+    EXPECT_EQ(textOf(*SmartPtr<Resource>(p.getResource(name))), "UPPER") << name;
     EXPECT_EQ(std::string(p.getResourcePath(name).getChars()), tmp / "root/Upper.png") << name;
   }
   // The exact name first; otherwise the first match in byte order.
-  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("both.txt"))), "lower");
-  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("Both.txt"))), "mixed");
-  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("BOTH.TXT"))), "mixed");
+  EXPECT_EQ(textOf(*SmartPtr<Resource>(p.getResource("both.txt"))), "lower");
+  EXPECT_EQ(textOf(*SmartPtr<Resource>(p.getResource("Both.txt"))), "mixed");
+  EXPECT_EQ(textOf(*SmartPtr<Resource>(p.getResource("BOTH.TXT"))), "mixed");
   EXPECT_FALSE(p.hasResource("sub"));
 
   // A file added after a miss is found once the folder changed.
   EXPECT_FALSE(p.hasResource("late.txt"));
   tmp.put("root/LATE.txt", "late");
-  EXPECT_EQ(bytesOf(*SmartPtr<Resource>(p.getResource("late.txt"))), "late");
+  EXPECT_EQ(textOf(*SmartPtr<Resource>(p.getResource("late.txt"))), "late");
 }
 
 TEST(MemoryProviderTest, NamesFoldCaseAndReplace) {

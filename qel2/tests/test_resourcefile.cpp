@@ -38,7 +38,7 @@ std::string mixedBytes(size_t n, uint32_t seed) {
   return s;
 }
 
-std::string bytesOf(Resource* r) {
+std::string textOf(Resource* r) {
   SmartPtr<Resource> hold(r);
   return std::string(reinterpret_cast<const char*>(r->getData()), r->getSize());
 }
@@ -149,14 +149,14 @@ TEST_F(ResourceFileTest, RoundTripsEntries) {
     offset += packed[i];
   }
 
-  EXPECT_EQ(bytesOf(pack.getResource("images/logo.png")), in[0].second);
-  EXPECT_EQ(bytesOf(pack.getResource("IMAGES/LOGO.PNG")), in[0].second);
+  EXPECT_EQ(textOf(pack.getResource("images/logo.png")), in[0].second);
+  EXPECT_EQ(textOf(pack.getResource("IMAGES/LOGO.PNG")), in[0].second);
   EXPECT_FALSE(pack.hasResource("images\\logo.png"));
   EXPECT_TRUE(pack.hasResource("X\\Y.TXT"));
-  EXPECT_EQ(bytesOf(pack.getResource("empty.txt")), "");
-  EXPECT_EQ(bytesOf(pack.getResource("Sub/Dir/big.bin")), big);
+  EXPECT_EQ(textOf(pack.getResource("empty.txt")), "");
+  EXPECT_EQ(textOf(pack.getResource("Sub/Dir/big.bin")), big);
   EXPECT_EQ(pack.getResourceSize("sub/dir/big.bin"), 200000);
-  EXPECT_EQ(bytesOf(pack.getResource("readme.txt")), "second");  // the later name wins
+  EXPECT_EQ(textOf(pack.getResource("readme.txt")), "second");  // the later name wins
   EXPECT_STREQ(pack.getResourcePath("Images/Logo.PNG").getChars(), "Images/Logo.PNG");
 
   std::vector<std::string> names;
@@ -179,7 +179,7 @@ TEST_F(ResourceFileTest, CompressionLevelApplies) {
   EXPECT_GT(stored, 100000);
   EXPECT_LT(packed, 1000);
   ResourceFile pack(path().c_str());
-  EXPECT_EQ(bytesOf(pack.getResource("a")), text);
+  EXPECT_EQ(textOf(pack.getResource("a")), text);
 }
 
 TEST_F(ResourceFileTest, ReadsHandMadePacksInBothOrders) {
@@ -194,8 +194,8 @@ TEST_F(ResourceFileTest, ReadsHandMadePacksInBothOrders) {
     h.index += std::string("\x01", 1) + int32(0, big);  // the first entry again
     ResourceFile pack(write(h.bytes()).c_str());
     EXPECT_EQ(pack.getResourceNames().size(), 2) << big;
-    EXPECT_EQ(bytesOf(pack.getResource("one.TXT")), "first entry") << big;
-    EXPECT_EQ(bytesOf(pack.getResource("DIR/two")), "") << big;
+    EXPECT_EQ(textOf(pack.getResource("one.TXT")), "first entry") << big;
+    EXPECT_EQ(textOf(pack.getResource("DIR/two")), "") << big;
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(ResourceFileTest, CompilerFollowsItsStreamsByteOrder) {
   std::string bytes(reinterpret_cast<const char*>(out->getData()), out->size());
   EXPECT_EQ(bytes.substr(3, 5), std::string("\x05\x01RAQ", 5));
   ResourceFile pack(write(bytes).c_str());
-  EXPECT_EQ(bytesOf(pack.getResource("ABC")), "abc");
+  EXPECT_EQ(textOf(pack.getResource("ABC")), "abc");
 }
 
 TEST_F(ResourceFileTest, HeaderErrors) {
@@ -345,7 +345,7 @@ TEST_F(ResourceFileTest, DamagedEntryDataAndMissingNames) {
   } catch (const Qel::AssertFailException& e) {
     EXPECT_STREQ(e.getMessage(), "Assertion failed : nRead == nSize");
   }
-  EXPECT_EQ(bytesOf(pack.getResource("b.bin")), "bbb");
+  EXPECT_EQ(textOf(pack.getResource("b.bin")), "bbb");
   try {
     pack.getResourceSize("Nope.bin");
     ADD_FAILURE();
@@ -391,7 +391,7 @@ TEST_F(ResourceFileTest, EntryDataIsCheckedToItsEnd) {
     if (c.why.empty()) {
       EXPECT_EQ(message, "") << c.what;
       EXPECT_EQ(got, raw) << c.what;
-      EXPECT_EQ(bytesOf(pack.getResource("data.bin")), raw) << c.what;
+      EXPECT_EQ(textOf(pack.getResource("data.bin")), raw) << c.what;
       continue;
     }
     EXPECT_EQ(message, "ResourceFile::readEntry : entry 'Data.bin' is corrupt (" + c.why + ")") << c.what;
@@ -402,7 +402,7 @@ TEST_F(ResourceFileTest, EntryDataIsCheckedToItsEnd) {
       EXPECT_EQ(std::string(e.getMessage()), "ResourceFile::getResource : entry 'Data.bin' is corrupt (" + c.why + ")")
           << c.what;
     }
-    EXPECT_EQ(bytesOf(pack.getResource("next")), "next") << c.what;  // the next entry is still fine
+    EXPECT_EQ(textOf(pack.getResource("next")), "next") << c.what;  // the next entry is still fine
   }
 }
 
@@ -490,7 +490,7 @@ TEST_F(ResourceFileTest, ReadEntryStreamsEveryIndexEntry) {
       }
       // The whole-resource read in between.
       if (i % 3 == 0 && entry->getName() != "Readme.TXT") {
-        EXPECT_EQ(bytesOf(pack.getResource(entry->getName())), in[static_cast<size_t>(i)].second);
+        EXPECT_EQ(textOf(pack.getResource(entry->getName())), in[static_cast<size_t>(i)].second);
       }
     }
   }
@@ -540,7 +540,7 @@ TEST_F(ResourceFileTest, CompilerRefusesMisuse) {
 
   ResourceFile pack(path().c_str());
   EXPECT_EQ(pack.getResourceNames().size(), 1);
-  EXPECT_EQ(bytesOf(pack.getResource("kept")), "abc");
+  EXPECT_EQ(textOf(pack.getResource("kept")), "abc");
 }
 
 // Entries of an unfinished pack are freed with the compiler (the sanitizer

@@ -13,7 +13,7 @@ using Qel::SmartPtr;
 
 namespace {
 
-constexpr float kStep = 1.0f / 16.0f;
+constexpr float kEffectStep = 1.0f / 16.0f;
 
 // --- emitters and particles on sprites ---
 
@@ -26,7 +26,7 @@ class AttachTest : public particletest::ParticleFixture {
     mode->addSprite(carrier);
   }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) mode->update(kStep);
+    for (int i = 0; i < n; ++i) mode->update(kEffectStep);
   }
   // Sprites of the mode other than the carrier.
   int particleSprites() { return mode->getSprites().size() - 1; }
@@ -110,7 +110,7 @@ TEST_F(AttachTest, GrowBounceAnchorsACopyAtThePivot) {
   ASSERT_EQ(carrier->getControllerCount(), 1);
   EXPECT_NE(carrier->getImage(), shared);
   EXPECT_EQ(carrier->getPosition(), Point(101, 101));
-  EXPECT_EQ(controllertest::framesUntilDone(carrier.get(), kStep, 20), 8);
+  EXPECT_EQ(controllertest::framesUntilDone(carrier.get(), kEffectStep, 20), 8);
   EXPECT_NEAR(carrier->getScaleX(), 1, 1e-5);
   EXPECT_EQ(carrier->getBounds(), Rect(100, 100, 102, 102));  // in place on screen
 }
@@ -129,9 +129,9 @@ TEST_F(AttachTest, GrowBounceWithFadeRestoresTheSprite) {
   EXPECT_EQ(hidden->getControllerCount(), 0);
   ASSERT_EQ(carrier->getControllerCount(), 1);
   EXPECT_FLOAT_EQ(carrier->getAlpha(), 0);
-  controllertest::runFrames(carrier.get(), kStep, 4);
+  controllertest::runFrames(carrier.get(), kEffectStep, 4);
   EXPECT_NEAR(carrier->getAlpha(), 0.4f, 1e-5);
-  EXPECT_EQ(controllertest::framesUntilDone(carrier.get(), kStep, 20), 6);
+  EXPECT_EQ(controllertest::framesUntilDone(carrier.get(), kEffectStep, 20), 6);
   EXPECT_EQ(carrier->getImage(), shared);
   EXPECT_EQ(carrier->getPosition(), Point(100, 100));
   EXPECT_FLOAT_EQ(carrier->getAlpha(), 0.8f);
@@ -140,7 +140,7 @@ TEST_F(AttachTest, GrowBounceWithFadeRestoresTheSprite) {
   // Fading from above the opacity leaves the fade out.
   Qel::List<SmartPtr<Sprite>> one(carrier);
   growBounceSpritesWithFade(one, Point(101, 101), 0, 1.1f, 0.9f, 1, 0.5f);
-  controllertest::runFrames(carrier.get(), kStep, 4);
+  controllertest::runFrames(carrier.get(), kEffectStep, 4);
   EXPECT_FLOAT_EQ(carrier->getAlpha(), 0.8f);
   EXPECT_LT(carrier->getScaleX(), 1.1f);
   EXPECT_GT(carrier->getScaleX(), 0.5f);
@@ -222,7 +222,7 @@ TEST_F(PlayAnimationTest, RestartPlaysOnceAndLeavesTheMode) {
   std::vector<std::string> played;
   int frames = 0;
   while (s->getControllerCount() > 0 && frames < 40) {
-    s->updateControllers(kStep);
+    s->updateControllers(kEffectStep);
     for (const std::string& e : driver.take()) played.push_back(e.substr(5, 2));
     ++frames;
   }

@@ -190,18 +190,18 @@ struct TestProfile : ProfileData {
     s->readInt(score);
   }
 };
-using Profiles = ProfileManagerImpl<TestProfile>;
+using TestProfiles = ProfileManagerImpl<TestProfile>;
 
 TEST_F(AppTest, ProfilesRoundTripThroughTheConfigFile) {
   {
-    Profiles profiles;
+    TestProfiles profiles;
     profiles.createProfile("Anna ")->score = 7;
     profiles.createProfile("Bert")->score = -3;
     EXPECT_THROW(profiles.createProfile("  anna"), Qel::AssertFailException);
     EXPECT_EQ(profiles.getProfile("ANNA")->score, 7);
   }  // the destructor saves
   app->loadConfig();
-  Profiles profiles;
+  TestProfiles profiles;
   profiles.loadProfiles();
   List<String> names = profiles.getProfileNames();
   ASSERT_EQ(names.size(), 2);
@@ -214,13 +214,13 @@ TEST_F(AppTest, ProfilesRoundTripThroughTheConfigFile) {
   EXPECT_THROW(profiles.getProfile("anna"), Qel::FatalErrorException);
 }
 
-// Profiles saved often go to the latest file only, without waiting for the
+// TestProfiles saved often go to the latest file only, without waiting for the
 // disk; the next start reads them, until a flushed save is later.
 TEST_F(AppTest, ProfilesSavedToTheLatestFileAreReadByTheNextStart) {
   app->loadConfig();
   std::string flushed, latest;
   {
-    Profiles profiles;
+    TestProfiles profiles;
     profiles.createProfile("Anna")->score = 1;
     ASSERT_TRUE(profiles.saveProfiles());
     flushed = TempHome::read(m_config);
@@ -239,7 +239,7 @@ TEST_F(AppTest, ProfilesSavedToTheLatestFileAreReadByTheNextStart) {
   app->loadConfig();
   EXPECT_NE(logText().find("G: Config read from the latest save\n"), std::string::npos);
   {
-    Profiles profiles;
+    TestProfiles profiles;
     profiles.loadProfiles();
     EXPECT_EQ(profiles.getProfile("anna")->score, 2);
     profiles.getProfile("anna")->score = 3;
@@ -248,7 +248,7 @@ TEST_F(AppTest, ProfilesSavedToTheLatestFileAreReadByTheNextStart) {
   delete app;
   app = new GameApp();
   app->loadConfig();
-  Profiles profiles;
+  TestProfiles profiles;
   profiles.loadProfiles();
   EXPECT_EQ(profiles.getProfile("anna")->score, 3);
 }
@@ -267,7 +267,7 @@ TEST_F(AppTest, ProfilesWrittenInTheOtherByteOrderAreRead) {
     }
   }
   app->setConfig(ProfileManager::CONFIG_KEY, Qel::escapeBytes(bytes.getData(), bytes.size()).getChars());
-  Profiles profiles;
+  TestProfiles profiles;
   profiles.loadProfiles();
   EXPECT_FALSE(profiles.isStoredDataUnreadable());
   ASSERT_EQ(profiles.getProfileCount(), 2);
@@ -276,7 +276,7 @@ TEST_F(AppTest, ProfilesWrittenInTheOtherByteOrderAreRead) {
 }
 
 TEST_F(AppTest, UnreadableProfileDataIsKeptUntilTheProfilesChange) {
-  Profiles profiles;
+  TestProfiles profiles;
   profiles.createProfile("Keep");
   app->setConfig(ProfileManager::CONFIG_KEY, "");
   profiles.loadProfiles();  // an empty value leaves the held profiles
@@ -311,18 +311,18 @@ TEST_F(AppTest, UnreadableProfileDataIsKeptUntilTheProfilesChange) {
 
 TEST_F(AppTest, ManagerThatNeverLoadedLeavesTheStoredProfiles) {
   {
-    Profiles first;
+    TestProfiles first;
     first.createProfile("Anna")->score = 5;
   }  // changed: the destructor saves
   String stored = app->getConfig(ProfileManager::CONFIG_KEY);
   ASSERT_GT(stored.length(), 0);
   {
-    Profiles idle;
+    TestProfiles idle;
     EXPECT_TRUE(idle.saveProfiles());  // the file, but not an empty list
   }
   EXPECT_STREQ(app->getConfig(ProfileManager::CONFIG_KEY).getChars(), stored.getChars());
   app->loadConfig();
-  Profiles profiles;
+  TestProfiles profiles;
   profiles.loadProfiles();
   ASSERT_EQ(profiles.getProfileCount(), 1);
   EXPECT_EQ(profiles.getProfile("anna")->score, 5);
@@ -331,22 +331,22 @@ TEST_F(AppTest, ManagerThatNeverLoadedLeavesTheStoredProfiles) {
 
 TEST_F(AppTest, ManagerThatLoadedSavesEvenNoProfiles) {
   {
-    Profiles first;
+    TestProfiles first;
     first.createProfile("Anna");
   }
   {
-    Profiles profiles;
+    TestProfiles profiles;
     profiles.loadProfiles();
     profiles.deleteProfile("anna");
   }
-  Profiles after;
+  TestProfiles after;
   after.loadProfiles();
   EXPECT_EQ(after.getProfileCount(), 0);
   EXPECT_FALSE(after.isStoredDataUnreadable());
 }
 
 TEST_F(AppTest, FailedProfileSaveIsReported) {
-  Profiles profiles;
+  TestProfiles profiles;
   profiles.createProfile("Anna");
   EXPECT_TRUE(profiles.saveProfiles());
   fs::remove_all(fs::path(m_config).parent_path());
@@ -359,7 +359,7 @@ TEST_F(AppTest, UnreadableProfileDataIsCopiedBeforeItIsReplaced) {
   const std::string copy = m_config + ".profiles.1.bad";
   const char* bad = "not profile data";
   app->setConfig(ProfileManager::CONFIG_KEY, bad);
-  Profiles profiles;
+  TestProfiles profiles;
   profiles.loadProfiles();
   ASSERT_TRUE(profiles.isStoredDataUnreadable());
   EXPECT_EQ(TempHome::read(copy), bad);
@@ -384,7 +384,7 @@ TEST_F(AppTest, UnreadableProfileDataIsCopiedBeforeItIsReplaced) {
 
 TEST_F(AppTest, UnreadableProfileDataStaysWhileNoCopyCanBeMade) {
   app->setConfig(ProfileManager::CONFIG_KEY, "not profile data");
-  Profiles profiles;
+  TestProfiles profiles;
   detail::setSaveFailureAfter(0);
   profiles.loadProfiles();
   profiles.createProfile("New");

@@ -19,7 +19,7 @@ using audiotest::ScriptedAudioDriver;
 
 namespace {
 
-uint32_t fixedSeed() { return 1234567; }
+uint32_t trackSeed() { return 1234567; }
 
 const char* const kScript =
     "# the test soundtrack\n"
@@ -50,7 +50,7 @@ const char* const kScript =
 class SoundtrackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Qel::Random::setSeedSource(fixedSeed);
+    Qel::Random::setSeedSource(trackSeed);
     driver.musicLoader.names = {"m1", "m2", "m3", "f1", "q1", "w1", "s1"};
     driver.sampleLoader.names = {"wind", "bird"};
     app = std::make_unique<AudioTestApp>(&driver);

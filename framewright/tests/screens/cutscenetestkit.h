@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "failurekit.h"
 #include "anim/particle.h"
 #include "apptestkit.h"
 #include "audiotestapp.h"
@@ -24,15 +25,7 @@
 
 namespace cstest {
 
-// "<class>: <message>" of what the call raised, "" when nothing.
-inline std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 class ScriptedPlatform : public FakePlatform {
  public:

@@ -17,7 +17,7 @@ using uitest::UiTest;
 
 namespace {
 
-const Color kRed(200, 0, 0, 255), kBlue(0, 0, 200, 255), kWhite(255, 255, 255, 255);
+const Color kPictureRed(200, 0, 0, 255), kPictureBlue(0, 0, 200, 255), kPictureWhite(255, 255, 255, 255);
 
 class ButtonImageTest : public UiTest {
  protected:
@@ -26,10 +26,10 @@ class ButtonImageTest : public UiTest {
     // 60 x 20: a red left cap, a middle whose green counts its columns, a
     // blue right cap.
     picture("bg", 60, 20, true, [](int x, int) {
-      return x < 10 ? kRed : x >= 50 ? kBlue : Color(0, x - 10, 100, 255);
+      return x < 10 ? kPictureRed : x >= 50 ? kPictureBlue : Color(0, x - 10, 100, 255);
     });
     solid("bg2", 30, 20, Color(0, 90, 0, 255));
-    solid("t.theme::hello", 70, 10, kWhite, true);
+    solid("t.theme::hello", 70, 10, kPictureWhite, true);
     theme = loadTheme(
         "buttonimage normal bg\nbuttonimage disabled bg\nbuttoncap 10 10\nresizebuttons true\ntilecenter true\n"
         "buttonstyle plain\nbuttonimage normal bg2\nbuttonimage pushed bg2\n"
@@ -49,13 +49,13 @@ TEST_F(ButtonImageTest, ATiledButtonOfAHundredPixels) {
   const struct {
     int x;
     Color c;
-  } row[] = {{0, kRed},  {9, kRed},  {10, Color(0, 0, 100, 255)}, {49, Color(0, 39, 100, 255)},
-             {50, Color(0, 0, 100, 255)}, {89, Color(0, 39, 100, 255)}, {90, kBlue}, {99, kBlue}};
+  } row[] = {{0, kPictureRed},  {9, kPictureRed},  {10, Color(0, 0, 100, 255)}, {49, Color(0, 39, 100, 255)},
+             {50, Color(0, 0, 100, 255)}, {89, Color(0, 39, 100, 255)}, {90, kPictureBlue}, {99, kPictureBlue}};
   for (const auto& p : row) EXPECT_EQ(rgba(at(image, p.x, 0)), rgba(p.c)) << p.x;
   // The 70 x 10 text centred: columns 15..84, rows 5..14.
-  EXPECT_EQ(rgba(at(image, 50, 10)), rgba(kWhite));
-  EXPECT_EQ(rgba(at(image, 15, 5)), rgba(kWhite));
-  EXPECT_EQ(rgba(at(image, 84, 14)), rgba(kWhite));
+  EXPECT_EQ(rgba(at(image, 50, 10)), rgba(kPictureWhite));
+  EXPECT_EQ(rgba(at(image, 15, 5)), rgba(kPictureWhite));
+  EXPECT_EQ(rgba(at(image, 84, 14)), rgba(kPictureWhite));
   EXPECT_EQ(rgba(at(image, 14, 10)), rgba(Color(0, 4, 100, 255)));
   EXPECT_EQ(rgba(at(image, 85, 10)), rgba(Color(0, 35, 100, 255)));
   EXPECT_EQ(rgba(at(image, 50, 15)), rgba(Color(0, 0, 100, 255)));
@@ -81,8 +81,8 @@ TEST_F(ButtonImageTest, TheDisabledStateHalvesTheTextButNotTheCachedText) {
   // White at alpha 127 over the blue-only first middle column.
   EXPECT_EQ(rgba(at(image, 50, 10)), rgba(Color(127, 127, 177, 255)));
   SmartPtr<Image> text = app->getImage("Txt::t.theme::Btn::::Hello_-1_3");
-  EXPECT_EQ(rgba(text->getCanvasPixel(35, 5)), rgba(kWhite));
-  EXPECT_EQ(rgba(app->getImage("t.theme::hello")->getCanvasPixel(0, 0)), rgba(kWhite));
+  EXPECT_EQ(rgba(text->getCanvasPixel(35, 5)), rgba(kPictureWhite));
+  EXPECT_EQ(rgba(app->getImage("t.theme::hello")->getCanvasPixel(0, 0)), rgba(kPictureWhite));
 }
 
 TEST_F(ButtonImageTest, TextPicturesComeFromTheStringTableAndTheme) {
@@ -134,7 +134,7 @@ TEST_F(ButtonImageTest, BadStylesAreReported) {
 // Frames
 
 const Color kUL(10, 0, 0, 255), kUR(20, 0, 0, 255), kLL(30, 0, 0, 255), kLR(40, 0, 0, 255);
-const Color kTop(0, 10, 0, 255), kBottom(0, 20, 0, 255), kLeft(0, 30, 0, 255), kRight(0, 40, 0, 255);
+const Color kTopEdge(0, 10, 0, 255), kBottomEdge(0, 20, 0, 255), kLeftEdge(0, 30, 0, 255), kRightEdge(0, 40, 0, 255);
 const Color kBack(0, 0, 50, 255);
 
 const char* const kBoxParts =
@@ -149,10 +149,10 @@ class FrameTest : public UiTest {
     solid("cur", 4, 4, kUR);
     solid("cll", 4, 4, kLL);
     solid("clr", 4, 4, kLR);
-    solid("ctop", 10, 4, kTop);
-    solid("cbottom", 10, 4, kBottom);
-    solid("cleft", 4, 10, kLeft);
-    solid("cright", 4, 10, kRight);
+    solid("ctop", 10, 4, kTopEdge);
+    solid("cbottom", 10, 4, kBottomEdge);
+    solid("cleft", 4, 10, kLeftEdge);
+    solid("cright", 4, 10, kRightEdge);
     solid("cback", 8, 8, kBack);
     solid("side", 6, 4, Color(7, 7, 7, 255));
     mode = new apptest::RecMode("m", &events);
@@ -178,8 +178,8 @@ TEST_F(FrameTest, AStretchedFramePicture) {
     int x, y;
     Color c;
   } pixels[] = {{0, 0, kUL},     {3, 3, kUL},      {33, 0, kUR},    {36, 3, kUR},   {0, 19, kLL},
-                {36, 22, kLR},   {10, 1, kTop},    {32, 3, kTop},   {10, 20, kBottom}, {1, 10, kLeft},
-                {35, 10, kRight}, {10, 10, kBack}, {32, 18, kBack}};
+                {36, 22, kLR},   {10, 1, kTopEdge},    {32, 3, kTopEdge},   {10, 20, kBottomEdge}, {1, 10, kLeftEdge},
+                {35, 10, kRightEdge}, {10, 10, kBack}, {32, 18, kBack}};
   for (const auto& p : pixels) EXPECT_EQ(rgba(image->getCanvasPixel(p.x, p.y)), rgba(p.c)) << p.x << "," << p.y;
 }
 
@@ -314,7 +314,7 @@ TEST_F(FrameTest, AnInnerHeightOfWholeBackRowsEndsWithAnEmptyRow) {
 }
 
 TEST_F(FrameTest, ThickPiecesAreCutToShareTheHeight) {
-  solid("tall", 10, 12, kTop);
+  solid("tall", 10, 12, kTopEdge);
   SmartPtr<Theme> theme = boxTheme("", "frame top tall\nframe bottom tall\n");
   SmartPtr<Table> frame = theme->createFrameTable(mode, 40, 14, "box");
   SmartPtr<Table> top = Qel::dynamicCast<Table>(frame->getItem(0, 0, 0));

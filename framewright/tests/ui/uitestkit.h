@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "failurekit.h"
 #include "apptestkit.h"
 #include "core/color.h"
 #include "graphics/image.h"
@@ -20,15 +21,7 @@ namespace uitest {
 
 using PixelFn = std::function<Color(int x, int y)>;
 
-// "<class>: <message>" of what the call raised, "" when nothing.
-inline std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 class UiTest : public ::testing::Test, public apptest::AppFixture {
  protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "failurekit.h"
 #include "dialogtestkit.h"
 #include "imagetestutil.h"
 #include "puzzles/puzzle.h"
@@ -26,15 +27,7 @@ using Qel::SmartPtr;
 using Qel::String;
 using Log = std::vector<std::string>;
 
-// "<class>: <message>" of what the call raised, "" when nothing.
-inline std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 // Logs its name when played.
 class LogSound : public SoundSample {

@@ -18,7 +18,7 @@ using namespace puzzlehost;
 
 namespace {
 
-const char* kScene =
+const char* kSmmScene =
     "Background bg\n"
     "Group Scenery\nClass sceneitem\n"
     "Item Door\nAction click\nDo startminigame Puzzle diffs pz_d.tree\nDo setcondition diffs_done\n"
@@ -38,7 +38,7 @@ class HmsmmTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    gametest::Files files = {{"c01_02a.hos", kScene}, {"pz_swapsort.txt", kSwapSort}, {"bell.wav", dialogtest::silentWav()}};
+    gametest::Files files = {{"c01_02a.hos", kSmmScene}, {"pz_swapsort.txt", kSwapSort}, {"bell.wav", dialogtest::silentWav()}};
     for (const char* name : {"pz_bells_bg", "pz_ss_ring", "pz_ss_jar_1", "pz_ss_jar_2", "pz_ss_jar_3", "pz_ss_jarlit_1",
                              "pz_ss_jarlit_2", "pz_ss_jarlit_3", "pz_ss_ball_1", "pz_ss_ball_2", "pz_ss_ball_3"})
       files[std::string(name) + ".png"] = png(60, 60, 90, 90, 200);

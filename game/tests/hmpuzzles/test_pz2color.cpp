@@ -13,7 +13,7 @@ using namespace gamepuzzletest;
 
 const char* const kMixes[] = {"red", "blue", "yellow", "violet", "orange", "green"};
 
-std::string change(const std::string& state, const std::string& target = "") {
+std::string colorChange(const std::string& state, const std::string& target = "") {
   return "{ type = stateChange, " + (target.empty() ? std::string() : "target = " + target + ", ") + "state = " +
          state + " }";
 }
@@ -23,8 +23,8 @@ std::string sfx(const std::string& name) { return "{ type = sfx, name = " + name
 std::string paint(const std::string& colour, int x) {
   return "{ id = " + colour + "_paint, position = [" + std::to_string(x) +
          ", 0], states = { default = { image = tile, drag = true, actions = {\n"
-         "  usedWith!bowl_1 = { commands = [ " + change(colour, "bowl_1") + " ] }\n"
-         "  usedWith!bowl_2 = { commands = [ " + change(colour, "bowl_2") + " ] } } } } }\n";
+         "  usedWith!bowl_1 = { commands = [ " + colorChange(colour, "bowl_1") + " ] }\n"
+         "  usedWith!bowl_2 = { commands = [ " + colorChange(colour, "bowl_2") + " ] } } } } }\n";
 }
 
 // A bowl whose colours pour back to "default", logging "pour<n>".
@@ -32,36 +32,36 @@ std::string bowl(int n, int x) {
   std::string states = "default = { image = tile }, water = { image = tile }";
   for (const char* c : {"red", "blue", "yellow"})
     states += std::string(", ") + c + " = { image = tile, actions = { pour = { commands = [ " +
-              sfx("pour" + std::to_string(n)) + ", " + change("default") + " ] } } }";
+              sfx("pour" + std::to_string(n)) + ", " + colorChange("default") + " ] } } }";
   return "{ id = bowl_" + std::to_string(n) + ", position = [" + std::to_string(x) + ", 200], states = { " + states +
          " } }\n";
 }
 
 // Solved once the hanged man is "done".
-std::string tree(const std::string& more = "") {
+std::string colorTree(const std::string& more = "") {
   std::string pieces = paint("red", 0) + paint("blue", 100) + paint("yellow", 200) + paint("water", 300) + bowl(1, 0) +
                        bowl(2, 100);
   // The centre bowl takes each mix by its action; each mix resets it.
   std::string centre = "default = { image = tile, actions = { ";
   std::string mixes;
   for (const char* c : kMixes) {
-    centre += std::string(c) + " = { commands = [ " + change(c) + " ] } ";
+    centre += std::string(c) + " = { commands = [ " + colorChange(c) + " ] } ";
     mixes += std::string(", ") + c + " = { image = tile, actions = { reset = { commands = [ " + sfx("reset") + ", " +
-             change("default") + " ] } } }";
+             colorChange("default") + " ] } } }";
   }
   pieces += "{ id = center_bowl, position = [200, 200], states = { " + centre + "} }" + mixes + " } }\n";
   // The hanged man logs the colour and empties the centre bowl.
   std::string actions;
   for (const char* c : kMixes)
     actions += std::string(c) + " = { commands = [ " + sfx(std::string("hm_") + c) + ", " +
-               change("default", "center_bowl") + " ] } ";
+               colorChange("default", "center_bowl") + " ] } ";
   pieces += "{ id = hangedman, position = [300, 200], solution = { states = [ done ] }, states = { default = { image = tile, actions = { " +
             actions + "} }, done = { image = tile } } }\n";
   // Used colours: a click marks them.
   int x = 0;
   for (const char* c : {"violet", "orange", "green"}) {
     pieces += std::string("{ id = ") + c + ", position = [" + std::to_string(x) +
-              ", 400], states = { default = { image = tile, actions = { onClick = { commands = [ " + change("color") +
+              ", 400], states = { default = { image = tile, actions = { onClick = { commands = [ " + colorChange("color") +
               " ] } } }, color = { image = tile } } }\n";
     x += 100;
   }
@@ -128,7 +128,7 @@ class TestTransitionFactory : public PuzzlePieceTransitionFactory {
 
 class PuzzleColorsTest : public GamePuzzleTest {
  protected:
-  PuzzleColors* play(const std::string& text = tree()) {
+  PuzzleColors* play(const std::string& text = colorTree()) {
     profile->getTipManager()->setTipShown("TipGhostVisionPuzzle", true);
     return open<PuzzleColors>(text, [](Puzzle* p) { return new PuzzleColors(p); }, sounds());
   }
@@ -209,7 +209,7 @@ TEST_F(PuzzleColorsTest, CreateRegistersTheGamesCommandAndTransitionFactories) {
   const std::string text =
       "puzzle = { pieces = [ { id = lamp, solution = { states = [ off ] }, transitions = [ { type = rainbow, from = default, to = lit } ],\n"
       " states = { default = { image = tile, actions = { onClick = { commands = [ { type = dialog, id = Hello }, " +
-      change("lit") + " ] } } }, lit = { image = tile } } } ] }\n";
+      colorChange("lit") + " ] } } }, lit = { image = tile } } } ] }\n";
   PuzzleColors* m = open<PuzzleColors>(
       text, [](Puzzle* p) { return PuzzleColors::create<TestCommandFactory, TestTransitionFactory>(p); });
   EXPECT_EQ(2, m->getCommandFactories().size());
@@ -227,7 +227,7 @@ TEST_F(PuzzleColorsTest, CreateRegistersTheGamesCommandAndTransitionFactories) {
 
 TEST_F(PuzzleColorsTest, TheTipIsOfferedEveryPlayAndShownOnceWithTipsForcedOn) {
   profile->setTipsEnabled(false);
-  open<PuzzleColors>(tree(), [](Puzzle* p) { return new PuzzleColors(p); });
+  open<PuzzleColors>(colorTree(), [](Puzzle* p) { return new PuzzleColors(p); });
   auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(nullptr, tip);
   EXPECT_FALSE(profile->areTipsEnabled());
@@ -236,7 +236,7 @@ TEST_F(PuzzleColorsTest, TheTipIsOfferedEveryPlayAndShownOnceWithTipsForcedOn) {
   EXPECT_EQ(puzzle, app->getTopMode());
   // A second play: no tip, and the player's choice stays.
   profile->setTipsEnabled(true);
-  open<PuzzleColors>(tree(), [](Puzzle* p) { return new PuzzleColors(p); });
+  open<PuzzleColors>(colorTree(), [](Puzzle* p) { return new PuzzleColors(p); });
   EXPECT_EQ(puzzle, app->getTopMode());
   EXPECT_TRUE(profile->areTipsEnabled());
 }

@@ -9,14 +9,14 @@ namespace {
 
 using namespace gamepuzzletest;
 
-std::string change(const std::string& state, const std::string& target = "") {
+std::string ridersChange(const std::string& state, const std::string& target = "") {
   return "{ type = stateChange, " + (target.empty() ? std::string() : "target = " + target + ", ") + "state = " +
          state + " }";
 }
 
 // The riders at x = 0, 100, 200, 300 toggle "happy" by click; the hanged
 // man at x = 400 turns "grim" by click and runs the awake commands given.
-std::string tree(const std::string& awake, const std::vector<std::string>& riders = {"angel_war", "angel_famine",
+std::string ridersTree(const std::string& awake, const std::vector<std::string>& riders = {"angel_war", "angel_famine",
                                                                                      "angel_plague", "angel_death"},
                  bool hangedman = true) {
   std::string pieces;
@@ -24,13 +24,13 @@ std::string tree(const std::string& awake, const std::vector<std::string>& rider
   for (int i = 0; i < 4; ++i) {
     if (std::find(riders.begin(), riders.end(), all[i]) == riders.end()) continue;
     pieces += std::string("{ id = ") + all[i] + ", position = [" + std::to_string(100 * i) +
-              ", 0], states = {\n default = { image = tile, actions = { onClick = { commands = [ " + change("happy") +
-              " ] } } }\n happy = { image = tile, actions = { onClick = { commands = [ " + change("default") +
+              ", 0], states = {\n default = { image = tile, actions = { onClick = { commands = [ " + ridersChange("happy") +
+              " ] } } }\n happy = { image = tile, actions = { onClick = { commands = [ " + ridersChange("default") +
               " ] } } } } }\n";
   }
   if (hangedman)
     pieces += "{ id = hangedman, position = [400, 0], states = {\n default = { image = tile, actions = { onClick = { "
-              "commands = [ " + change("grim") + " ] }" + (awake.empty() ? "" : ", angelsAwake = { commands = [ " + awake + " ] }") +
+              "commands = [ " + ridersChange("grim") + " ] }" + (awake.empty() ? "" : ", angelsAwake = { commands = [ " + awake + " ] }") +
               " } }\n grim = { image = tile, actions = { angelsAwake = { commands = [ { type = sfx, name = grimawake } ] } } } } }\n";
   return "puzzle = { pieces = [\n" + pieces + "] }\n";
 }
@@ -68,7 +68,7 @@ class PuzzleRidersTest : public GamePuzzleTest {
 TEST_F(PuzzleRidersTest, TheLastRiderInAnyOrderWakesThemAndEndsPlay) {
   const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}, {1, 3, 0, 2}};
   for (const auto& order : orders) {
-    play(tree(kAwake));
+    play(ridersTree(kAwake));
     take();
     for (int k = 0; k < 3; ++k) clickRider(order[k]);
     EXPECT_EQ(Log{}, take());
@@ -82,7 +82,7 @@ TEST_F(PuzzleRidersTest, TheLastRiderInAnyOrderWakesThemAndEndsPlay) {
 }
 
 TEST_F(PuzzleRidersTest, ThreeHappyRidersAndTheHangedMansChangesDoNothing) {
-  play(tree(kAwake));
+  play(ridersTree(kAwake));
   for (int i = 0; i < 3; ++i) clickRider(i);
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 3; ++i) {
@@ -100,7 +100,7 @@ TEST_F(PuzzleRidersTest, ThreeHappyRidersAndTheHangedMansChangesDoNothing) {
 }
 
 TEST_F(PuzzleRidersTest, ANestedChangeDuringTheAwakeningEndsPlayOnlyOnce) {
-  play(tree(kAwake + ", " + change("default", "angel_war") + ", { type = sfx, name = after }"));
+  play(ridersTree(kAwake + ", " + ridersChange("default", "angel_war") + ", { type = sfx, name = after }"));
   for (int i = 0; i < 4; ++i) clickRider(i);
   EXPECT_EQ((Log{"awake", "after"}), take());
   EXPECT_EQ("default", stateOf(m->getPiece("angel_war")));
@@ -113,11 +113,11 @@ TEST_F(PuzzleRidersTest, ANestedChangeDuringTheAwakeningEndsPlayOnlyOnce) {
 }
 
 TEST_F(PuzzleRidersTest, ATreeWithoutOneOfItsFivePiecesNeverWakes) {
-  play(tree(kAwake, {"angel_war", "angel_famine", "angel_plague"}));
+  play(ridersTree(kAwake, {"angel_war", "angel_famine", "angel_plague"}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ("", failure([&] { clickRider(i); }));
   EXPECT_EQ(Log{}, take());
   EXPECT_FALSE(reported());
-  play(tree(kAwake, {"angel_war", "angel_famine", "angel_plague", "angel_death"}, false));
+  play(ridersTree(kAwake, {"angel_war", "angel_famine", "angel_plague", "angel_death"}, false));
   for (int i = 0; i < 4; ++i) EXPECT_EQ("", failure([&] { clickRider(i); }));
   EXPECT_EQ(Log{}, take());
   EXPECT_FALSE(reported());
@@ -127,11 +127,11 @@ TEST_F(PuzzleRidersTest, ATreeWithoutOneOfItsFivePiecesNeverWakes) {
 TEST_F(PuzzleRidersTest, AHangedManWithoutTheAwakeActionIsRefusedWhenRead) {
   EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: the start state 'default' of the piece 'hangedman' has no action "
             "'angelsAwake'",
-            failure([&] { play(tree("")); }));
+            failure([&] { play(ridersTree("")); }));
 }
 
 TEST_F(PuzzleRidersTest, CreateRegistersTheGamesCommandFactory) {
-  m = open<PuzzleRiders>(tree("{ type = dialog, id = Thanks }"),
+  m = open<PuzzleRiders>(ridersTree("{ type = dialog, id = Thanks }"),
                          [](Puzzle* p) { return PuzzleRiders::create<TestCommandFactory>(p); }, {"dialog"});
   EXPECT_EQ(2, m->getCommandFactories().size());
   for (int i = 0; i < 4; ++i) clickRider(i);

@@ -12,7 +12,7 @@ namespace {
 
 using namespace gamepuzzletest;
 
-std::string change(const std::string& state) { return "{ type = stateChange, state = " + state + " }"; }
+std::string pairsChange(const std::string& state) { return "{ type = stateChange, state = " + state + " }"; }
 
 struct PieceSpec {
   std::string id;
@@ -21,7 +21,7 @@ struct PieceSpec {
 
 // Pieces 60 pixels apart at y = 100 in the order given; a click selects
 // and de-selects.
-std::string tree(const std::vector<PieceSpec>& pieces, const std::vector<std::string>& sets,
+std::string pairsTree(const std::vector<PieceSpec>& pieces, const std::vector<std::string>& sets,
                  const std::string& more = "") {
   std::string text = "puzzle = {\n" + more + "\n sets = [ ";
   for (size_t i = 0; i < sets.size(); ++i) text += (i ? ", { id = " : "{ id = ") + sets[i] + " }";
@@ -29,8 +29,8 @@ std::string tree(const std::vector<PieceSpec>& pieces, const std::vector<std::st
   for (size_t i = 0; i < pieces.size(); ++i) {
     text += "{ id = " + pieces[i].id + (pieces[i].set.empty() ? "" : ", set = " + pieces[i].set) + ", position = [" +
             std::to_string(60 * i) + ", 100], states = {\n default = { image = tile, actions = { onClick = { commands = [ " +
-            change("selected") + " ] } } }\n selected = { image = sel, actions = { onClick = { commands = [ " +
-            change("default") + " ] } } }\n wrong = { image = tile }, correct = { image = tile }, empty = { image = tile } } }\n";
+            pairsChange("selected") + " ] } } }\n selected = { image = sel, actions = { onClick = { commands = [ " +
+            pairsChange("default") + " ] } } }\n wrong = { image = tile }, correct = { image = tile }, empty = { image = tile } } }\n";
   }
   return text + " ]\n}\n";
 }
@@ -87,7 +87,7 @@ class PzRemovePairsTest : public GamePuzzleTest {
 };
 
 TEST_F(PzRemovePairsTest, TheThreeLookGroupsLieInLayerGroupThreeAndHoldEachPiecesLooks) {
-  play(tree(kPieces, {"A", "B", "C"}));
+  play(pairsTree(kPieces, {"A", "B", "C"}));
   List<SmartPtr<ISpriteContainer>> group3 =
       static_cast<SpriteGroup*>(puzzle->getRootGroup()->getElements().get(PzRemovePairs::LOOK_GROUP).get())->getElements();
   ASSERT_GE(group3.size(), 3);
@@ -119,7 +119,7 @@ TEST_F(PzRemovePairsTest, SelectionsAreJudgedByTheLargestSetInvolved) {
       {"de-selecting is silent", {"a1", "c1", "a1"}, {}, {"c1"}, {"A", "B", "C"}},
   };
   for (const auto& c : cases) {
-    play(tree(kPieces, {"A", "B", "C"}));
+    play(pairsTree(kPieces, {"A", "B", "C"}));
     take();
     for (const std::string& id : c.clicks) clickPiece(id);
     EXPECT_EQ(c.sounds, take()) << c.name;
@@ -136,7 +136,7 @@ TEST_F(PzRemovePairsTest, SelectionsAreJudgedByTheLargestSetInvolved) {
 }
 
 TEST_F(PzRemovePairsTest, ACorrectPairTurnsCorrectThenEmptyAndLeavesThePuzzle) {
-  play(tree(kPieces, {"A", "B", "C"}));
+  play(pairsTree(kPieces, {"A", "B", "C"}));
   SmartPtr<PuzzlePiece> a1 = m->getPiece("a1");
   clickPiece("a1");
   clickPiece("a2");
@@ -152,7 +152,7 @@ TEST_F(PzRemovePairsTest, ACorrectPairTurnsCorrectThenEmptyAndLeavesThePuzzle) {
 }
 
 TEST_F(PzRemovePairsTest, AWrongSelectionFallsBackToDefault) {
-  play(tree(kPieces, {"A", "B", "C"}));
+  play(pairsTree(kPieces, {"A", "B", "C"}));
   clickPiece("a1");
   clickPiece("b1");
   EXPECT_EQ((Log{"a1 selected", "a1 default", "a1 wrong", "b1 default", "b1 wrong", "b1 selected"}), trace);
@@ -163,7 +163,7 @@ TEST_F(PzRemovePairsTest, AWrongSelectionFallsBackToDefault) {
 }
 
 TEST_F(PzRemovePairsTest, InOrderTheSetsGoFromTheLastListedBack) {
-  play(tree(kPieces, {"A", "B", "C"}, "removeInOrder = true"));
+  play(pairsTree(kPieces, {"A", "B", "C"}, "removeInOrder = true"));
   ASSERT_TRUE(m->isRemoveInOrder());
   take();
   clickPiece("a1");
@@ -181,7 +181,7 @@ TEST_F(PzRemovePairsTest, InOrderTheSetsGoFromTheLastListedBack) {
 }
 
 TEST_F(PzRemovePairsTest, TheLastSetEndsPlayDuringItsFirstPiecesChange) {
-  play(tree({{"a1", "A"}, {"a2", "A"}}, {"A"}));
+  play(pairsTree({{"a1", "A"}, {"a2", "A"}}, {"A"}));
   clickPiece("a2");
   clickPiece("a1");
   EXPECT_EQ((Log{"a2 selected", "a2 empty done", "a2 correct done", "a1 empty done", "a1 correct done",
@@ -194,7 +194,7 @@ TEST_F(PzRemovePairsTest, TheLastSetEndsPlayDuringItsFirstPiecesChange) {
 
 TEST_F(PzRemovePairsTest, APieceWithoutALookStateIsAScriptErrorAtReading) {
   for (const char* look : {"wrong", "correct"}) {
-    std::string text = tree({{"a1", "A"}, {"a2", "A"}}, {"A"});
+    std::string text = pairsTree({{"a1", "A"}, {"a2", "A"}}, {"A"});
     std::string state = std::string(" ") + look + " = { image = tile },";
     if (text.find(state) == std::string::npos) state = std::string(", ") + look + " = { image = tile }";
     text.erase(text.find(state), state.size());
@@ -207,7 +207,7 @@ TEST_F(PzRemovePairsTest, APieceWithoutALookStateIsAScriptErrorAtReading) {
 }
 
 TEST_F(PzRemovePairsTest, APieceWithoutASetIsAScriptErrorAtReading) {
-  addFile("p.tree", tree({{"a1", "A"}, {"a2", "A"}, {"loose", ""}}, {"A"}));
+  addFile("p.tree", pairsTree({{"a1", "A"}, {"a2", "A"}, {"loose", ""}}, {"A"}));
   Puzzle* p = new Puzzle("p.tree");
   p->adoptListener(new PzRemovePairs(p));
   EXPECT_EQ("FatalErrorException: p.tree: Puzzle script: piece 'loose' has no set", failure([&] { app->pushMode(p); }));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "failurekit.h"
 #include "apptestkit.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/puzzlephases.h"
@@ -32,15 +33,7 @@ const Color kB(0, 200, 0, 255);
 const Color kC(0, 0, 200, 255);
 const Color kD(200, 200, 0, 255);
 
-// "<class>: <message>" of what the call raised, "" when nothing.
-inline std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 // Logs "<name>" for a start and "<name> stop" for a stop of a playing sound.
 class LogSound : public SoundSample {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "failurekit.h"
 #include "dialogtestkit.h"
 #include "hmdialog.h"
 #include "hmprofile.h"
@@ -23,15 +24,7 @@ using Qel::String;
 
 inline std::string join(const List<String>& tokens) { return tokens.join(" ").getChars(); }
 
-// "<class>: <message>" of what the call raised, "" when nothing.
-inline std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 // The mode beneath the scene: records the result code it sees on
 // becoming top again.

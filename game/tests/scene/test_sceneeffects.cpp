@@ -9,7 +9,7 @@ using namespace scenetest;
 
 namespace {
 
-const char* kScene =
+const char* kEffectsScene =
     "Background bg\nGroup Fx\nClass sceneitem\nItem Lamp\n"
     "Action sw\nDo StartWind\nAction tw\nDo TriggerWindOnce\nAction ew\nDo EndWind\n"
     "Action sc\nDo StartChaos\nAction tc\nDo TriggerChaosOnce\nAction ec\nDo EndChaos\nEndGroup\n";
@@ -20,7 +20,7 @@ class EffectsTest : public ExtrasTest {
  protected:
   void SetUp() override {
     ExtrasTest::SetUp();
-    begin({{"fx.hos", kScene},
+    begin({{"fx.hos", kEffectsScene},
            {"wind.emitter", kEmitter},
            {"chaos.emitter", kEmitter},
            {"chaosRight.emitter", kEmitter},

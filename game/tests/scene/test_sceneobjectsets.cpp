@@ -8,7 +8,7 @@ using namespace scenetest;
 
 namespace {
 
-const char* kScene =
+const char* kSetsScene =
     "Background bg\nObjectSets A B\n"
     "Group Keys\nItem Key\nEndGroup\n"
     "Group Scenery\nClass sceneitem\nItem Door\nAction go\nDo ChangeObjectSet B\nItem Clock\nEndGroup\n"
@@ -18,7 +18,7 @@ class ObjectSetTest : public ExtrasTest {
  protected:
   void SetUp() override {
     ExtrasTest::SetUp();
-    begin({{"sets.hos", kScene},
+    begin({{"sets.hos", kSetsScene},
            {"key_f.png", png(40, 30, 255, 0, 0)},
            {"key_p.png", png(40, 30, 0, 255, 0)},
            {"key_b_f.png", png(40, 30, 0, 0, 255)},

@@ -10,7 +10,7 @@ using namespace scenetest;
 
 namespace {
 
-const char* kScene =
+const char* kTipsScene =
     "Background bg\nGroup Bag\nClass inventory\nItem inv_fox\nEndGroup\n"
     "Group Scenery\nClass sceneitem\nItem c01_1a_painting_3_bad\nEndGroup\n";
 const char* kHiddenObjects =
@@ -26,7 +26,7 @@ class TipsTest : public ExtrasTest {
  protected:
   void SetUp() override {
     ExtrasTest::SetUp();
-    begin({{"s0.hos", kScene},
+    begin({{"s0.hos", kTipsScene},
            {"plain.hos", "Background bg\nGroup Bag\nClass inventory\nItem inv_fox\nEndGroup\n"},
            {"ho.hos", kHiddenObjects},
            {"c01_01a_hos.hos", kHiddenObjects},

@@ -13,7 +13,7 @@ namespace {
 
 using classicbench::ClassicBench;
 
-const char* kScene =
+const char* kHoScene =
     "Background bg\nTimeToEnd 0.5\nTimeToEndd 9\nSfxWin win\n"
     "Group Keys\nItem KeyA\nItem KeyB\nEndGroup\n";
 
@@ -33,7 +33,7 @@ class HoCoreTest : public ClassicBench {
 };
 
 TEST_F(HoCoreTest, TheSceneAndTheCommonKeywordsShareTheScript) {
-  run(kScene);
+  run(kHoScene);
   ASSERT_NE(ho, nullptr);
   EXPECT_EQ(ho->getModeName(), Qel::String("HiddenObjects"));
   // The background is the scene's, not the puzzle half's.
@@ -45,7 +45,7 @@ TEST_F(HoCoreTest, TheSceneAndTheCommonKeywordsShareTheScript) {
 }
 
 TEST_F(HoCoreTest, FindingEveryItemSolvesIt) {
-  run(kScene);
+  run(kHoScene);
   intptr_t self = reinterpret_cast<intptr_t>(static_cast<PuzzleMode*>(ho));
   click(20, 20);
   wait(2000);
@@ -58,7 +58,7 @@ TEST_F(HoCoreTest, FindingEveryItemSolvesIt) {
 }
 
 TEST_F(HoCoreTest, AResumedPuzzleIsSolvedByFindingTheRest) {
-  run(kScene);
+  run(kHoScene);
   click(20, 20);
   wait(2000);
   setAsideAndResume();
@@ -71,7 +71,7 @@ TEST_F(HoCoreTest, AResumedPuzzleIsSolvedByFindingTheRest) {
 
 TEST_F(HoCoreTest, TheSkipIsThePuzzleHalfs) {
   skipValue = 1;
-  run(kScene);
+  run(kHoScene);
   // 3000 reaches the scene core too, which checks its item: a report for
   // an item not processing ends nothing.
   intptr_t key = reinterpret_cast<intptr_t>(ho->getItem("keya").get());

@@ -16,7 +16,7 @@ using Qel::SmartPtr;
 
 // Places 0 to 2 form a row at y 100; place 3 lies apart, place 4 is a
 // figure of its own.
-const char* kBoard =
+const char* kMatchBoard =
     "SfxPickUp ok\nSfxSnap endsfx\nSfxFail no\nCorrect _R\nIncorrect _w\n"
     "Place p 100 100\nPlace p 200 100\nPlace p 300 100\nPlace q 400 300\nPlace r 500 300\n"
     "Figure row 0 1 2\nFigure solo 4\nSolution AllDifferent 3 a b c\n";
@@ -56,7 +56,7 @@ class MatchstickTest : public ClassicBench {
 };
 
 TEST_F(MatchstickTest, TheScriptBuildsPlacesSticksFiguresAndChances) {
-  run(std::string("Offset 5 7\n") + kBoard + "PlaceImage Q H\nStick a 0 ST\nStick c 3 st\nChance cf cu\nChance cf cu\n");
+  run(std::string("Offset 5 7\n") + kMatchBoard + "PlaceImage Q H\nStick a 0 ST\nStick c 3 st\nChance cf cu\nChance cf cu\n");
   ASSERT_EQ(pm->getPlaces().size(), 5);
   EXPECT_EQ(place(1)->sName, Qel::String("p"));
   EXPECT_EQ(place(1)->ptPosition, Point(205, 107));
@@ -85,7 +85,7 @@ TEST_F(MatchstickTest, TheScriptBuildsPlacesSticksFiguresAndChances) {
 }
 
 TEST_F(MatchstickTest, TheLastChanceJudgesARightLayoutAndSolves) {
-  run(std::string(kBoard) + "Stick a 0 st\nStick b 1 st\nStick c 3 st\nStick d 4 st\nChance cf cu\nChance cf cu\n" +
+  run(std::string(kMatchBoard) + "Stick a 0 st\nStick b 1 st\nStick c 3 st\nStick d 4 st\nChance cf cu\nChance cf cu\n" +
       "Chance cf cu\n", false);
   heard();
   dragStick(2, 310, 120);  // near place 2
@@ -113,7 +113,7 @@ TEST_F(MatchstickTest, TheLastChanceJudgesARightLayoutAndSolves) {
 
 TEST_F(MatchstickTest, AWrongLayoutFailsFadesResetsAndPlaysAgain) {
   // a and A are one name: the row is wrong, the solo figure right.
-  run(std::string(kBoard) + "Stick a 0 st\nStick A 1 st\nStick c 3 st\nStick d 4 st\nChance cf cu\nChance cf cu\n");
+  run(std::string(kMatchBoard) + "Stick a 0 st\nStick A 1 st\nStick c 3 st\nStick d 4 st\nChance cf cu\nChance cf cu\n");
   dragStick(1, 400, 310);  // the second a leaves its start place for place 3? no: 3 is taken
   EXPECT_EQ(place(1)->pOccupant, stick(1));
   EXPECT_EQ(usedChances(), 0);
@@ -162,7 +162,7 @@ TEST_F(MatchstickTest, AWrongLayoutFailsFadesResetsAndPlaysAgain) {
 
 TEST_F(MatchstickTest, DropsSnapToTheNearestFreePlaceWithinFortyPixels) {
   // Places 5 and 6 lie 60 apart: a drop half-way is a tie.
-  run(std::string(kBoard) + "Place t 100 400\nPlace t 160 400\nStick a 0 st\nStick b 1 st\n" +
+  run(std::string(kMatchBoard) + "Place t 100 400\nPlace t 160 400\nStick a 0 st\nStick b 1 st\n" +
       "Chance cf cu\nChance cf cu\nChance cf cu\n");
   const struct {
     int x, y;
@@ -187,7 +187,7 @@ TEST_F(MatchstickTest, DropsSnapToTheNearestFreePlaceWithinFortyPixels) {
 }
 
 TEST_F(MatchstickTest, PlacesOffsetMovesThePicturesButNotThePlaces) {
-  run(std::string(kBoard) + "PlacesOffset 30 0\nStick a 0 st\nStick b 1 st\nChance cf cu\nChance cf cu\n");
+  run(std::string(kMatchBoard) + "PlacesOffset 30 0\nStick a 0 st\nStick b 1 st\nChance cf cu\nChance cf cu\n");
   EXPECT_EQ(at(0), Point(130, 100));
   dragStick(0, 330, 100);  // place 2 as drawn
   EXPECT_EQ(stick(0)->m_nCurrentPlace, 2);
@@ -195,7 +195,7 @@ TEST_F(MatchstickTest, PlacesOffsetMovesThePicturesButNotThePlaces) {
 }
 
 TEST_F(MatchstickTest, WithoutChancesEveryDropJudges) {
-  run(std::string(kBoard) + "Stick a 0 st\nStick b 1 st\nStick c 2 st\nStick d 3 st\n");
+  run(std::string(kMatchBoard) + "Stick a 0 st\nStick b 1 st\nStick c 2 st\nStick d 3 st\n");
   // A drop that returns the stick still judges: d lies in no figure.
   dragStick(0, 100, 160);
   EXPECT_EQ(stick(0)->m_nCurrentPlace, 0);
@@ -209,14 +209,14 @@ TEST_F(MatchstickTest, WithoutChancesEveryDropJudges) {
 }
 
 TEST_F(MatchstickTest, PlaceImageAfterAStickShowsFromItsNextPlacement) {
-  run(std::string(kBoard) + "Stick a 0 st\nPlaceImage p h\nChance cf cu\nChance cf cu\n");
+  run(std::string(kMatchBoard) + "Stick a 0 st\nPlaceImage p h\nChance cf cu\nChance cf cu\n");
   EXPECT_TRUE(shows(0, "st"));
   dragStick(0, 200, 100);
   EXPECT_TRUE(shows(0, "sth"));
 }
 
 TEST_F(MatchstickTest, TheEndDisplayWaitingForAClickGetsTheRelease) {
-  run(std::string("EndForegroundWaitClick true\nEndForeground cf\n") + kBoard +
+  run(std::string("EndForegroundWaitClick true\nEndForeground cf\n") + kMatchBoard +
       "Stick a 0 st\nStick b 1 st\nStick c 3 st\nStick d 4 st\nChance cf cu\n");
   dragStick(2, 300, 100);
   EXPECT_EQ(pm->getEndState(), 501);

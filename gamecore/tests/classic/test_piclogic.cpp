@@ -16,7 +16,7 @@ using Qel::SmartPtr;
 
 // A 2 x 2 board with cells 50 apart, cell (0, 0) centred on (100, 100)
 // (offset 10, 0 included). Solved as A B / C D; it starts as B A / C D.
-std::string board(const char* d = "6 0 2 0") {
+std::string logicBoard(const char* d = "6 0 2 0") {
   return std::string("Offset 10 0\nBoxWidth 2\nGridSpecs 90 100 50 50\nActiveMarker lamp\nHighlight sel\n"
                      "SfxSelect ok\nSfxSwap no\nSfxCorrect win\n"
                      "Piece tb 0 6 1 8\nPieceMarkers mt mb ml mr\n"
@@ -55,7 +55,7 @@ class PictureLogicTest : public ClassicBench {
 };
 
 TEST_F(PictureLogicTest, TilesStandCentredInTheirCells) {
-  run(board());
+  run(logicBoard());
   ASSERT_EQ(pl->getTiles().size(), 4);
   EXPECT_EQ(pl->getColumns(), 2);
   EXPECT_EQ(pl->getGridOrigin(), Point(100, 100));
@@ -80,7 +80,7 @@ TEST_F(PictureLogicTest, TilesStandCentredInTheirCells) {
 }
 
 TEST_F(PictureLogicTest, MarkersShowMatchedEdgesAndBorders) {
-  run(board());
+  run(logicBoard());
   EXPECT_EQ(markers(0), "t-l-");  // B: right differs from A's left
   EXPECT_EQ(markers(1), "t--r");
   EXPECT_EQ(markers(2), "-blr");  // C: top differs from B's bottom
@@ -93,7 +93,7 @@ TEST_F(PictureLogicTest, MarkersShowMatchedEdgesAndBorders) {
 }
 
 TEST_F(PictureLogicTest, SwappingIntoPlaceSolvesItAndClicksDuringTheGlideAreIgnored) {
-  run(board());
+  run(logicBoard());
   heard();
   click(cellX(0), cellY(0));
   EXPECT_EQ(pl->getSelectedIndex(), 0);
@@ -119,7 +119,7 @@ TEST_F(PictureLogicTest, SwappingIntoPlaceSolvesItAndClicksDuringTheGlideAreIgno
 }
 
 TEST_F(PictureLogicTest, ASwapStartsSixteenGlidesThatLandExactly) {
-  run(board());
+  run(logicBoard());
   click(cellX(0), cellY(0));
   click(cellX(0), cellY(1));  // B and C: not solved
   EXPECT_EQ(pl->getMovesInFlight(), 16);
@@ -145,7 +145,7 @@ TEST_F(PictureLogicTest, ASwapStartsSixteenGlidesThatLandExactly) {
 }
 
 TEST_F(PictureLogicTest, SelectionIsUndoneByTheSameTileOrEmptySpace) {
-  run(board());
+  run(logicBoard());
   click(cellX(1), cellY(1));
   EXPECT_EQ(pl->getSelectedIndex(), 3);
   click(cellX(1), cellY(1));
@@ -164,7 +164,7 @@ TEST_F(PictureLogicTest, SelectionIsUndoneByTheSameTileOrEmptySpace) {
 // Tiles one above the other must match too: side-by-side pairs alone would
 // call a board solved while some of its tiles keep their off look.
 TEST_F(PictureLogicTest, TilesWithDifferingTopsKeepTheBoardUnsolved) {
-  run(board("9 0 2 0"), false);  // D's top matches nothing
+  run(logicBoard("9 0 2 0"), false);  // D's top matches nothing
   click(cellX(0), cellY(0));
   click(cellX(1), cellY(0));
   wait(600);
@@ -210,7 +210,7 @@ TEST_F(PictureLogicTest, ASolvedStartIsNotReportedButSoundsItsCompleteTiles) {
 }
 
 TEST_F(PictureLogicTest, TheEndDisplayWaitingForAClickGetsIt) {
-  run("EndForegroundWaitClick true\nEndForeground sel\n" + board());
+  run("EndForegroundWaitClick true\nEndForeground sel\n" + logicBoard());
   click(cellX(0), cellY(0));
   click(cellX(1), cellY(0));
   wait(600);
@@ -221,7 +221,7 @@ TEST_F(PictureLogicTest, TheEndDisplayWaitingForAClickGetsIt) {
 }
 
 TEST_F(PictureLogicTest, OverlaysSitOnTheBackgroundLayers) {
-  run("Offset 5 6\nBGOverlay sel 3\n" + board());
+  run("Offset 5 6\nBGOverlay sel 3\n" + logicBoard());
   Qel::List<SmartPtr<Sprite>> sprites = pl->getSprites();
   SmartPtr<Sprite> overlay;
   for (int i = 0; i < sprites.size(); ++i)
@@ -270,7 +270,7 @@ TEST_F(PictureLogicTest, ScriptErrorsNameTheLine) {
 
 TEST_F(PictureLogicTest, TheRegistryKnowsTheType) {
   EXPECT_TRUE(SuspendableModeManager::hasFactory("picturelogic"));
-  PuzzlePictureLogic* p = start<PuzzlePictureLogic>("PICTURELOGIC", board());
+  PuzzlePictureLogic* p = start<PuzzlePictureLogic>("PICTURELOGIC", logicBoard());
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->getModeName(), Qel::String("PictureLogic"));
 }

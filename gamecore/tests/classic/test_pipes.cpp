@@ -20,7 +20,7 @@ const Color kWrong(255, 150, 150, 255);
 // Straight pieces 60 x 20 with connectors at their left and right middles,
 // loose at (300, 100), (300, 200), (300, 300); the run from (100, 300) to
 // the end at x = endX takes the pieces at x 100, 160, 220.
-std::string board(int endX = 280, const char* extra = "") {
+std::string pipesBoard(int endX = 280, const char* extra = "") {
   return "Background bg 0 0\nSfxSnap ok\nSfxWrong no\n"
          "StartConnection right 100 300\nEndConnection LEFT " +
          std::to_string(endX) +
@@ -58,7 +58,7 @@ class PipesTest : public ClassicBench {
 };
 
 TEST_F(PipesTest, PiecesConnectorsAndTerminalsAreReadFromTheScript) {
-  run("Offset 5 7\nNoCollisionArea 10 20 0 0\nObstacle 1 2 3 4\n" + board());
+  run("Offset 5 7\nNoCollisionArea 10 20 0 0\nObstacle 1 2 3 4\n" + pipesBoard());
   ASSERT_EQ(pp->getPipes().size(), 3);
   EXPECT_EQ(sprite(0)->getPosition(), Point(305, 107));
   EXPECT_EQ(sprite(0)->getLayer(), 3);
@@ -85,7 +85,7 @@ TEST_F(PipesTest, PiecesConnectorsAndTerminalsAreReadFromTheScript) {
 }
 
 TEST_F(PipesTest, ARunFromStartToEndSolvesIt) {
-  run(board());
+  run(pipesBoard());
   put(0, 109, 290);  // 9 pixels off: snaps onto the start
   EXPECT_EQ(sprite(0)->getPosition(), Point(100, 290));
   EXPECT_TRUE(conn(0, 0)->bConnected);
@@ -103,7 +103,7 @@ TEST_F(PipesTest, ARunFromStartToEndSolvesIt) {
 }
 
 TEST_F(PipesTest, ElevenPixelsDoNotSnap) {
-  run(board());
+  run(pipesBoard());
   put(0, 111, 290);
   EXPECT_EQ(sprite(0)->getPosition(), Point(111, 290));
   EXPECT_FALSE(conn(0, 0)->bConnected);
@@ -123,7 +123,7 @@ TEST_F(PipesTest, LikeDirectionsNeverJoin) {
 }
 
 TEST_F(PipesTest, ALoosePieceJoinedToNothingTakesNoJoin) {
-  run(board(600));
+  run(pipesBoard(600));
   put(0, 160, 290);  // where a run would continue, but piece 0 is loose
   put(1, 220, 290);
   EXPECT_FALSE(conn(1, 0)->bConnected);
@@ -131,7 +131,7 @@ TEST_F(PipesTest, ALoosePieceJoinedToNothingTakesNoJoin) {
 }
 
 TEST_F(PipesTest, APickUpMidChainFreesItsNeighboursWhoKeepTheirOtherJoins) {
-  run(board(600));
+  run(pipesBoard(600));
   put(0, 100, 290);
   put(1, 160, 290);
   put(2, 220, 290);
@@ -157,7 +157,7 @@ TEST_F(PipesTest, APickUpMidChainFreesItsNeighboursWhoKeepTheirOtherJoins) {
 }
 
 TEST_F(PipesTest, APieceLeftOutKeepsItUnsolved) {
-  run(board(220));
+  run(pipesBoard(220));
   put(0, 100, 290);
   put(1, 160, 290);
   EXPECT_TRUE(pp->getEndPoint()->bConnected);
@@ -166,7 +166,7 @@ TEST_F(PipesTest, APieceLeftOutKeepsItUnsolved) {
 }
 
 TEST_F(PipesTest, APieceOverALoosePieceTurnsReddishOnceWithOneWrongSound) {
-  run(board(600));
+  run(pipesBoard(600));
   put(0, 320, 210);  // over piece 1
   EXPECT_EQ(sprite(0)->getTint(), kWrong);
   EXPECT_EQ(sprite(1)->getTint(), kWrong);
@@ -179,7 +179,7 @@ TEST_F(PipesTest, APieceOverALoosePieceTurnsReddishOnceWithOneWrongSound) {
 }
 
 TEST_F(PipesTest, TheNoCollisionAreaShelters) {
-  run(board(600, "NoCollisionArea 250 150 500 260\n"));
+  run(pipesBoard(600, "NoCollisionArea 250 150 500 260\n"));
   put(0, 320, 210);
   EXPECT_EQ(sprite(0)->getTint(), kWhite);
   // Piece 1's bounds lie inside too.
@@ -229,7 +229,7 @@ TEST_F(PipesTest, AJoinedPieceWithoutHighlightKeepsItsLook) {
 }
 
 TEST_F(PipesTest, ClicksAfterTheEndDoNothing) {
-  run(board(), false);
+  run(pipesBoard(), false);
   put(0, 100, 290);
   put(1, 160, 290);
   put(2, 220, 290);
@@ -242,7 +242,7 @@ TEST_F(PipesTest, ClicksAfterTheEndDoNothing) {
 }
 
 TEST_F(PipesTest, TheEndDisplayWaitingForAClickGetsIt) {
-  run("EndForegroundWaitClick true\nEndForeground hh\n" + board());
+  run("EndForegroundWaitClick true\nEndForeground hh\n" + pipesBoard());
   put(0, 100, 290);
   put(1, 160, 290);
   put(2, 220, 290);
@@ -286,7 +286,7 @@ TEST_F(PipesTest, ScriptErrorsNameTheLine) {
 
 TEST_F(PipesTest, TheRegistryKnowsTheType) {
   EXPECT_TRUE(SuspendableModeManager::hasFactory("pipes"));
-  PuzzlePipes* p = start<PuzzlePipes>("PIPES", board());
+  PuzzlePipes* p = start<PuzzlePipes>("PIPES", pipesBoard());
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->getModeName(), Qel::String("Pipes"));
 }

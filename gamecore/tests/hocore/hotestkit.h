@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "failurekit.h"
 #include "apptestkit.h"
 #include "hocore/hiddenobjectcore.h"
 #include "puzzles/suspendablemode.h"
@@ -26,15 +27,7 @@ using Qel::String;
 
 inline std::string join(const List<String>& tokens) { return tokens.join(" ").getChars(); }
 
-// "<class>: <message>" of what the call raised, "" when nothing.
-inline std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 class RecordingModeManager : public SuspendableModeManager {
  public:

@@ -9,7 +9,7 @@ using namespace piecetest;
 
 using Pieces = List<SmartPtr<PuzzlePiece>>;
 
-SpriteGroup* groupOf(const SmartPtr<PuzzlePiece>& p) {
+SpriteGroup* spriteGroupOf(const SmartPtr<PuzzlePiece>& p) {
   return static_cast<SpriteGroup*>(p->getCurrentState()->getSprites().get());
 }
 
@@ -26,7 +26,7 @@ TEST_F(PieceTest, PiecesStartInTheirStartStatesWithTheirPicturesInOrder) {
   ASSERT_EQ(5, p.size());
   EXPECT_EQ(String("default"), p[0]->getCurrentState()->getId());
   EXPECT_EQ(String("open"), p[1]->getCurrentState()->getId());
-  SpriteGroup* g = groupOf(p[0]);
+  SpriteGroup* g = spriteGroupOf(p[0]);
   EXPECT_EQ(String("a::default"), g->getName());
   EXPECT_EQ(11, p[0]->getState("open")->getSprites()->getStartLayer());
   List<SmartPtr<Sprite>> s = g->getSprites();
@@ -39,9 +39,9 @@ TEST_F(PieceTest, PiecesStartInTheirStartStatesWithTheirPicturesInOrder) {
   EXPECT_FALSE(m->getPiece(""));
   EXPECT_EQ(String(""), p[2]->getId());
   for (int i = 0; i < p.size(); ++i) EXPECT_TRUE(shown(p[i])) << i;
-  EXPECT_EQ(Point(100, 0), groupOf(p[1])->getPosition());
+  EXPECT_EQ(Point(100, 0), spriteGroupOf(p[1])->getPosition());
   // An animation of the name comes before the image.
-  EXPECT_TRUE(dynamic_cast<AnimSprite*>(groupOf(p[4])->getSprites()[0].get()));
+  EXPECT_TRUE(dynamic_cast<AnimSprite*>(spriteGroupOf(p[4])->getSprites()[0].get()));
   // Every current group is an element of the dragger's group, in order.
   List<SmartPtr<ISpriteContainer>> dragged = m->getDragger()->getSpriteGroup()->getElements();
   ASSERT_EQ(5, dragged.size());
@@ -254,7 +254,7 @@ TEST_F(PieceTest, TheStartDelayHoldsAnimationsAfterActivationAndResume) {
   addFile("loop.anim", "seq default fps 10 loop\nload door0\nload door1\nadd door0\nadd door1\nadd door0\nadd door1\n");
   auto* m = start<StateStack>("{ id = d, states = { default = { image = loop } } }", "mode = { animStartDelay = 1.5 }");
   EXPECT_FLOAT_EQ(1.5f, m->getAnimStartDelay());
-  AnimSprite* s = dynamic_cast<AnimSprite*>(groupOf(m->getPiece("d"))->getSprites()[0].get());
+  AnimSprite* s = dynamic_cast<AnimSprite*>(spriteGroupOf(m->getPiece("d"))->getSprites()[0].get());
   ASSERT_TRUE(s);
   // Nothing updates the animation until its delay has passed.
   puzzle->onActivate();

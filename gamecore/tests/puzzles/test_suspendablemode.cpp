@@ -5,20 +5,14 @@
 
 #include <qel2/error.h>
 
+#include "failurekit.h"
 #include "apptestkit.h"
 #include "graphics/sprite.h"
 #include "puzzles/suspendablemode.h"
 
 namespace {
 
-std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 // Counts its hooks; deleted modes leave their name in a shared list.
 class CountingMode : public SuspendableMode {

@@ -8,6 +8,7 @@
 
 #include <qel2/error.h>
 
+#include "failurekit.h"
 #include "core/applog.h"
 #include "puzzles/treereader.h"
 
@@ -20,15 +21,7 @@ SmartPtr<Object> read(const std::string& text) {
   return reader.getRoot();
 }
 
-// "<class>: <message>" of what reading raised, "" when nothing.
-std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 std::string str(const SmartPtr<Object>& root, const char* path) {
   return root->getString(path, "<none>").getChars();

@@ -6,6 +6,7 @@
 
 #include <qel2/error.h>
 
+#include "failurekit.h"
 #include "puzzles/treereader.h"
 
 namespace {
@@ -17,14 +18,7 @@ SmartPtr<Object> read(const char* text) {
   return reader.getRoot();
 }
 
-std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 TEST(TreeValuesTest, IntAndFloatGettersLetAPresentValueDecide) {
   SmartPtr<Object> root = read("a = 12\nb = twelve\nc = -3.5\nd = \"\"\no = { x = 1 }\n");

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "failurekit.h"
 #include "apptestkit.h"
 #include "graphics/sprite.h"
 #include "qel2/error.h"
@@ -23,15 +24,7 @@ using Qel::List;
 using Qel::SmartPtr;
 using Qel::String;
 
-// "<class>: <message>" of what the call raised, "" when nothing.
-inline std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Qel::Exception& e) {
-    return std::string(e.getClassName()) + ": " + e.getMessage();
-  }
-  return "";
-}
+using failurekit::failure;
 
 // Records the callbacks it receives.
 class RecordingTarget : public ICallbackTarget {
