@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <SDL_thread.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -41,10 +42,37 @@ struct Decoder {
   bool stopping = false;
 };
 
+void holdForFork();
+void releaseAfterFork();
+void restartInChild();
+
 // Never destroyed: workers left running at exit wait on it.
 Decoder& decoder() {
-  static Decoder* d = new Decoder();
+  static Decoder* d = [] {
+    pthread_atfork(holdForFork, releaseAfterFork, restartInChild);
+    return new Decoder();
+  }();
   return *d;
+}
+
+// A fork copies the queue but none of the workers: the queue is held still
+// across it, and in the child every picture not decoded yet (one a worker
+// was on included) is left for its load to decode in place, and the
+// workers' handles, which name threads of the parent, are forgotten.
+void holdForFork() { decoder().mutex.lock(); }
+
+void releaseAfterFork() { decoder().mutex.unlock(); }
+
+void restartInChild() {
+  Decoder& d = decoder();
+  d.workers.clear();
+  d.waiting.clear();
+  for (auto& [name, job] : d.jobs) {
+    if (job->state == Job::DONE) continue;
+    job->state = Job::QUEUED;
+    d.waiting.push_back(job.get());
+  }
+  d.mutex.unlock();
 }
 
 int work(void*) {

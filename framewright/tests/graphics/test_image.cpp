@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <tuple>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "graphics/image.h"
 #include "imagetestutil.h"
@@ -757,6 +761,35 @@ TEST_F(ImageTest, DroppedPrefetchesLoadInPlace) {
   Surface::dropPrefetchedPictures();
   EXPECT_EQ(PictureDecoder::pending(), 0);
   EXPECT_EQ(load("op")->getCanvasPixel(2, 1), gradient(2, 1));
+}
+
+// A process forked while the workers decode (the player bot's kills fork
+// the game) has none of them: its loads still get every picture, and it
+// drops the rest of the queue without waiting for threads it does not have.
+TEST_F(ImageTest, AForkedProcessLoadsWhatWasPrefetched) {
+  const auto pattern = [](int x, int y) { return Color((x * 3 + y) & 255, (y * 7) & 255, x & 255, 255); };
+  std::vector<std::string> names;
+  for (int i = 0; i < 24; ++i) {
+    names.push_back("p" + std::to_string(i));
+    res.add((names.back() + ".png").c_str(), makePng(240 + i, 160, 2, pattern));
+  }
+  Surface::prefetchPictures(names);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    alarm(120);  // a hang fails as a signal, not as the suite's time-out
+    int wrong = 0;
+    for (size_t i = 0; i < names.size(); i += 2)
+      if (load(names[i].c_str())->getCanvasPixel(201, 97) != pattern(201, 97)) ++wrong;
+    Surface::dropPrefetchedPictures();
+    _exit(wrong == 0 && PictureDecoder::pending() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status)));
+  for (const std::string& name : names) EXPECT_EQ(load(name.c_str())->getCanvasPixel(201, 97), pattern(201, 97));
+  EXPECT_EQ(PictureDecoder::pending(), 0);
 }
 
 // Kept pictures read without copying
