@@ -218,10 +218,12 @@ GLVideoDriver::GLVideoDriver()
       m_iTargetHeight(0),
       m_bStencilBuffer(false),
       m_bWindowStencil(false),
+      m_bWindowAlpha(false),
       m_iDrawableHeight(0),
       m_iViewX(0),
       m_iViewY(0),
-      m_presentQuad{},
+      m_presentXY{},
+      m_presentUV{},
       m_iBatchTexture(0),
       m_bBatchNearest(false),
       m_bBatchUnscaled(false),
@@ -355,12 +357,14 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   const float v1 = static_cast<float>(m_iWindowHeight) / static_cast<float>(m_iTargetHeight);
   // Corners top-left, top-right, bottom-right, bottom-left: one quad, which
   // a software renderer takes as a rectangle. The target is stored
-  // bottom-up, so its top row is at v1.
-  const float quad[16] = {
-      float(view.left),  float(view.top),    0.0f, v1,   float(view.right), float(view.top),    u1, v1,
-      float(view.right), float(view.bottom), u1,   0.0f, float(view.left),  float(view.bottom), 0.0f, 0.0f,
-  };
-  std::memcpy(m_presentQuad, quad, sizeof quad);
+  // bottom-up, so its top row is at v1. Positions and texture coordinates
+  // lie in arrays of their own as the sprites' do: the same vertex layout
+  // draws with the same compiled states.
+  const float xy[8] = {float(view.left),  float(view.top),    float(view.right), float(view.top),
+                       float(view.right), float(view.bottom), float(view.left),  float(view.bottom)};
+  const float uv[8] = {0.0f, v1, u1, v1, u1, 0.0f, 0.0f, 0.0f};
+  std::memcpy(m_presentXY, xy, sizeof xy);
+  std::memcpy(m_presentUV, uv, sizeof uv);
   // Frames are always drawn into the off-screen target when there is one:
   // it keeps the last frame for reading back, where the back buffer is
   // undefined after every swap.
@@ -461,14 +465,21 @@ bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, 
   const bool stencil = (flags & MODE_STENCIL) != 0;
   // The stencil lives in the off-screen target; the window has one only
   // without framebuffer objects. A window without depth and stencil lets a
-  // software renderer copy the frame onto it row by row.
+  // software renderer copy the frame onto it row by row. An alpha channel
+  // like the target's lets it copy the frame with the states that copy
+  // opaque sprites into the target, compiled once for both; a window
+  // without one is taken when there is none.
   for (const bool windowStencil : {false, true}) {
     if (windowStencil && !stencil) break;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowStencil ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_Surface* screen =
-        SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
+    SDL_Surface* screen = nullptr;
+    for (const int alpha : {8, 0}) {
+      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
+      screen = SDL_SetVideoMode(width, height, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0) | sdlFlags);
+      if (screen) break;
+    }
     if (!screen) return false;
     if (openWindow(screen, width, height, bpp, fullscreen, stencil)) return true;
   }
@@ -502,6 +513,9 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   int stencilBits = 0;
   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
   m_bWindowStencil = stencilBits >= 1;
+  int alphaBits = 0;
+  SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
+  m_bWindowAlpha = alphaBits >= 8;
   m_iTargetWidth = nextPowerOfTwo(m_iWindowWidth);
   m_iTargetHeight = nextPowerOfTwo(m_iWindowHeight);
   m_bStencilBuffer = false;
@@ -736,8 +750,8 @@ void GLVideoDriver::endScene() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   Qel::TraceFrame::setNote("10");
   const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-  glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), m_presentQuad);
-  glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), m_presentQuad + 2);
+  glVertexPointer(2, GL_FLOAT, 0, m_presentXY);
+  glTexCoordPointer(2, GL_FLOAT, 0, m_presentUV);
   glColorPointer(4, GL_UNSIGNED_BYTE, 0, white);
   // The target's alpha is whatever the sprites left there: copy, not blend
   // nor test.

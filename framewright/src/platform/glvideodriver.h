@@ -155,6 +155,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
   // The window has a stencil of its own (only without framebuffer objects).
   bool hasWindowStencil() const { return m_bWindowStencil; }
+  // The window's buffers have an alpha channel of 8 bits, as the target.
+  bool hasWindowAlpha() const { return m_bWindowAlpha; }
   // Draws that land exactly on pixels use the texture-times-colour shader
   // and cover only their tiles' drawn texels; off, every draw takes the
   // fixed pipeline over whole tiles (for comparing the two).
@@ -199,11 +201,13 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   int m_iTargetHeight;
   bool m_bStencilBuffer;
   bool m_bWindowStencil;  // the window's own buffers have a stencil
+  bool m_bWindowAlpha;    // the window's own buffers have 8 bits of alpha
   int m_iDrawableHeight;  // height of what SDL draws into
   int m_iViewX;
   int m_iViewY;
-  // Presentation quad: x, y, u, v per corner, strip order.
-  float m_presentQuad[16];
+  // Presentation quad: x, y and u, v pairs per corner, in quad order.
+  float m_presentXY[8];
+  float m_presentUV[8];
 
   // Pending quads of one texture and one set of states.
   unsigned int m_iBatchTexture;

@@ -125,6 +125,9 @@ TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   // The stencil is the target's: the window the frame is copied onto has
   // none (nor depth), which lets a software renderer copy rows.
   EXPECT_FALSE(driver->hasWindowStencil());
+  // An alpha channel as the target's: copying the frame onto the window
+  // takes the states that copy opaque sprites into the target.
+  EXPECT_TRUE(driver->hasWindowAlpha());
 }
 
 TEST_F(GLDriverTest, UnscaledSpriteIsAnExactTexelCopyAcrossTiles) {
@@ -486,6 +489,8 @@ TEST_F(GLDriverTest, ASpriteAtNoOpacityDrawsNothing) {
 TEST_F(GLDriverTest, TheWindowShowsTheFramePixelForPixel) {
   scene();
   add(makeRGBASurface(300, 200, [](int x, int y) { return rgba(x & 255, y & 255, (x * y) & 255, 255); }), 5, 7);
+  // Blended over the picture and the black around it.
+  add(makeRGBASurface(100, 100, [](int x, int y) { return rgba(255, x, y, (x + y) & 255); }), 250, 100);
   driver->setFrameCapture(true);
   renderFrame();
   driver->setFrameCapture(false);
