@@ -62,7 +62,7 @@ time_limit() {
 # about twice the inputs and reached more features.
 schedule() {
   case "$1" in
-    classic | gamepuzzles | puzzlehost | puzzlemodules | tracing | theme | playbot)
+    classic | gamepuzzles | puzzlehost | puzzlemodules | tracing | playbot)
       echo -entropic_feature_frequency_threshold=16 ;;
     *) echo -entropic=1 ;;
   esac
