@@ -59,11 +59,14 @@ time_limit() {
 # times (255) as rare, and looks each feature an input reaches up in that
 # list: targets that reach tens of thousands of features spent half their
 # time there. A lower threshold keeps the list short; at equal time it ran
-# about twice the inputs and reached more features.
+# about twice the inputs and reached more features. The player bot runs a
+# few hundred inputs an hour, each reaching a hundred thousand features:
+# there the plain schedule ran half again as many and reached more.
 schedule() {
   case "$1" in
-    classic | gamepuzzles | puzzlehost | puzzlemodules | tracing | playbot)
+    classic | gamepuzzles | puzzlehost | puzzlemodules | tracing)
       echo -entropic_feature_frequency_threshold=16 ;;
+    playbot) echo -entropic=0 ;;
     *) echo -entropic=1 ;;
   esac
 }
