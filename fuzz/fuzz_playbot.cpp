@@ -8,7 +8,9 @@
 // progress the player reached and lost, a damaged record in the log) is
 // printed and ends the run as a crash. Kills stay in process (no child
 // processes under the fuzzer) and the finisher is left to the bot's own runs.
-// The game's pictures are decoded once for the run.
+// Frames are 50 ms of game time at least (the game's longest update): a wait
+// plays the same game time in fewer frames. The game's pictures are decoded
+// once for the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +18,10 @@
 #include <filesystem>
 #include <string>
 
+#include "core/gameapp.h"
 #include "platform/surface.h"
 #include "playbot.h"
+#include "qel2/error.h"
 
 // The game's pictures, freed at every restart, pass through a smaller
 // quarantine much faster.
@@ -45,11 +49,32 @@ playbot::Options runOptions() {
   options.home = s_home;
   options.childKills = false;
   options.finish = false;
+  // The same game time in fewer frames: 20 a second, each one update.
+  options.minFrameMs = 50;
   return options;
 }
 
-void play(playbot::Chooser& chooser) {
-  playbot::Bot bot(chooser, runOptions());
+// Every picture of the packs, decoded and kept: an input that reaches a
+// picture no input reached before then leaves no more allocated than it
+// found, and libFuzzer does not run it a second time for a leak search.
+void loadEveryPicture(GameApp* app) {
+  const Qel::List<Qel::String> names = app->getResourceNames();
+  for (int i = 0; i < names.size(); ++i) {
+    const std::string name = names[i].lower().getChars();
+    const std::string suffix = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    const bool picture = suffix == ".jpg" || suffix == ".png" || suffix == ".tga";
+    if (!picture || name.find(".alpha.") != std::string::npos) continue;
+    try {
+      app->getImage(name.c_str());
+    } catch (const Qel::Exception&) {
+    }
+  }
+}
+
+void play(playbot::Chooser& chooser, bool warmUp = false) {
+  playbot::Options options = runOptions();
+  if (warmUp) options.afterFirstStart = loadEveryPicture;
+  playbot::Bot bot(chooser, options);
   const std::string violation = bot.run();
   if (!violation.empty()) {
     std::fprintf(stderr, "%s", violation.c_str());
@@ -73,7 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(removeHome);
   }
   playbot::SeededChooser warmUp(1);
-  play(warmUp);
+  play(warmUp, true);
   return 0;
 }
 

@@ -55,6 +55,22 @@ time_limit() {
   esac
 }
 
+# The entropic schedule keeps every feature seen fewer than its threshold
+# times (255) as rare, and looks each feature an input reaches up in that
+# list: targets that reach tens of thousands of features spent half their
+# time there. A lower threshold keeps the list short; at equal time it ran
+# about twice the inputs and reached more features. The player bot runs a
+# few hundred inputs an hour, each reaching a hundred thousand features:
+# there the plain schedule ran half again as many and reached more.
+schedule() {
+  case "$1" in
+    classic | gamepuzzles | puzzlehost | puzzlemodules | tracing)
+      echo -entropic_feature_frequency_threshold=16 ;;
+    playbot) echo -entropic=0 ;;
+    *) echo -entropic=1 ;;
+  esac
+}
+
 # Readers that warn on stderr for older forms would flood the log; the
 # fuzzer keeps its own reports.
 quiet() {
@@ -73,7 +89,7 @@ run_one() {
   [ -f "$top/fuzz/dict/$t.dict" ] && dict=("-dict=$top/fuzz/dict/$t.dict")
   (cd "$build" && UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/fuzz_$t" "${dict[@]}" \
     -max_total_time="$seconds" -timeout="$(time_limit "$t")" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -max_len="$(max_len "$t")" "$(quiet "$t")" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1
+    -max_len="$(max_len "$t")" "$(quiet "$t")" "$(schedule "$t")" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1
 }
 
 pids=()

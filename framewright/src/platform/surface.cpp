@@ -38,6 +38,14 @@ std::string fileKey(const String& name, Qel::Resource& file) {
          std::to_string(std::hash<std::string_view>()(bytes));
 }
 
+// A picture of this file is kept (with any settings).
+bool isKept(const String& resolved) {
+  if (!s_kept) return false;
+  const std::string prefix = std::string(resolved.getChars()) + "|";
+  const auto found = s_kept->lower_bound(prefix);
+  return found != s_kept->end() && found->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 // The display's formats, which the conversions take.
 std::string displayKey(ResourceServices* services) {
   std::string key;
@@ -224,7 +232,10 @@ void Surface::prefetchPictures(const std::vector<std::string>& names) {
     PictureDecoder::queue(resolved.getChars(), file, hasTgaSuffix(resolved));
   };
   for (const std::string& name : names) {
-    queue(services->findResourceName(name.c_str(), kPictureSuffixes));
+    const String resolved = services->findResourceName(name.c_str(), kPictureSuffixes);
+    // A kept picture's load decodes neither it nor its mask.
+    if (isKept(resolved)) continue;
+    queue(resolved);
     if (String(name.c_str()).find(".alpha") < 0)
       queue(services->findResourceName((name + ".alpha").c_str(), kMaskSuffixes));
   }

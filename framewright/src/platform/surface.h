@@ -114,8 +114,9 @@ class Surface : public Qel::RefCountedObject {
   static void setKeepingLoadedPictures(bool on);
   // Starts decoding the pictures by name (and their ".alpha" masks) on
   // worker threads; their loads then take the decoded pixels, the same as
-  // they decode here. Names not found are left out. Called from the thread
-  // that loads.
+  // they decode here. Names not found and pictures kept (see
+  // setKeepingLoadedPictures) are left out. Called from the thread that
+  // loads.
   static void prefetchPictures(const std::vector<std::string>& names);
   // Drops the prefetched pictures no load took and stops the workers.
   static void dropPrefetchedPictures();

@@ -763,6 +763,20 @@ TEST_F(ImageTest, DroppedPrefetchesLoadInPlace) {
   EXPECT_EQ(load("op")->getCanvasPixel(2, 1), gradient(2, 1));
 }
 
+// A kept picture, and its mask, is not decoded again ahead of its load.
+TEST_F(ImageTest, KeptPicturesAreNotPrefetched) {
+  res.add("bg.png", makePng(5, 4, 2, gradient));
+  res.add("bg.alpha.png", makePng(5, 4, 0, [](int x, int y) { return Color(x * 50 + y, 0, 0, 255); }));
+  res.add("op.png", makePng(4, 3, 2, gradient));
+  KeepingPictures keeping;
+  load("bg");
+  Surface::prefetchPictures({"bg", "op"});
+  EXPECT_EQ(PictureDecoder::pending(), 1);
+  EXPECT_EQ(load("op")->getCanvasPixel(2, 1), gradient(2, 1));
+  EXPECT_EQ(PictureDecoder::pending(), 0);
+  Surface::dropPrefetchedPictures();
+}
+
 // A process forked while the workers decode (the player bot's kills fork
 // the game) has none of them: its loads still get every picture, and it
 // drops the rest of the queue without waiting for threads it does not have.

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -703,10 +704,15 @@ void Bot::checkOpenLocations() {
 // Frames and checks
 
 void Bot::frames(int count, int ms) {
+  if (ms > 0 && ms < m_options.minFrameMs) {
+    count = (count * ms + m_options.minFrameMs - 1) / m_options.minFrameMs;
+    ms = m_options.minFrameMs;
+  }
   for (int i = 0; i < count; ++i) frame(ms);
 }
 
 void Bot::frame(int ms) {
+  ms = std::max(ms, m_options.minFrameMs);
   childMoment(0);
   Game* game = m_game.get();
   BotApp* app = game->app;
@@ -1324,6 +1330,7 @@ std::string Bot::run() {
     registerHUD();
     registerCutscenePlayers();
     start();
+    if (m_options.afterFirstStart) m_options.afterFirstStart(m_game->app);
     for (const std::string& file : readCaseMap().locations) m_locations.insert(Qel::String(file.c_str()).lower().getChars());
     m_ledger.setLocations(std::vector<std::string>(m_locations.begin(), m_locations.end()));
     while (!m_choose.exhausted()) {

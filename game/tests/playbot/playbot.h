@@ -23,6 +23,8 @@
 #include "ledger.h"
 #include "qel2/refcount.h"
 
+class GameApp;
+
 namespace playbot {
 
 // Where the bot's choices come from.
@@ -90,6 +92,13 @@ struct Options {
   // Where the game's log goes ("": into the run's temporary folder, gone
   // after the run).
   std::string logPath;
+  // Frames shorter than this many milliseconds are played as this long, and
+  // a run of them as fewer frames of the same game time (0: as chosen). The
+  // game clamps an update at 50 ms, so up to 50 every frame is still one
+  // update of the time that passed.
+  int minFrameMs = 0;
+  // Called with the game's application object after its first start.
+  std::function<void(GameApp*)> afterFirstStart;
 };
 
 struct Stats {
