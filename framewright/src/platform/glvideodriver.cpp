@@ -662,6 +662,8 @@ bool GLVideoDriver::beginScene() {
   if (!g_contextLive) return false;
   m_iQuadCount = 0;
   m_iBatchCount = 0;
+  // A frame left unfinished may have kept its limit.
+  drawEverywhere();
   if (!m_bDirect) {
     m_iBoundFramebuffer = 0;
     bindTarget(statesUseStencil() || m_bStencilWritten);
@@ -685,10 +687,7 @@ void GLVideoDriver::endScene() {
   QTRACE();
   Qel::TraceFrame::setNote("1");
   flush();
-  if (m_bScissor) {
-    glDisable(GL_SCISSOR_TEST);
-    m_bScissor = false;
-  }
+  drawEverywhere();
   if (!m_bCapture) m_windowCapture.clear();
   if (m_bDirect) {
     captureWindow();
@@ -958,6 +957,13 @@ bool GLVideoDriver::describeSprite(Sprite* sprite, std::vector<uint32_t>& key, R
 bool GLVideoDriver::keepsFrame() {
   QTRACE();
   return !m_bDirect && m_iFramebuffer != 0;
+}
+
+void GLVideoDriver::drawEverywhere() {
+  QTRACE();
+  if (!m_bScissor) return;
+  glDisable(GL_SCISSOR_TEST);
+  m_bScissor = false;
 }
 
 void GLVideoDriver::limitDrawing(const Rect& area) {

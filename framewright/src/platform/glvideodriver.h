@@ -180,6 +180,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // The points a sprite drawn from a point list draws, its cache brought up
   // to date.
   const std::vector<float>& spritePoints(Sprite* sprite);
+  // Ends the limit of limitDrawing.
+  void drawEverywhere();
   void flush();
   // Binds the target with its stencil or without it.
   void bindTarget(bool stencil);

@@ -70,6 +70,8 @@ void SDL3DVideoDriverBase::render() {
     }
     if (!keepsFrame()) area = whole;
   }
+  // Until it is drawn through, the target holds no frame described.
+  m_bRepaint = true;
   if (area != whole) limitDrawing(area);
   for (Sprite* step : steps) {
     if (step)
