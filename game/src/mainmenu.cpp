@@ -1,9 +1,10 @@
 #include "mainmenu.h"
 
+#include <cmath>
+
 #include "anim/animsprite.h"
 #include "anim/appearancecontrollers.h"
 #include "anim/effectcontrollers.h"
-#include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/applog.h"
 #include "core/gameapp.h"
@@ -41,6 +42,23 @@ const PictureLayer kLayers[] = {
     {"mm_layer_g_trees_02", 7, NONE, 0.0f},          {"mm_layer_f_trees_01", 8, NONE, 0.0f},
     {"mm_layer_c_gradient_overlay", 11, NONE, 0.0f}, {"mm_layer_b_seer", 12, NONE, 0.0f},
     {"mm_layer_a_logo_02", 13, NONE, 0.0f}};
+
+// Moves the sprite from (0, 0) left by `by` over the duration in whole
+// pixels: the soft mists move a few pixels a second, too slowly for a step
+// of one pixel to show, and a picture on whole pixels is copied rather than
+// filtered, and drawn again only when it moved.
+class WholePixelDrift : public SpriteController {
+ public:
+  WholePixelDrift(float by, float seconds) : m_fBy(by) { setClampedDuration(seconds); }
+  void onStart(const SmartPtr<Sprite>& sprite) override { sprite->setPositionFloats(0.0f, 0.0f); }
+  bool apply(const SmartPtr<Sprite>& sprite) override {
+    sprite->setPositionFloats(std::round(m_fBy * timer().getProgress()), 0.0f);
+    return timer().isExpired();
+  }
+
+ private:
+  float m_fBy;
+};
 
 }  // namespace
 
@@ -109,8 +127,7 @@ void MainMenu::onBeginMode() {
     if (entry.motion == DRIFT) {
       const int x = -sprite->getWidth() / 2;
       SCLoop* loop = new SCLoop();
-      loop->add(new SCLinearPath(Point(0.0f, 0.0f), Point(static_cast<float>(x), 0.0f), entry.seconds,
-                                 SCLinearPath::BY_DURATION));
+      loop->add(new WholePixelDrift(static_cast<float>(x), entry.seconds));
       sprite->addController(loop);
     } else if (entry.motion == GHOST) {
       if (!random) random = new Qel::Random();

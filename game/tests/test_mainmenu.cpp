@@ -2,6 +2,7 @@
 // Escape and the chooser's play button.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "core/modetransition.h"
@@ -67,13 +68,32 @@ TEST_F(MainMenuTest, TheTitleScreenHasItsLayersFogAndGhosts) {
   for (int layer = 0; layer <= 14; ++layer) EXPECT_EQ(byLayer.count(layer), 1u) << layer;
   EXPECT_EQ(menu()->getControls().size(), 4);
   for (int ghost : {4, 6, 9}) EXPECT_EQ(byLayer[ghost]->getAlpha(), 0.0f) << ghost;
-  // The fog drifts left, by at most half its width.
-  float x = 0, y = 0;
-  settle(1000);
-  byLayer[2]->getPositionFloats(x, y);
-  EXPECT_LT(x, 0.0f);
-  EXPECT_GE(x, -10.0f);
-  EXPECT_EQ(y, 0.0f);
+  // Both mists drift left by half their width, over 200 s and 140 s, in
+  // steps of a whole pixel.
+  const std::map<int, float> seconds = {{2, 200.0f}, {10, 140.0f}};
+  std::map<int, float> first;
+  for (int mist : {2, 10}) {
+    float y = 0;
+    byLayer[mist]->getPositionFloats(first[mist], y);
+  }
+  std::map<int, float> last = first;
+  for (int t = 0; t < 30000; t += 50) {
+    frame(50);
+    for (auto& [mist, before] : last) {
+      float x = 0, y = 0;
+      byLayer[mist]->getPositionFloats(x, y);
+      EXPECT_EQ(x, std::round(x)) << mist << " at " << t;
+      EXPECT_EQ(y, 0.0f) << mist;
+      EXPECT_LE(x, before) << mist << " at " << t;
+      EXPECT_GE(x, before - 1.0f) << mist << " at " << t;
+      before = x;
+    }
+  }
+  for (int mist : {2, 10}) {
+    const float drift = byLayer[mist]->getWidth() / 2.0f * 30.0f / seconds.at(mist);
+    EXPECT_NEAR(last[mist] - first[mist], -drift, 1.0f) << mist;
+    EXPECT_LT(last[mist], first[mist]) << mist;
+  }
 }
 
 TEST_F(MainMenuTest, TheGreetingUsesTheStoredNameCentredOn460) {

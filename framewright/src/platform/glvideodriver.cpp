@@ -237,6 +237,7 @@ GLVideoDriver::GLVideoDriver()
       m_iQuadCount(0),
       m_iBatchCount(0),
       m_bDirect(false),
+      m_bScissor(false),
       m_bCapture(false) {}
 
 GLVideoDriver::~GLVideoDriver() {
@@ -433,6 +434,7 @@ void GLVideoDriver::clearTo(Color color) {
 void GLVideoDriver::setViewOrigin(int x, int y) {
   QTRACE();
   flush();
+  if (x != m_iViewX || y != m_iViewY) repaint();
   m_iViewX = x;
   m_iViewY = y;
   if (g_contextLive) loadSceneProjection();
@@ -449,6 +451,7 @@ void GLVideoDriver::loadSceneProjection() {
 void GLVideoDriver::releaseAllTextures() {
   QTRACE();
   startNewGeneration();
+  repaint();
   for (auto& weak : g_textureCells)
     if (std::shared_ptr<unsigned int> cell = weak.lock()) deleteTexture(*cell);
   // A context that is gone took its textures along.
@@ -621,7 +624,15 @@ void GLVideoDriver::createExactShader() {
 void GLVideoDriver::setFastExactDraws(bool on) {
   QTRACE();
   flush();
+  if (on != m_bShaderWanted) repaint();
   m_bShaderWanted = on;
+}
+
+void GLVideoDriver::setFrameCapture(bool on) {
+  QTRACE();
+  // The capture starts with a frame shown.
+  if (on && !m_bCapture) repaint();
+  m_bCapture = on;
 }
 
 void GLVideoDriver::useShader(bool on) {
@@ -665,6 +676,8 @@ bool GLVideoDriver::beginScene() {
   if (!g_contextLive) return false;
   m_iQuadCount = 0;
   m_iBatchCount = 0;
+  // A frame left unfinished may have kept its limit.
+  drawEverywhere();
   if (!m_bDirect) {
     m_iBoundFramebuffer = 0;
     bindTarget(statesUseStencil() || m_bStencilWritten);
@@ -688,6 +701,7 @@ void GLVideoDriver::endScene() {
   QTRACE();
   Qel::TraceFrame::setNote("1");
   flush();
+  drawEverywhere();
   if (!m_bCapture) m_windowCapture.clear();
   if (m_bDirect) {
     captureWindow();
@@ -865,26 +879,113 @@ void GLVideoDriver::drawSprite(Sprite* sprite) {
   if (!image) return;
   // No alpha: every pixel fails the alpha test, the stencil's too.
   if ((packColor(d) >> 24) == 0) return;
-  Qel::List<Point>& points = sprite->getPointList();
-  if (!points.isEmpty()) {
-    GLSpriteData* data = dynamic_cast<GLSpriteData*>(sprite->getDriverData());
-    if (!data) {
-      data = new GLSpriteData();
-      sprite->setDriverData(data);
-    }
-    if (sprite->getPointListStamp() > data->builtAt || data->points.size() != static_cast<size_t>(points.size()) * 2) {
-      data->points.clear();
-      for (int i = 0; i < points.size(); ++i) {
-        data->points.push_back(points[i].x);
-        data->points.push_back(points[i].y);
-      }
-      data->builtAt = frameCounter();
-    }
-    drawPoints(data->points, d);
+  if (!sprite->getPointList().isEmpty()) {
+    drawPoints(spritePoints(sprite), d);
     return;
   }
   prepareImageTiles(image);
   if (DrvImageData* data = image->getDriverData()) drawTiles(&static_cast<GLImageData*>(data)->tiles, d);
+}
+
+const std::vector<float>& GLVideoDriver::spritePoints(Sprite* sprite) {
+  QTRACE();
+  Qel::List<Point>& points = sprite->getPointList();
+  GLSpriteData* data = dynamic_cast<GLSpriteData*>(sprite->getDriverData());
+  if (!data) {
+    data = new GLSpriteData();
+    sprite->setDriverData(data);
+  }
+  if (sprite->getPointListStamp() > data->builtAt || data->points.size() != static_cast<size_t>(points.size()) * 2) {
+    data->points.clear();
+    for (int i = 0; i < points.size(); ++i) {
+      data->points.push_back(points[i].x);
+      data->points.push_back(points[i].y);
+    }
+    data->builtAt = frameCounter();
+  }
+  return data->points;
+}
+
+bool GLVideoDriver::describeSprite(Sprite* sprite, std::vector<uint32_t>& key, Rect& area) {
+  QTRACE();
+  area = Rect();
+  SpriteDraw d;
+  SDLImage* image = readDraw(sprite, d);
+  const uint32_t color = image ? packColor(d) : 0u;
+  // What drawSprite leaves out draws nothing.
+  if ((color >> 24) == 0) return true;
+  auto word = [&key](float f) {
+    uint32_t w = 0;
+    std::memcpy(&w, &f, sizeof w);
+    key.push_back(w);
+  };
+  for (const float f : {d.x, d.y, d.offsetX, d.offsetY, d.pixelScale, d.rotation, d.scaleX, d.scaleY}) word(f);
+  key.push_back(color);
+  key.push_back(static_cast<uint32_t>(d.blendingMode));
+  key.push_back(static_cast<uint32_t>(d.drawMode));
+  key.push_back(d.stencilTest ? 1u : 0u);
+  // The bounds of the corners drawn, in logical pixels.
+  float left = HUGE_VALF, top = HUGE_VALF, right = -HUGE_VALF, bottom = -HUGE_VALF;
+  auto corner = [&](float px, float py) {
+    float x = 0.0f, y = 0.0f;
+    transformVertex(d, px, py, x, y);
+    left = std::fmin(left, x);
+    right = std::fmax(right, x);
+    top = std::fmin(top, y);
+    bottom = std::fmax(bottom, y);
+  };
+  if (!sprite->getPointList().isEmpty()) {
+    const std::vector<float>& points = spritePoints(sprite);
+    key.push_back(static_cast<uint32_t>(points.size()));
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+      word(points[i]);
+      word(points[i + 1]);
+      corner(points[i], points[i + 1]);
+    }
+  } else {
+    prepareImageTiles(image);
+    DrvImageData* data = image->getDriverData();
+    if (!data) return true;
+    const GLTileData& tiles = static_cast<GLImageData*>(data)->tiles;
+    key.push_back(static_cast<uint32_t>(tiles.version));
+    key.push_back(static_cast<uint32_t>(tiles.version >> 32));
+    for (size_t k = 0; k < static_cast<size_t>(tiles.count) * 4; ++k) corner(tiles.x[k], tiles.y[k]);
+  }
+  if (!(left <= right && top <= bottom)) return true;
+  // In target pixels, with one to spare round them; the view is clamped
+  // before rounding so that far-off corners stay in range.
+  const float sx = static_cast<float>(m_iWindowWidth) / static_cast<float>(m_iLogicalWidth);
+  const float sy = static_cast<float>(m_iWindowHeight) / static_cast<float>(m_iLogicalHeight);
+  auto along = [](float v, float origin, float scale, int size) {
+    return std::fmin(std::fmax((v - origin) * scale, -2.0f), static_cast<float>(size) + 2.0f);
+  };
+  const float vx = static_cast<float>(m_iViewX), vy = static_cast<float>(m_iViewY);
+  area = Rect(static_cast<int>(std::floor(along(left, vx, sx, m_iWindowWidth))) - 1,
+              static_cast<int>(std::floor(along(top, vy, sy, m_iWindowHeight))) - 1,
+              static_cast<int>(std::ceil(along(right, vx, sx, m_iWindowWidth))) + 1,
+              static_cast<int>(std::ceil(along(bottom, vy, sy, m_iWindowHeight))) + 1)
+             .intersect(targetRect());
+  return true;
+}
+
+bool GLVideoDriver::keepsFrame() {
+  QTRACE();
+  return !m_bDirect && m_iFramebuffer != 0;
+}
+
+void GLVideoDriver::drawEverywhere() {
+  QTRACE();
+  if (!m_bScissor) return;
+  glDisable(GL_SCISSOR_TEST);
+  m_bScissor = false;
+}
+
+void GLVideoDriver::limitDrawing(const Rect& area) {
+  QTRACE();
+  flush();
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(area.left, m_iWindowHeight - area.bottom, area.right - area.left, area.bottom - area.top);
+  m_bScissor = true;
 }
 
 DrvImageData* GLVideoDriver::createImageData() {

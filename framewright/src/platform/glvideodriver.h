@@ -149,7 +149,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
   // While capture is on, each frame is also kept as the window shows it
   // (mode width x mode height, side bars included) for readWindow.
-  void setFrameCapture(bool on) { m_bCapture = on; }
+  void setFrameCapture(bool on);
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
@@ -173,7 +173,17 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // Tile textures of the process made and not yet deleted.
   static int getLiveTextureCount();
 
+ protected:
+  bool describeSprite(Sprite* sprite, std::vector<uint32_t>& key, Rect& area) override;
+  bool keepsFrame() override;
+  void limitDrawing(const Rect& area) override;
+
  private:
+  // The points a sprite drawn from a point list draws, its cache brought up
+  // to date.
+  const std::vector<float>& spritePoints(Sprite* sprite);
+  // Ends the limit of limitDrawing.
+  void drawEverywhere();
   void flush();
   // Binds the target with its stencil or without it.
   void bindTarget(bool stencil);
@@ -228,6 +238,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
 
   // Frames are drawn straight into the back buffer (no off-screen target).
   bool m_bDirect;
+  bool m_bScissor;  // the frame is drawn only where it changed
   bool m_bCapture;
   std::vector<uint8_t> m_windowCapture;
 };

@@ -48,3 +48,5 @@ float IVideoDriver::getDisplayScale() {
 void IVideoDriver::onAppActivate() { QTRACE(); }
 
 void IVideoDriver::onAppDeactivate() { QTRACE(); }
+
+void IVideoDriver::repaint() { QTRACE(); }

@@ -71,6 +71,9 @@ class IVideoDriver {
   // The logical point drawn at the top-left corner of the screen.
   virtual void setViewOrigin(int x, int y) = 0;
   virtual void prepareImage(Image* image) = 0;
+  // The next frame is drawn whole, even where nothing in it changed: the
+  // window lost its picture.
+  virtual void repaint();
 
  private:
   float m_fDisplayScale;

@@ -1,12 +1,19 @@
-// The render pass of the 3D base and the bringing up to date of the tiles
-// behind surfaces and images.
+// The render pass of the 3D base, drawn only where the frame changed, and
+// the bringing up to date of the tiles behind surfaces and images.
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/sdl3dvideodriverbase.h"
 #include "platform/videohost.h"
 #include "qel2/trace.h"
 
 void SDL3DVideoDriverBase::render() {
   QTRACE();
-  if (!beginScene()) return;
+  if (!beginScene()) {
+    m_bRepaint = true;
+    m_lastDrawnArea = Rect();
+    return;
+  }
   // The frame's steps from the bottom up: a null sprite clears. The picture
   // starts from black unless the first mode drawn clears it itself: what the
   // buffer held before is not part of this frame.
@@ -40,21 +47,95 @@ void SDL3DVideoDriverBase::render() {
     if (!stencilTouched && coversView(steps[i])) start = i;
     if (steps[i]->getDrawMode() != DRAW_COLOR) stencilTouched = true;
   }
-  for (size_t i = start; i < steps.size(); ++i) {
-    if (steps[i])
-      drawSprite(steps[i]);
-    else
-      clear(Color(0, 0, 0, 255));
-  }
+  steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(start));
   if (m_bCursorShown && m_bCustomCursor && notNULL(m_pCursorSprite)) {
     int x = 0;
     int y = 0;
     if (m_pHost) m_pHost->getMousePosition(&x, &y);
     m_pCursorSprite->setPositionInts(x, y);
-    drawSprite(m_pCursorSprite.get());
+    steps.push_back(m_pCursorSprite.get());
+  }
+  // Only what changed since the last frame is drawn, over it; a frame the
+  // same as the last one is neither drawn nor shown again.
+  std::vector<uint32_t> key;
+  std::vector<FrameStep> described;
+  const bool known = describeFrame(steps, key, described);
+  const Rect whole = targetRect();
+  Rect area = whole;
+  if (known && !m_bRepaint) {
+    area = changedArea(key, described);
+    if (area.isEmpty()) {
+      m_lastDrawnArea = Rect();
+      return;
+    }
+    if (!keepsFrame()) area = whole;
+  }
+  // Until it is drawn through, the target holds no frame described.
+  m_bRepaint = true;
+  if (area != whole) limitDrawing(area);
+  for (Sprite* step : steps) {
+    if (step)
+      drawSprite(step);
+    else
+      clear(Color(0, 0, 0, 255));
   }
   endScene();
+  m_lastDrawnArea = area;
+  m_bRepaint = !known;
+  m_lastKey.swap(key);
+  m_lastSteps.swap(described);
 }
+
+bool SDL3DVideoDriverBase::describeFrame(const std::vector<Sprite*>& steps, std::vector<uint32_t>& key,
+                                         std::vector<FrameStep>& out) {
+  QTRACE();
+  const Rect whole = targetRect();
+  for (Sprite* sprite : steps) {
+    FrameStep step{key.size(), 0, whole};
+    key.push_back(sprite ? 1u : 0u);
+    if (sprite && !describeSprite(sprite, key, step.area)) return false;
+    step.end = key.size();
+    out.push_back(step);
+  }
+  return true;
+}
+
+Rect SDL3DVideoDriverBase::changedArea(const std::vector<uint32_t>& key, const std::vector<FrameStep>& steps) {
+  QTRACE();
+  auto same = [&](size_t now, size_t before) {
+    const FrameStep& a = steps[now];
+    const FrameStep& b = m_lastSteps[before];
+    return a.area == b.area && a.end - a.begin == b.end - b.begin &&
+           std::equal(key.begin() + static_cast<std::ptrdiff_t>(a.begin),
+                      key.begin() + static_cast<std::ptrdiff_t>(a.end),
+                      m_lastKey.begin() + static_cast<std::ptrdiff_t>(b.begin));
+  };
+  // A pixel outside every step that differs meets the same steps in the
+  // same order in both frames.
+  const size_t n = steps.size();
+  const size_t m = m_lastSteps.size();
+  size_t head = 0;
+  while (head < n && head < m && same(head, head)) ++head;
+  size_t tail = 0;
+  while (tail < n - head && tail < m - head && same(n - 1 - tail, m - 1 - tail)) ++tail;
+  Rect area;
+  for (size_t i = head; i < n - tail; ++i) area = area.unite(steps[i].area);
+  for (size_t i = head; i < m - tail; ++i) area = area.unite(m_lastSteps[i].area);
+  return area.isEmpty() ? Rect() : area.intersect(targetRect());
+}
+
+void SDL3DVideoDriverBase::repaint() {
+  QTRACE();
+  m_bRepaint = true;
+}
+
+bool SDL3DVideoDriverBase::describeSprite(Sprite*, std::vector<uint32_t>&, Rect&) { return false; }
+
+bool SDL3DVideoDriverBase::keepsFrame() { return false; }
+
+Rect SDL3DVideoDriverBase::targetRect() { return Rect(0, 0, m_iWindowWidth, m_iWindowHeight); }
+
+void SDL3DVideoDriverBase::limitDrawing(const Rect&) {}
 
 bool SDL3DVideoDriverBase::coversView(Sprite*) { return false; }
 

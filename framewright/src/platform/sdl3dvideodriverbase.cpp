@@ -6,8 +6,10 @@
 
 int SDL3DVideoDriverBase::s_iResetGeneration = 0;
 int SDL3DVideoDriverBase::s_iLastBuild = 0;
+uint64_t SDL3DVideoDriverBase::s_iLastVersion = 0;
 
-Drv3DTileData::Drv3DTileData() : builtAt(-1), generation(-1), build(-1), count(0), textureWidth(0), textureHeight(0) {}
+Drv3DTileData::Drv3DTileData()
+    : builtAt(-1), generation(-1), build(-1), count(0), textureWidth(0), textureHeight(0), version(0) {}
 
 Drv3DTileData::~Drv3DTileData() {}
 
@@ -34,10 +36,16 @@ void Drv3DTileData::free() {
   builtAt = -1;
   generation = -1;
   build = -1;
+  version = 0;
 }
 
 SDL3DVideoDriverBase::SDL3DVideoDriverBase()
-    : m_bStencilWritten(false), m_iBlendingMode(-1), m_bStencilTest(true), m_iDrawMode(-1), m_bStatesChanged(false) {}
+    : m_bStencilWritten(false),
+      m_iBlendingMode(-1),
+      m_bStencilTest(true),
+      m_iDrawMode(-1),
+      m_bStatesChanged(false),
+      m_bRepaint(true) {}
 
 SDL3DVideoDriverBase::~SDL3DVideoDriverBase() {}
 
@@ -48,6 +56,7 @@ bool SDL3DVideoDriverBase::setVideoMode(int width, int height, int flags) {
   startNewGeneration();
   m_bStatesChanged = true;
   m_bStencilWritten = false;
+  m_bRepaint = true;
   return true;
 }
 
@@ -141,6 +150,7 @@ void SDL3DVideoDriverBase::buildSurfaceTiles(Drv3DTileData* tiles, SDL_Surface* 
   tiles->builtAt = frameCounter();
   tiles->generation = s_iResetGeneration;
   tiles->build = ++s_iLastBuild;
+  tiles->version = ++s_iLastVersion;
 }
 
 void SDL3DVideoDriverBase::buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTileData* imageTiles, const Rect& r,
@@ -213,6 +223,7 @@ void SDL3DVideoDriverBase::buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTil
   imageTiles->builtAt = frameCounter();
   imageTiles->generation = s_iResetGeneration;
   imageTiles->build = surfaceTiles->build;
+  imageTiles->version = ++s_iLastVersion;
 }
 
 void SDL3DVideoDriverBase::fillTileCorners(Drv3DTileData* tiles, int index, int x0, int y0, int x1, int y1,

@@ -5,6 +5,7 @@
 // device, textures, scene and drawing.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/sdlimage.h"
@@ -46,6 +47,9 @@ class Drv3DTileData {
   // Padded size of the whole picture.
   int textureWidth;
   int textureHeight;
+  // Unique in the process for each build of the set: the same version
+  // draws the same texels at the same places.
+  uint64_t version;
 };
 
 class SDL3DVideoDriverBase : public SDLVideoDriverBase {
@@ -64,6 +68,7 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   void setCursorImage(Qel::SmartPtr<Image> image) override;
   Qel::SmartPtr<Sprite> getCursorSprite() override;
   void prepareImage(Image* image) override;
+  void repaint() override;
 
   virtual void initPixelFormats();
   virtual void prepareImageTiles(SDLImage* image);
@@ -104,6 +109,11 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   void cacheDrawMode(int mode);
   void cacheStencilTest(bool on);
 
+  // The part of the target the last render drew, in target pixels from the
+  // top-left corner: empty when the frame was the same as the one before
+  // and nothing was drawn nor shown.
+  const Rect& getLastDrawnArea() const { return m_lastDrawnArea; }
+
   static int nextPowerOfTwo(int n);
   // The power of two from smallest to largest that wastes least texture
   // along one axis of the given length.
@@ -116,6 +126,20 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   static void startNewGeneration() { ++s_iResetGeneration; }
 
  protected:
+  // Describes what drawing the sprite now would do, for comparing frames:
+  // key words that differ whenever the pixels it draws could, and the part
+  // of the target it may touch. False when the driver cannot tell; such a
+  // frame is drawn whole.
+  virtual bool describeSprite(Sprite* sprite, std::vector<uint32_t>& key, Rect& area);
+  // The target still holds the last frame drawn, so that a frame can be
+  // drawn over it only where it changed.
+  virtual bool keepsFrame();
+  // The target's size in pixels.
+  virtual Rect targetRect();
+  // Limits the drawing of the frame between beginScene and endScene to the
+  // area of the target.
+  virtual void limitDrawing(const Rect& area);
+
   // Positions and texture coordinates of a tile that fills the top-left
   // corner of its texture; all of it counts as drawn.
   static void fillTileCorners(Drv3DTileData* tiles, int index, int x0, int y0, int x1, int y1, int textureWidth,
@@ -129,6 +153,25 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   bool m_bStatesChanged;
 
  private:
+  // One step of a frame: its words in the frame's key and the part of the
+  // target it may touch.
+  struct FrameStep {
+    size_t begin;
+    size_t end;
+    Rect area;
+  };
+  // Describes the frame's steps (a null sprite clears); false when one
+  // cannot be.
+  bool describeFrame(const std::vector<Sprite*>& steps, std::vector<uint32_t>& key, std::vector<FrameStep>& out);
+  // What differs between the last frame and this one: the areas of the
+  // steps between their common first and last ones.
+  Rect changedArea(const std::vector<uint32_t>& key, const std::vector<FrameStep>& steps);
+
+  std::vector<uint32_t> m_lastKey;
+  std::vector<FrameStep> m_lastSteps;
+  bool m_bRepaint;
+  Rect m_lastDrawnArea;
+  static uint64_t s_iLastVersion;
   static int s_iResetGeneration;
   static int s_iLastBuild;
 };

@@ -212,6 +212,10 @@ void SDLPlatform::pollEvents() {
       case SDL_QUIT:
         if (m_pTarget) m_pTarget->requestQuit();
         break;
+      case SDL_VIDEOEXPOSE:
+        // The window lost what it showed: the next frame is shown whole.
+        if (m_pVideoDriver) m_pVideoDriver->repaint();
+        break;
       default:
         break;
     }

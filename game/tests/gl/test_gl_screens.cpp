@@ -49,10 +49,12 @@ class GLScreensTest : public ::testing::Test {
     ASSERT_NE(video, nullptr);
     m_last = m_next = static_cast<int>(app->getTicks());
   }
-  // Frames until the condition holds (at most about 20 s of frames).
+  // Frames until the condition holds, for at most 20 s of the program's
+  // clock: frames that draw nothing new take next to no time.
   bool runUntil(const std::function<bool()>& done) {
     try {
-      for (int i = 0; i < 3000; ++i) {
+      const unsigned int start = app->getTicks();
+      while (app->getTicks() - start < 20000) {
         if (done()) return true;
         app->frameStep(m_last, m_next, false);
       }

@@ -503,6 +503,100 @@ TEST_F(GLDriverTest, TheWindowShowsTheFramePixelForPixel) {
   expectNear(5 + 299, 7 + 199, {299 & 255, 199, (299 * 199) & 255}, 0);
 }
 
+// A frame is drawn only where it differs from the last one, over it, and
+// not at all (nor shown again) when nothing differs: every kind of change
+// still draws, to the pixels of the same frame drawn whole, and the window
+// shows them.
+TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
+  scene();
+  add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
+  SmartPtr<Sprite> ghost =
+      add(makeRGBASurface(120, 150, [](int x, int y) { return rgba(230, 240, 255, (x * 2 + y) & 255); }), 300, 200);
+  ghost->setAlpha(0.5f);
+  // Over the ghost.
+  SmartPtr<Image> sheet = imagetest::makeImage(64, 64, false, imagetest::solid(Color(200, 60, 20, 255)));
+  SmartPtr<Sprite> label = add(sheet, 340, 250);
+  SmartPtr<Image> other = imagetest::makeImage(64, 64, false, imagetest::solid(Color(20, 60, 200, 255)));
+  SmartPtr<Sprite> shape = add(makeRGBASurface(4, 4, [](int, int) { return rgba(255, 255, 255, 255); }), 700, 500);
+  for (const Point& p : {Point(0, 0), Point(30, 0), Point(0, 20), Point(30, 20)}) shape->getPointList().add(p);
+  SmartPtr<Sprite> extra = new Sprite(other, 100, 600, 0);
+  driver->setCursorImage(imagetest::makeImage(16, 16, true, imagetest::solid(Color(255, 255, 0, 255))));
+  driver->setCustomCursor(true);
+  driver->showCursor(true);
+  host.mouseX = 50;
+  host.mouseY = 60;
+  auto draw = [&] {
+    driver->render();
+    host.frame++;
+    pictures.services.frame = host.frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(driver->readFrame(frame, w, h));
+  };
+  ASSERT_NO_FATAL_FAILURE(draw());
+  // WHOLE draws a different picture, AGAIN the same one.
+  enum Drawn { NOTHING, PART, WHOLE, AGAIN };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Drawn drawn;
+  } cases[] = {
+      {"the capture turned on", [] { driver->setFrameCapture(true); }, AGAIN},
+      {"nothing", [] {}, NOTHING},
+      {"nothing again", [] {}, NOTHING},
+      {"a sprite moved a pixel", [&] { ghost->setPositionFloats(301.0f, 200.0f); }, PART},
+      {"a sprite moved half a pixel", [&] { ghost->setPositionFloats(301.5f, 200.0f); }, PART},
+      {"a step of a fade", [&] { ghost->setAlpha(0.52f); }, PART},
+      {"a tint", [&] { ghost->setTint(Color(255, 200, 100, 255)); }, PART},
+      {"a turn", [&] { ghost->setRotation(5.0f); }, PART},
+      {"a scale", [&] { ghost->setScale(1.1f); }, PART},
+      {"additive blending", [&] { ghost->setBlendingMode(1); }, PART},
+      {"the picture's pixels", [&] { sheet->fill(Color(90, 200, 20, 255)); }, PART},
+      {"the picture's opacity", [&] { sheet->setSurfaceAlpha(128); }, PART},
+      {"another picture", [&] { label->setImage(other); }, PART},
+      {"a sprite hidden", [&] { label->setVisible(false); }, PART},
+      {"a sprite shown", [&] { label->setVisible(true); }, PART},
+      {"a sprite added", [&] { host.modes[0].sprites.push_back(extra); }, PART},
+      {"two sprites swapped", [&] { std::swap(host.modes[0].sprites[1], host.modes[0].sprites[2]); }, PART},
+      {"a point moved",
+       [&] {
+         shape->getPointList()[1] = Point(40, 0);
+         shape->setPointListStamp(host.frame);
+       },
+       PART},
+      {"the cursor moved", [&] { host.mouseX += 3; }, PART},
+      {"the cursor hidden", [] { driver->showCursor(false); }, PART},
+      {"the view moved", [] { driver->setViewOrigin(4, 0); }, WHOLE},
+      {"the window repainted", [] { driver->repaint(); }, AGAIN},
+      {"nothing after all that", [] {}, NOTHING},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> before = frame;
+    c.change();
+    ASSERT_NO_FATAL_FAILURE(draw());
+    const Rect area = driver->getLastDrawnArea();
+    const Rect whole(0, 0, 1024, 768);
+    EXPECT_EQ(area.isEmpty(), c.drawn == NOTHING) << c.what;
+    if (c.drawn == PART) EXPECT_LT(area.getWidth() * area.getHeight(), 1024 * 768 / 4) << c.what;
+    if (c.drawn == WHOLE || c.drawn == AGAIN) EXPECT_EQ(area, whole) << c.what;
+    // What changed shows; the window shows the frame, drawn or not.
+    EXPECT_EQ(frame != before, c.drawn == PART || c.drawn == WHOLE) << c.what;
+    std::vector<uint8_t> window;
+    int w = 0, h = 0;
+    ASSERT_TRUE(driver->readWindow(window, w, h));
+    EXPECT_TRUE(window == frame) << c.what;
+    // The same frame drawn whole.
+    const std::vector<uint8_t> drawn = frame;
+    driver->repaint();
+    ASSERT_NO_FATAL_FAILURE(draw());
+    EXPECT_EQ(driver->getLastDrawnArea(), whole) << c.what;
+    EXPECT_TRUE(frame == drawn) << c.what;
+  }
+  driver->setFrameCapture(false);
+  driver->setViewOrigin(0, 0);
+  driver->showCursor(false);
+  driver->setCustomCursor(false);
+}
+
 // Runs on a 1920 x 1080 screen.
 TEST(GLWideDesktopTest, FullScreenOnAWideDesktopIsLetterboxed) {
   TestVideoHost host;
