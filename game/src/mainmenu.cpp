@@ -190,7 +190,8 @@ void MainMenu::onBecomeTop() {
     const String text = formatWelcome(getString("MMWelcome"), stored ? stored->getName().getChars() : "");
     m_pWelcomeLabel->setText(text.getChars());
     const float w = static_cast<float>(m_pWelcomeLabel->getWidth());
-    m_pWelcomeLabel->setPositionFloats(460.0f - w / 2.0f, 715.0f);
+    // On a whole pixel: text between pixels is drawn filtered, softer.
+    m_pWelcomeLabel->setPositionFloats(std::floor(460.0f - w / 2.0f), 715.0f);
   }
   m_sGreeted = current;
   setCurrentProfile(static_cast<HMProfile*>(store->getProfile(current.getChars())));

@@ -101,7 +101,8 @@ TEST_F(MainMenuTest, TheGreetingUsesTheStoredNameCentredOn460) {
   Qel::SmartPtr<Label> label = menu()->getWelcomeLabel();
   float x = 0, y = 0;
   label->getPositionFloats(x, y);
-  EXPECT_FLOAT_EQ(x + label->getWidth() / 2.0f, 460.0f);
+  EXPECT_EQ(x, std::floor(x));
+  EXPECT_NEAR(x + label->getWidth() / 2.0f, 460.0f, 0.5f);
   EXPECT_FLOAT_EQ(y, 715.0f);
   getProfileStore()->createProfile("Bartholomew Longname");
   app->setConfig("CurrentPlayerName", "BARTHOLOMEW LONGNAME");
@@ -109,7 +110,8 @@ TEST_F(MainMenuTest, TheGreetingUsesTheStoredNameCentredOn460) {
   EXPECT_STREQ(label->getText().getChars(), "Welcome, Bartholomew Longname! 100%");
   EXPECT_STREQ(getCurrentProfile()->getName().getChars(), "Bartholomew Longname");
   label->getPositionFloats(x, y);
-  EXPECT_FLOAT_EQ(x + label->getWidth() / 2.0f, 460.0f);
+  EXPECT_EQ(x, std::floor(x));
+  EXPECT_NEAR(x + label->getWidth() / 2.0f, 460.0f, 0.5f);
   EXPECT_FLOAT_EQ(y, 715.0f);
 }
 
