@@ -372,7 +372,11 @@ void SceneMode::openPopup() {
 
 void SceneMode::closePopup() {
   QTRACE();
+  // The button goes while it shrinks away; whether its close is blocked
+  // stays as it was, for a save made meanwhile (a quit) to keep.
+  const bool blocked = m_bCloseBlocked;
   cmdBlockClose(true);
+  m_bCloseBlocked = blocked;
   List<SmartPtr<Sprite>> sprites = popupSprites();
   for (int i = 0; i < sprites.size(); ++i) {
     SmartPtr<Sprite> sprite = sprites[i];

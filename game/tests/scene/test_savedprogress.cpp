@@ -263,6 +263,41 @@ INSTANTIATE_TEST_SUITE_P(SavedProgressTest, QuitWhileTheCupboardClosesTest,
                            return std::string(info.param.name);
                          });
 
+// The belfry's strongbox, a hidden-objects close-up, closed by its button,
+// and the game quits while it shrinks away. The next start may open it
+// again over the belfry, with its close button: the map button leaves it.
+// Its shrinking used to be saved as a blocked close, and a hidden-objects
+// close-up without its button can be left only by finding all its things.
+TEST_F(SavedProgressTest, AStrongboxClosedAsTheGameQuitsCanBeLeftAfterwards) {
+  start();
+  app->setConfirmExit(true);
+  play();
+  Place* belfry = place("c01_03b.hos");
+  ASSERT_NE(belfry, nullptr);
+  clickItem(belfry, "strongbox");
+  SceneMode* strongbox = closeUp("c01_01a_hos.hos");
+  ASSERT_NE(strongbox, nullptr);
+  ASSERT_TRUE(until([&] { return !(strongbox->*Place::opening()); }));
+  const SmartPtr<Timer>& closing = strongbox->*Place::closing();
+  strongbox->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+  ASSERT_TRUE(until([&] { return closing.get() != nullptr; }));
+  app->requestQuit();
+  GameMode* question = app->getTopMode();
+  ASSERT_NE(dynamic_cast<HMExitConfirmMode*>(question), nullptr) << modes();
+  question->onCallback(0, 0);
+  ASSERT_TRUE(app->isQuitting());
+  quitAndStart();
+  play();
+  belfry = place("c01_03b.hos");
+  ASSERT_NE(belfry, nullptr);
+  if (!scene("c01_01a_hos.hos")) clickItem(belfry, "strongbox");
+  strongbox = closeUp("c01_01a_hos.hos");
+  ASSERT_NE(strongbox, nullptr);
+  ASSERT_TRUE(until([&] { return !(strongbox->*Place::opening()); }));
+  strongbox->onCallback(SceneMode::CB_TO_MAP, 0);
+  EXPECT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+}
+
 // The mill's cupboard fills the bag; the chapel's niche and the miller's
 // notes, close-ups that did not know the bag's things, used to empty it
 // (and the notes to drop the belfry's flag the niche's hatch asks for):
