@@ -78,6 +78,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // Opens a dialogue or pop-up overlay; a chained one belongs to no command.
   void doDialog(const char* text, const char* picture, const char* background, bool timed, bool chained = false);
   void cmdBlockClose(bool block);
+  // Takes the close button away without blocking the close for good.
+  void dropCloseButton();
   void updateObjectSet();
   void setHoleEffect(bool on);
 

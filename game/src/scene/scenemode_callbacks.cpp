@@ -374,9 +374,7 @@ void SceneMode::closePopup() {
   QTRACE();
   // The button goes while it shrinks away; whether its close is blocked
   // stays as it was, for a save made meanwhile (a quit) to keep.
-  const bool blocked = m_bCloseBlocked;
-  cmdBlockClose(true);
-  m_bCloseBlocked = blocked;
+  dropCloseButton();
   List<SmartPtr<Sprite>> sprites = popupSprites();
   for (int i = 0; i < sprites.size(); ++i) {
     SmartPtr<Sprite> sprite = sprites[i];

@@ -306,14 +306,20 @@ void SceneMode::doDialog(const char* text, const char* picture, const char* back
   dialog->setCallback(this, CB_DIALOG_CLOSED, 0);
 }
 
+void SceneMode::dropCloseButton() {
+  QTRACE();
+  if (!m_pCloseButton) return;
+  if (hasControl(m_pCloseButton)) removeControl(m_pCloseButton);
+  if (hasSprite(m_pCloseButton)) removeSprite(m_pCloseButton);
+  m_pCloseButton = SmartPtr<CustomButton>();
+}
+
 void SceneMode::cmdBlockClose(bool block) {
   QTRACE();
   m_bCloseBlocked = block;
-  if (block && m_pCloseButton) {
-    if (hasControl(m_pCloseButton)) removeControl(m_pCloseButton);
-    if (hasSprite(m_pCloseButton)) removeSprite(m_pCloseButton);
-    m_pCloseButton = SmartPtr<CustomButton>();
-  } else if (!block && !m_pCloseButton) {
+  if (block) {
+    dropCloseButton();
+  } else if (!m_pCloseButton) {
     m_pCloseButton = new CustomButton(CB_CLOSE_BUTTON, "interface_zoomin_close_normal", "interface_zoomin_close_pressed",
                                       "interface_zoomin_close_highlight", "interface_zoomin_close_normal");
     m_pCloseButton->setLayer(11013);
