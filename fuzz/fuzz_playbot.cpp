@@ -24,8 +24,10 @@
 #include "qel2/error.h"
 
 // The game's pictures, freed at every restart, pass through a smaller
-// quarantine much faster.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+// quarantine much faster. Each allocation keeps two frames of its stack,
+// not thirty: recording them was a quarter of the run. Replay a finding with
+// ASAN_OPTIONS=malloc_context_size=30 for whole stacks.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=2"; }
 
 namespace {
 
