@@ -293,6 +293,11 @@ bool ResourceFile::hasResource(const String& name) {
   return m_entries.hasKey(name.lower());
 }
 
+bool ResourceFile::hasLoweredResource(const char* /*name*/, const char* lowered) {
+  QTRACE();
+  return m_entries.findText(lowered) != nullptr;
+}
+
 Resource* ResourceFile::getResource(const String& name) {
   QTRACE();
   TraceFrame::setNote(name.getChars());
