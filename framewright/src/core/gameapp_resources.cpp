@@ -1,6 +1,8 @@
 // GameApp: resource sources, alias tables, lookup and the caches of images,
 // samples, music and animations.
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "anim/animationrw.h"
 #include "core/applog.h"
@@ -53,6 +55,52 @@ String loadFailureText(const char* kind, const char* name, const Qel::Exception&
   if (detail.find("not found") < 0) message += String(" (") + detail + ")";
   return message;
 }
+
+// The names a lookup tries, name + each suffix, each followed by its
+// lower-cased form, made once for every source: one block of texts, each
+// ending in a zero byte, on the stack unless the names are long.
+class TriedNames {
+ public:
+  TriedNames(const char* name, const char* const* suffixes) {
+    const size_t n = std::strlen(name);
+    size_t size = 0;
+    for (int s = 0; suffixes[s]; ++s) size += 2 * (n + std::strlen(suffixes[s]) + 1);
+    if (size > sizeof(m_local)) m_heap.reset(new char[size]);
+    char* p = m_heap ? m_heap.get() : m_local;
+    const char* loweredName = nullptr;
+    for (int s = 0; suffixes[s]; ++s) {
+      const size_t k = std::strlen(suffixes[s]);
+      char* full = p;
+      std::memcpy(full, name, n);
+      std::memcpy(full + n, suffixes[s], k + 1);
+      char* lowered = full + n + k + 1;
+      // A suffix that begins with an ASCII byte starts no letter with the
+      // name's last byte: the lowered name and the lowered suffix make it.
+      if (loweredName && static_cast<unsigned char>(suffixes[s][0]) < 0x80) {
+        std::memcpy(lowered, loweredName, n);
+        std::memcpy(lowered + n, suffixes[s], k + 1);
+        String::lowerInPlace(lowered + n);
+      } else {
+        std::memcpy(lowered, full, n + k + 1);
+        String::lowerInPlace(lowered);
+        if (static_cast<unsigned char>(suffixes[s][0]) < 0x80) loweredName = lowered;
+      }
+      p = lowered + n + k + 1;
+    }
+  }
+
+  TriedNames(const TriedNames&) = delete;
+  TriedNames& operator=(const TriedNames&) = delete;
+
+  // The first name tried; after(name) is its lowered form, after that the
+  // next name.
+  const char* first() const { return m_heap ? m_heap.get() : m_local; }
+  static const char* after(const char* text) { return text + std::strlen(text) + 1; }
+
+ private:
+  char m_local[1024];
+  std::unique_ptr<char[]> m_heap;
+};
 
 }  // namespace
 
@@ -136,16 +184,19 @@ String GameApp::locateResource(const char* name, Qel::ResourceProvider** pResFil
   QTRACE();
   QASSERT(pResFile);
   *pResFile = nullptr;
-  String sName(name);
-  if (m_hResourceAliases.hasKey(sName)) sName = m_hResourceAliases.get(sName);
+  if (!name) name = "";
+  if (const auto* alias = m_hResourceAliases.findText(name)) name = alias->value.getChars();
   static const char* const kNoSuffix[] = {"", nullptr};
   if (!suffixes || !suffixes[0]) suffixes = kNoSuffix;
+  const TriedNames tried(name, suffixes);
   for (int i = 0; i < m_lResourceSources.size(); ++i) {
     Qel::ResourceProvider* source = m_lResourceSources[i];
     *pResFile = source;
+    const char* full = tried.first();
     for (int s = 0; suffixes[s]; ++s) {
-      String full = sName + suffixes[s];
-      if (source->hasResource(full)) return source->getResourcePath(full);
+      const char* lowered = TriedNames::after(full);
+      if (source->hasLoweredResource(full, lowered)) return source->getResourcePath(full);
+      full = TriedNames::after(lowered);
     }
   }
   return String();
@@ -215,7 +266,7 @@ SmartPtr<Image> GameApp::makeImagePlaceholder(const char* name) {
 SmartPtr<Image> GameApp::getImage(const char* name) {
   QTRACE();
   String key = String(name).lower();
-  if (m_hImageAliases.hasKey(key)) key = m_hImageAliases.get(key);
+  if (const auto* alias = m_hImageAliases.findText(key.getChars())) key = alias->value;
   String message;
   try {
     return m_imageCache.get(key.getChars());
@@ -245,7 +296,7 @@ SmartPtr<Image> GameApp::getImage(const char* name, bool convert) {
 bool GameApp::imageExists(const char* name) {
   QTRACE();
   String key = String(name).lower();
-  if (m_hImageAliases.hasKey(key)) key = m_hImageAliases.get(key);
+  if (const auto* alias = m_hImageAliases.findText(key.getChars())) key = alias->value;
   if (m_imageCache.has(key.getChars())) return true;
   return getImageFactory()->exists(key.getChars());
 }

@@ -436,6 +436,26 @@ TEST_F(AppTest, SourceOrderAndAliases) {
   EXPECT_EQ(app->getResourceNames().size(), 6);  // duplicates kept
 }
 
+TEST_F(AppTest, NameAndSuffixFoldCaseAsOneText) {
+  auto* source = new Qel::MemoryResourceProvider();
+  addText(source, "ёлка.png", "tree");
+  app->addResourceProvider(source, false);
+  struct Case {
+    const char* name;
+    const char* suffixes[3];
+  } cases[] = {
+      {"ЁЛКА", {".jpg", ".PNG", nullptr}},
+      {"Ё", {"ЛКА.png", nullptr, nullptr}},
+      // A suffix beginning inside a letter that starts at the name's end.
+      {"\xD0", {".png", "\x81лка.png", nullptr}},
+  };
+  for (const Case& c : cases) {
+    Qel::ResourceProvider* found = nullptr;
+    EXPECT_STRNE(app->locateResource(c.name, &found, c.suffixes).getChars(), "") << c.name;
+    EXPECT_EQ(found, source) << c.name;
+  }
+}
+
 TEST_F(AppTest, FolderSourcesFindNamesInAnyCase) {
   std::string folder = home / "content";
   TempHome::write(folder + "/Upper.PNG.txt", "picture");
