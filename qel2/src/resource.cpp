@@ -36,9 +36,11 @@ MemStream* Resource::createStream() const {
   return new MemStream(m_data, m_size);
 }
 
-bool ResourceProvider::hasLoweredResource(const char* name, const char* /*lowered*/) {
+int ResourceProvider::findFirstResource(const char* const* names, const char* const* /*lowered*/, int count) {
   QTRACE();
-  return hasResource(String(name));
+  for (int i = 0; i < count; ++i)
+    if (hasResource(String(names[i]))) return i;
+  return -1;
 }
 
 namespace {
@@ -117,46 +119,81 @@ bool FilesystemResourceProvider::isFile(const char* fileName) {
   return fileExists(m_path.getChars());
 }
 
-const char* FilesystemResourceProvider::findFile(const char* name, const char* lowered) {
+int FilesystemResourceProvider::findFirstFile(const char* const* names, const char* const* lowered, int count,
+                                              const char*& found) {
   QTRACE();
-  const int start = fileNameStart(name);
-  const char* fileName = name + start;
-  if (namesNothing(fileName)) return nullptr;
+  found = nullptr;
+  struct stat info;
+  bool looked = false;
+  bool there = false;
   // While the folder is as it was when its names were read, they answer
   // for it: a name none of them folds to is no file, in any case.
-  bool exactChecked = false;
-  struct stat info;
-  if (stat(m_folder.getChars(), &info) != 0) {
-    m_names.clear();
-    m_bNamesRead = false;
-    return isFile(fileName) ? fileName : nullptr;
+  bool current = false;
+  for (int i = 0; i < count; ++i) {
+    const int start = fileNameStart(names[i]);
+    const char* fileName = names[i] + start;
+    if (namesNothing(fileName)) continue;
+    if (!looked) {
+      looked = true;
+      there = stat(m_folder.getChars(), &info) == 0;
+      if (!there) {
+        m_names.clear();
+        m_bNamesRead = false;
+      }
+      current = there && namesStillCurrent(info);
+    }
+    bool exactChecked = false;
+    if (!current) {
+      if (isFile(fileName)) {
+        found = fileName;
+        return i;
+      }
+      if (!there) continue;
+      exactChecked = true;
+      readNames(info);
+      // Just read: they answer for the rest of this lookup.
+      current = m_bNamesRead;
+    }
+    const HashNode<String, String>* node = m_names.findText(lowered[i] + start);
+    if (!node) continue;
+    const char* name = node->value.getChars();
+    // The file of exactly that name before the first one of its folded name.
+    if (!exactChecked && std::strcmp(name, fileName) != 0 && isFile(fileName)) {
+      found = fileName;
+      return i;
+    }
+    if (isFile(name)) {
+      found = name;
+      return i;
+    }
   }
-  if (!namesStillCurrent(info)) {
-    if (isFile(fileName)) return fileName;
-    exactChecked = true;
-    readNames(info);
-  }
-  const HashNode<String, String>* node = m_names.findText(lowered + start);
-  if (!node) return nullptr;
-  const char* found = node->value.getChars();
-  // The file of exactly that name before the first one of its folded name.
-  if (!exactChecked && std::strcmp(found, fileName) != 0 && isFile(fileName)) return fileName;
-  return isFile(found) ? found : nullptr;
+  return -1;
+}
+
+const char* FilesystemResourceProvider::findFileOf(const String& name) {
+  QTRACE();
+  const String lowered = name.lower();
+  const char* names[] = {name.getChars()};
+  const char* loweredNames[] = {lowered.getChars()};
+  const char* found = nullptr;
+  findFirstFile(names, loweredNames, 1, found);
+  return found;
 }
 
 bool FilesystemResourceProvider::hasResource(const String& name) {
   QTRACE();
-  return findFile(name.getChars(), name.lower().getChars()) != nullptr;
+  return findFileOf(name) != nullptr;
 }
 
-bool FilesystemResourceProvider::hasLoweredResource(const char* name, const char* lowered) {
+int FilesystemResourceProvider::findFirstResource(const char* const* names, const char* const* lowered, int count) {
   QTRACE();
-  return name && lowered && findFile(name, lowered) != nullptr;
+  const char* found = nullptr;
+  return findFirstFile(names, lowered, count, found);
 }
 
 Resource* FilesystemResourceProvider::getResource(const String& name) {
   QTRACE();
-  const char* found = findFile(name.getChars(), name.lower().getChars());
+  const char* found = findFileOf(name);
   String fileName = found ? String(found) : getFileName(name);
   String path = m_root + fileName;
   if (namesNothing(fileName.getChars()))
@@ -180,7 +217,7 @@ List<String> FilesystemResourceProvider::getResourceNames() {
 
 String FilesystemResourceProvider::getResourcePath(const String& name) {
   QTRACE();
-  const char* found = findFile(name.getChars(), name.lower().getChars());
+  const char* found = findFileOf(name);
   return m_root + (found ? found : name.getChars() + fileNameStart(name.getChars()));
 }
 
@@ -197,9 +234,11 @@ bool MemoryResourceProvider::hasResource(const String& name) {
   return m_resources.hasKey(name.lower());
 }
 
-bool MemoryResourceProvider::hasLoweredResource(const char* /*name*/, const char* lowered) {
+int MemoryResourceProvider::findFirstResource(const char* const* /*names*/, const char* const* lowered, int count) {
   QTRACE();
-  return m_resources.findText(lowered) != nullptr;
+  for (int i = 0; i < count; ++i)
+    if (m_resources.findText(lowered[i])) return i;
+  return -1;
 }
 
 Resource* MemoryResourceProvider::getResource(const String& name) {

@@ -293,9 +293,11 @@ bool ResourceFile::hasResource(const String& name) {
   return m_entries.hasKey(name.lower());
 }
 
-bool ResourceFile::hasLoweredResource(const char* /*name*/, const char* lowered) {
+int ResourceFile::findFirstResource(const char* const* /*names*/, const char* const* lowered, int count) {
   QTRACE();
-  return m_entries.findText(lowered) != nullptr;
+  for (int i = 0; i < count; ++i)
+    if (m_entries.findText(lowered[i])) return i;
+  return -1;
 }
 
 Resource* ResourceFile::getResource(const String& name) {

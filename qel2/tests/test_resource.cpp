@@ -130,14 +130,18 @@ TEST(FilesystemProviderTest, SeesEveryChangeOfTheFolderAtTheNextLookup) {
     FilesystemResourceProvider p(root.c_str());
     auto setBackTimes = [&](int i) {
       const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + i, 0}};
-      if (setBack) ASSERT_EQ(utimensat(AT_FDCWD, root.c_str(), times, 0), 0);
+      if (setBack) {
+        ASSERT_EQ(utimensat(AT_FDCWD, root.c_str(), times, 0), 0);
+      }
     };
     setBackTimes(-1);
     for (int i = 0; i < static_cast<int>(sizeof(steps) / sizeof(steps[0])); ++i) {
       const Step& step = steps[i];
       const std::string file = step.change + (step.change[0] ? 1 : 0);
       if (step.change[0] == '+') tmp.put("root/" + file, file);
-      if (step.change[0] == '-') ASSERT_EQ(std::remove((root + "/" + file).c_str()), 0) << file;
+      if (step.change[0] == '-') {
+        ASSERT_EQ(std::remove((root + "/" + file).c_str()), 0) << file;
+      }
       if (step.change[0]) setBackTimes(i);
       const std::string where = std::string(setBack ? "set back, " : "") + "step " + std::to_string(i);
       EXPECT_EQ(p.hasResource(step.asked), step.found != nullptr) << where;

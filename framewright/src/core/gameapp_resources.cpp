@@ -56,50 +56,63 @@ String loadFailureText(const char* kind, const char* name, const Qel::Exception&
   return message;
 }
 
-// The names a lookup tries, name + each suffix, each followed by its
-// lower-cased form, made once for every source: one block of texts, each
-// ending in a zero byte, on the stack unless the names are long.
+// The names a lookup tries, name + each suffix, and their lower-cased
+// forms, made once for every source; on the stack unless they are long or
+// many.
 class TriedNames {
  public:
   TriedNames(const char* name, const char* const* suffixes) {
     const size_t n = std::strlen(name);
     size_t size = 0;
-    for (int s = 0; suffixes[s]; ++s) size += 2 * (n + std::strlen(suffixes[s]) + 1);
-    if (size > sizeof(m_local)) m_heap.reset(new char[size]);
-    char* p = m_heap ? m_heap.get() : m_local;
+    for (m_count = 0; suffixes[m_count]; ++m_count) size += 2 * (n + std::strlen(suffixes[m_count]) + 1);
+    if (size > sizeof(m_localText)) m_heapText.reset(new char[size]);
+    if (m_count > kLocalCount) m_heapNames.reset(new const char*[2 * m_count]);
+    char* p = m_heapText ? m_heapText.get() : m_localText;
+    const char** names = this->names();
+    const char** lowered = names + m_count;
     const char* loweredName = nullptr;
-    for (int s = 0; suffixes[s]; ++s) {
-      const size_t k = std::strlen(suffixes[s]);
+    for (int s = 0; s < m_count; ++s) {
+      const char* suffix = suffixes[s];
+      const size_t k = std::strlen(suffix);
       char* full = p;
       std::memcpy(full, name, n);
-      std::memcpy(full + n, suffixes[s], k + 1);
-      char* lowered = full + n + k + 1;
+      std::memcpy(full + n, suffix, k + 1);
+      char* low = full + n + k + 1;
       // A suffix that begins with an ASCII byte starts no letter with the
       // name's last byte: the lowered name and the lowered suffix make it.
-      if (loweredName && static_cast<unsigned char>(suffixes[s][0]) < 0x80) {
-        std::memcpy(lowered, loweredName, n);
-        std::memcpy(lowered + n, suffixes[s], k + 1);
-        String::lowerInPlace(lowered + n);
+      const bool ascii = static_cast<unsigned char>(suffix[0]) < 0x80;
+      if (loweredName && ascii) {
+        std::memcpy(low, loweredName, n);
+        std::memcpy(low + n, suffix, k + 1);
+        String::lowerInPlace(low + n);
       } else {
-        std::memcpy(lowered, full, n + k + 1);
-        String::lowerInPlace(lowered);
-        if (static_cast<unsigned char>(suffixes[s][0]) < 0x80) loweredName = lowered;
+        std::memcpy(low, full, n + k + 1);
+        String::lowerInPlace(low);
+        if (ascii) loweredName = low;
       }
-      p = lowered + n + k + 1;
+      names[s] = full;
+      lowered[s] = low;
+      p = low + n + k + 1;
     }
   }
 
   TriedNames(const TriedNames&) = delete;
   TriedNames& operator=(const TriedNames&) = delete;
 
-  // The first name tried; after(name) is its lowered form, after that the
-  // next name.
-  const char* first() const { return m_heap ? m_heap.get() : m_local; }
-  static const char* after(const char* text) { return text + std::strlen(text) + 1; }
+  int count() const { return m_count; }
+  const char* const* names() const { return m_heapNames ? m_heapNames.get() : m_localNames; }
+  const char* const* lowered() const { return names() + m_count; }
 
  private:
-  char m_local[1024];
-  std::unique_ptr<char[]> m_heap;
+  static constexpr int kLocalCount = 8;
+
+  const char** names() { return m_heapNames ? m_heapNames.get() : m_localNames; }
+
+  int m_count = 0;
+  char m_localText[1024];
+  const char* m_localNames[2 * kLocalCount];
+  std::unique_ptr<char[]> m_heapText;
+  std::unique_ptr<const char*[]> m_heapNames;
 };
 
 }  // namespace
@@ -189,15 +202,11 @@ String GameApp::locateResource(const char* name, Qel::ResourceProvider** pResFil
   static const char* const kNoSuffix[] = {"", nullptr};
   if (!suffixes || !suffixes[0]) suffixes = kNoSuffix;
   const TriedNames tried(name, suffixes);
-  for (int i = 0; i < m_lResourceSources.size(); ++i) {
-    Qel::ResourceProvider* source = m_lResourceSources[i];
+  for (const auto* node = m_lResourceSources.getHeadNode(); node; node = node->next) {
+    Qel::ResourceProvider* source = node->value;
     *pResFile = source;
-    const char* full = tried.first();
-    for (int s = 0; suffixes[s]; ++s) {
-      const char* lowered = TriedNames::after(full);
-      if (source->hasLoweredResource(full, lowered)) return source->getResourcePath(full);
-      full = TriedNames::after(lowered);
-    }
+    const int s = source->findFirstResource(tried.names(), tried.lowered(), tried.count());
+    if (s >= 0) return source->getResourcePath(tried.names()[s]);
   }
   return String();
 }

@@ -465,6 +465,8 @@ TEST_F(AppTest, FolderSourcesFindNamesInAnyCase) {
   EXPECT_STREQ(app->getResource("upper.png.txt")->toString().getChars(), "picture");
   const char* const suffixes[] = {".txt", nullptr};
   EXPECT_EQ(std::string(app->findResourceName("upper.png", suffixes).getChars()), folder + "/Upper.PNG.txt");
+  const char* const several[] = {".jpg", ".PNG", ".png.TXT", nullptr};
+  EXPECT_EQ(std::string(app->findResourceName("UPPER", several).getChars()), folder + "/Upper.PNG.txt");
 }
 
 TEST_F(AppTest, MissingPackIsFatal) {

@@ -44,9 +44,10 @@ class ResourceProvider {
   virtual ~ResourceProvider() = default;
 
   virtual bool hasResource(const String& name) = 0;
-  // hasResource for a name whose lower-cased form (String::lower) the caller
-  // made already, for the providers that find names without regard to case.
-  virtual bool hasLoweredResource(const char* name, const char* lowered);
+  // The index of the first of count names that the provider has, or -1;
+  // lowered[i] is the lower-cased form (String::lower) of names[i], for the
+  // providers that find names without regard to case.
+  virtual int findFirstResource(const char* const* names, const char* const* lowered, int count);
   // A resource that the caller holds in a SmartPtr.
   virtual Resource* getResource(const String& name) = 0;
   virtual List<String> getResourceNames() = 0;
@@ -69,7 +70,7 @@ class FilesystemResourceProvider : public ResourceProvider {
   String getFileName(const String& name) const;
 
   bool hasResource(const String& name) override;
-  bool hasLoweredResource(const char* name, const char* lowered) override;
+  int findFirstResource(const char* const* names, const char* const* lowered, int count) override;
   // Raises FileAccessException for a missing file or a short read.
   Resource* getResource(const String& name) override;
   // Empty: the folder is not enumerated.
@@ -81,10 +82,12 @@ class FilesystemResourceProvider : public ResourceProvider {
   const String& getRoot() const { return m_root; }
 
  private:
-  // The folder's file for the resource name (lowered: its lower-cased
-  // form); null when none. Points into name or into the names read from the
-  // folder, valid until the next lookup.
-  const char* findFile(const char* name, const char* lowered);
+  // findFirstResource, with found set to the file's own name (pointing into
+  // the name or into the names read from the folder, valid until the next
+  // lookup). The folder is looked at once for all the names.
+  int findFirstFile(const char* const* names, const char* const* lowered, int count, const char*& found);
+  // The folder's file for one resource name; null when none.
+  const char* findFileOf(const String& name);
   // Whether the names read from the folder are still its names, by the
   // folder's stat info.
   bool namesStillCurrent(const struct ::stat& info) const;
@@ -116,7 +119,7 @@ class MemoryResourceProvider : public ResourceProvider {
   ~MemoryResourceProvider() override;
 
   bool hasResource(const String& name) override;
-  bool hasLoweredResource(const char* name, const char* lowered) override;
+  int findFirstResource(const char* const* names, const char* const* lowered, int count) override;
   // The stored resource itself (the table keeps it alive).
   Resource* getResource(const String& name) override;
   // The lower-cased names.
