@@ -293,6 +293,13 @@ bool ResourceFile::hasResource(const String& name) {
   return m_entries.hasKey(name.lower());
 }
 
+int ResourceFile::findFirstResource(const char* const* /*names*/, const char* const* lowered, int count) {
+  QTRACE();
+  for (int i = 0; i < count; ++i)
+    if (m_entries.findText(lowered[i])) return i;
+  return -1;
+}
+
 Resource* ResourceFile::getResource(const String& name) {
   QTRACE();
   TraceFrame::setNote(name.getChars());

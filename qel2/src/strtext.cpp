@@ -155,6 +155,10 @@ String String::lower() const {
   return result;
 }
 
+void String::lowerInPlace(char* text) {
+  if (text) mapCase(text, false, s_upperChars, s_lowerChars);
+}
+
 String String::replaceNoCase(const char* what, const char* with) const {
   QTRACE();
   String lc = lower();

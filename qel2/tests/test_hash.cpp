@@ -414,6 +414,7 @@ TEST(HashAccess, FilterKeyAndOnKeyAddedHooks) {
   EXPECT_EQ(h.added, 1);
   EXPECT_EQ(h.get("new"), 5);
   EXPECT_EQ(h.size(), 2);
+  EXPECT_EQ(h.findText("nEw")->value, 5);
   EXPECT_EQ(h.remove("ABC"), 1);
   EXPECT_EQ(missingKeyMessage([&] { h.get("Gone"); }), "Hash key not found : \"Gone\"");
 }
@@ -426,6 +427,9 @@ TEST(HashAccess, KeysOfEqualHashStayApart) {
   EXPECT_EQ(h.get("Aa"), 1);
   EXPECT_EQ(h.get("BB"), 2);
   EXPECT_FALSE(h.hasKey("Ab"));
+  EXPECT_EQ(h.findText("BB")->value, 2);
+  EXPECT_EQ(h.findText("Ab"), nullptr);
+  EXPECT_EQ(h.findText(nullptr), nullptr);
   EXPECT_EQ(h.remove("BB"), 2);
   EXPECT_FALSE(h.hasKey("BB"));
   EXPECT_TRUE(h.hasKey("Aa"));

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -96,6 +98,62 @@ TEST(FilesystemProviderTest, FindsNamesWithoutRegardToCase) {
   EXPECT_FALSE(p.hasResource("late.txt"));
   tmp.put("root/LATE.txt", "late");
   EXPECT_EQ(textOf(*SmartPtr<Resource>(p.getResource("late.txt"))), "late");
+}
+
+// The names read from a folder answer for it only while it is unchanged:
+// every change shows at the next lookup, with the folder's times of this
+// second (the names are read again) or set far back after each change (the
+// names read are trusted until the folder changes again).
+TEST(FilesystemProviderTest, SeesEveryChangeOfTheFolderAtTheNextLookup) {
+  struct Step {
+    const char* change;  // "+name" writes a file holding its name, "-name" removes one
+    const char* asked;
+    const char* found;  // the text of the file found; null for none
+  } steps[] = {
+      {"", "late.txt", nullptr},
+      {"", "late.txt", nullptr},
+      {"+late.txt", "late.txt", "late.txt"},
+      {"+Case.TXT", "case.txt", "Case.TXT"},
+      {"", "CASE.txt", "Case.TXT"},
+      {"-late.txt", "late.txt", nullptr},
+      {"+Both.txt", "both.txt", "Both.txt"},
+      // The exact name first, else the first in byte order.
+      {"+both.txt", "BOTH.TXT", "Both.txt"},
+      {"", "both.txt", "both.txt"},
+      {"-Both.txt", "BOTH.TXT", "both.txt"},
+      {"-both.txt", "both.txt", nullptr},
+  };
+  for (bool setBack : {false, true}) {
+    TempFolder tmp;
+    const std::string root = tmp / "root";
+    tmp.put("root/keep.txt", "keep");
+    FilesystemResourceProvider p(root.c_str());
+    auto setBackTimes = [&](int i) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + i, 0}};
+      if (setBack) {
+        ASSERT_EQ(utimensat(AT_FDCWD, root.c_str(), times, 0), 0);
+      }
+    };
+    setBackTimes(-1);
+    for (int i = 0; i < static_cast<int>(sizeof(steps) / sizeof(steps[0])); ++i) {
+      const Step& step = steps[i];
+      const std::string file = step.change + (step.change[0] ? 1 : 0);
+      if (step.change[0] == '+') tmp.put("root/" + file, file);
+      if (step.change[0] == '-') {
+        ASSERT_EQ(std::remove((root + "/" + file).c_str()), 0) << file;
+      }
+      if (step.change[0]) setBackTimes(i);
+      const std::string where = std::string(setBack ? "set back, " : "") + "step " + std::to_string(i);
+      EXPECT_EQ(p.hasResource(step.asked), step.found != nullptr) << where;
+      if (step.found) {
+        EXPECT_EQ(textOf(*SmartPtr<Resource>(p.getResource(step.asked))), step.found) << where;
+        EXPECT_EQ(std::string(p.getResourcePath(step.asked).getChars()), root + "/" + step.found) << where;
+      } else {
+        EXPECT_THROW(p.getResource(step.asked), Qel::FileAccessException) << where;
+      }
+    }
+    EXPECT_TRUE(p.hasResource("KEEP.TXT"));
+  }
 }
 
 TEST(MemoryProviderTest, NamesFoldCaseAndReplace) {

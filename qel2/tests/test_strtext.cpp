@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "qel2/list.h"
 #include "qel2/str.h"
@@ -132,6 +133,9 @@ TEST(StrTextTest, UpperAndLower) {
   for (const Case& c : cases) {
     EXPECT_STREQ(String(c.text).upper().getChars(), c.upper) << c.text;
     EXPECT_STREQ(String(c.text).lower().getChars(), c.lower) << c.text;
+    std::string inPlace = c.text;
+    String::lowerInPlace(inPlace.data());
+    EXPECT_EQ(inPlace, c.lower) << c.text;
   }
   // Letters outside the table keep their case; only ASCII letters move.
   EXPECT_STREQ(String("Ýý Åå Ææ Øø Œœ Ωω").upper().getChars(), "Ýý Åå Ææ Øø Œœ Ωω");

@@ -1,6 +1,8 @@
 // GameApp: resource sources, alias tables, lookup and the caches of images,
 // samples, music and animations.
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "anim/animationrw.h"
 #include "core/applog.h"
@@ -53,6 +55,65 @@ String loadFailureText(const char* kind, const char* name, const Qel::Exception&
   if (detail.find("not found") < 0) message += String(" (") + detail + ")";
   return message;
 }
+
+// The names a lookup tries, name + each suffix, and their lower-cased
+// forms, made once for every source; on the stack unless they are long or
+// many.
+class TriedNames {
+ public:
+  TriedNames(const char* name, const char* const* suffixes) {
+    const size_t n = std::strlen(name);
+    size_t size = 0;
+    for (m_count = 0; suffixes[m_count]; ++m_count) size += 2 * (n + std::strlen(suffixes[m_count]) + 1);
+    if (size > sizeof(m_localText)) m_heapText.reset(new char[size]);
+    if (m_count > kLocalCount) m_heapNames.reset(new const char*[2 * m_count]);
+    char* p = m_heapText ? m_heapText.get() : m_localText;
+    const char** names = this->names();
+    const char** lowered = names + m_count;
+    const char* loweredName = nullptr;
+    for (int s = 0; s < m_count; ++s) {
+      const char* suffix = suffixes[s];
+      const size_t k = std::strlen(suffix);
+      char* full = p;
+      std::memcpy(full, name, n);
+      std::memcpy(full + n, suffix, k + 1);
+      char* low = full + n + k + 1;
+      // A suffix that begins with an ASCII byte starts no letter with the
+      // name's last byte: the lowered name and the lowered suffix make it.
+      const bool ascii = static_cast<unsigned char>(suffix[0]) < 0x80;
+      if (loweredName && ascii) {
+        std::memcpy(low, loweredName, n);
+        std::memcpy(low + n, suffix, k + 1);
+        String::lowerInPlace(low + n);
+      } else {
+        std::memcpy(low, full, n + k + 1);
+        String::lowerInPlace(low);
+        if (ascii) loweredName = low;
+      }
+      names[s] = full;
+      lowered[s] = low;
+      p = low + n + k + 1;
+    }
+  }
+
+  TriedNames(const TriedNames&) = delete;
+  TriedNames& operator=(const TriedNames&) = delete;
+
+  int count() const { return m_count; }
+  const char* const* names() const { return m_heapNames ? m_heapNames.get() : m_localNames; }
+  const char* const* lowered() const { return names() + m_count; }
+
+ private:
+  static constexpr int kLocalCount = 8;
+
+  const char** names() { return m_heapNames ? m_heapNames.get() : m_localNames; }
+
+  int m_count = 0;
+  char m_localText[1024];
+  const char* m_localNames[2 * kLocalCount];
+  std::unique_ptr<char[]> m_heapText;
+  std::unique_ptr<const char*[]> m_heapNames;
+};
 
 }  // namespace
 
@@ -136,17 +197,16 @@ String GameApp::locateResource(const char* name, Qel::ResourceProvider** pResFil
   QTRACE();
   QASSERT(pResFile);
   *pResFile = nullptr;
-  String sName(name);
-  if (m_hResourceAliases.hasKey(sName)) sName = m_hResourceAliases.get(sName);
+  if (!name) name = "";
+  if (const auto* alias = m_hResourceAliases.findText(name)) name = alias->value.getChars();
   static const char* const kNoSuffix[] = {"", nullptr};
   if (!suffixes || !suffixes[0]) suffixes = kNoSuffix;
-  for (int i = 0; i < m_lResourceSources.size(); ++i) {
-    Qel::ResourceProvider* source = m_lResourceSources[i];
+  const TriedNames tried(name, suffixes);
+  for (const auto* node = m_lResourceSources.getHeadNode(); node; node = node->next) {
+    Qel::ResourceProvider* source = node->value;
     *pResFile = source;
-    for (int s = 0; suffixes[s]; ++s) {
-      String full = sName + suffixes[s];
-      if (source->hasResource(full)) return source->getResourcePath(full);
-    }
+    const int s = source->findFirstResource(tried.names(), tried.lowered(), tried.count());
+    if (s >= 0) return source->getResourcePath(tried.names()[s]);
   }
   return String();
 }
@@ -215,7 +275,7 @@ SmartPtr<Image> GameApp::makeImagePlaceholder(const char* name) {
 SmartPtr<Image> GameApp::getImage(const char* name) {
   QTRACE();
   String key = String(name).lower();
-  if (m_hImageAliases.hasKey(key)) key = m_hImageAliases.get(key);
+  if (const auto* alias = m_hImageAliases.findText(key.getChars())) key = alias->value;
   String message;
   try {
     return m_imageCache.get(key.getChars());
@@ -245,7 +305,7 @@ SmartPtr<Image> GameApp::getImage(const char* name, bool convert) {
 bool GameApp::imageExists(const char* name) {
   QTRACE();
   String key = String(name).lower();
-  if (m_hImageAliases.hasKey(key)) key = m_hImageAliases.get(key);
+  if (const auto* alias = m_hImageAliases.findText(key.getChars())) key = alias->value;
   if (m_imageCache.has(key.getChars())) return true;
   return getImageFactory()->exists(key.getChars());
 }

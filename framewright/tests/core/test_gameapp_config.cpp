@@ -436,6 +436,26 @@ TEST_F(AppTest, SourceOrderAndAliases) {
   EXPECT_EQ(app->getResourceNames().size(), 6);  // duplicates kept
 }
 
+TEST_F(AppTest, NameAndSuffixFoldCaseAsOneText) {
+  auto* source = new Qel::MemoryResourceProvider();
+  addText(source, "ёлка.png", "tree");
+  app->addResourceProvider(source, false);
+  struct Case {
+    const char* name;
+    const char* suffixes[3];
+  } cases[] = {
+      {"ЁЛКА", {".jpg", ".PNG", nullptr}},
+      {"Ё", {"ЛКА.png", nullptr, nullptr}},
+      // A suffix beginning inside a letter that starts at the name's end.
+      {"\xD0", {".png", "\x81лка.png", nullptr}},
+  };
+  for (const Case& c : cases) {
+    Qel::ResourceProvider* found = nullptr;
+    EXPECT_STRNE(app->locateResource(c.name, &found, c.suffixes).getChars(), "") << c.name;
+    EXPECT_EQ(found, source) << c.name;
+  }
+}
+
 TEST_F(AppTest, FolderSourcesFindNamesInAnyCase) {
   std::string folder = home / "content";
   TempHome::write(folder + "/Upper.PNG.txt", "picture");
@@ -445,6 +465,8 @@ TEST_F(AppTest, FolderSourcesFindNamesInAnyCase) {
   EXPECT_STREQ(app->getResource("upper.png.txt")->toString().getChars(), "picture");
   const char* const suffixes[] = {".txt", nullptr};
   EXPECT_EQ(std::string(app->findResourceName("upper.png", suffixes).getChars()), folder + "/Upper.PNG.txt");
+  const char* const several[] = {".jpg", ".PNG", ".png.TXT", nullptr};
+  EXPECT_EQ(std::string(app->findResourceName("UPPER", several).getChars()), folder + "/Upper.PNG.txt");
 }
 
 TEST_F(AppTest, MissingPackIsFatal) {

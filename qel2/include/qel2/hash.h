@@ -221,6 +221,10 @@ class Hash : public RefCountedObject {
 
   int bucketIndex(const K& key) const;
   Node* findNode(const K& key) const;
+  // For text keys: findNode for the key of these bytes (null as ""), without
+  // making a String unless the table filters its keys.
+  Node* findText(const char* text) const
+    requires std::is_same_v<K, String>;
   // Append a new entry without looking for the key first.
   void addKey(const K& key);
   void insert(const K& key, const V& value);

@@ -296,6 +296,20 @@ HashNode<K, V>* Hash<K, V>::findNode(const K& key) const {
   return lookup(key);
 }
 
+template <class K, class V>
+HashNode<K, V>* Hash<K, V>::findText(const char* text) const
+  requires std::is_same_v<K, String>
+{
+  QTRACE();
+  if (!text) text = "";
+  if (!keysUnfiltered()) return lookup(filterKey(K(text)));
+  if (!m_pSlots) return nullptr;
+  const uint32_t hash = detail::lookupHashText(text);
+  for (Node* node = *slotOf(hash); node; node = node->chain)
+    if (node->lookupHash == hash && std::strcmp(node->key.getChars(), text) == 0) return node;
+  return nullptr;
+}
+
 // The chain is walked from its head, which holds the earliest entry: each
 // entry's kept hash is compared before its key.
 template <class K, class V>

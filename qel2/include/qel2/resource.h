@@ -11,6 +11,8 @@
 #include "qel2/refcount.h"
 #include "qel2/str.h"
 
+struct stat;
+
 namespace Qel {
 
 class Resource : public RefCountedObject {
@@ -42,6 +44,10 @@ class ResourceProvider {
   virtual ~ResourceProvider() = default;
 
   virtual bool hasResource(const String& name) = 0;
+  // The index of the first of count names that the provider has, or -1;
+  // lowered[i] is the lower-cased form (String::lower) of names[i], for the
+  // providers that find names without regard to case.
+  virtual int findFirstResource(const char* const* names, const char* const* lowered, int count);
   // A resource that the caller holds in a SmartPtr.
   virtual Resource* getResource(const String& name) = 0;
   virtual List<String> getResourceNames() = 0;
@@ -64,6 +70,7 @@ class FilesystemResourceProvider : public ResourceProvider {
   String getFileName(const String& name) const;
 
   bool hasResource(const String& name) override;
+  int findFirstResource(const char* const* names, const char* const* lowered, int count) override;
   // Raises FileAccessException for a missing file or a short read.
   Resource* getResource(const String& name) override;
   // Empty: the folder is not enumerated.
@@ -75,19 +82,34 @@ class FilesystemResourceProvider : public ResourceProvider {
   const String& getRoot() const { return m_root; }
 
  private:
-  // The name of the folder's file for the resource name; "" when none.
-  String findFile(const String& name);
-  // Reads the folder's names again when it changed since the last reading.
-  void refreshNames();
+  // findFirstResource, with found set to the file's own name (pointing into
+  // the name or into the names read from the folder, valid until the next
+  // lookup). The folder is looked at once for all the names.
+  int findFirstFile(const char* const* names, const char* const* lowered, int count, const char*& found);
+  // The folder's file for one resource name; null when none.
+  const char* findFileOf(const String& name);
+  // Whether the names read from the folder are still its names, by the
+  // folder's stat info.
+  bool namesStillCurrent(const struct ::stat& info) const;
+  // Reads the folder's names; info is its stat from just before.
+  void readNames(const struct ::stat& info);
+  // Whether root + fileName is a file that opens.
+  bool isFile(const char* fileName);
 
   String m_root;
-  // Lower-cased file name to the file's own name, the folder's change time
-  // when it was read, and the second of the reading.
+  // The folder as stat and opendir take it.
+  String m_folder;
+  // Lower-cased file name to the file's own name, the folder's modification
+  // and change times when it was read, and the second of the reading.
   Hash<String, String> m_names;
   bool m_bNamesRead = false;
   int64_t m_namesSeconds = 0;
   int64_t m_namesNanoseconds = 0;
+  int64_t m_changeSeconds = 0;
+  int64_t m_changeNanoseconds = 0;
   int64_t m_namesReadSeconds = 0;
+  // root + a file name, made again for each check.
+  String m_path;
 };
 
 // Resources kept in memory, found without regard to letter case.
@@ -97,6 +119,7 @@ class MemoryResourceProvider : public ResourceProvider {
   ~MemoryResourceProvider() override;
 
   bool hasResource(const String& name) override;
+  int findFirstResource(const char* const* names, const char* const* lowered, int count) override;
   // The stored resource itself (the table keeps it alive).
   Resource* getResource(const String& name) override;
   // The lower-cased names.

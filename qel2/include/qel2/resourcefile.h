@@ -56,6 +56,7 @@ class ResourceFile : public ResourceProvider {
   ResourceFile& operator=(const ResourceFile&) = delete;
 
   bool hasResource(const String& name) override;
+  int findFirstResource(const char* const* names, const char* const* lowered, int count) override;
   // A new resource with the entry's inflated bytes, on every call. The
   // entry's data is read to its end and checked: data that fails its check
   // or runs past the entry's size raises FatalErrorException naming it.

@@ -81,6 +81,8 @@ class String {
   // Case, with the accented Latin and Cyrillic letters of the case tables.
   String upper() const;
   String lower() const;
+  // Lower-cases a zero-terminated text in place, as lower() does.
+  static void lowerInPlace(char* text);
   String replaceNoCase(const char* what, const char* with) const;
 
   List<String> split(const char* separators = " ") const;
