@@ -152,7 +152,10 @@ void PuzzleMode::onUpdate(float dt) {
     m_pEndForegroundTimer = SmartPtr<Timer>();
     showEndDisplay();
   }
-  if (m_pTimeToEndTimer && m_pTimeToEndTimer->advance(dt)) {
+  // The puzzle ends only from the top: a tip shown over it, which lets the
+  // puzzle play on below, is closed first.
+  if (m_pTimeToEndTimer && m_pTimeToEndTimer->advance(dt) &&
+      GameApp::getInstance()->getTopMode() == static_cast<GameMode*>(this)) {
     m_pTimeToEndTimer = SmartPtr<Timer>();
     finish();
   }

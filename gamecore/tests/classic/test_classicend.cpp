@@ -153,6 +153,23 @@ TEST_F(ClassicEndTest, TheEndRunsOnce) {
   }
 }
 
+TEST_F(ClassicEndTest, TheEndWaitsForAModeShownOverThePuzzle) {
+  PuzzleMode* p = startWith("TimeToEnd 0.5\n");
+  p->onCallback(501, 0);
+  // A tip over the puzzle: the puzzle plays on below it.
+  GameMode* tip = new GameMode();
+  tip->setFlags(GameMode::FLAG_ACTIVE | GameMode::FLAG_VISIBLE | GameMode::FLAG_SEE_THROUGH |
+                GameMode::FLAG_UPDATE_THROUGH);
+  app->pushMode(tip);
+  wait(1000);
+  EXPECT_FALSE(finished());
+  EXPECT_EQ(app->getTopMode(), tip);
+  tip->endMode();
+  frame(kFrameMs);
+  EXPECT_EQ(reported(), std::vector<int>{501});
+  EXPECT_EQ(app->getTopMode(), base);
+}
+
 TEST_F(ClassicEndTest, FinishRunsOnce) {
   PuzzleMode* p = startWith("TimeToEnd 0\n");
   p->onCallback(501, 0);
