@@ -337,7 +337,10 @@ TokenFileReader* ScriptReader::preprocessLines(TokenFileReader* reader, ScriptRe
   ScriptReader* handler = getHandler();
   // A new read starts its counts afresh; includes add to their reader's.
   const bool outermost = context->m_iSRNesting == 0;
-  if (outermost) context->m_iSRLines = 0;
+  if (outermost) {
+    context->m_iSRLines = 0;
+    context->m_lSRBuilt = 0;
+  }
   {
     Collecting collecting(context, output);
     PlaceGuard place(context);
@@ -567,6 +570,10 @@ void ScriptReader::expandTemplate(ScriptReaderContext* context, List<String>& to
         highest = highestParameter(line);
       }
       line = replaceChecked(context, line, "$@", extra.getChars());
+      // Every line a template builds counts, also one that calls another
+      // template and never reaches the text.
+      context->m_lSRBuilt += line.length() + 1;
+      if (context->m_lSRBuilt > MAX_SCRIPT_BYTES) expansionTooLarge(context, MAX_SCRIPT_BYTES, "bytes");
       List<String> lineTokens = line.split(" ");
       if (lineTokens.isEmpty()) continue;
       lineTokens = groupLine(this, lineTokens);

@@ -57,6 +57,8 @@ class ScriptReaderContext {
   // read or built, and the outermost template call or include expanding now
   // ("template 'name'"), for the messages of the limits.
   int m_iSRLines = 0;
+  // Bytes of the lines template calls built.
+  long m_lSRBuilt = 0;
   Qel::String m_sSROuterCall;
   // While preprocessLines runs, the lines it writes gather here and reach
   // the output text when the outermost one ends (one append, not one per
@@ -82,8 +84,9 @@ class ScriptReader {
   // Highest parameter number a template body may use.
   static constexpr int MAX_TEMPLATE_PARAMS = 99;
   // Most lines one read may read or build while preprocessing (includes and
-  // template expansions count), most bytes of its preprocessed text, and
-  // most bytes of one line built from a template.
+  // template expansions count), most bytes of its preprocessed text and of
+  // the lines its template calls build, and most bytes of one line built
+  // from a template.
   static constexpr int MAX_SCRIPT_LINES = 250000;
   static constexpr int MAX_SCRIPT_BYTES = 8 * 1024 * 1024;
   static constexpr int MAX_LINE_BYTES = 1024 * 1024;

@@ -160,6 +160,16 @@ TEST(ScriptReaderTest, ExpansionIsBoundedInBytes) {
   } catch (const Qel::FatalErrorException& e) {
     EXPECT_STREQ(e.getMessage(), "Script expands to more than 8388608 bytes (template 'wide')");
   }
+  // Lines built only to call another template count as well, though none
+  // reaches the text.
+  script = "DefTemplate none\nEndTemplate\nDefTemplate calls\n@none $1 " + std::string(100000, 'w') +
+           "\nEndTemplate\n@calls {1,200}\n";
+  try {
+    preprocessed(reader, script.c_str());
+    FAIL() << "no exception";
+  } catch (const Qel::FatalErrorException& e) {
+    EXPECT_STREQ(e.getMessage(), "Script expands to more than 8388608 bytes (template 'calls')");
+  }
 }
 
 // The same with "$@": every level passes on its extra arguments twice, so
