@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct Decoder {
   std::map<std::string, std::unique_ptr<Job>> jobs;
   std::deque<Job*> waiting;
   std::vector<SDL_Thread*> workers;
+  int idle = 0;
   bool stopping = false;
 };
 
@@ -58,14 +60,18 @@ Decoder& decoder() {
 // A fork copies the queue but none of the workers: the queue is held still
 // across it, and in the child every picture not decoded yet (one a worker
 // was on included) is left for its load to decode in place, and the
-// workers' handles, which name threads of the parent, are forgotten.
+// workers' handles, which name threads of the parent, are forgotten. So is
+// the condition they waited on: it still counts them as waiting, and a
+// notice in the child would wait for them for good.
 void holdForFork() { decoder().mutex.lock(); }
 
 void releaseAfterFork() { decoder().mutex.unlock(); }
 
 void restartInChild() {
   Decoder& d = decoder();
+  new (&d.changed) std::condition_variable();
   d.workers.clear();
+  d.idle = 0;
   d.waiting.clear();
   for (auto& [name, job] : d.jobs) {
     if (job->state == Job::DONE) continue;
@@ -79,7 +85,9 @@ int work(void*) {
   Decoder& d = decoder();
   std::unique_lock<std::mutex> lock(d.mutex);
   for (;;) {
+    ++d.idle;
     d.changed.wait(lock, [&] { return d.stopping || !d.waiting.empty(); });
+    --d.idle;
     if (d.stopping) return 0;
     Job* job = d.waiting.front();
     d.waiting.pop_front();
@@ -144,6 +152,12 @@ int pending() {
   Decoder& d = decoder();
   std::lock_guard<std::mutex> lock(d.mutex);
   return static_cast<int>(d.jobs.size());
+}
+
+int idleWorkers() {
+  Decoder& d = decoder();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  return d.idle;
 }
 
 void clear() {

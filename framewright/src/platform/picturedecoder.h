@@ -29,6 +29,8 @@ void queue(const std::string& name, Qel::SmartPtr<Qel::Resource> file, bool tga)
 SDL_Surface* take(const std::string& name);
 // Pictures queued and not yet taken.
 int pending();
+// Workers waiting for a picture to decode.
+int idleWorkers();
 // Drops what was not taken and stops the workers.
 void clear();
 

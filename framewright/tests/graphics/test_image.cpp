@@ -5,6 +5,7 @@
 #include <string>
 #include <functional>
 #include <tuple>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -804,6 +805,30 @@ TEST_F(ImageTest, AForkedProcessLoadsWhatWasPrefetched) {
       << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status)));
   for (const std::string& name : names) EXPECT_EQ(load(name.c_str())->getCanvasPixel(201, 97), pattern(201, 97));
   EXPECT_EQ(PictureDecoder::pending(), 0);
+}
+
+// Forked while the workers wait for pictures: the child's notices to them
+// do not wait for workers it does not have.
+TEST_F(ImageTest, AProcessForkedWhileTheWorkersWaitDropsTheQueue) {
+  res.add("w.png", makePng(12, 8, 2, gradient));
+  Surface::prefetchPictures({"w"});
+  while (PictureDecoder::idleWorkers() == 0) std::this_thread::yield();
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    alarm(120);  // a hang fails as a signal, not as the suite's time-out
+    // The first notice moves the waiters the condition counts to the group
+    // that the next one waits for.
+    Surface::dropPrefetchedPictures();
+    Surface::prefetchPictures({"w"});
+    Surface::dropPrefetchedPictures();
+    _exit(PictureDecoder::pending() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status)));
+  Surface::dropPrefetchedPictures();
 }
 
 // Kept pictures read without copying
