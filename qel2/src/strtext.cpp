@@ -204,7 +204,7 @@ List<String> String::split(const char* separators) const {
     p += strspn(p, separators);
     if (!*p) break;
     size_t n = strcspn(p, separators);
-    tokens.add(String(p, static_cast<int>(n)));
+    tokens.emplaceAdd(p, static_cast<int>(n));
     p += n;
   }
   return tokens;
@@ -223,8 +223,8 @@ List<String> String::tokenize(const List<String>& classes, const char* singles) 
   for (; m_data[i]; ++i) {
     char b = m_data[i];
     if (strchr(singles, b)) {
-      if (previous != -1) tokens.add(String(m_data + start, i - start));
-      tokens.add(String(m_data + i, 1));
+      if (previous != -1) tokens.emplaceAdd(m_data + start, i - start);
+      tokens.emplaceAdd(m_data + i, 1);
       previous = -1;
       continue;
     }
@@ -236,12 +236,12 @@ List<String> String::tokenize(const List<String>& classes, const char* singles) 
       }
     }
     if (cls != previous) {
-      if (previous != -1) tokens.add(String(m_data + start, i - start));
+      if (previous != -1) tokens.emplaceAdd(m_data + start, i - start);
       start = i;
     }
     previous = cls;
   }
-  if (previous != -1) tokens.add(String(m_data + start, i - start));
+  if (previous != -1) tokens.emplaceAdd(m_data + start, i - start);
   return tokens;
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel2/list.h"
@@ -308,6 +309,25 @@ TEST(ListBulk, CopiesAreIndependentAndSelfAssignmentKeepsContent) {
   nestedCopy[0].add(3);
   EXPECT_EQ(nested[0].size(), 2);
   EXPECT_EQ(nestedCopy[0].size(), 3);
+}
+
+TEST(ListBulk, AMovedListLeavesItsSourceEmptyAndUsable) {
+  List<String> a("x", "y", "z");
+  (void)a[1];  // a cursor to carry over
+  List<String> b(std::move(a));
+  EXPECT_EQ(toStrings(b), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(b[2], "z");
+  EXPECT_TRUE(a.isEmpty());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+  a.add("again");
+  EXPECT_EQ(toStrings(a), (std::vector<std::string>{"again"}));
+
+  List<String> c("old");
+  c = std::move(b);
+  EXPECT_EQ(toStrings(c), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(b.size(), 0);  // NOLINT(bugprone-use-after-move)
+  List<String>& alias = c;
+  c = std::move(alias);
+  EXPECT_EQ(toStrings(c), (std::vector<std::string>{"x", "y", "z"}));
 }
 
 TEST(ListBulk, SmartPtrElementsHoldReferences) {

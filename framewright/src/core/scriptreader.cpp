@@ -1,8 +1,11 @@
 #include "core/scriptreader.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/applog.h"
 #include "core/gameapp.h"
@@ -40,19 +43,31 @@ void countLine(ScriptReaderContext* context) {
     expansionTooLarge(context, ScriptReader::MAX_SCRIPT_LINES, "lines");
 }
 
-// String::replace of every what by with, refused when the result would pass
-// the size limit of a line.
-String replaceChecked(const ScriptReaderContext* context, const String& text, const char* what, const char* with) {
+// Replaces every what in the text by with; refused when the result would
+// pass the size limit of a line.
+void replaceChecked(const ScriptReaderContext* context, String& text, const char* what, const char* with) {
   QTRACE();
   const size_t whatLength = std::strlen(what);
   long count = 0;
   for (const char* at = std::strstr(text.getChars(), what); at; at = std::strstr(at + whatLength, what)) ++count;
-  if (count == 0) return text;
+  if (count == 0) return;
   long grown = text.length() + count * (static_cast<long>(std::strlen(with)) - static_cast<long>(whatLength));
   if (grown > ScriptReader::MAX_LINE_BYTES)
     QTHROWF(Qel::FatalErrorException, "Script line expands to more than %d bytes%s", ScriptReader::MAX_LINE_BYTES,
             outerCallNote(context).getChars());
-  return text.replace(what, with);
+  // What is replaced has no letters, so no case to fold; built in one
+  // buffer, as a String grows by exactly each append.
+  const size_t withLength = std::strlen(with);
+  std::string out;
+  out.reserve(static_cast<size_t>(grown));
+  const char* from = text.getChars();
+  for (const char* at = std::strstr(from, what); at; at = std::strstr(from, what)) {
+    out.append(from, static_cast<size_t>(at - from));
+    out.append(with, withLength);
+    from = at + whatLength;
+  }
+  out += from;
+  text = String(out.c_str(), static_cast<int>(out.size()));
 }
 
 // The highest number written right after a "$" in the text; 0 when none.
@@ -91,14 +106,71 @@ class NestingGuard {
   ScriptReaderContext* m_pContext;
 };
 
-String joinTokens(const List<String>& tokens) {
-  QTRACE();
-  String out;
-  for (int i = 0; i < tokens.size(); ++i) {
-    if (i > 0) out += " ";
-    out += tokens[i];
+// The tokens joined by single blanks, built in one buffer: a String grows
+// by exactly what each append needs.
+std::string joinedTokens(const List<String>& tokens) {
+  size_t bytes = 0;
+  for (const Qel::ListNode<String>* node = tokens.getHeadNode(); node; node = node->next)
+    bytes += static_cast<size_t>(node->value.length()) + 1;
+  std::string out;
+  out.reserve(bytes);
+  for (const Qel::ListNode<String>* node = tokens.getHeadNode(); node; node = node->next) {
+    if (node != tokens.getHeadNode()) out += ' ';
+    out += node->value.getChars();
   }
   return out;
+}
+
+String joinTokens(const List<String>& tokens) {
+  QTRACE();
+  std::string out = joinedTokens(tokens);
+  return String(out.c_str(), static_cast<int>(out.size()));
+}
+
+// Adds a line to the text the outermost preprocessLines gathers.
+void collectLine(ScriptReaderContext* context, const std::string& line) {
+  context->m_lSRBytes += static_cast<long>(line.size()) + 1;
+  if (context->m_lSRBytes > ScriptReader::MAX_SCRIPT_BYTES)
+    expansionTooLarge(context, ScriptReader::MAX_SCRIPT_BYTES, "bytes");
+  context->m_sSRCollected += line;
+  context->m_sSRCollected += '\n';
+  context->m_vSRLineFiles.push_back(context->m_iSRFile);
+  context->m_vSRFileLines.push_back(context->m_iSRFileLine);
+}
+
+bool isPreprocessorWord(const char* word, size_t length) {
+  static const char* const kWords[] = {"template", "deftemplate", "endtemplate", "include", "processgroups"};
+  for (const char* keyword : kWords)
+    if (std::strlen(keyword) == length && strncasecmp(word, keyword, length) == 0) return true;
+  return false;
+}
+
+// A line a template built that only reaches the text is gathered from its
+// words without making tokens of them: a template's lines can be many and
+// long. That is a line whose words hold no template call, preprocessor
+// keyword or group, built while no template definition is open. Answers
+// whether the line was gathered or is empty; false leaves it to the tokens.
+bool collectPlainLine(const ScriptReader* reader, ScriptReaderContext* context, const String& line) {
+  if (context->m_iSRCollecting == 0 || context->m_pSRTemplate) return false;
+  const char* text = line.getChars();
+  if (text[std::strspn(text, " ")] == '@') return false;
+  std::string words;
+  words.reserve(static_cast<size_t>(line.length()));
+  for (size_t at = 0; text[at];) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (text[end] && text[end] != ' ') ++end;
+    if (words.empty() && (text[at] == '@' || isPreprocessorWord(text + at, end - at))) return false;
+    if (reader->isGrouping() && (text[at] == '[' || text[at] == '(')) return false;
+    if (!words.empty()) words += ' ';
+    words.append(text + at, end - at);
+    at = end;
+  }
+  if (!words.empty()) collectLine(context, words);
+  return true;
 }
 
 bool endsWith(const String& s, char c) { return s.length() > 0 && s.at(s.length() - 1) == c; }
@@ -216,13 +288,24 @@ float ScriptReader::floatAt(const List<String>& tokens, int index) {
 
 namespace {
 
-// The reader's grouping of a line's tokens. A line that grouping leaves
-// without tokens held nothing but a group that was never closed: that is
-// the error, named by the group's text.
-List<String> groupLine(ScriptReader* reader, const List<String>& tokens) {
+// Whether the reader's grouping would change the tokens: only a token that
+// opens a group does, so a line without one is left as it is, uncopied.
+bool opensGroup(const ScriptReader* reader, const List<String>& tokens) {
+  if (!reader->isGrouping()) return false;
+  for (const Qel::ListNode<String>* node = tokens.getHeadNode(); node; node = node->next) {
+    char first = node->value.at(0);
+    if (first == '[' || first == '(') return true;
+  }
+  return false;
+}
+
+// Groups a line's tokens in place. A line that grouping leaves without
+// tokens held nothing but a group that was never closed: that is the error,
+// named by the group's text.
+void groupLine(ScriptReader* reader, List<String>& tokens) {
   QTRACE();
+  if (!opensGroup(reader, tokens)) return;
   List<String> grouped = reader->groupTokens(tokens);
-  if (tokens.isEmpty() || !reader->isGrouping()) return grouped;
   // The grouping leaves out a group that is still open when another one
   // starts or the line ends.
   int open = -1;
@@ -240,7 +323,10 @@ List<String> groupLine(ScriptReader* reader, const List<String>& tokens) {
     if (open >= 0 && (endsWith(token, ']') || endsWith(token, ')'))) open = -1;
   }
   if (unclosed < 0) unclosed = open;
-  if (unclosed < 0) return grouped;
+  if (unclosed < 0) {
+    tokens = std::move(grouped);
+    return;
+  }
   String group;
   for (int i = unclosed; i < until; ++i) {
     if (i > unclosed) group += " ";
@@ -348,7 +434,9 @@ TokenFileReader* ScriptReader::preprocessLines(TokenFileReader* reader, ScriptRe
       reader->nextLine();
       takePlace(context, reader);
       countLine(context);
-      List<String> tokens = reader->getTokens();
+      // The line's tokens are taken, not copied: nothing asks the line
+      // reader for them again before its next line.
+      List<String> tokens = std::move(reader->getTokens());
       String line = joinTokens(tokens);
       if (m_bSREcho) logPrintf("Preprocessing Line: \"%s : \"\n", line.getChars());
       if (tokens.size() > 0 && (tokens[0].lower() == "template" || tokens[0].at(0) == '@')) {
@@ -465,18 +553,12 @@ void ScriptReader::preprocessLine(ScriptReaderContext* context, List<String>& lT
     m_bSRGroups = getBool(lTokens, 1);
     return;
   }
-  String line = joinTokens(lTokens);
   if (context->m_iSRCollecting == 0) {
-    output += line;
+    output += joinTokens(lTokens);
     output += "\n";
     return;
   }
-  context->m_lSRBytes += line.length() + 1;
-  if (context->m_lSRBytes > MAX_SCRIPT_BYTES) expansionTooLarge(context, MAX_SCRIPT_BYTES, "bytes");
-  context->m_sSRCollected.append(line.getChars(), static_cast<size_t>(line.length()));
-  context->m_sSRCollected += '\n';
-  context->m_vSRLineFiles.push_back(context->m_iSRFile);
-  context->m_vSRFileLines.push_back(context->m_iSRFileLine);
+  collectLine(context, joinedTokens(lTokens));
 }
 
 void ScriptReader::expandRange(ScriptReaderContext* context, const List<String>& tokens) {
@@ -517,11 +599,16 @@ void ScriptReader::expandTemplate(ScriptReaderContext* context, List<String>& to
   NestingGuard guard(context, "template", tokens[0]);
   Qel::SmartPtr<ScriptReaderTemplate> t = context->m_hSRTemplates.get(name);
 
-  List<String> args = groupTokens(tokens);
+  List<String> grouped;
+  const bool regroup = opensGroup(this, tokens);
+  if (regroup) grouped = groupTokens(tokens);
+  const List<String>& args = regroup ? grouped : tokens;
   expandRange(context, args);
-  // Copies: a nested call of the same template resets its range.
-  const List<String> body = t->m_lLines;
-  const String templateName = t->m_sName;
+  // The range is read now: a nested call of the same template resets it. The
+  // body and name stay: t is held, and a template defined again under its
+  // name during the expansion is a new one.
+  const List<String>& body = t->m_lLines;
+  const String& templateName = t->m_sName;
   const int n = args.size() - 1;
   const int p = t->m_iParams;
   const bool ranged = t->m_iRangeCount >= 1;
@@ -545,19 +632,22 @@ void ScriptReader::expandTemplate(ScriptReaderContext* context, List<String>& to
   }
   const String extra(joined.c_str());
 
+  // An empty body builds nothing however often a range repeats it.
+  if (body.isEmpty()) return;
   // Parameters are replaced from the highest number down. A number above
   // the highest "$k" left in the line replaces nothing and is skipped.
   for (int g = 0; g < repeats; ++g) {
     for (int i = 0; i < body.size(); ++i) {
       countLine(context);
-      String line = replaceChecked(context, body[i], "$0", templateName.getChars());
+      String line = body[i];
+      replaceChecked(context, line, "$0", templateName.getChars());
       int highest = highestParameter(line);
       for (int k = p; k >= n + 1; --k) {
         if (k > highest) {
           k = highest + 1;
           continue;
         }
-        line = replaceChecked(context, line, String::format("$%d", k).getChars(), "");
+        replaceChecked(context, line, String::format("$%d", k).getChars(), "");
         highest = highestParameter(line);
       }
       for (int k = n; k >= 1; --k) {
@@ -566,17 +656,18 @@ void ScriptReader::expandTemplate(ScriptReaderContext* context, List<String>& to
           continue;
         }
         String value = ranged && k == rangeToken ? String::format("%0*d", rangeWidth, rangeFirst + g) : args[k];
-        line = replaceChecked(context, line, String::format("$%d", k).getChars(), value.getChars());
+        replaceChecked(context, line, String::format("$%d", k).getChars(), value.getChars());
         highest = highestParameter(line);
       }
-      line = replaceChecked(context, line, "$@", extra.getChars());
+      replaceChecked(context, line, "$@", extra.getChars());
       // Every line a template builds counts, also one that calls another
       // template and never reaches the text.
       context->m_lSRBuilt += line.length() + 1;
       if (context->m_lSRBuilt > MAX_SCRIPT_BYTES) expansionTooLarge(context, MAX_SCRIPT_BYTES, "bytes");
+      if (collectPlainLine(this, context, line)) continue;
       List<String> lineTokens = line.split(" ");
       if (lineTokens.isEmpty()) continue;
-      lineTokens = groupLine(this, lineTokens);
+      groupLine(this, lineTokens);
       preprocessLine(context, lineTokens, reader, output);
     }
   }
@@ -593,10 +684,10 @@ void ScriptReader::runCommands(TokenFileReader* reader, ScriptReaderContext* con
   try {
     while (!reader->atEnd() && !m_bSRPaused) {
       reader->nextLine();
-      List<String> tokens = reader->getTokens();
+      List<String> tokens = std::move(reader->getTokens());
       if (m_bSREcho) logPrintf("Reading Line: \"%s : \"\n", joinTokens(tokens).getChars());
       try {
-        if (!context->m_pSRTemplate) tokens = groupLine(this, tokens);
+        if (!context->m_pSRTemplate) groupLine(this, tokens);
         Qel::TraceFrame::setNote(joinTokens(tokens).getChars());
         handler->processLine(context, tokens, reader);
       } catch (Qel::Exception& e) {
@@ -637,7 +728,11 @@ bool ScriptReader::processLine(ScriptReaderContext*, List<String>& tokens, Token
   return false;
 }
 
-List<String> ScriptReader::groupLineTokens(const List<String>& tokens) { return groupLine(this, tokens); }
+List<String> ScriptReader::groupLineTokens(const List<String>& tokens) {
+  List<String> grouped(tokens);
+  groupLine(this, grouped);
+  return grouped;
+}
 
 List<String> ScriptReader::groupTokens(const List<String>& tokens) {
   QTRACE();
@@ -769,10 +864,10 @@ Qel::SmartPtr<Grid> ScriptReader::getGrid(const List<String>& tokens) {
 String ScriptReader::getRestOfLine(const List<String>& tokens, int index) {
   QTRACE();
   int i = takeIndex(index);
-  String out;
+  std::string out;
   for (int k = i; k < tokens.size(); ++k) {
-    if (k > i) out += " ";
-    out += tokens[k];
+    if (k > i) out += ' ';
+    out += tokens[k].getChars();
   }
-  return out;
+  return String(out.c_str(), static_cast<int>(out.size()));
 }

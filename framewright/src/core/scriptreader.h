@@ -86,10 +86,11 @@ class ScriptReader {
   // Most lines one read may read or build while preprocessing (includes and
   // template expansions count), most bytes of its preprocessed text and of
   // the lines its template calls build, and most bytes of one line built
-  // from a template.
-  static constexpr int MAX_SCRIPT_LINES = 250000;
-  static constexpr int MAX_SCRIPT_BYTES = 8 * 1024 * 1024;
-  static constexpr int MAX_LINE_BYTES = 1024 * 1024;
+  // from a template. The game's longest script has a few kilobytes; a
+  // template that runs away stops at these within a fraction of a second.
+  static constexpr int MAX_SCRIPT_LINES = 100000;
+  static constexpr int MAX_SCRIPT_BYTES = 1024 * 1024;
+  static constexpr int MAX_LINE_BYTES = 64 * 1024;
 
   ScriptReader();
   virtual ~ScriptReader();

@@ -77,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "leaf 1\nleaf 11\nleaf 2\nleaf 22\n"},
         PreprocessCase{"ProcessGroupsSwitchesGroupingOfCalls",
                        "DefTemplate t\nv $1\nEndTemplate\nProcessGroups no\n@t [a b]\n", "v [a\n"},
-        PreprocessCase{"EscapedHashSurvivesTheFirstReading", "say \\# not a comment\n", "say # not a comment\n"}),
+        PreprocessCase{"EscapedHashSurvivesTheFirstReading", "say \\# not a comment\n", "say # not a comment\n"},
+        PreprocessCase{"BuiltCallsAreExpanded",
+                       "DefTemplate w\nw $1\nEndTemplate\nDefTemplate t\n$1 b\nEndTemplate\n@t @w\n", "w b\n"},
+        PreprocessCase{"BuiltLinesJoinAnOpenDefinition",
+                       "DefTemplate t\n$1 u\nx $2\nEndTemplate\n@t DefTemplate y\nEndTemplate\n@u\n@u\n",
+                       "x y\nx y\n"}),
     [](const ::testing::TestParamInfo<PreprocessCase>& info) { return info.param.name; });
 
 TEST(ScriptReaderTest, ParameterCountIsTheHighestNumber) {
@@ -128,9 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "Template 't' uses parameters above $99"},
         ErrorCase{"UnclosedGroupInATemplateLine", "DefTemplate t\n[$1\nEndTemplate\n@t a\n", "Unclosed group '[a'"},
         ErrorCase{"RangesOfRangesPastTheLineLimit",
-                  "DefTemplate a\nx $1\nEndTemplate\nDefTemplate b\n@a {1,10000}\nEndTemplate\n"
+                  "DefTemplate z\nEndTemplate\nDefTemplate a\n@z\nEndTemplate\nDefTemplate b\n@a {1,10000}\nEndTemplate\n"
                   "DefTemplate c\n@b {1,10000}\nEndTemplate\n@c 1\n",
-                  "Script expands to more than 250000 lines (template 'c')"}),
+                  "Script expands to more than 100000 lines (template 'c')"},
+        ErrorCase{"ArgumentsDoubledByACallOfItself", "DefTemplate t\n@t $@ $@Pos $2 $1\nEndTemplate\n@t ?0\n",
+                  "Script line expands to more than 65536 bytes (template 't')"},
+        ErrorCase{"RangesOfGrowingLines",
+                  "DefTemplate out\nx $@\nEndTemplate\nDefTemplate t\n@out {1,10000} $@\n@t $@ $@ $1\nEndTemplate\n"
+                  "@t a b\n",
+                  "Script expands to more than 1048576 bytes (template 't')"},
+        ErrorCase{"RangesOfGrowingCallsOfAnEmptyTemplate",
+                  "DefTemplate e\nEndTemplate\nDefTemplate out\n@e $@\nEndTemplate\nDefTemplate t\n"
+                  "@out {1,10000} $@\n@t $@ $@ $1\nEndTemplate\n@t a b\n",
+                  "Script expands to more than 1048576 bytes (template 't')"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 // A script of templates d0 .. d<levels>, each calling the next with its
@@ -144,31 +159,31 @@ std::string doublingScript(int levels) {
 
 TEST(ScriptReaderTest, ExpansionIsBoundedInBytes) {
   ScriptReader reader;
-  // Lines of 2^19 bytes pass; one of 2^20 plus the command word does not.
-  EXPECT_EQ(preprocessed(reader, doublingScript(19).c_str()).size(), 2u + (1u << 19) + 1u);
+  // Lines of 2^15 bytes pass; one of 2^16 plus the command word does not.
+  EXPECT_EQ(preprocessed(reader, doublingScript(15).c_str()).size(), 2u + (1u << 15) + 1u);
   try {
-    preprocessed(reader, doublingScript(21).c_str());
+    preprocessed(reader, doublingScript(16).c_str());
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "Script line expands to more than 1048576 bytes (template 'd0')");
+    EXPECT_STREQ(e.getMessage(), "Script line expands to more than 65536 bytes (template 'd0')");
   }
   // Many long lines: the preprocessed text has its limit too.
-  std::string script = "DefTemplate wide\nv $1 " + std::string(100000, 'w') + "\nEndTemplate\n@wide {1,200}\n";
+  std::string script = "DefTemplate wide\nv $1 " + std::string(10000, 'w') + "\nEndTemplate\n@wide {1,200}\n";
   try {
     preprocessed(reader, script.c_str());
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "Script expands to more than 8388608 bytes (template 'wide')");
+    EXPECT_STREQ(e.getMessage(), "Script expands to more than 1048576 bytes (template 'wide')");
   }
   // Lines built only to call another template count as well, though none
   // reaches the text.
-  script = "DefTemplate none\nEndTemplate\nDefTemplate calls\n@none $1 " + std::string(100000, 'w') +
+  script = "DefTemplate none\nEndTemplate\nDefTemplate calls\n@none $1 " + std::string(10000, 'w') +
            "\nEndTemplate\n@calls {1,200}\n";
   try {
     preprocessed(reader, script.c_str());
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "Script expands to more than 8388608 bytes (template 'calls')");
+    EXPECT_STREQ(e.getMessage(), "Script expands to more than 1048576 bytes (template 'calls')");
   }
 }
 
@@ -183,13 +198,13 @@ std::string doublingExtrasScript(int levels) {
 
 TEST(ScriptReaderTest, DoubledExtraArgumentsAreBoundedInBytes) {
   ScriptReader reader;
-  // 2^17 arguments of "x" make a line of 2^18 bytes.
-  EXPECT_EQ(preprocessed(reader, doublingExtrasScript(17).c_str()).size(), 2u + (1u << 18));
+  // 2^14 arguments of "x" make a line of 2^15 bytes.
+  EXPECT_EQ(preprocessed(reader, doublingExtrasScript(14).c_str()).size(), 2u + (1u << 15));
   try {
     preprocessed(reader, doublingExtrasScript(40).c_str());
     FAIL() << "no exception";
   } catch (const Qel::FatalErrorException& e) {
-    EXPECT_STREQ(e.getMessage(), "Script line expands to more than 1048576 bytes (template 'e0')");
+    EXPECT_STREQ(e.getMessage(), "Script line expands to more than 65536 bytes (template 'e0')");
   }
 }
 

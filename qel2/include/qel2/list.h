@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 #include "qel2/error.h"
 #include "qel2/refcount.h"
@@ -19,6 +20,8 @@ namespace Qel {
 template <class T>
 struct ListNode {
   explicit ListNode(const T& v) : value(v) {}
+  template <class... A>
+  explicit ListNode(std::in_place_t, A&&... args) : value(std::forward<A>(args)...) {}
 
   ListNode* next = nullptr;
   ListNode* prev = nullptr;
@@ -49,6 +52,11 @@ class List : public RefCountedObject {
     init();
     *this = other;
   }
+  // Takes the other list's nodes; the other list is left empty.
+  List(List&& other) noexcept : RefCountedObject() {
+    init();
+    takeNodes(other);
+  }
   // A list of 1 to 10 elements, added in argument order.
   template <class... A>
     requires(sizeof...(A) >= 1 && sizeof...(A) <= 10 && (std::is_convertible_v<const A&, T> && ...))
@@ -59,6 +67,7 @@ class List : public RefCountedObject {
   ~List() override;
 
   List& operator=(const List& other);
+  List& operator=(List&& other);
 
   // Stored form in an object stream.
   void persistTo(ObjectStreamer& streamer) const { storeList(streamer, *this); }
@@ -86,6 +95,11 @@ class List : public RefCountedObject {
   // Insertion; each returns the new node.
   Node* insertAfter(Node* after, const T& value);
   Node* add(const T& value) { return insertAfter(m_pTail, value); }
+  // Adds an element made from the arguments in its node, without a copy.
+  template <class... A>
+  Node* emplaceAdd(A&&... args) {
+    return linkAfter(m_pTail, new Node(std::in_place, std::forward<A>(args)...));
+  }
   Node* addHead(const T& value) { return insertAfter(nullptr, value); }
   Node* insert(int index, const T& value);
   void addAll(const List& other);
@@ -144,6 +158,8 @@ class List : public RefCountedObject {
 
  private:
   void init();
+  void takeNodes(List& other) noexcept;
+  Node* linkAfter(Node* after, Node* node);
   Node* locate(int index) const;
   [[noreturn]] void rangeError(int index) const;
   Node* unlinkHead();

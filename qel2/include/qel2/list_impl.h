@@ -32,6 +32,26 @@ List<T>& List<T>::operator=(const List& other) {
 }
 
 template <class T>
+List<T>& List<T>::operator=(List&& other) {
+  if (this == &other) return *this;
+  clear();
+  takeNodes(other);
+  return *this;
+}
+
+template <class T>
+void List<T>::takeNodes(List& other) noexcept {
+  m_pHead = other.m_pHead;
+  m_pTail = other.m_pTail;
+  m_nCount = other.m_nCount;
+  m_pIterNode = other.m_pIterNode;
+  m_nIterIndex = other.m_nIterIndex;
+  m_pCursorNode = other.m_pCursorNode;
+  m_nCursorIndex = other.m_nCursorIndex;
+  other.init();
+}
+
+template <class T>
 void List<T>::rangeError(int index) const {
   QTHROWF(FatalErrorException, "List index out of range : %d (have %d)", index, m_nCount);
 }
@@ -91,7 +111,11 @@ T List<T>::getTail() const {
 
 template <class T>
 ListNode<T>* List<T>::insertAfter(Node* after, const T& value) {
-  Node* node = new Node(value);
+  return linkAfter(after, new Node(value));
+}
+
+template <class T>
+ListNode<T>* List<T>::linkAfter(Node* after, Node* node) {
   Node*& link = after ? after->next : m_pHead;
   node->next = link;
   link = node;

@@ -11,6 +11,8 @@
 #include "qel2/str.h"
 #include "qel2/stream.h"
 
+#include <utility>
+
 namespace Qel {
 
 // The tokens of one line, token 0 being its keyword. Reading a token that
@@ -22,6 +24,10 @@ class TokenLine : public List<String> {
   TokenLine(const List<String>& tokens) : List<String>(tokens) {}  // NOLINT: a line's tokens as they are
   TokenLine& operator=(const List<String>& tokens) {
     List<String>::operator=(tokens);
+    return *this;
+  }
+  TokenLine& operator=(List<String>&& tokens) {
+    List<String>::operator=(std::move(tokens));
     return *this;
   }
 
