@@ -181,7 +181,7 @@ TEST(ListBasics, CursorFollowsLookupsAndDropsOnChanges) {
   EXPECT_EQ(l.get(1), 1);
   EXPECT_TRUE(l.hasCursor());
   EXPECT_EQ(l.get(3), 3);  // onward from the cursor
-  EXPECT_EQ(l.get(2), 2);  // below the cursor: from the head
+  EXPECT_EQ(l.get(2), 2);  // below the cursor: back from it
   l.add(5);
   EXPECT_FALSE(l.hasCursor());
   EXPECT_EQ(l.get(4), 4);
@@ -215,7 +215,7 @@ TEST(ListBasics, RandomOperationsMatchVector) {
   for (int step = 0; step < 4000; ++step) {
     int value = step;
     int n = static_cast<int>(v.size());
-    switch (pick(10)) {
+    switch (pick(11)) {
       case 0: l.add(value); v.push_back(value); break;
       case 1: l.addHead(value); v.insert(v.begin(), value); break;
       case 2: {
@@ -246,6 +246,7 @@ TEST(ListBasics, RandomOperationsMatchVector) {
         }
         break;
       case 6: l.reverse(); std::reverse(v.begin(), v.end()); break;
+      case 8: l.sort(); std::sort(v.begin(), v.end()); break;
       case 7:
         if (n) {
           EXPECT_EQ(l.removeHead(), v.front());

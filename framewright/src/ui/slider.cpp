@@ -1,10 +1,47 @@
 #include "ui/slider.h"
 
+#include <cstdint>
+
+
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/rect.h"
 #include "qel2/trace.h"
 #include "ui/theme.h"
+
+namespace {
+
+// Ranges and values come from themes and puzzle scripts: their differences
+// and products are taken in 64 bits, and what goes back to an int is held
+// to its range.
+int64_t difference(int a, int b) { return static_cast<int64_t>(a) - b; }
+
+int toInt(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(v);
+}
+
+int64_t toInt64(float v) {
+  constexpr float kEnd = 4611686018427387904.0f;  // 2^62
+  if (!(v < kEnd)) return v > 0 ? static_cast<int64_t>(kEnd) : 0;
+  if (!(v > -kEnd)) return -static_cast<int64_t>(kEnd);
+  return static_cast<int64_t>(v);
+}
+
+int toInt(float v) { return toInt(toInt64(v)); }
+
+// a * b / c, rounded toward zero as integers are; c is not 0.
+int64_t scaled(int64_t a, int64_t b, int64_t c) {
+  int64_t product;
+  if (!__builtin_mul_overflow(a, b, &product)) return product / c;
+  long double q = static_cast<long double>(a) * static_cast<long double>(b) / static_cast<long double>(c);
+  if (q > static_cast<long double>(INT64_MAX)) return INT64_MAX;
+  if (q < static_cast<long double>(INT64_MIN)) return INT64_MIN;
+  return static_cast<int64_t>(q);
+}
+
+}  // namespace
 
 using Qel::SmartPtr;
 
@@ -106,20 +143,20 @@ void SliderBase::setStyle(int style) {
 float SliderBase::fraction() const {
   // A slider without span stays at its start.
   if (m_nMaxValue == m_nMinValue) return 0.0f;
-  return static_cast<float>(m_nValue - m_nMinValue) / static_cast<float>(m_nMaxValue - m_nMinValue);
+  return static_cast<float>(difference(m_nValue, m_nMinValue)) / static_cast<float>(difference(m_nMaxValue, m_nMinValue));
 }
 
 void SliderBase::setValueFromPoint(const Point& p) {
   QTRACE();
-  const int span = m_nMaxValue - m_nMinValue;
-  const int range = m_nRangeEnd - m_nRangeStart;
+  const int64_t span = difference(m_nMaxValue, m_nMinValue);
+  const int64_t range = difference(m_nRangeEnd, m_nRangeStart);
   int v = m_nMinValue;
   if (span != 0 && range != 0) {
     const int c = getTrackOffset(p);
     // Half a value step in pixels pushes the result up.
-    const float t = static_cast<float>(range) / static_cast<float>(2 * span) + static_cast<float>(c - m_nRangeStart);
+    const float t = static_cast<float>(range) / static_cast<float>(2 * span) + static_cast<float>(difference(c, m_nRangeStart));
     const float u = static_cast<float>(span) * t;
-    v = static_cast<int>(u / static_cast<float>(range) + static_cast<float>(m_nMinValue) + 0.5f);
+    v = toInt(u / static_cast<float>(range) + static_cast<float>(m_nMinValue) + 0.5f);
     if (v < m_nMinValue) v = m_nMinValue;
     if (v > m_nMaxValue) v = m_nMaxValue;
   }
@@ -134,13 +171,16 @@ int SliderBase::trackOffsetAlong(const Point& p, bool vertical) {
 void SliderBase::placeThumbAlong(bool vertical) {
   if (!m_pThumb) return;
   const float f = fraction();
-  const int along = m_nRangeStart + static_cast<int>(static_cast<float>(m_nRangeEnd - m_nRangeStart) * f) +
-                    m_pThumbImage->getExtent(vertical) / 2;
+  // A thumb placed far outside any screen stays there, clear of int's end.
+  constexpr int64_t kFar = 1 << 24;
+  const int64_t along = m_nRangeStart + toInt64(static_cast<float>(difference(m_nRangeEnd, m_nRangeStart)) * f) +
+                        m_pThumbImage->getExtent(vertical) / 2;
+  const int place = static_cast<int>(along > kFar ? kFar : along < -kFar ? -kFar : along);
   const int across = notNULL(getImage()) ? getImage()->getExtent(!vertical) / 2 : 0;
   if (vertical)
-    m_pThumb->setPositionInts(getX() + across, getY() + along);
+    m_pThumb->setPositionInts(getX() + across, getY() + place);
   else
-    m_pThumb->setPositionInts(getX() + along, getY() + across);
+    m_pThumb->setPositionInts(getX() + place, getY() + across);
   if (m_pThumb->getOwnerMode() && m_pThumb->getLayer() != getLayer() + 1) m_pThumb->setLayer(getLayer() + 1);
   m_pThumb->setScale(m_fScaleMin + (m_fScaleMax - m_fScaleMin) * f);
 }
@@ -156,12 +196,13 @@ void SliderBase::drawAlong(bool vertical) {
     // blitRect composites pictures with alpha, so the blank bar takes their
     // alpha; blendFrom would leave it transparent.
     bar->blitRect(m_pEmptyImage.get(), Rect(0, 0, ew, eh), x, y);
-    int filled = m_nRangeStart;
+    int64_t along = m_nRangeStart;
     if (m_nMaxValue != m_nMinValue)
-      filled += (m_nValue - m_nMinValue) * (m_nRangeEnd - m_nRangeStart) / (m_nMaxValue - m_nMinValue);
+      along += scaled(difference(m_nValue, m_nMinValue), difference(m_nRangeEnd, m_nRangeStart),
+                      difference(m_nMaxValue, m_nMinValue));
     // A value outside the range draws no more than the whole bar.
     const int fullLength = m_pFullImage->getExtent(vertical);
-    if (filled > fullLength) filled = fullLength;
+    const int filled = along > fullLength ? fullLength : toInt(along);
     if (filled > 0) {
       const Rect part = vertical ? Rect(0, 0, m_pFullImage->getWidth(), filled) : Rect(0, 0, filled, m_pFullImage->getHeight());
       bar->blitRect(m_pFullImage.get(), part, x, y);

@@ -2,6 +2,7 @@
 // and the drag through the application's dispatch.
 #include "ui/slider.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -233,6 +234,32 @@ TEST_F(SliderTest, WithoutSpanTheSliderKeepsItsMinimumAtTheRangeStart) {
   s->setValueFromPoint(atOffset(90));
   EXPECT_EQ(s->getValue(), 0);
   EXPECT_EQ(thumbAt(s), std::make_pair(130, 60));
+}
+
+// Ranges a theme or puzzle script gives at the ends of int: the thumb stays
+// on its side of the slider, far out, and the bar draws whole or empty.
+TEST_F(SliderTest, RangesAtTheEndsOfIntPlaceTheThumbFarOutOnItsSide) {
+  const struct {
+    int start, end, value;
+    bool fullBar;
+    int thumbX;
+  } cases[] = {
+      {80, INT32_MIN, 255, false, -(1 << 24)},
+      {INT32_MIN, INT32_MAX, 255, true, 1 << 24},
+      {INT32_MAX, INT32_MIN, 0, true, 1 << 24},
+      {0, INT32_MAX, INT32_MAX, true, 1 << 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));
+    SmartPtr<HSlider> s = makeSlider(0);
+    s->setRange(c.start, c.end);
+    s->setValue(c.value);
+    EXPECT_EQ(thumbAt(s), std::make_pair(100 + c.thumbX, 60));
+    EXPECT_EQ(uitest::rgba(s->getImage()->getCanvasPixel(159, 5)), uitest::rgba(c.fullBar ? kRed : kGrey));
+    s->setValueFromPoint(atOffset(70));
+    EXPECT_GE(s->getValue(), 0);
+    EXPECT_LE(s->getValue(), 255);
+  }
 }
 
 TEST_F(SliderTest, AVerticalSliderRunsTopToBottom) {

@@ -1,8 +1,9 @@
 // List<T>: a doubly linked list of owned nodes that holds its elements by
 // value. An index lookup remembers the node it found (the cursor) and the next
-// lookup at the same or a higher index walks on from there, so reading indexes
-// 0, 1, 2, ... costs one step per element. A separate iteration position
-// supports removing the current node while walking.
+// lookup walks from the nearest of the head, the cursor and the tail, so
+// reading indexes 0, 1, 2, ... (or backwards) costs one step per element and
+// the last element is found at once. A separate iteration position supports
+// removing the current node while walking.
 #pragma once
 
 #include <cstdint>

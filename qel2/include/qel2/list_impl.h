@@ -1,6 +1,8 @@
 // Bodies of the List<T> members.
 #pragma once
 
+#include <cstdlib>
+
 #include "qel2/list.h"
 
 namespace Qel {
@@ -60,16 +62,22 @@ template <class T>
 ListNode<T>* List<T>::locate(int index) const {
   if (index < 0 || index >= m_nCount) [[unlikely]]
     rangeError(index);
-  Node* node;
-  int i;
-  if (m_nCursorIndex != -1 && index >= m_nCursorIndex) {
+  // From the nearest of the head, the cursor and the tail: the last element
+  // is found at once also after an insertion dropped the cursor.
+  Node* node = m_pHead;
+  int i = 0;
+  int steps = index;
+  if (m_nCount - 1 - index < steps) {
+    node = m_pTail;
+    i = m_nCount - 1;
+    steps = i - index;
+  }
+  if (m_nCursorIndex != -1 && std::abs(index - m_nCursorIndex) < steps) {
     node = m_pCursorNode;
     i = m_nCursorIndex;
-  } else {
-    node = m_pHead;
-    i = 0;
   }
   for (; i < index; ++i) node = node->next;
+  for (; i > index; --i) node = node->prev;
   m_pCursorNode = node;
   m_nCursorIndex = index;
   return node;
