@@ -177,10 +177,10 @@ void SliderBase::placeThumbAlong(bool vertical) {
                         m_pThumbImage->getExtent(vertical) / 2;
   const int place = static_cast<int>(along > kFar ? kFar : along < -kFar ? -kFar : along);
   const int across = notNULL(getImage()) ? getImage()->getExtent(!vertical) / 2 : 0;
-  if (vertical)
-    m_pThumb->setPositionInts(getX() + across, getY() + place);
-  else
-    m_pThumb->setPositionInts(getX() + place, getY() + across);
+  // The slider itself may stand anywhere a script puts it.
+  const int x = toInt(static_cast<int64_t>(getX()) + (vertical ? across : place));
+  const int y = toInt(static_cast<int64_t>(getY()) + (vertical ? place : across));
+  m_pThumb->setPositionInts(x, y);
   if (m_pThumb->getOwnerMode() && m_pThumb->getLayer() != getLayer() + 1) m_pThumb->setLayer(getLayer() + 1);
   m_pThumb->setScale(m_fScaleMin + (m_fScaleMax - m_fScaleMin) * f);
 }

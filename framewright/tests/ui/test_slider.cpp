@@ -260,6 +260,11 @@ TEST_F(SliderTest, RangesAtTheEndsOfIntPlaceTheThumbFarOutOnItsSide) {
     EXPECT_GE(s->getValue(), 0);
     EXPECT_LE(s->getValue(), 255);
   }
+  // A slider placed at the end of int keeps its thumb there.
+  SmartPtr<HSlider> s = makeSlider(255);
+  s->setPositionInts(INT32_MAX, INT32_MIN);
+  EXPECT_EQ(thumbAt(s).first, INT32_MAX);
+  EXPECT_LE(thumbAt(s).second, INT32_MIN + 10);  // a float holds the place
 }
 
 TEST_F(SliderTest, AVerticalSliderRunsTopToBottom) {
