@@ -138,6 +138,8 @@ void collectLine(ScriptReaderContext* context, const std::string& line) {
   context->m_vSRFileLines.push_back(context->m_iSRFileLine);
 }
 
+// The keywords preprocessLine acts on; a line starting with one takes the
+// token path.
 bool isPreprocessorWord(const char* word, size_t length) {
   static const char* const kWords[] = {"template", "deftemplate", "endtemplate", "include", "processgroups"};
   for (const char* keyword : kWords)

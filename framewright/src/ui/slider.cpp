@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/rect.h"
@@ -41,15 +40,11 @@ int64_t scaled(int64_t a, int64_t b, int64_t c) {
   return static_cast<int64_t>(q);
 }
 
-}  // namespace
-
-using Qel::SmartPtr;
-
-namespace {
-
 GameApp* app() { return GameApp::getInstance(); }
 
 }  // namespace
+
+using Qel::SmartPtr;
 
 // ---------------------------------------------------------------------------
 // Thumb
@@ -143,7 +138,8 @@ void SliderBase::setStyle(int style) {
 float SliderBase::fraction() const {
   // A slider without span stays at its start.
   if (m_nMaxValue == m_nMinValue) return 0.0f;
-  return static_cast<float>(difference(m_nValue, m_nMinValue)) / static_cast<float>(difference(m_nMaxValue, m_nMinValue));
+  return static_cast<float>(difference(m_nValue, m_nMinValue)) /
+         static_cast<float>(difference(m_nMaxValue, m_nMinValue));
 }
 
 void SliderBase::setValueFromPoint(const Point& p) {
@@ -154,7 +150,8 @@ void SliderBase::setValueFromPoint(const Point& p) {
   if (span != 0 && range != 0) {
     const int c = getTrackOffset(p);
     // Half a value step in pixels pushes the result up.
-    const float t = static_cast<float>(range) / static_cast<float>(2 * span) + static_cast<float>(difference(c, m_nRangeStart));
+    const float t =
+        static_cast<float>(range) / static_cast<float>(2 * span) + static_cast<float>(difference(c, m_nRangeStart));
     const float u = static_cast<float>(span) * t;
     v = toInt(u / static_cast<float>(range) + static_cast<float>(m_nMinValue) + 0.5f);
     if (v < m_nMinValue) v = m_nMinValue;
@@ -173,7 +170,8 @@ void SliderBase::placeThumbAlong(bool vertical) {
   const float f = fraction();
   // A thumb placed far outside any screen stays there, clear of int's end.
   constexpr int64_t kFar = 1 << 24;
-  const int64_t along = m_nRangeStart + toInt64(static_cast<float>(difference(m_nRangeEnd, m_nRangeStart)) * f) +
+  const int64_t along = m_nRangeStart +
+                        toInt64(static_cast<float>(difference(m_nRangeEnd, m_nRangeStart)) * f) +
                         m_pThumbImage->getExtent(vertical) / 2;
   const int place = static_cast<int>(along > kFar ? kFar : along < -kFar ? -kFar : along);
   const int across = notNULL(getImage()) ? getImage()->getExtent(!vertical) / 2 : 0;

@@ -5,13 +5,13 @@
 // the messages of the file's readers.
 #pragma once
 
+#include <utility>
+
 #include "qel2/error.h"
 #include "qel2/hash.h"
 #include "qel2/list.h"
 #include "qel2/str.h"
 #include "qel2/stream.h"
-
-#include <utility>
 
 namespace Qel {
 
