@@ -132,6 +132,7 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void setCurrentItem(Qel::SmartPtr<HOItem> item) override;
   void addItemToScene(Qel::SmartPtr<HOItem> item) override;
   bool isItemHintable(Qel::SmartPtr<HOItem> item) override;
+  bool isPointOnItem(Qel::SmartPtr<HOItem> item, Point p) override;
   void persistTo(Qel::ObjectStreamer& streamer) override;
   void persistFrom(Qel::ObjectStreamer& streamer) override;
   void onExitApp() override;

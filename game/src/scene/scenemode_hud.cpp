@@ -243,6 +243,16 @@ bool SceneMode::onMouseButtonUp(int button, int x, int y) {
 
 bool SceneMode::onMouseButtonDown(int, int, int) { return false; }
 
+bool SceneMode::isPointOnItem(SmartPtr<HOItem> item, Point p) {
+  // A thing of the bag is taken anywhere on its slot.
+  if (item->nClass == HO_INVENTORY && HUD::current) {
+    const HUDInvItem* slot = HUD::current->findItem(item->sName.getChars());
+    if (slot && slot->m_pSprite && slot->m_pSprite == item->pSprite)
+      return HUD::current->getSlotRect(item->sName.getChars()).contains(p);
+  }
+  return HiddenObjectCore::isPointOnItem(item, p);
+}
+
 // --- hints, scope and penalty ---
 
 bool SceneMode::triggerHint() { return showRandomHint(); }

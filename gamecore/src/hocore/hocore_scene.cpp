@@ -1,6 +1,9 @@
 // Building the scene: placing items, the pool draw and the hit test.
+#include <cmath>
+
 #include "anim/effectcontrollers.h"
 #include "core/gameapp.h"
+#include "graphics/hitmask.h"
 #include "hocore/hiddenobjectcore.h"
 
 using Qel::List;
@@ -155,10 +158,18 @@ SmartPtr<HOItem> HiddenObjectCore::hitTest(Point p, const List<int>& states) {
 
 bool HiddenObjectCore::isPointOnItem(SmartPtr<HOItem> item, Point p) {
   if (!item->pSprite) return false;
-  Point local = item->pSprite->screenToLocal(p);
-  if (item->pHitImage) return !item->pHitImage->isTransparentAt(local, 128);
+  // A click counts on the drawing, within a few pixels of it and inside its
+  // outline: rings and thin rims are hit where a player clicks them.
+  constexpr int kMargin = 4;
+  const Point local = item->pSprite->screenToLocal(p);
+  // Far off (or a sprite scaled to nothing): no picture is that large.
+  constexpr float kFar = 1.0e8f;
+  if (!(std::fabs(local.x) < kFar && std::fabs(local.y) < kFar)) return false;
+  const int x = static_cast<int>(std::floor(local.x));
+  const int y = static_cast<int>(std::floor(local.y));
+  if (item->pHitImage) return item->pHitImage->getHitMask(128, kMargin)->contains(x, y);
   SmartPtr<Image> image = item->pSprite->getImage();
-  return image && !image->isTransparentAt(local, 0);
+  return image && image->getHitMask(0, kMargin)->contains(x, y);
 }
 
 Point HiddenObjectCore::getItemCenter(SmartPtr<HOItem> item) {
