@@ -39,7 +39,8 @@ void SceneMode::createLabelManager() {
   if (m_pLabelManager || m_nSceneType == TYPE_ZOOMIN) return;
   m_pLabelManager = new KLLabelManager(this, "HM::HOList");
   m_pLabelManager->setLayer(11012);
-  m_pLabelManager->setRect(Rect(147, 690, 877, 750));
+  // The list's rows keep clear of its frame's top edge (y 688).
+  m_pLabelManager->setRect(Rect(147, 698, 877, 758));
   if (m_nSceneType == TYPE_SCENE)
     m_pLabelManager->setGrid(3, 3);
   else
