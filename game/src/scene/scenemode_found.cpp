@@ -341,7 +341,7 @@ void SceneMode::addItemToScene(SmartPtr<HOItem> item) {
     sprite->setProperty("scope_sprite", copy.get());
   }
   // The copy shows through the scope while the item's sprite is in the scene.
-  addScopeStandIn(copy, sprite);
+  addScopeStandIn(copy, sprite, item->nClass == HO_HIDDENOBJECT);
   sprite->setAlpha(0.0f);
 }
 

@@ -46,6 +46,19 @@ class GLNotesTest : public glapptest::GLAppTest {
     return n;
   }
 
+  // The box around the drawings' ink within d of the point (empty: none).
+  Rect inkBox(Point p, int d) const {
+    Rect box;
+    for (int y = static_cast<int>(p.y) - d; y <= static_cast<int>(p.y) + d; ++y)
+      for (int x = static_cast<int>(p.x) - d; x <= static_cast<int>(p.x) + d; ++x) {
+        const uint8_t* q = at(x, y);
+        if (!(q[0] < 110 && q[2] > q[0] + 40)) continue;
+        const Rect one(x, y, x + 1, y + 1);
+        box = box.isEmpty() ? one : box.unite(one);
+      }
+    return box;
+  }
+
   SceneMode* notes = nullptr;
 };
 
@@ -68,6 +81,37 @@ TEST_F(GLNotesTest, TheDrawingsAreSeenThroughTheGlassUntilFound) {
     frames(150);
     glassAt(middle);
     EXPECT_EQ(inkNear(middle, 30), 0);
+  }
+}
+
+// Under the glass a drawing is seen enlarged where it lies, wherever the
+// glass is, and a click where it is seen finds it.
+TEST_F(GLNotesTest, ADrawingIsSeenWhereItLiesAndFoundWhereItIsSeen) {
+  for (const char* name : {"inkkey", "inkbell"}) {
+    SCOPED_TRACE(name);
+    SmartPtr<HOItem> item = notes->getItem(name);
+    ASSERT_TRUE(item);
+    const Point middle = item->pSprite->getContentBounds().getCenter();
+    Rect seen[3];
+    const Point glass[3] = {middle, middle + Point(0.0f, 16.0f), middle + Point(-13.0f, -9.0f)};
+    for (int i = 0; i < 3; ++i) {
+      glassAt(glass[i]);
+      if (i == 1) keep(std::string("notes_glass_below_") + name);
+      seen[i] = inkBox(middle, 40);
+      ASSERT_FALSE(seen[i].isEmpty()) << i;
+      EXPECT_NEAR(seen[i].getCenter().x, middle.x, 2.0f) << i;
+      EXPECT_NEAR(seen[i].getCenter().y, middle.y, 2.0f) << i;
+      EXPECT_NEAR(seen[i].getWidth(), seen[0].getWidth(), 2) << i;
+    }
+    // The drawing's ends as seen find it.
+    glassAt(middle);
+    for (const int x : {seen[0].left, seen[0].right - 1}) {
+      int y = seen[0].top;
+      while (y < seen[0].bottom && inkBox(Point(static_cast<float>(x), static_cast<float>(y)), 0).isEmpty()) ++y;
+      const Point end(static_cast<float>(x), static_cast<float>(y));
+      glassAt(end);
+      EXPECT_EQ(notes->hitTest(end, Qel::List<int>(HO_STATE_PLAY)), item) << x << "," << y;
+    }
   }
 }
 

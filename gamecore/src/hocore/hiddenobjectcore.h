@@ -72,8 +72,9 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   virtual void showScopeEffect(bool show);
   virtual void addScopeSprite(Qel::SmartPtr<Sprite> sprite);
   // A picture out of the scene seen through the scope effects in place of a
-  // scene sprite, while that sprite is in the scene and visible.
-  void addScopeStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite);
+  // scene sprite, while that sprite is in the scene and visible; a thing to
+  // find is shown in place (see ScopeEffect::addStandIn).
+  void addScopeStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite, bool inPlace = false);
   virtual void removeScopeSprite(Qel::SmartPtr<Sprite> sprite);
   virtual bool showsInScope(Qel::SmartPtr<HOItem> item);
   virtual HOLoadCtx* createLoadContext();

@@ -5,6 +5,7 @@
 #include "core/gameapp.h"
 #include "graphics/hitmask.h"
 #include "hocore/hiddenobjectcore.h"
+#include "hocore/scopeeffect.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -167,9 +168,18 @@ bool HiddenObjectCore::isPointOnItem(SmartPtr<HOItem> item, Point p) {
   if (!(std::fabs(local.x) < kFar && std::fabs(local.y) < kFar)) return false;
   const int x = static_cast<int>(std::floor(local.x));
   const int y = static_cast<int>(std::floor(local.y));
-  if (item->pHitImage) return item->pHitImage->getHitMask(128, kMargin)->contains(x, y);
-  SmartPtr<Image> image = item->pSprite->getImage();
-  return image && image->getHitMask(0, kMargin)->contains(x, y);
+  SmartPtr<Image> image = item->pHitImage ? item->pHitImage : item->pSprite->getImage();
+  if (!image) return false;
+  SmartPtr<HitMask> mask = image->getHitMask(item->pHitImage ? 128 : 0, kMargin);
+  if (mask->contains(x, y)) return true;
+  // Seen enlarged through a scope effect, it is clicked where it is seen.
+  for (int i = 0; i < m_lScopeEffects.size(); ++i) {
+    Point spot;
+    if (!m_lScopeEffects[i]->sceneSpotOf(item->pSprite, p, spot)) continue;
+    const Point seen = item->pSprite->screenToLocal(spot);
+    if (mask->contains(static_cast<int>(std::floor(seen.x)), static_cast<int>(std::floor(seen.y)))) return true;
+  }
+  return false;
 }
 
 Point HiddenObjectCore::getItemCenter(SmartPtr<HOItem> item) {

@@ -338,7 +338,7 @@ void HiddenObjectCore::loadItemSprites(SmartPtr<HOItem> item) {
       if (app->imageExists(hitName.getChars())) item->pHitImage = app->getImage(hitName.getChars());
       shown->alignInsPoint(centre);
       item->pSprite->setAnchorPosition(p, true);
-      if (showsInScope(item)) addScopeSprite(item->pSprite);
+      if (showsInScope(item)) addScopeStandIn(item->pSprite, item->pSprite, true);
       resetItemPosition(item);
       if (item->hTags.hasKey("fixed") && item->pGroup && !m_lFixedGroups.containsValue(item->pGroup))
         m_lFixedGroups.add(item->pGroup);
