@@ -3,6 +3,8 @@
 // through the magnifying glass until they are found.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "glapptestkit.h"
 #include "scene/scenemode.h"
 
@@ -35,27 +37,24 @@ class GLNotesTest : public glapptest::GLAppTest {
     frames(5);
     draw();
   }
-  // The pixels of the drawings' blue ink within d of the point.
-  int inkNear(Point p, int d) const {
-    int n = 0;
+  // The points of the drawings' blue ink within d of the point.
+  std::vector<Point> ink(Point p, int d) const {
+    std::vector<Point> found;
     for (int y = static_cast<int>(p.y) - d; y <= static_cast<int>(p.y) + d; ++y)
       for (int x = static_cast<int>(p.x) - d; x <= static_cast<int>(p.x) + d; ++x) {
         const uint8_t* q = at(x, y);
-        n += q[0] < 110 && q[2] > q[0] + 40;
+        if (q[0] < 110 && q[2] > q[0] + 40) found.push_back(Point(static_cast<float>(x), static_cast<float>(y)));
       }
-    return n;
+    return found;
   }
-
-  // The box around the drawings' ink within d of the point (empty: none).
+  int inkNear(Point p, int d) const { return static_cast<int>(ink(p, d).size()); }
+  // The box around them (empty: none).
   Rect inkBox(Point p, int d) const {
     Rect box;
-    for (int y = static_cast<int>(p.y) - d; y <= static_cast<int>(p.y) + d; ++y)
-      for (int x = static_cast<int>(p.x) - d; x <= static_cast<int>(p.x) + d; ++x) {
-        const uint8_t* q = at(x, y);
-        if (!(q[0] < 110 && q[2] > q[0] + 40)) continue;
-        const Rect one(x, y, x + 1, y + 1);
-        box = box.isEmpty() ? one : box.unite(one);
-      }
+    for (const Point& q : ink(p, d)) {
+      const Rect one(q, q + Point(1.0f, 1.0f));
+      box = box.isEmpty() ? one : box.unite(one);
+    }
     return box;
   }
 
