@@ -117,13 +117,16 @@ void KLLabelManager::setupLabel(SmartPtr<KLHOUILabel> label) {
 
 void KLLabelManager::createGroupLabels() {
   QTRACE();
-  for (int i = 0; i < m_lGroups.size(); ++i) {
-    SmartPtr<KLHOUILabel> label = createLabel();
-    label->setName(m_lGroups[i]->sName);
-    setupLabel(label);
-    label->setText(m_lGroups[i]->sDisplayName);
-    m_lLabels.add(label);
-  }
+  for (int i = 0; i < m_lGroups.size(); ++i) createGroupLabel(m_lGroups[i]);
+}
+
+SmartPtr<KLHOUILabel> KLLabelManager::createGroupLabel(SmartPtr<HOGroup> group) {
+  SmartPtr<KLHOUILabel> label = createLabel();
+  label->setName(group->sName);
+  setupLabel(label);
+  label->setText(group->sDisplayName);
+  m_lLabels.add(label);
+  return label;
 }
 
 void KLLabelManager::createTaskline(const String& name, const String& text, const String& effect) {

@@ -276,6 +276,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
  private:
   // The kept "Taskline" lines into the list, unless one has the name.
   void addTasklines();
+  // A record saved under an earlier form of the script: the list is brought
+  // to the script's groups and task lines.
+  void matchListToScript();
   // A record that reads whole in a scratch scene; error holds why not.
   bool recordReadable(HMSceneData* record, Qel::String& error);
   // A record that can't be read is kept as a numbered ".bad" copy beside the

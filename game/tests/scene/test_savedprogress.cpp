@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hmdialog.h"
 #include "hmingamemenu.h"
 #include "realgamekit.h"
 #include "scene/hint.h"
+#include "scene/labelmanager.h"
 
 using Qel::SmartPtr;
 
@@ -381,9 +383,16 @@ TEST_F(SavedProgressTest, FilesSavedBeforeTheMendStillOpen) {
   play();
   Place* mill = place("c01_02a.hos");
   expectTheCupboardsThingsInTheBag(mill);
+  // Its list is that of the script as it is now: a label for each thing and
+  // the wheel's task, none for the groups of the script it was saved under.
+  std::vector<std::string> names;
+  Qel::List<SmartPtr<KLHOUILabel>> labels = mill->getLabelManager()->getLabels();
+  for (int i = 0; i < labels.size(); ++i) names.push_back(labels[i]->getName().lower().getChars());
+  EXPECT_EQ(names, (std::vector<std::string>{"cup", "coin", "candle", "wheel"}));
   mill->setCurrentItem(mill->getItem("oilcan"));
   clickItem(mill, "wheel");
   EXPECT_TRUE(mill->m_lConditions.containsValue("wheeloiled"));
+  EXPECT_NE(mill->getLabelManager()->findLabel("wheel")->getState(), KLHOUILabel::STATE_OPEN);
   delete app;
   app = nullptr;
 

@@ -191,6 +191,8 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Qel::SmartPtr<Sprite> getBackground() { return m_pBackground; }
   const Qel::List<ScopeEffect*>& getScopeEffects() const { return m_lScopeEffects; }
   Qel::SmartPtr<HOItem> getItem(const char* name);
+  // The placed items a hint may show now.
+  Qel::List<Qel::SmartPtr<HOItem>> getHintableItems();
 
  protected:
   void runQueue();
