@@ -238,10 +238,25 @@ bool SceneManager::sceneFlag(const String& file) {
   return flags.hasKey(file) && flags.get(file);
 }
 
+void SceneManager::coverForCaseEnd() {
+  QTRACE();
+  if (m_pCaseEndCover) return;
+  GameApp* app = getApp();
+  SmartPtr<Image> black = createImage(10, 10, false);
+  black->fill(Color(0, 0, 0, 255));
+  m_pCaseEndCover = new Sprite(black, 0, 0, LAYER_CASE_END_COVER);
+  m_pCaseEndCover->setScaleXY(static_cast<float>(app->getScreenWidth() / 10 + 1),
+                              static_cast<float>(app->getScreenHeight() / 10 + 1));
+  addSprite(m_pCaseEndCover);
+}
+
 void SceneManager::onBeginMode() {
   QTRACE();
   GameMode::onBeginMode();
   HMProfile* p = profile();
+  // An ended case replays its ending; its map, with nothing left to show,
+  // is never seen.
+  if (currentCase()->getState() >= Case::COMPLETED) coverForCaseEnd();
   if (getApp()->imageExists("case01_map")) {
     m_pBackground = addSprite(new Sprite("case01_map", 0, 0, 0));
     addSprite(new Sprite("case01_map_label", 0, 0, 1));
@@ -475,6 +490,7 @@ void SceneManager::advanceStage() {
   }
   c->setState(Case::COMPLETED);
   saveProgress();
+  coverForCaseEnd();
   logPrintf("P: Case %d completed\n", profile()->getCaseNumber());
   if (!m_pCaseEndTimer) {
     m_pCaseEndTimer = new Timer(CASE_END_DELAY, 0);

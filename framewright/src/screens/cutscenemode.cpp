@@ -337,6 +337,13 @@ bool CutsceneMode::onMouseButtonUp(int button, int, int) {
   return true;
 }
 
+bool CutsceneMode::onKeyDown(int key, int) {
+  QTRACE();
+  if (key != 27 || !m_pSkipButton) return false;
+  onCallback(CB_END, 0);
+  return true;
+}
+
 // --- frame ---
 
 void CutsceneMode::onUpdate(float dt) {

@@ -324,6 +324,18 @@ TEST_F(DialogueTest, SkipWithFadeEndFadesEverythingOutFirst) {
   EXPECT_EQ(target.calls.size(), 1u);
 }
 
+TEST_F(DialogueTest, EscapeSkipsOtherKeysPassOn) {
+  start("Background bg\nSpeak 1 | a | l1\n");
+  steps(1);
+  EXPECT_FALSE(app->dispatchKeyDown('a', 0));
+  EXPECT_FALSE(mode->isEnding());
+  EXPECT_TRUE(app->dispatchKeyDown(27, 0));
+  EXPECT_TRUE(mode->isEnding());
+  steps(1);
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(target.calls.size(), 1u);
+}
+
 TEST_F(DialogueTest, OpeningFadeThenScriptThenClosingFade) {
   start("FadeStart\nFadeEnd\nBackground bg\nSpeak 1 | a | l1\n");
   EXPECT_TRUE(mode->isFadingIn());

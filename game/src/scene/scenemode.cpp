@@ -197,16 +197,12 @@ void SceneMode::onBeginMode() {
     m_pCloseButton->setCallbackTarget(this);
     if (m_nSceneType == TYPE_HIDDENOBJECTS) m_bQueueAddedInvItems = true;
   }
-  // 6. The message line.
-  m_pMessageLabel = new Label(String(""), 0, 0, 11013, app->getScreenWidth(), 1);
-  addSprite(m_pMessageLabel);
-  m_pMessageLabel->setTextAlign(0x24);
-  m_pMessageLabel->setAlpha(0.0f);
-  const int w = m_pMessageLabel->getWidth() > 0 ? m_pMessageLabel->getWidth() : 1;
-  const int h = m_pMessageLabel->getHeight() > 0 ? m_pMessageLabel->getHeight() : 1;
-  m_pMessageBack = new Sprite(app->createImage(w, h, false), 0, 0, 11012);
+  // 6. The message line: a line of the dialogue's look that no one speaks.
+  HMDialog::makeNarration("", 11012, 11013, m_pMessageBack, m_pMessageLabel);
   addSprite(m_pMessageBack);
+  addSprite(m_pMessageLabel);
   m_pMessageBack->setAlpha(0.0f);
+  m_pMessageLabel->setAlpha(0.0f);
   // 7. The shared record.
   Case* c = currentCase();
   if (!c->getSharedSceneData())
@@ -273,10 +269,16 @@ void SceneMode::onBeginMode() {
     if (!m_pSpriteHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
     if (!m_pOverlay) QTHROW(Qel::FatalErrorException, "Archives needs Overlay definition");
     dropStaleSpotlightCondition();
-    m_pArchivesTimer = makeTimer(10.0f, CB_ARCHIVES_START);
+    // The lights fail soon after the player comes in, before the few things
+    // there can all be found in the light.
+    m_pArchivesTimer = makeTimer(ARCHIVES_FIRST_DARK, CB_ARCHIVES_START);
   }
-  // 15. The pop-up opening.
-  if (m_nSceneType == TYPE_HIDDENOBJECTS) openPopup();
+  // 15. The pop-up opening. A zoom-in close-up has none: its close button
+  // shows at once, as a pop-up's does once it is open.
+  if (m_nSceneType == TYPE_HIDDENOBJECTS)
+    openPopup();
+  else if (m_nSceneType == TYPE_ZOOMIN && m_pCloseButton && !hasControl(m_pCloseButton))
+    addControl(m_pCloseButton);
   // 16, 17. Wind and chaos of a restored scene.
   resumeEffects();
   processCommands();

@@ -14,6 +14,7 @@
 #include "qel2/str.h"
 #include "ui/custombutton.h"
 #include "ui/label.h"
+#include "ui/textarea.h"
 #include "scene/foundevent.h"
 
 class HMDialog;
@@ -38,6 +39,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   static constexpr int CB_FOUND_FOLLOWUP_DONE = 3013;
   static constexpr int CB_DIALOG_CLOSED = 3014;
   static constexpr int CB_ARCHIVES_START = 3015;
+  // Seconds in the archives before their lights first flicker.
+  static constexpr float ARCHIVES_FIRST_DARK = 2.0f;
   static constexpr int CB_ARCHIVES_FLICKER = 3016;
   static constexpr int CB_ARCHIVES_ON = 3017;
   static constexpr int CB_ARCHIVES_HOLE_ON = 3018;
@@ -69,6 +72,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   virtual void closeScene(bool completed);
   virtual void setMessageVisible(bool visible);
   virtual void showMessage(const Qel::String& text);
+  // A message is on screen, or still coming or going.
+  bool isMessageShowing();
 
   void setupEffectEmitters();
   void attachHUD();
@@ -198,7 +203,7 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
 
   Qel::String m_sSceneName;
   int m_nSceneType;
-  Qel::SmartPtr<Label> m_pMessageLabel;
+  Qel::SmartPtr<TextArea> m_pMessageLabel;
   Qel::SmartPtr<Sprite> m_pMessageBack;
   int m_nActiveFoundEffects;
   bool m_bFadeDark;

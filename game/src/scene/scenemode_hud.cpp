@@ -182,8 +182,11 @@ void SceneMode::doFindInvItems() {
   }
   if (HUD* hud = HUD::current) hud->setLock(true, 1);
   playSampleByName("collect_object_inventory", false, -1);
-  // Only the one "%d" is a format: any other "%" stays as it stands.
-  String text(GameMode::getApp()->getString("HOSFindInvItems"));
+  // One new thing has a text of its own where the table gives one. Only the
+  // one "%d" is a format: any other "%" stays as it stands.
+  GameApp* app = GameMode::getApp();
+  const char* key = added.size() == 1 && app->hasString("HOSFindInvItem") ? "HOSFindInvItem" : "HOSFindInvItems";
+  String text(app->getString(key));
   const int at = text.find("%d", 0);
   if (at >= 0)
     text = text.left(at) + String::format("%d", added.size()) + text.mid(at + 2);

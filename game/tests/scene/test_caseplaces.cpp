@@ -335,27 +335,42 @@ TEST_F(CasePlacesTest, TheChapelLeadsThroughItsNicheToTheBelfryWhoseStrongboxCom
   steps(200);
 }
 
-// The niche done first (the belfry's strongbox emptied already), the bell
-// rope's find completes the chapel after its cutscene.
-TEST_F(CasePlacesTest, TheChapelCompletesWithTheBellRopeFoundLast) {
-  Place* chapel = enter("c01_03a.hos");
-  chapel->m_lGlobalConditions.add("strongboxopened");
-  act(chapel, "niche");
-  auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
-  ASSERT_NE(niche, nullptr);
-  ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
-  act(niche, "hatch");
-  for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) steps(1);
-  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
-  EXPECT_TRUE(completed("c01_03a_niche.hos"));
-  EXPECT_TRUE(chapel->m_lConditions.containsValue("nichedone"));
-  EXPECT_FALSE(completed("c01_03a.hos"));
-  act(chapel, "bellrope");
-  ASSERT_NE(dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()), nullptr);
-  app->getTopMode()->endMode();
-  for (int i = 0; i < 300 && !completed("c01_03a.hos"); ++i) steps(1);
-  EXPECT_TRUE(completed("c01_03a.hos"));
-  steps(200);
+// The chapel is done once the bell rope is found, the niche is done and the
+// diary and the plaque are read, with each of them last: it never leaves
+// the map with its journal pages or its plaque unseen.
+TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
+  for (const std::string last : {"bellrope", "niche", "diary", "plaque"}) {
+    SCOPED_TRACE(last);
+    fresh();
+    Place* chapel = enter("c01_03a.hos");
+    chapel->m_lGlobalConditions.add("strongboxopened");
+    const auto backInTheChapel = [&] {
+      for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) {
+        if (dynamic_cast<JournalMode*>(app->getTopMode()) || dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()))
+          app->getTopMode()->endMode();
+        steps(1);
+      }
+    };
+    const auto doStep = [&](const std::string& step) {
+      act(chapel, step.c_str());
+      if (step == "niche") {
+        auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
+        ASSERT_NE(niche, nullptr);
+        ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
+        act(niche, "hatch");
+      }
+      backInTheChapel();
+    };
+    for (const std::string step : {"bellrope", "niche", "diary", "plaque"})
+      if (step != last) doStep(step);
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
+    EXPECT_FALSE(completed("c01_03a.hos"));
+    doStep(last);
+    EXPECT_TRUE(completed("c01_03a.hos"));
+    EXPECT_TRUE(profile->getCurrentCase()->getJournalPages().containsValue("c01_page2"));
+    EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
+    steps(200);
+  }
 }
 
 }  // namespace
