@@ -86,6 +86,8 @@ bool JournalMode::processLine(ScriptReaderContext* context, List<String>& lToken
   if (keyword == "image") {
     requireTokens(lTokens, 2);
     if (!m_pPageBeingRead) QTHROW(Qel::FatalErrorException, "Image outside Page definition");
+    if (!GameApp::getInstance()->imageExists(lTokens[1].getChars()))
+      QTHROWF(Qel::FatalErrorException, "'%s': no picture '%s'", lTokens[0].getChars(), lTokens[1].getChars());
     m_pPageBeingRead->add(lTokens[1]);
     return true;
   }

@@ -152,6 +152,11 @@ bool SceneManager::processLine(ScriptReaderContext* context, List<String>& token
     else
       QTHROWF(Qel::FatalErrorException, "Map:: Unknown Scene Kind: %s", kind.getChars());
     scene->file = ScriptReader::getString(tokens, -1, true);
+    // A location, cutscene or movie that is not there is named here, not
+    // when the player clicks it.
+    if (scene->kind != HMScene::KIND_DUMMY && !getApp()->hasResource(scene->file.getChars()))
+      QTHROWF(Qel::FatalErrorException, "Map:: no %s '%s'",
+              scene->kind == HMScene::KIND_HO ? "scene script" : "cutscene file", scene->file.getChars());
     const int id = 8000 + 100 * m_lStages.size() + stage->lScenes.size();
 
     if (scene->kind == HMScene::KIND_DUMMY) {

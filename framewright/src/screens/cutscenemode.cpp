@@ -4,6 +4,7 @@
 #include "anim/motioncontrollers.h"
 #include "anim/particle.h"
 #include "anim/spritecontroller.h"
+#include "core/contentfaults.h"
 #include "core/gameapp.h"
 #include "platform/iaudiodriver.h"
 #include "qel2/error.h"
@@ -202,7 +203,7 @@ void CutsceneMode::checkScript(Qel::TokenFileReader* reader, ScriptReaderContext
       }
     } catch (Qel::Exception& e) {
       Qel::placeMessage(e, place.getChars());
-      throw;
+      if (!reportContentFault(e)) throw;
     }
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "anim/particle.h"
 #include "hocore/hiddenobjectcore.h"
@@ -98,6 +99,23 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   Qel::String itemImageName(Qel::SmartPtr<HOItem> item, int imageType) override;
+  // The core's read, then the names only the whole script can tell: the
+  // thing of each "Action usedwith:" must be a thing of the bag in the scene.
+  void loadScene(const char* script) override;
+
+  // A name the script gives and the place it gives it ("file:line").
+  struct NamedAt {
+    Qel::String name;
+    Qel::String place;
+  };
+  // An "OnFound" line: its event's id, its item and its place.
+  struct FoundAt {
+    Qel::String id;
+    Qel::String item;
+    Qel::String place;
+  };
+  const std::vector<NamedAt>& getUsedWith() const { return m_vUsedWith; }
+  const std::vector<FoundAt>& getFoundEventLines() const { return m_vFoundEvents; }
 
   // --- GameMode ---
   void onCallback(int id, intptr_t value) override;
@@ -298,6 +316,12 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool m_bRecordKept = false;
   // Progress of this scene not yet stored into the case.
   bool m_bProgressPending = false;
+  // The things "Action usedwith:" lines use and the items of "OnFound"
+  // lines, with their places, checked once the script is read.
+  std::vector<NamedAt> m_vUsedWith;
+  std::vector<FoundAt> m_vFoundEvents;
+  void noteUsedWith(const Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader);
+  void checkNamesAfterRead();
   void ghostFaceFlight(Qel::SmartPtr<HOItem> item);
   // Callback 3009: the burst at the ghost's label and its end.
   void onGhostFound(intptr_t value);
