@@ -104,6 +104,14 @@ class SavedProgressTest : public realgame::RealGameTest {
     start();
     play();
   }
+  // A first start that asks before quitting, the mill's cupboard open.
+  SceneMode* openTheCupboardAskingBeforeQuitting() {
+    start();
+    app->setConfirmExit(true);
+    play();
+    clickItem(place("c01_02a.hos"), "cupboard");
+    return closeUp("c01_02b.hos");
+  }
   // The mill's cupboard emptied: the nails and the oil can in the bag.
   void emptyTheCupboard() {
     Place* mill = place("c01_02a.hos");
@@ -212,13 +220,9 @@ class QuitWhileTheCupboardClosesTest : public SavedProgressTest,
 // good with the bag it had before it, the bag its next save kept.
 TEST_P(QuitWhileTheCupboardClosesTest, TheMillHearsOfItsCupboard) {
   const QuitWhileTheCupboardCloses& c = GetParam();
-  start();
-  app->setConfirmExit(true);
-  play();
-  Place* mill = place("c01_02a.hos");
-  clickItem(mill, "cupboard");
-  SceneMode* cupboard = closeUp("c01_02b.hos");
+  SceneMode* cupboard = openTheCupboardAskingBeforeQuitting();
   ASSERT_NE(cupboard, nullptr);
+  Place* mill = dynamic_cast<Place*>(scene("c01_02a.hos"));
   const SmartPtr<Timer>& closing = cupboard->*Place::closing();
   clickItem(cupboard, "rag");
   if (c.emptied) {
@@ -262,6 +266,41 @@ INSTANTIATE_TEST_SUITE_P(SavedProgressTest, QuitWhileTheCupboardClosesTest,
                          [](const ::testing::TestParamInfo<QuitWhileTheCupboardCloses>& info) {
                            return std::string(info.param.name);
                          });
+
+// The cupboard hands the oil can and the nails to the bag (its dialogue
+// open), the window's close request asks the quit question over it and the
+// window loses the focus. The menu is the highest scene's to open, and the
+// cupboard, closing, opens none: the question stays, is answered "No", the
+// mill takes the bag, and its menu's Save & Exit keeps it for the next
+// start. The mill used to open its menu over the cupboard, whose Save &
+// Exit ended the cupboard unsaved and saved the mill's bag from before it.
+TEST_F(SavedProgressTest, TheFocusLossOverTheHandOutLeavesTheBagWhole) {
+  SceneMode* cupboard = openTheCupboardAskingBeforeQuitting();
+  ASSERT_NE(cupboard, nullptr);
+  Place* mill = dynamic_cast<Place*>(scene("c01_02a.hos"));
+  clickItem(cupboard, "rag");
+  clickItem(cupboard, "jar");
+  ASSERT_TRUE(until([&] { return cupboard->getDialog() != nullptr; }));
+  app->requestQuit();
+  GameMode* question = app->getTopMode();
+  ASSERT_NE(dynamic_cast<HMExitConfirmMode*>(question), nullptr) << modes();
+  app->onAppDeactivate();
+  ASSERT_EQ(app->getTopMode(), question) << modes();
+  app->onAppActivate();
+  question->onCallback(1, 0);
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }))
+      << modes();
+  expectTheCupboardsThingsInTheBag(mill);
+  mill->onCallback(SceneMode::CB_OPEN_MENU, 0);
+  auto* menu = dynamic_cast<HMInGameMenu*>(app->getTopMode());
+  ASSERT_NE(menu, nullptr) << modes();
+  menu->onCallback(InGameMenu::ID_QUIT, 0);
+  ASSERT_TRUE(until([&] { return dynamic_cast<MainMenu*>(app->getTopMode()) != nullptr; })) << modes();
+  quitAndStart();
+  play();
+  ASSERT_NE(place("c01_02a.hos"), nullptr);
+  expectTheMillOilsItsWheel();
+}
 
 // The belfry's strongbox, a hidden-objects close-up, closed by its button,
 // and the game quits while it shrinks away. The next start may open it
