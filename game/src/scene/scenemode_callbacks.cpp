@@ -77,6 +77,11 @@ void SceneMode::onCallback(int id, intptr_t value) {
       break;
     case CB_TO_MAP:
       if (m_nSceneType == TYPE_HIDDENOBJECTS && !m_pCloseButton) break;
+      // A completed place plays out its end and leaves for the map by
+      // itself: its end actions run and the map hears of the completion.
+      if ((m_nSceneType == TYPE_SCENE || m_nSceneType == TYPE_ARCHIVES) && getSceneRecord() &&
+          getSceneRecord()->isCompleted())
+        break;
       switchSoundtrack("None", 2);
       setCurrentItem(SmartPtr<HOItem>());
       if (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);

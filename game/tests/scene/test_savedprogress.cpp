@@ -387,6 +387,53 @@ TEST_F(SavedProgressTest, TheBagAndTheBelfrysFlagSurviveTheNicheTheNotesAndARest
   EXPECT_EQ(log().find("damaged"), std::string::npos) << log();
 }
 
+// The chapel, the last place, completed by its bell rope and left by the
+// Map button as it plays out its end: the map moves on to the ending, the
+// belfry done on the map. The press used to leave the chapel unended: the
+// stage stayed, every place done and the ending never started.
+TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding) {
+  start();
+  Case* c = getCurrentProfile()->getCases()[1].get();
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos"}) {
+    SmartPtr<HMSceneData> done(new HMSceneData());
+    done->setCompleted(true);
+    c->getSceneTable().set(file, done);
+  }
+  getProfileStore()->saveProfiles();
+  play();
+  Place* chapel = place("c01_03a.hos");
+  clickItem(chapel, "plaque");
+  clickItem(chapel, "niche");
+  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
+  // The hatch leads up to the belfry.
+  ASSERT_TRUE(until([&] { return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos")); }));
+  clickItem(scene("c01_03b.hos"), "strongbox");
+  SceneMode* strongbox = closeUp("c01_01a_hos.hos");
+  clickItem(strongbox, "ring");
+  clickItem(strongbox, "seal");
+  ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+  chapel = place("c01_03a.hos");
+  clickItem(chapel, "niche");
+  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  clickItem(chapel, "bellrope", 0);
+  ASSERT_TRUE(until([&] {
+    return app->getTopMode() == static_cast<GameMode*>(chapel) && chapel->getSceneRecord()->isCompleted();
+  })) << modes();
+  chapel->onCallback(SceneMode::CB_TO_MAP, 0);
+  // The bell rope's cutscene, skipped.
+  ASSERT_TRUE(until([&] { return dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()) != nullptr; })) << modes();
+  app->getTopMode()->endMode();
+  ASSERT_TRUE(until([&] { return c->getStage() == kPlacesStage + 1; })) << modes();
+  EXPECT_NE(log().find("Close Scene: c01_03a.hos - completed"), std::string::npos);
+  SmartPtr<HMStage> places = map()->getStages()[kPlacesStage];
+  for (int i = 0; i < places->lScenes.size(); ++i) {
+    SCOPED_TRACE(places->lScenes[i]->file.getChars());
+    EXPECT_EQ(places->lScenes[i]->state, HMScene::STATE_DONE);
+    EXPECT_FALSE(places->lScenes[i]->button->isVisible() && places->lScenes[i]->button->isEnabled());
+  }
+}
+
 // A child plays the chapel until the moon is charged, takes the bell
 // rope and is killed (SIGKILL) right after the frame of the find; the next
 // start finds the rope found and the moon charged.
