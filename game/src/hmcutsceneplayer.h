@@ -1,7 +1,8 @@
 // HMCutscenePlayer: the game's timeline cutscene player. A black backdrop
 // (but for one scene that plays over the screen below), one picture Skip
-// button in the top right corner (the one of the dialogue cutscenes too), no Next button, and while it is on top the
-// menu cursor and the cinematic music.
+// button in the top right corner (where the dialogue cutscenes have theirs),
+// no Next button, and while it is on top the menu cursor and the cinematic
+// music.
 #pragma once
 
 #include "screens/cutsceneplayer.h"

@@ -314,7 +314,8 @@ TEST_F(DialogTest, QuitQuestionStopsOnYesAndAsksAgainAfterNo) {
   app->quit();
   EXPECT_EQ(app->getTopMode(), question);
 
-  question->onCallback(1, 0);
+  // Escape answers no.
+  EXPECT_TRUE(app->dispatchKeyDown(27, 0));
   frame();
   EXPECT_EQ(app->getTopMode(), below);
   EXPECT_FALSE(menuCursor());

@@ -41,7 +41,9 @@ bool showForced(HMProfile* profile, const char* name, HMTipData* data) {
 
 void SceneMode::updateTips(float dt) {
   GameApp* app = GameMode::getApp();
-  if (app->getTopMode() != this || m_bTipsDisabled) return;
+  // A tip over an open dialogue would close it: the tip waits until it has
+  // been read.
+  if (app->getTopMode() != this || m_bTipsDisabled || m_pDialog) return;
   HMProfile* profile = getCurrentProfile();
   if (!profile || !profile->getTipManager()) return;
   HMTipManager* tips = profile->getTipManager();

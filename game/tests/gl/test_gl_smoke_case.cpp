@@ -127,9 +127,16 @@ class CaseRoad {
     ASSERT_TRUE(m_smoke.click(onX, onY));
   }
 
+  // The place completes, and is left once its last message has been read.
   void completes(const std::string& file) {
     ASSERT_TRUE(m_smoke.waitLog("Close Scene: " + file + " - completed", 30.0));
-    ASSERT_TRUE(m_smoke.settle(3));
+    ASSERT_TRUE(m_smoke.waitFor(
+        [&] {
+          const std::string top = m_smoke.status().top;
+          return top != "SceneMode" && top != "TrnFadeToBlack";
+        },
+        30.0, file + " left"));
+    ASSERT_TRUE(m_smoke.settle(1));
     readTips();
   }
 
@@ -292,7 +299,7 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.click(200, 470);  // the diary
   topIs(smoke, "JournalMode");
   road.keep("case_34_journal", 0.2);
-  road.click(438, 500, 1.0);  // the previous page
+  road.click(438, 630, 1.0);  // the previous page
   road.keep("case_34a_journal_first_page", 0.01);
   road.click(892, 72);  // close
   topIs(smoke, "SceneMode");

@@ -91,6 +91,23 @@ TEST_F(TipsTest, FirstSceneAsksThenShowsTheStartTipsWithoutRestartingTheTimer) {
   EXPECT_GT(scene->m_pTipTimer->getElapsed(), 0.06f);
 }
 
+// A found thing's dialogue open when a start tip is due: the tip waits until
+// the dialogue has been read, rather than closing it as it grows.
+TEST_F(TipsTest, AStartTipWaitsForTheDialogueBeingRead) {
+  profile->setTipsAsked(true);
+  scene = enterExtras("plain.hos");
+  scene->doDialog("none|Someone dropped this here.", "", nullptr, false, true);
+  frames(40);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  ASSERT_NE(scene->getDialog(), nullptr);
+  EXPECT_TRUE(scene->getDialog()->isReady());
+  closeDialog(scene);
+  EXPECT_EQ(scene->getDialog(), nullptr);
+  frames(2);
+  ASSERT_NE(tipOnTop(), nullptr);
+  EXPECT_EQ(std::string(tipOnTop()->getText().getChars()), "TutorialStart");
+}
+
 TEST_F(TipsTest, FoxTips) {
   const struct {
     const char* scene;
