@@ -101,18 +101,20 @@ bool PuzzleMatchstick::processLine(ScriptReaderContext* context, List<String>& t
   }
   if (command == "place") {
     requireTokens(tokens, 4);
+    // Numbers first: a word where one belongs throws before anything is owned.
+    const Point position = m_ptOffset + Point(static_cast<float>(num(2)), static_cast<float>(num(3)));
     PuzzlePlace* place = new PuzzlePlace();
     place->sName = tokens[1].lower();
-    place->ptPosition = m_ptOffset + Point(static_cast<float>(num(2)), static_cast<float>(num(3)));
+    place->ptPosition = position;
     m_lPlaces.add(place);
     return true;
   }
   if (command == "figure") {
     requireTokens(tokens, 3);
     PuzzleFigure* figure = new PuzzleFigure();
+    m_lFigures.add(figure);
     figure->sName = tokens[1].lower();
     for (int i = 2; i < tokens.size(); ++i) figure->lPlaces.add(num(i));
-    m_lFigures.add(figure);
     return true;
   }
   if (command == "stick") {
