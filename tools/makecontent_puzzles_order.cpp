@@ -10,8 +10,8 @@ namespace makecontent {
 void Painter::orderAndTilePuzzles() {
   auto board = [&](Canvas& c, const char* title, const char* rule = nullptr) {
     c.vgradient(0, 0, 1024, 768, {56, 50, 44}, {26, 22, 20});
-    c.text(m_fonts.get(28, true), title, 512, 60, {250, 230, 170});
-    if (rule) c.text(m_fonts.get(20), rule, 512, 104, {230, 220, 200});
+    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
+    if (rule) c.text(m_fonts.get(20), rule, 512, 122, {230, 220, 200});
   };
   {
     // RemoveInOrder: a crate under two planks and a sack; each piece a
@@ -169,7 +169,7 @@ void Painter::orderAndTilePuzzles() {
   const struct {
     const char* name;
     int x, y;
-  } things[] = {{"planks", 170, 592}, {"calendar", 370, 592}, {"pipework", 570, 592}, {"mosaic", 770, 592}};
+  } things[] = {{"planks", 330, 250}, {"calendar", 370, 592}, {"pipework", 570, 592}, {"mosaic", 770, 592}};
   for (int k = 0; k < 4; ++k) {
     Canvas icon(64, 64);
     switch (k) {
