@@ -883,9 +883,9 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"blocks", 505, 335, solveKlotski},
       {"gears", 868, 326, solveGears},
       {"basket", 925, 520, solveClassification},
-      {"planks", 362, 254, solveRemoveInOrderToTheBanner},
+      {"planks", 354, 253, solveRemoveInOrderToTheBanner},
       {"pipework", 580, 562, solvePipes},
-      {"mosaic", 775, 560, solvePictureLogic},
+      {"mosaic", 765, 393, solvePictureLogic},
       {"twinpictures", 600, 330, solveDifferences},
       {"tabletop", 955, 660, solveHiddenObjects},
       {"stencil", 173, 665, solveOutline},
@@ -897,13 +897,13 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"jars", 571, 157, solveSwapSort},
       {"tiles", 740, 500, solveRemovePairs},
       {"bowls", 310, 666, solveOddOneOut},
-      {"calendar", 420, 565, solveSchedule},
+      {"calendar", 652, 420, solveSchedule},
       {"cards", 256, 510, solveMemory},
       {"padlock", 790, 345, solveLock},
       {"tileboard", 345, 505, solveGridRotate},
       {"crates", 685, 340, solveItemPlacing},
       {"frame", 165, 325, solveStripJigsaw},
-      {"tvset", 440, 652, solveTV},  // its screen below the calendar, which stands in front
+      {"tvset", 440, 652, solveTV},
       {"easel", 905, 150, solveRotatableJigsaw},
   };
   return table;

@@ -80,6 +80,7 @@ class Scene : public SceneMode {
  public:
   explicit Scene(const char* file) : SceneMode(file) {}
   using HiddenObjectCore::m_lConditions;
+  using HiddenObjectCore::m_lSceneItems;
 };
 
 class PuzzleContentTest : public ::testing::Test {
@@ -622,6 +623,25 @@ TEST_F(PuzzleContentTest, TheHudsHintOverAClassicPuzzleShowsThePuzzlesHint) {
     run(6000);
     ASSERT_EQ(scene, app->getTopMode());
   }
+}
+
+// No thing of the room lies over the middle of another puzzle's thing: a
+// click at the middle of each (where a hint points) starts that puzzle, or,
+// over a hole of its picture, nothing else.
+TEST_F(PuzzleContentTest, NoThingOfTheRoomCoversTheMiddleOfAnother) {
+  Qel::List<int> states;
+  states.add(HO_STATE_PLAY);
+  states.add(HO_STATE_SUSPENDED);
+  int things = 0;
+  for (int i = 0; i < scene->m_lSceneItems.size(); ++i) {
+    const SmartPtr<HOItem>& item = scene->m_lSceneItems[i];
+    if (!item->pSprite || !item->pGroup || item->pGroup->sName.lower() != "puzzles") continue;
+    ++things;
+    const Point middle = item->pSprite->getContentBounds().getCenter();
+    SmartPtr<HOItem> hit = scene->hitTest(middle, states);
+    EXPECT_TRUE(!hit || hit == item) << item->sName.getChars() << " under " << (hit ? hit->sName.getChars() : "");
+  }
+  EXPECT_GE(things, 38);
 }
 
 }  // namespace
