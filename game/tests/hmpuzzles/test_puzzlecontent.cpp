@@ -81,6 +81,7 @@ class Scene : public SceneMode {
   explicit Scene(const char* file) : SceneMode(file) {}
   using HiddenObjectCore::m_lConditions;
   using HiddenObjectCore::m_lSceneItems;
+  using HiddenObjectCore::m_hEmitters;
 };
 
 class PuzzleContentTest : public ::testing::Test {
@@ -642,6 +643,42 @@ TEST_F(PuzzleContentTest, NoThingOfTheRoomCoversTheMiddleOfAnother) {
     EXPECT_TRUE(!hit || hit == item) << item->sName.getChars() << " under " << (hit ? hit->sName.getChars() : "");
   }
   EXPECT_GE(things, 38);
+}
+
+// The locked door names the first puzzle still to solve that counts, and
+// the next once that is done. A puzzle done (here skipped) glows, also
+// when the room is entered again, and its thing says it is solved instead
+// of starting it again.
+TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
+  // The message the door's click gives now.
+  auto says = [&](const char* key) -> std::string {
+    HOAction* action = scene->getAction(key);
+    if (!action || action->lCommands.isEmpty()) return "";
+    return action->lCommands[0].join(" ").getChars();
+  };
+  EXPECT_NE(says("roomdoor:click").find("Still to solve: the candle's two pictures."), std::string::npos)
+      << says("roomdoor:click");
+  scene->m_lConditions.add("diffs_done");
+  EXPECT_NE(says("roomdoor:click").find("Still to solve: the ball tray."), std::string::npos) << says("roomdoor:click");
+  use("planks");
+  auto* planks = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(planks, nullptr);
+  planks->onCallback(PuzzleMode::ID_SKIP, 0);
+  run(6000);
+  ASSERT_EQ(scene, app->getTopMode());
+  ASSERT_TRUE(scene->m_lConditions.containsValue("removeinorder_done"));
+  EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
+  // Out of the room and back: the glow is there, and the planks do not
+  // start again.
+  scene->endMode();
+  run(100);
+  scene = new Scene("c01_puzzles.hos");
+  app->pushMode(scene);
+  run(100);
+  EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
+  EXPECT_EQ("message Solved already: the planks.", says("planks:click"));
+  use("planks");
+  EXPECT_EQ(scene, app->getTopMode());
 }
 
 }  // namespace
