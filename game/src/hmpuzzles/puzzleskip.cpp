@@ -83,6 +83,7 @@ void PuzzleSkip::show() {
   m_pMode->addControl(m_pButton);
   m_pButton->setEnabled(false);
   m_pButton->setVisible(true);
+  m_bHidden = false;
   if (!m_pTimer) {
     m_pButton->setEnabled(true);
     return;
@@ -104,6 +105,7 @@ void PuzzleSkip::pause() {
 }
 
 void PuzzleSkip::disable() {
+  m_bHidden = true;
   if (!m_pButton) return;
   m_pButton->setEnabled(false);
   m_pButton->setVisible(false);
@@ -136,7 +138,7 @@ void PuzzleSkip::onCallback(int, intptr_t) {
   burst.setPositionXY(156, 47);
   burst.emit(30);
   m_pMode->addParticles(burst.detachParticles());
-  if (m_pButton) {
+  if (m_pButton && !m_bHidden) {
     m_pButton->setVisible(true);
     m_pButton->setEnabled(true);
   }

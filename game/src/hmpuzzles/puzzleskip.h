@@ -39,7 +39,8 @@ class PuzzleSkip : public ICallbackTarget {
   void show();
   // Stops the count and hides the fill; the button leaves the mode.
   void pause();
-  // The button shows, disabled, and takes no clicks.
+  // The button is hidden and takes no clicks until it is shown again, also
+  // when the count ends meanwhile.
   void disable();
   // The count ends for good: the timer, the fill and the button go, and
   // the profile forgets the count.
@@ -67,6 +68,7 @@ class PuzzleSkip : public ICallbackTarget {
   bool m_bCounting = false;
   Qel::String m_sKey;
   bool m_bEnded = false;
+  bool m_bHidden = false;
 };
 
 namespace puzzleskip {
