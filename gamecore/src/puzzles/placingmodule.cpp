@@ -136,13 +136,17 @@ void PlacePieceState::onCallback(int id, intptr_t value) {
       }
     }
   }
-  if (spot) {
-    m_pSpotHandler->movePieceToSpot(piece, spot);
-  } else if (from && hasHome(piece) && !from->isNear(drop)) {
-    sendHome(piece);
-  } else {
+  if (!spot) {
+    // Off its spot and away from every spot: it leaves the spot, and its
+    // fly-back (when it has one) takes it home.
+    if (from && hasHome(piece) && !from->isNear(drop)) {
+      from->unregisterPuzzlePiece(piece);
+      m_pPuzzleDragger->getDragger()->setDragStartPosition(m_hHomes.get(piece.get()) + c->getGlobalPosition() -
+                                                           c->getPosition());
+    }
     return;
   }
+  m_pSpotHandler->movePieceToSpot(piece, spot);
   m_pPuzzleDragger->getDragger()->clearDraggable();
 }
 

@@ -64,7 +64,8 @@ class PzPiecePlacing
 
 // Every move can be taken back: a piece dropped on a spot that another
 // piece fills changes places with it, and a piece lifted off a spot and
-// dropped away from every spot goes back to where it lay at the start.
+// dropped away from every spot leaves the spot and flies back to where it
+// lay at the start (a piece without fly-back stays where it was dropped).
 class PlacePieceState : public PuzzleSpotHandlerState<PuzzleDraggerState<PuzzleSolutionHandlerState>> {
  public:
   explicit PlacePieceState(PuzzleListener* owner) : PuzzleSpotHandlerState(owner), m_hHomes(97) {}
@@ -74,7 +75,7 @@ class PlacePieceState : public PuzzleSpotHandlerState<PuzzleDraggerState<PuzzleS
   // spot of one piece, the two change places.
   void onCallback(int id, intptr_t value) override;
   // Where the piece goes when it is taken off its spot; a piece without a
-  // home flies back to where it was lifted.
+  // home flies back onto the spot it was lifted from.
   void setHome(Qel::SmartPtr<PuzzlePiece> piece, const Point& position) { m_hHomes.set(piece.get(), position); }
   bool hasHome(Qel::SmartPtr<PuzzlePiece> piece) const { return m_hHomes.hasKey(piece.get()); }
 
