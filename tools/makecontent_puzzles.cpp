@@ -197,11 +197,17 @@ void Painter::outline() {
 // Each piece is a picture-sized layer holding only its quarter; its strip
 // look is the quarter at half size.
 void Painter::jigsaw() {
-  // The backdrop: the picture's box under the title.
+  // The backdrop: the picture's box under the title, with the places of
+  // the four quarters marked on it.
   const auto backdrop = [&](Canvas& c) {
     c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
     c.box(352, 114, 320, 320, 10, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 4);
-    c.text(m_fonts.get(28, true), "Put the picture together", 512, 60, {250, 230, 170});
+    const Rgba mark{200, 170, 100, 150};
+    for (int k = 0; k <= 2; ++k) {
+      c.line(362, 124 + 150 * k, 662, 124 + 150 * k, 2, mark);
+      c.line(362 + 150 * k, 124, 362 + 150 * k, 424, 2, mark);
+    }
+    c.text(m_fonts.get(28, true), "Put the picture together", 512, 76, {250, 230, 170});
   };
   {
     Canvas c(1024, 768);
@@ -236,7 +242,7 @@ void Painter::jigsaw() {
     // pixels reach back to the screen's corner.
     Canvas c(1024, 768);
     backdrop(c);
-    c.text(m_fonts.get(20), "The right button turns a quarter", 512, 100, {230, 220, 200});
+    c.text(m_fonts.get(20), "The right button turns a quarter", 512, 102, {230, 220, 200});
     save(c, "puzzles", "pz2_jigsaw_bg", {300, 300, -362, -124});
   }
 }

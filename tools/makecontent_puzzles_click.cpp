@@ -11,7 +11,7 @@ namespace makecontent {
 void Painter::clickPuzzles() {
   auto board = [&](Canvas& c, const char* title, Rgba top, Rgba bottom) {
     c.vgradient(0, 0, 1024, 768, top, bottom);
-    c.text(m_fonts.get(28, true), title, 512, 60, {250, 230, 170});
+    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
   };
   // Memory: five cards of 100 on three columns from (347, 284).
   {
@@ -147,6 +147,12 @@ void Painter::clickPuzzles() {
       for (int x = 0; x < 1024; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
     c.text(m_fonts.get(28, true), "Find the three differences", 512, 36, {250, 230, 170});
     save(c, "puzzles", "pz_df_bg");
+    // The band of the two pictures, laid over the backdrop as the puzzle's
+    // last background: the mirrored pointer shows only within it.
+    Canvas band(1024, 460);
+    for (int y = 0; y < 460; ++y)
+      for (int x = 0; x < 1024; ++x) band.set(x, y, c.get(x, y + 70));
+    save(band, "puzzles", "pz_df_pictures");
     Canvas bird(1024, 768);
     bird.ellipse(512 + 110, 150, 26, 14, {60, 60, 70});
     bird.disc(512 + 132, 142, 9, {60, 60, 70});
@@ -185,7 +191,7 @@ void Painter::clickPuzzles() {
     c.box(620, 390, 300, 140, 20, {150, 60, 60}, {110, 40, 40}, {60, 20, 20}, 5);
     c.disc(760, 250, 80, {170, 170, 180});
     c.disc(760, 250, 64, {210, 210, 220});
-    c.text(m_fonts.get(28, true), "Find the shell, the spoon and the acorn", 512, 60, {250, 230, 170});
+    c.text(m_fonts.get(28, true), "Find the shell, the spoon and the acorn", 512, 88, {250, 230, 170});
     save(c, "puzzles", "pz_ho_bg");
     struct Find {
       const char* name;

@@ -10,21 +10,22 @@ namespace makecontent {
 void Painter::controlPuzzles() {
   auto board = [&](Canvas& c, const char* title) {
     c.vgradient(0, 0, 1024, 768, {48, 52, 64}, {22, 24, 32});
-    c.text(m_fonts.get(28, true), title, 512, 60, {250, 230, 170});
+    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
   };
   // A picture placed at (x, y) of a w x h canvas, stored as its own box.
   auto savePlaced = [&](Canvas& box, const std::string& name, int w, int h, int x, int y) {
     save(box, "puzzles", name, {w, h, x, y});
   };
   {
-    // Sliders: the lamp's housing on the board, the glass in it, and both
-    // sliders above the puzzle's own buttons (y 550).
+    // Sliders: the lamp's housing on the board under the title, the glass
+    // in it, and both sliders below it.
+    const int kLampY = 258;
     Canvas c(1024, 768);
     board(c, "Make the lamp shine green, with a moon on its glass");
-    c.box(392, 100, 240, 280, 30, {70, 60, 50}, {45, 38, 30}, {150, 120, 70}, 6);
-    c.ring(512, 240, 104, 10, {150, 120, 70});
-    c.line(512, 100, 512, 88, 8, {150, 120, 70});
-    c.ring(512, 82, 9, 4, {150, 120, 70});
+    c.box(392, 130, 240, 256, 30, {70, 60, 50}, {45, 38, 30}, {150, 120, 70}, 6);
+    c.ring(512, kLampY, 104, 10, {150, 120, 70});
+    c.line(512, 130, 512, 121, 8, {150, 120, 70});
+    c.ring(512, 115, 8, 4, {150, 120, 70});
     // The sliders' grooves with a mark at each of their three values.
     for (int k = 0; k < 2; ++k) {
       const int y = 410 + 80 * k;
@@ -40,24 +41,24 @@ void Painter::controlPuzzles() {
     for (const auto& col : colours)
       for (const char* sign : {"star", "moon", "sun"}) {
         Canvas g(1024, 768);
-        g.glow(512, 240, 130, 130, {col.colour.r, col.colour.g, col.colour.b, 120});
-        g.disc(512, 240, 96, mix(col.colour, {255, 255, 255}, 0.25));
-        g.ring(512, 240, 92, 6, mix(col.colour, {0, 0, 0}, 0.3));
+        g.glow(512, kLampY, 130, 130, {col.colour.r, col.colour.g, col.colour.b, 120});
+        g.disc(512, kLampY, 96, mix(col.colour, {255, 255, 255}, 0.25));
+        g.ring(512, kLampY, 92, 6, mix(col.colour, {0, 0, 0}, 0.3));
         const Rgba ink = mix(col.colour, {0, 0, 0}, 0.6);
         if (std::string(sign) == "star") {
           std::vector<std::pair<double, double>> pts;
           for (int k = 0; k < 10; ++k) {
             const double a = -kPi / 2 + k * kPi / 5, r = k % 2 ? 22 : 54;
-            pts.push_back({512 + r * std::cos(a), 240 + r * std::sin(a)});
+            pts.push_back({512 + r * std::cos(a), kLampY + r * std::sin(a)});
           }
           g.polygon(pts, ink);
         } else if (std::string(sign) == "moon") {
-          g.disc(512, 240, 50, ink);
-          g.disc(532, 258, 44, mix(col.colour, {255, 255, 255}, 0.25));
+          g.disc(512, kLampY, 50, ink);
+          g.disc(532, kLampY + 18, 44, mix(col.colour, {255, 255, 255}, 0.25));
         } else {
           for (int k = 0; k < 12; ++k)
-            g.line(512, 240, 512 + 62 * std::cos(k * kPi / 6), 240 + 62 * std::sin(k * kPi / 6), 5, ink);
-          g.disc(512, 240, 32, ink);
+            g.line(512, kLampY, 512 + 62 * std::cos(k * kPi / 6), kLampY + 62 * std::sin(k * kPi / 6), 5, ink);
+          g.disc(512, kLampY, 32, ink);
         }
         saveTrimmed(g, "puzzles", std::string("pz_sl_glass_") + col.name + "_" + sign);
       }
@@ -118,7 +119,7 @@ void Painter::controlPuzzles() {
     for (int t = 0; t < 2; ++t)
       for (int cur = 0; cur < 2; ++cur) {
         Canvas c(1024, 768);
-        const int x = 200 + 150 * t;
+        const int x = 250 + 150 * t;
         c.box(x, 52, 136, 40, 8, cur ? Rgba{245, 235, 205} : Rgba{170, 150, 120},
               cur ? Rgba{235, 222, 190} : Rgba{140, 120, 90}, {120, 90, 50}, 3);
         c.text(m_fonts.get(20, true), "Page " + std::to_string(t + 1), x + 68, 72,

@@ -10,8 +10,8 @@ namespace makecontent {
 void Painter::orderAndTilePuzzles() {
   auto board = [&](Canvas& c, const char* title, const char* rule = nullptr) {
     c.vgradient(0, 0, 1024, 768, {56, 50, 44}, {26, 22, 20});
-    c.text(m_fonts.get(28, true), title, 512, 60, {250, 230, 170});
-    if (rule) c.text(m_fonts.get(20), rule, 512, 104, {230, 220, 200});
+    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
+    if (rule) c.text(m_fonts.get(20), rule, 512, 122, {230, 220, 200});
   };
   {
     // RemoveInOrder: a crate under two planks and a sack; each piece a
@@ -169,7 +169,9 @@ void Painter::orderAndTilePuzzles() {
   const struct {
     const char* name;
     int x, y;
-  } things[] = {{"planks", 170, 592}, {"calendar", 370, 592}, {"pipework", 570, 592}, {"mosaic", 770, 592}};
+    int size;  // of the placed picture, the icon's twice or less
+  } things[] = {
+      {"planks", 330, 235, 96}, {"calendar", 620, 418, 128}, {"pipework", 570, 592, 128}, {"mosaic", 760, 420, 128}};
   for (int k = 0; k < 4; ++k) {
     Canvas icon(64, 64);
     switch (k) {
@@ -196,8 +198,10 @@ void Painter::orderAndTilePuzzles() {
     }
     save(icon, "case1", std::string(things[k].name) + "_f");
     Canvas placed(1024, 768);
-    for (int y = 0; y < 128; ++y)
-      for (int x = 0; x < 128; ++x) placed.blend(things[k].x + x - 32, things[k].y + y - 64, icon.get(x / 2, y / 2));
+    const int size = things[k].size;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        placed.blend(things[k].x + x - size / 4, things[k].y + y - size / 2, icon.get(x * 64 / size, y * 64 / size));
     saveTrimmed(placed, "case1", things[k].name);
     save(placed, "case1", std::string(things[k].name) + "_p");
   }

@@ -8,7 +8,7 @@ namespace makecontent {
 void Painter::placingPuzzles() {
   auto board = [&](Canvas& c, const char* title) {
     c.vgradient(0, 0, 1024, 768, {50, 60, 50}, {24, 30, 24});
-    c.text(m_fonts.get(28, true), title, 512, 60, {250, 230, 170});
+    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
   };
   {
     Canvas c(1024, 768);
@@ -100,6 +100,11 @@ void Painter::placingPuzzles() {
     board(c, "Fruit into the basket, tools into the box");
     c.box(162, 200, 300, 260, 20, {170, 130, 70}, {140, 100, 50}, {80, 50, 20}, 6);
     c.box(562, 200, 300, 260, 6, {110, 110, 120}, {80, 80, 90}, {40, 40, 50}, 6);
+    // Each named on a plate over it.
+    c.box(252, 168, 120, 40, 8, {240, 225, 190}, {215, 195, 150}, {80, 50, 20}, 3);
+    c.text(m_fonts.get(22, true), "Basket", 312, 188, {70, 40, 15}, {0, 0, 0, 0});
+    c.box(652, 168, 120, 40, 8, {240, 225, 190}, {215, 195, 150}, {40, 40, 50}, 3);
+    c.text(m_fonts.get(22, true), "Box", 712, 188, {40, 40, 50}, {0, 0, 0, 0});
     save(c, "puzzles", name);
     Canvas apple(70, 70);
     apple.disc(35, 38, 28, {210, 40, 40});

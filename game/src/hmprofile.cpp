@@ -134,6 +134,7 @@ void HMProfile::reset() {
   m_bFirstSceneStarted = false;
   m_bD04Played = false;
   m_bD05Played = false;
+  m_hSkipCounts.clear();
 }
 
 void HMProfile::persistTo(ObjectStreamer* streamer) {

@@ -131,6 +131,9 @@ class HMProfile : public ProfileData {
   void setDialogueD04Played(bool on) { m_bD04Played = on; }
   bool isDialogueD05Played() const { return m_bD05Played; }
   void setDialogueD05Played(bool on) { m_bD05Played = on; }
+  // Seconds each puzzle left unfinished has counted towards its skip, by
+  // the puzzle's name and script; kept while the game runs, not saved.
+  Qel::Hash<Qel::String, float>& getPuzzleSkipCounts() { return m_hSkipCounts; }
 
  private:
   void readTipManager(Qel::ObjectStreamer& streamer);
@@ -149,6 +152,7 @@ class HMProfile : public ProfileData {
   HMTipManager* m_pTipManager = nullptr;
   bool m_bD04Played = false;
   bool m_bD05Played = false;
+  Qel::Hash<Qel::String, float> m_hSkipCounts;
 };
 
 using HMProfileManager = ProfileManagerImpl<HMProfile>;

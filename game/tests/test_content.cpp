@@ -22,6 +22,7 @@
 #include "core/scriptreader.h"
 #include "gametestkit.h"
 #include "hmcutsceneplayer.h"
+#include "hmpuzzles/hmsmm.h"
 #include "hmoptionsdialog.h"
 #include "hmrealtimecutscene.h"
 #include "scenemanager.h"
@@ -148,7 +149,8 @@ class ContentTest : public ::testing::Test {
       args.add(p.script);
       PuzzleMode* puzzle = dynamic_cast<PuzzleMode*>(manager.createMode(p.type, "sample", args));
       ASSERT_NE(puzzle, nullptr);
-      PuzzleModeCustomizer customizer(nullptr, puzzle);
+      // The game's customizer, whose buttons the player sees.
+      HMPMC customizer(nullptr, puzzle);
       puzzle->setCustomizer(&customizer);
       try {
         app->pushMode(puzzle);
@@ -675,10 +677,9 @@ TEST_F(ContentTest, TheSampleClassicPuzzlesStartFromTheirScripts) {
   });
 }
 
-// The game's customizer has no skips to give (its skip value is 0, so a
-// skip button would read "Skip (0)" and never be enabled): no classic
-// puzzle that a scene starts shows one.
-TEST_F(ContentTest, NoStartedClassicPuzzleShowsASkipButtonThatNeverWorks) {
+// Every classic puzzle that a scene starts offers a way out (its close
+// button, to solve it later) and a skip that counts towards being usable.
+TEST_F(ContentTest, EveryStartedClassicPuzzleOffersAWayOutAndASkip) {
   std::vector<gametest::StartedPuzzle> started;
   for (const gametest::StartedPuzzle& p : gametest::startedPuzzles(app))
     if (p.type != "Puzzle") started.push_back(p);
@@ -686,13 +687,21 @@ TEST_F(ContentTest, NoStartedClassicPuzzleShowsASkipButtonThatNeverWorks) {
   std::vector<Sample> samples;
   for (const gametest::StartedPuzzle& p : started) samples.push_back({p.type.c_str(), p.script.c_str()});
   playSamples(samples, [&](PuzzleMode* puzzle) {
-    SmartPtr<Button> skip = puzzle->getCustomizer()->getSkipButton();
-    EXPECT_TRUE(!skip || skip->isEnabled()) << skip->getText().getChars();
+    auto* customizer = dynamic_cast<HMPMC*>(puzzle->getCustomizer());
+    ASSERT_NE(customizer, nullptr);
+    SmartPtr<Button> later = customizer->getSolveLaterButton();
+    EXPECT_TRUE(later && later->isVisible() && later->isEnabled());
+    SmartPtr<Button> skip = customizer->getSkipButton();
+    ASSERT_TRUE(skip && skip->isVisible());
+    const float counted = customizer->getSkipCounted();
+    steps(5, 0.1f);
+    EXPECT_GT(customizer->getSkipCounted(), counted);
   });
 }
 
-// The classic puzzles' own buttons wear the game's look, never the engine's
-// plain fallback, and show their words as written (no quotes).
+// The classic puzzles' own buttons with words (the strip's arrows, the
+// lamp's goal) wear the game's look, never the engine's plain fallback,
+// and show their words as written (no quotes).
 TEST_F(ContentTest, EveryStartedClassicPuzzlesButtonsAreTheGamesAndReadAsWritten) {
   std::vector<gametest::StartedPuzzle> started;
   for (const gametest::StartedPuzzle& p : gametest::startedPuzzles(app))
@@ -712,7 +721,7 @@ TEST_F(ContentTest, EveryStartedClassicPuzzlesButtonsAreTheGamesAndReadAsWritten
       EXPECT_EQ(std::string(button->getText().getChars()).find('"'), std::string::npos);
     }
   });
-  EXPECT_GT(buttons, 20);
+  EXPECT_GE(buttons, 3);
 }
 
 // The opening and the ending.
@@ -1147,16 +1156,16 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
 }
 
 // The classic puzzles' end display as their scripts declare it: the
-// planks' banner waits for a click after the solve and fades in, the chalk
-// arrow going then, their words from the string tables; the matches'
-// plate shows half a second after the solve.
+// planks' banner fades in as soon as the last piece is taken, with no
+// click to wait for, the chalk arrow going then, their words from the
+// string tables; the matches' plate shows half a second after the solve.
 TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
   playSamples({{"RemoveInOrder", "pz_removeinorder.txt"}, {"Matchsticks", "pz_matchsticks.txt"}}, [&](PuzzleMode* puzzle) {
     ASSERT_EQ(puzzle->getEndForegrounds().size(), 1);
     SmartPtr<Sprite> shown = puzzle->getEndForegrounds()[0];
     const bool planks = dynamic_cast<PuzzleRemoveInOrder*>(puzzle) != nullptr;
     if (planks) {
-      EXPECT_TRUE(puzzle->getEndForegroundWaitClick());
+      EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
       EXPECT_TRUE(puzzle->getEndForegroundFadeIn());
       EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 3.0f);
       EXPECT_FLOAT_EQ(puzzle->getTimeToEndSkipMin(), 1.0f);
@@ -1170,24 +1179,20 @@ TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
         if (auto* label = dynamic_cast<Label*>(sprites[i].get())) words.insert(label->getText().getChars());
       EXPECT_EQ(words, (std::set<std::string>{
                            "Only what lies free can be taken.",
-                           "The sack lies on a plank, the planks on the crate: take them from the top down, "
-                           "then click once more."}));
+                           "The sack lies on a plank, the planks on the crate: take them from the top down."}));
     } else {
       EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
       EXPECT_FLOAT_EQ(puzzle->getEndForegroundsTime(), 0.5f);
     }
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
-    steps(10, 0.02f);
-    EXPECT_FALSE(puzzle->hasSprite(shown));
     if (planks) {
-      EXPECT_TRUE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
-      puzzle->onMouseButtonDown(1, 880, 420);
-      puzzle->onMouseButtonUp(1, 880, 420);
       steps(1, 0.02f);
       EXPECT_TRUE(puzzle->hasSprite(shown));
       EXPECT_LT(shown->getAlpha(), 0.5f);
       EXPECT_FALSE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
     } else {
+      steps(10, 0.02f);
+      EXPECT_FALSE(puzzle->hasSprite(shown));
       steps(20, 0.02f);
       EXPECT_TRUE(puzzle->hasSprite(shown));
     }
@@ -1291,9 +1296,31 @@ TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
   });
 }
 
-// The puzzle's own buttons (hint, skip, solve later, in a row low on the
-// screen) cover nothing a player has to find, and the differences' buttons
-// stand on the dark backdrop under the two pictures, not over them.
+// The differences mirror the pointer onto the other picture only over the
+// two pictures: never over the title or the buttons above them, where a
+// second pointer would stray. Every difference lies within that band.
+TEST_F(ContentTest, TheDifferencesMirrorThePointerOnlyOverTheirPictures) {
+  playSamples({{"Differences", "pz_differences.txt"}}, [&](PuzzleMode* puzzle) {
+    auto* df = dynamic_cast<PuzzleDifferences*>(puzzle);
+    ASSERT_NE(df, nullptr);
+    const Rect band = df->getBackgroundRect();
+    EXPECT_EQ(df->getHalfWidth(), 512);
+    for (int d = 0; d < df->getDiffs().size(); ++d)
+      for (int k = 0; k < df->getDiffs()[d]->lSprites.size(); ++k) {
+        const Rect r = df->getDiffs()[d]->lSprites[k]->getContentBounds();
+        EXPECT_EQ(band.intersect(r), r) << d;
+      }
+    PuzzleModeCustomizer* customizer = puzzle->getCustomizer();
+    for (const SmartPtr<Button>& b : {customizer->getSkipButton(), customizer->getSolveLaterButton()}) {
+      ASSERT_TRUE(b);
+      EXPECT_FALSE(band.intersects(b->getBounds())) << b->getX() << "," << b->getY();
+    }
+  });
+}
+
+// The puzzle's own buttons (skip and close, in the top corners) cover
+// nothing a player has to find, and the differences' buttons stand on the
+// dark backdrop round the two pictures, not over them.
 TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingToBeFound) {
   playSamples({{"Differences", "pz_differences.txt"}, {"HiddenObjects", "pz_hiddenobjects.txt"}}, [&](PuzzleMode* puzzle) {
     PuzzleModeCustomizer* customizer = puzzle->getCustomizer();
@@ -1356,10 +1383,14 @@ TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingOfThePuzzle) {
     for (const SmartPtr<Button>& b :
          {customizer->getHintButton(), customizer->getSkipButton(), customizer->getSolveLaterButton()})
       if (b && b->isVisible()) buttons.push_back(b.get());
+    // The skip's fill is the skip button's own picture.
+    auto* game = dynamic_cast<HMPMC*>(customizer);
+    Sprite* fill = game && game->getSkip() ? game->getSkip()->getFill().get() : nullptr;
     const Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
     for (int i = 0; i < sprites.size(); ++i) {
       Sprite* sprite = sprites[i].get();
-      if (!sprite->isVisible() || std::find(buttons.begin(), buttons.end(), sprite) != buttons.end()) continue;
+      if (!sprite->isVisible() || sprite == fill || std::find(buttons.begin(), buttons.end(), sprite) != buttons.end())
+        continue;
       const Rect r = sprite->getContentBounds();
       if (r.getWidth() <= 0 || r.getHeight() <= 0 || r.getWidth() * r.getHeight() > 1024 * 768 / 2) continue;
       EXPECT_LE(r.bottom, kHudTop) << "a sprite at " << r.left << "," << r.top << " reaches under the HUD";

@@ -21,7 +21,6 @@ using Qel::String;
 namespace {
 
 const char* const kCloudScripts[] = {"c01_3a_pz_colors.txt", "c01_s10_pz_riders.txt"};
-const char* const kSkipImage = "cs_btn_skip_normal";
 const Point kPivot(512.0f, 325.0f);
 
 struct CloudEmitter {
@@ -61,6 +60,7 @@ HMPuzzleDecorator::HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle)
 
 HMPuzzleDecorator::~HMPuzzleDecorator() {
   QTRACE();
+  if (m_pSkip && m_pPuzzle) m_pSkip->detach();
   if (m_pPuzzle) m_pPuzzle->removeInputHandler(this);
   for (int i = 0; i < m_lCloudEmitters.size(); ++i)
     if (m_pPuzzle) m_pPuzzle->removeUpdateTarget(m_lCloudEmitters[i].get());
@@ -73,12 +73,7 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
   if (dynamic_cast<PhaseInit*>(newPhase)) {
     setupInit();
   } else if (dynamic_cast<PhaseEnding*>(newPhase)) {
-    hideButton(m_pSkipButton);
-    if (m_pSkipTimer) {
-      m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
-      m_pSkipTimer = SmartPtr<Timer>();
-      m_pPuzzle->removeSprite(m_pSkipFill);
-    }
+    if (m_pSkip) m_pSkip->end();
     hideButton(m_pCloseButton);
     m_pPuzzle->phaseCompleted(this);
   } else if (dynamic_cast<PhaseClose*>(newPhase)) {
@@ -98,19 +93,7 @@ void HMPuzzleDecorator::setupInit() {
   m_pDimmer->setAlpha(0.0f);
   m_pPuzzle->addSprite(m_pDimmer);
   m_bInitPending = true;
-  m_pSkipTimer = new Timer(SKIP_SECONDS, 0);
-  m_pSkipTimer->setCallback(this, ID_SKIP_READY, 0);
-
-  m_pSkipFill = new Sprite(kSkipImage, 110, 18, 10072);
-  m_pPuzzle->addControl(m_pSkipFill);
-  SmartPtr<Image> skipImage = app->getImage(kSkipImage);
-  const float speed = static_cast<float>(skipImage ? skipImage->getWidth() : 0) / SKIP_SECONDS;
-  SCQueue* reveal = new SCQueue();
-  reveal->add(new SCReveal(SCReveal::FROM_LEFT, speed, kSkipImage));
-  reveal->add(new SCRemove());
-  m_pSkipFill->addController(reveal);
-  m_pSkipFill->pauseControllers();
-  m_pSkipFill->setVisible(false);
+  m_pSkip.reset(new PuzzleSkip(m_pPuzzle, 0, m_sSkipKey));
 
   m_pCloseButton = new CustomButton(ID_CLOSE, "interface_zoomin_close_normal", "interface_zoomin_close_pressed",
                                     "interface_zoomin_close_highlight", "interface_zoomin_close_normal");
@@ -175,21 +158,7 @@ void HMPuzzleDecorator::onOpened() {
   setContext("HMHourglass", false);
   cursorStatus(true);
   dropAnimTimer();
-  if (m_pSkipButton) m_pPuzzle->removeSprite(m_pSkipButton);
-  m_pSkipButton = new CustomButton(0, "cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high",
-                                   "cs_btn_skip_disabled");
-  m_pSkipButton->setLayer(10071);
-  m_pSkipButton->setPositionInts(110, 18);
-  m_pPuzzle->addControl(m_pSkipButton);
-  m_pSkipButton->setEnabled(false);
-  m_pSkipButton->setVisible(true);
-  if (!m_pSkipTimer) {
-    m_pSkipButton->setEnabled(true);
-  } else {
-    m_pPuzzle->addUpdateTarget(m_pSkipTimer.get());
-    m_pSkipFill->setVisible(true);
-    m_pSkipFill->resumeControllers();
-  }
+  if (m_pSkip) m_pSkip->show();
   if (m_pCloseButton) {
     m_pCloseButton->setVisible(true);
     m_pCloseButton->setEnabled(true);
@@ -197,23 +166,6 @@ void HMPuzzleDecorator::onOpened() {
   if (m_bInitPending) {
     m_bInitPending = false;
     m_pPuzzle->phaseCompleted(this);
-  }
-}
-
-void HMPuzzleDecorator::onSkipReady() {
-  QTRACE();
-  m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
-  m_pSkipTimer = SmartPtr<Timer>();
-  playSampleByName("hint_recharged", false, -1);
-  ParticleEmitter burst(m_pPuzzle);
-  burst.loadEmitter("puzzle_skip_fill.emitter");
-  burst.setLayer(11135);
-  burst.setPositionXY(156, 47);
-  burst.emit(30);
-  m_pPuzzle->addParticles(burst.detachParticles());
-  if (m_pSkipButton) {
-    m_pSkipButton->setVisible(true);
-    m_pSkipButton->setEnabled(true);
   }
 }
 
@@ -227,12 +179,7 @@ void HMPuzzleDecorator::hideButton(const SmartPtr<CustomButton>& button) {
 
 void HMPuzzleDecorator::startClosing() {
   QTRACE();
-  if (m_pSkipButton) m_pPuzzle->removeSprite(m_pSkipButton);
-  if (m_pSkipTimer) {
-    m_pPuzzle->removeUpdateTarget(m_pSkipTimer.get());
-    m_pSkipFill->pauseControllers();
-    m_pSkipFill->setVisible(false);
-  }
+  if (m_pSkip) m_pSkip->pause();
   m_lGrowSprites = getGrowSprites();
   m_pPuzzle->removeSprites(m_lGrowSprites);
   for (int i = 0; i < m_lGrowSprites.size(); ++i) {
@@ -302,9 +249,6 @@ void HMPuzzleDecorator::onCallback(int id, intptr_t value) {
     case ID_CLOSED:
       onClosed();
       break;
-    case ID_SKIP_READY:
-      onSkipReady();
-      break;
     case ID_CLOUD_FADED: {
       SmartPtr<Particle> pParticle(reinterpret_cast<Particle*>(value));
       QASSERT(m_lTmpParticles.containsValue(pParticle));
@@ -312,7 +256,7 @@ void HMPuzzleDecorator::onCallback(int id, intptr_t value) {
       break;
     }
     case ID_CLOSE:
-      hideButton(m_pSkipButton);
+      if (m_pSkip) m_pSkip->disable();
       hideButton(m_pCloseButton);
       m_bClosedByPlayer = true;
       onCallback(ID_CLOSING, 0);
@@ -323,11 +267,19 @@ void HMPuzzleDecorator::onCallback(int id, intptr_t value) {
 }
 
 List<SmartPtr<Sprite>> HMPuzzleDecorator::getGrowSprites() {
-  List<SmartPtr<Sprite>> all = m_pPuzzle->getRootGroup()->getSprites();
-  if (m_pFrame) all.add(m_pFrame);
+  // All the puzzle shows grows and shrinks with it: its pieces and pictures,
+  // what its module drew into the mode (a traced stroke), the texts and the
+  // frame; not the dimmed scene round it, nor the decorator's buttons, nor
+  // the copies of a closing already under way.
+  List<SmartPtr<Sprite>> all = m_pPuzzle->getSprites();
   List<SmartPtr<Sprite>> out;
-  for (int i = 0; i < all.size(); ++i)
-    if (all[i]->getOwnerMode()) out.add(all[i]);
+  for (int i = 0; i < all.size(); ++i) {
+    const SmartPtr<Sprite>& s = all[i];
+    const bool own = s == m_pDimmer || s == m_pCloseButton ||
+                     (m_pSkip && (s == m_pSkip->getButton() || s == m_pSkip->getFill()));
+    if (!s->getOwnerMode() || own || m_lCloneSprites.containsValue(s)) continue;
+    out.add(s);
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <qel2/list.h>
 #include <qel2/refcount.h>
@@ -15,6 +16,7 @@
 #include "core/listeners.h"
 #include "core/timer.h"
 #include "graphics/sprite.h"
+#include "hmpuzzles/puzzleskip.h"
 #include "puzzles/puzzle.h"
 #include "ui/custombutton.h"
 #include "ui/textarea.h"
@@ -29,11 +31,10 @@ class HMPuzzleDecorator : public PuzzleListener,
   static constexpr int ID_OPENED = 0;
   static constexpr int ID_CLOSING = 1;
   static constexpr int ID_CLOSED = 2;
-  static constexpr int ID_SKIP_READY = 3;
   static constexpr int ID_CLOUD_FADED = 4;
   static constexpr int ID_CLOSE = 502;
 
-  static constexpr float SKIP_SECONDS = 90.0f;
+  static constexpr float SKIP_SECONDS = PuzzleSkip::SECONDS;
   static constexpr float CLOSE_SECONDS = 0.5f;
   static constexpr int HINT_COUNT = 3;
   // Under the puzzle's backgrounds and clouds: the dimmed scene.
@@ -49,7 +50,8 @@ class HMPuzzleDecorator : public PuzzleListener,
   bool triggerHint() override;
   virtual void cursorStatus(bool on);
 
-  // The puzzle's sprites and the frame, those held by a mode.
+  // What the puzzle shows, held by a mode: every sprite of the puzzle's
+  // mode but the dimmer, the close and skip buttons and the closing copies.
   Qel::List<Qel::SmartPtr<Sprite>> getGrowSprites();
 
   // GameModeListener.
@@ -64,10 +66,16 @@ class HMPuzzleDecorator : public PuzzleListener,
   // ICallbackTarget.
   void onCallback(int id, intptr_t value) override;
 
+  // The name under which the player's profile keeps the skip's count
+  // (PuzzleSkip); given before the puzzle begins.
+  void setSkipKey(const Qel::String& key) { m_sSkipKey = key; }
+
   // What the tests look at.
-  Qel::SmartPtr<Timer> getSkipTimer() const { return m_pSkipTimer; }
-  Qel::SmartPtr<Sprite> getSkipFill() const { return m_pSkipFill; }
-  Qel::SmartPtr<CustomButton> getSkipButton() const { return m_pSkipButton; }
+  Qel::SmartPtr<Timer> getSkipTimer() const { return m_pSkip ? m_pSkip->getTimer() : Qel::SmartPtr<Timer>(); }
+  Qel::SmartPtr<Sprite> getSkipFill() const { return m_pSkip ? m_pSkip->getFill() : Qel::SmartPtr<Sprite>(); }
+  Qel::SmartPtr<CustomButton> getSkipButton() const {
+    return m_pSkip ? m_pSkip->getButton() : Qel::SmartPtr<CustomButton>();
+  }
   Qel::SmartPtr<CustomButton> getCloseButton() const { return m_pCloseButton; }
   Qel::SmartPtr<TextArea> getHint(int i) const { return m_pHints[i]; }
   int getHintsUsed() const { return m_nHintsUsed; }
@@ -84,7 +92,6 @@ class HMPuzzleDecorator : public PuzzleListener,
  private:
   void setupInit();
   void onOpened();
-  void onSkipReady();
   void startClosing();
   void onClosed();
   void hideButton(const Qel::SmartPtr<CustomButton>& button);
@@ -93,9 +100,8 @@ class HMPuzzleDecorator : public PuzzleListener,
   Qel::String cursorName();
 
   ICallbackTarget* m_pOwner;  // not owned
-  Qel::SmartPtr<Timer> m_pSkipTimer;
-  Qel::SmartPtr<Sprite> m_pSkipFill;
-  Qel::SmartPtr<CustomButton> m_pSkipButton;
+  std::unique_ptr<PuzzleSkip> m_pSkip;
+  Qel::String m_sSkipKey;
   Qel::SmartPtr<CustomButton> m_pCloseButton;
   // The introduction (null without one) and the three hints.
   Qel::SmartPtr<TextArea> m_pHints[4];

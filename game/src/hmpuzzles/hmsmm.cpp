@@ -21,6 +21,7 @@
 #include "hmpuzzles/pz2-riders.h"
 #include "hmpuzzles/pz2-rmvpairs.h"
 #include "hmpuzzles/pz2-symbolpaint.h"
+#include "ui/custombutton.h"
 #include "ui/theme.h"
 
 using Qel::List;
@@ -57,12 +58,17 @@ const HMSMM::Kind kKinds[HMSMM::KIND_COUNT] = {
 
 // --- HMPMC
 
+HMPMC::HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle, const String& skipKey)
+    : PuzzleModeCustomizer(owner, puzzle), m_sSkipKey(skipKey) {}
+
+HMPMC::~HMPMC() = default;
+
 void HMPMC::onBecomeTop() {
   QTRACE();
   PuzzleModeCustomizer::onBecomeTop();
   PuzzleMode* pPM = getPuzzleMode();
   QASSERT(pPM);
-  puzzlehud::attach(pPM);
+  puzzlehud::showOverPuzzle(pPM, m_bHintable);
   GameApp* app = GameApp::getInstance();
   // The hourglass of the start is over once the puzzle shows.
   HMCursorManager* cursors = getCursorManager();
@@ -73,6 +79,12 @@ void HMPMC::onBecomeTop() {
 void HMPMC::onPuzzleEnd() {
   QTRACE();
   puzzlehud::detach(getPuzzleMode());
+  releaseSkip();
+}
+
+void HMPMC::releaseSkip() {
+  if (m_pSkip) m_pSkip->detach();
+  m_pSkip.reset();
 }
 
 bool HMPMC::onKeyDown(int key, int modifiers) {
@@ -81,6 +93,61 @@ bool HMPMC::onKeyDown(int key, int modifiers) {
   m_pTarget->onCallback(HMSMM::CB_OPEN_MENU, 0);
   return true;
 }
+
+void HMPMC::showSolveLaterButton(bool show) {
+  QTRACE();
+  if (!show) {
+    if (m_pSolveLaterButton) m_pPuzzle->removeSprite(m_pSolveLaterButton);
+    m_pSolveLaterButton = SmartPtr<Button>();
+    return;
+  }
+  if (m_pSolveLaterButton) return;
+  m_pSolveLaterButton =
+      new CustomButton(ID_SOLVE_LATER, "interface_zoomin_close_normal", "interface_zoomin_close_pressed",
+                       "interface_zoomin_close_highlight", "interface_zoomin_close_normal");
+  m_pSolveLaterButton->setLayer(CLOSE_LAYER);
+  m_pSolveLaterButton->setPositionInts(CLOSE_X, CLOSE_Y);
+  m_pPuzzle->addControl(m_pSolveLaterButton);
+}
+
+void HMPMC::showSkipButton(bool show) {
+  QTRACE();
+  if (!show) {
+    if (m_pSkip) {
+      m_pSkip->end();
+      if (m_pSkipButton) m_pPuzzle->removeSprite(m_pSkipButton);
+    }
+    m_pSkip.reset();
+    m_pSkipButton = SmartPtr<Button>();
+    return;
+  }
+  if (m_pSkip) return;
+  m_pSkip.reset(new PuzzleSkip(m_pPuzzle, ID_SKIP, m_sSkipKey));
+  m_pSkip->show();
+  m_pSkipButton = m_pSkip->getButton();
+}
+
+void HMPMC::showHintButton(bool show) {
+  QTRACE();
+  m_bHintable = show;
+  if (GameApp::getInstance()->getTopMode() == static_cast<GameMode*>(m_pPuzzle)) puzzlehud::setHintEnabled(show);
+}
+
+void HMPMC::setSkipEnabled(bool enabled) {
+  QTRACE();
+  if (!m_pSkip) return;
+  if (enabled)
+    m_pSkip->show();
+  else
+    m_pSkip->disable();
+  m_pSkipButton = m_pSkip->getButton();
+}
+
+bool HMPMC::triggerHint() {
+  QTRACE();
+  return m_bHintable && m_pPuzzle->showHint();
+}
+
 
 // --- HMSMM
 
@@ -120,7 +187,10 @@ HMSMM::~HMSMM() {
     // An ended puzzle is gone; a suspended one lives until the base deletes it.
     SuspendableMode* suspended = getSuspended(m_lCustomizerNames[i].getChars());
     PuzzleMode* mode = m_lCustomizers[i]->getPuzzleMode();
-    if (suspended && static_cast<SuspendableMode*>(mode) == suspended) mode->setCustomizer(nullptr);
+    if (suspended && static_cast<SuspendableMode*>(mode) == suspended) {
+      m_lCustomizers[i]->releaseSkip();
+      mode->setCustomizer(nullptr);
+    }
     delete m_lCustomizers[i];
   }
   m_lCustomizers.clear();
@@ -142,7 +212,7 @@ SuspendableMode* HMSMM::createMode(const char* type, const char* instance, const
   SuspendableMode* mode = SuspendableModeManager::createMode(type, instance, args);
   if (!mode) return nullptr;
   if (PuzzleMode* lineScript = dynamic_cast<PuzzleMode*>(mode)) {
-    HMPMC* customizer = new HMPMC(m_pOwner, lineScript);
+    HMPMC* customizer = new HMPMC(m_pOwner, lineScript, puzzleskip::keyOf(instance, args));
     m_lCustomizers.add(customizer);
     m_lCustomizerNames.add(String(instance ? instance : ""));
     lineScript->setCustomizer(customizer);
@@ -161,7 +231,9 @@ SuspendableMode* HMSMM::createMode(const char* type, const char* instance, const
     delete puzzle;
     throw;
   }
-  m_hDecorators.set(puzzle, SmartPtr<PuzzleListener>(new HMPuzzleDecorator(m_pOwner, puzzle)));
+  auto* decorator = new HMPuzzleDecorator(m_pOwner, puzzle);
+  decorator->setSkipKey(puzzleskip::keyOf(instance, args));
+  m_hDecorators.set(puzzle, SmartPtr<PuzzleListener>(decorator));
   puzzle->addGameModeListener(this);
   puzzle->addPuzzleListener(this);
   m_pMode = puzzle;

@@ -5,28 +5,65 @@
 // puzzle's mode ends (506) or the player presses Escape in it (3005).
 #pragma once
 
+#include <memory>
+
 #include <qel2/hash.h>
 #include <qel2/list.h>
 #include <qel2/str.h>
 
 #include "core/listeners.h"
+#include "hmpuzzles/puzzleskip.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/puzzlemodecustomizer.h"
 #include "puzzles/suspendablemode.h"
 
 class PuzzleMode;
 
-// The game's customizer of line-script puzzles.
+// The game's customizer of line-script puzzles. It dresses them as the
+// game's tree-script puzzles are dressed: the way out is the close button
+// in the top right corner (solve later), the skip button in the top left
+// becomes usable after 90 seconds on screen, and hints come from the HUD's
+// hint button, which asks the puzzle for one.
 class HMPMC : public PuzzleModeCustomizer {
  public:
-  HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle) : PuzzleModeCustomizer(owner, puzzle) {}
-  // Puts the HUD over the puzzle and the theme's default cursor on.
+  static constexpr int CLOSE_X = 875;
+  static constexpr int CLOSE_Y = 26;
+  static constexpr int CLOSE_LAYER = 10071;
+
+  // The skip's count is kept under skipKey (PuzzleSkip); none without one.
+  HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle, const Qel::String& skipKey = Qel::String());
+  ~HMPMC() override;
+  // Puts the HUD over the puzzle, its hint button enabled when the puzzle
+  // gives hints, and the theme's default cursor on.
   void onBecomeTop() override;
-  // Takes the HUD off the ending puzzle before its sprites go.
+  // Takes the HUD off the ending puzzle before its sprites go; the skip
+  // keeps its count unless it has ended.
   void onPuzzleEnd() override;
   // Escape asks the owner for the game's in-game menu (3005), as a
   // framework puzzle does; without an owner the base menu opens.
   bool onKeyDown(int key, int modifiers) override;
+  void showSolveLaterButton(bool show) override;
+  void showSkipButton(bool show) override;
+  // No button of its own: the HUD's hint button serves.
+  void showHintButton(bool show) override;
+  // Off hides the skip; on shows it again, usable once its count is over.
+  void setSkipEnabled(bool enabled) override;
+
+  // The HUD's hint button: the puzzle's own hint. False when it has none.
+  bool triggerHint();
+  bool isHintable() const { return m_bHintable; }
+  // Seconds the skip has counted, PuzzleSkip::SECONDS once usable; 0 for a
+  // puzzle without a skip.
+  float getSkipCounted() const { return m_pSkip ? m_pSkip->getCounted() : 0.0f; }
+  PuzzleSkip* getSkip() const { return m_pSkip.get(); }
+  // The puzzle, still alive, will not be played again: the skip lets go of
+  // it and keeps its count.
+  void releaseSkip();
+
+ private:
+  std::unique_ptr<PuzzleSkip> m_pSkip;
+  Qel::String m_sSkipKey;
+  bool m_bHintable = false;
 };
 
 class HMSMM;

@@ -1,5 +1,8 @@
 #include "hmpuzzles/puzzlehud.h"
 
+#include "classic/puzzlemode.h"
+#include "hmpuzzles/hmsmm.h"
+
 namespace {
 PuzzleHudHooks s_hooks;
 }
@@ -29,6 +32,12 @@ void setHintEnabled(bool enabled) {
 
 void showHint(const Point& centre, float radius) {
   if (s_hooks.showHint) s_hooks.showHint(centre, radius);
+}
+
+bool triggerClassicHint(GameMode* mode) {
+  auto* puzzle = dynamic_cast<PuzzleMode*>(mode);
+  auto* customizer = puzzle ? dynamic_cast<HMPMC*>(puzzle->getCustomizer()) : nullptr;
+  return customizer && customizer->triggerHint();
 }
 
 }  // namespace puzzlehud

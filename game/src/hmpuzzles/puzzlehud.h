@@ -33,5 +33,8 @@ void attach(GameMode* mode);
 void detach(GameMode* mode);
 void setHintEnabled(bool enabled);
 void showHint(const Point& centre, float radius);
+// The HUD's hint over a line-script puzzle: the puzzle's own hint, through
+// the game's customizer. False for any other mode or without a hint.
+bool triggerClassicHint(GameMode* mode);
 
 }  // namespace puzzlehud

@@ -446,6 +446,8 @@ bool HUD::triggerHint() {
     result = scene->triggerHint();
   else if (auto* puzzle = dynamic_cast<Puzzle*>(parent))
     result = puzzle->triggerHint();
+  else
+    result = puzzlehud::triggerClassicHint(parent);
   if (result) m_pHint->used();
   return result;
 }

@@ -113,16 +113,13 @@ inline void solveMatchsticksToThePlate(Smoke& smoke, const std::string& name) {
   EXPECT_TRUE(realContent(plate)) << name;
 }
 
-// The planks' end display waits for a click: the next click fades in the
-// banner, and a click a second into the win sequence ends it early.
+// The planks' banner fades in as soon as the crate is clear, with no click
+// to wait for, and a click a second into the win sequence ends it early.
 inline void solveRemoveInOrderToTheBanner(Smoke& smoke, const std::string& name) {
   solveRemoveInOrder(smoke, name);
   if (::testing::Test::HasFatalFailure()) return;
-  pause(smoke, 1500);
-  Picture waiting, banner;
-  ASSERT_TRUE(smoke.keepNext(name + "_waits_for_a_click", waiting, 10.0, false, -1.0));
-  ASSERT_TRUE(smoke.click(880, 420));
-  pause(smoke, 1300);
+  pause(smoke, 600);
+  Picture banner;
   ASSERT_TRUE(smoke.keepNext(name + "_end_display", banner, 10.0, false, 0.002));
   EXPECT_TRUE(realContent(banner)) << name;
   ASSERT_TRUE(smoke.click(880, 420));
@@ -483,12 +480,15 @@ inline void solveRemovePairs(Smoke& smoke, const std::string& name) {
   removeSamePairs(smoke, second, name);
 }
 
-// Two steps: the cell unlike the others, once the grid stands still.
+// Two steps: the cell unlike the others, once the grid stands still. The
+// six cells stand three by two, the four of the second step two by two in
+// the middle.
 inline void solveOddOneOut(Smoke& smoke, const std::string& name) {
   for (int step = 0; step < 2; ++step) {
     std::vector<std::pair<int, int>> cells;
+    const int columns = step ? 2 : 3;
     for (int r = 0; r < 2; ++r)
-      for (int c = 0; c < 3; ++c) cells.emplace_back(352 + 160 * c, 264 + 160 * r);
+      for (int c = 0; c < columns; ++c) cells.emplace_back(352 + 80 * (3 - columns) + 160 * c, 264 + 160 * r);
     int odd = -1;
     const size_t expected = step ? 4 : 6;
     Picture kept;
@@ -501,7 +501,7 @@ inline void solveOddOneOut(Smoke& smoke, const std::string& name) {
           if (!smoke.grab(again) || difference(screen, again) > 0.002) return false;
           // Filled cells hold an item's red apple or gold key.
           std::vector<int> filled;
-          for (int i = 0; i < 6; ++i) {
+          for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
             const char h = hueAround(screen, cells[i].first, cells[i].second, 30);
             if (h == 'r' || h == 'y') filled.push_back(i);
           }
@@ -633,12 +633,14 @@ struct QuarterSquare {
   bool clipped() const { return y + kQuarterSide > kJigsawPlayBottom; }
 };
 
-// Where a piece's pixels cannot be told: the board's rim, the title, the
-// skip and solve-later buttons and the hint glass over the puzzle.
+// Where a piece's pixels cannot be told: the board's rim and the marks of
+// its quarters, the title, the skip and close buttons, the line on turning
+// and the hint glass over the puzzle.
 inline const std::vector<ScreenBox>& jigsawBlindBoxes() {
-  static const std::vector<ScreenBox> boxes = {{350, 112, 674, 120}, {350, 428, 674, 436}, {350, 112, 358, 436},
-                                               {666, 112, 674, 436}, {300, 35, 724, 85},   {396, 546, 544, 594},
-                                               {586, 546, 734, 594}, {0, 612, 118, kJigsawPlayBottom}};
+  static const std::vector<ScreenBox> boxes = {
+      {350, 112, 674, 128}, {350, 420, 674, 436}, {350, 112, 366, 436}, {658, 112, 674, 436},
+      {506, 112, 518, 436}, {350, 268, 674, 280}, {300, 35, 724, 113},  {100, 10, 230, 68},
+      {860, 16, 925, 66},   {100, 598, 924, 640}, {0, 612, 118, kJigsawPlayBottom}};
   return boxes;
 }
 
@@ -881,9 +883,9 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"blocks", 505, 335, solveKlotski},
       {"gears", 868, 326, solveGears},
       {"basket", 925, 520, solveClassification},
-      {"planks", 200, 575, solveRemoveInOrderToTheBanner},
+      {"planks", 354, 253, solveRemoveInOrderToTheBanner},
       {"pipework", 580, 562, solvePipes},
-      {"mosaic", 775, 560, solvePictureLogic},
+      {"mosaic", 765, 393, solvePictureLogic},
       {"twinpictures", 600, 330, solveDifferences},
       {"tabletop", 955, 660, solveHiddenObjects},
       {"stencil", 173, 665, solveOutline},
@@ -895,13 +897,13 @@ inline const std::vector<ClassicPuzzle>& classicPuzzles() {
       {"jars", 571, 157, solveSwapSort},
       {"tiles", 740, 500, solveRemovePairs},
       {"bowls", 310, 666, solveOddOneOut},
-      {"calendar", 420, 565, solveSchedule},
+      {"calendar", 652, 420, solveSchedule},
       {"cards", 256, 510, solveMemory},
       {"padlock", 790, 345, solveLock},
       {"tileboard", 345, 505, solveGridRotate},
       {"crates", 685, 340, solveItemPlacing},
       {"frame", 165, 325, solveStripJigsaw},
-      {"tvset", 440, 652, solveTV},  // its screen below the calendar, which stands in front
+      {"tvset", 440, 652, solveTV},
       {"easel", 905, 150, solveRotatableJigsaw},
   };
   return table;

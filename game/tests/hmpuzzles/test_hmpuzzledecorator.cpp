@@ -142,6 +142,26 @@ TEST_F(DecoratorTest, TheClosingShrinksFor05SecondsThenSends502AndLeavesTheClose
   EXPECT_EQ(2, p->getPhaseIndex());
 }
 
+// What a module draws into the puzzle's mode itself (a traced stroke)
+// shrinks with the puzzle: it is out of the mode while its copy shrinks,
+// and back when the closing is over. The buttons and the dimmer are not.
+TEST_F(DecoratorTest, TheClosingShrinksWhatTheModuleDrewIntoTheMode) {
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  SmartPtr<Sprite> stroke(new Sprite(app->getImage("spot"), Point(300, 300), 5000));
+  p->addSprite(stroke);
+  List<SmartPtr<Sprite>> growing = d->getGrowSprites();
+  EXPECT_TRUE(growing.containsValue(stroke));
+  for (const SmartPtr<Sprite>& own :
+       {SmartPtr<Sprite>(d->getCloseButton()), SmartPtr<Sprite>(d->getSkipButton()), d->getSkipFill(), d->getDimmer()})
+    EXPECT_FALSE(growing.containsValue(own));
+  clickOn(d->getCloseButton());
+  EXPECT_FALSE(p->hasSprite(stroke));
+  run(700);
+  EXPECT_TRUE(p->hasSprite(stroke));
+}
+
 TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
   const struct {
     bool intro;

@@ -160,7 +160,9 @@ TEST_F(HmsmmTest, ALineScriptPuzzleGetsTheGameCustomizerTheHudAndNo3005) {
   ASSERT_EQ(1, host->getCustomizers().size());
   EXPECT_EQ(host->getCustomizers()[0], line->getCustomizer());
   EXPECT_EQ(nullptr, host->getCurrentPuzzle());
-  EXPECT_EQ(std::vector<std::string>{"attach"}, takeHud());
+  // The HUD with the puzzle settings; its hint button off, since this
+  // puzzle gives no hints.
+  EXPECT_EQ((std::vector<std::string>{"attach", "times 30", "hint off", "state 0 100"}), takeHud());
   auto* video = dynamic_cast<RecordingVideoDriver*>(app->getVideoDriver());
   ASSERT_NE(video, nullptr);
   EXPECT_EQ(app->getTheme()->getDefaultCursor().get(), video->getCursorImage());

@@ -62,6 +62,7 @@
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "scene/scenemode.h"
 
 using gametest::TestHMApp;
@@ -79,6 +80,8 @@ class Scene : public SceneMode {
  public:
   explicit Scene(const char* file) : SceneMode(file) {}
   using HiddenObjectCore::m_lConditions;
+  using HiddenObjectCore::m_lSceneItems;
+  using HiddenObjectCore::m_hEmitters;
 };
 
 class PuzzleContentTest : public ::testing::Test {
@@ -433,7 +436,6 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     const char* item;
     const char* condition;
     Is isType;
-    bool setAside = true;  // false: its script hides the solve-later button
   } puzzles[] = {
       {"jars", "swapsort_done", is(static_cast<PuzzleSwapSort*>(nullptr))},
       {"tiles", "removepairs_done", is(static_cast<PuzzleRemovePairs*>(nullptr))},
@@ -444,7 +446,7 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"crates", "itemplacing_done", is(static_cast<PuzzleItemPlacing*>(nullptr))},
       {"gears", "gears_done", is(static_cast<PuzzleGear*>(nullptr))},
       {"basket", "classification_done", is(static_cast<PuzzleClassification*>(nullptr))},
-      {"planks", "removeinorder_done", is(static_cast<PuzzleRemoveInOrder*>(nullptr)), false},
+      {"planks", "removeinorder_done", is(static_cast<PuzzleRemoveInOrder*>(nullptr))},
       {"calendar", "schedule_done", is(static_cast<PuzzleSchedule*>(nullptr))},
       {"mosaic", "piclogic_done", is(static_cast<PuzzlePictureLogic*>(nullptr))},
       {"cards", "memory_done", is(static_cast<PuzzleMemory*>(nullptr))},
@@ -467,16 +469,20 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
     ASSERT_NE(puzzle, nullptr);
     EXPECT_TRUE(p.isType(puzzle));
-    ASSERT_NE(dynamic_cast<HMPMC*>(puzzle->getCustomizer()), nullptr);
-    SmartPtr<Button> later = puzzle->getCustomizer()->getSolveLaterButton();
-    EXPECT_EQ(p.setAside, later && later->isVisible());
-    if (p.setAside) {
-      click(later->getBounds().getCenter());
-      run(200);
-      ASSERT_EQ(scene, app->getTopMode());
-      EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
-      use(p.item);
-    }
+    auto* customizer = dynamic_cast<HMPMC*>(puzzle->getCustomizer());
+    ASSERT_NE(customizer, nullptr);
+    // A skip that counts towards being usable, and a way out.
+    SmartPtr<Button> skip = customizer->getSkipButton();
+    ASSERT_TRUE(skip && skip->isVisible());
+    EXPECT_FALSE(skip->isEnabled());
+    EXPECT_GT(customizer->getSkipCounted(), 0.0f);
+    SmartPtr<Button> later = customizer->getSolveLaterButton();
+    ASSERT_TRUE(later && later->isVisible());
+    click(later->getBounds().getCenter());
+    run(200);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_FALSE(scene->m_lConditions.containsValue(p.condition));
+    use(p.item);
     ASSERT_EQ(puzzle, app->getTopMode());
     // Resumed, it plays on: its win test sees no end yet.
     EXPECT_EQ(PuzzleMode::END_NONE, puzzle->getEndState());
@@ -523,15 +529,12 @@ TEST_F(PuzzleContentTest, EscapeInAClassicPuzzleOpensTheScenesMenu) {
   }
 }
 
-// The pipes hide their solve-later button: the item starts them, and their
-// solved end reaches the scene.
+// The pipes: the item starts them, and their solved end reaches the scene.
 TEST_F(PuzzleContentTest, ThePipesRunFromTheirItemAndReportBack) {
   use("pipework");
   auto* pipes = dynamic_cast<PuzzlePipes*>(app->getTopMode());
   ASSERT_NE(pipes, nullptr);
   ASSERT_NE(dynamic_cast<HMPMC*>(pipes->getCustomizer()), nullptr);
-  EXPECT_FALSE(pipes->getCustomizer()->getSolveLaterButton() &&
-               pipes->getCustomizer()->getSolveLaterButton()->isVisible());
   EXPECT_EQ(pipes->getPipes().size(), 3);
   GameMode* mode = pipes;
   pipes->onCallback(PuzzleMode::ID_SOLVED, 0);
@@ -542,6 +545,140 @@ TEST_F(PuzzleContentTest, ThePipesRunFromTheirItemAndReportBack) {
   }
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("pipes_done"));
+}
+
+// A puzzle left unfinished keeps what its skip has counted: set aside after
+// 40 seconds, reopened, left with the room after 20 more and started again
+// on coming back, it offers the skip half a minute later, and the skip ends
+// it with the item's condition.
+TEST_F(PuzzleContentTest, APuzzleLeftUnfinishedKeepsItsSkipsCount) {
+  const struct {
+    const char* item;
+    const char* condition;
+  } puzzles[] = {{"balltray", "placing_done"}, {"blocks", "klotski_done"}};
+  for (const auto& p : puzzles) {
+    SCOPED_TRACE(p.item);
+    auto skip = [&]() -> SmartPtr<Button> {
+      GameMode* top = app->getTopMode();
+      if (auto* tree = dynamic_cast<Puzzle*>(top))
+        return dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(tree))->getSkipButton();
+      return dynamic_cast<PuzzleMode*>(top)->getCustomizer()->getSkipButton();
+    };
+    auto close = [&]() {
+      GameMode* top = app->getTopMode();
+      SmartPtr<Button> button;
+      if (auto* tree = dynamic_cast<Puzzle*>(top))
+        button = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(tree))->getCloseButton();
+      else
+        button = dynamic_cast<PuzzleMode*>(top)->getCustomizer()->getSolveLaterButton();
+      click(button->getBounds().getCenter());
+      run(700);
+      ASSERT_EQ(scene, app->getTopMode());
+    };
+    use(p.item);
+    run(40000);
+    close();
+    run(5000);
+    use(p.item);
+    run(20000);
+    close();
+    // Out of the room and back.
+    scene->endMode();
+    run(100);
+    scene = new Scene("c01_puzzles.hos");
+    app->pushMode(scene);
+    run(100);
+    use(p.item);
+    ASSERT_NE(scene, app->getTopMode());
+    run(28000);
+    EXPECT_FALSE(skip()->isEnabled());
+    run(3000);
+    ASSERT_TRUE(skip()->isEnabled());
+    click(skip()->getBounds().getCenter());
+    run(5000);
+    ASSERT_EQ(scene, app->getTopMode());
+    EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
+  }
+}
+
+// Over a classic puzzle that gives hints the HUD's hint button is the one
+// hint button, and it asks the puzzle: the differences point at one, the
+// jigsaws show where a piece goes.
+TEST_F(PuzzleContentTest, TheHudsHintOverAClassicPuzzleShowsThePuzzlesHint) {
+  for (const char* item : {"twinpictures", "easel", "frame"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+    ASSERT_NE(puzzle, nullptr);
+    auto* customizer = dynamic_cast<HMPMC*>(puzzle->getCustomizer());
+    ASSERT_NE(customizer, nullptr);
+    EXPECT_TRUE(customizer->isHintable());
+    EXPECT_FALSE(customizer->getHintButton());
+    EXPECT_TRUE(puzzlehud::triggerClassicHint(puzzle));
+    SmartPtr<Sprite> hint;
+    if (auto* df = dynamic_cast<PuzzleDifferences*>(puzzle)) hint = df->getHintSprite();
+    if (auto* jigsaw = dynamic_cast<PuzzleJigsaw*>(puzzle)) hint = jigsaw->getHintSprite();
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(puzzle->hasSprite(hint));
+    puzzle->onCallback(PuzzleMode::ID_SKIP, 0);
+    run(6000);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
+// No thing of the room lies over the middle of another puzzle's thing: a
+// click at the middle of each (where a hint points) starts that puzzle, or,
+// over a hole of its picture, nothing else.
+TEST_F(PuzzleContentTest, NoThingOfTheRoomCoversTheMiddleOfAnother) {
+  Qel::List<int> states;
+  states.add(HO_STATE_PLAY);
+  states.add(HO_STATE_SUSPENDED);
+  int things = 0;
+  for (int i = 0; i < scene->m_lSceneItems.size(); ++i) {
+    const SmartPtr<HOItem>& item = scene->m_lSceneItems[i];
+    if (!item->pSprite || !item->pGroup || item->pGroup->sName.lower() != "puzzles") continue;
+    ++things;
+    const Point middle = item->pSprite->getContentBounds().getCenter();
+    SmartPtr<HOItem> hit = scene->hitTest(middle, states);
+    EXPECT_TRUE(!hit || hit == item) << item->sName.getChars() << " under " << (hit ? hit->sName.getChars() : "");
+  }
+  EXPECT_GE(things, 38);
+}
+
+// The locked door names the first puzzle still to solve that counts, and
+// the next once that is done. A puzzle done (here skipped) glows, also
+// when the room is entered again, and its thing says it is solved instead
+// of starting it again.
+TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
+  // The message the door's click gives now.
+  auto says = [&](const char* key) -> std::string {
+    HOAction* action = scene->getAction(key);
+    if (!action || action->lCommands.isEmpty()) return "";
+    return action->lCommands[0].join(" ").getChars();
+  };
+  EXPECT_NE(says("roomdoor:click").find("Still to solve: the candle's two pictures."), std::string::npos)
+      << says("roomdoor:click");
+  scene->m_lConditions.add("diffs_done");
+  EXPECT_NE(says("roomdoor:click").find("Still to solve: the ball tray."), std::string::npos) << says("roomdoor:click");
+  use("planks");
+  auto* planks = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(planks, nullptr);
+  planks->onCallback(PuzzleMode::ID_SKIP, 0);
+  run(6000);
+  ASSERT_EQ(scene, app->getTopMode());
+  ASSERT_TRUE(scene->m_lConditions.containsValue("removeinorder_done"));
+  EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
+  // Out of the room and back: the glow is there, and the planks do not
+  // start again.
+  scene->endMode();
+  run(100);
+  scene = new Scene("c01_puzzles.hos");
+  app->pushMode(scene);
+  run(100);
+  EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
+  EXPECT_EQ("message Solved already: the planks.", says("planks:click"));
+  use("planks");
+  EXPECT_EQ(scene, app->getTopMode());
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   // The first background, null without one.
   virtual Qel::SmartPtr<Sprite> getBackground();
   virtual void requestCompletion();
+  // Shows the player where to go on; false when the puzzle has no hint to
+  // give now.
+  virtual bool showHint() { return false; }
 
   // A puzzle set aside to solve later plays on when resumed: its end state
   // goes back to none.

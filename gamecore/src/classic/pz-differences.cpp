@@ -178,19 +178,20 @@ void PuzzleDifferences::updateSecondCursor(int x, int y) {
   }
 }
 
-void PuzzleDifferences::showHint() {
+bool PuzzleDifferences::showHint() {
   QTRACE();
   List<Diff*> open;
   for (int i = 0; i < m_lDiffs.size(); ++i)
     if (!m_lDiffs[i]->bFound) open.add(m_lDiffs[i]);
-  if (open.isEmpty() || m_sHintImage.length() == 0) return;
+  if (open.isEmpty() || m_sHintImage.length() == 0) return false;
   Diff* diff = Qel::randomElement(open);
   // A difference without pictures has nowhere to point.
-  if (diff->lSprites.isEmpty()) return;
+  if (diff->lSprites.isEmpty()) return false;
   SmartPtr<Sprite> target = Qel::randomElement(diff->lSprites);
   if (m_pHintSprite) removeSprite(m_pHintSprite);
   m_pHintSprite = new Sprite(getImage(m_sHintImage.getChars()), target->getDrawnBounds().getCenter(), MARKER_LAYER);
   addSprite(m_pHintSprite);
   m_pHintSprite->addController(new SCScale(10.0f, 1.0f, 0.25f));
   m_pHintSprite->addController(new SCLinearFade(0.5f, 0.0f, 1.5f, true));
+  return true;
 }

@@ -39,8 +39,9 @@ class PuzzleDifferences : public PuzzleMode {
 
   virtual void markFound(Diff* pDiff);
   virtual void updateSecondCursor(int x, int y);
-  // Points at a random difference not found yet.
-  virtual void showHint();
+  // Points at a random difference not found yet; false when none is left
+  // or the script gives no hint picture.
+  bool showHint() override;
 
   // The difference whose topmost picture holds the point, null when none.
   Diff* findDiffAt(const Point& p);

@@ -118,6 +118,8 @@ JigsawGroupOverlay* PuzzleJigsaw::getGroupOverlay(int group) const {
 void PuzzleJigsaw::onBeginMode() {
   QTRACE();
   PuzzleMode::onBeginMode();
+  // Hints are given unless the script says NonHintable.
+  customizer()->showHintButton(true);
   {
     JigSawLoadContext context;
     readScript(m_sScriptName.getChars(), &context);
@@ -157,6 +159,34 @@ void PuzzleJigsaw::onBeginMode() {
 }
 
 void PuzzleJigsaw::onEndMode() {}
+
+bool PuzzleJigsaw::showHint() {
+  QTRACE();
+  if (m_nPhase != PHASE_PLAYING) return false;
+  SmartPtr<ItemPiece> piece;
+  for (int i = 0; i < m_lPieces.size() && !piece; ++i)
+    if (m_lPieces[i]->m_bReal && m_lPieces[i]->m_bSnapToBackground && m_lPieces[i]->m_nState != ItemPiece::STATE_PLACED)
+      piece = m_lPieces[i];
+  if (!piece || !piece->m_pImage) return false;
+  // The piece's own picture may have its pivot moved by a turn: the copy's
+  // insertion point is the centre of the stored pixels again.
+  SmartPtr<Image> image = piece->m_pImage->clone(false);
+  image->setInsPointXY(0, 0);
+  const Point centre = image->getDataRect().getCenter();
+  image->setInsPoint(centre);
+  if (m_pHintSprite) removeSprite(m_pHintSprite);
+  m_pHintSprite = new Sprite(image, m_ptOffset + centre, HINT_LAYER);
+  addSprite(m_pHintSprite);
+  m_pHintSprite->setAlpha(0.0f);
+  SCQueue* glow = new SCQueue();
+  for (int i = 0; i < 2; ++i) {
+    glow->add(new SCLinearFade(0.0f, 0.8f, 0.5f, true));
+    glow->add(new SCLinearFade(0.8f, 0.0f, 0.7f, true));
+  }
+  glow->add(new SCRemove());
+  m_pHintSprite->addController(glow);
+  return true;
+}
 
 void PuzzleJigsaw::placePiecesAtStart(List<SmartPtr<Sprite>> sprites) {
   QTRACE();

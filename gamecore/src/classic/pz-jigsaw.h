@@ -75,6 +75,9 @@ class PuzzleJigsaw : public PuzzleMode {
   static constexpr int COVER_LAYER = 2009;
   static constexpr int SECOND_OVERLAY_LAYER = 2008;
   static constexpr int END_IMAGE_LAYER = 2011;
+  // The hint's outline of a piece at its place: over the board and the
+  // placed pieces, under the end image.
+  static constexpr int HINT_LAYER = 2010;
   static constexpr float END_IMAGE_TIME = 4.0f;
   // Phases.
   static constexpr int PHASE_PLAYING = 0;
@@ -106,6 +109,9 @@ class PuzzleJigsaw : public PuzzleMode {
   virtual void onPieceDropped();
   virtual void placePiecesAtStart(Qel::List<Qel::SmartPtr<Sprite>> sprites);
   virtual void showEndImage();
+  // Shows where the first piece not yet in the picture goes: its picture,
+  // upright, glows at its place. False when no such piece is left.
+  bool showHint() override;
 
   void onCallback(int id, intptr_t value) override;
   void onBeginMode() override;
@@ -168,6 +174,7 @@ class PuzzleJigsaw : public PuzzleMode {
   Qel::SmartPtr<SoundSample> getSfxRotate() const { return m_pSfxRotate; }
   Qel::SmartPtr<SoundSample> getSfxSetComplete() const { return m_pSfxSetComplete; }
   bool hasPendingRotation() const { return m_pPendingRotation != nullptr; }
+  Qel::SmartPtr<Sprite> getHintSprite() const { return m_pHintSprite; }
 
  protected:
   int pieceNumber(Qel::SmartPtr<ItemPiece> piece) const;
@@ -208,6 +215,7 @@ class PuzzleJigsaw : public PuzzleMode {
   Qel::SmartPtr<SoundSample> m_pSfxDrag;
   Qel::SmartPtr<SoundSample> m_pSfxRotate;
   Qel::SmartPtr<SoundSample> m_pSfxSetComplete;
+  Qel::SmartPtr<Sprite> m_pHintSprite;
   Inventory* m_pInventory = nullptr;
   Qel::SmartPtr<Button> m_pNextButton;
   Qel::SmartPtr<Button> m_pPrevButton;

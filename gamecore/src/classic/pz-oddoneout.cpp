@@ -1,5 +1,7 @@
 #include "classic/pz-oddoneout.h"
 
+#include <algorithm>
+
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
@@ -215,9 +217,17 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
   int reversedOdd = 0;
   if (m_bNormalItemIsOdd) reversedOdd = m_random.getInt(0, n - 1);
   List<String> pool;
+  // A step of fewer cells than the grid fills as few rows as it can, the
+  // cells shared out evenly among them; the cells stand centred in the grid.
+  const int cells = std::min(n, m_nGridRows * m_nGridColumns);
+  const int rows = (cells + m_nGridColumns - 1) / m_nGridColumns;
+  const int perRow = (cells + rows - 1) / rows;
   int k = 0;
-  for (int r = 0; r < m_nGridRows && k < n; ++r) {
-    for (int c = 0; c < m_nGridColumns && k < n; ++c, ++k) {
+  for (int r = 0; r < rows && k < n; ++r) {
+    const int inRow = std::min(perRow, cells - k);
+    const float x0 = 0.5f * static_cast<float>(m_nGridWidth * (m_nGridColumns - inRow));
+    const float y0 = 0.5f * static_cast<float>(m_nGridHeight * (m_nGridRows - rows));
+    for (int c = 0; c < inRow && k < n; ++c, ++k) {
       String name = item->sName;
       if (m_bNormalItemIsOdd && k != reversedOdd) {
         if (pool.isEmpty()) pool = item->lVariants;
@@ -225,7 +235,7 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
         name = pool[at];
         pool.removeAt(at);
       }
-      const Point at(static_cast<float>(m_nGridWidth * c), static_cast<float>(m_nGridHeight * r));
+      const Point at(x0 + static_cast<float>(m_nGridWidth * c), y0 + static_cast<float>(m_nGridHeight * r));
       const Point pos = at + m_ptOffset + m_ptGridOffset;
       SmartPtr<Sprite> sprites[2] = {new Sprite(name.getChars(), pos, ITEM_LAYER),
                                      new Sprite(m_sContainerNormal.getChars(), pos, CONTAINER_LAYER)};

@@ -63,7 +63,6 @@ void PuzzlePipes::onBeginMode() {
   if (!m_pEndPoint) QTHROW(Qel::FatalErrorException, "Pipes : no EndConnection line");
   if (m_lBackgrounds.isEmpty()) QTHROW(Qel::FatalErrorException, "Pipes : no Background line");
   m_pSpriteDragger->setDragArea(m_lBackgrounds.get(m_lBackgrounds.size() - 1)->getBounds());
-  customizer()->showSolveLaterButton(false);
   m_pSpriteDragger->setPickSample(m_pSfxSelect);
 }
 

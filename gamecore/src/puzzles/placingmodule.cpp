@@ -77,6 +77,11 @@ void PzPiecePlacing::phaseChanged(Phase* previous, Phase* current) {
   }
   if (dynamic_cast<PhasePlay*>(current)) {
     m_pState = SmartPtr<PlacePieceState>(new PlacePieceState(this));
+    // A piece that starts off the spots goes back there when taken off one.
+    List<SmartPtr<PuzzlePiece>> pieces = getPuzzlePieces();
+    for (int i = 0; i < pieces.size(); ++i)
+      if (!getPieceSpot(pieces[i]) && pieces[i]->getCurrentState())
+        m_pState->setHome(pieces[i], pieces[i]->getCurrentState()->getSprites()->getPosition());
     m_pState->addInputHandler(getDragger());
     getDragger()->setCallbackTarget(m_pState.get());
     current->registerState(m_pState.get());
@@ -104,8 +109,49 @@ void PlacePieceState::onCallback(int id, intptr_t value) {
   SmartPtr<PuzzlePiece> piece(static_cast<PuzzlePiece*>(c->getUserData("piece")));
   if (!piece) return;
   Point drop = getOwner()->screenToPuzzle(c->getPosition());
-  SmartPtr<Spot> spot = Spot::findBestSpot(m_pSpotHandler->getSpots(), drop);
-  if (!spot) return;
+  List<SmartPtr<Spot>> spots = m_pSpotHandler->getSpots();
+  SmartPtr<Spot> from = m_pSpotHandler->getPieceSpot(piece);
+  SmartPtr<Spot> spot = Spot::findBestSpot(spots, drop);
+  if (!spot) {
+    // Every spot near the drop is full: the nearest, when it holds one piece
+    // and is not the one the piece came from, is swapped into.
+    float best = 0.0f;
+    for (int i = 0; i < spots.size(); ++i) {
+      SmartPtr<Spot> s = spots[i];
+      if (!s->isNear(drop)) continue;
+      if (!spot || s->distance(drop) < best) {
+        spot = s;
+        best = s->distance(drop);
+      }
+    }
+    if (spot == from || (spot && spot->getCapacity() != 1)) spot = SmartPtr<Spot>();
+    if (spot) {
+      SmartPtr<PuzzlePiece> other = spot->getPuzzlePieces().getHead();
+      if (from) {
+        m_pSpotHandler->movePieceToSpot(other, from);
+      } else if (hasHome(other)) {
+        sendHome(other);
+      } else {
+        spot = SmartPtr<Spot>();
+      }
+    }
+  }
+  if (!spot) {
+    // Off its spot and away from every spot: it leaves the spot, and its
+    // fly-back (when it has one) takes it home.
+    if (from && hasHome(piece) && !from->isNear(drop)) {
+      from->unregisterPuzzlePiece(piece);
+      m_pPuzzleDragger->getDragger()->setDragStartPosition(m_hHomes.get(piece.get()) + c->getGlobalPosition() -
+                                                           c->getPosition());
+    }
+    return;
+  }
   m_pSpotHandler->movePieceToSpot(piece, spot);
   m_pPuzzleDragger->getDragger()->clearDraggable();
+}
+
+void PlacePieceState::sendHome(SmartPtr<PuzzlePiece> piece) {
+  QTRACE();
+  if (SmartPtr<Spot> spot = m_pSpotHandler->getPieceSpot(piece)) spot->unregisterPuzzlePiece(piece);
+  if (piece->getCurrentState()) piece->getCurrentState()->getSprites()->setPosition(m_hHomes.get(piece.get()));
 }

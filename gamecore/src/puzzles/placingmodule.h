@@ -62,11 +62,26 @@ class PzPiecePlacing
   Qel::SmartPtr<PlacePieceState> m_pState;
 };
 
+// Every move can be taken back: a piece dropped on a spot that another
+// piece fills changes places with it, and a piece lifted off a spot and
+// dropped away from every spot leaves the spot and flies back to where it
+// lay at the start (a piece without fly-back stays where it was dropped).
 class PlacePieceState : public PuzzleSpotHandlerState<PuzzleDraggerState<PuzzleSolutionHandlerState>> {
  public:
-  explicit PlacePieceState(PuzzleListener* owner) : PuzzleSpotHandlerState(owner) {}
+  explicit PlacePieceState(PuzzleListener* owner) : PuzzleSpotHandlerState(owner), m_hHomes(97) {}
   // Finishes once the solutions hold.
   void stateUpdate(float dt) override;
-  // 2002: a drop near a free spot goes onto the nearest one.
+  // 2002: a drop near a free spot goes onto the nearest one; near a full
+  // spot of one piece, the two change places.
   void onCallback(int id, intptr_t value) override;
+  // Where the piece goes when it is taken off its spot; a piece without a
+  // home flies back onto the spot it was lifted from.
+  void setHome(Qel::SmartPtr<PuzzlePiece> piece, const Point& position) { m_hHomes.set(piece.get(), position); }
+  bool hasHome(Qel::SmartPtr<PuzzlePiece> piece) const { return m_hHomes.hasKey(piece.get()); }
+
+ private:
+  // The piece leaves its spot for its home.
+  void sendHome(Qel::SmartPtr<PuzzlePiece> piece);
+
+  Qel::Hash<PuzzlePiece*, Point> m_hHomes;
 };

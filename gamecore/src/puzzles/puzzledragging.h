@@ -78,6 +78,9 @@ class PuzzlePieceDragger : public ICallbackTarget,
   virtual bool isFlyingBack() { return m_iState == STATE_FLYING_BACK; }
   virtual Qel::SmartPtr<ISpriteContainer> getDraggable() { return m_pDragging; }
   virtual Point getDragStartPosition() { return m_dragStartPosition; }
+  // Where a drop that nobody takes flies back to (the place the drag began
+  // unless a listener moves it).
+  virtual void setDragStartPosition(const Point& global) { m_dragStartPosition = global; }
   virtual Point getDragEnd() { return m_dragEndMouse; }
   virtual Point getDragStartMouse() { return m_dragStartMouse; }
   virtual void setDraggable(Qel::SmartPtr<ISpriteContainer> container, bool moveToMouse);

@@ -37,7 +37,10 @@ class OddOneOutTest : public ClassicBench {
   }
   int cellX(int k) const { return 100 + 100 * k; }
   // Clicks cell k: its object's centre.
-  void pick(int k) { click(cellX(k), 100); }
+  void pick(int k) {
+    const Point p = od->getItemSprites()[k]->getPosition();
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
   // A cell other than the odd one.
   int evenCell() const { return od->getOddIndex() == 0 ? 1 : 0; }
   // The name under which the sprite's image was registered.
@@ -227,6 +230,28 @@ TEST_F(OddOneOutTest, TheWipeEndsItThenItIsSolved) {
   EXPECT_TRUE(onScreen(od->getBackgrounds()[1]));
   wait(2600);
   EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+// A step of fewer cells than the grid leaves no ragged row: four cells of
+// a grid of three by two stand two by two in its middle, two cells of a
+// row of three in the middle of the row.
+TEST_F(OddOneOutTest, AStepOfFewerCellsStandsCentredInEvenRows) {
+  const struct {
+    const char* grid;
+    const char* steps;
+    std::vector<Point> cells;
+  } cases[] = {
+      {"GridRows 2\n", "Steps 4\n", {{150, 100}, {250, 100}, {150, 200}, {250, 200}}},
+      {"GridRows 2\n", "Steps 3\n", {{100, 150}, {200, 150}, {300, 150}}},
+      {"", "Steps 2\n", {{150, 100}, {250, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    run(std::string(c.grid) + c.steps);
+    std::vector<Point> at;
+    for (int k = 0; k < od->getItemSprites().size(); ++k) at.push_back(od->getItemSprites()[k]->getPosition());
+    EXPECT_EQ(at, c.cells);
+  }
 }
 
 TEST_F(OddOneOutTest, AStepLargerThanTheGridMakesOnlyTheGridsCells) {

@@ -81,7 +81,8 @@ TEST_F(PipesTest, PiecesConnectorsAndTerminalsAreReadFromTheScript) {
   EXPECT_EQ(pp->getObstacles()[0], Rect(6, 9, 8, 11));
   EXPECT_EQ(pp->getSpriteDragger()->getDragArea(), Rect(5, 7, 805, 607));
   EXPECT_TRUE(pp->getSpriteDragger()->hasDraggable(SmartPtr<Draggable>(pipe(2))));
-  EXPECT_FALSE(customizer->getSolveLaterButton() && customizer->getSolveLaterButton()->isVisible());
+  // The pipes can be set aside like any puzzle.
+  EXPECT_TRUE(customizer->getSolveLaterButton() && customizer->getSolveLaterButton()->isVisible());
 }
 
 TEST_F(PipesTest, ARunFromStartToEndSolvesIt) {

@@ -79,6 +79,46 @@ TEST_F(PlacingModuleTest, APieceOnAWrongSpotStaysAndTheSolutionWaits) {
   EXPECT_GT(puzzle->getPhaseIndex(), phase);
 }
 
+// No drop leaves the puzzle stuck, even with every spot taken by a wrong
+// piece: a piece dropped on a spot another piece fills changes places with
+// it, and one lifted off a spot and dropped away from every spot leaves the
+// spot, flying back to where it lay at the start when it flies back.
+TEST_F(PlacingModuleTest, EveryWrongDropCanBeTakenBack) {
+  PzPiecePlacing* m = play();
+  dragTo(605, 105, 105);  // b onto spot 0, not its own
+  dragTo(505, 135, 105);  // a onto spot 1, which b needs
+  // b onto spot 1: a takes b's place on spot 0.
+  dragTo(105, 135, 105, 105);
+  EXPECT_EQ(spots[1], m->getPieceSpot(b));
+  EXPECT_EQ(spots[0], m->getPieceSpot(a));
+  EXPECT_EQ(Point(105, 105), box(a)->getPosition());
+  // A piece nudged on its own spot keeps it, though a full spot is near.
+  dragTo(135, 140, 108, 105);
+  EXPECT_EQ(spots[1], m->getPieceSpot(b));
+  EXPECT_EQ(spots[0], m->getPieceSpot(a));
+  // a off its spot, dropped away from all: free where it was dropped.
+  dragTo(105, 400, 500, 105);
+  EXPECT_FALSE(m->getPieceSpot(a));
+  EXPECT_EQ(Point(400, 500), box(a)->getGlobalPosition());
+  EXPECT_TRUE(spots[0]->isAvailable());
+  // c, which flies back, off spot 2 and dropped away: back at its start.
+  dragTo(705, 300, 105);
+  ASSERT_EQ(spots[2], m->getPieceSpot(c));
+  dragTo(305, 400, 600, 105);
+  run(3000);
+  EXPECT_FALSE(m->getPieceSpot(c));
+  EXPECT_EQ(Point(705, 305), box(c)->getPosition());
+  // Onto a full spot from off the spots: the piece there goes back to its
+  // start.
+  dragTo(705, 300, 105);
+  ASSERT_EQ(spots[2], m->getPieceSpot(c));
+  dragTo(400, 300, 105, 500);
+  EXPECT_EQ(spots[2], m->getPieceSpot(a));
+  EXPECT_FALSE(m->getPieceSpot(c));
+  EXPECT_EQ(Point(705, 305), box(c)->getPosition());
+  EXPECT_EQ(PuzzlePieceDragger::STATE_IDLE, m->getDragger()->getState());
+}
+
 TEST_F(PlacingModuleTest, APlacementByOtherMeansCountsAtTheNextFrame) {
   PzPiecePlacing* m = play();
   m->movePieceToSpot(a, spots[0]);

@@ -1,0 +1,145 @@
+#include "hmpuzzles/puzzleskip.h"
+
+#include <qel2/trace.h>
+
+#include "anim/cuttingcontrollers.h"
+#include "anim/effectcontrollers.h"
+#include "anim/particle.h"
+#include "anim/spritecontroller.h"
+#include "core/gameapp.h"
+#include "core/gamemode.h"
+#include "graphics/image.h"
+#include "hmprofile.h"
+#include "platform/soundsample.h"
+
+using Qel::SmartPtr;
+
+namespace {
+const char* const kSkipImage = "cs_btn_skip_normal";
+const int kSkipX = 110;
+const int kSkipY = 18;
+
+Qel::Hash<Qel::String, float>* counts() {
+  HMProfile* profile = getCurrentProfile();
+  return profile ? &profile->getPuzzleSkipCounts() : nullptr;
+}
+}  // namespace
+
+Qel::String puzzleskip::keyOf(const char* instance, const Qel::List<Qel::String>& args) {
+  Qel::String key(instance ? instance : "");
+  key += "|";
+  if (!args.isEmpty()) key += args[0].lower();
+  return key;
+}
+
+PuzzleSkip::PuzzleSkip(GameMode* mode, int id, const Qel::String& key) : m_pMode(mode), m_nId(id), m_sKey(key) {
+  QTRACE();
+  Qel::Hash<Qel::String, float>* kept = counts();
+  float counted = kept && key.length() > 0 && kept->hasKey(key) ? kept->get(key) : 0.0f;
+  if (counted < 0.0f) counted = 0.0f;
+  m_pTimer = new Timer(SECONDS, 0);
+  m_pTimer->setCallback(this, 0, 0);
+  m_pFill = new Sprite(kSkipImage, kSkipX, kSkipY, FILL_LAYER);
+  m_pMode->addControl(m_pFill);
+  SmartPtr<Image> skipImage = GameApp::getInstance()->getImage(kSkipImage);
+  const float speed = static_cast<float>(skipImage ? skipImage->getWidth() : 0) / SECONDS;
+  SCQueue* reveal = new SCQueue();
+  reveal->add(new SCReveal(SCReveal::FROM_LEFT, speed, kSkipImage));
+  reveal->add(new SCRemove());
+  m_pFill->addController(reveal);
+  // A charge carried over shows as far as it had come.
+  if (counted > 0.0f && counted < SECONDS) {
+    m_pTimer->setElapsed(counted);
+    m_pFill->updateControllers(counted);
+  }
+  m_pFill->pauseControllers();
+  m_pFill->setVisible(false);
+  if (counted >= SECONDS) {
+    m_pTimer = SmartPtr<Timer>();
+    m_pMode->removeSprite(m_pFill);
+  }
+}
+
+PuzzleSkip::~PuzzleSkip() {
+  if (m_pTimer) m_pTimer->setCallback(nullptr, 0, 0);
+  Qel::Hash<Qel::String, float>* kept = counts();
+  if (!m_bEnded && kept && m_sKey.length() > 0) kept->set(m_sKey, getCounted());
+}
+
+void PuzzleSkip::detach() {
+  if (m_bCounting && m_pTimer) m_pMode->removeUpdateTarget(m_pTimer.get());
+  m_bCounting = false;
+}
+
+float PuzzleSkip::getCounted() const { return m_pTimer ? m_pTimer->getElapsed() : SECONDS; }
+
+void PuzzleSkip::show() {
+  QTRACE();
+  if (m_pButton) m_pMode->removeSprite(m_pButton);
+  m_pButton = new CustomButton(m_nId, "cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high",
+                               "cs_btn_skip_disabled");
+  m_pButton->setLayer(BUTTON_LAYER);
+  m_pButton->setPositionInts(kSkipX, kSkipY);
+  m_pMode->addControl(m_pButton);
+  m_pButton->setEnabled(false);
+  m_pButton->setVisible(true);
+  m_bHidden = false;
+  if (!m_pTimer) {
+    m_pButton->setEnabled(true);
+    return;
+  }
+  if (!m_bCounting) m_pMode->addUpdateTarget(m_pTimer.get());
+  m_bCounting = true;
+  m_pFill->setVisible(true);
+  m_pFill->resumeControllers();
+}
+
+void PuzzleSkip::pause() {
+  QTRACE();
+  if (m_pButton) m_pMode->removeSprite(m_pButton);
+  if (!m_pTimer) return;
+  if (m_bCounting) m_pMode->removeUpdateTarget(m_pTimer.get());
+  m_bCounting = false;
+  m_pFill->pauseControllers();
+  m_pFill->setVisible(false);
+}
+
+void PuzzleSkip::disable() {
+  m_bHidden = true;
+  if (!m_pButton) return;
+  m_pButton->setEnabled(false);
+  m_pButton->setVisible(false);
+}
+
+void PuzzleSkip::end() {
+  QTRACE();
+  disable();
+  m_bEnded = true;
+  Qel::Hash<Qel::String, float>* kept = counts();
+  if (kept && kept->hasKey(m_sKey)) kept->remove(m_sKey);
+  if (!m_pTimer) return;
+  if (m_bCounting) m_pMode->removeUpdateTarget(m_pTimer.get());
+  m_bCounting = false;
+  m_pTimer->setCallback(nullptr, 0, 0);
+  m_pTimer = SmartPtr<Timer>();
+  m_pMode->removeSprite(m_pFill);
+}
+
+void PuzzleSkip::onCallback(int, intptr_t) {
+  QTRACE();
+  if (!m_pTimer) return;
+  if (m_bCounting) m_pMode->removeUpdateTarget(m_pTimer.get());
+  m_bCounting = false;
+  m_pTimer = SmartPtr<Timer>();
+  playSampleByName("hint_recharged", false, -1);
+  ParticleEmitter burst(m_pMode);
+  burst.loadEmitter("puzzle_skip_fill.emitter");
+  burst.setLayer(BURST_LAYER);
+  burst.setPositionXY(156, 47);
+  burst.emit(30);
+  m_pMode->addParticles(burst.detachParticles());
+  if (m_pButton && !m_bHidden) {
+    m_pButton->setVisible(true);
+    m_pButton->setEnabled(true);
+  }
+}
