@@ -1,7 +1,9 @@
-// The player bot steered by the fuzzer: the input's bytes are the bot's
-// choices (what to click, drag or press, how long to wait, when to quit or
-// kill the game), two bytes a choice, until they run out or 300 steps are
-// played. The game runs over the sample case's packs beside the program on
+// The player bot steered by the fuzzer: the input's first byte chooses where
+// the game starts (a new player, or a point of the case saved as the bot's
+// later starts write it: every location open, all done but the back room,
+// the ending next), the rest are the bot's choices (what to click, drag or
+// press, how long to wait, when to quit or kill the game), two bytes a
+// choice, until they run out or 300 steps are played. The game runs over the sample case's packs beside the program on
 // the fake platform; every violation of the bot's checks (an exception, an
 // empty mode stack, a frame of more than a second of processor time, a saved
 // file that does not read back, a location that fails after a restart,
@@ -73,9 +75,23 @@ void loadEveryPicture(GameApp* app) {
   }
 }
 
-void play(playbot::Chooser& chooser, bool warmUp = false) {
+// Where an input's game starts, by its first byte.
+void chooseStart(uint8_t byte, playbot::Options& options) {
+  switch (byte % 4) {
+    case 1: options.firstPoint = playbot::LaterPoint::AllOpen; break;
+    case 2:
+      options.firstPoint = playbot::LaterPoint::OneLeft;
+      options.firstLeft = "c01_puzzles.hos";
+      break;
+    case 3: options.firstPoint = playbot::LaterPoint::EndingNext; break;
+    default: break;
+  }
+}
+
+void play(playbot::Chooser& chooser, bool warmUp = false, uint8_t start = 0) {
   playbot::Options options = runOptions();
   if (warmUp) options.afterFirstStart = loadEveryPicture;
+  chooseStart(start, options);
   playbot::Bot bot(chooser, options);
   const std::string violation = bot.run();
   if (!violation.empty()) {
@@ -105,7 +121,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  playbot::ByteChooser chooser(data, size);
-  play(chooser);
+  if (size == 0) return 0;
+  playbot::ByteChooser chooser(data + 1, size - 1);
+  play(chooser, false, data[0]);
   return 0;
 }

@@ -334,10 +334,13 @@ void saveString(const char* target, const char* name, const std::string& bytes) 
 
 }  // namespace
 
-// The player bot's choices: bytes of a fixed generator, two a choice.
+// The player bot's choices: the first byte the start (a new player, every
+// location open, the back room left, the ending next), then bytes of a fixed
+// generator, two a choice.
 void playbotSeeds() {
-  for (uint32_t seed : {1u, 2u, 3u}) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     Bytes bytes;
+    bytes.push_back(static_cast<unsigned char>(seed % 4));
     uint32_t state = seed;
     for (int i = 0; i < 1200; ++i) {
       state = state * 1103515245u + 12345u;

@@ -1,5 +1,6 @@
 #include "qel2/xml.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "qel2/trace.h"
@@ -10,14 +11,20 @@ namespace {
 
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Sets target to the n bytes at start, reusing its buffer when it is big enough.
-void setRange(String& target, const char* start, int n) {
-  QTRACE();
-  target.reserve(n + 1);
-  char* out = &target.at(0);
-  memcpy(out, start, static_cast<size_t>(n));
-  out[n] = 0;
-}
+constexpr unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
+
+// The bytes that end an element name, and those that end an attribute name.
+struct NameStops {
+  bool element[256] = {};
+  bool attribute[256] = {};
+  constexpr NameStops() {
+    for (const char* c = " \t\n\r/>"; *c; ++c) element[byteOf(*c)] = attribute[byteOf(*c)] = true;
+    for (const char* c = "=?\""; *c; ++c) attribute[byteOf(*c)] = true;
+    element[0] = attribute[0] = true;
+  }
+};
+
+constexpr NameStops kStops;
 
 struct Entity {
   const char* text;
@@ -29,45 +36,47 @@ const Entity kEntities[] = {
     {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&apos;", 6, '\''}, {"&quot;", 6, '"'},
 };
 
-// Replaces the five named references in one pass from left to right.
-void decodeEntities(String& text) {
-  QTRACE();
-  const char* s = text.getChars();
-  const char* amp = strchr(s, '&');
-  if (!amp) return;
-  int length = text.length();
-  String decoded;
-  decoded.reserve(length + 1);
-  char* out = &decoded.at(0);
-  size_t prefix = static_cast<size_t>(amp - s);
-  memcpy(out, s, prefix);
-  out += prefix;
-  s = amp;
-  while (*s) {
+// The entity the n bytes at s begin with, or null.
+const Entity* entityAt(const char* s, std::ptrdiff_t n) {
+  for (const Entity& e : kEntities)
+    if (n >= e.length && memcmp(s, e.text, static_cast<size_t>(e.length)) == 0) return &e;
+  return nullptr;
+}
+
+// The n bytes at s with the five named references replaced in one pass from
+// left to right.
+void decodeEntities(const char* s, int n, String& out) {
+  out.reserve(n + 1);
+  char* o = &out.at(0);
+  const char* end = s + n;
+  while (s < end) {
     if (*s == '&') {
-      bool replaced = false;
-      for (const Entity& e : kEntities) {
-        if (strncmp(s, e.text, static_cast<size_t>(e.length)) == 0) {
-          *out++ = e.replacement;
-          s += e.length;
-          replaced = true;
-          break;
-        }
+      if (const Entity* e = entityAt(s, end - s)) {
+        *o++ = e->replacement;
+        s += e->length;
+        continue;
       }
-      if (replaced) continue;
     }
-    *out++ = *s++;
+    *o++ = *s++;
   }
-  *out = 0;
-  text = decoded;
+  *o = 0;
 }
 
 // The first byte that does not belong to a well-formed UTF-8 character
 // (overlong forms, surrogates and values past U+10FFFF included), or null.
-const char* firstBadByte(const char* text) {
-  QTRACE();
+const char* firstBadByte(const char* text, size_t length) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
+  const unsigned char* end = p + length;
+  while (p < end) {
+    // Eight plain ASCII bytes at a time.
+    if (end - p >= 8) {
+      uint64_t word;
+      memcpy(&word, p, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     unsigned char c = *p;
     if (c < 0x80) {
       ++p;
@@ -85,6 +94,7 @@ const char* firstBadByte(const char* text) {
     } else {
       return reinterpret_cast<const char*>(p);
     }
+    // The text ends with a 0, which is no continuation byte.
     for (int i = 1; i <= more; ++i) {
       if ((p[i] & 0xC0) != 0x80) return reinterpret_cast<const char*>(p);
       code = (code << 6) | (p[i] & 0x3F);
@@ -107,8 +117,7 @@ String referenceAt(const char* s) {
 }  // namespace
 
 XMLParser::XMLParser()
-    : source(), cursor(nullptr), nodeType(None), name(), value(), scanState(0), inSpecial(false),
-      elementStack(), error(), valueDecoded(false), textSeen(false) {
+    : source(), cursor(nullptr), nodeType(None), scanState(0), inSpecial(false), error(), valueDecoded(false) {
   QTRACE();
   reset();
 }
@@ -117,8 +126,14 @@ XMLParser::~XMLParser() { QTRACE(); }
 
 void XMLParser::setSource(const char* text) {
   QTRACE();
+  // The name and value keep their text when the source they lie in goes.
+  ownName = String(name.at, name.length);
+  name.at = ownName.getChars();
+  String kept(value.at, value.length);
+  ownValue = kept;
+  value.at = ownValue.getChars();
   source = text ? text : "";
-  badByte = firstBadByte(source.getChars());
+  badByte = firstBadByte(source.getChars(), strlen(source.getChars()));
   reset();
 }
 
@@ -131,8 +146,9 @@ void XMLParser::reset() {
   error = "";
   errorDescription = "";
   errorLine = 0;
+  open.clear();
   elementStack.clear();
-  elementLines.clear();
+  listValid = 0;
   tagAttributes.clear();
   itemStart = cursor;
   countedTo = cursor;
@@ -146,20 +162,28 @@ int XMLParser::getNodeType() const {
 
 String XMLParser::getName() const {
   QTRACE();
-  return name;
+  return String(name.at, name.length);
 }
 
 String XMLParser::getValue() {
   QTRACE();
   if (nodeType == Text && !valueDecoded) {
-    decodeEntities(value);
     valueDecoded = true;
+    // An undecoded text lies in the source, never in ownValue.
+    if (memchr(value.at, '&', static_cast<size_t>(value.length))) {
+      decodeEntities(value.at, value.length, ownValue);
+      value.at = ownValue.getChars();
+      value.length = ownValue.length();
+    }
   }
-  return value;
+  return String(value.at, value.length);
 }
 
 List<String>& XMLParser::getElementStack() {
   QTRACE();
+  while (elementStack.size() > listValid) elementStack.removeHead();
+  for (int i = listValid; i < static_cast<int>(open.size()); ++i) elementStack.addHead(String(open[i].at, open[i].length));
+  listValid = static_cast<int>(open.size());
   return elementStack;
 }
 
@@ -194,9 +218,20 @@ int XMLParser::lineAt(const char* at) {
 
 // "<name> (line n)" of the index-th open element, innermost first.
 String XMLParser::openElement(int index) {
-  if (index >= elementStack.size()) return String("the tag");
-  return String::format("<%s%s> (line %d)", index < elementStack.size() && inSpecial && index == 0 ? "?" : "",
-                        elementStack[index].getChars(), elementLines[index]);
+  if (index >= static_cast<int>(open.size())) return String("the tag");
+  const Span& element = open[open.size() - 1 - static_cast<size_t>(index)];
+  return String::format("<%s%s> (line %d)", inSpecial && index == 0 ? "?" : "",
+                        String(element.at, element.length).getChars(), lineAt(element.at));
+}
+
+// The innermost open element's name; empty when none is open.
+String XMLParser::innermostName() const {
+  return open.empty() ? String() : String(open.back().at, open.back().length);
+}
+
+void XMLParser::pop() {
+  open.pop_back();
+  if (static_cast<int>(open.size()) < listValid) listValid = static_cast<int>(open.size());
 }
 
 bool XMLParser::fail(const char* at, const String& message, const String& description) {
@@ -217,34 +252,30 @@ bool XMLParser::next() {
   }
   if (*cursor == 0) return scanState == 0 ? endOfText() : stopAtEnd("a tag");
   for (;;) {
-    name = "";
-    value = "";
+    name = Span();
+    value = Span();
     nodeType = None;
-    textSeen = false;
     itemStart = cursor;
 
     if (scanState == 0) {
       const char* start = cursor;
       const char* lt = strchr(cursor, '<');
       if (!lt) lt = start + strlen(start);
-      if (lt > start) {
-        setRange(value, start, static_cast<int>(lt - start));
-        textSeen = true;
-      }
       cursor = lt;
       if (*cursor == '<') {
         ++cursor;
         scanState = 1;
       }
-      if (textSeen) {
-        if (!checkEntities(start)) return false;
+      if (lt > start) {
+        value = Span{start, static_cast<int>(lt - start)};
+        if (!checkEntities(start, value.length)) return false;
         nodeType = Text;
         valueDecoded = false;
         return true;
       }
+      if (scanState == 0) return endOfText();
     }
 
-    if (scanState == 0) return endOfText();
     if (scanState == 1) {
       if (*cursor == 0) return stopAtEnd("a tag");
       inSpecial = false;
@@ -288,7 +319,7 @@ bool XMLParser::next() {
 bool XMLParser::endOfText() {
   QTRACE();
   nodeType = None;
-  if (elementStack.isEmpty()) return false;
+  if (open.empty()) return false;
   String description = String::format("%s is not closed at the end of the file", openElement(0).getChars());
   return fail(cursor, description, description);
 }
@@ -298,65 +329,65 @@ bool XMLParser::stopAtEnd(const char* inside) {
   QTRACE();
   const char* at = itemStart;
   cursor += strlen(cursor);
-  name = "";
-  value = "";
+  name = Span();
+  value = Span();
   String where = String::format("the file ends inside %s (line %d)", inside, lineAt(at));
   return fail(cursor, where, where);
 }
 
 // Every "&" of a text item starts one of the five references.
-bool XMLParser::checkEntities(const char* start) {
-  QTRACE();
-  const char* amp = strchr(value.getChars(), '&');
+bool XMLParser::checkEntities(const char* start, int length) {
+  const char* end = start + length;
+  const char* amp = static_cast<const char*>(memchr(start, '&', static_cast<size_t>(length)));
   while (amp) {
-    bool known = false;
-    for (const Entity& e : kEntities)
-      if (strncmp(amp, e.text, static_cast<size_t>(e.length)) == 0) known = true;
-    if (!known) {
+    if (!entityAt(amp, end - amp)) {
       String reference = referenceAt(amp);
       String description = reference.length() > 1
                                ? String::format("unknown entity '%s' (known: &lt; &gt; &amp; &apos; &quot;)",
                                                 reference.getChars())
                                : String("'&' must be written '&amp;'");
-      return fail(start + (amp - value.getChars()), description, description);
+      return fail(amp, description, description);
     }
-    amp = strchr(amp + 1, '&');
+    amp = static_cast<const char*>(memchr(amp + 1, '&', static_cast<size_t>(end - amp - 1)));
   }
   return true;
 }
 
 bool XMLParser::readTagName(bool closing) {
-  QTRACE();
   scanState = 2;
   while (isSpace(*cursor)) ++cursor;
   itemStart = cursor;
   const char* start = cursor;
-  while (*cursor && !isSpace(*cursor) && *cursor != '/' && *cursor != '>') ++cursor;
+  while (!kStops.element[byteOf(*cursor)]) ++cursor;
   if (*cursor == 0) return stopAtEnd("a tag");
-  setRange(name, start, static_cast<int>(cursor - start));
+  name = Span{start, static_cast<int>(cursor - start)};
   inEndTag = closing;
   if (closing) {
     endTag = name;
-    if (elementStack.isEmpty()) {
-      return fail(start, String::format("Unmatched tag close : close %s", name.getChars()),
-                  String::format("end tag </%s> closes no open element", name.getChars()));
+    if (open.empty()) {
+      String read(name.at, name.length);
+      return fail(start, String::format("Unmatched tag close : close %s", read.getChars()),
+                  String::format("end tag </%s> closes no open element", read.getChars()));
+    }
+    const Span top = open.back();
+    if (top.length == name.length && memcmp(top.at, name.at, static_cast<size_t>(name.length)) == 0) {
+      pop();
+      nodeType = ElementEnd;
+      return true;
     }
     String openText = openElement(0);
-    String open = elementStack.removeHead();
-    elementLines.removeHead();
-    if (open != name) {
-      return fail(start, String::format("Mismatched tag close : open %s, close %s", open.getChars(), name.getChars()),
-                  String::format("end tag </%s> does not match %s", name.getChars(), openText.getChars()));
-    }
-    nodeType = ElementEnd;
-    return true;
+    pop();
+    String read(name.at, name.length);
+    return fail(start,
+                String::format("Mismatched tag close : open %s, close %s", String(top.at, top.length).getChars(),
+                               read.getChars()),
+                String::format("end tag </%s> does not match %s", read.getChars(), openText.getChars()));
   }
-  if (name.length() == 0) {
+  if (name.length == 0) {
     String description = inSpecial ? String("'<?' has no name after it") : String("'<' has no element name after it");
     return fail(start, description, description);
   }
-  elementStack.addHead(name);
-  elementLines.addHead(lineAt(start));
+  open.push_back(name);
   tagAttributes.clear();
   nodeType = inSpecial ? SpecialStart : ElementStart;
   return true;
@@ -364,27 +395,26 @@ bool XMLParser::readTagName(bool closing) {
 
 // At the "/" of "/>" or the "?" of "?>".
 bool XMLParser::readTagEnd() {
-  QTRACE();
   const char* at = cursor;
   char opener = *cursor++;
   while (isSpace(*cursor)) ++cursor;
   if (*cursor == 0) return stopAtEnd("a tag");
   if (*cursor != '>') {
     String openText = openElement(0);
-    String open = elementStack.isEmpty() ? String() : elementStack.removeHead();
-    if (!elementLines.isEmpty()) elementLines.removeHead();
+    String top = innermostName();
+    if (!open.empty()) pop();
     return fail(cursor,
-                String::format("Bad tag close : open %s %s, found '%c'", open.getChars(), inSpecial ? "[special]" : "",
+                String::format("Bad tag close : open %s %s, found '%c'", top.getChars(), inSpecial ? "[special]" : "",
                                *cursor),
                 String::format("'%c' in %s must be followed by '>', found '%c'", opener, openText.getChars(), *cursor));
   }
   ++cursor;
-  if (elementStack.isEmpty()) {
+  if (open.empty()) {
     return fail(at, String::format("Unmatched tag close : close %c>", opener),
                 String::format("'%c>' closes no open element", opener));
   }
-  name = elementStack.removeHead();
-  elementLines.removeHead();
+  name = open.back();
+  pop();
   nodeType = inSpecial ? SpecialEnd : ElementEnd;
   inSpecial = false;
   scanState = 0;
@@ -393,44 +423,43 @@ bool XMLParser::readTagEnd() {
 
 // name="value", blanks allowed around the "=".
 bool XMLParser::readAttribute() {
-  QTRACE();
   const char* start = cursor;
-  while (*cursor && !isSpace(*cursor) && *cursor != '=' && *cursor != '/' && *cursor != '>' && *cursor != '?' &&
-         *cursor != '"')
-    ++cursor;
-  String attribute(start, static_cast<int>(cursor - start));
+  while (!kStops.attribute[byteOf(*cursor)]) ++cursor;
+  const Span attribute{start, static_cast<int>(cursor - start)};
   if (inEndTag) {
-    String description = String::format("end tag </%s> has more than its name", endTag.getChars());
+    String description =
+        String::format("end tag </%s> has more than its name", String(endTag.at, endTag.length).getChars());
     return fail(start, description, description);
   }
-  String tag = openElement(0);
+  auto needsQuotes = [&]() {
+    String description = String::format("attribute '%s' of %s needs a value in double quotes",
+                                        String(attribute.at, attribute.length).getChars(), openElement(0).getChars());
+    return fail(start, description, description);
+  };
   while (isSpace(*cursor)) ++cursor;
   if (*cursor == 0) return stopAtEnd("a tag");
-  if (attribute.length() == 0 || *cursor != '=') {
-    String description =
-        attribute.length() == 0
-            ? String::format("%s has a value without an attribute name", tag.getChars())
-            : String::format("attribute '%s' of %s needs a value in double quotes", attribute.getChars(), tag.getChars());
+  if (attribute.length == 0) {
+    String description = String::format("%s has a value without an attribute name", openElement(0).getChars());
     return fail(start, description, description);
   }
+  if (*cursor != '=') return needsQuotes();
   ++cursor;
   while (isSpace(*cursor)) ++cursor;
   if (*cursor == 0) return stopAtEnd("a tag");
-  if (*cursor != '"') {
-    String description =
-        String::format("attribute '%s' of %s needs a value in double quotes", attribute.getChars(), tag.getChars());
-    return fail(start, description, description);
-  }
-  const char* open = cursor;
-  const char* close = strchr(open + 1, '"');
+  if (*cursor != '"') return needsQuotes();
+  const char* quote = cursor;
+  const char* close = strchr(quote + 1, '"');
   if (!close) return stopAtEnd("a tag");
-  if (tagAttributes.indexOf(attribute) >= 0) {
-    String description = String::format("%s has the attribute '%s' twice", tag.getChars(), attribute.getChars());
-    return fail(start, description, description);
+  for (const Span& seen : tagAttributes) {
+    if (seen.length == attribute.length && memcmp(seen.at, attribute.at, static_cast<size_t>(seen.length)) == 0) {
+      String description = String::format("%s has the attribute '%s' twice", openElement(0).getChars(),
+                                          String(attribute.at, attribute.length).getChars());
+      return fail(start, description, description);
+    }
   }
-  tagAttributes.add(attribute);
+  tagAttributes.push_back(attribute);
   name = attribute;
-  setRange(value, open + 1, static_cast<int>(close - open - 1));
+  value = Span{quote + 1, static_cast<int>(close - quote - 1)};
   cursor = close + 1;
   nodeType = Attribute;
   return true;
@@ -438,10 +467,9 @@ bool XMLParser::readAttribute() {
 
 // Comment or CDATA content up to its end marker.
 bool XMLParser::readDelimited(const char* marker, int markerLength, const char* what) {
-  QTRACE();
   const char* end = strstr(cursor, marker);
   if (!end) return stopAtEnd(what);
-  setRange(value, cursor, static_cast<int>(end - cursor));
+  value = Span{cursor, static_cast<int>(end - cursor)};
   cursor = end + markerLength;
   scanState = 0;
   return true;

@@ -689,8 +689,11 @@ void GameApp::onAppActivate() {
   if (m_bRestoreFullscreen) {
     m_bRestoreFullscreen = false;
     // A focus loss of the window's own restart (a display switch) finds
-    // full screen still on: no second restart.
-    if (!isFullscreen()) setFullscreen(true);
+    // full screen still on: no second restart, but listeners still hear it.
+    if (isFullscreen())
+      onFullscreenChanged();
+    else
+      setFullscreen(true);
   }
   m_bIgnoreRelease = false;
   setCustomCursor(isCustomCursorEnabled());

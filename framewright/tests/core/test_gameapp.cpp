@@ -687,16 +687,20 @@ TEST_F(InputTest, DeactivationInFullscreenRestoresItOnActivation) {
 }
 
 // Switching to full screen restarts the window, which loses the focus and
-// gains it again while full screen is on: nothing switches a second time.
+// gains it again while full screen is on: nothing switches a second time,
+// yet the listeners hear that full screen is on.
 TEST_F(InputTest, AFocusLossInFullScreenThatEndsInFullScreenSwitchesNothing) {
   ActivationListener listener;
   listener.e = &events;
   app->addGlobalEventListener(&listener);
   app->setFullscreen(true);
   app->onAppDeactivate();
+  platform->getRecordingVideoDriver()->clearCalls();
   app->onAppActivate();
   EXPECT_TRUE(app->isFullscreen());
-  EXPECT_EQ(events, (Events{"changed", "deactivate", "activate"}));
+  EXPECT_EQ(events, (Events{"changed", "deactivate", "changed", "activate"}));
+  for (const std::string& call : platform->getRecordingVideoDriver()->getCalls())
+    EXPECT_EQ(call.rfind("setVideoMode", 0), std::string::npos) << call;
   app->removeGlobalEventListener(&listener);
 }
 

@@ -478,19 +478,22 @@ void Bot::startAgain(bool underWay) {
   });
   bool later = false;
   if (m_choose.pick(100) < static_cast<uint32_t>(m_options.laterStartRate)) {
-    // A later point of the case, written by the game's profile store; the
-    // game is then dropped without its exit path and starts from the disk.
-    const LaterPoint point = static_cast<LaterPoint>(m_choose.pick(3));
-    note(std::string("later start: ") + laterPointName(point));
-    writeLaterPoint(point);
-    ++m_stats.laterStarts[laterPointName(point)];
-    m_lifeAfter = std::string("a later start (") + laterPointName(point) + ")";
+    startAt(static_cast<LaterPoint>(m_choose.pick(3)));
     later = true;
-    dropGame();
-    checkSavedFile();
-    start();
   }
   if (underWay || later) checkOpenLocations();
+}
+
+// A later point of the case, written by the game's profile store; the game
+// is then dropped without its exit path and starts from the disk.
+void Bot::startAt(LaterPoint point, const std::string& left) {
+  note(std::string("later start: ") + laterPointName(point) + (left.empty() ? "" : " (" + left + " left)"));
+  writeLaterPoint(point, left);
+  ++m_stats.laterStarts[laterPointName(point)];
+  m_lifeAfter = std::string("a later start (") + laterPointName(point) + ")";
+  dropGame();
+  checkSavedFile();
+  start();
 }
 
 void Bot::childKill() {
@@ -569,7 +572,7 @@ void Bot::childDie() {
   for (;;) pause();
 }
 
-void Bot::writeLaterPoint(LaterPoint point) {
+void Bot::writeLaterPoint(LaterPoint point, const std::string& leftName) {
   GameApp* app = m_game->app;
   const CaseMap map = readCaseMap();
   if (map.locationStage < 0) violation("the case map has no locations");
@@ -584,7 +587,12 @@ void Bot::writeLaterPoint(LaterPoint point) {
   c->setState(Case::STARTED);
   c->setStage(map.locationStage);
   // Locations done: none, all but one, or all.
-  const size_t left = point == LaterPoint::OneLeft ? m_choose.pick(static_cast<uint32_t>(map.locations.size())) : 0;
+  const auto named = std::find(map.locations.begin(), map.locations.end(), leftName);
+  if (!leftName.empty() && named == map.locations.end()) violation("the map has no location " + leftName);
+  const size_t left = point != LaterPoint::OneLeft ? 0
+                      : leftName.empty()
+                          ? m_choose.pick(static_cast<uint32_t>(map.locations.size()))
+                          : static_cast<size_t>(named - map.locations.begin());
   for (size_t i = 0; i < map.locations.size(); ++i) {
     if (point == LaterPoint::AllOpen || (point == LaterPoint::OneLeft && i == left)) continue;
     SmartPtr<HMSceneData> done(new HMSceneData());
@@ -1333,6 +1341,7 @@ std::string Bot::run() {
     if (m_options.afterFirstStart) m_options.afterFirstStart(m_game->app);
     for (const std::string& file : readCaseMap().locations) m_locations.insert(Qel::String(file.c_str()).lower().getChars());
     m_ledger.setLocations(std::vector<std::string>(m_locations.begin(), m_locations.end()));
+    if (m_options.firstPoint) startAt(*m_options.firstPoint, m_options.firstLeft);
     while (!m_choose.exhausted()) {
       if (m_options.steps > 0 && m_stats.steps >= m_options.steps) break;
       if (m_options.minutes > 0 && wallSeconds() - m_startWall > m_options.minutes * 60) break;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -60,6 +61,11 @@ class ByteChooser : public Chooser {
   size_t m_at = 0;
 };
 
+// A later point of the case a start can begin from: every location open,
+// all done but one, or the ending next.
+enum class LaterPoint { AllOpen, OneLeft, EndingNext };
+const char* laterPointName(LaterPoint point);
+
 struct Options {
   // Folder of the built packs (the program's folder).
   std::string gameDir;
@@ -82,6 +88,11 @@ struct Options {
   // Restarts in a hundred that begin from a profile written at a later point
   // of the case (every location open, all done but one, the ending next).
   int laterStartRate = 40;
+  // The first start begins from this later point instead of a new player;
+  // with OneLeft, firstLeft names the location left (a scene file of the
+  // map), else it is drawn.
+  std::optional<LaterPoint> firstPoint;
+  std::string firstLeft;
   // Progress lines on standard error every this many steps (0: none).
   long reportEvery = 0;
   // Every input on standard error as it is made.
@@ -152,8 +163,6 @@ struct Stats {
 };
 
 // The later points of the case a restart may begin from.
-enum class LaterPoint { AllOpen, OneLeft, EndingNext };
-const char* laterPointName(LaterPoint point);
 
 class Game;
 
@@ -214,7 +223,9 @@ class Bot {
   void countPlaces();
   // Writes a profile at a later point of the case through the game's own
   // profile store, as current player, and saves the configuration.
-  void writeLaterPoint(LaterPoint point);
+  void writeLaterPoint(LaterPoint point, const std::string& left = "");
+  // Writes the later point and starts the game again from the disk.
+  void startAt(LaterPoint point, const std::string& left = "");
   // Ends a step long spent in a dialog or menu as a player would.
   bool leaveLongStay();
   void frames(int count, int ms);

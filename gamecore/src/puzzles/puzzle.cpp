@@ -26,16 +26,33 @@ Point PuzzleListener::puzzleToScreen(const Point& p) const { return p + m_pPuzzl
 
 // Puzzle
 
+namespace {
+
+// A group that starts no lower than its floor however its parent lays it out.
+class FlooredGroup : public SpriteGroup {
+ public:
+  FlooredGroup(const char* name, int floor) : SpriteGroup(name, List<SmartPtr<ISpriteContainer>>()), m_iFloor(floor) {}
+  void setStartLayer(int layer) override { SpriteGroup::setStartLayer(layer < m_iFloor ? m_iFloor : layer); }
+
+ private:
+  int m_iFloor;
+};
+
+}  // namespace
+
 Puzzle::Puzzle(const char* scriptName)
     : m_sScriptName(scriptName ? scriptName : ""),
       m_hSfx(new Qel::Hash<String, SmartPtr<SoundSample>>(97)),
       m_pRootGroup(new SpriteGroup("PuzzleRoot", List<SmartPtr<ISpriteContainer>>())) {
   QTRACE();
   addFlags(FLAG_SEE_THROUGH);
-  for (int i = 0; i < GROUP_COUNT; ++i)
-    m_pRootGroup->addElement(SmartPtr<ISpriteContainer>(new SpriteGroup(
-                                 String::format("PuzzleGroup[%d]", i).getChars(), List<SmartPtr<ISpriteContainer>>())),
-                             true);
+  for (int i = 0; i < GROUP_COUNT; ++i) {
+    String name = String::format("PuzzleGroup[%d]", i);
+    ISpriteContainer* group = i == FOREGROUND_GROUP
+                                  ? new FlooredGroup(name.getChars(), FOREGROUND_LAYER)
+                                  : new SpriteGroup(name.getChars(), List<SmartPtr<ISpriteContainer>>());
+    m_pRootGroup->addElement(SmartPtr<ISpriteContainer>(group), true);
+  }
   m_lPhases.add(new PhaseNone(this));
   m_lPhases.add(new PhaseInit(this));
   m_lPhases.add(new PhasePlay(this));

@@ -94,6 +94,10 @@ class Puzzle : public SuspendableMode,
  public:
   static constexpr int PHASE_COUNT = 5;
   static constexpr int GROUP_COUNT = 5;
+  // The foreground group (3) and those above it never lie below this layer,
+  // so foregrounds stay over the pieces and the module's own sprites.
+  static constexpr int FOREGROUND_GROUP = 3;
+  static constexpr int FOREGROUND_LAYER = 10010;
 
   explicit Puzzle(const char* scriptName);
   ~Puzzle() override;

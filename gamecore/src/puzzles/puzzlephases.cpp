@@ -162,13 +162,13 @@ void PhaseInit::enter() {
       SmartPtr<Value> v = images->get(i);
       Literal* name = v ? v->asLiteral() : nullptr;
       if (!name) missing("literal in", layerKeys[k]);
-      SmartPtr<Sprite> s(new Sprite(name->getString().getChars(), offset, k == 0 ? i : 10010 + i));
+      SmartPtr<Sprite> s(new Sprite(name->getString().getChars(), offset, k == 0 ? i : Puzzle::FOREGROUND_LAYER + i));
       if (k == 0)
         puzzle->addBackground(s);
       else
         puzzle->addForeground(s);
       puzzle->addSprite(s);
-      puzzle->addSpriteContainer(SmartPtr<ISpriteContainer>(new SpriteContainer(s)), k == 0 ? 0 : 3, true);
+      puzzle->addSpriteContainer(SmartPtr<ISpriteContainer>(new SpriteContainer(s)), k == 0 ? 0 : Puzzle::FOREGROUND_GROUP, true);
     }
   }
 

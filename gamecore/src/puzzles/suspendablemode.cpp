@@ -43,7 +43,8 @@ Registry*& registry() {
 bool builtInsRegistered = false;
 
 SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
-  return new Puzzle(args.isEmpty() ? "" : args.get(0).getChars());
+  // No script name: the list's range error, before anything is made.
+  return new Puzzle(args.get(0).getChars());
 }
 
 // The factories of the puzzles the library itself carries: the classic

@@ -311,9 +311,16 @@ TEST_F(PuzzleTest, ScriptHeadLayersOffsetAndClips) {
     EXPECT_EQ(i, bg[i]->getLayer());
     EXPECT_EQ(Point(100, 50), bg[i]->getPosition());
   }
-  // The layer groups lay their sprites out in bands from the root.
-  EXPECT_EQ(3, fg[0]->getLayer());
-  EXPECT_EQ(4, fg[1]->getLayer());
+  // The layer groups lay their sprites out in bands from the root; the
+  // foregrounds keep their band over the pieces and the module's sprites
+  // when the tree is laid out again.
+  EXPECT_EQ(Puzzle::FOREGROUND_LAYER, fg[0]->getLayer());
+  EXPECT_EQ(Puzzle::FOREGROUND_LAYER + 1, fg[1]->getLayer());
+  SmartPtr<Sprite> piece(new Sprite(app->createImage(10, 10, true), 0, 0, 1010));
+  puzzle->addSpriteContainer(SmartPtr<ISpriteContainer>(new SpriteContainer(piece)), 2, true);
+  EXPECT_EQ(3, piece->getLayer());
+  EXPECT_EQ(Puzzle::FOREGROUND_LAYER, fg[0]->getLayer());
+  EXPECT_EQ(Puzzle::FOREGROUND_LAYER + 1, fg[1]->getLayer());
   EXPECT_EQ(Rect(100, 50, 110, 70), fg[1]->getClipRect());
   EXPECT_FALSE(fg[0]->hasClipRect());
   EXPECT_EQ(bg[0], puzzle->getSprite("bg0"));

@@ -154,6 +154,9 @@ TEST_F(SuspendableModeTest, FailuresLeaveTheStackAndTableAsTheyWere) {
   EXPECT_EQ(failure([&] { manager.activateSuspendableMode("NoSuchType", "x", args); }),
             "AssertFailException: Assertion failed : pMode");
   EXPECT_EQ(app->getTopMode(), below);
+  EXPECT_EQ(failure([&] { manager.activateSuspendableMode("Puzzle", "x", Qel::List<Qel::String>()); }),
+            "FatalErrorException: List index out of range : 0 (have 0)");
+  EXPECT_EQ(app->getTopMode(), below);
 
   SuspendableMode* mode = manager.activateSuspendableMode("CountingTestMode", "Low", args);
   app->pushMode(new GameMode());

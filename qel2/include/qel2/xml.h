@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "qel2/list.h"
 #include "qel2/str.h"
@@ -41,7 +42,8 @@ class XMLParser {
   String getName() const;
   // For a text item the entity references are replaced once, on first use.
   String getValue();
-  // Names of the open elements, innermost first.
+  // Names of the open elements, innermost first. The list is brought up to
+  // date by this call: take it again after next().
   List<String>& getElementStack();
   bool hasError() const;
   String getError() const;
@@ -55,34 +57,46 @@ class XMLParser {
   String getErrorDescription() const;
 
  private:
+  // A stretch of text: of the source, or of an owned buffer.
+  struct Span {
+    const char* at = "";
+    int length = 0;
+  };
   bool readTagName(bool closing);
   bool readTagEnd();
   bool readAttribute();
   bool readDelimited(const char* marker, int markerLength, const char* what);
   bool stopAtEnd(const char* inside);
   bool endOfText();
-  bool checkEntities(const char* start);
+  bool checkEntities(const char* start, int length);
   bool fail(const char* at, const String& message, const String& description);
   int lineAt(const char* at);
   String openElement(int index);
+  String innermostName() const;
+  void pop();
 
   String source;
   const char* cursor;
   int32_t nodeType;
-  String name;
-  String value;
+  // The current item's name and value; value is the decoded text once
+  // decoded, and both keep their text when a new source is set.
+  Span name;
+  Span value;
+  String ownName;
+  String ownValue;
   int32_t scanState;
   bool inSpecial;
+  // The names of the open elements, outermost first, and the list handed
+  // out, whose outermost listValid names are still right.
+  std::vector<Span> open;
   List<String> elementStack;
+  int listValid = 0;
   String error;
   bool valueDecoded;
-  bool textSeen;
-  // Lines of the open elements, parallel to elementStack.
-  List<int> elementLines;
   // The attribute names of the tag being read, and whether it is an end tag.
-  List<String> tagAttributes;
+  std::vector<Span> tagAttributes;
   bool inEndTag = false;
-  String endTag;
+  Span endTag;
   // The first byte of the source that is not part of UTF-8 text, or null.
   const char* badByte = nullptr;
   const char* itemStart = nullptr;
