@@ -55,6 +55,8 @@ constexpr long kStallFrames = 40L * 60 * 20;
 // Frames a scene may stay busy, a mode wait for its answer.
 constexpr int kBusyFrames = 60 * 20;
 constexpr int kPatienceFrames = 40;
+// Escapes from a puzzle without a way out before play counts as stuck.
+constexpr int kMenuTries = 3;
 constexpr int kMaxModalPolls = 5000;
 // The inventory bar slides up with the pointer at the screen's bottom.
 constexpr int kBarX = 232, kBarY = 752;
@@ -158,13 +160,21 @@ class Follow {
   // Decisions spent waiting for the moon.
   int m_moonWait = 0;
   // Hints in a row without progress, per scene on the stack.
-  std::map<GameMode*, int> m_fruitless;
+  struct Fruitless {
+    int hints = 0;
+    std::string why;
+  };
+  std::map<GameMode*, Fruitless> m_fruitless;
+  // Why a close-up of the location was last left, and the progress then.
+  std::map<std::string, std::pair<std::string, size_t>> m_closeUpWhy;
   // Per location file: visits, why it was last left and the progress then.
   std::map<std::string, int> m_visits;
   std::map<std::string, std::string> m_leftWhy;
   std::map<std::string, size_t> m_leftAt;
   // Puzzles given up (no Skip offered), by name.
   std::map<std::string, std::string> m_puzzlesGivenUp;
+  // Escapes tried in each puzzle without a way out.
+  std::map<std::string, int> m_menuTries;
   std::map<std::string, std::string> m_titles;
   std::set<std::string> m_completed;
   double m_startWall = 0;
@@ -508,6 +518,9 @@ void Follow::followHint(SceneMode* scene, HUD* hud) {
     return;
   }
   m_moonWait = 0;
+  // Hints that moved nothing on: the place is left before the next.
+  const Fruitless& past = m_fruitless[self];
+  if (past.hints >= kFruitlessHints) return leave(scene, past.why);
   // The charged moon clicked.
   const int usages = hud->getHintUsages();
   Sprite* button = control(scene, HUD::CB_HINT);
@@ -531,12 +544,16 @@ void Follow::followHint(SceneMode* scene, HUD* hud) {
   if (!answer) ++m_totals.hintsInVain;
   // The place may be gone (completed, or a way to another place).
   if (!onStack(self)) return;
-  int& fruitless = m_fruitless[self];
-  fruitless = moved ? 0 : fruitless + 1;
-  if (fruitless < kFruitlessHints || m_app->getTopMode() != self) return;
-  leave(scene, answer ? "its hints show things that move nothing on" :
-                        "the hint at " + std::to_string(x) + "," + std::to_string(y) +
-                            " answers neither a click nor any thing of the bag");
+  Fruitless& fruitless = m_fruitless[self];
+  if (moved) {
+    fruitless = Fruitless();
+    return;
+  }
+  ++fruitless.hints;
+  fruitless.why = answer ? "its hints lead to things that move nothing on"
+                         : "the hint at " + std::to_string(x) + "," + std::to_string(y) +
+                               " answers neither a click nor any thing of the bag";
+  if (fruitless.hints >= kFruitlessHints && m_app->getTopMode() == self) leave(scene, fruitless.why);
 }
 
 bool Follow::tryAt(SceneMode* scene, int x, int y) {
@@ -607,8 +624,17 @@ void Follow::leave(SceneMode* scene, const std::string& why) {
   const int type = scene->getSceneType();
   const bool closeUp = type == SceneMode::TYPE_ZOOMIN || type == SceneMode::TYPE_HIDDENOBJECTS;
   if (!m_completed.count(file)) {
-    m_leftWhy[file] = (closeUp ? "close-up " + name + ": " : std::string()) + why + leftIn(scene);
-    m_leftAt[file] = progress();
+    const size_t now = progress();
+    std::string text = why + leftIn(scene);
+    if (closeUp) {
+      text = "close-up " + name + ": " + text;
+      m_closeUpWhy[file] = {text, now};
+    } else if (m_closeUpWhy.count(file) && m_closeUpWhy[file].second == now) {
+      // What held the place up is in its close-up.
+      text += "; " + m_closeUpWhy[file].first;
+    }
+    m_leftWhy[file] = text;
+    m_leftAt[file] = now;
   }
   note(name + ": left (" + why + ")");
   m_fruitless.erase(scene);
@@ -671,13 +697,21 @@ void Follow::actInPuzzle(GameMode* top) {
     const std::string file = lower(place->getSceneName());
     m_leftWhy[file] = "puzzle " + name + ": " + why + leftIn(place);
   }
-  note(name + ": left (" + why + ")");
-  if (usable(away) && clickSprite(away)) {
+  if (usable(away)) {
+    note(name + ": left (" + why + ")");
+    clickSprite(away);
     frames(20);
     return;
   }
-  if (m_sameTop % kPatienceFrames == 0) key(27, 27);
-  if (m_sameTop > kSkipFrames + kBusyFrames) m_stuck = "puzzle " + name + ": " + why + " and shows no way out";
+  // No way out of its own: Escape brings the menu, whose way back leads to
+  // the puzzle again.
+  if (++m_menuTries[name] > kMenuTries) {
+    m_stuck = "puzzle " + name + ": " + why + " and shows no way out (Escape brings only the menu over it)";
+    return;
+  }
+  note(name + ": Escape (" + why + ", no way out shown)");
+  key(27, 27);
+  frames(10);
 }
 
 FollowResult Follow::run() {
@@ -711,6 +745,10 @@ FollowResult Follow::run() {
     out << "hint follower seed " << m_options.seed << ": the case did not end after "
         << static_cast<long>(m_totals.gameSeconds) << " s of play: " << m_stuck;
     if (SceneMode* place = location()) out << "\n  now in " << placeName(lower(place->getSceneName())) << leftIn(place);
+    // Where else play was held up, unless said above.
+    if (m_stuck.find("every open place") == std::string::npos)
+      for (const auto& [file, why] : m_leftWhy)
+        if (!m_completed.count(file)) out << "\n  left before: " << placeName(file) << ": " << why;
     out << "\n  top mode " << modeName(m_app->getTopMode());
     out << "\ngame log tail:\n" << logTail(m_logPath, 12);
     result.stuck = out.str();
@@ -730,7 +768,7 @@ std::string FollowResult::summary(uint32_t seed) const {
       << " wall s; hints: " << t.hintsAsked << " asked, " << t.hintsShown << " shown, " << t.hintsRefused
       << " with nothing to show, " << t.hintsInVain << " in vain; " << t.clicksAnswered << " clicks answered, "
       << t.bagUses << " things of the bag used (" << t.bagTries << " tried); " << static_cast<long>(t.moonWaitSeconds)
-      << " game s waiting for the moon; " << t.placesEntered << " places entered, " << t.placesCompleted
+      << " game s waiting for the moon; " << t.placesEntered << " places opened from the map, " << t.placesCompleted
       << " completed; puzzles: " << t.puzzlesSkipped << " skipped, " << t.puzzlesLeft << " left without a Skip; "
       << t.cutscenesSkipped << " cutscenes skipped, " << t.dialoguesClosed << " dialogues and " << t.tipsClosed
       << " tips closed";

@@ -47,7 +47,6 @@ struct FollowTotals {
   // Game seconds spent waiting for the moon.
   double moonWaitSeconds = 0;
   int placesEntered = 0;
-  int closeUps = 0;
   int placesCompleted = 0;
   int puzzlesSkipped = 0;
   int puzzlesLeft = 0;
