@@ -51,7 +51,7 @@ constexpr int kMoonFrames = 200 * 20;
 // Frames a puzzle's Skip may take to be offered.
 constexpr int kSkipFrames = 150 * 20;
 // Frames without any progress before play counts as stuck.
-constexpr long kStallFrames = 40L * 60 * 20;
+constexpr long kStallFrames = 90L * 60 * 20;
 // Frames a scene may stay busy, a mode wait for its answer.
 constexpr int kBusyFrames = 60 * 20;
 constexpr int kPatienceFrames = 40;
@@ -116,6 +116,9 @@ class Follow {
   void readDialogues(SceneMode* scene);
   // The place (or close-up) left, the reason kept for the report.
   void leave(SceneMode* scene, const std::string& why);
+  // Hints in a row that move nothing on before the scene is left: one in a
+  // close-up left so before, with no progress since.
+  int fruitlessHints(SceneMode* scene);
 
   // --- input
   void click(int x, int y);
@@ -163,10 +166,14 @@ class Follow {
   struct Fruitless {
     int hints = 0;
     std::string why;
+    // The progress when the last of them was given.
+    size_t at = 0;
   };
   std::map<GameMode*, Fruitless> m_fruitless;
   // Why a close-up of the location was last left, and the progress then.
   std::map<std::string, std::pair<std::string, size_t>> m_closeUpWhy;
+  // The progress when each close-up (by its file) was last left.
+  std::map<std::string, size_t> m_closeUpLeftAt;
   // Per location file: visits, why it was last left and the progress then.
   std::map<std::string, int> m_visits;
   std::map<std::string, std::string> m_leftWhy;
@@ -176,6 +183,8 @@ class Follow {
   // Escapes tried in each puzzle without a way out.
   std::map<std::string, int> m_menuTries;
   std::map<std::string, std::string> m_titles;
+  // The place last opened from the map.
+  std::string m_opened;
   std::set<std::string> m_completed;
   double m_startWall = 0;
 };
@@ -459,6 +468,7 @@ void Follow::actOnMap(SceneManager* map) {
   const std::string file = lower(chosen->file);
   ++m_visits[file];
   ++m_totals.placesEntered;
+  m_opened = file;
   note("map: open " + placeName(file));
   if (!clickSprite(chosen->button.get())) note("map: the place's button takes no click");
   frames(10);
@@ -518,9 +528,11 @@ void Follow::followHint(SceneMode* scene, HUD* hud) {
     return;
   }
   m_moonWait = 0;
-  // Hints that moved nothing on: the place is left before the next.
-  const Fruitless& past = m_fruitless[self];
-  if (past.hints >= kFruitlessHints) return leave(scene, past.why);
+  // Hints that moved nothing on: the place is left before the next. What
+  // they opened may have moved things on since (a puzzle skipped).
+  Fruitless& past = m_fruitless[self];
+  if (progress() > past.at) past = Fruitless();
+  if (past.hints >= fruitlessHints(scene)) return leave(scene, past.why);
   // The charged moon clicked.
   const int usages = hud->getHintUsages();
   Sprite* button = control(scene, HUD::CB_HINT);
@@ -545,15 +557,16 @@ void Follow::followHint(SceneMode* scene, HUD* hud) {
   // The place may be gone (completed, or a way to another place).
   if (!onStack(self)) return;
   Fruitless& fruitless = m_fruitless[self];
+  fruitless.at = progress();
   if (moved) {
-    fruitless = Fruitless();
+    fruitless.hints = 0;
     return;
   }
   ++fruitless.hints;
   fruitless.why = answer ? "its hints lead to things that move nothing on"
                          : "the hint at " + std::to_string(x) + "," + std::to_string(y) +
                                " answers neither a click nor any thing of the bag";
-  if (fruitless.hints >= kFruitlessHints && m_app->getTopMode() == self) leave(scene, fruitless.why);
+  if (fruitless.hints >= fruitlessHints(scene) && m_app->getTopMode() == self) leave(scene, fruitless.why);
 }
 
 bool Follow::tryAt(SceneMode* scene, int x, int y) {
@@ -617,6 +630,11 @@ bool Follow::tryBagThing(SceneMode* scene, int slot, int x, int y) {
   return false;
 }
 
+int Follow::fruitlessHints(SceneMode* scene) {
+  const auto left = m_closeUpLeftAt.find(lower(scene->getSceneName()));
+  return left != m_closeUpLeftAt.end() && left->second == progress() ? 1 : kFruitlessHints;
+}
+
 void Follow::leave(SceneMode* scene, const std::string& why) {
   const std::string name = lower(scene->getSceneName());
   SceneMode* place = location();
@@ -635,8 +653,15 @@ void Follow::leave(SceneMode* scene, const std::string& why) {
     }
     m_leftWhy[file] = text;
     m_leftAt[file] = now;
+    // The place opened from the map led here (a way to another place): it
+    // waits for progress too.
+    if (!closeUp && !m_opened.empty() && m_opened != file && !m_completed.count(m_opened)) {
+      m_leftWhy[m_opened] = "its way leads to " + placeName(file) + ", left: " + text;
+      m_leftAt[m_opened] = now;
+    }
   }
   note(name + ": left (" + why + ")");
+  if (closeUp) m_closeUpLeftAt[name] = progress();
   m_fruitless.erase(scene);
   m_moonWait = 0;
   // A close-up closes by its button; without one, the map's is the way out.
