@@ -580,11 +580,11 @@ int measure(const std::string& folder, const std::string& place) {
     }
     f.wall[LOAD] = median(wall);
     f.cpu[LOAD] = median(cpu);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n%s\n", folder.c_str(), e.what(), game.logTail().c_str());
-    return 1;
   } catch (const Qel::Exception& e) {
     std::fprintf(stderr, "%s: %s\n%s\n", folder.c_str(), e.getMessage(), game.logTail().c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n%s\n", folder.c_str(), e.what(), game.logTail().c_str());
     return 1;
   }
   rusage usage;
@@ -633,11 +633,11 @@ bool makeCases(const std::string& root) {
       std::string sampleMap;
       makeFolders(root, sampleMap);
       makeProfiles(root, sampleMap);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "Making the cases failed: %s\n", e.what());
-      _exit(1);
     } catch (const Qel::Exception& e) {
       std::fprintf(stderr, "Making the cases failed: %s\n", e.getMessage());
+      _exit(1);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Making the cases failed: %s\n", e.what());
       _exit(1);
     }
     _exit(0);

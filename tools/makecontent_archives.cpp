@@ -13,9 +13,12 @@ void Painter::archives() {
       const int y = 120 + row * 150;
       c.box(60, y, 904, 16, 3, {130, 95, 60}, {100, 70, 45}, {50, 35, 20}, 2);
       Random r(70 + row);
-      for (int x = 70; x < 950; x += static_cast<int>(r.range(14, 24)))
-        c.box(x, y - static_cast<int>(r.range(50, 90)), 12, 90, 2, mix({120, 40, 40}, {40, 70, 120}, r.next()),
-              mix({90, 30, 30}, {30, 50, 90}, r.next()), {30, 20, 15}, 1);
+      // The books stand on the shelf's top.
+      for (int x = 70; x < 950; x += static_cast<int>(r.range(14, 24))) {
+        const int h = static_cast<int>(r.range(50, 90));
+        c.box(x, y - h, 12, h, 2, mix({120, 40, 40}, {40, 70, 120}, r.next()), mix({90, 30, 30}, {30, 50, 90}, r.next()),
+              {30, 20, 15}, 1);
+      }
     }
     save(c, "case1", "c01_04c_bg");
   }
@@ -34,15 +37,15 @@ void Painter::archives() {
     }
     save(c, "case1", "c01_04c_hole");
   }
-  // The archives' items in both sets: "<name>_<set>_f" and, scene-sized,
-  // "<name>_<set>_p".
+  // The archives' items in both sets, each lying on a shelf: "<name>_<set>_f"
+  // and, scene-sized, "<name>_<set>_p".
   struct SetItem {
     const char* name;
     const char* set;
     Rgba colour;
     int x, y;
-  } setItems[] = {{"book", "a", {60, 120, 200}, 300, 290},   {"book", "b", {200, 60, 60}, 700, 440},
-                  {"scroll", "a", {230, 220, 170}, 820, 140}, {"scroll", "b", {230, 220, 170}, 180, 590}};
+  } setItems[] = {{"book", "a", {60, 120, 200}, 300, 364},   {"book", "b", {200, 60, 60}, 700, 514},
+                  {"scroll", "a", {230, 220, 170}, 820, 226}, {"scroll", "b", {230, 220, 170}, 180, 526}};
   for (const SetItem& it : setItems) {
     Canvas c(64, 64);
     if (std::string(it.name) == "book") {

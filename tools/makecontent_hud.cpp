@@ -22,9 +22,12 @@ void Painter::hudArt() {
     saveTrimmed(c, "hud", "interface_frame_hidden_object");
   }
   {
+    // Two small ornaments on the gold line over the task list's corners.
     Canvas c(1024, 768);
-    c.disc(122, 700, 5, {240, 210, 140});
-    c.disc(902, 700, 5, {240, 210, 140});
+    for (double x : {140.0, 884.0}) {
+      c.polygon({{x - 10, 684}, {x, 679}, {x + 10, 684}, {x, 689}}, {220, 190, 120});
+      c.polygon({{x - 5, 684}, {x, 682}, {x + 5, 684}, {x, 686}}, {120, 90, 50});
+    }
     saveTrimmed(c, "hud", "hud_clues");
   }
   const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};

@@ -8,8 +8,9 @@ namespace {
 
 // The book stands centred on the screen, its spine under the page arrows.
 constexpr int kBookX = 62, kBookY = 40;
-// The pages' rules: from kRuleTop down, kRuleGap apart.
-constexpr int kRuleTop = kBookY + 80, kRuleGap = 32;
+// The pages' rules: from kRuleTop down, kRuleGap apart, above the bottom
+// margin where the game puts the page arrows and number (centred at y 630).
+constexpr int kRuleTop = kBookY + 80, kRuleGap = 32, kRuleEnd = kBookY + 560;
 
 }  // namespace
 
@@ -19,7 +20,7 @@ void Painter::journal() {
     c.box(kBookX, kBookY, 900, 640, 20, {110, 70, 40}, {70, 40, 20}, {200, 160, 90}, 6);
     c.box(kBookX + 30, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
     c.box(kBookX + 460, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
-    for (int y = kRuleTop; y < kBookY + 600; y += kRuleGap) {
+    for (int y = kRuleTop; y < kRuleEnd; y += kRuleGap) {
       c.line(kBookX + 50, y, kBookX + 420, y, 1, {180, 170, 200});
       c.line(kBookX + 480, y, kBookX + 850, y, 1, {180, 170, 200});
     }

@@ -20,6 +20,20 @@ void setCutsceneCursorContext(const char* name, bool on) {
   if (s_cursorHook) s_cursorHook(name, on);
 }
 
+SmartPtr<CustomButton> addSkipButton(GameMode* mode, int id, int layer) {
+  QTRACE();
+  GameApp* app = GameApp::getInstance();
+  SmartPtr<CustomButton> skip(
+      new CustomButton(id, "cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high", "cs_btn_skip_normal"));
+  mode->addControl(SmartPtr<Sprite>(skip.get()));
+  const Rect data = app->getImage("cs_btn_skip_normal")->getDataRect();
+  const int w = skip->getBounds().getWidth();
+  skip->setPositionFloats(static_cast<float>(app->getScreenWidth() - 29 - data.getLeft() - w),
+                          static_cast<float>(5 - data.getTop()));
+  skip->setLayer(layer);
+  return skip;
+}
+
 HMCutscenePlayer::HMCutscenePlayer(const char* sceneFile) : CutscenePlayer(sceneFile) {
   QTRACE();
   addFlags(FLAG_SEE_THROUGH);
@@ -37,12 +51,7 @@ HMCutscenePlayer::~HMCutscenePlayer() {}
 
 void HMCutscenePlayer::setupUI() {
   QTRACE();
-  SmartPtr<CustomButton> skip(
-      new CustomButton(CB_SKIP, "cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high", "cs_btn_skip_normal"));
-  m_pSkipButton = SmartPtr<Button>(skip.get());
-  skip->setLayer(10000);
-  addControl(SmartPtr<Sprite>(skip.get()));
-  skip->setPositionInts(GameApp::getInstance()->getScreenWidth() - skip->getWidth(), 0);
+  m_pSkipButton = SmartPtr<Button>(addSkipButton(this, CB_SKIP, 10000).get());
 }
 
 void HMCutscenePlayer::onPauseEvent(bool) {}

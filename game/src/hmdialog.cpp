@@ -34,7 +34,33 @@ const Side kSides[2] = {
 
 String trimLine(const String& s) { return s.trim(); }
 
+// A page's first box is centred this far down at most, the next ones this
+// far apart at least; every box keeps the margin from the screen's top and
+// the gap from the next box.
+constexpr int kFirstBoxY = 80;
+constexpr int kBoxStep = 150;
+constexpr int kScreenMargin = 8;
+constexpr int kBoxGap = 10;
+// A line's text is at least this high, and keeps this far from its box's
+// top and bottom.
+constexpr int kTextHeight = 60;
+constexpr int kTextMargin = 20;
+
 }  // namespace
+
+void HMDialog::boxColumn(int& firstY, int& step) {
+  GameApp* app = GameApp::getInstance();
+  int height = 0;
+  for (const Side& side : kSides) {
+    if (!app->imageExists(side.box)) continue;
+    const int h = app->getImage(side.box)->getDataRect().getHeight();
+    if (h > height) height = h;
+  }
+  firstY = kFirstBoxY;
+  if (firstY - height / 2 < kScreenMargin) firstY = kScreenMargin + (height + 1) / 2;
+  step = kBoxStep;
+  if (step < height + kBoxGap) step = height + kBoxGap;
+}
 
 HMDialog::HMDialog(GameMode* parent, const char* text, const char* itemImage, const Point& position,
                    const char* backgroundImage, bool timed)
@@ -50,12 +76,44 @@ HMDialog::HMDialog(GameMode* parent, const char* text, const char* itemImage, co
 
 HMDialog::~HMDialog() {}
 
-SmartPtr<Sprite> HMDialog::addPicture(const char* name, const Point& at, int layer, int align) {
-  SmartPtr<Image> copy = getImage(name)->clone(false);
+SmartPtr<Sprite> HMDialog::picture(const char* name, const Point& at, int layer, int align) {
+  SmartPtr<Image> copy = GameApp::getInstance()->getImage(name)->clone(false);
   SmartPtr<Sprite> sprite(new Sprite(copy, at, layer));
-  addSprite(sprite);
   copy->alignInsPoint(align);
   return sprite;
+}
+
+SmartPtr<Sprite> HMDialog::addPicture(const char* name, const Point& at, int layer, int align) {
+  SmartPtr<Sprite> sprite = picture(name, at, layer, align);
+  addSprite(sprite);
+  return sprite;
+}
+
+SmartPtr<TextArea> HMDialog::lineText(const char* text, Sprite* box, const Point& offset, bool middle, int layer) {
+  // The text has the box's height inside its edge, so that a longer line
+  // takes more rows before its letters get smaller.
+  int height = box->getImage()->getDataRect().getHeight() - 2 * kTextMargin;
+  if (height < kTextHeight) height = kTextHeight;
+  SmartPtr<TextArea> words(new TextArea("HM::Dialog", text, 535, height));
+  words->setLayer(layer);
+  const Point at = box->getPosition();
+  const int x = middle ? static_cast<int>(at.x) - words->getWidth() / 2 : static_cast<int>(at.x + offset.x);
+  words->setPositionInts(x, static_cast<int>(at.y + offset.y) + kTextHeight / 2 - words->getHeight() / 2);
+  return words;
+}
+
+void HMDialog::makeNarration(const char* text, int boxLayer, int textLayer, SmartPtr<Sprite>& box,
+                             SmartPtr<TextArea>& words) {
+  int y = 0, step = 0;
+  boxColumn(y, step);
+  const Side& side = kSides[1];
+  const Point at(512.0f, static_cast<float>(y));
+  // A game without the speech boxes still shows its messages, without box.
+  if (GameApp::getInstance()->imageExists(side.box))
+    box = picture(side.box, at, boxLayer, kContentCentred);
+  else
+    box = new Sprite(GameApp::getInstance()->createImage(1, 1, false), at, boxLayer);
+  words = lineText(text, box.get(), side.text, true, textLayer);
 }
 
 void HMDialog::setupUI() {
@@ -97,7 +155,8 @@ void HMDialog::showNextPage() {
   const int first = m_iNextLine;
   int count = m_lLines.size() - m_iNextLine;
   if (m_iLinesPerPage < count) count = m_iLinesPerPage;
-  int y = 80;
+  int y = 0, step = 0;
+  boxColumn(y, step);
   for (int i = 0; i < count; ++i) {
     List<String> tokens = m_lLines[first + i].split("|");
     if (tokens.size() < 2) QTHROW(Qel::FatalErrorException, "Malformed dialogue line");
@@ -111,13 +170,9 @@ void HMDialog::showNextPage() {
     SmartPtr<Sprite> portrait =
         addPicture(portraitName.getChars(), Point(at.x + side.portrait.x, at.y + side.portrait.y), LAYER_PICTURE,
                    kCanvasCentred);
-    SmartPtr<TextArea> text(new TextArea("HM::Dialog", spoken.getChars(), 535, 60));
-    text->setLayer(LAYER_TEXT);
-    addSprite(text);
     // Without a portrait the text takes the middle of the box.
-    const int textX = speaker == "none" ? static_cast<int>(at.x) - text->getWidth() / 2
-                                        : static_cast<int>(at.x + side.text.x);
-    text->setPositionInts(textX, static_cast<int>(at.y + side.text.y) + 30 - text->getHeight() / 2);
+    SmartPtr<TextArea> text = lineText(spoken.getChars(), m_pLastBox.get(), side.text, speaker == "none", LAYER_TEXT);
+    addSprite(text);
 
     List<SmartPtr<Sprite>> group;
     group.add(m_pLastBox);
@@ -126,7 +181,7 @@ void HMDialog::showNextPage() {
     for (int k = 0; k < group.size(); ++k) m_lPageSprites.add(group[k]);
     m_lLineGroups.add(group);
     ++m_iNextLine;
-    y += 150;
+    y += step;
   }
   const float delay = first == 0 ? 0.5f : 0.0f;
   if (m_bTimed) {

@@ -15,6 +15,8 @@
 #include "qel2/str.h"
 #include "ui/lightweightmode.h"
 
+class TextArea;
+
 class HMDialog : public LightweightMode, public CallbackTrigger {
  public:
   static constexpr int LAYER_BOX = 11213;
@@ -40,6 +42,14 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
 
   // Builds the next page of lines; raises "Malformed dialogue line".
   void showNextPage();
+  // Where a page's speech boxes stand, from the boxes' pictures: the centre's
+  // y of the first and the step to the next. Every box lies inside the
+  // screen and clear of the next.
+  static void boxColumn(int& firstY, int& step);
+  // A line that no one speaks, as a page's first line shows it: its box and
+  // its text in the middle. The scene's message line has this look.
+  static void makeNarration(const char* text, int boxLayer, int textLayer, Qel::SmartPtr<Sprite>& box,
+                            Qel::SmartPtr<TextArea>& words);
   // Centre of the union of the sprites' bounds; (0, 0) for none.
   static Point getSpritesCenter(const Qel::List<Qel::SmartPtr<Sprite>>& sprites);
   // Shrinks and fades the sprites about their common centre in 0.5 s.
@@ -63,6 +73,11 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
   void close();
   // A copy of the named picture sharing its pixels, as a sprite of the overlay.
   Qel::SmartPtr<Sprite> addPicture(const char* name, const Point& at, int layer, int align);
+  // A copy of the named picture sharing its pixels, aligned, at the point.
+  static Qel::SmartPtr<Sprite> picture(const char* name, const Point& at, int layer, int align);
+  // The spoken text of a line, placed in its box (in the middle without a
+  // speaker).
+  static Qel::SmartPtr<TextArea> lineText(const char* text, Sprite* box, const Point& offset, bool middle, int layer);
 
   bool m_bTimed;
   Qel::String m_sText;

@@ -94,15 +94,7 @@ void HMRealtimeCutscene::setupUI() {
   // Hidden last: a new font redraws the label and shows it again.
   m_pNameLabel->setVisible(false);
 
-  SmartPtr<CustomButton> skip(new CustomButton(CB_END, "cs_btn_skip_normal", "cs_btn_skip_pressed",
-                                               "cs_btn_skip_high", "cs_btn_skip_normal"));
-  m_pSkipButton = SmartPtr<Button>(skip.get());
-  addControl(SmartPtr<Sprite>(skip.get()));
-  // The visible pixels end at x = 995 and start at y = 5.
-  const Rect data = app()->getImage("cs_btn_skip_normal")->getDataRect();
-  const int w = skip->getBounds().getWidth();
-  skip->setPositionFloats(static_cast<float>(995 - data.getLeft() - w), static_cast<float>(5 - data.getTop()));
-  skip->setLayer(105);
+  m_pSkipButton = SmartPtr<Button>(addSkipButton(this, CB_END, 105).get());
 
   m_pNextButton = SmartPtr<CustomButton>(new CustomButton(CB_CONTINUE, "btn_next"));
   addControl(SmartPtr<Sprite>(m_pNextButton.get()));

@@ -29,6 +29,8 @@ constexpr int kButtonHeight = 42;
 // The tip's OK button and the question's answers, their tops from the centre.
 constexpr int kOkTop = 122;
 constexpr int kAnswerTop = 120;
+// The keys that answer a tip or the question.
+constexpr int kReturn = 13, kEnter = 271, kEscape = 27;
 // Room between the text and the buttons, and round them inside the box.
 constexpr int kGap = 14;
 constexpr int kMargin = 24;
@@ -210,6 +212,13 @@ bool HMTipMode::onMouseButtonUp(int, int x, int y) {
   return true;
 }
 
+bool HMTipMode::onKeyDown(int key, int) {
+  QTRACE();
+  if (!m_pData->showOkButton || (key != kReturn && key != kEnter && key != kEscape)) return false;
+  onCallback(0, 0);
+  return true;
+}
+
 void HMTipMode::onCallback(int id, intptr_t) {
   QTRACE();
   if (id != 0) return;
@@ -248,6 +257,17 @@ void HMConfirmTutorialDialog::onBeginMode() {
   yes->setPositionInts(cx - yes->getWidth() / 2 - 70, cy + kAnswerTop);
   SmartPtr<CustomButton> no = addFadingButton(this, "btn_no_", ID_NO, 0, cy + kAnswerTop, 1);
   no->setPositionInts(cx - no->getWidth() / 2 + 70, cy + kAnswerTop);
+}
+
+bool HMConfirmTutorialDialog::onKeyDown(int key, int) {
+  QTRACE();
+  if (key == kReturn || key == kEnter)
+    onCallback(ID_YES, 0);
+  else if (key == kEscape)
+    onCallback(ID_NO, 0);
+  else
+    return false;
+  return true;
 }
 
 void HMConfirmTutorialDialog::onCallback(int id, intptr_t) {

@@ -37,6 +37,8 @@ class HMTipMode : public GameMode {
   // A click in a hole closes the tip and is left to the modes below; any
   // other click is swallowed.
   bool onMouseButtonUp(int button, int x, int y) override;
+  // Return and Escape do what its OK button does.
+  bool onKeyDown(int key, int modifiers) override;
 
   // Box and text grow from nothing about the anchor.
   void growIn();
@@ -67,4 +69,6 @@ class HMConfirmTutorialDialog : public GameMode {
   // profiles.
   void onCallback(int id, intptr_t value) override;
   void onBeginMode() override;
+  // Return answers yes, Escape no.
+  bool onKeyDown(int key, int modifiers) override;
 };

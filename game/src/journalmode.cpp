@@ -40,12 +40,14 @@ void JournalMode::onBeginMode() {
   GameMode::onBeginMode();
   addScreenDimmer(0.75f);
   addSprite(new Sprite("journal_bg", 0, 0, 0));
+  // The arrows and the page number stand in the pages' bottom margin, below
+  // anything written.
   const struct {
     const char* name;
     int id, x, y;
   } buttons[] = {{"journal_close", ID_CLOSE, 870, 50},
-                 {"journal_leftarrow", ID_PREVIOUS, 408, 480},
-                 {"journal_rightarrow", ID_NEXT, 550, 480}};
+                 {"journal_leftarrow", ID_PREVIOUS, 408, CONTROLS_Y - 20},
+                 {"journal_rightarrow", ID_NEXT, 550, CONTROLS_Y - 20}};
   for (const auto& b : buttons) {
     SmartPtr<CustomButton> button(new CustomButton(b.id, b.name));
     button->setPositionInts(b.x, b.y);
@@ -54,8 +56,8 @@ void JournalMode::onBeginMode() {
   }
   SmartPtr<Image> circle = GameApp::getInstance()->getImage("journal_pagecircle");
   circle->alignInsPoint(36);
-  addSprite(new Sprite(circle, 512, 500, 12));
-  m_pPageNumber = new Label(String("XXX"), 460, 487, 13, 100, 1);
+  addSprite(new Sprite(circle, 512, CONTROLS_Y, 12));
+  m_pPageNumber = new Label(String("XXX"), 460, CONTROLS_Y - 13, 13, 100, 1);
   m_pPageNumber->setTextAlign(36);
   addSprite(m_pPageNumber);
 
@@ -84,6 +86,8 @@ bool JournalMode::processLine(ScriptReaderContext* context, List<String>& lToken
   if (keyword == "image") {
     requireTokens(lTokens, 2);
     if (!m_pPageBeingRead) QTHROW(Qel::FatalErrorException, "Image outside Page definition");
+    if (!GameApp::getInstance()->imageExists(lTokens[1].getChars()))
+      QTHROWF(Qel::FatalErrorException, "'%s': no picture '%s'", lTokens[0].getChars(), lTokens[1].getChars());
     m_pPageBeingRead->add(lTokens[1]);
     return true;
   }

@@ -20,6 +20,8 @@ class JournalMode : public GameMode, public ScriptReader {
   static constexpr int ID_NEXT = 2;
   static constexpr int ID_OPTIONS = 50000;
   static constexpr int ID_SAVE_AND_EXIT = 50003;
+  // The middle of the row of the arrows and the page number.
+  static constexpr int CONTROLS_Y = 630;
 
   // Sets the current profile's scene result code to 0.
   JournalMode();

@@ -152,6 +152,11 @@ bool SceneManager::processLine(ScriptReaderContext* context, List<String>& token
     else
       QTHROWF(Qel::FatalErrorException, "Map:: Unknown Scene Kind: %s", kind.getChars());
     scene->file = ScriptReader::getString(tokens, -1, true);
+    // A location, cutscene or movie that is not there is named here, not
+    // when the player clicks it.
+    if (scene->kind != HMScene::KIND_DUMMY && !getApp()->hasResource(scene->file.getChars()))
+      QTHROWF(Qel::FatalErrorException, "Map:: no %s '%s'",
+              scene->kind == HMScene::KIND_HO ? "scene script" : "cutscene file", scene->file.getChars());
     const int id = 8000 + 100 * m_lStages.size() + stage->lScenes.size();
 
     if (scene->kind == HMScene::KIND_DUMMY) {
@@ -238,10 +243,25 @@ bool SceneManager::sceneFlag(const String& file) {
   return flags.hasKey(file) && flags.get(file);
 }
 
+void SceneManager::coverForCaseEnd() {
+  QTRACE();
+  if (m_pCaseEndCover) return;
+  GameApp* app = getApp();
+  SmartPtr<Image> black = createImage(10, 10, false);
+  black->fill(Color(0, 0, 0, 255));
+  m_pCaseEndCover = new Sprite(black, 0, 0, LAYER_CASE_END_COVER);
+  m_pCaseEndCover->setScaleXY(static_cast<float>(app->getScreenWidth() / 10 + 1),
+                              static_cast<float>(app->getScreenHeight() / 10 + 1));
+  addSprite(m_pCaseEndCover);
+}
+
 void SceneManager::onBeginMode() {
   QTRACE();
   GameMode::onBeginMode();
   HMProfile* p = profile();
+  // An ended case replays its ending; its map, with nothing left to show,
+  // is never seen.
+  if (currentCase()->getState() >= Case::COMPLETED) coverForCaseEnd();
   if (getApp()->imageExists("case01_map")) {
     m_pBackground = addSprite(new Sprite("case01_map", 0, 0, 0));
     addSprite(new Sprite("case01_map_label", 0, 0, 1));
@@ -475,6 +495,7 @@ void SceneManager::advanceStage() {
   }
   c->setState(Case::COMPLETED);
   saveProgress();
+  coverForCaseEnd();
   logPrintf("P: Case %d completed\n", profile()->getCaseNumber());
   if (!m_pCaseEndTimer) {
     m_pCaseEndTimer = new Timer(CASE_END_DELAY, 0);
@@ -662,6 +683,8 @@ void SceneManager::onCallback(int id, intptr_t value) {
     triggerCallback();
   } else if (id == ID_APPEARED) {
     HMScene* scene = reinterpret_cast<HMScene*>(value);
+    // A location done or locked again while it appeared stays as it is now.
+    if (scene->state != HMScene::STATE_ENABLED) return;
     scene->button->setEnabled(true);
     scene->button->setVisible(true);
     if (scene->label) scene->label->setVisible(true);

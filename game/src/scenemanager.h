@@ -35,10 +35,14 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   static constexpr int LAYER_DONE_FLASH = 1005;
   static constexpr int LAYER_APPEAR_FLASH = 1006;
   static constexpr int LAYER_PARTICLES = 1007;
+  // Over everything of the map once its case has ended.
+  static constexpr int LAYER_CASE_END_COVER = 20000;
   // The ids stay in 8001..10999 with at most this many stages and scenes.
   static constexpr int MAX_STAGES = 29;
   static constexpr int MAX_SCENES = 99;
-  static constexpr float CASE_END_DELAY = 3.0f;
+  // An ended case has no place left to show: the map covers itself in
+  // black and leaves on its next frame.
+  static constexpr float CASE_END_DELAY = 0.05f;
 
   SceneManager();
   ~SceneManager() override;
@@ -72,6 +76,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   Qel::SmartPtr<Sprite> getMenuButton() const { return m_pMenuButton; }
   const Qel::List<Qel::SmartPtr<Sprite>>& getFlashSprites() const { return m_lFlashSprites; }
   Timer* getCaseEndTimer() const { return m_pCaseEndTimer.get(); }
+  // The black that hides the map of an ended case; null before.
+  Qel::SmartPtr<Sprite> getCaseEndCover() const { return m_pCaseEndCover; }
   bool isBegun() const { return m_bBegun; }
 
  private:
@@ -89,6 +95,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   int nextLayer() { return m_iLayerCounter++; }
   // The scene's flag in the current case; false when missing.
   bool sceneFlag(const Qel::String& file);
+  // Hides the whole map under black, once.
+  void coverForCaseEnd();
 
   Qel::List<Qel::SmartPtr<HMStage>> m_lStages;
   int m_iLayerCounter = 2;
@@ -97,4 +105,5 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   Qel::List<Qel::SmartPtr<Sprite>> m_lFlashSprites;
   bool m_bBegun = false;
   Qel::SmartPtr<Timer> m_pCaseEndTimer;
+  Qel::SmartPtr<Sprite> m_pCaseEndCover;
 };

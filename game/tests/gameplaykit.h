@@ -3,7 +3,9 @@
 // and loading screens are ended so the main menu is top.
 #pragma once
 
+#include <cctype>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,27 @@ inline const char* fixtureMap() {
          "scene ho c01_05.hos 100 300 Fifth\n";
 }
 
+// Stand-ins for the scene scripts and cutscenes the map names and for the
+// further names, where no pack holds them: the map refuses a name that no
+// source holds, and the tests' scene modes do not read them.
+inline void addStandIns(std::map<std::string, Files>& packs, const std::string& map,
+                        const std::vector<std::string>& more = {}) {
+  std::vector<std::string> names = more;
+  std::istringstream lines(map);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string keyword, kind, file;
+    words >> keyword >> kind >> file;
+    for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (keyword == "scene" && kind != "dummy" && !file.empty()) names.push_back(file);
+  }
+  for (const std::string& name : names) {
+    bool held = false;
+    for (const auto& [pack, files] : packs) held = held || files.count(name);
+    if (!held) packs["case1.dat"][name] = "# a stand-in\n";
+  }
+}
+
 // The packs with the title screen, the map and the profile dialogs' pictures.
 inline std::map<std::string, Files> playPacks(const std::string& map = fixtureMap()) {
   std::map<std::string, Files> packs = defaultPacks();
@@ -49,6 +72,7 @@ inline std::map<std::string, Files> playPacks(const std::string& map = fixtureMa
     common[std::string(name) + ".png"] = png(40, 30, 90, 60, 120);
   common["help_arrow.anim"] = "seq default fps 10\nload arrow\nadd arrow\nadd arrow\n";
   common["c01_map.txt"] = map;
+  addStandIns(packs, map);
   packs["cutscenes.dat"]["messages.txt"] += "MMWelcome Welcome, %s! 100%\n";
   return packs;
 }

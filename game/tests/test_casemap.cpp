@@ -49,6 +49,21 @@ class CaseMapTest : public ProfileFixture {
     return "";
   }
   int stateOf(int stage, int scene) { return map()->getStages().get(stage)->lScenes.get(scene)->state; }
+  // A new player plays the first two stages; the last, a push stage, starts
+  // its scene.
+  void playToTheLastStage() {
+    startWithProfile();
+    play();
+    complete("c01_01a.hos");
+    complete("c01_02.hos");
+    TestSceneMode::finish(SRC_COMPLETED);
+    complete("c01_03.hos");
+    complete("c01_04.hos");
+    map()->onCallback(8201, 0);
+    settle();
+    TestSceneMode::finish(SRC_COMPLETED);
+    settle();
+  }
 };
 
 TEST_F(CaseMapTest, ANewCaseStartsItsFirstSceneAtOnceAfterASave) {
@@ -107,18 +122,29 @@ TEST_F(CaseMapTest, FinishingTheStageAdvancesAndIdsAnswerOnlyWhileEnabled) {
   EXPECT_EQ(currentCase()->getCurrentScene(), Qel::String(""));
 }
 
-TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
+// A location done before its appearing on the map has ended (reached from
+// another place meanwhile) stays done when the appearing ends: its button
+// used to come back open, answering nothing.
+TEST_F(CaseMapTest, ALocationDoneWhileItAppearsStaysDone) {
   startWithProfile();
   play();
-  complete("c01_01a.hos");
+  SceneManager* m = map();
+  currentCase()->getSceneFlags().set("c01_02.hos", true);
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  ASSERT_EQ(stateOf(0, 1), HMScene::STATE_ENABLED);
+  ASSERT_FALSE(m->getFlashSprites().isEmpty());
+  Qel::SmartPtr<HMStage> stage = m->getStages().get(0);
+  Qel::SmartPtr<HMScene> second = stage->lScenes.get(1);
   complete("c01_02.hos");
-  TestSceneMode::finish(SRC_COMPLETED);
-  complete("c01_03.hos");
-  complete("c01_04.hos");
-  map()->onCallback(8201, 0);
-  settle();
-  TestSceneMode::finish(SRC_COMPLETED);
-  settle();
+  m->setSceneEnabled(stage, second, false, true);
+  settle(700);
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_DONE);
+  EXPECT_FALSE(second->button->isEnabled());
+  EXPECT_FALSE(second->button->isVisible());
+}
+
+TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
+  playToTheLastStage();
   // The push stage started its scene while being built.
   EXPECT_EQ(currentCase()->getStage(), 2);
   EXPECT_EQ(topScene(), "c01_05.hos");
@@ -136,15 +162,53 @@ TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   EXPECT_EQ(savedPoint(), "first=1 state=3 stage=2 scene=");
   ASSERT_NE(map(), nullptr);
   ASSERT_NE(map()->getCaseEndTimer(), nullptr);
-  EXPECT_EQ(map()->getCaseEndTimer()->getDuration(), 3.0f);
-  settle(1000);
-  ASSERT_NE(map(), nullptr);
-  EXPECT_GT(map()->getCaseEndTimer()->getElapsed(), 0.0f);
-  EXPECT_LT(map()->getCaseEndTimer()->getElapsed(), 3.0f);
-  settle(8000);
+  settle(2000);
   EXPECT_EQ(map(), nullptr);
   EXPECT_EQ(app->getTopMode(), menu());
   EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
+}
+
+// Once the case has ended the map has no place left to show: from the end,
+// and through Play, the ending played again and the way back to the title,
+// no frame shows it uncovered.
+TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
+  playToTheLastStage();
+  ASSERT_EQ(topScene(), "c01_05.hos");
+  int framesSeen = 0;
+  // Every frame until the title is top: the map, where drawn, lies under
+  // its black cover, the topmost of its sprites, over the whole screen.
+  const auto watch = [&](int ms) {
+    for (int t = 0; t < ms && !(app->getTopMode() == menu() && !map()); t += 20) {
+      frame(20);
+      SceneManager* m = map();
+      if (!m) continue;
+      int index = 0;
+      while (app->getMode(index) != m) ++index;
+      if (index > app->getLowestDrawnModeIndex()) continue;
+      ++framesSeen;
+      Qel::SmartPtr<Sprite> cover = m->getCaseEndCover();
+      ASSERT_TRUE(cover) << "frame " << framesSeen;
+      EXPECT_TRUE(cover->isVisible());
+      EXPECT_EQ(cover->getAlpha(), 1.0f);
+      const Rect covered = cover->getBounds();
+      EXPECT_TRUE(covered.left <= 0 && covered.top <= 0 && covered.right >= 1024 && covered.bottom >= 768);
+      const Qel::List<Qel::SmartPtr<Sprite>> sprites = m->getSprites();
+      for (int i = 0; i < sprites.size(); ++i) EXPECT_LE(sprites[i]->getLayer(), cover->getLayer());
+    }
+  };
+  complete("c01_05.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  watch(6000);
+  ASSERT_EQ(app->getTopMode(), menu());
+  EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
+  // Play again: the ending again, then the title.
+  menu()->onCallback(MainMenu::ID_PLAY, 0);
+  watch(6000);
+  ASSERT_EQ(topScene(), "c01_05.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  watch(6000);
+  EXPECT_EQ(app->getTopMode(), menu());
+  EXPECT_GT(framesSeen, 0);
 }
 
 // A stage the map does not hold is logged and the map's last stage taken;

@@ -67,7 +67,7 @@ TEST_F(ContentScenesTest, TheArchivesGoDarkWithTheSpotlightAndChangeTheirSet) {
   EXPECT_TRUE(app->hasString("c01_04c_d05"));
   // The light cycle: the spotlight comes on and the first dialogue opens.
   app->getPlatform()->setMousePosition(500, 400);
-  seconds(10.0f + 1.0f + 5.0f + 2.5f);
+  seconds(SceneMode::ARCHIVES_FIRST_DARK + 1.0f + 5.0f + 2.5f);
   EXPECT_TRUE(scene->m_pSpriteHole->isEnabled());
   EXPECT_TRUE(scene->m_lGlobalConditions.containsValue("spriteholeeffecton"));
   EXPECT_GE(scene->m_pSpriteHole->getPieces().size(), 4 + 12);
@@ -85,7 +85,7 @@ TEST_F(ContentScenesTest, LeftInTheDarkTheArchivesComeBackLitUntilTheirCycleDark
   app->pushMode(new GameMode());
   PlayedScene* scene = play("c01_04c.hos");
   app->getPlatform()->setMousePosition(500, 400);
-  seconds(10.0f + 1.0f + 5.0f + 2.5f);
+  seconds(SceneMode::ARCHIVES_FIRST_DARK + 1.0f + 5.0f + 2.5f);
   ASSERT_TRUE(scene->m_pSpriteHole->isEnabled());
   scene->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
   seconds(0.2f);

@@ -14,8 +14,10 @@
 #include "graphics/font.h"
 #include "hmcreateprofiledialog.h"
 #include "hmdeleteprofiledialog.h"
+#include "hmdialog.h"
 #include "hmoptionsdialog.h"
 #include "hmselectprofiledialog.h"
+#include "journalmode.h"
 #include "scene/builtcontentkit.h"
 #include "scene/scenemode.h"
 #include "ui/custombutton.h"
@@ -232,7 +234,9 @@ TEST_F(ContentScreensTest, DialogueTextReadsOnItsSpeechBox) {
 // the thing fills a good part of the frame.
 TEST_F(ContentScreensTest, EachFoundPopUpShowsItsThingLargeBelowTheSpeechBox) {
   const Rect speech = drawnBox(app->getImage("dialog_box_r").get());
-  const int speechBottom = 80 + speech.getHeight() - speech.getHeight() / 2;
+  int speechY = 0, step = 0;
+  HMDialog::boxColumn(speechY, step);
+  const int speechBottom = speechY + speech.getHeight() - speech.getHeight() / 2;
   int popups = 0;
   for (const std::string& file : resourcesEndingWith(".hos"))
     for (auto words : wordsOf(app, file)) {
@@ -424,6 +428,35 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
       from = to;
     }
     EXPECT_EQ(lines, 4);
+  }
+}
+
+// The journal's arrows and page number keep off what is written: no page's
+// writing and no rule of the book under them.
+TEST_F(ContentScreensTest, TheJournalsArrowsAndNumberKeepOffItsWriting) {
+  for (const char* page : {"c01_page1", "c01_page2"}) profile->getCurrentCase()->getJournalPages().add(page);
+  app->pushMode(new GameMode());
+  auto* journal = new JournalMode();
+  app->pushMode(journal);
+  std::vector<Rect> controls;
+  const auto buttons = journal->getControls();
+  for (int i = 0; i < buttons.size(); ++i)
+    if (buttons[i]->getBounds().top > 300) controls.push_back(buttons[i]->getBounds());
+  controls.push_back(journal->getPageNumber()->getBounds());
+  ASSERT_EQ(controls.size(), 3u);
+  SmartPtr<Image> book = app->getImage("journal_bg");
+  std::vector<std::string> writing = {"journal_c01_page1", "journal_c01_page2", "journal_c01_sketch"};
+  for (const Rect& r : controls) {
+    SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top));
+    int ink = 0, rules = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        for (const std::string& name : writing) ink += canvasAt(app->getImage(name.c_str()).get(), x, y).a > 0;
+        const Color c = canvasAt(book.get(), x, y);
+        rules += c.a == 255 && c.b > c.r && c.b > 150;  // the rules' blue-grey on the cream
+      }
+    EXPECT_EQ(ink, 0);
+    EXPECT_EQ(rules, 0);
   }
 }
 

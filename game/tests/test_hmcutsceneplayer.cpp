@@ -62,14 +62,16 @@ TEST_P(HMCutscenePlayerTest, BlackBackdropExceptForOneScene) {
   }
 }
 
-TEST_P(HMCutscenePlayerTest, OneSkipPictureFlushTopRightAndNoNext) {
+TEST_P(HMCutscenePlayerTest, OneSkipPictureAtTheTopRightAndNoNext) {
   HMCutscenePlayer* p = push("cs01_01.mcs");
   ASSERT_TRUE(p->getSkipButton());
   EXPECT_FALSE(p->getNextButton());
   EXPECT_EQ(p->getControls().size(), 1);
-  EXPECT_EQ(p->getSkipButton()->getX() + p->getSkipButton()->getWidth(), GetParam());
-  EXPECT_EQ(p->getSkipButton()->getX(), GetParam() - 70);
-  EXPECT_EQ(p->getSkipButton()->getY(), 0);
+  // Where the dialogue cutscenes have theirs: 29 pixels from the right edge,
+  // 5 from the top.
+  EXPECT_EQ(p->getSkipButton()->getX() + p->getSkipButton()->getWidth(), GetParam() - 29);
+  EXPECT_EQ(p->getSkipButton()->getX(), GetParam() - 29 - 70);
+  EXPECT_EQ(p->getSkipButton()->getY(), 5);
   EXPECT_EQ(p->getSkipButton()->getLayer(), 10000);
   // A pause point is left only by Skip.
   steps(5);

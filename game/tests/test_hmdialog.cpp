@@ -117,7 +117,10 @@ TEST_F(HMDialogTest, FourLinesMakeTwoPagesWithAlternatingSides) {
     EXPECT_EQ(group[0]->getPosition(), Point(512, ys[i]));
     EXPECT_TRUE(nearRect(group[0]->getBounds(), Rect(212, ys[i] - 60, 812, ys[i] + 60)));
     EXPECT_EQ(group[1]->getPosition(), Point(portraitX[i], ys[i]));
-    EXPECT_EQ(group[2]->getPosition(), Point(textX[i], ys[i] - 26));
+    // The text is as high as the box inside its edge (120 - 2 x 20), its
+    // middle 4 pixels below the box's.
+    EXPECT_EQ(group[2]->getPosition(), Point(textX[i], ys[i] + 4 - 80 / 2));
+    EXPECT_EQ(group[2]->getHeight(), 80);
     EXPECT_EQ(group[2]->getLayer(), HMDialog::LAYER_TEXT);
   }
   EXPECT_EQ(dialog->getPageSprites().size(), 9);
@@ -132,6 +135,32 @@ TEST_F(HMDialogTest, FourLinesMakeTwoPagesWithAlternatingSides) {
   EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
   frames(30);
   EXPECT_EQ(owner.ids.size(), 1u);
+}
+
+// Boxes taller than the first box's place leave no part of themselves
+// beyond the screen's top, nor any on the next box.
+TEST_F(HMDialogTest, TallBoxesStandInsideTheScreenAndApart) {
+  const std::string tall = imagetest::makePng(700, 170, 6, imagetest::solid(Color(250, 240, 215, 255)));
+  start({{"dialog_box_l.png", tall}, {"dialog_box_r.png", tall}});
+  parent = new GameMode();
+  app->pushMode(parent);
+  for (const char* item : {"", "inv_key"}) {
+    SCOPED_TRACE(item);
+    dialog = make("ann|One%bob|Two%ann|Three", item, false);
+    frames(30);
+    const auto& groups = dialog->getLineGroups();
+    ASSERT_FALSE(groups.isEmpty());
+    for (int i = 0; i < groups.size(); ++i) {
+      const Rect box = groups[i][0]->getBounds();
+      EXPECT_GE(box.top, 0) << i;
+      EXPECT_LE(box.bottom, 768) << i;
+      if (i > 0) EXPECT_LE(groups[i - 1][0]->getBounds().bottom, box.top) << i;
+    }
+    if (dialog->getItemSprites().size() > 0)
+      EXPECT_LE(groups[0][0]->getBounds().bottom, dialog->getItemSprites()[0]->getBounds().top);
+    dialog->detach();
+    dialog = nullptr;
+  }
 }
 
 TEST_F(HMDialogTest, StringTableTextAndPortraitNames) {

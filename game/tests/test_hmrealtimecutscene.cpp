@@ -97,6 +97,18 @@ TEST_F(HMRealtimeTest, ALineWaitsForAClickOrNextWhateverItsLengthOrVoice) {
   EXPECT_EQ(text(), "Good day.");
 }
 
+// Escape in the middle of a line does what Skip does; the mode beneath
+// hears nothing of it.
+TEST_F(HMRealtimeTest, EscapeSkipsTheScene) {
+  start("AddCharacter maid 300\nCharacterSpeak maid | short\nCharacterSpeak maid | voiced\n");
+  steps(5);
+  ASSERT_EQ(text(), "Good day.");
+  EXPECT_TRUE(app->dispatchKeyDown(27, 0));
+  EXPECT_TRUE(mode->isEnding());
+  steps(5);
+  EXPECT_EQ(mode->getState(), GameMode::STATE_ENDED);
+}
+
 // A quick double click on Next through the last line: the click ends the
 // scene, and the second one of the same frame was aimed at Next too; it
 // never reaches the button the place beneath has there.

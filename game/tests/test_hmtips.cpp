@@ -220,6 +220,29 @@ TEST_F(HMTipTest, ClosingEndsTheModesAboveButNeverBelow) {
   EXPECT_EQ(app->getTopMode(), below);
 }
 
+// Return or Escape closes a tip as its OK does; in the question Return
+// answers yes and Escape no.
+TEST_F(HMTipTest, ReturnAndEscapeAnswerTipsAndTheQuestion) {
+  begin();
+  for (const char* tipName : {"TipX", "TipLong"}) {
+    HMTipMode* tip = show(tipName, nullptr);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(app->dispatchKeyDown('a', 0));
+    EXPECT_EQ(app->getTopMode(), tip);
+    EXPECT_TRUE(app->dispatchKeyDown(tipName == std::string("TipX") ? 13 : 27, 0));
+    EXPECT_EQ(app->getTopMode(), below);
+  }
+  for (const int key : {13, 27}) {
+    SCOPED_TRACE(key);
+    profile->setTipsEnabled(true);
+    auto* question = new HMConfirmTutorialDialog();
+    app->pushMode(question);
+    EXPECT_TRUE(app->dispatchKeyDown(key, 0));
+    EXPECT_EQ(app->getTopMode(), below);
+    EXPECT_EQ(profile->areTipsEnabled(), key == 13);
+  }
+}
+
 TEST_F(HMTipTest, TutorialQuestionSavesEitherAnswer) {
   begin();
   for (int answer : {HMConfirmTutorialDialog::ID_YES, HMConfirmTutorialDialog::ID_NO}) {

@@ -60,7 +60,9 @@ class MapScriptTest : public PlayFixture {
 };
 
 TEST_F(MapScriptTest, Lines) {
-  start();
+  std::map<std::string, gametest::Files> packs = gametest::playPacks();
+  gametest::addStandIns(packs, "", {"a", "b", "c", "cut.xml", "rt.txt"});
+  start(packs);
   const struct {
     const char* name;
     std::string script;
@@ -87,6 +89,9 @@ TEST_F(MapScriptTest, Lines) {
       {"short background", "background", "'background' needs 1 argument, has 0"},
       {"short menu button", "btnmenu", "'btnmenu' needs 1 argument, has 0"},
       {"unknown kind", "stageset\nscene movie a", "Map:: Unknown Scene Kind: movie"},
+      {"missing scene", "stageset\nscene ho nothere.hos 1 2 A", "Map:: no scene script 'nothere.hos'"},
+      {"missing cutscene", "stageset\nscene cinematic gone.xml", "Map:: no cutscene file 'gone.xml'"},
+      {"word as a number", "stageset\nscene ho a 1 two A", "'scene': 'two' is not a number"},
       {"unknown keyword", "stageset\nfoo bar", "Unknown command 'foo'"},
   };
   for (const auto& c : cases) {
@@ -96,7 +101,11 @@ TEST_F(MapScriptTest, Lines) {
 }
 
 TEST_F(MapScriptTest, TooManyStagesOrScenesAreErrors) {
-  start();
+  std::map<std::string, gametest::Files> packs = gametest::playPacks();
+  std::vector<std::string> cutscenes;
+  for (int i = 0; i < 99; ++i) cutscenes.push_back("c" + std::to_string(i));
+  gametest::addStandIns(packs, "", cutscenes);
+  start(packs);
   std::string stages;
   for (int i = 0; i < 29; ++i) stages += "stageset\n";
   EXPECT_EQ(read(stages).substr(0, 1), "[");

@@ -12,7 +12,7 @@ Exception::Exception(const char* file, int line, const char* message) : m_trace(
 }
 
 // A copy takes a snapshot of the stack as it is now, not the original's.
-Exception::Exception(const Exception& other) : m_trace() {
+Exception::Exception(const Exception& other) : std::exception(other), m_trace() {
   storeMessage(other.m_message);
   m_file = strdup(other.m_file ? other.m_file : "");
   m_line = other.m_line;

@@ -56,6 +56,15 @@ String loadFailureText(const char* kind, const char* name, const Qel::Exception&
   return message;
 }
 
+// What a failure to find a picture adds to "[image] name": the names the
+// picture was looked for under, or the detail when it names another
+// picture (the parent of a sub-image).
+String missingPictureNote(const String& key, const char* detail) {
+  if (String(detail).find(key.getChars()) < 0) return String(" (") + detail + ")";
+  const char* k = key.getChars();
+  return String::format(" not found (tried %s.png, %s.jpg, %s.tga, %s.subimage)", k, k, k, k);
+}
+
 // The names a lookup tries, name + each suffix, and their lower-cased
 // forms, made once for every source; on the stack unless they are long or
 // many.
@@ -281,6 +290,7 @@ SmartPtr<Image> GameApp::getImage(const char* name) {
     return m_imageCache.get(key.getChars());
   } catch (const Qel::Exception& e) {
     message = loadFailureText("[image] ", name, e);
+    if (String(e.getMessage()).find("not found") >= 0) message += missingPictureNote(key, e.getMessage());
   }
   debugNotify(message.getChars());
   if (getRuntimeWarningLevel() > 5) QTHROW(Qel::FatalErrorException, message);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/applog.h"
+#include "core/contentfaults.h"
 #include "core/gameapp.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
@@ -280,12 +281,36 @@ void ScriptReader::requireScope(bool inScope, const List<String>& tokens, const 
   if (!inScope) QTHROWF(Qel::FatalErrorException, "'%s' must come %s", tokenAt(tokens, 0).getChars(), where);
 }
 
+bool ScriptReader::isNumber(const char* word) {
+  const char* p = word;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  for (; *p >= '0' && *p <= '9'; ++p) digits = true;
+  if (*p == '.')
+    for (++p; *p >= '0' && *p <= '9'; ++p) digits = true;
+  if (!digits) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  return *p == 0;
+}
+
+const String& ScriptReader::numberAt(const List<String>& tokens, int index) {
+  const String& word = tokenAt(tokens, index);
+  if (!isNumber(word.getChars()))
+    QTHROWF(Qel::FatalErrorException, "'%s': '%s' is not a number", tokens[0].getChars(), word.getChars());
+  return word;
+}
+
 int ScriptReader::intAt(const List<String>& tokens, int index) {
-  return Qel::stringToInt(tokenAt(tokens, index).getChars());
+  return Qel::stringToInt(numberAt(tokens, index).getChars());
 }
 
 float ScriptReader::floatAt(const List<String>& tokens, int index) {
-  return Qel::stringToFloat(tokenAt(tokens, index).getChars());
+  return Qel::stringToFloat(numberAt(tokens, index).getChars());
 }
 
 namespace {
@@ -694,7 +719,8 @@ void ScriptReader::runCommands(TokenFileReader* reader, ScriptReaderContext* con
         handler->processLine(context, tokens, reader);
       } catch (Qel::Exception& e) {
         reader->placeError(e);
-        throw;
+        // A check of a whole case goes on with the next line.
+        if (!reportContentFault(e)) throw;
       }
     }
   } catch (...) {

@@ -141,14 +141,19 @@ class ScriptReader {
   static void requireTokens(const Qel::List<Qel::String>& tokens, int count);
   // Token index of the line, with the same error when the line is shorter.
   static const Qel::String& tokenAt(const Qel::List<Qel::String>& tokens, int index);
-  // Token index as a number (like atoi and atof: text that is no number
-  // gives 0), without moving the cursor; a missing token is the error of
-  // requireTokens.
+  // Token index as a number (like atoi and atof), without moving the cursor;
+  // a missing token is the error of requireTokens, a word that is no number
+  // ("'scene': 'six' is not a number") an error too.
   static int intAt(const Qel::List<Qel::String>& tokens, int index);
   // Raises "'keyword' must come <where>" ("after an 'Item'") for a line
   // outside the part of the script that it belongs to.
   static void requireScope(bool inScope, const Qel::List<Qel::String>& tokens, const char* where);
   static float floatAt(const Qel::List<Qel::String>& tokens, int index);
+  // Whether the word is a decimal number: a sign, digits with an optional
+  // fraction, an optional exponent, and nothing else.
+  static bool isNumber(const char* word);
+  // Token index, refused unless it is a number.
+  static const Qel::String& numberAt(const Qel::List<Qel::String>& tokens, int index);
 
   void setStrict(bool on) { m_bSRStrict = on; }
   bool isStrict() const { return m_bSRStrict; }

@@ -12,6 +12,7 @@
 #include "qel2/list.h"
 #include "qel2/tokenfilereader.h"
 #include "qel2/trace.h"
+#include "graphics/hitmask.h"
 #include "graphics/shape.h"
 
 using Qel::SmartPtr;
@@ -83,7 +84,10 @@ bool Image::getPixelBytes(PixelBytes&) { return false; }
 
 void Image::touch() {}
 
-void Image::invalidate() { m_pHitShape.release(); }
+void Image::invalidate() {
+  m_pHitShape.release();
+  m_pHitMask.release();
+}
 
 void Image::getSize(int& w, int& h) const {
   w = m_iWidth;
@@ -325,6 +329,9 @@ SmartPtr<Image> Image::clone(bool ownPixels) {
   copy->m_iInsY = m_iInsY;
   copy->m_sName = m_sName;
   copy->m_pHitShape = m_pHitShape;
+  copy->m_pHitMask = m_pHitMask;
+  copy->m_bMaskFlipH = m_bMaskFlipH;
+  copy->m_bMaskFlipV = m_bMaskFlipV;
   return copy;
 }
 
@@ -486,6 +493,18 @@ SmartPtr<Shape> Image::getHitShape(int cellSize, int alphaThreshold, float fillF
   m_iShapeAlphaThreshold = alphaThreshold;
   m_fShapeFillFraction = fillFraction;
   return m_pHitShape;
+}
+
+SmartPtr<HitMask> Image::getHitMask(int alphaThreshold, int margin) {
+  QTRACE();
+  // A mirrored picture moves its stored block: the mask is made again.
+  if (m_pHitMask && m_pHitMask->getAlphaThreshold() == alphaThreshold && m_pHitMask->getMargin() == margin &&
+      m_bMaskFlipH == m_bPendingFlipH && m_bMaskFlipV == m_bPendingFlipV)
+    return m_pHitMask;
+  m_pHitMask = SmartPtr<HitMask>(new HitMask(this, alphaThreshold, margin));
+  m_bMaskFlipH = m_bPendingFlipH;
+  m_bMaskFlipV = m_bPendingFlipV;
+  return m_pHitMask;
 }
 
 void Image::loadImage(const char* name, bool convert, bool alphaFile) {

@@ -20,6 +20,7 @@
 #include "qel2/str.h"
 #include "graphics/rect.h"
 
+class HitMask;
 class Shape;
 struct VideoPixelFormat;
 
@@ -161,6 +162,9 @@ class Image : public Qel::RefCountedObject {
   void applyAlphaMask(Image* mask, int mode);
   // The hit shape for the parameters, built once per parameter set.
   Qel::SmartPtr<Shape> getHitShape(int cellSize, int alphaThreshold, float fillFraction);
+  // Where a click counts on the picture (see HitMask), built once per
+  // parameter pair and again when the pixels change.
+  Qel::SmartPtr<HitMask> getHitMask(int alphaThreshold, int margin);
   // Loads the picture with its ".subimage" and ".spec" side files.
   void loadImage(const char* name, bool convert, bool alphaFile);
 
@@ -190,6 +194,9 @@ class Image : public Qel::RefCountedObject {
   int m_iShapeCellSize = 0;
   int m_iShapeAlphaThreshold = 0;
   float m_fShapeFillFraction = 0.0f;
+  Qel::SmartPtr<HitMask> m_pHitMask;
+  bool m_bMaskFlipH = false;
+  bool m_bMaskFlipV = false;
   Qel::String m_sName;
 };
 

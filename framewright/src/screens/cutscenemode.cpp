@@ -4,6 +4,7 @@
 #include "anim/motioncontrollers.h"
 #include "anim/particle.h"
 #include "anim/spritecontroller.h"
+#include "core/contentfaults.h"
 #include "core/gameapp.h"
 #include "platform/iaudiodriver.h"
 #include "qel2/error.h"
@@ -202,7 +203,7 @@ void CutsceneMode::checkScript(Qel::TokenFileReader* reader, ScriptReaderContext
       }
     } catch (Qel::Exception& e) {
       Qel::placeMessage(e, place.getChars());
-      throw;
+      if (!reportContentFault(e)) throw;
     }
   }
 }
@@ -334,6 +335,13 @@ void CutsceneMode::onCallback(int id, intptr_t value) {
 bool CutsceneMode::onMouseButtonUp(int button, int, int) {
   QTRACE();
   if (button == GameApp::BUTTON_LEFT) onCallback(CB_CONTINUE, 0);
+  return true;
+}
+
+bool CutsceneMode::onKeyDown(int key, int) {
+  QTRACE();
+  if (key != 27 || !m_pSkipButton) return false;
+  onCallback(CB_END, 0);
   return true;
 }
 

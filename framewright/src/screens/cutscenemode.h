@@ -73,6 +73,8 @@ class CutsceneMode : public GameMode, public CallbackTrigger, public ScriptReade
   virtual void setSpeakerName(const char* text);
 
   bool onMouseButtonUp(int button, int x, int y) override;
+  // Escape does what Skip does while there is a Skip button.
+  bool onKeyDown(int key, int modifiers) override;
   void onUpdate(float dt) override;
   // Every line of the script, before it runs: known commands with their
   // arguments, characters and emitters added before they are used.

@@ -147,6 +147,13 @@ void CutscenePlayer::onCallback(int id, intptr_t value) {
 
 bool CutscenePlayer::onMouseButtonUp(int, int, int) { return true; }
 
+bool CutscenePlayer::onKeyDown(int key, int) {
+  QTRACE();
+  if (key != 27 || !m_pSkipButton) return false;
+  onCallback(CB_SKIP, 0);
+  return true;
+}
+
 void CutscenePlayer::onUpdate(float dt) {
   QTRACE();
   if (m_bDone) return;

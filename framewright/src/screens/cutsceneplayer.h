@@ -28,6 +28,8 @@ class CutscenePlayer : public GameMode, public CallbackTrigger {
   // Stops the scene's sounds, then the base.
   void onEndMode() override;
   bool onMouseButtonUp(int button, int x, int y) override;
+  // Escape does what Skip does while there is a Skip button.
+  bool onKeyDown(int key, int modifiers) override;
   void onUpdate(float dt) override;
 
   virtual void setupUI();

@@ -578,7 +578,8 @@ TEST_F(ImageCacheTest, StoringOffLoadsEveryTime) {
 }
 
 TEST_F(ImageCacheTest, FailuresAreFatalUnlessTheLevelIsLowered) {
-  EXPECT_EQ(failure("Missing1"), "[image] Missing1");
+  EXPECT_EQ(failure("Missing1"),
+            "[image] Missing1 not found (tried missing1.png, missing1.jpg, missing1.tga, missing1.subimage)");
   EXPECT_EQ(failure("corrupt").rfind("[image] corrupt (bad PNG data [", 0), 0u);
   EXPECT_EQ(failure("snd", true).rfind("[sample] snd (", 0), 0u);
 

@@ -294,6 +294,28 @@ TEST(ScriptReaderTest, TypedGetters) {
   EXPECT_THROW(reader.getInt(t, 14), Qel::FatalErrorException);
 }
 
+// A word where a number belongs is an error, not 0.
+TEST(ScriptReaderTest, AWordWhereANumberBelongsIsAnError) {
+  ScriptReader reader;
+  for (const char* number : {"7", "-3", "+2", "1.5", ".5", "2e3", "1E-2"}) {
+    List<String> t;
+    t.add("Pos");
+    t.add(number);
+    EXPECT_NO_THROW(reader.getFloat(t, 1)) << number;
+  }
+  for (const char* word : {"six", "3oo", "nan", "inf", "0x10", "1e", "-", "1.5.2"}) {
+    List<String> t;
+    t.add("Pos");
+    t.add(word);
+    try {
+      reader.getInt(t, 1);
+      ADD_FAILURE() << word;
+    } catch (const Qel::FatalErrorException& e) {
+      EXPECT_EQ(std::string(e.getMessage()), std::string("'Pos': '") + word + "' is not a number");
+    }
+  }
+}
+
 TEST(ScriptReaderTest, GridTakesOriginAndOffsetWhenTheLineHasThem) {
   ScriptReader reader;
   List<String> t;
@@ -305,7 +327,7 @@ TEST(ScriptReaderTest, GridTakesOriginAndOffsetWhenTheLineHasThem) {
     float originX, offsetY;
   };
   for (const Case& c : {Case{&t, 100.0f, 5.0f}, Case{&shortLine, 0.0f, 0.0f}}) {
-    reader.getInt(*c.tokens, 0);  // the handler's cursor stands after the command word
+    reader.getString(*c.tokens, 0);  // the handler's cursor stands after the command word
     Qel::SmartPtr<Grid> grid = reader.getGrid(*c.tokens);
     EXPECT_EQ(grid->columns, 3);
     EXPECT_EQ(grid->rows, 2);

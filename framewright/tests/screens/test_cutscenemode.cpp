@@ -324,6 +324,18 @@ TEST_F(DialogueTest, SkipWithFadeEndFadesEverythingOutFirst) {
   EXPECT_EQ(target.calls.size(), 1u);
 }
 
+TEST_F(DialogueTest, EscapeSkipsOtherKeysPassOn) {
+  start("Background bg\nSpeak 1 | a | l1\n");
+  steps(1);
+  EXPECT_FALSE(app->dispatchKeyDown('a', 0));
+  EXPECT_FALSE(mode->isEnding());
+  EXPECT_TRUE(app->dispatchKeyDown(27, 0));
+  EXPECT_TRUE(mode->isEnding());
+  steps(1);
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(target.calls.size(), 1u);
+}
+
 TEST_F(DialogueTest, OpeningFadeThenScriptThenClosingFade) {
   start("FadeStart\nFadeEnd\nBackground bg\nSpeak 1 | a | l1\n");
   EXPECT_TRUE(mode->isFadingIn());
@@ -448,12 +460,13 @@ TEST_F(DialogueTest, ScriptErrors) {
       // Mistakes after the first pause are named before the scene starts.
       {"AddCharacter maid 1\nWait 1\nWait 1\nDance now", "scene.txt:4: Unknown command 'Dance'"},
       {"AddEmitter a fx.emitter 2.4e12 0 1", "scene.txt:1: AddEmitter : x 2.4e+12 is out of range"},
-      {"AddEmitter a fx.emitter 0 nan 1", "scene.txt:1: AddEmitter : y nan is out of range"},
-      {"AddEmitter a fx.emitter 0 0 -inf", "scene.txt:1: AddEmitter : layer -inf is out of range"},
-      {"Wait nan", "scene.txt:1: Wait : time nan is out of range"},
-      {"Wait inf", "scene.txt:1: Wait : time inf is out of range"},
+      {"AddEmitter a fx.emitter 0 nan 1", "scene.txt:1: 'AddEmitter': 'nan' is not a number"},
+      {"AddEmitter a fx.emitter 0 0 -inf", "scene.txt:1: 'AddEmitter': '-inf' is not a number"},
+      {"Wait nan", "scene.txt:1: 'Wait': 'nan' is not a number"},
+      {"Wait inf", "scene.txt:1: 'Wait': 'inf' is not a number"},
+      {"Wait soon", "scene.txt:1: 'Wait': 'soon' is not a number"},
       {"AddCharacter maid 1\nShowCharacter maid 1e9", "scene.txt:2: ShowCharacter : time 1e+09 is out of range"},
-      {"AddCharacter maid 1\nSlideCharacter maid 5 nan", "scene.txt:2: SlideCharacter : time nan is out of range"},
+      {"AddCharacter maid 1\nSlideCharacter maid 5 nan", "scene.txt:2: 'SlideCharacter': 'nan' is not a number"},
       {"AddCharacter maid 1\nSlideCharacter maid 2000000 1", "scene.txt:2: SlideCharacter : x 2000000 is out of range"},
       {"AddCharacter maid 1 2147483647", "scene.txt:1: AddCharacter : layer 2147483647 is out of range"},
       {"Speak 2147483647 | a | l1", "scene.txt:1: Speak : x 2147483647 is out of range"},

@@ -111,6 +111,16 @@ TEST_F(PlayerTest, TheSceneEndsAtItsLengthAndSkipEndsAtOnce) {
   EXPECT_EQ(target.calls.size(), 2u);
 }
 
+TEST_F(PlayerTest, EscapeSkipsOtherKeysPassOn) {
+  play(kSprite, "10");
+  steps(1);
+  EXPECT_FALSE(app->dispatchKeyDown('a', 0));
+  EXPECT_FALSE(player->isDone());
+  EXPECT_TRUE(app->dispatchKeyDown(27, 0));
+  EXPECT_EQ(player->getState(), GameMode::STATE_ENDED);
+  EXPECT_EQ(target.calls.size(), 1u);
+}
+
 TEST_F(PlayerTest, WithoutCameraTheCameraIsNeutral) {
   play(std::string(kSprite) + "<Timeline type=\"SpriteTimeline\" file=\"pic.png\"/>");
   steps(1);

@@ -3,6 +3,7 @@
 #include "scene/houilabel.h"
 
 #include "anim/appearancecontrollers.h"
+#include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
 #include "core/gamemode.h"
@@ -137,15 +138,47 @@ void KLHOUILabel::scratch() {
   playFoundEffect();
 }
 
+float KLHOUILabel::textLeft(const Point& p) {
+  if (!m_pTextArea) return p.x;
+  const float boxLeft = p.x - (m_pTextArea->getImage() ? m_pTextArea->getImage()->getInsPoint().x : 0.0f);
+  return boxLeft + static_cast<float>(m_pTextArea->getTextRect().left);
+}
+
+int KLHOUILabel::textWidth() { return m_pTextArea ? m_pTextArea->getTextRect().getWidth() : 0; }
+
+int KLHOUILabel::strikeOffset() {
+  if (!m_pTextArea) return 0;
+  SmartPtr<Font> font = m_pTextArea->getFont();
+  const float fh = static_cast<float>(font->getLineHeight());
+  const float extra = static_cast<float>(font->getExtraLineSpacing());
+  return static_cast<int>(0.66f * fh + extra - static_cast<float>(m_pTextArea->getHeight()) / 2.0f);
+}
+
+Point KLHOUILabel::strikePoint(const Point& p, int k) {
+  float step = 0.0f;
+  if (m_pTextArea) {
+    SmartPtr<Font> font = m_pTextArea->getFont();
+    step = static_cast<float>(font->getLineHeight() + font->getExtraLineSpacing());
+  }
+  // The line's middle on the offset: through the text, not under it.
+  float half = 0.0f;
+  if (k < m_lStrikes.size() && m_lStrikes[k]->getImage())
+    half = static_cast<float>(m_lStrikes[k]->getImage()->getHeight() / 2);
+  return Point(textLeft(p), p.y + static_cast<float>(strikeOffset()) - half + static_cast<float>(k) * step);
+}
+
 void KLHOUILabel::strikeOut() {
   QTRACE();
   centerText();
   if (m_lStrikes.isEmpty() || !m_pTextArea) return;
   SmartPtr<Sprite> strike = m_lStrikes[0];
+  // The text may have changed since the line was placed: it is measured now.
+  removeControllersOf<SCLinearPath>(strike);
+  strike->setPosition(strikePoint(m_ptPosition, 0));
   strike->setAlpha(0.75f);
   strike->setScale(0.0f);
   const int imageWidth = strike->getImage() ? strike->getImage()->getWidth() : 0;
-  const float r = imageWidth > 0 ? static_cast<float>(m_pTextArea->getWidth()) / static_cast<float>(imageWidth) : 0.0f;
+  const float r = imageWidth > 0 ? static_cast<float>(textWidth()) / static_cast<float>(imageWidth) : 0.0f;
   strike->addController(new SCDelayController(0.1f, new SCScale(0.0f, r, 1.0f, 1.0f, 0.5f)));
 }
 

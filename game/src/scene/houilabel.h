@@ -58,6 +58,14 @@ class KLHOUILabel : public Qel::RefCountedObject {
   Qel::SmartPtr<Sprite> getBullet() const { return m_pBullet; }
   const Qel::List<Qel::SmartPtr<Sprite>>& getStrikes() const { return m_lStrikes; }
   const Point& getPosition() const { return m_ptPosition; }
+  // Where the drawn text lies with the label at p: its left end on the
+  // screen and its width. A strike line spans that and no more.
+  float textLeft(const Point& p);
+  int textWidth();
+  // The strike line's offset below the label's centre.
+  int strikeOffset();
+  // Strike sprite k's place with the label at p.
+  Point strikePoint(const Point& p, int k);
   void setPosition(const Point& p) { m_ptPosition = p; }
   Color getColor() const { return m_cColor; }
   void setFontStyle(const Qel::String& style) { m_sFontStyle = style; }

@@ -26,6 +26,8 @@ constexpr float kBarSpeed = 300.0f;
 constexpr int kSlotX = 232;
 constexpr int kSlotY = 722;
 constexpr int kSlotStep = 92;
+// The slots' boxes on the bar's picture are 64 pixels high.
+constexpr int kSlotHalfHeight = 32;
 const Point kParked(2000.0f, 2000.0f);
 const Point kLabelParked(1995.0f, 2010.0f);
 
@@ -236,6 +238,15 @@ void HUD::collapseItems() {
       x += kSlotStep;
     }
   }
+}
+
+Rect HUD::getSlotRect(const char* name) const {
+  const HUDInvItem* slot = findItem(name);
+  if (!slot || !slot->m_pSprite) return Rect();
+  const Point p = slot->m_pSprite->getPosition();
+  if (p == kParked) return Rect();
+  const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+  return Rect(x - kSlotStep / 2, y - kSlotHalfHeight, x + kSlotStep / 2, y + kSlotHalfHeight);
 }
 
 HUDInvItem* HUD::findItem(const char* name) const {

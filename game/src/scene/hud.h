@@ -80,6 +80,9 @@ class HUD : public LightweightMode {
   void moveInventory(int direction, bool instant);
   void setLock(bool lock, int direction);
   bool containsPoint(const Point& p);
+  // The slot's whole cell on the bar, where a click takes its thing; an
+  // empty rectangle when the name has no slot in view.
+  Rect getSlotRect(const char* name) const;
 
   // Hint meter.
   void setHintTimes(const Qel::List<int>& seconds) { m_pHint->setTimes(seconds); }

@@ -117,13 +117,16 @@ void KLLabelManager::setupLabel(SmartPtr<KLHOUILabel> label) {
 
 void KLLabelManager::createGroupLabels() {
   QTRACE();
-  for (int i = 0; i < m_lGroups.size(); ++i) {
-    SmartPtr<KLHOUILabel> label = createLabel();
-    label->setName(m_lGroups[i]->sName);
-    setupLabel(label);
-    label->setText(m_lGroups[i]->sDisplayName);
-    m_lLabels.add(label);
-  }
+  for (int i = 0; i < m_lGroups.size(); ++i) createGroupLabel(m_lGroups[i]);
+}
+
+SmartPtr<KLHOUILabel> KLLabelManager::createGroupLabel(SmartPtr<HOGroup> group) {
+  SmartPtr<KLHOUILabel> label = createLabel();
+  label->setName(group->sName);
+  setupLabel(label);
+  label->setText(group->sDisplayName);
+  m_lLabels.add(label);
+  return label;
 }
 
 void KLLabelManager::createTaskline(const String& name, const String& text, const String& effect) {
@@ -272,24 +275,14 @@ bool KLLabelManager::fitsInRect(SmartPtr<KLHOUILabel> label) {
   return label->getPosition().y + static_cast<float>(th / 2) <= static_cast<float>(m_rArea.bottom);
 }
 
-int KLLabelManager::strikeOffset(SmartPtr<KLHOUILabel> label) {
-  SmartPtr<TextArea> text = label->getTextArea();
-  SmartPtr<Font> font = text->getFont();
-  const float fh = static_cast<float>(font->getLineHeight());
-  const float extra = static_cast<float>(font->getExtraLineSpacing());
-  return static_cast<int>(0.66f * fh + extra - static_cast<float>(text->getHeight()) / 2.0f);
-}
+int KLLabelManager::strikeOffset(SmartPtr<KLHOUILabel> label) { return label->strikeOffset(); }
 
 Point KLLabelManager::bulletPoint(SmartPtr<KLHOUILabel> label, const Point& p) {
   // Left of the drawn text, a small gap away, on the strike's line.
   constexpr float kGap = 5.0f;
-  SmartPtr<TextArea> text = label->getTextArea();
-  const Rect drawn = text->getTextRect();
-  const float boxLeft = p.x - (text->getImage() ? text->getImage()->getInsPoint().x : 0.0f);
   SmartPtr<Sprite> bullet = label->getBullet();
   const float half = bullet && bullet->getImage() ? static_cast<float>(bullet->getImage()->getWidth()) / 2.0f : 0.0f;
-  return Point(boxLeft + static_cast<float>(drawn.left) - kGap - half, p.y + static_cast<float>(strikeOffset(label))) +
-         m_ptBulletOffset;
+  return Point(label->textLeft(p) - kGap - half, p.y + static_cast<float>(strikeOffset(label))) + m_ptBulletOffset;
 }
 
 void KLLabelManager::layoutLabels(bool instant) {
@@ -305,17 +298,9 @@ void KLLabelManager::layoutLabels(bool instant) {
       removePaths(label->getBullet());
       for (int k = 0; k < label->getStrikes().size(); ++k) removePaths(label->getStrikes()[k]);
       label->setPosition(p);
-      SmartPtr<Font> font = text->getFont();
-      const float fh = static_cast<float>(font->getLineHeight());
-      const float extra = static_cast<float>(font->getExtraLineSpacing());
-      const int offset = strikeOffset(label);
       place(SmartPtr<Sprite>(text.get()), p, instant);
       place(bullet, bulletPoint(label, p), instant);
-      for (int k = 0; k < label->getStrikes().size(); ++k)
-        place(label->getStrikes()[k],
-              p + Point(static_cast<float>(-(text->getWidth() / 2)), static_cast<float>(offset)) +
-                  Point(0.0f, static_cast<float>(k) * (fh + extra)),
-              instant);
+      for (int k = 0; k < label->getStrikes().size(); ++k) place(label->getStrikes()[k], label->strikePoint(p, k), instant);
       if (label->getFinalItemEmitter()) label->getFinalItemEmitter()->setPosition(p);
     } else if (bullet && !moving(bullet) && bullet->getPosition() != bulletPoint(label, p)) {
       // A new text of another width: the bullet keeps before it.

@@ -36,6 +36,8 @@ class KLLabelManager : public ICallbackTarget {
   virtual Qel::SmartPtr<KLHOUILabel> createLabel();
   virtual void setupLabel(Qel::SmartPtr<KLHOUILabel> label);
   virtual void createGroupLabels();
+  // One group's label, appended and not shown yet.
+  Qel::SmartPtr<KLHOUILabel> createGroupLabel(Qel::SmartPtr<HOGroup> group);
   virtual void showLabels();
   virtual void removeLabel(Qel::SmartPtr<KLHOUILabel> label);
   virtual void setVisible(bool visible);

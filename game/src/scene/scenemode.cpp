@@ -197,16 +197,12 @@ void SceneMode::onBeginMode() {
     m_pCloseButton->setCallbackTarget(this);
     if (m_nSceneType == TYPE_HIDDENOBJECTS) m_bQueueAddedInvItems = true;
   }
-  // 6. The message line.
-  m_pMessageLabel = new Label(String(""), 0, 0, 11013, app->getScreenWidth(), 1);
-  addSprite(m_pMessageLabel);
-  m_pMessageLabel->setTextAlign(0x24);
-  m_pMessageLabel->setAlpha(0.0f);
-  const int w = m_pMessageLabel->getWidth() > 0 ? m_pMessageLabel->getWidth() : 1;
-  const int h = m_pMessageLabel->getHeight() > 0 ? m_pMessageLabel->getHeight() : 1;
-  m_pMessageBack = new Sprite(app->createImage(w, h, false), 0, 0, 11012);
+  // 6. The message line: a line of the dialogue's look that no one speaks.
+  HMDialog::makeNarration("", 11012, 11013, m_pMessageBack, m_pMessageLabel);
   addSprite(m_pMessageBack);
+  addSprite(m_pMessageLabel);
   m_pMessageBack->setAlpha(0.0f);
+  m_pMessageLabel->setAlpha(0.0f);
   // 7. The shared record.
   Case* c = currentCase();
   if (!c->getSharedSceneData())
@@ -273,10 +269,16 @@ void SceneMode::onBeginMode() {
     if (!m_pSpriteHole) QTHROW(Qel::FatalErrorException, "Archives needs Hole definition");
     if (!m_pOverlay) QTHROW(Qel::FatalErrorException, "Archives needs Overlay definition");
     dropStaleSpotlightCondition();
-    m_pArchivesTimer = makeTimer(10.0f, CB_ARCHIVES_START);
+    // The lights fail soon after the player comes in, before the few things
+    // there can all be found in the light.
+    m_pArchivesTimer = makeTimer(ARCHIVES_FIRST_DARK, CB_ARCHIVES_START);
   }
-  // 15. The pop-up opening.
-  if (m_nSceneType == TYPE_HIDDENOBJECTS) openPopup();
+  // 15. The pop-up opening. A zoom-in close-up has none: its close button
+  // shows at once, as a pop-up's does once it is open.
+  if (m_nSceneType == TYPE_HIDDENOBJECTS)
+    openPopup();
+  else if (m_nSceneType == TYPE_ZOOMIN && m_pCloseButton && !hasControl(m_pCloseButton))
+    addControl(m_pCloseButton);
   // 16, 17. Wind and chaos of a restored scene.
   resumeEffects();
   processCommands();
@@ -307,6 +309,12 @@ void SceneMode::restoreShared() {
       m_bSharedKept = true;
     }
   }
+  m_sSharedSeen = c->getSharedSceneData()->getState();
+}
+
+bool SceneMode::sharedWrittenElsewhere() {
+  SmartPtr<HMSceneData> shared = currentCase()->getSharedSceneData();
+  return shared && shared->isStored() && shared->getState() != m_sSharedSeen;
 }
 
 String SceneMode::keepBadCopy(const char* record, HMSceneData* data, const String& error) {
@@ -356,11 +364,16 @@ void SceneMode::onBecomeTop() {
   // again as a mode over it ends (the quit question, a tip), it neither
   // takes nor clears it.
   if (m_pPopupCloseTimer) return;
+  // What a scene above left in the shared record (the bag, the shared
+  // flags) is newer than this scene's copy: it is taken before anything
+  // here runs or saves, whatever the scene above ended with (so the
+  // command's end and "Completed" see a close-up's changes).
+  if (sharedWrittenElsewhere()) restoreShared();
   const int code = profile->getSceneResultCode();
   if (code == SRC_SAVE_AND_EXIT || code == SRC_BACK_TO_MAP) {
     if (!m_bChildExitHandled) {
       m_bChildExitHandled = true;
-      saveAndExit(true, true);
+      saveAndExit(false, true);
     }
     return;
   }
@@ -368,15 +381,11 @@ void SceneMode::onBecomeTop() {
     List<String>& names = profile->getSceneRequest();
     QASSERT(names.size() > 0);
     String target = names[0];
-    // The shared state the scene above saved is kept: read it before this
-    // scene saves its own.
-    restoreShared();
     goToScene(target.getChars());
     return;
   }
   if (code == SRC_NO_HANDLER && m_nSceneType != TYPE_HIDDENOBJECTS) {
     SmartPtr<HOItem> item = m_pProcessingItem;
-    restoreShared();
     onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(item.get()));
     if (item) {
       queueItemAction(item, "Closed", SmartPtr<HOItem>());
@@ -384,9 +393,6 @@ void SceneMode::onBecomeTop() {
     }
   } else if (code == SRC_COMPLETED && m_nSceneType != TYPE_HIDDENOBJECTS) {
     SmartPtr<HOItem> item = m_pProcessingItem;
-    // The close-up's shared changes are read before its command ends, so
-    // what the command's end and "Completed" run see them.
-    restoreShared();
     onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(item.get()));
     if (HUD::current) HUD::current->setupInventory(m_lInventory, m_hInventoryCounts);
     if (item) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "anim/particle.h"
 #include "hocore/hiddenobjectcore.h"
@@ -14,6 +15,7 @@
 #include "qel2/str.h"
 #include "ui/custombutton.h"
 #include "ui/label.h"
+#include "ui/textarea.h"
 #include "scene/foundevent.h"
 
 class HMDialog;
@@ -38,6 +40,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   static constexpr int CB_FOUND_FOLLOWUP_DONE = 3013;
   static constexpr int CB_DIALOG_CLOSED = 3014;
   static constexpr int CB_ARCHIVES_START = 3015;
+  // Seconds in the archives before their lights first flicker.
+  static constexpr float ARCHIVES_FIRST_DARK = 2.0f;
   static constexpr int CB_ARCHIVES_FLICKER = 3016;
   static constexpr int CB_ARCHIVES_ON = 3017;
   static constexpr int CB_ARCHIVES_HOLE_ON = 3018;
@@ -69,6 +73,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   virtual void closeScene(bool completed);
   virtual void setMessageVisible(bool visible);
   virtual void showMessage(const Qel::String& text);
+  // A message is on screen, or still coming or going.
+  bool isMessageShowing();
 
   void setupEffectEmitters();
   void attachHUD();
@@ -93,6 +99,23 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   Qel::String itemImageName(Qel::SmartPtr<HOItem> item, int imageType) override;
+  // The core's read, then the names only the whole script can tell: the
+  // thing of each "Action usedwith:" must be a thing of the bag in the scene.
+  void loadScene(const char* script) override;
+
+  // A name the script gives and the place it gives it ("file:line").
+  struct NamedAt {
+    Qel::String name;
+    Qel::String place;
+  };
+  // An "OnFound" line: its event's id, its item and its place.
+  struct FoundAt {
+    Qel::String id;
+    Qel::String item;
+    Qel::String place;
+  };
+  const std::vector<NamedAt>& getUsedWith() const { return m_vUsedWith; }
+  const std::vector<FoundAt>& getFoundEventLines() const { return m_vFoundEvents; }
 
   // --- GameMode ---
   void onCallback(int id, intptr_t value) override;
@@ -132,6 +155,7 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void setCurrentItem(Qel::SmartPtr<HOItem> item) override;
   void addItemToScene(Qel::SmartPtr<HOItem> item) override;
   bool isItemHintable(Qel::SmartPtr<HOItem> item) override;
+  bool isPointOnItem(Qel::SmartPtr<HOItem> item, Point p) override;
   void persistTo(Qel::ObjectStreamer& streamer) override;
   void persistFrom(Qel::ObjectStreamer& streamer) override;
   void onExitApp() override;
@@ -172,6 +196,13 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void stopDelayTimer();
   // The core's global state from the case's shared record, when stored.
   void restoreShared();
+  // The shared record was written by another scene (a close-up above this
+  // one) since this scene last read or wrote it: it is newer than this
+  // scene's bag and shared flags.
+  bool sharedWrittenElsewhere();
+  // The scenes above this one store their state before they are ended, the
+  // highest of them the shared state too.
+  void storeScenesAbove();
   void switchSoundtrack(const char* context, int mode);
   void fireFoundEvent(HOItem* item);
   void archivesObjectSetChange();
@@ -197,7 +228,7 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
 
   Qel::String m_sSceneName;
   int m_nSceneType;
-  Qel::SmartPtr<Label> m_pMessageLabel;
+  Qel::SmartPtr<TextArea> m_pMessageLabel;
   Qel::SmartPtr<Sprite> m_pMessageBack;
   int m_nActiveFoundEffects;
   bool m_bFadeDark;
@@ -275,6 +306,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
  private:
   // The kept "Taskline" lines into the list, unless one has the name.
   void addTasklines();
+  // A record saved under an earlier form of the script: the list is brought
+  // to the script's groups and task lines.
+  void matchListToScript();
   // A record that reads whole in a scratch scene; error holds why not.
   bool recordReadable(HMSceneData* record, Qel::String& error);
   // A record that can't be read is kept as a numbered ".bad" copy beside the
@@ -289,6 +323,14 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool m_bRecordKept = false;
   // Progress of this scene not yet stored into the case.
   bool m_bProgressPending = false;
+  // The things "Action usedwith:" lines use and the items of "OnFound"
+  // lines, with their places, checked once the script is read.
+  std::vector<NamedAt> m_vUsedWith;
+  std::vector<FoundAt> m_vFoundEvents;
+  void noteUsedWith(const Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader);
+  void checkNamesAfterRead();
+  // The shared record's text as this scene last read or wrote it.
+  Qel::String m_sSharedSeen;
   void ghostFaceFlight(Qel::SmartPtr<HOItem> item);
   // Callback 3009: the burst at the ghost's label and its end.
   void onGhostFound(intptr_t value);

@@ -39,7 +39,8 @@ void SceneMode::createLabelManager() {
   if (m_pLabelManager || m_nSceneType == TYPE_ZOOMIN) return;
   m_pLabelManager = new KLLabelManager(this, "HM::HOList");
   m_pLabelManager->setLayer(11012);
-  m_pLabelManager->setRect(Rect(147, 690, 877, 750));
+  // The list's rows keep clear of its frame's top edge (y 688).
+  m_pLabelManager->setRect(Rect(147, 698, 877, 758));
   if (m_nSceneType == TYPE_SCENE)
     m_pLabelManager->setGrid(3, 3);
   else
@@ -76,9 +77,53 @@ bool SceneMode::isGroupEnabled(SmartPtr<HOGroup> group) {
   return false;
 }
 
+void SceneMode::matchListToScript() {
+  QTRACE();
+  if (!m_pLabelManager) return;
+  // The names the script gives labels: its task lines, those its verbs add,
+  // and its listed groups (a group drawn out of the search has none).
+  List<String> names;
+  for (int i = 0; i < m_lTasklines.size(); ++i) names.add(m_lTasklines[i][0].lower());
+  for (int i = 0; i < m_lActions.size(); ++i)
+    for (int k = 0; k < m_lActions[i]->lCommands.size(); ++k) {
+      const List<String>& command = m_lActions[i]->lCommands[k];
+      const String verb = command.isEmpty() ? String() : command[0].lower();
+      if ((verb == "addtaskline" || verb == "addpluraltaskline") && command.size() > 1) names.add(command[1].lower());
+    }
+  List<SmartPtr<HOGroup>> listed;
+  for (int i = 0; i < m_lGroups.size(); ++i) {
+    SmartPtr<HOGroup> group = m_lGroups[i];
+    if (group->lItems.isEmpty() || group->lItems[0]->hTags.hasKey("unlisted")) continue;
+    bool hidden = true, inSearch = false;
+    for (int k = 0; k < group->lItems.size(); ++k) {
+      hidden = hidden && group->lItems[k]->nClass == HO_HIDDENOBJECT;
+      inSearch = inSearch || group->lItems[k]->nState != HO_STATE_NOTTOFIND;
+    }
+    if (!hidden || !inSearch) continue;
+    listed.add(group);
+    names.add(group->sName.lower());
+  }
+  List<SmartPtr<KLHOUILabel>> labels = m_pLabelManager->getLabels();
+  for (int i = 0; i < labels.size(); ++i) {
+    if (names.containsValue(labels[i]->getName().lower())) continue;
+    logPrintf("Scene %s: task label '%s' is no longer in the script; dropped\n", m_sSceneName.getChars(),
+              labels[i]->getName().getChars());
+    m_pLabelManager->removeLabel(labels[i]);
+  }
+  for (int i = 0; i < listed.size(); ++i) {
+    if (m_pLabelManager->findLabel(listed[i]->sName)) continue;
+    SmartPtr<KLHOUILabel> label = m_pLabelManager->createGroupLabel(listed[i]);
+    if (countItemsToFind(listed[i]) == 0) label->setState(KLHOUILabel::STATE_DONE);
+  }
+  for (int i = 0; i < m_lTasklines.size(); ++i)
+    if (!m_pLabelManager->findLabel(m_lTasklines[i][0]))
+      m_pLabelManager->createTaskline(m_lTasklines[i][0], m_lTasklines[i][1], String());
+}
+
 void SceneMode::onFinishedLoading() {
   QTRACE();
   if (m_pLabelManager) {
+    matchListToScript();
     m_pLabelManager->setGroups(createStackList());
     m_pLabelManager->showLabels();
   }
@@ -340,7 +385,7 @@ void SceneMode::addItemToScene(SmartPtr<HOItem> item) {
     sprite->setProperty("scope_sprite", copy.get());
   }
   // The copy shows through the scope while the item's sprite is in the scene.
-  addScopeStandIn(copy, sprite);
+  addScopeStandIn(copy, sprite, item->nClass == HO_HIDDENOBJECT);
   sprite->setAlpha(0.0f);
 }
 

@@ -182,8 +182,11 @@ void SceneMode::doFindInvItems() {
   }
   if (HUD* hud = HUD::current) hud->setLock(true, 1);
   playSampleByName("collect_object_inventory", false, -1);
-  // Only the one "%d" is a format: any other "%" stays as it stands.
-  String text(GameMode::getApp()->getString("HOSFindInvItems"));
+  // One new thing has a text of its own where the table gives one. Only the
+  // one "%d" is a format: any other "%" stays as it stands.
+  GameApp* app = GameMode::getApp();
+  const char* key = added.size() == 1 && app->hasString("HOSFindInvItem") ? "HOSFindInvItem" : "HOSFindInvItems";
+  String text(app->getString(key));
   const int at = text.find("%d", 0);
   if (at >= 0)
     text = text.left(at) + String::format("%d", added.size()) + text.mid(at + 2);
@@ -242,6 +245,16 @@ bool SceneMode::onMouseButtonUp(int button, int x, int y) {
 }
 
 bool SceneMode::onMouseButtonDown(int, int, int) { return false; }
+
+bool SceneMode::isPointOnItem(SmartPtr<HOItem> item, Point p) {
+  // A thing of the bag is taken anywhere on its slot.
+  if (item->nClass == HO_INVENTORY && HUD::current) {
+    const HUDInvItem* slot = HUD::current->findItem(item->sName.getChars());
+    if (slot && slot->m_pSprite && slot->m_pSprite == item->pSprite)
+      return HUD::current->getSlotRect(item->sName.getChars()).contains(p);
+  }
+  return HiddenObjectCore::isPointOnItem(item, p);
+}
 
 // --- hints, scope and penalty ---
 

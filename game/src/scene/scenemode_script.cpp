@@ -118,6 +118,14 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
     else
       QTHROW(Qel::FatalErrorException, "OnFound: only 'dialog' or 'popup' supported.");
     copy.removeAt(0);
+    if (kind == 2 && copy.size() < 3)
+      QTHROWF(Qel::FatalErrorException, "'%s' popup needs a picture after the item", tokens[0].getChars());
+    // A dialogue or pop-up takes its text from the string table unless the
+    // line writes it out.
+    if (kind != 0 && copy.size() <= (kind == 2 ? 3 : 2) && !GameMode::getApp()->hasString(copy[0].getChars()))
+      QTHROWF(Qel::FatalErrorException, "'%s': no text '%s' in the string table", tokens[0].getChars(),
+              copy[0].getChars());
+    m_vFoundEvents.push_back({copy[0].lower(), copy[1].lower(), reader ? reader->getPlace() : String()});
     auto* event = new HMOnFoundEvent(position, kind, copy);
     if (m_hFoundEvents.hasKey(event->sId)) delete m_hFoundEvents.get(event->sId);
     m_hFoundEvents.set(event->sId, event);
@@ -128,6 +136,7 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
     needTokens(tokens, 1);
     m_bTipsDisabled = true;
   } else {
+    if (keyword == "action") noteUsedWith(tokens, reader);
     return HiddenObjectCore::processLine(context, tokens, reader);
   }
   return true;

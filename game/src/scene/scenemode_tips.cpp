@@ -12,6 +12,10 @@ using Qel::String;
 
 namespace {
 
+// An arrow's tip (at its lowest) just inside the task list's frame, above
+// its first row.
+const Point kAtTheList(512.0f, 696.0f);
+
 SmartPtr<HMTipData> tipData(const Point& anchor) {
   SmartPtr<HMTipData> data(new HMTipData());
   data->anchor = anchor;
@@ -51,7 +55,7 @@ void SceneMode::updateTips(float dt) {
       shown = true;
     } else if (!tips->isTipShown("TutorialStart")) {
       SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
-      data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(512.0f, 666.0f), 0.0f)));
+      data->arrows.add(SmartPtr<Arrow>(new Arrow(kAtTheList, 0.0f)));
       tips->showTipOnce(true, "TutorialStart", data.get());
     } else if (!tips->isTipShown("TutorialStart2")) {
       tips->showTipOnce(true, "TutorialStart2", nullptr);
@@ -111,6 +115,6 @@ bool SceneMode::showFirstHiddenObjectsTip() {
   HMTipManager* tips = profile->getTipManager();
   if (!tips || tips->isTipShown("TipFirstHO")) return false;
   SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
-  data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(512.0f, 666.0f), 0.0f)));
+  data->arrows.add(SmartPtr<Arrow>(new Arrow(kAtTheList, 0.0f)));
   return tips->showTipOnce(true, "TipFirstHO", data.get());
 }

@@ -69,8 +69,8 @@ void SceneMode::onUpdate(float dt) {
         getSceneRecord()->setClosed(true);
         queueEndActions();
       }
-    } else if (!m_pDialog && !m_bEndDone && onTop) {
-      // A full scene keeps its completed flag: the case map reads it to
+    } else if (!m_pDialog && !m_bEndDone && onTop && !isMessageShowing()) {
+      // A message of the end is read before the scene goes. A full scene keeps its completed flag: the case map reads it to
       // advance. A close-up's is cleared, so opening it again does not end
       // it again. The end is played out once. The opener hears of the
       // completion here as well: a close-up started again after its end
@@ -123,6 +123,10 @@ void SceneMode::onUpdate(float dt) {
 void SceneMode::setMessageVisible(bool visible) {
   if (m_pMessageLabel) m_pMessageLabel->setVisible(visible);
   if (m_pMessageBack) m_pMessageBack->setVisible(visible);
+}
+
+bool SceneMode::isMessageShowing() {
+  return m_pMessageLabel && m_pMessageLabel->isVisible() && m_pMessageLabel->getControllerCount() > 0;
 }
 
 void SceneMode::showMessage(const String& text) {

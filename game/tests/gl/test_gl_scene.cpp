@@ -68,17 +68,19 @@ TEST_F(GLSceneTest, CloseUpOverItsParent) {
   EXPECT_TRUE(pixelIs(890, 41, {250, 0, 0}));      // the close button
 }
 
-TEST_F(GLSceneTest, MessageLineShowsItsBack) {
+// The message shows on the dialogue's speech box, where a dialogue's first
+// box stands, then goes.
+TEST_F(GLSceneTest, MessageLineShowsItsBox) {
   frame();
   draw();
-  EXPECT_TRUE(pixelIs(1000, 2, {20, 40, 60}));
+  EXPECT_TRUE(pixelIs(300, 30, {20, 40, 60}));
   parent->showMessage("Hello");
   for (int i = 0; i < 30; ++i) frame();
   draw();
-  EXPECT_TRUE(pixelIs(1000, 2, {0, 0, 0}));
+  EXPECT_TRUE(pixelIs(300, 30, {100, 30, 30}));
   for (int i = 0; i < 100; ++i) frame();
   draw();
-  EXPECT_TRUE(pixelIs(1000, 2, {20, 40, 60}));
+  EXPECT_TRUE(pixelIs(300, 30, {20, 40, 60}));
 }
 
 }  // namespace

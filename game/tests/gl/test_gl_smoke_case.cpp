@@ -243,7 +243,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
 void theArchives(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_04c.hos", 170, 230);
   road.keep("case_30_archives_lit", 0.2);
-  road.click(332, 322);  // the book
+  road.click(332, 396);  // the book
   ASSERT_TRUE(smoke.move(300, 420));
   Picture lit;
   ASSERT_TRUE(smoke.grab(lit));
@@ -255,7 +255,7 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
       },
       90.0, "the lights out in the archives", kLasting));
   road.keep("case_31_archives_spotlight", 0.05);
-  const std::pair<int, int> scrolls[] = {{852, 172}, {212, 622}};
+  const std::pair<int, int> scrolls[] = {{852, 258}, {212, 558}};
   for (int tries = 0; tries < 6 && !smoke.logHas("Close Scene: c01_04c.hos - completed"); ++tries) {
     for (int t = 0; t < 4 && dialogueShown(smoke); ++t) {
       ASSERT_TRUE(smoke.click(512, 80));
@@ -498,14 +498,11 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       for (const auto& step : std::vector<std::function<void(Smoke&, CaseRoad&)>>{
                newPlayerIntoTheCase, theBridge, theMill, theArchives, theChapelAndBelfry, theBackRoom})
         step(smoke, road);
-      // The last place done, the ending plays, the map ends the case and after
-      // 3 s leaves for the main menu.
+      // The last place done, the ending plays, the map ends the case and,
+      // with no place left to show, goes to the main menu unseen.
       road.keep("case_60_ending", 0.2);
       ASSERT_TRUE(smoke.waitLog("P: Case 1 completed", 30.0)) << tail(smoke.log());
-      const long ended = smoke.status().ticks;
-      road.keep("case_61_map_case_end", 0.2);
       road.keep("case_62_main_menu", 0.2);
-      EXPECT_GE(smoke.status().ticks - ended, 3000);
       EXPECT_EQ(count(smoke, "P: Case 1 completed"), 1);
       EXPECT_EQ(count(smoke, "P: Case 1 opened, not started"), 1);
       quitWithYes(smoke, "case_63_quit_question");
@@ -527,7 +524,6 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       // (The log goes on from the first run.)
       ASSERT_TRUE(again.waitFor([&] { return count(again, "P: Case 1 completed") == 2; }, 60.0,
                                 "the case completed again"));
-      road.keep("case_again_3_map_case_end", 0.2);
       road.keep("case_again_4_main_menu", 0.2, 30.0);
       EXPECT_EQ(count(again, "P: Case 1 completed"), 2);
       EXPECT_EQ(count(again, "P: Case 1 opened"), 2);

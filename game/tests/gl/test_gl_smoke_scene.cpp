@@ -73,9 +73,10 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   ASSERT_TRUE(smoke.keepNext("scene_c3_bridge_again", screen, 20.0, false, 0.2));
   ASSERT_TRUE(smoke.settle(2));
   ASSERT_TRUE(smoke.grab(screen));
-  // The three labels were struck (about 5 % of the list's pixels changed)
-  // and are struck alike on return.
-  EXPECT_GT(taskListDifference(struck, open), 0.02);
+  // The three labels were struck (about 1 % of the list's pixels changed:
+  // lines over their words only, the words dimmed) and are struck alike on
+  // return.
+  EXPECT_GT(taskListDifference(struck, open), 0.006);
   EXPECT_LT(taskListDifference(struck, screen), 0.005);
   // The rope from the boat tied to the post is the last thing to do: the
   // bridge is completed and fades back to the map, which shows it as done.

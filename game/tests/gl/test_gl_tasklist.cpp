@@ -80,13 +80,17 @@ TEST_F(GLTaskListTest, OpenAndStruckLabels) {
   EXPECT_GT(contrast(open), 100);
   const Point bullet = open->getBullet()->getPosition();
   EXPECT_TRUE(pixelIs(static_cast<int>(bullet.x), static_cast<int>(bullet.y), Color(255, 255, 0, 255)));
-  // The struck label: a strike line at 0.75 over the background across the
-  // cell, the text dimmed to a quarter.
+  // The struck label: a strike line at 0.75 over the background across its
+  // text and no farther, the text dimmed to a quarter.
   const Point line = struck->getStrikes()[0]->getPosition();
+  const int width = struck->getTextArea()->getTextRect().getWidth();
   const Color mixed(static_cast<int>(0.75f * 250 + 0.25f * kBack.r), static_cast<int>(0.25f * kBack.g),
                     static_cast<int>(0.25f * kBack.b), 255);
-  EXPECT_TRUE(pixelIs(static_cast<int>(line.x) + 3, static_cast<int>(line.y) + 1, mixed, 6));
-  EXPECT_TRUE(pixelIs(static_cast<int>(line.x) + 238, static_cast<int>(line.y) + 1, mixed, 6));
+  const int y = static_cast<int>(line.y) + 1;
+  EXPECT_TRUE(pixelIs(static_cast<int>(line.x) + 1, y, mixed, 6));
+  EXPECT_TRUE(pixelIs(static_cast<int>(line.x) + width - 2, y, mixed, 6));
+  EXPECT_TRUE(pixelIs(static_cast<int>(line.x) - 3, y, kBack));
+  EXPECT_TRUE(pixelIs(static_cast<int>(line.x) + width + 3, y, kBack));
   EXPECT_TRUE(pixelIs(static_cast<int>(line.x) + 3, static_cast<int>(line.y) + 6, kBack));
   EXPECT_LT(contrast(struck), contrast(open));
 }

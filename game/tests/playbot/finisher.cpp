@@ -49,7 +49,7 @@ const std::map<std::string, std::vector<Move>>& solution() {
       {"c01_02a.hos", {{"cup"}, {"coin"}, {"candle"}, {"cupboard"}, {"wheel", "oilcan"}}},
       {"c01_02b.hos", {{"rag"}, {"jar"}}},
       {"c01_04c.hos", {{"book"}, {"scroll"}}},
-      {"c01_03a.hos", {{"bellrope"}, {"plaque"}, {"niche"}}},
+      {"c01_03a.hos", {{"bellrope"}, {"diary"}, {"plaque"}, {"niche"}}},
       {"c01_03a_niche.hos", {{"hatch"}}},
       {"c01_03b.hos", {{"strongbox"}}},
       {"c01_01a_hos.hos", {{"ring"}, {"seal"}}},

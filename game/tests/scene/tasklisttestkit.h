@@ -55,7 +55,8 @@ inline const char* kTaskScene =
     "Group Lamps\nItem Lamp\nTag ghostitem\nEndGroup\n"
     "Group Hidden\nItem Pic\nTag unlisted\nEndGroup\n"
     "Taskline t1 First task\n"
-    "Taskline Keys Not over the group's label\n";
+    "Taskline Keys Not over the group's label\n"
+    "Global\nAction Later\nDo addtaskline t2 Second\n";
 
 // A scene of only task lines: n lines "t1" .. "tn".
 inline std::string tasklineScene(int n) {

@@ -12,9 +12,12 @@
 #include "hmrealtimecutscene.h"
 #include "journalmode.h"
 #include "scene/hud.h"
+#include "scene/labelmanager.h"
 #include "scene/scenemode.h"
 
+using Qel::List;
 using Qel::SmartPtr;
+using Qel::String;
 
 namespace {
 
@@ -73,8 +76,89 @@ class CasePlacesTest : public BuiltContentTest {
     const std::string line = std::string("Close Scene: ") + file + " - completed";
     return TempHome::read(home / "test.log").find(line) != std::string::npos;
   }
+  // Plays the place by Hint alone, as a player who only follows it: each
+  // move clicks the first thing Hint could show, or uses on it the thing of
+  // the bag it waits for; a place asked for by a thing is entered, and left
+  // done, the walk goes back to its place. While a scene is not done Hint
+  // must show something there, and its task list must keep a line open.
+  // What went wrong, or "" once the place is complete.
+  std::string walkByHint(const char* file) {
+    enter(file);
+    std::string moves;
+    for (int move = 0; move < 60; ++move) {
+      if (completed(file)) return "";
+      GameMode* top = app->getTopMode();
+      auto* scene = dynamic_cast<SceneMode*>(top);
+      if (scene && scene->getDialog()) {
+        scene->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+        steps(50);
+        continue;
+      }
+      if (!scene) {
+        List<String>& request = profile->getSceneRequest();
+        if (profile->getSceneResultCode() == SRC_GO_TO_SCENE && !request.isEmpty()) {
+          const String next = request[0];
+          request.clear();
+          profile->setSceneResultCode(SRC_NONE);
+          moves += " -> " + std::string(next.getChars());
+          enter(next.getChars());
+        } else if (dynamic_cast<Beneath*>(top)) {
+          profile->setSceneResultCode(SRC_NONE);
+          moves += " -> back";
+          enter(file);
+        } else if (dynamic_cast<HMRealtimeCutscene*>(top)) {
+          top->endMode();  // seen
+          steps(50);
+        } else {
+          steps(20);  // a fade
+        }
+        continue;
+      }
+      const std::string where = scene->getSceneName().getChars();
+      if (scene->getSceneRecord() && scene->getSceneRecord()->isCompleted()) {
+        steps(50);  // done, it plays out its end and takes no clicks
+        continue;
+      }
+      List<SmartPtr<HOItem>> hinted = scene->getHintableItems();
+      if (hinted.isEmpty()) {
+        // What is under way (a find, a close-up closing) ends first.
+        steps(150);
+        if (completed(file) || app->getTopMode() != top || scene->getDialog() || completed(where.c_str())) continue;
+        return where + ": Hint shows nothing; moves:" + moves;
+      }
+      if (KLLabelManager* list = scene->getLabelManager()) {
+        bool open = false;
+        List<SmartPtr<KLHOUILabel>> labels = list->getLabels();
+        for (int i = 0; i < labels.size(); ++i) open = open || labels[i]->getState() == KLHOUILabel::STATE_OPEN;
+        if (!open) return where + ": every line of the list is struck, something is left; moves:" + moves;
+      }
+      SmartPtr<HOItem> item = hinted[0];
+      const String needs = item->hTags.get("hintable");
+      moves += " " + std::string(item->sName.getChars()) + (needs.length() ? "+" + std::string(needs.getChars()) : "");
+      act(scene, item->sName.getChars(), needs.length() ? "usedwith" : "click", needs.length() ? needs.getChars() : nullptr);
+    }
+    return std::string(file) + ": not done after 60 moves:" + moves;
+  }
 
 };
+
+// Every place and close-up of the case can be played to its end by Hint
+// alone, and its task list shows what is left until it is done.
+TEST_F(CasePlacesTest, HintAloneLeadsThroughEveryPlaceWhoseListShowsWhatIsLeft) {
+  HUD hud;
+  HUD::current = &hud;
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03a.hos", "c01_puzzles_notes.hos"}) {
+    SCOPED_TRACE(file);
+    fresh();
+    EXPECT_EQ(walkByHint(file), "");
+    steps(200);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
+  }
+  HUD::current = nullptr;
+}
 
 // The mill's three things and the oiled wheel, with each of them last.
 TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
@@ -251,27 +335,42 @@ TEST_F(CasePlacesTest, TheChapelLeadsThroughItsNicheToTheBelfryWhoseStrongboxCom
   steps(200);
 }
 
-// The niche done first (the belfry's strongbox emptied already), the bell
-// rope's find completes the chapel after its cutscene.
-TEST_F(CasePlacesTest, TheChapelCompletesWithTheBellRopeFoundLast) {
-  Place* chapel = enter("c01_03a.hos");
-  chapel->m_lGlobalConditions.add("strongboxopened");
-  act(chapel, "niche");
-  auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
-  ASSERT_NE(niche, nullptr);
-  ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
-  act(niche, "hatch");
-  for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) steps(1);
-  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
-  EXPECT_TRUE(completed("c01_03a_niche.hos"));
-  EXPECT_TRUE(chapel->m_lConditions.containsValue("nichedone"));
-  EXPECT_FALSE(completed("c01_03a.hos"));
-  act(chapel, "bellrope");
-  ASSERT_NE(dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()), nullptr);
-  app->getTopMode()->endMode();
-  for (int i = 0; i < 300 && !completed("c01_03a.hos"); ++i) steps(1);
-  EXPECT_TRUE(completed("c01_03a.hos"));
-  steps(200);
+// The chapel is done once the bell rope is found, the niche is done and the
+// diary and the plaque are read, with each of them last: it never leaves
+// the map with its journal pages or its plaque unseen.
+TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
+  for (const std::string last : {"bellrope", "niche", "diary", "plaque"}) {
+    SCOPED_TRACE(last);
+    fresh();
+    Place* chapel = enter("c01_03a.hos");
+    chapel->m_lGlobalConditions.add("strongboxopened");
+    const auto backInTheChapel = [&] {
+      for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) {
+        if (dynamic_cast<JournalMode*>(app->getTopMode()) || dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()))
+          app->getTopMode()->endMode();
+        steps(1);
+      }
+    };
+    const auto doStep = [&](const std::string& step) {
+      act(chapel, step.c_str());
+      if (step == "niche") {
+        auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
+        ASSERT_NE(niche, nullptr);
+        ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
+        act(niche, "hatch");
+      }
+      backInTheChapel();
+    };
+    for (const std::string step : {"bellrope", "niche", "diary", "plaque"})
+      if (step != last) doStep(step);
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
+    EXPECT_FALSE(completed("c01_03a.hos"));
+    doStep(last);
+    EXPECT_TRUE(completed("c01_03a.hos"));
+    EXPECT_TRUE(profile->getCurrentCase()->getJournalPages().containsValue("c01_page2"));
+    EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
+    steps(200);
+  }
 }
 
 }  // namespace

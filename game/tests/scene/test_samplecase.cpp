@@ -1,6 +1,6 @@
 // The sample case's first scene from the built packs: its task list with a
-// task line, a ghost entry, a found dialogue and pop-up; labels struck stay
-// struck when the scene is left and entered again.
+// label for each thing and a task line, a ghost entry, a found dialogue and
+// pop-up; labels struck stay struck when the scene is left and entered again.
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 
@@ -58,26 +58,30 @@ TEST_F(SampleSceneTest, TaskListFoundEventsAndStruckLabelsAfterReturning) {
   }
   KLLabelManager* list = scene->getLabelManager();
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->getLabels().size(), 3);
+  ASSERT_EQ(list->getLabels().size(), 4);
   // The list's own font of the theme.
   EXPECT_NE(dynamic_cast<SDLTrueTypeFont*>(list->getLabels()[0]->getTextArea()->getFont().get()), nullptr);
-  EXPECT_TRUE(notNULL(list->findLabel("bridge")));
-  EXPECT_TRUE(notNULL(list->findLabel("riverbank")));
-  EXPECT_TRUE(notNULL(list->findLabel("lantern")));
+  // A label for each thing to find, named as the thing, and the task line.
+  const char* texts[][2] = {{"key", "Key"}, {"bell", "Bell"}, {"feather", "Feather"}, {"boat", "Tie the boat to the post"}};
+  for (const auto& t : texts) {
+    SmartPtr<KLHOUILabel> label = list->findLabel(t[0]);
+    ASSERT_TRUE(notNULL(label)) << t[0];
+    EXPECT_EQ(std::string(label->getTextArea()->getText().getChars()), t[1]);
+  }
   ASSERT_EQ(scene->getGhostItems().size(), 1);
   EXPECT_EQ(scene->getGhostItems()[0]->getState(), GhostItem::STATE_RUNNING);
 
-  // The first find of the bridge shows its dialogue after the animation.
+  // The key's find shows its dialogue after the animation.
   click(scene, "key");
   steps(100);
   ASSERT_NE(scene->getDialog(), nullptr);
   EXPECT_NE(std::string(scene->getDialog()->getText().getChars()).find("mill's key"), std::string::npos);
   scene->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
-  // The bell completes the bridge and strikes the task line.
+  // The bell strikes its own label; the boat is still to be tied.
   click(scene, "bell");
   steps(100);
-  EXPECT_EQ(list->findLabel("bridge")->getState(), KLHOUILabel::STATE_DONE);
-  EXPECT_EQ(list->findLabel("lantern")->getState(), KLHOUILabel::STATE_DONE);
+  EXPECT_EQ(list->findLabel("bell")->getState(), KLHOUILabel::STATE_DONE);
+  EXPECT_EQ(list->findLabel("boat")->getState(), KLHOUILabel::STATE_OPEN);
   // The feather ends its ghost and shows its pop-up.
   click(scene, "feather");
   EXPECT_EQ(scene->getGhostItems()[0]->getState(), GhostItem::STATE_DONE);
@@ -91,12 +95,13 @@ TEST_F(SampleSceneTest, TaskListFoundEventsAndStruckLabelsAfterReturning) {
   SceneMode* again = enter();
   ASSERT_TRUE(again->isRestored());
   KLLabelManager* back = again->getLabelManager();
-  for (const char* name : {"bridge", "lantern", "riverbank"}) {
+  for (const char* name : {"key", "bell", "feather"}) {
     SCOPED_TRACE(name);
     SmartPtr<KLHOUILabel> label = back->findLabel(name);
     EXPECT_EQ(label->getState(), KLHOUILabel::STATE_DONE);
     EXPECT_FLOAT_EQ(label->getStrikes()[0]->getAlpha(), 0.75f);
   }
+  EXPECT_EQ(back->findLabel("boat")->getState(), KLHOUILabel::STATE_OPEN);
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ const char* kEnding =
     "Group Scenery\nClass sceneitem\nItem Lamp\nEndGroup\n"
     "Global\nAction Start\nDo SceneCompleted\nAction End\nDo setcondition ended\n";
 
+const char* kEndingWithMessage =
+    "Background bg\n"
+    "Group Scenery\nClass sceneitem\nItem Lamp\nEndGroup\n"
+    "Global\nAction Start\nDo message The door opens.\nDo SceneCompleted\n";
+
 class SceneFlowTest : public SceneTest {
  protected:
   void SetUp() override {
@@ -47,6 +52,7 @@ class SceneFlowTest : public SceneTest {
            {"c01_03a.hos", "Background bg\n"},
            {"c01_02c.hos", kHiddenObjects},
            {"c01_05a.hos", kEnding},
+           {"c01_05b.hos", kEndingWithMessage},
            {"c01_10a.hos", kEnding},
            {"arch.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\nHole hole_img holes.txt\n"},
            {"arch_nohole.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\n"},
@@ -104,6 +110,8 @@ TEST_F(SceneFlowTest, ZoominCloseUpOverItsParent) {
   // The parent's command waits for the close-up.
   EXPECT_TRUE(parent->m_pProcessingItem);
   EXPECT_FALSE(parent->m_pMessageLabel->isVisible());
+  // Its close button is there from the start, at the close-ups' corner.
+  EXPECT_NE(closeUp->findControlAt(899, 50), nullptr);
 }
 
 TEST_F(SceneFlowTest, ClosedCloseUpRunsClosedOnItsParent) {
@@ -183,6 +191,28 @@ TEST_F(SceneFlowTest, CompletedSceneEndSoundEndActionsSaveAndFade) {
   EXPECT_EQ(map->codes[0], SRC_COMPLETED);
 }
 
+// The message of a scene's last step is read, whole and inside the screen,
+// before the scene fades.
+TEST_F(SceneFlowTest, TheEndWaitsForItsMessage) {
+  SceneAccess* scene = enter("c01_05b.hos");
+  frames(50);  // 1 s
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_NONE);
+  EXPECT_FLOAT_EQ(scene->m_pMessageLabel->getAlpha(), 1.0f);
+  EXPECT_EQ(std::string(scene->m_pMessageLabel->getText().getChars()), "The door opens.");
+  for (Sprite* part : {static_cast<Sprite*>(scene->m_pMessageBack.get()), static_cast<Sprite*>(scene->m_pMessageLabel.get())}) {
+    const Rect r = part->getBounds();
+    EXPECT_GE(r.top, 0);
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, 1024);
+  }
+  runUntil([&] { return profile->getSceneResultCode() == SRC_COMPLETED; });
+  EXPECT_LT(scene->m_pMessageLabel->getAlpha(), 0.1f);
+  runUntil([&] { return app->getTopMode() == map; });
+  ASSERT_EQ(map->codes.size(), 1u);
+  EXPECT_EQ(map->codes[0], SRC_COMPLETED);
+}
+
 TEST_F(SceneFlowTest, CompletedFinalSceneEndsWithoutTheFade) {
   enter("c01_10a.hos");
   frames(4);
@@ -195,8 +225,8 @@ TEST_F(SceneFlowTest, CompletedFinalSceneEndsWithoutTheFade) {
 TEST_F(SceneFlowTest, ArchivesLightCycle) {
   SceneAccess* scene = enter("arch.hos");
   ASSERT_TRUE(scene->m_pArchivesTimer);
-  EXPECT_FLOAT_EQ(scene->m_pArchivesTimer->getDuration(), 10.0f);
-  frames(490, 20);
+  EXPECT_FLOAT_EQ(scene->m_pArchivesTimer->getDuration(), SceneMode::ARCHIVES_FIRST_DARK);
+  frames(90, 20);
   EXPECT_FALSE(scene->hasSprite(scene->m_pOverlay2));
   runUntil([&] { return scene->hasSprite(scene->m_pOverlay2); }, 20);
   EXPECT_TRUE(scene->hasSprite(scene->m_pOverlay2));

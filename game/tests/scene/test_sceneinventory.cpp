@@ -27,6 +27,7 @@ class SceneInventoryTest : public HudTest {
     if (!error.empty()) return scene_;
     // Only the "%d" is a format; the dialogue splits its lines at "%".
     app->getStringTable().set("HOSFINDINVITEMS", "ann|Found %d things%bob|Truly all of them");
+    app->getStringTable().set("HOSFINDINVITEM", "ann|Found %d thing%bob|Truly all of them");
     step(0.6f);
     error = failure([&] {
       scene_->queueItemAction(scene_->item("lamp"), "run", SmartPtr<HOItem>());
@@ -106,7 +107,7 @@ TEST_F(SceneInventoryTest, AHeldItemCountsOnceAndIncrementsWithoutPulse) {
   scene_->m_bQueueAddedInvItems = true;
   EXPECT_EQ(failure([&] { step(1.1f); }), "");
   ASSERT_TRUE(scene_->getDialog());
-  EXPECT_EQ(std::string(scene_->getDialog()->getText().getChars()), "ann|Found 1 things%bob|Truly all of them");
+  EXPECT_EQ(std::string(scene_->getDialog()->getText().getChars()), "ann|Found 1 thing%bob|Truly all of them");
   EXPECT_EQ(count("gem"), "x3");
   EXPECT_EQ(hud->findItem("gem")->m_pSprite->findController<SCSinusoidScale>(0), nullptr);
   EXPECT_NE(hud->findItem("coin")->m_pSprite->findController<SCSinusoidScale>(0), nullptr);

@@ -69,7 +69,7 @@ TEST_F(SceneScriptTest, OnFoundPositionWordsKindsAndReplacement) {
       {"OnFound 2 dialog ev1 KeyB D01", "ev1", 6, 2, "keyb", "ann|Found it"},
       {"OnFound 2 dialog ev9 KeyB D01 more", "ev9", 6, 2, "keyb", "D01 more"},
       {"OnFound first cutscene EV9 Coin cs.txt", "ev9", 0, 4, "coin", "ev9"},
-      {"OnFound MID Dialog ev9 Coin", "ev9", 2, 2, "coin", ""},
+      {"OnFound MID Dialog ev9 Coin Found a coin", "ev9", 2, 2, "coin", "Found a coin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -103,6 +103,10 @@ TEST_F(SceneScriptTest, ErrorsOfTheKeywords) {
        "FatalErrorException: OnFound: '2147483646' is not a number from 0 to 100000"},
       {"OnFound 99999999999 dialog ev1 KeyA",
        "FatalErrorException: OnFound: '99999999999' is not a number from 0 to 100000"},
+      // A text neither in the string table nor written out.
+      {"OnFound MID Dialog ev9 Coin", "FatalErrorException: 'OnFound': no text 'ev9' in the string table"},
+      {"OnFound popup ev9 Coin pic", "FatalErrorException: 'OnFound': no text 'ev9' in the string table"},
+      {"OnFound popup ev1 Coin", "FatalErrorException: 'OnFound' popup needs a picture after the item"},
       {"QueueAddedInvItems maybe", "Exception"},
   };
   for (const auto& c : cases) {

@@ -79,7 +79,7 @@ TEST_F(TipsTest, FirstSceneAsksThenShowsTheStartTipsWithoutRestartingTheTimer) {
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(std::string(tip->getText().getChars()), "TutorialStart");
   EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
-  EXPECT_EQ(arrow(tip), "512,666 0");
+  EXPECT_EQ(arrow(tip), "512,696 0");  // its tip inside the list's frame
   EXPECT_GT(scene->m_pTipTimer->getElapsed(), 0.03f);
   closeTip();
   frame();
@@ -223,7 +223,7 @@ TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(std::string(tip->getText().getChars()), "TipFirstHO");
     EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
-    EXPECT_EQ(arrow(tip), "512,666 0");
+    EXPECT_EQ(arrow(tip), "512,696 0");  // its tip inside the list's frame
     closeTip();
   };
   // Shown as the close-up opens, before any time has passed.

@@ -21,8 +21,8 @@ TEST_F(TaskListTest, GridPlacesLabelsRowByRowAndHidesThoseBelowTheRect) {
     float x, y;
     bool shown;
   } cases[] = {
-      {0, 268, 700, true}, {1, 511, 700, true}, {2, 754, 700, true}, {3, 268, 720, true},
-      {8, 754, 740, true}, {9, 268, 760, false},
+      {0, 268, 708, true}, {1, 511, 708, true}, {2, 754, 708, true}, {3, 268, 728, true},
+      {8, 754, 748, true}, {9, 268, 768, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -46,8 +46,8 @@ TEST_F(TaskListTest, OneColumnStacksAndAnUnknownLabelOrEmptyGridIsAnError) {
   SmartPtr<KLHOUILabel> second = list->getLabels()[1];
   const int th = first->getTextArea()->getHeight();
   const int fh = first->getTextArea()->getFont()->getLineHeight();
-  EXPECT_EQ(list->getLabelPosition(first), Point(147.0f, static_cast<float>(690 + th / 2)));
-  const int y2 = 690 + th / 2 + static_cast<int>(th / 2.0f - fh / 4.0f) + th / 2;
+  EXPECT_EQ(list->getLabelPosition(first), Point(147.0f, static_cast<float>(698 + th / 2)));
+  const int y2 = 698 + th / 2 + static_cast<int>(th / 2.0f - fh / 4.0f) + th / 2;
   EXPECT_EQ(list->getLabelPosition(second), Point(147.0f, static_cast<float>(y2)));
   SmartPtr<KLHOUILabel> stranger(new KLHOUILabel());
   EXPECT_EQ(failure([&] { list->getLabelPosition(stranger); }), "FatalErrorException: Unknown label!");
@@ -155,7 +155,7 @@ TEST_F(TaskListTest, StrikeAndFoundEffectLeaveTheLabelDimStruckAndHighlighted) {
   EXPECT_EQ(label->getState(), KLHOUILabel::STATE_FOUND);
   SmartPtr<ParticleEmitter> emitter = label->getFoundEmitter();
   ASSERT_TRUE(notNULL(emitter));
-  EXPECT_EQ(emitter->getPosition(), Point(248.0f, 720.0f));
+  EXPECT_EQ(emitter->getPosition(), Point(248.0f, 728.0f));
   EXPECT_EQ(emitter->getLayer(), label->getTextArea()->getLayer() + 1);
   EXPECT_TRUE(isTarget(scene, emitter.get()));
   SmartPtr<Sprite> strike = label->getStrikes()[0];
@@ -164,7 +164,13 @@ TEST_F(TaskListTest, StrikeAndFoundEffectLeaveTheLabelDimStruckAndHighlighted) {
   EXPECT_EQ(label->getState(), KLHOUILabel::STATE_DONE);
   EXPECT_FLOAT_EQ(label->getTextArea()->getAlpha(), 0.25f);
   EXPECT_FLOAT_EQ(strike->getAlpha(), 0.75f);
-  EXPECT_FLOAT_EQ(strike->getScaleX(), 243.0f / 100.0f);
+  // The line lies over the drawn text only, not across its cell.
+  SmartPtr<TextArea> text = label->getTextArea();
+  const Rect drawn = text->getTextRect();
+  const float textLeft = text->getPosition().x - text->getImage()->getInsPoint().x + static_cast<float>(drawn.left);
+  ASSERT_LT(drawn.getWidth(), 200);
+  EXPECT_FLOAT_EQ(strike->getPosition().x, textLeft);
+  EXPECT_FLOAT_EQ(strike->getScaleX(), static_cast<float>(drawn.getWidth()) / 100.0f);
   EXPECT_FLOAT_EQ(strike->getScaleY(), 1.0f);
   EXPECT_EQ(label->getTextArea()->getTint(), Color(250, 200, 10, 255));
   // The emitter left the mode when the effect ended.
@@ -261,12 +267,12 @@ TEST_F(TaskListTest, WithoutKeptLabelsADoneLabelLeavesAndTheOthersMoveUp) {
   KLLabelManager* list = scene->labels();
   list->setKeepLabels(false);
   SmartPtr<KLHOUILabel> second = list->findLabel("t2");
-  EXPECT_EQ(second->getPosition(), Point(511.0f, 700.0f));
+  EXPECT_EQ(second->getPosition(), Point(511.0f, 708.0f));
   list->scratchTask("t1");
   runFor(1.5f);
   EXPECT_FALSE(notNULL(list->findLabel("t1")));
   EXPECT_EQ(list->getLabels().size(), 9);
-  EXPECT_EQ(second->getPosition(), Point(268.0f, 700.0f));
+  EXPECT_EQ(second->getPosition(), Point(268.0f, 708.0f));
   // The tenth moved into the grid and is shown now.
   EXPECT_TRUE(list->getShownLabels().containsValue(list->findLabel("t10")));
   EXPECT_FALSE(list->isComplete());

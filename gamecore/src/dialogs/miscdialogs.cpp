@@ -157,6 +157,10 @@ void ExitConfirmMode::onCallback(int id, intptr_t) {
 
 bool ExitConfirmMode::onKeyDown(int key, int) {
   QTRACE();
+  if (key == KEY_ESCAPE) {
+    onCallback(1, 0);
+    return true;
+  }
   if (key != KEY_RETURN && key != KEY_SPACE && key != KEY_KP_ENTER) return false;
   onCallback(0, 0);
   return true;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/applog.h"
+#include "core/contentfaults.h"
 #include "core/gameapp.h"
 #include "hocore/scopeeffect.h"
 #include "puzzles/suspendablemode.h"
@@ -108,7 +109,7 @@ void HiddenObjectCore::loadScene(const char* script) {
     } catch (Qel::Exception& e) {
       const String& name = m_lItems[i]->sName;
       Qel::placeMessage(e, (m_hItemPlaces.hasKey(name) ? m_hItemPlaces.get(name) : m_sScriptName).getChars());
-      throw;
+      if (!reportContentFault(e)) throw;
     }
   }
 }

@@ -72,8 +72,9 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   virtual void showScopeEffect(bool show);
   virtual void addScopeSprite(Qel::SmartPtr<Sprite> sprite);
   // A picture out of the scene seen through the scope effects in place of a
-  // scene sprite, while that sprite is in the scene and visible.
-  void addScopeStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite);
+  // scene sprite, while that sprite is in the scene and visible; a thing to
+  // find is shown in place (see ScopeEffect::addStandIn).
+  void addScopeStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite, bool inPlace = false);
   virtual void removeScopeSprite(Qel::SmartPtr<Sprite> sprite);
   virtual bool showsInScope(Qel::SmartPtr<HOItem> item);
   virtual HOLoadCtx* createLoadContext();
@@ -190,6 +191,8 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Qel::SmartPtr<Sprite> getBackground() { return m_pBackground; }
   const Qel::List<ScopeEffect*>& getScopeEffects() const { return m_lScopeEffects; }
   Qel::SmartPtr<HOItem> getItem(const char* name);
+  // The placed items a hint may show now.
+  Qel::List<Qel::SmartPtr<HOItem>> getHintableItems();
 
  protected:
   void runQueue();

@@ -101,7 +101,9 @@ void HiddenObjectCore::removeItemTag(SmartPtr<HOItem> item, const char* tag) {
 bool HiddenObjectCore::isClickable(SmartPtr<HOItem> item) { return !item->hTags.hasKey("notclickable"); }
 
 bool HiddenObjectCore::isItemHintable(SmartPtr<HOItem> item) {
-  return item->hTags.hasKey("hintable") && (item->nState == HO_STATE_PLAY || item->nState == HO_STATE_SUSPENDED);
+  // What can no longer be clicked has nothing more to show.
+  return item->hTags.hasKey("hintable") && (item->nState == HO_STATE_PLAY || item->nState == HO_STATE_SUSPENDED) &&
+         isClickable(item);
 }
 
 bool HiddenObjectCore::showsInScope(SmartPtr<HOItem> item) { return !item->hTags.hasKey("noscopeeffect"); }

@@ -107,11 +107,16 @@ void HiddenObjectCore::doPenalty() {
   clearClickTimes();
 }
 
-bool HiddenObjectCore::showRandomHint() {
-  QTRACE();
+List<SmartPtr<HOItem>> HiddenObjectCore::getHintableItems() {
   List<SmartPtr<HOItem>> candidates;
   for (int i = 0; i < m_lSceneItems.size(); ++i)
     if (isItemHintable(m_lSceneItems[i])) candidates.add(m_lSceneItems[i]);
+  return candidates;
+}
+
+bool HiddenObjectCore::showRandomHint() {
+  QTRACE();
+  List<SmartPtr<HOItem>> candidates = getHintableItems();
   if (candidates.isEmpty()) return false;
   showHint(Qel::randomElement(candidates));
   return true;

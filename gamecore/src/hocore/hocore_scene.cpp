@@ -1,7 +1,11 @@
 // Building the scene: placing items, the pool draw and the hit test.
+#include <cmath>
+
 #include "anim/effectcontrollers.h"
 #include "core/gameapp.h"
+#include "graphics/hitmask.h"
 #include "hocore/hiddenobjectcore.h"
+#include "hocore/scopeeffect.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -155,10 +159,27 @@ SmartPtr<HOItem> HiddenObjectCore::hitTest(Point p, const List<int>& states) {
 
 bool HiddenObjectCore::isPointOnItem(SmartPtr<HOItem> item, Point p) {
   if (!item->pSprite) return false;
-  Point local = item->pSprite->screenToLocal(p);
-  if (item->pHitImage) return !item->pHitImage->isTransparentAt(local, 128);
-  SmartPtr<Image> image = item->pSprite->getImage();
-  return image && !image->isTransparentAt(local, 0);
+  // A click counts on the drawing, within a few pixels of it and inside its
+  // outline: rings and thin rims are hit where a player clicks them.
+  constexpr int kMargin = 4;
+  const Point local = item->pSprite->screenToLocal(p);
+  // Far off (or a sprite scaled to nothing): no picture is that large.
+  constexpr float kFar = 1.0e8f;
+  if (!(std::fabs(local.x) < kFar && std::fabs(local.y) < kFar)) return false;
+  const int x = static_cast<int>(std::floor(local.x));
+  const int y = static_cast<int>(std::floor(local.y));
+  SmartPtr<Image> image = item->pHitImage ? item->pHitImage : item->pSprite->getImage();
+  if (!image) return false;
+  SmartPtr<HitMask> mask = image->getHitMask(item->pHitImage ? 128 : 0, kMargin);
+  if (mask->contains(x, y)) return true;
+  // Seen enlarged through a scope effect, it is clicked where it is seen.
+  for (int i = 0; i < m_lScopeEffects.size(); ++i) {
+    Point spot;
+    if (!m_lScopeEffects[i]->sceneSpotOf(item->pSprite, p, spot)) continue;
+    const Point seen = item->pSprite->screenToLocal(spot);
+    if (mask->contains(static_cast<int>(std::floor(seen.x)), static_cast<int>(std::floor(seen.y)))) return true;
+  }
+  return false;
 }
 
 Point HiddenObjectCore::getItemCenter(SmartPtr<HOItem> item) {

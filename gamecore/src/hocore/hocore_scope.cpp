@@ -29,11 +29,11 @@ void HiddenObjectCore::showScopeEffect(bool show) {
 
 void HiddenObjectCore::addScopeSprite(SmartPtr<Sprite> sprite) { addScopeStandIn(sprite, sprite); }
 
-void HiddenObjectCore::addScopeStandIn(SmartPtr<Sprite> picture, SmartPtr<Sprite> sceneSprite) {
+void HiddenObjectCore::addScopeStandIn(SmartPtr<Sprite> picture, SmartPtr<Sprite> sceneSprite, bool inPlace) {
   QTRACE();
   for (int i = 0; i < m_lScopeEffects.size(); ++i) {
     if (dynamic_cast<MagnifyingGlass*>(m_lScopeEffects[i])) picture->setScale(0.5f);
-    m_lScopeEffects[i]->addStandIn(picture, sceneSprite, picture->getLayer() + 2);
+    m_lScopeEffects[i]->addStandIn(picture, sceneSprite, picture->getLayer() + 2, inPlace);
   }
 }
 

@@ -145,6 +145,13 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
     if (m_hItems.hasKey(item->sName) && m_hItems.get(item->sName)->pGroup != pCtx->pGroup)
       QTHROWF(Qel::FatalErrorException, "Item '%s' is already in group '%s'", item->sName.getChars(),
               m_hItems.get(item->sName)->pGroup->sName.getChars());
+    // Nor one name twice in a group: the second hides the first, which is
+    // still counted and could never be found.
+    if (m_hItems.hasKey(item->sName))
+      QTHROWF(Qel::FatalErrorException, "Item '%s' is given twice in group '%s'%s", item->sName.getChars(),
+              pCtx->pGroup->sName.getChars(),
+              m_hItemPlaces.hasKey(item->sName) ? (String(" (first at ") + m_hItemPlaces.get(item->sName) + ")").getChars()
+                                                : "");
     pCtx->pGroup->lItems.add(item);
     List<String> keys = pCtx->hTags.getKeys();
     List<String> values = pCtx->hTags.getValues();
@@ -338,7 +345,7 @@ void HiddenObjectCore::loadItemSprites(SmartPtr<HOItem> item) {
       if (app->imageExists(hitName.getChars())) item->pHitImage = app->getImage(hitName.getChars());
       shown->alignInsPoint(centre);
       item->pSprite->setAnchorPosition(p, true);
-      if (showsInScope(item)) addScopeSprite(item->pSprite);
+      if (showsInScope(item)) addScopeStandIn(item->pSprite, item->pSprite, true);
       resetItemPosition(item);
       if (item->hTags.hasKey("fixed") && item->pGroup && !m_lFixedGroups.containsValue(item->pGroup))
         m_lFixedGroups.add(item->pGroup);
@@ -365,6 +372,11 @@ void HiddenObjectCore::loadItemSprites(SmartPtr<HOItem> item) {
           app->runtimeWarning(0, "SceneItem [%s] trying to load _f or _p\n", item->sName.getChars());
           imageName = item->sName + "_p";
           if (!app->imageExists(imageName.getChars())) imageName = item->sName + "_f";
+          // The picture to draw is the item's own name, not a fallback.
+          if (!app->imageExists(imageName.getChars()))
+            QTHROWF(Qel::FatalErrorException, "scene item '%s' has no picture '%s' (tried %s, %s_p and %s_f)",
+                    item->sName.getChars(), item->sName.getChars(), item->sName.getChars(), item->sName.getChars(),
+                    item->sName.getChars());
         }
         SmartPtr<Image> image = app->getImage(imageName.getChars());
         item->pIcon = image->clone(true);

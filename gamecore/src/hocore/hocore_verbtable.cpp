@@ -1,5 +1,6 @@
 // The verbs that "Do" lines may use and the checks of a script's commands
 // made when it is read, so that a slip is named by its line before it runs.
+#include "core/contentfaults.h"
 #include "core/gameapp.h"
 #include "hocore/hiddenobjectcore.h"
 
@@ -129,6 +130,9 @@ void HiddenObjectCore::checkCommand(const List<String>& command) {
     QTHROWF(Qel::FatalErrorException, "verb '%s' needs %d argument%s or %d, has %d", verb.getChars(), fewer,
             fewer == 1 ? "" : "s", more, has);
   }
+  for (int i = 1; i < command.size(); ++i)
+    if (kindOf(kinds, i) == 'n' && !isSubstituted(command[i]) && !ScriptReader::isNumber(command[i].getChars()))
+      QTHROWF(Qel::FatalErrorException, "verb '%s': '%s' is not a number", verb.getChars(), command[i].getChars());
   if (key == "playsample" && command.size() > 2) {
     const String how = command[2].lower();
     if (how != "loop" && how != "wait")
@@ -165,8 +169,12 @@ void HiddenObjectCore::checkCommandItems() {
           if (m_hItems.hasKey(names[k])) continue;
           String hint = kind == 'I' && m_hItems.hasKey(names[k].lower()) ? String(" (item names are lower case)")
                                                                          : String();
-          QTHROW_AT(action->lCommandPlaces[c].getChars(), "verb '%s': no item '%s' in the scene script%s",
-                    command[0].getChars(), names[k].getChars(), hint.getChars());
+          try {
+            QTHROW_AT(action->lCommandPlaces[c].getChars(), "verb '%s': no item '%s' in the scene script%s",
+                      command[0].getChars(), names[k].getChars(), hint.getChars());
+          } catch (const Qel::Exception& e) {
+            if (!reportContentFault(e)) throw;
+          }
         }
       }
     }

@@ -63,11 +63,12 @@ void ScopeEffect::setZoom(float zoom) {
 
 void ScopeEffect::addSprite(SmartPtr<Sprite> sprite, int layer) { addStandIn(sprite, sprite, layer); }
 
-void ScopeEffect::addStandIn(SmartPtr<Sprite> picture, SmartPtr<Sprite> sceneSprite, int layer) {
+void ScopeEffect::addStandIn(SmartPtr<Sprite> picture, SmartPtr<Sprite> sceneSprite, int layer, bool inPlace) {
   QTRACE();
   m_lSprites.add(picture);
   m_lSceneSprites.add(sceneSprite);
   m_lLayers.add(layer);
+  m_lInPlace.add(inPlace);
   refresh();
 }
 
@@ -78,6 +79,7 @@ void ScopeEffect::removeSprite(SmartPtr<Sprite> sprite) {
     m_lSprites.removeAt(i);
     m_lSceneSprites.removeAt(i);
     m_lLayers.removeAt(i);
+    m_lInPlace.removeAt(i);
     refresh();
     return;
   }
@@ -103,6 +105,35 @@ void ScopeEffect::setTarget(Point p) {
 }
 
 bool ScopeEffect::isVisible() { return m_bVisible; }
+
+Point ScopeEffect::lookedAt(const SmartPtr<Sprite>& picture, bool inPlace) const {
+  if (!inPlace || !(m_fZoom > 0.0f)) return m_centre;
+  // The screen point q shows a + (q - a) / zoom: the picture enlarged about
+  // its middle a, wherever the view is.
+  const Point a = picture->getContentBounds().getCenter();
+  return a + (m_target - a) * (1.0f / m_fZoom);
+}
+
+bool ScopeEffect::viewContains(const Point& p) const {
+  if (!m_bVisible || m_bSuspended) return false;
+  for (int k = 0; k < m_lClips.size(); ++k) {
+    Rect clip = m_lClips[k];
+    clip.offset(static_cast<int>(m_target.x), static_cast<int>(m_target.y));
+    if (clip.contains(p)) return true;
+  }
+  return false;
+}
+
+bool ScopeEffect::sceneSpotOf(const SmartPtr<Sprite>& sceneSprite, const Point& p, Point& spot) const {
+  if (!(m_fZoom > 0.0f) || !viewContains(p)) return false;
+  for (int i = 0; i < m_lSceneSprites.size(); ++i) {
+    if (m_lSceneSprites[i] != sceneSprite || !m_lInPlace[i]) continue;
+    const Point a = m_lSprites[i]->getContentBounds().getCenter();
+    spot = a + (p - a) * (1.0f / m_fZoom);
+    return true;
+  }
+  return false;
+}
 
 void ScopeEffect::setVisible(bool visible) {
   m_bVisible = visible;
@@ -136,7 +167,7 @@ void ScopeEffect::refresh() {
     double zx = static_cast<double>(sx) * m_fZoom;
     double zy = static_cast<double>(sy) * m_fZoom;
     if (!(zx != 0.0) || !(zy != 0.0) || !std::isfinite(zx) || !std::isfinite(zy)) continue;
-    Point c = S->screenToLocal(m_centre);
+    Point c = S->screenToLocal(lookedAt(S, m_lInPlace[s]));
     int cx = clampInt(c.x);
     int cy = clampInt(c.y);
     Rect looked(clampInt(m_bounds.left / sx), clampInt(m_bounds.top / sy), clampInt(m_bounds.right / sx),

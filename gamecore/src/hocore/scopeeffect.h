@@ -24,8 +24,12 @@ class ScopeEffect {
   virtual void setZoom(float zoom);
   virtual void addSprite(Qel::SmartPtr<Sprite> sprite, int layer);
   // A picture kept out of the scene that the view shows in place of the
-  // scene sprite: shown while that sprite is in the scene and visible.
-  void addStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite, int layer);
+  // scene sprite: shown while that sprite is in the scene and visible. A
+  // picture shown in place is enlarged about its own middle rather than
+  // about the pointer: it stays where it is, and is clicked where it is
+  // seen (sceneSpotOf).
+  void addStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite, int layer,
+                  bool inPlace = false);
   virtual void removeSprite(Qel::SmartPtr<Sprite> sprite);
   virtual void setPosition(Point p);
   virtual void setCentre(Point p);
@@ -33,6 +37,12 @@ class ScopeEffect {
   virtual bool isVisible();
   virtual void setVisible(bool visible);
   virtual void refresh();
+  // Whether the view is shown and covers the screen point.
+  bool viewContains(const Point& p) const;
+  // For a scene sprite shown in place under the screen point: the point of
+  // the scene sprite seen there, into spot. False when the view does not
+  // show it there.
+  bool sceneSpotOf(const Qel::SmartPtr<Sprite>& sceneSprite, const Point& p, Point& spot) const;
 
   const Qel::List<Rect>& getClipRects() const { return m_lClips; }
   Rect getBounds() const { return m_bounds; }
@@ -51,6 +61,7 @@ class ScopeEffect {
   // Beside each registered sprite, the scene sprite whose presence it
   // follows (itself unless it is a stand-in).
   Qel::List<Qel::SmartPtr<Sprite>> m_lSceneSprites;
+  Qel::List<bool> m_lInPlace;
   Qel::List<Qel::SmartPtr<Sprite>> m_lViews;
   Point m_centre;
   Point m_target;
@@ -60,6 +71,8 @@ class ScopeEffect {
 
  private:
   void removeViews();
+  // The scene point whose surroundings the view shows for the picture.
+  Point lookedAt(const Qel::SmartPtr<Sprite>& picture, bool inPlace) const;
   // One view sprite, reusing one of the last refresh when there is one.
   Qel::SmartPtr<Sprite> takeView(int& reused);
 };

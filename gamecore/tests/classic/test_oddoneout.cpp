@@ -254,7 +254,7 @@ TEST_F(OddOneOutTest, ScriptErrorsStopTheRead) {
       {"GridRows 65536\nGridColumns 65536\n",
        "FatalErrorException: OddOneOut : a grid of 65536 x 65536 cells (1 to 4096 cells)"},
       {"GridWidth 2000000000\n", "FatalErrorException: OddOneOut : GridWidth 2000000000 is out of range"},
-      {"HighlightSelectedTime nan\n", "FatalErrorException: bench.txt:18: OddOneOut : HighlightSelectedTime nan is out of range"},
+      {"HighlightSelectedTime nan\n", "FatalErrorException: bench.txt:18: 'HighlightSelectedTime': 'nan' is not a number"},
       {"HighlightSelectedTime 1e30\n", "FatalErrorException: bench.txt:18: OddOneOut : HighlightSelectedTime 1e+30 is out of range"},
       {"Frobnicate 1\n", "FatalErrorException: bench.txt:18: Unknown command 'Frobnicate'"},
   };

@@ -141,8 +141,10 @@ TEST_F(DialogTest, QuitQuestionChosenByRandFromTheCount) {
 
 class QuitKeyTest : public DialogTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(QuitKeyTest, ReturnSpaceAndKeypadEnterConfirmEscapeDoesNothing) {
+TEST_P(QuitKeyTest, ReturnSpaceAndKeypadEnterConfirmEscapeAnswersNo) {
   const int k = GetParam();
+  app->setConfirmExit(true);
+  app->quit();
   ExitConfirmMode* d = new ExitConfirmMode(1);
   app->pushMode(d);
   frame(10);
@@ -150,9 +152,14 @@ TEST_P(QuitKeyTest, ReturnSpaceAndKeypadEnterConfirmEscapeDoesNothing) {
   EXPECT_EQ(app->isQuitting(), k != 27);
   if (k != 27) {
     EXPECT_EQ(app->getExitCode(), 0);
+    // Without a next mode the dialog stays on the stack.
+    EXPECT_EQ(app->getTopMode(), d);
+  } else {
+    // No: the question goes, and a later request asks again.
+    EXPECT_EQ(app->getTopMode(), base);
+    app->quit();
+    EXPECT_EQ(app->confirmations, 2);
   }
-  // Without a next mode the dialog stays on the stack either way.
-  EXPECT_EQ(app->getTopMode(), d);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuitKeyTest, ::testing::Values(13, 32, 271, 27));
@@ -201,8 +208,6 @@ TEST_F(DialogTest, QuitFlowWithAndWithoutNextMode) {
   app->pushMode(d);
   frame(10);
   key(27);
-  EXPECT_EQ(app->getTopMode(), d);
-  clickText(d, "no");
   EXPECT_EQ(deleted, 3);
   frame(10);
   ExitConfirmMode* unused = new ExitConfirmMode(1);

@@ -121,6 +121,9 @@ TEST_F(HOConditionTest, TagMeanings) {
   core->setItemTag(keya, "noScopeEffect", "");
   EXPECT_FALSE(core->isClickable(keya));
   EXPECT_FALSE(core->showsInScope(keya));
+  // What cannot be clicked is not hinted.
+  keya->nState = HO_STATE_PLAY;
+  EXPECT_FALSE(core->isItemHintable(keya));
   EXPECT_FALSE(core->isItemHintable(core->item("lamp")));
 }
 

@@ -60,7 +60,7 @@ TEST_F(HOScriptTest, ErrorTexts) {
       // Values that would break the scene later.
       {"MagGlass bg 0 0 0 50 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: zoom '0' must be above 0"},
       {"MagGlass bg 0 0 -1.5 50 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: zoom '-1.5' must be above 0"},
-      {"MagGlass bg 0 0 nan 50 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: zoom 'nan' must be above 0"},
+      {"MagGlass bg 0 0 nan 50 100 1 2", "FatalErrorException: scene.txt:1: 'MagGlass': 'nan' is not a number"},
       {"MagGlass bg 0 0 2 0 100 1 2", "FatalErrorException: scene.txt:1: MagGlass: inner radius '0' out of range 1..2048"},
       {"MagGlass bg 0 0 2 50 30 1 2", "FatalErrorException: scene.txt:1: MagGlass: outer radius '30' out of range 50..2048"},
       {"MagGlass bg 0 0 2 4294967346 100 1 2",
@@ -84,10 +84,11 @@ TEST_F(HOScriptTest, CommandSlipsAreRefusedWhenRead) {
     const char* error;
   };
   const Case cases[] = {
-      {head + "Do wait nan", "FatalErrorException: scene.txt:4: wait: 'nan' is not a number from 0 to 3600"},
-      {head + "Do wait inf", "FatalErrorException: scene.txt:4: wait: 'inf' is not a number from 0 to 3600"},
+      {head + "Do wait nan", "FatalErrorException: scene.txt:4: verb 'wait': 'nan' is not a number"},
+      {head + "Do wait inf", "FatalErrorException: scene.txt:4: verb 'wait': 'inf' is not a number"},
       {head + "Do wait -1", "FatalErrorException: scene.txt:4: wait: '-1' is not a number from 0 to 3600"},
-      {head + "Do slideitem a 10 10 nan", "FatalErrorException: scene.txt:4: slideitem: 'nan' is not a number from 0 to 3600"},
+      {head + "Do slideitem a 10 10 nan", "FatalErrorException: scene.txt:4: verb 'slideitem': 'nan' is not a number"},
+      {head + "Do slideitem a ten 10 1", "FatalErrorException: scene.txt:4: verb 'slideitem': 'ten' is not a number"},
       {head + "Do slideitem a 2147483647 0 1",
        "FatalErrorException: scene.txt:4: slideitem: '2147483647' is not a number from -100000 to 100000"},
       {head + "Do emitteronce spark 0 0 0 200000",
@@ -98,13 +99,13 @@ TEST_F(HOScriptTest, CommandSlipsAreRefusedWhenRead) {
        "FatalErrorException: scene.txt:4: emitteronce: '2147483647' is not a number from -1000000 to 1000000"},
       {head + "Do addparticleemitter spark 0 0 0 glow 99999999999",
        "FatalErrorException: scene.txt:4: addparticleemitter: '99999999999' is not a number from 0 to 3600"},
-      {head + "Do playrandomsample birds 1 inf",
-       "FatalErrorException: scene.txt:4: playrandomsample: 'inf' is not a number from 0 to 3600"},
+      {head + "Do playrandomsample birds 1 inf", "FatalErrorException: scene.txt:4: verb 'playrandomsample': 'inf' is not a number"},
       {head + "Do startminigame Puzzle p missing.txt",
        "FatalErrorException: scene.txt:4: StartMiniGame: puzzle tree 'missing.txt' asked for by 'a' not found"},
       {"Group G\nAction click\nDo startminigame puzzle missing",
        "FatalErrorException: scene.txt:3: StartMiniGame: puzzle tree 'missing' asked for by 'G' not found"},
       {"Group G\nItem a\nGroup H\nItem A", "FatalErrorException: scene.txt:4: Item 'a' is already in group 'G'"},
+      {"Group G\nItem a\nItem a", "FatalErrorException: scene.txt:3: Item 'a' is given twice in group 'G' (first at scene.txt:2)"},
       // Verbs, their arguments and the items they name, checked before any
       // action runs.
       {head + "Do", "FatalErrorException: scene.txt:4: 'Do' needs 1 argument, has 0"},
@@ -120,7 +121,6 @@ TEST_F(HOScriptTest, CommandSlipsAreRefusedWhenRead) {
       {head + "Do wait 0.5\nDo slideitem a -10 10 2\nDo emitteronce spark 0 0 5 -1\n"
               "Do startminigame Puzzle p tree.txt\nDo wait $1",
        ""},
-      {"Group G\nItem a\nItem a", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(loadFailure(c.script), c.error) << c.script;
 }
@@ -137,15 +137,15 @@ TEST_F(HOScriptTest, AnimatedSceneItemBeforeAnyBackgroundIsAnError) {
 }
 
 TEST_F(HOScriptTest, KeywordsAreCaseInsensitiveAndItemNamesLowerCase) {
-  load("GROUP Keys And Locks\nITEM Key\nitem KEY\nendgroup\ngroup\nItem a\n");
+  load("GROUP Keys And Locks\nITEM Key\nitem B\nendgroup\ngroup\nItem a\n");
   ASSERT_EQ(core->m_lGroups.size(), 2);
   EXPECT_EQ(core->m_lGroups[0]->sName, String("Keys And Locks"));
   EXPECT_EQ(core->m_lGroups[0]->sCountName, String("Keys And Locks x$N$"));
   EXPECT_EQ(core->m_lGroups[1]->sName, String("(Group 1)"));
   EXPECT_EQ(core->m_lItems.size(), 3);
   EXPECT_EQ(core->m_lItems[0]->sName, String("key"));
-  EXPECT_EQ(core->m_lItems[1]->sName, String("key"));
-  EXPECT_EQ(core->item("KEY"), core->m_lItems[1]);  // the later one replaces the entry
+  EXPECT_EQ(core->m_lItems[1]->sName, String("b"));
+  EXPECT_EQ(core->item("KEY"), core->m_lItems[0]);
   EXPECT_EQ(core->m_lItems[0]->pGroup, core->m_lGroups[0]);
   EXPECT_EQ(core->m_lGroups[0]->lItems.size(), 2);
 }

@@ -200,4 +200,38 @@ TEST_F(ScopeTest, HiddenAndRemovedArtShowsNothingInTheGlass) {
   EXPECT_EQ(viewsOn(itemViewLayer), 0);
 }
 
+// A thing to find under the glass is enlarged about its own middle: it is
+// seen at the same place wherever the glass is, and clicked where it is seen.
+TEST_F(ScopeTest, AThingToFindIsSeenEnlargedWhereItLiesAndClickedThere) {
+  block("bolt_f", 70, 55, 110, 95)->trim();  // only its drawing stored
+  glassScene("Group G\nItem Bolt\nEndGroup\n");
+  SmartPtr<HOItem> bolt = live->item("bolt");
+  const Rect own = bolt->pSprite->getContentBounds();
+  const Point a = own.getCenter();
+  const int layer = 5 + HiddenObjectCore::ITEM_LAYER_BASE + 2;
+  auto seen = [&] {
+    Rect all;
+    const List<SmartPtr<Sprite>>& views = glass()->getViewSprites();
+    for (int i = 0; i < views.size(); ++i)
+      if (views[i]->getLayer() == layer) all = all.isEmpty() ? views[i]->getContentBounds() : all.unite(views[i]->getContentBounds());
+    return all;
+  };
+  moveTo(static_cast<int>(a.x) + 6, static_cast<int>(a.y));
+  const Rect first = seen();
+  EXPECT_NEAR(first.getWidth(), 2 * own.getWidth(), 2);
+  EXPECT_NEAR(first.getCenter().x, a.x, 1.0f);
+  EXPECT_NEAR(first.getCenter().y, a.y, 1.0f);
+  moveTo(static_cast<int>(a.x) - 4, static_cast<int>(a.y) + 5);
+  EXPECT_EQ(seen(), first);
+  // Beyond where it lies (and the few pixels around it) but where it is
+  // seen, a click finds it; past what is seen, not.
+  const int half = own.getWidth() / 2;
+  for (const int d : {half + 6, half * 2 + 10}) {
+    SCOPED_TRACE(d);
+    const Point p(a.x + static_cast<float>(d), a.y);
+    moveTo(static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_EQ(live->hitTest(p, List<int>(0)) == bolt, d < half * 2);
+  }
+}
+
 }  // namespace

@@ -2,16 +2,22 @@
 // the source file and line that raised it and a copy of the call-trace stack.
 #pragma once
 
+#include <exception>
+
 #include "qel2/trace.h"
 
 namespace Qel {
 
-class Exception {
+// A standard exception too: whatever reports an exception it does not
+// know (a test framework, a thread's end) shows the message.
+class Exception : public std::exception {
  public:
   Exception(const char* file, int line, const char* message);
   Exception(const Exception& other);
   Exception& operator=(const Exception&) = delete;
-  virtual ~Exception();
+  ~Exception() override;
+
+  const char* what() const noexcept override { return m_message ? m_message : ""; }
 
   virtual const char* getClassName() const { return "Exception"; }
   virtual const char* getMessage() const { return m_message; }
