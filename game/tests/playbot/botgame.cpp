@@ -1,5 +1,6 @@
 #include "botgame.h"
 
+#include <SDL_ttf.h>
 #include <cxxabi.h>
 #include <sys/stat.h>
 
@@ -10,7 +11,17 @@
 #include <memory>
 #include <typeinfo>
 
+#include "core/applog.h"
+#include "core/configfile.h"
+#include "gamemain.h"
+#include "graphics/font.h"
+#include "hmprofile.h"
 #include "hmstage.h"
+#include "platform/sdlttffont.h"
+#include "qel2/random.h"
+#include "scene/hud.h"
+#include "scene/scenemode.h"
+#include "scenefields.h"
 #include "scenemanager.h"
 #include "sceneplayseam.h"
 
@@ -38,7 +49,80 @@ class KeepGameHud {
   HUD* const m_hud;
 };
 
+uint32_t s_gameSeed = 1;
+uint32_t gameSeed() { return s_gameSeed; }
+
 }  // namespace
+
+void useGameSeed(uint32_t seed) {
+  s_gameSeed = seed;
+  Qel::Random::setSeedSource(&gameSeed);
+}
+
+Session::Session(const std::string& gameDir, const std::string& home, const std::string& logPath, uint32_t seed)
+    : m_home(home.empty() ? new TempHome() : new TempHome(home)), m_oldFolder(std::filesystem::current_path()) {
+  useGameSeed(seed);
+  std::filesystem::current_path(gameDir);
+  m_logPath = logPath.empty() ? *m_home / "hm.log" : logPath;
+  if (!logPath.empty()) std::filesystem::remove(m_logPath);
+  openLogPath(m_logPath.c_str());
+  setConfigFileName(kGameShortName, kGameUserFolder);
+  m_configPath = getConfigFileName().getChars();
+  TTF_Init();
+  registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
+  registerSceneMode();
+  registerHUD();
+  registerCutscenePlayers();
+}
+
+Session::~Session() {
+  getScenePlayHooks() = ScenePlayHooks();
+  unregisterFontFactory("TrueType");
+  TTF_Quit();
+  closeLogFile();
+  Qel::Random::setSeedSource(nullptr);
+  std::error_code ec;
+  std::filesystem::current_path(m_oldFolder, ec);
+}
+
+SceneMode* highestScene(GameApp* app) {
+  for (int i = 0; i < app->getModeCount(); ++i)
+    if (auto* scene = dynamic_cast<SceneMode*>(app->getMode(i))) return scene;
+  return nullptr;
+}
+
+bool sceneBusy(SceneMode* scene) {
+  return scene->*SceneFields::processing() || !(scene->*SceneFields::queue()).isEmpty() ||
+         scene->*SceneFields::pendingFoundEvents() > 0 || scene->*SceneFields::activeFoundEffects() > 0;
+}
+
+void addReached(GameApp* app, std::set<std::string>& reached) {
+  const auto add = [&](const std::string& fact) { reached.insert(fact); };
+  if (HMProfile* profile = getCurrentProfile()) {
+    if (profile->getCases().size() > 1 && profile->getCases().get(1)) {
+      Case* c = profile->getCases().get(1).get();
+      add("state " + std::to_string(c->getState()));
+      add("stage " + std::to_string(c->getStage()));
+      const Qel::List<Qel::String> names = c->getSceneTable().getKeys();
+      for (int i = 0; i < names.size(); ++i)
+        if (c->getSceneTable().get(names[i])->isCompleted()) add(std::string("completed ") + names[i].getChars());
+    }
+  }
+  for (int m = 0; m < app->getModeCount(); ++m) {
+    auto* scene = dynamic_cast<SceneMode*>(app->getMode(m));
+    if (!scene) continue;
+    const std::string name = scene->getSceneName().lower().getChars();
+    const auto& items = scene->*SceneFields::items();
+    for (int i = 0; i < items.size(); ++i)
+      if (items[i]->nState == HO_STATE_FOUND) add(name + " found " + items[i]->sName.getChars());
+    const auto& conditions = scene->*SceneFields::conditions();
+    for (int i = 0; i < conditions.size(); ++i) add(name + " " + conditions[i].getChars());
+    const auto& shared = scene->*SceneFields::globalConditions();
+    for (int i = 0; i < shared.size(); ++i) add(std::string("shared ") + shared[i].getChars());
+    const Qel::List<Qel::String> bag = (scene->*SceneFields::inventory()).getKeys();
+    for (int i = 0; i < bag.size(); ++i) add(std::string("bag ") + bag[i].getChars());
+  }
+}
 
 std::string modeName(GameMode* mode) {
   if (!mode) return "(none)";
@@ -87,6 +171,13 @@ std::vector<std::string> newLogLines(const std::string& path, long& offset) {
   }
   offset += static_cast<long>(start);
   return lines;
+}
+
+std::string logTail(const std::string& path, int count) {
+  const std::string log = TempHome::read(path);
+  size_t from = log.size();
+  for (int lines = 0; lines <= count && from != std::string::npos && from > 0; ++lines) from = log.rfind('\n', from - 1);
+  return log.substr(from == std::string::npos ? 0 : from + 1);
 }
 
 bool saysRecordDamaged(const std::string& line) {

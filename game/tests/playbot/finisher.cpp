@@ -118,8 +118,7 @@ class Play {
   void actInPuzzle(GameMode* top);
   void click(int x, int y);
   bool hasInBag(SceneMode* scene, const char* item);
-  SceneMode* highestScene();
-  bool busy(SceneMode* scene);
+  SceneMode* highestScene() { return playbot::highestScene(m_app); }
   // How many facts of progress the player has reached so far (things found,
   // conditions, places completed, the bag's things): play moves on while it
   // grows.
@@ -164,47 +163,12 @@ void Play::click(int x, int y) {
   m_app->platform->pushMouseButtonUp(1, x, y);
 }
 
-SceneMode* Play::highestScene() {
-  for (int i = 0; i < m_app->getModeCount(); ++i)
-    if (auto* scene = dynamic_cast<SceneMode*>(m_app->getMode(i))) return scene;
-  return nullptr;
-}
-
-bool Play::busy(SceneMode* scene) {
-  return scene->*SceneFields::processing() || !(scene->*SceneFields::queue()).isEmpty() ||
-         scene->*SceneFields::pendingFoundEvents() > 0 || scene->*SceneFields::activeFoundEffects() > 0;
-}
-
 bool Play::hasInBag(SceneMode* scene, const char* item) {
   return (scene->*SceneFields::inventory()).hasKey(String(item));
 }
 
 size_t Play::progress() {
-  const auto add = [&](const std::string& fact) { m_reached.insert(fact); };
-  if (HMProfile* profile = getCurrentProfile()) {
-    if (profile->getCases().size() > 1 && profile->getCases().get(1)) {
-      Case* c = profile->getCases().get(1).get();
-      add("state " + std::to_string(c->getState()));
-      add("stage " + std::to_string(c->getStage()));
-      const Qel::List<String> names = c->getSceneTable().getKeys();
-      for (int i = 0; i < names.size(); ++i)
-        if (c->getSceneTable().get(names[i])->isCompleted()) add(std::string("completed ") + names[i].getChars());
-    }
-  }
-  for (int m = 0; m < m_app->getModeCount(); ++m) {
-    auto* scene = dynamic_cast<SceneMode*>(m_app->getMode(m));
-    if (!scene) continue;
-    const std::string name = lower(scene->getSceneName());
-    const auto& items = scene->*SceneFields::items();
-    for (int i = 0; i < items.size(); ++i)
-      if (items[i]->nState == HO_STATE_FOUND) add(name + " found " + items[i]->sName.getChars());
-    const auto& conditions = scene->*SceneFields::conditions();
-    for (int i = 0; i < conditions.size(); ++i) add(name + " " + conditions[i].getChars());
-    const auto& shared = scene->*SceneFields::globalConditions();
-    for (int i = 0; i < shared.size(); ++i) add(std::string("shared ") + shared[i].getChars());
-    const Qel::List<String> bag = (scene->*SceneFields::inventory()).getKeys();
-    for (int i = 0; i < bag.size(); ++i) add(std::string("bag ") + bag[i].getChars());
-  }
+  addReached(m_app, m_reached);
   return m_reached.size();
 }
 
@@ -246,11 +210,7 @@ std::string Play::diagnosis() {
     out << "; visits:";
     for (const auto& [file, n] : m_visits) out << " " << file << "=" << n;
   }
-  // The game log's last lines.
-  const std::string log = TempHome::read(m_logPath);
-  size_t from = log.size();
-  for (int lines = 0; lines <= 12 && from != std::string::npos && from > 0; ++lines) from = log.rfind('\n', from - 1);
-  out << "\ngame log tail:\n" << log.substr(from == std::string::npos ? 0 : from + 1);
+  out << "\ngame log tail:\n" << logTail(m_logPath, 12);
   return out.str();
 }
 
@@ -260,7 +220,7 @@ void Play::actInScene(SceneMode* scene) {
     m_wait = 10;
     return;
   }
-  if (busy(scene)) {
+  if (sceneBusy(scene)) {
     // A place that no longer answers is left, as a player would leave it.
     if (m_sameTop > kBusyBeforeLeaving && scene->getSceneType() != SceneMode::TYPE_HIDDENOBJECTS &&
         scene->getSceneType() != SceneMode::TYPE_ZOOMIN) {

@@ -3,8 +3,11 @@
 // every restart, then has the finisher play the saved game to the case's end.
 //   hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]
 //              [--tolerate CHECK,...] [--no-child-kills] [--no-finish] [--totals] [--log FILE] [--trace]
+//   hm_playbot --follow-hints --seed N [--game-dir DIR] [--log FILE] [--trace]
 // Exit 0 when the play ended without a violation, 1 after one (the report
 // names the seed, the step and the inputs that led there), 2 on bad usage.
+// With --follow-hints a new player plays by Hint alone (hintfollower.h):
+// exit 0 only when the case ended by that play, 1 when it got stuck.
 #include <signal.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "hintfollower.h"
 #include "playbot.h"
 
 namespace {
@@ -30,9 +34,12 @@ int main(int argc, char** argv) {
   playbot::Options options;
   options.gameDir = HM_GAME_DIR;
   bool totals = false;
+  bool follow = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--trace" || arg == "--no-child-kills" || arg == "--no-finish" || arg == "--totals") {
+    if (arg == "--trace" || arg == "--no-child-kills" || arg == "--no-finish" || arg == "--totals" ||
+        arg == "--follow-hints") {
+      if (arg == "--follow-hints") follow = true;
       if (arg == "--trace") options.trace = true;
       if (arg == "--no-child-kills") options.childKills = false;
       if (arg == "--no-finish") options.finish = false;
@@ -72,10 +79,25 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]\n"
-                   "                  [--tolerate CHECK,...] [--no-child-kills] [--no-finish] [--totals] [--log FILE] [--trace]\n");
+                   "                  [--tolerate CHECK,...] [--no-child-kills] [--no-finish] [--totals] [--log FILE] [--trace]\n"
+                   "       hm_playbot --follow-hints --seed N [--game-dir DIR] [--log FILE] [--trace]\n");
       return 2;
     }
     ++i;
+  }
+  if (follow) {
+    playbot::FollowOptions followOptions;
+    followOptions.gameDir = options.gameDir;
+    followOptions.seed = options.seed;
+    followOptions.logPath = options.logPath;
+    followOptions.trace = options.trace;
+    const playbot::FollowResult result = playbot::HintFollower(followOptions).run();
+    std::printf("%s\n", result.summary(options.seed).c_str());
+    if (!result.totals.caseEnded) {
+      std::fprintf(stderr, "%s\n", result.stuck.c_str());
+      return 1;
+    }
+    return 0;
   }
   if (options.steps <= 0 && options.minutes <= 0) {
     std::fprintf(stderr, "give --steps or --minutes\n");

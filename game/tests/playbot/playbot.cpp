@@ -1,6 +1,5 @@
 #include "playbot.h"
 
-#include <SDL_ttf.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,29 +19,24 @@
 
 #include "botgame.h"
 #include "classic/puzzlemode.h"
-#include "core/applog.h"
 #include "core/configfile.h"
 #include "core/modetransition.h"
 #include "core/profilemanager.h"
 #include "dialogs/ingamemenu.h"
 #include "finisher.h"
 #include "gamemain.h"
-#include "graphics/font.h"
 #include "hmprofile.h"
 #include "hmstage.h"
 #include "hmtipmode.h"
 #include "hocore/hiddenobjectcore.h"
 #include "mainmenu.h"
-#include "platform/sdlttffont.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/suspendablemode.h"
 #include "qel2/error.h"
-#include "qel2/random.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
 #include "scenefields.h"
 #include "scenemanager.h"
-#include "sceneplayseam.h"
 #include "screens/cutscenemode.h"
 #include "screens/cutsceneplayer.h"
 #include "ui/button.h"
@@ -108,10 +102,6 @@ struct ChildViolationError : ViolationError {
 // The bot whose report a sanitizer's end prints.
 Bot* s_current = nullptr;
 
-// The seed the game's random generators take.
-uint32_t s_gameSeed = 1;
-uint32_t gameSeed() { return s_gameSeed; }
-
 // The profile the later points are written to.
 constexpr const char* kLaterPlayer = "Later";
 
@@ -119,13 +109,6 @@ constexpr const char* kLaterPlayer = "Later";
 bool isMenuMode(GameMode* mode) {
   return mode && !dynamic_cast<HiddenObjectCore*>(mode) && !dynamic_cast<SceneManager*>(mode) &&
          !dynamic_cast<SuspendableMode*>(mode) && !dynamic_cast<MainMenu*>(mode);
-}
-
-// The highest scene on the stack, or null.
-SceneMode* highestScene(GameApp* app) {
-  for (int i = 0; i < app->getModeCount(); ++i)
-    if (auto* scene = dynamic_cast<SceneMode*>(app->getMode(i))) return scene;
-  return nullptr;
 }
 
 // A thing found or taken is on its way to the bag, or its find still plays.
@@ -385,7 +368,7 @@ void Bot::printCrashReport(const char* what) {
 // The application's lives
 
 void Bot::start() {
-  Qel::Random::setSeedSource(&gameSeed);
+  useGameSeed(m_options.seed);
   m_caseOwner.clear();
   m_caseState = 0;
   m_placesOwner.clear();
@@ -1320,23 +1303,11 @@ std::string Bot::run() {
   __sanitizer_set_death_callback([] { printCrashReport("sanitizer report (above)"); });
 #endif
   m_startWall = wallSeconds();
-  s_gameSeed = m_options.seed;
   std::string result;
-  std::unique_ptr<TempHome> made(m_options.home.empty() ? new TempHome() : new TempHome(m_options.home));
-  TempHome& home = *made;
-  const std::filesystem::path old = std::filesystem::current_path();
+  Session session(m_options.gameDir, m_options.home, m_options.logPath, m_options.seed);
+  m_logPath = session.logPath();
+  m_configPath = session.configPath();
   try {
-    std::filesystem::current_path(m_options.gameDir);
-    m_logPath = m_options.logPath.empty() ? home / "hm.log" : m_options.logPath;
-    if (!m_options.logPath.empty()) std::filesystem::remove(m_logPath);
-    openLogPath(m_logPath.c_str());
-    setConfigFileName(kGameShortName, kGameUserFolder);
-    m_configPath = getConfigFileName().getChars();
-    TTF_Init();
-    registerFontFactory("TrueType", SmartPtr<FontFactory>(new SDLTTFFactory()));
-    registerSceneMode();
-    registerHUD();
-    registerCutscenePlayers();
     start();
     if (m_options.afterFirstStart) m_options.afterFirstStart(m_game->app);
     for (const std::string& file : readCaseMap().locations) m_locations.insert(Qel::String(file.c_str()).lower().getChars());
@@ -1378,13 +1349,6 @@ std::string Bot::run() {
     delete m_game->app;
     m_game.reset();
   }
-  getScenePlayHooks() = ScenePlayHooks();
-  unregisterFontFactory("TrueType");
-  TTF_Quit();
-  closeLogFile();
-  Qel::Random::setSeedSource(nullptr);
-  std::error_code ec;
-  std::filesystem::current_path(old, ec);
   s_current = nullptr;
   return result;
 }
