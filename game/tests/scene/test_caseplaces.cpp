@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "builtcontentkit.h"
+#include "classic/puzzlemode.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/hmsmm.h"
 #include "hmrealtimecutscene.h"
 #include "journalmode.h"
+#include "puzzles/puzzle.h"
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/scenemode.h"
@@ -76,6 +80,27 @@ class CasePlacesTest : public BuiltContentTest {
     const std::string line = std::string("Close Scene: ") + file + " - completed";
     return TempHome::read(home / "test.log").find(line) != std::string::npos;
   }
+  void click(int x, int y) {
+    app->dispatchMouseMove(x, y, true);
+    app->dispatchMouseButtonDown(1, x, y);
+    app->dispatchMouseButtonUp(1, x, y);
+  }
+  // A tree puzzle's Skip, once its wait has run out (let run out at once).
+  void skip(Puzzle* puzzle) {
+    SceneMode* scene = nullptr;
+    for (int i = 0; i < app->getModeCount() && !scene; ++i) scene = dynamic_cast<SceneMode*>(app->getMode(i));
+    auto* host = scene ? dynamic_cast<HMSMM*>(scene->getModeManager()) : nullptr;
+    auto* decorator = host ? dynamic_cast<HMPuzzleDecorator*>(host->getDecorator(puzzle)) : nullptr;
+    if (!decorator || decorator->isInitPending()) return;
+    if (SmartPtr<Timer> wait = decorator->getSkipTimer()) {
+      wait->setRemaining(0.01f);
+      return;
+    }
+    SmartPtr<CustomButton> button = decorator->getSkipButton();
+    if (!button || !button->isVisible() || !button->isEnabled()) return;
+    const Point c = button->getBounds().getCenter();
+    click(static_cast<int>(c.x), static_cast<int>(c.y));
+  }
   // Plays the place by Hint alone, as a player who only follows it: each
   // move clicks the first thing Hint could show, or uses on it the thing of
   // the bag it waits for; a place asked for by a thing is entered, and left
@@ -85,7 +110,8 @@ class CasePlacesTest : public BuiltContentTest {
   std::string walkByHint(const char* file) {
     enter(file);
     std::string moves;
-    for (int move = 0; move < 60; ++move) {
+    GameMode* asked = nullptr;
+    for (int move = 0; move < 300; ++move) {
       if (completed(file)) return "";
       GameMode* top = app->getTopMode();
       auto* scene = dynamic_cast<SceneMode*>(top);
@@ -109,6 +135,15 @@ class CasePlacesTest : public BuiltContentTest {
         } else if (dynamic_cast<HMRealtimeCutscene*>(top)) {
           top->endMode();  // seen
           steps(50);
+        } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
+          // Solved; an end display waiting for a click gets one.
+          if (top != asked) classic->onCallback(PuzzleMode::ID_SOLVED, 0);
+          else click(512, 384);
+          asked = top;
+          steps(50);
+        } else if (auto* puzzle = dynamic_cast<Puzzle*>(top)) {
+          skip(puzzle);
+          steps(20);
         } else {
           steps(20);  // a fade
         }
@@ -137,7 +172,7 @@ class CasePlacesTest : public BuiltContentTest {
       moves += " " + std::string(item->sName.getChars()) + (needs.length() ? "+" + std::string(needs.getChars()) : "");
       act(scene, item->sName.getChars(), needs.length() ? "usedwith" : "click", needs.length() ? needs.getChars() : nullptr);
     }
-    return std::string(file) + ": not done after 60 moves:" + moves;
+    return std::string(file) + ": not done after 300 moves:" + moves;
   }
 
 };
@@ -147,7 +182,8 @@ class CasePlacesTest : public BuiltContentTest {
 TEST_F(CasePlacesTest, HintAloneLeadsThroughEveryPlaceWhoseListShowsWhatIsLeft) {
   HUD hud;
   HUD::current = &hud;
-  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03a.hos", "c01_puzzles_notes.hos"}) {
+  for (const char* file :
+       {"c01_01a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03a.hos", "c01_puzzles.hos", "c01_puzzles_notes.hos"}) {
     SCOPED_TRACE(file);
     fresh();
     EXPECT_EQ(walkByHint(file), "");
