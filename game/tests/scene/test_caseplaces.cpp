@@ -10,11 +10,9 @@
 
 #include "builtcontentkit.h"
 #include "classic/puzzlemode.h"
-#include "hmpuzzles/hmpuzzledecorator.h"
-#include "hmpuzzles/hmsmm.h"
 #include "hmrealtimecutscene.h"
 #include "journalmode.h"
-#include "puzzles/puzzle.h"
+#include "puzzleskip.h"
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/scenemode.h"
@@ -85,22 +83,6 @@ class CasePlacesTest : public BuiltContentTest {
     app->dispatchMouseButtonDown(1, x, y);
     app->dispatchMouseButtonUp(1, x, y);
   }
-  // A tree puzzle's Skip, once its wait has run out (let run out at once).
-  void skip(Puzzle* puzzle) {
-    SceneMode* scene = nullptr;
-    for (int i = 0; i < app->getModeCount() && !scene; ++i) scene = dynamic_cast<SceneMode*>(app->getMode(i));
-    auto* host = scene ? dynamic_cast<HMSMM*>(scene->getModeManager()) : nullptr;
-    auto* decorator = host ? dynamic_cast<HMPuzzleDecorator*>(host->getDecorator(puzzle)) : nullptr;
-    if (!decorator || decorator->isInitPending()) return;
-    if (SmartPtr<Timer> wait = decorator->getSkipTimer()) {
-      wait->setRemaining(0.01f);
-      return;
-    }
-    SmartPtr<CustomButton> button = decorator->getSkipButton();
-    if (!button || !button->isVisible() || !button->isEnabled()) return;
-    const Point c = button->getBounds().getCenter();
-    click(static_cast<int>(c.x), static_cast<int>(c.y));
-  }
   // Plays the place by Hint alone, as a player who only follows it: each
   // move clicks the first thing Hint could show, or uses on it the thing of
   // the bag it waits for; a place asked for by a thing is entered, and left
@@ -142,7 +124,8 @@ class CasePlacesTest : public BuiltContentTest {
           asked = top;
           steps(50);
         } else if (auto* puzzle = dynamic_cast<Puzzle*>(top)) {
-          skip(puzzle);
+          Point at;
+          if (puzzleSkipPoint(app, puzzle, at)) click(static_cast<int>(at.x), static_cast<int>(at.y));
           steps(20);
         } else {
           steps(20);  // a fade
