@@ -147,7 +147,13 @@ class CasePlacesTest : public BuiltContentTest {
       if (KLLabelManager* list = scene->getLabelManager()) {
         bool open = false;
         List<SmartPtr<KLHOUILabel>> labels = list->getLabels();
-        for (int i = 0; i < labels.size(); ++i) open = open || labels[i]->getState() == KLHOUILabel::STATE_OPEN;
+        for (int i = 0; i < labels.size(); ++i) {
+          open = open || labels[i]->getState() == KLHOUILabel::STATE_OPEN;
+          // Each line fits its cell at the list's size.
+          SmartPtr<TextArea> text = labels[i]->getTextArea();
+          if (text && text->getFontSize() != text->getThemeFontSize())
+            return where + ": '" + text->getText().getChars() + "' is too long for its place in the list";
+        }
         if (!open) return where + ": every line of the list is struck, something is left; moves:" + moves;
       }
       SmartPtr<HOItem> item = hinted[0];
