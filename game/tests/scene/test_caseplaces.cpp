@@ -271,6 +271,14 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
   ASSERT_NE(cupboard, nullptr);
   ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
+  // Its own list takes the place of the mill's, which does not show through.
+  auto millShowsItsList = [&] {
+    List<SmartPtr<KLHOUILabel>> labels = mill->getLabelManager()->getLabels();
+    for (int i = 0; i < labels.size(); ++i)
+      if (labels[i]->getTextArea()->isVisible()) return true;
+    return false;
+  };
+  EXPECT_FALSE(millShowsItsList());
   act(cupboard, "rag");
   act(cupboard, "jar");
   for (int i = 0; i < 300 && !cupboard->getDialog(); ++i) steps(1);
@@ -279,6 +287,7 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   cupboard->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
   for (int i = 0; i < 200 && app->getTopMode() != static_cast<GameMode*>(mill); ++i) steps(1);
   ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(mill));
+  EXPECT_TRUE(millShowsItsList());
   steps(250);  // the new things' pulse ends
   for (const char* name : {"nail", "oilcan"}) {
     SCOPED_TRACE(name);
