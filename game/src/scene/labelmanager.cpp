@@ -1,6 +1,7 @@
 // KLLabelManager: the task list's content, grid layout, strikes and record.
 #include "scene/labelmanager.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "anim/appearancecontrollers.h"
@@ -18,6 +19,9 @@ using Qel::SmartPtr;
 using Qel::String;
 
 namespace {
+
+// Between a bullet and its label's text.
+constexpr float kBulletGap = 5.0f;
 
 void removePaths(const SmartPtr<Sprite>& sprite) {
   if (!sprite) return;
@@ -177,7 +181,15 @@ void KLLabelManager::showLabels() {
 
 void KLLabelManager::addLabel(SmartPtr<KLHOUILabel> label) {
   QTRACE();
-  label->create(cellWidth(), cellHeight());
+  // The text keeps room for the bullet on either side: label and bullet
+  // stay inside the cell, the text centred in it.
+  const String bulletName = label->getBulletImage();
+  GameApp* app = GameApp::getInstance();
+  const int bullet = bulletName.length() > 0 && app->imageExists(bulletName.getChars())
+                         ? app->getImage(bulletName.getChars())->getWidth()
+                         : 0;
+  const int room = bullet > 0 ? bullet + static_cast<int>(kBulletGap) : 0;
+  label->create(std::max(1, cellWidth() - 2 * room), cellHeight());
   SmartPtr<TextArea> text = label->getTextArea();
   m_pOwner->addSprite(SmartPtr<Sprite>(text.get()));
   m_pOwner->addSprite(label->getBullet());
@@ -279,10 +291,10 @@ int KLLabelManager::strikeOffset(SmartPtr<KLHOUILabel> label) { return label->st
 
 Point KLLabelManager::bulletPoint(SmartPtr<KLHOUILabel> label, const Point& p) {
   // Left of the drawn text, a small gap away, on the strike's line.
-  constexpr float kGap = 5.0f;
   SmartPtr<Sprite> bullet = label->getBullet();
   const float half = bullet && bullet->getImage() ? static_cast<float>(bullet->getImage()->getWidth()) / 2.0f : 0.0f;
-  return Point(label->textLeft(p) - kGap - half, p.y + static_cast<float>(strikeOffset(label))) + m_ptBulletOffset;
+  return Point(label->textLeft(p) - kBulletGap - half, p.y + static_cast<float>(strikeOffset(label))) +
+         m_ptBulletOffset;
 }
 
 void KLLabelManager::layoutLabels(bool instant) {
@@ -400,6 +412,15 @@ void KLLabelManager::removeLabel(SmartPtr<KLHOUILabel> label) {
   m_lShownLabels.remove(label);
   if (SmartPtr<HOGroup> group = findGroup(label->getName())) m_lGroups.remove(group);
   layoutLabels(false);
+}
+
+void KLLabelManager::setHidden(bool hidden) {
+  for (int i = 0; i < m_lLabels.size(); ++i) {
+    SmartPtr<KLHOUILabel> label = m_lLabels[i];
+    if (label->getTextArea()) label->getTextArea()->setVisible(!hidden);
+    if (label->getBullet()) label->getBullet()->setVisible(!hidden);
+    for (int k = 0; k < label->getStrikes().size(); ++k) label->getStrikes()[k]->setVisible(!hidden);
+  }
 }
 
 void KLLabelManager::setVisible(bool visible) {

@@ -41,6 +41,9 @@ class KLLabelManager : public ICallbackTarget {
   virtual void showLabels();
   virtual void removeLabel(Qel::SmartPtr<KLHOUILabel> label);
   virtual void setVisible(bool visible);
+  // Takes the labels out of sight (while a close-up with a list of its own
+  // is over the scene), or shows them again as they were.
+  void setHidden(bool hidden);
   virtual void refreshLabels(bool instant);
   virtual void layoutLabels(bool instant);
   virtual Qel::String getLabelText(Qel::SmartPtr<KLHOUILabel> label);

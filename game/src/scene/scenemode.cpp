@@ -351,6 +351,7 @@ void SceneMode::onBecomeTop() {
   resumeSpotlight();
   attachHUD();
   setMessageVisible(true);
+  if (m_pLabelManager) m_pLabelManager->setHidden(false);
   HMProfile* profile = getCurrentProfile();
   if (!profile) return;
   setExpertMode(profile->isExpertMode());

@@ -17,6 +17,7 @@
 #include "qel2/random.h"
 #include "scene/scenemode.h"
 #include "scene/hud.h"
+#include "scene/labelmanager.h"
 #include "scene/scenerecord.h"
 
 using Qel::List;
@@ -312,7 +313,10 @@ void SceneMode::openScene(const char* sceneName) {
   saveSceneState(false);
   setMessageVisible(false);
   if (HUD::current) HUD::current->moveInventory(0, false);
-  GameMode::getApp()->pushMode(new SceneMode(sceneName));
+  auto* closeUp = new SceneMode(sceneName);
+  GameMode::getApp()->pushMode(closeUp);
+  // Its own list takes the place of this one, which would show through.
+  if (m_pLabelManager && closeUp->getLabelManager()) m_pLabelManager->setHidden(true);
 }
 
 void SceneMode::closeScene(bool completed) {

@@ -17,6 +17,7 @@
 #include "hmtipmode.h"
 #include "journalmode.h"
 #include "mainmenu.h"
+#include "puzzleskip.h"
 #include "puzzles/puzzle.h"
 #include "qel2/error.h"
 #include "scene/hud.h"
@@ -337,21 +338,11 @@ void Play::actInPuzzle(GameMode* top) {
     m_wait = 20;
     return;
   }
-  auto* puzzle = dynamic_cast<Puzzle*>(top);
-  SceneMode* scene = highestScene();
-  auto* host = scene ? dynamic_cast<HMSMM*>(scene->getModeManager()) : nullptr;
-  auto* decorator = host ? dynamic_cast<HMPuzzleDecorator*>(host->getDecorator(puzzle)) : nullptr;
-  if (!decorator || decorator->isInitPending()) return;
   // A tree-script puzzle is skipped once its Skip button takes clicks (the
   // wait for it is let run out).
-  if (SmartPtr<Timer> wait = decorator->getSkipTimer()) {
-    wait->setRemaining(0.01f);
-    return;
-  }
-  SmartPtr<CustomButton> skip = decorator->getSkipButton();
-  if (!skip || !skip->isVisible() || !skip->isEnabled()) return;
-  const Rect r = skip->getBounds();
-  click((r.getLeft() + r.getRight()) / 2, (r.getTop() + r.getBottom()) / 2);
+  Point at;
+  if (!puzzleSkipPoint(m_app, dynamic_cast<Puzzle*>(top), at)) return;
+  click(static_cast<int>(at.x), static_cast<int>(at.y));
   m_wait = 30;
 }
 

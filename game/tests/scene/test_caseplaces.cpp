@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "builtcontentkit.h"
+#include "classic/puzzlemode.h"
 #include "hmrealtimecutscene.h"
 #include "journalmode.h"
+#include "puzzleskip.h"
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/scenemode.h"
@@ -76,6 +78,11 @@ class CasePlacesTest : public BuiltContentTest {
     const std::string line = std::string("Close Scene: ") + file + " - completed";
     return TempHome::read(home / "test.log").find(line) != std::string::npos;
   }
+  void click(int x, int y) {
+    app->dispatchMouseMove(x, y, true);
+    app->dispatchMouseButtonDown(1, x, y);
+    app->dispatchMouseButtonUp(1, x, y);
+  }
   // Plays the place by Hint alone, as a player who only follows it: each
   // move clicks the first thing Hint could show, or uses on it the thing of
   // the bag it waits for; a place asked for by a thing is entered, and left
@@ -85,7 +92,8 @@ class CasePlacesTest : public BuiltContentTest {
   std::string walkByHint(const char* file) {
     enter(file);
     std::string moves;
-    for (int move = 0; move < 60; ++move) {
+    GameMode* asked = nullptr;
+    for (int move = 0; move < 300; ++move) {
       if (completed(file)) return "";
       GameMode* top = app->getTopMode();
       auto* scene = dynamic_cast<SceneMode*>(top);
@@ -109,6 +117,16 @@ class CasePlacesTest : public BuiltContentTest {
         } else if (dynamic_cast<HMRealtimeCutscene*>(top)) {
           top->endMode();  // seen
           steps(50);
+        } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
+          // Solved; an end display waiting for a click gets one.
+          if (top != asked) classic->onCallback(PuzzleMode::ID_SOLVED, 0);
+          else click(512, 384);
+          asked = top;
+          steps(50);
+        } else if (auto* puzzle = dynamic_cast<Puzzle*>(top)) {
+          Point at;
+          if (puzzleSkipPoint(app, puzzle, at)) click(static_cast<int>(at.x), static_cast<int>(at.y));
+          steps(20);
         } else {
           steps(20);  // a fade
         }
@@ -129,7 +147,13 @@ class CasePlacesTest : public BuiltContentTest {
       if (KLLabelManager* list = scene->getLabelManager()) {
         bool open = false;
         List<SmartPtr<KLHOUILabel>> labels = list->getLabels();
-        for (int i = 0; i < labels.size(); ++i) open = open || labels[i]->getState() == KLHOUILabel::STATE_OPEN;
+        for (int i = 0; i < labels.size(); ++i) {
+          open = open || labels[i]->getState() == KLHOUILabel::STATE_OPEN;
+          // Each line fits its cell at the list's size.
+          SmartPtr<TextArea> text = labels[i]->getTextArea();
+          if (text && text->getFontSize() != text->getThemeFontSize())
+            return where + ": '" + text->getText().getChars() + "' is too long for its place in the list";
+        }
         if (!open) return where + ": every line of the list is struck, something is left; moves:" + moves;
       }
       SmartPtr<HOItem> item = hinted[0];
@@ -137,7 +161,7 @@ class CasePlacesTest : public BuiltContentTest {
       moves += " " + std::string(item->sName.getChars()) + (needs.length() ? "+" + std::string(needs.getChars()) : "");
       act(scene, item->sName.getChars(), needs.length() ? "usedwith" : "click", needs.length() ? needs.getChars() : nullptr);
     }
-    return std::string(file) + ": not done after 60 moves:" + moves;
+    return std::string(file) + ": not done after 300 moves:" + moves;
   }
 
 };
@@ -147,7 +171,8 @@ class CasePlacesTest : public BuiltContentTest {
 TEST_F(CasePlacesTest, HintAloneLeadsThroughEveryPlaceWhoseListShowsWhatIsLeft) {
   HUD hud;
   HUD::current = &hud;
-  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03a.hos", "c01_puzzles_notes.hos"}) {
+  for (const char* file :
+       {"c01_01a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03a.hos", "c01_puzzles.hos", "c01_puzzles_notes.hos"}) {
     SCOPED_TRACE(file);
     fresh();
     EXPECT_EQ(walkByHint(file), "");
@@ -246,6 +271,14 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
   ASSERT_NE(cupboard, nullptr);
   ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
+  // Its own list takes the place of the mill's, which does not show through.
+  auto millShowsItsList = [&] {
+    List<SmartPtr<KLHOUILabel>> labels = mill->getLabelManager()->getLabels();
+    for (int i = 0; i < labels.size(); ++i)
+      if (labels[i]->getTextArea()->isVisible()) return true;
+    return false;
+  };
+  EXPECT_FALSE(millShowsItsList());
   act(cupboard, "rag");
   act(cupboard, "jar");
   for (int i = 0; i < 300 && !cupboard->getDialog(); ++i) steps(1);
@@ -254,6 +287,7 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   cupboard->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
   for (int i = 0; i < 200 && app->getTopMode() != static_cast<GameMode*>(mill); ++i) steps(1);
   ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(mill));
+  EXPECT_TRUE(millShowsItsList());
   steps(250);  // the new things' pulse ends
   for (const char* name : {"nail", "oilcan"}) {
     SCOPED_TRACE(name);

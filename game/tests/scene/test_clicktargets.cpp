@@ -22,6 +22,7 @@ TEST_F(HudContentTest, ThingsWithHolesAndThinRimsAreFoundWhereTheyAreClicked) {
       {"c01_01a_hos.hos", "ring", 378, 348, "inside the strongbox ring"},
       {"c01_puzzles.hos", "brooch", 433, 505, "the brooch's ring"},
       {"c01_puzzles.hos", "brooch", 456, 478, "the brooch's gem"},
+      {"c01_puzzles.hos", "signpost", 820, 647, "the signpost, within the mosaic's margin"},
       {"c01_01a.hos", "key", 290, 632, "the key's bow"},
       {"c01_01a.hos", nullptr, 290, 600, "the grass above the key"},
       {"c01_01a.hos", nullptr, 640, 240, "the sky"},

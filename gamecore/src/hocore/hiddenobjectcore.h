@@ -196,6 +196,12 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
 
  protected:
   void runQueue();
+  // The topmost item under the point: by its drawn pixels alone, or by its
+  // outline (isPointOnItem).
+  Qel::SmartPtr<HOItem> topmostAt(Point p, const Qel::List<int>& states, bool drawnOnly);
+  // Whether the item's drawn pixels, or its outline with its margin, are
+  // under the point, as seen (through an enlarging scope effect too).
+  bool pixelsAt(Qel::SmartPtr<HOItem> item, Point p, bool outline);
   bool processItem(Qel::SmartPtr<HOItem> pItem);
   bool fetchNextCommands(Qel::SmartPtr<HOItem> pItem);
   void startCommand(Qel::SmartPtr<HOItem> pItem);

@@ -132,6 +132,13 @@ void HiddenObjectCore::buildScene() {
 
 SmartPtr<HOItem> HiddenObjectCore::hitTest(Point p, const List<int>& states) {
   QTRACE();
+  // A thing drawn under the click comes before one whose outline or margin
+  // reaches there: a margin never takes a click from a neighbour's drawing.
+  SmartPtr<HOItem> best = topmostAt(p, states, true);
+  return best ? best : topmostAt(p, states, false);
+}
+
+SmartPtr<HOItem> HiddenObjectCore::topmostAt(Point p, const List<int>& states, bool drawnOnly) {
   SmartPtr<HOItem> best;
   int bestLayer = 0;
   for (int i = 0; i < m_lInventory.size(); ++i) {
@@ -147,7 +154,8 @@ SmartPtr<HOItem> HiddenObjectCore::hitTest(Point p, const List<int>& states) {
   for (const auto* node = m_lSceneItems.getHeadNode(); node; node = node->next) {
     const SmartPtr<HOItem>& item = node->value;
     // The picture test first: the tag lookup is dearer and rarely needed.
-    if (!states.containsValue(item->nState) || !isPointOnItem(item, p) || !isClickable(item)) continue;
+    if (!states.containsValue(item->nState)) continue;
+    if (!(drawnOnly ? pixelsAt(item, p, false) : isPointOnItem(item, p)) || !isClickable(item)) continue;
     int layer = item->pSprite->getLayer();
     if (!best || layer > bestLayer) {
       best = item;
@@ -157,27 +165,32 @@ SmartPtr<HOItem> HiddenObjectCore::hitTest(Point p, const List<int>& states) {
   return best;
 }
 
-bool HiddenObjectCore::isPointOnItem(SmartPtr<HOItem> item, Point p) {
+bool HiddenObjectCore::isPointOnItem(SmartPtr<HOItem> item, Point p) { return pixelsAt(item, p, true); }
+
+bool HiddenObjectCore::pixelsAt(SmartPtr<HOItem> item, Point p, bool outline) {
   if (!item->pSprite) return false;
-  // A click counts on the drawing, within a few pixels of it and inside its
-  // outline: rings and thin rims are hit where a player clicks them.
-  constexpr int kMargin = 4;
-  const Point local = item->pSprite->screenToLocal(p);
-  // Far off (or a sprite scaled to nothing): no picture is that large.
-  constexpr float kFar = 1.0e8f;
-  if (!(std::fabs(local.x) < kFar && std::fabs(local.y) < kFar)) return false;
-  const int x = static_cast<int>(std::floor(local.x));
-  const int y = static_cast<int>(std::floor(local.y));
   SmartPtr<Image> image = item->pHitImage ? item->pHitImage : item->pSprite->getImage();
   if (!image) return false;
-  SmartPtr<HitMask> mask = image->getHitMask(item->pHitImage ? 128 : 0, kMargin);
-  if (mask->contains(x, y)) return true;
+  const int threshold = item->pHitImage ? 128 : 0;
+  // The outline: a click counts within a few pixels of the drawing and
+  // inside the holes it encloses, so rings and thin rims are hit where a
+  // player clicks them.
+  constexpr int kMargin = 4;
+  SmartPtr<HitMask> mask = outline ? image->getHitMask(threshold, kMargin) : SmartPtr<HitMask>();
+  auto at = [&](const Point& screen) {
+    const Point local = item->pSprite->screenToLocal(screen);
+    // Far off (or a sprite scaled to nothing): no picture is that large.
+    constexpr float kFar = 1.0e8f;
+    if (!(std::fabs(local.x) < kFar && std::fabs(local.y) < kFar)) return false;
+    const int x = static_cast<int>(std::floor(local.x));
+    const int y = static_cast<int>(std::floor(local.y));
+    return mask ? mask->contains(x, y) : !image->isTransparentAtXY(x, y, threshold);
+  };
+  if (at(p)) return true;
   // Seen enlarged through a scope effect, it is clicked where it is seen.
   for (int i = 0; i < m_lScopeEffects.size(); ++i) {
     Point spot;
-    if (!m_lScopeEffects[i]->sceneSpotOf(item->pSprite, p, spot)) continue;
-    const Point seen = item->pSprite->screenToLocal(spot);
-    if (mask->contains(static_cast<int>(std::floor(seen.x)), static_cast<int>(std::floor(seen.y)))) return true;
+    if (m_lScopeEffects[i]->sceneSpotOf(item->pSprite, p, spot) && at(spot)) return true;
   }
   return false;
 }

@@ -135,12 +135,14 @@ TEST_F(HOSceneTest, HitTestTakesTheHighestLayerThenTheFirstPlaced) {
   block("over_f", 0, 0, 35, 35);
   play(fixture("") + "Group Over\nItem Over\n", 1);
   const List<int> states(0, 1, 3);
-  // keya (10..30) and over (0..35) overlap; keya was placed first. A click
-  // counts up to 4 pixels beside a drawing.
+  // keya (10..30) and over (0..35) overlap; keya was placed first. A
+  // drawing under the click comes before another's margin (keya's reaches
+  // x 33); beside all drawings, a margin counts.
   SmartPtr<HOItem> keya = core->item("keya");
   SmartPtr<HOItem> over = core->item("over");
   EXPECT_EQ(core->hitTest(Point(20, 20), states), keya);
-  EXPECT_EQ(core->hitTest(Point(34, 20), states), over);
+  EXPECT_EQ(core->hitTest(Point(33, 20), states), over);
+  EXPECT_EQ(core->hitTest(Point(20, 37), states), over);
   over->pSprite->setLayer(12);
   EXPECT_EQ(core->hitTest(Point(20, 20), states), over);
   EXPECT_FALSE(core->hitTest(Point(190, 140), states));
