@@ -683,6 +683,8 @@ void SceneManager::onCallback(int id, intptr_t value) {
     triggerCallback();
   } else if (id == ID_APPEARED) {
     HMScene* scene = reinterpret_cast<HMScene*>(value);
+    // A location done or locked again while it appeared stays as it is now.
+    if (scene->state != HMScene::STATE_ENABLED) return;
     scene->button->setEnabled(true);
     scene->button->setVisible(true);
     if (scene->label) scene->label->setVisible(true);

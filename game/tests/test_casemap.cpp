@@ -122,6 +122,27 @@ TEST_F(CaseMapTest, FinishingTheStageAdvancesAndIdsAnswerOnlyWhileEnabled) {
   EXPECT_EQ(currentCase()->getCurrentScene(), Qel::String(""));
 }
 
+// A location done before its appearing on the map has ended (reached from
+// another place meanwhile) stays done when the appearing ends: its button
+// used to come back open, answering nothing.
+TEST_F(CaseMapTest, ALocationDoneWhileItAppearsStaysDone) {
+  startWithProfile();
+  play();
+  SceneManager* m = map();
+  currentCase()->getSceneFlags().set("c01_02.hos", true);
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  ASSERT_EQ(stateOf(0, 1), HMScene::STATE_ENABLED);
+  ASSERT_FALSE(m->getFlashSprites().isEmpty());
+  Qel::SmartPtr<HMStage> stage = m->getStages().get(0);
+  Qel::SmartPtr<HMScene> second = stage->lScenes.get(1);
+  complete("c01_02.hos");
+  m->setSceneEnabled(stage, second, false, true);
+  settle(700);
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_DONE);
+  EXPECT_FALSE(second->button->isEnabled());
+  EXPECT_FALSE(second->button->isVisible());
+}
+
 TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   playToTheLastStage();
   // The push stage started its scene while being built.

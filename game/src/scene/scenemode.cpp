@@ -309,6 +309,12 @@ void SceneMode::restoreShared() {
       m_bSharedKept = true;
     }
   }
+  m_sSharedSeen = c->getSharedSceneData()->getState();
+}
+
+bool SceneMode::sharedWrittenElsewhere() {
+  SmartPtr<HMSceneData> shared = currentCase()->getSharedSceneData();
+  return shared && shared->isStored() && shared->getState() != m_sSharedSeen;
 }
 
 String SceneMode::keepBadCopy(const char* record, HMSceneData* data, const String& error) {
@@ -359,11 +365,16 @@ void SceneMode::onBecomeTop() {
   // again as a mode over it ends (the quit question, a tip), it neither
   // takes nor clears it.
   if (m_pPopupCloseTimer) return;
+  // What a scene above left in the shared record (the bag, the shared
+  // flags) is newer than this scene's copy: it is taken before anything
+  // here runs or saves, whatever the scene above ended with (so the
+  // command's end and "Completed" see a close-up's changes).
+  if (sharedWrittenElsewhere()) restoreShared();
   const int code = profile->getSceneResultCode();
   if (code == SRC_SAVE_AND_EXIT || code == SRC_BACK_TO_MAP) {
     if (!m_bChildExitHandled) {
       m_bChildExitHandled = true;
-      saveAndExit(true, true);
+      saveAndExit(false, true);
     }
     return;
   }
@@ -371,15 +382,11 @@ void SceneMode::onBecomeTop() {
     List<String>& names = profile->getSceneRequest();
     QASSERT(names.size() > 0);
     String target = names[0];
-    // The shared state the scene above saved is kept: read it before this
-    // scene saves its own.
-    restoreShared();
     goToScene(target.getChars());
     return;
   }
   if (code == SRC_NO_HANDLER && m_nSceneType != TYPE_HIDDENOBJECTS) {
     SmartPtr<HOItem> item = m_pProcessingItem;
-    restoreShared();
     onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(item.get()));
     if (item) {
       queueItemAction(item, "Closed", SmartPtr<HOItem>());
@@ -387,9 +394,6 @@ void SceneMode::onBecomeTop() {
     }
   } else if (code == SRC_COMPLETED && m_nSceneType != TYPE_HIDDENOBJECTS) {
     SmartPtr<HOItem> item = m_pProcessingItem;
-    // The close-up's shared changes are read before its command ends, so
-    // what the command's end and "Completed" run see them.
-    restoreShared();
     onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(item.get()));
     if (HUD::current) HUD::current->setupInventory(m_lInventory, m_hInventoryCounts);
     if (item) {

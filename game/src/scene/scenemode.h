@@ -196,6 +196,13 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void stopDelayTimer();
   // The core's global state from the case's shared record, when stored.
   void restoreShared();
+  // The shared record was written by another scene (a close-up above this
+  // one) since this scene last read or wrote it: it is newer than this
+  // scene's bag and shared flags.
+  bool sharedWrittenElsewhere();
+  // The scenes above this one store their state before they are ended, the
+  // highest of them the shared state too.
+  void storeScenesAbove();
   void switchSoundtrack(const char* context, int mode);
   void fireFoundEvent(HOItem* item);
   void archivesObjectSetChange();
@@ -322,6 +329,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   std::vector<FoundAt> m_vFoundEvents;
   void noteUsedWith(const Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader);
   void checkNamesAfterRead();
+  // The shared record's text as this scene last read or wrote it.
+  Qel::String m_sSharedSeen;
   void ghostFaceFlight(Qel::SmartPtr<HOItem> item);
   // Callback 3009: the burst at the ghost's label and its end.
   void onGhostFound(intptr_t value);

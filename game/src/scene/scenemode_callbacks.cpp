@@ -78,6 +78,11 @@ void SceneMode::onCallback(int id, intptr_t value) {
       break;
     case CB_TO_MAP:
       if (m_nSceneType == TYPE_HIDDENOBJECTS && !m_pCloseButton) break;
+      // A completed place plays out its end and leaves for the map by
+      // itself: its end actions run and the map hears of the completion.
+      if ((m_nSceneType == TYPE_SCENE || m_nSceneType == TYPE_ARCHIVES) && getSceneRecord() &&
+          getSceneRecord()->isCompleted())
+        break;
       switchSoundtrack("None", 2);
       setCurrentItem(SmartPtr<HOItem>());
       if (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);
@@ -271,6 +276,7 @@ void SceneMode::saveSceneState(bool sceneOnly) {
     SceneRecord shared(c->getSharedSceneData().get());
     storeToSaveData(shared.data());
     shared.commit();
+    m_sSharedSeen = c->getSharedSceneData()->getState();
   }
   if (m_bRecordKept) return;
   SceneRecord record(c->getSceneTable().get(m_sSceneName).get());
@@ -282,9 +288,19 @@ void SceneMode::saveAndExit(bool sceneOnly, bool immediately) {
   QTRACE();
   logPrintf("Save & Exit Scene: %s\n", m_sSceneName.getChars());
   GameApp* app = GameMode::getApp();
-  if (Puzzle* puzzle = dynamic_cast<Puzzle*>(app->getTopMode()))
-    onCallback(CB_PUZZLE_POSTPONED, reinterpret_cast<intptr_t>(static_cast<SuspendableMode*>(puzzle)));
+  // A puzzle on top belongs to the highest scene, which may be a close-up
+  // above this one.
+  if (Puzzle* puzzle = dynamic_cast<Puzzle*>(app->getTopMode())) {
+    SceneMode* owner = this;
+    for (int i = app->getModeCount() - 1; i >= 0; --i)
+      if (auto* scene = dynamic_cast<SceneMode*>(app->getMode(i))) owner = scene;
+    owner->onCallback(CB_PUZZLE_POSTPONED, reinterpret_cast<intptr_t>(static_cast<SuspendableMode*>(puzzle)));
+  }
+  // A close-up left open under a menu or a question keeps what it reached
+  // (a hand-out, a find), and this scene saves the bag it left.
+  storeScenesAbove();
   endUpperModes();
+  if (sharedWrittenElsewhere()) restoreShared();
   saveSceneState(sceneOnly);
   HMProfile* p = profile();
   if (p->getSceneResultCode() != SRC_BACK_TO_MAP) p->setSceneResultCode(SRC_SAVE_AND_EXIT);
@@ -296,6 +312,17 @@ void SceneMode::saveAndExit(bool sceneOnly, bool immediately) {
     closePopup();
   else
     endWithTransition(new TrnFadeToBlack(2.0f));
+}
+
+void SceneMode::storeScenesAbove() {
+  GameApp* app = GameMode::getApp();
+  bool highest = true;
+  for (int i = 0; i < app->getModeCount() && app->getMode(i) != static_cast<GameMode*>(this); ++i) {
+    auto* scene = dynamic_cast<SceneMode*>(app->getMode(i));
+    if (!scene || scene->getState() != STATE_ON_STACK) continue;
+    scene->saveSceneState(!highest);
+    highest = false;
+  }
 }
 
 void SceneMode::goToScene(const char* sceneName) {

@@ -170,8 +170,11 @@ void SceneMode::onExitApp() {
 void SceneMode::onAppDeactivate() {
   QTRACE();
   if (isPausedAbove(this)) return;
-  SceneMode* scene = dynamic_cast<SceneMode*>(GameMode::getApp()->getTopMode());
-  if (scene && scene != this) return;
+  // The highest scene opens the menu (whatever is over it: a question, a
+  // tip), so that its Save & Exit leaves from there.
+  GameApp* app = GameMode::getApp();
+  for (int i = 0; i < app->getModeCount() && app->getMode(i) != static_cast<GameMode*>(this); ++i)
+    if (dynamic_cast<SceneMode*>(app->getMode(i))) return;
   if (m_nSceneType == TYPE_HIDDENOBJECTS && !m_pCloseButton) return;
   onCallback(CB_OPEN_MENU, 0);
 }

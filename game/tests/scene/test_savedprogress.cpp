@@ -106,6 +106,14 @@ class SavedProgressTest : public realgame::RealGameTest {
     start();
     play();
   }
+  // A first start that asks before quitting, the mill's cupboard open.
+  SceneMode* openTheCupboardAskingBeforeQuitting() {
+    start();
+    app->setConfirmExit(true);
+    play();
+    clickItem(place("c01_02a.hos"), "cupboard");
+    return closeUp("c01_02b.hos");
+  }
   // The mill's cupboard emptied: the nails and the oil can in the bag.
   void emptyTheCupboard() {
     Place* mill = place("c01_02a.hos");
@@ -214,13 +222,9 @@ class QuitWhileTheCupboardClosesTest : public SavedProgressTest,
 // good with the bag it had before it, the bag its next save kept.
 TEST_P(QuitWhileTheCupboardClosesTest, TheMillHearsOfItsCupboard) {
   const QuitWhileTheCupboardCloses& c = GetParam();
-  start();
-  app->setConfirmExit(true);
-  play();
-  Place* mill = place("c01_02a.hos");
-  clickItem(mill, "cupboard");
-  SceneMode* cupboard = closeUp("c01_02b.hos");
+  SceneMode* cupboard = openTheCupboardAskingBeforeQuitting();
   ASSERT_NE(cupboard, nullptr);
+  Place* mill = dynamic_cast<Place*>(scene("c01_02a.hos"));
   const SmartPtr<Timer>& closing = cupboard->*Place::closing();
   clickItem(cupboard, "rag");
   if (c.emptied) {
@@ -264,6 +268,41 @@ INSTANTIATE_TEST_SUITE_P(SavedProgressTest, QuitWhileTheCupboardClosesTest,
                          [](const ::testing::TestParamInfo<QuitWhileTheCupboardCloses>& info) {
                            return std::string(info.param.name);
                          });
+
+// The cupboard hands the oil can and the nails to the bag (its dialogue
+// open), the window's close request asks the quit question over it and the
+// window loses the focus. The menu is the highest scene's to open, and the
+// cupboard, closing, opens none: the question stays, is answered "No", the
+// mill takes the bag, and its menu's Save & Exit keeps it for the next
+// start. The mill used to open its menu over the cupboard, whose Save &
+// Exit ended the cupboard unsaved and saved the mill's bag from before it.
+TEST_F(SavedProgressTest, TheFocusLossOverTheHandOutLeavesTheBagWhole) {
+  SceneMode* cupboard = openTheCupboardAskingBeforeQuitting();
+  ASSERT_NE(cupboard, nullptr);
+  Place* mill = dynamic_cast<Place*>(scene("c01_02a.hos"));
+  clickItem(cupboard, "rag");
+  clickItem(cupboard, "jar");
+  ASSERT_TRUE(until([&] { return cupboard->getDialog() != nullptr; }));
+  app->requestQuit();
+  GameMode* question = app->getTopMode();
+  ASSERT_NE(dynamic_cast<HMExitConfirmMode*>(question), nullptr) << modes();
+  app->onAppDeactivate();
+  ASSERT_EQ(app->getTopMode(), question) << modes();
+  app->onAppActivate();
+  question->onCallback(1, 0);
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }))
+      << modes();
+  expectTheCupboardsThingsInTheBag(mill);
+  mill->onCallback(SceneMode::CB_OPEN_MENU, 0);
+  auto* menu = dynamic_cast<HMInGameMenu*>(app->getTopMode());
+  ASSERT_NE(menu, nullptr) << modes();
+  menu->onCallback(InGameMenu::ID_QUIT, 0);
+  ASSERT_TRUE(until([&] { return dynamic_cast<MainMenu*>(app->getTopMode()) != nullptr; })) << modes();
+  quitAndStart();
+  play();
+  ASSERT_NE(place("c01_02a.hos"), nullptr);
+  expectTheMillOilsItsWheel();
+}
 
 // The belfry's strongbox, a hidden-objects close-up, closed by its button,
 // and the game quits while it shrinks away. The next start may open it
@@ -348,6 +387,53 @@ TEST_F(SavedProgressTest, TheBagAndTheBelfrysFlagSurviveTheNicheTheNotesAndARest
   clickItem(niche, "hatch");
   ASSERT_TRUE(until([&] { return log().find("Close Scene: c01_03a_niche.hos - completed") != std::string::npos; }));
   EXPECT_EQ(log().find("damaged"), std::string::npos) << log();
+}
+
+// The chapel, the last place, completed by its bell rope and left by the
+// Map button as it plays out its end: the map moves on to the ending, the
+// belfry done on the map. The press used to leave the chapel unended: the
+// stage stayed, every place done and the ending never started.
+TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding) {
+  start();
+  Case* c = getCurrentProfile()->getCases()[1].get();
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos"}) {
+    SmartPtr<HMSceneData> done(new HMSceneData());
+    done->setCompleted(true);
+    c->getSceneTable().set(file, done);
+  }
+  getProfileStore()->saveProfiles();
+  play();
+  Place* chapel = place("c01_03a.hos");
+  clickItem(chapel, "plaque");
+  clickItem(chapel, "niche");
+  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
+  // The hatch leads up to the belfry.
+  ASSERT_TRUE(until([&] { return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos")); }));
+  clickItem(scene("c01_03b.hos"), "strongbox");
+  SceneMode* strongbox = closeUp("c01_01a_hos.hos");
+  clickItem(strongbox, "ring");
+  clickItem(strongbox, "seal");
+  ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+  chapel = place("c01_03a.hos");
+  clickItem(chapel, "niche");
+  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  clickItem(chapel, "bellrope", 0);
+  ASSERT_TRUE(until([&] {
+    return app->getTopMode() == static_cast<GameMode*>(chapel) && chapel->getSceneRecord()->isCompleted();
+  })) << modes();
+  chapel->onCallback(SceneMode::CB_TO_MAP, 0);
+  // The bell rope's cutscene, skipped.
+  ASSERT_TRUE(until([&] { return dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()) != nullptr; })) << modes();
+  app->getTopMode()->endMode();
+  ASSERT_TRUE(until([&] { return c->getStage() == kPlacesStage + 1; })) << modes();
+  EXPECT_NE(log().find("Close Scene: c01_03a.hos - completed"), std::string::npos);
+  SmartPtr<HMStage> places = map()->getStages()[kPlacesStage];
+  for (int i = 0; i < places->lScenes.size(); ++i) {
+    SCOPED_TRACE(places->lScenes[i]->file.getChars());
+    EXPECT_EQ(places->lScenes[i]->state, HMScene::STATE_DONE);
+    EXPECT_FALSE(places->lScenes[i]->button->isVisible() && places->lScenes[i]->button->isEnabled());
+  }
 }
 
 // A child plays the chapel until the moon is charged, takes the bell
