@@ -175,9 +175,15 @@ int gameMain(int argc, char** argv, GameAppFactory factory) {
     logPrintf("M:\n");
     logPrintf("M: ***************************************************\n");
     // The message goes to standard error as well: a missing pack must be
-    // visible without opening the log.
+    // visible without opening the log; and to the screen while the window
+    // is open, where the player sees why the game stops.
     std::fprintf(stderr, "%s", line.getChars());
     GameApp* app = GameApp::getInstance();
+    if (app) {
+      const String text =
+          String::format("%s\n\nThe log holds the details: %s", e.getMessage(), getLogFilePath().getChars());
+      app->showMessageInWindow("Hollowmere has stopped", text.getChars());
+    }
     if (app && app->getPlatform()) app->getPlatform()->shutdown();
   }
   logPrintf("M: == END ==\n");

@@ -1,6 +1,7 @@
 // The sample case that the build packs beside the program: the start-up over
-// it, every name the game asks for, the scene scripts in the hidden-object
-// core, the map script, the cutscenes and the logo movie.
+// it, every name the game asks for, the sample's pictures, cutscenes and
+// puzzles and the logo movie. What holds for any correct case (its places,
+// scenes and bag) is tested in test_casecontent.cpp.
 #include <gtest/gtest.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -284,59 +285,6 @@ TEST_F(ContentTest, EveryPictureTheGameAsksForResolves) {
   }
 }
 
-// The bag is shared by every scene of the case: each place on the map and
-// each close-up opened from one knows every thing the case puts in it, as a
-// thing of the bag. A scene that does not would play without it, and the
-// check names the scene's file and the thing.
-// A scene read as the game reads it, its items and actions open to the test.
-struct LocationScene : SceneMode {
-  explicit LocationScene(const char* file) : SceneMode(file) {}
-  using HiddenObjectCore::m_lActions;
-  using HiddenObjectCore::m_lItems;
-};
-
-TEST_F(ContentTest, EveryPlaceAndCloseUpKnowsEveryThingOfTheBag) {
-  SmartPtr<SceneManager> map(new SceneManager());
-  ASSERT_NO_THROW(map->readMap(1));
-  std::vector<std::string> files;  // the places, then the close-ups they open
-  Qel::List<SmartPtr<HMStage>>& stages = map->getStages();
-  for (int s = 0; s < stages.size(); ++s)
-    for (int i = 0; i < stages[s]->lScenes.size(); ++i)
-      if (stages[s]->lScenes[i]->kind == HMScene::KIND_HO) files.push_back(stages[s]->lScenes[i]->file.getChars());
-  const size_t places = files.size();
-  std::set<std::string> bag;
-  std::map<std::string, std::set<std::string>> known;  // scene: its things of the bag
-  for (size_t f = 0; f < files.size(); ++f) {
-    const std::string file = files[f];
-    SmartPtr<LocationScene> scene(new LocationScene(file.c_str()));
-    try {
-      scene->loadScene(file.c_str());
-    } catch (const Qel::Exception& e) {
-      ADD_FAILURE() << file << ": " << e.getMessage();
-      continue;
-    }
-    known[file];
-    for (int k = 0; k < scene->m_lItems.size(); ++k)
-      if (scene->m_lItems[k]->nClass == HO_INVENTORY) {
-        bag.insert(scene->m_lItems[k]->sName.getChars());
-        known[file].insert(scene->m_lItems[k]->sName.getChars());
-      }
-    for (int a = 0; a < scene->m_lActions.size(); ++a)
-      for (int c = 0; c < scene->m_lActions[a]->lCommands.size(); ++c) {
-        const Qel::List<Qel::String>& command = scene->m_lActions[a]->lCommands[c];
-        if (command.size() < 2 || command[0].lower() != "openscene") continue;
-        const std::string closeUp = command[1].lower().getChars();
-        if (std::find(files.begin(), files.end(), closeUp) == files.end()) files.push_back(closeUp);
-      }
-  }
-  ASSERT_GE(places, 6u);
-  ASSERT_GT(files.size(), places) << "no close-up found";
-  ASSERT_FALSE(bag.empty());
-  for (const auto& [file, things] : known)
-    for (const std::string& thing : bag)
-      EXPECT_TRUE(things.count(thing)) << file << " does not know the case's thing \"" << thing << "\" of the bag";
-}
-
 // The map centres each location's name under its picture's painted box
 // (plus 80 down): the names stand apart, each under its own picture.
 TEST_F(ContentTest, EachMapLocationsNameStandsUnderItsOwnPicture) {
@@ -607,27 +555,6 @@ TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
   EXPECT_TRUE(fs::is_directory(contentFolder() / "lang"));
 }
 
-TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
-  struct Scene {
-    const char* file;
-    const char* background;
-    int groups, items;
-  } scenes[] = {{"c01_01a.hos", "c01_01a_bg", 5, 8}, {"c01_02a.hos", "c01_02a_bg", 6, 9}};
-  for (const Scene& s : scenes) {
-    SCOPED_TRACE(s.file);
-    SceneCore* core = new SceneCore();
-    app->pushMode(core);
-    core->loadScene(s.file);
-    EXPECT_EQ(core->m_lGroups.size(), s.groups);
-    EXPECT_EQ(core->m_lItems.size(), s.items);
-    ASSERT_TRUE(core->m_pBackground);
-    EXPECT_EQ(core->m_pBackground->getImage()->getName(), Qel::String(s.background));
-    // Taken off the stack without ending, so it is ours to delete.
-    app->removeMode(core);
-    delete core;
-  }
-}
-
 // The miller's notes are seen through the magnifying glass: its art, drawn
 // at twice its size, shows at half size as the back room's 600 x 400
 // close-up, and the two small drawings lie where the page shows them.
@@ -783,27 +710,8 @@ std::vector<std::vector<std::string>> scriptLines(GameApp* app, const char* name
   return lines;
 }
 
-// The lines of a line script as the engine's script reader hands them on
-// (after its templates, includes and token groups).
-class LineCollector : public ScriptReader {
- public:
-  bool processLine(ScriptReaderContext*, Qel::List<Qel::String>& tokens, Qel::TokenFileReader*) override {
-    std::vector<std::string> words;
-    for (int i = 0; i < tokens.size(); ++i) words.push_back(tokens[i].getChars());
-    lines.push_back(words);
-    return true;
-  }
-  std::vector<std::vector<std::string>> lines;
-};
-
-std::vector<std::vector<std::string>> readLineScript(const char* name) {
-  LineCollector reader;
-  reader.readScript(name, nullptr);
-  return reader.lines;
-}
-
-TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
-  // Preload lists: one name per line, no comments.
+// The loading screen's lists: one name a line, each of something there.
+TEST_F(ContentTest, PreloadListsNameWhatExists) {
   struct List {
     const char* file;
     std::function<bool(const std::string&)> exists;
@@ -820,48 +728,6 @@ TEST_F(ContentTest, PreloadListsJournalAndMapNameWhatExists) {
       EXPECT_TRUE(l.exists(line[0])) << l.file << ": " << line[0];
     }
   }
-  // The journal: "page" and "image" lines; every page has a picture.
-  int pages = 0;
-  std::string page;
-  for (const auto& line : readLineScript("journal.txt")) {
-    ASSERT_EQ(line.size(), 2u);
-    if (line[0] == "page") {
-      page = line[1];
-      ++pages;
-    } else {
-      ASSERT_EQ(line[0], "image");
-      EXPECT_FALSE(page.empty());
-      EXPECT_TRUE(app->imageExists(line[1].c_str())) << line[1];
-    }
-  }
-  EXPECT_EQ(pages, 2);
-  // The map script: a push stage with the two cutscenes, a stage with the
-  // six places and their location buttons (the last one locked at first),
-  // and the ending's push stage.
-  std::vector<std::string> kinds;
-  for (const auto& line : readLineScript("c01_map.txt")) {
-    std::string keyword = Qel::String(line[0].c_str()).lower().getChars();
-    if (keyword == "background") {
-      EXPECT_TRUE(app->imageExists(line[1].c_str()));
-    } else if (keyword == "stagepush" || keyword == "stageset" || keyword == "notstarting") {
-      kinds.push_back(keyword);
-    } else {
-      ASSERT_EQ(keyword, "scene");
-      ASSERT_GE(line.size(), 3u);
-      kinds.push_back(line[1]);
-      EXPECT_TRUE(app->hasResource(line[2].c_str())) << line[2];
-      if (line.size() > 6) {
-        EXPECT_EQ(line.size(), 7u);
-        EXPECT_TRUE(line[5] == "Old bridge" || line[5] == "Water mill" || line[5] == "Back room" ||
-                    line[5] == "Archives" || line[5] == "Chapel" || line[5] == "Belfry")
-            << line[5];
-        for (const char* suffix : {"", "_p", "_h"})
-          EXPECT_TRUE(app->imageExists((line[6] + suffix).c_str())) << line[6] << suffix;
-      }
-    }
-  }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"stagepush", "rtcutscene", "cinematic", "stageset", "ho", "ho", "ho", "ho",
-                                              "ho", "ho", "notstarting", "stagepush", "cinematic"}));
 }
 
 // The puzzle tree: its head, pieces with states, actions and a fade, a

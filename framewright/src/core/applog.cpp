@@ -56,6 +56,8 @@ void showMessageBox(const char* caption, const char* text) {
   QTRACE();
   std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
   logPrintf("%s: %s\n", caption ? caption : "", text ? text : "");
+  // On screen too when a window is open.
+  if (GameApp* app = GameApp::getInstance()) app->showMessageInWindow(caption, text);
 }
 
 void fatalExit() {

@@ -14,7 +14,9 @@ bool isLogOpen();
 void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The current log's path, "dummy.log" when none is open.
 Qel::String getLogFilePath();
-// The text goes to standard error and to the log.
+// The text goes to standard error and to the log, and while the
+// application's window is open to a dialog over it, which the player
+// closes (GameApp::showMessageInWindow).
 void showMessageBox(const char* caption, const char* text);
 // Shuts the application's platform down once and ends the process with 1.
 [[noreturn]] void fatalExit();

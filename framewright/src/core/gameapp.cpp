@@ -16,6 +16,7 @@
 #include "core/listenerwalk.h"
 #include "graphics/bitmapfont.h"
 #include "ui/dialogmode.h"
+#include "ui/dlgstopped.h"
 #include "core/gamemode.h"
 #include "graphics/image.h"
 #include "platform/dummyaudiodriver.h"
@@ -437,6 +438,24 @@ void GameApp::showPendingWarnings() {
   dialog->setFrameStyle("System::DefaultFrame");
   if (m_pTheme) dialog->setLabelFont(m_pTheme->getFont("System::DefaultFont"));
   runModal(dialog);
+}
+
+bool GameApp::showMessageInWindow(const char* caption, const char* text) {
+  QTRACE();
+  IVideoDriver* video = m_pPlatform ? m_pPlatform->getVideoDriver() : nullptr;
+  if (!video || !video->hasWindow()) return false;
+  try {
+    // Nothing of what stopped is drawn or updated under the message.
+    m_lModes.clear();
+    stackChanged(false);
+    DlgStopped* dialog = new DlgStopped(caption, text);
+    if (!m_pTheme) dialog->setFrameStyle("System::DefaultFrame");
+    showCursor(true);
+    runModal(dialog);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 void GameApp::runModal(GameMode* mode) {

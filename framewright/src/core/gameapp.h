@@ -111,6 +111,11 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   int getFrameCounter() const { return m_iFrameCounter; }
   unsigned int getTicks();
   void runModal(GameMode* mode);
+  // The message in a dialog of its own over the window, until the player
+  // answers it or asks to quit: the modes on the stack are let go (neither
+  // ended nor deleted: the program is stopping). False, showing nothing,
+  // without a window or when the dialog cannot be shown.
+  bool showMessageInWindow(const char* caption, const char* text);
 
   // --- mode stack ---
   void pushMode(GameMode* mode);

@@ -50,3 +50,5 @@ void IVideoDriver::onAppActivate() { QTRACE(); }
 void IVideoDriver::onAppDeactivate() { QTRACE(); }
 
 void IVideoDriver::repaint() { QTRACE(); }
+
+bool IVideoDriver::hasWindow() { return false; }

@@ -74,6 +74,9 @@ class IVideoDriver {
   // The next frame is drawn whole, even where nothing in it changed: the
   // window lost its picture.
   virtual void repaint();
+  // Whether a window shows the frames drawn (a video mode is set); false by
+  // default.
+  virtual bool hasWindow();
 
  private:
   float m_fDisplayScale;

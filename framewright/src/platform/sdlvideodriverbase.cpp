@@ -90,6 +90,8 @@ bool SDLVideoDriverBase::startVideo() {
   return true;
 }
 
+bool SDLVideoDriverBase::hasWindow() { return m_bInitialised && SDL_GetVideoSurface() != nullptr; }
+
 bool SDLVideoDriverBase::setVideoMode(int width, int height, int flags) {
   QTRACE();
   const bool hidden = hasArgument("--hidden");

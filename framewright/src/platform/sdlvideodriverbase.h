@@ -20,6 +20,7 @@ class SDLVideoDriverBase : public IVideoDriver {
   ~SDLVideoDriverBase() override;
 
   bool setVideoMode(int width, int height, int flags) override;
+  bool hasWindow() override;
   bool isFullscreen() override;
   // Sets the mode again with the full-screen bit changed; callers ask
   // isFullscreen whether it worked.

@@ -217,7 +217,9 @@ class Smoke {
     m_sheet = m_keep + "/sheet_" + name + "_" + std::to_string(++runs[name]) + ".png";
   }
 
-  bool start() {
+  // The program is the built one unless another copy is given (a game
+  // folder of a test's own).
+  bool start(const std::string& program = HM_GAME_EXE) {
     // The log goes on from an earlier run in the same folder: this run's
     // start-up is the next line logged.
     const auto started = [&] {
@@ -234,8 +236,8 @@ class Smoke {
     setenv("HM_FRAME_CLOCK_AHEAD", "1", 1);
     setenv("HM_FRAME_STEPS", "1", 1);
     setenv("HM_TEST_STATUS", m_status.c_str(), 1);
-    char* argv[] = {const_cast<char*>(HM_GAME_EXE), nullptr};
-    const bool spawned = posix_spawn(&m_pid, HM_GAME_EXE, nullptr, nullptr, argv, environ) == 0;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const bool spawned = posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
     unsetenv("HM_FRAME_CLOCK");
     unsetenv("HM_FRAME_CLOCK_AHEAD");
     unsetenv("HM_FRAME_STEPS");

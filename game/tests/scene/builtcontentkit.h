@@ -15,16 +15,26 @@
 #include "qel2/error.h"
 #include "temphome.h"
 
-// In the program's folder, as the program starts: the log in home, the
-// configuration's name, the fonts. Returns the folder that was current.
-inline std::filesystem::path enterTheProgramsFolder(const TempHome& home) {
+// In the program's folder (or a game folder of the test's own), as the
+// program starts: the log in home, the configuration's name, the fonts.
+// Returns the folder that was current.
+inline std::filesystem::path enterTheProgramsFolder(
+    const TempHome& home, const std::filesystem::path& folder = std::filesystem::path(HM_GAME_EXE).parent_path()) {
   std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(std::filesystem::path(HM_GAME_EXE).parent_path());
+  std::filesystem::current_path(folder);
   openLogPath((home / "test.log").c_str());
   setConfigFileName("hm", "Brightwell\\Hollowmere");
   EXPECT_EQ(TTF_Init(), 0);
   registerFontFactory("TrueType", Qel::SmartPtr<FontFactory>(new SDLTTFFactory()));
   return old;
+}
+
+// Back to the folder that was current, the fonts and the log let go.
+inline void leaveTheProgramsFolder(const std::filesystem::path& old) {
+  unregisterFontFactory("TrueType");
+  TTF_Quit();
+  closeLogFile();
+  std::filesystem::current_path(old);
 }
 
 class BuiltContentTest : public ::testing::Test {
@@ -43,10 +53,7 @@ class BuiltContentTest : public ::testing::Test {
   void TearDown() override {
     gametest::dropOwnStore(ownStore);
     delete app;
-    unregisterFontFactory("TrueType");
-    TTF_Quit();
-    closeLogFile();
-    std::filesystem::current_path(m_old);
+    leaveTheProgramsFolder(m_old);
   }
   // "Ann" made anew in case 1 and made current.
   HMProfile* newPlayer() {
