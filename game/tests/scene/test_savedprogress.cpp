@@ -14,6 +14,7 @@
 
 #include "hmdialog.h"
 #include "hmingamemenu.h"
+#include "journalmode.h"
 #include "realgamekit.h"
 #include "scene/hint.h"
 #include "scene/labelmanager.h"
@@ -351,6 +352,11 @@ TEST_F(SavedProgressTest, TheBagAndTheBelfrysFlagSurviveTheNicheTheNotesAndARest
 
   Place* chapel = place("c01_03a.hos");
   clickItem(chapel, "plaque");
+  // The diary opens the journal; the chapel is done only once it is read.
+  clickItem(chapel, "diary");
+  ASSERT_TRUE(until([&] { return dynamic_cast<JournalMode*>(app->getTopMode()) != nullptr; })) << modes();
+  app->getTopMode()->endMode();
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
   clickItem(chapel, "niche");
   SceneMode* niche = closeUp("c01_03a_niche.hos");
   niche->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
@@ -405,6 +411,11 @@ TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding)
   play();
   Place* chapel = place("c01_03a.hos");
   clickItem(chapel, "plaque");
+  // The diary opens the journal; the chapel is done only once it is read.
+  clickItem(chapel, "diary");
+  ASSERT_TRUE(until([&] { return dynamic_cast<JournalMode*>(app->getTopMode()) != nullptr; })) << modes();
+  app->getTopMode()->endMode();
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
   clickItem(chapel, "niche");
   clickItem(closeUp("c01_03a_niche.hos"), "hatch");
   // The hatch leads up to the belfry.
