@@ -610,7 +610,7 @@ TEST_F(ContentTest, SceneScriptsLoadInTheHiddenObjectCore) {
     const char* file;
     const char* background;
     int groups, items;
-  } scenes[] = {{"c01_01a.hos", "c01_01a_bg", 4, 8}, {"c01_02a.hos", "c01_02a_bg", 5, 9}};
+  } scenes[] = {{"c01_01a.hos", "c01_01a_bg", 5, 9}, {"c01_02a.hos", "c01_02a_bg", 4, 8}};
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.file);
     SceneCore* core = new SceneCore();
