@@ -137,19 +137,34 @@ void Painter::scenes() {
 // used on.
 void Painter::sampleInventory() {
   {
+    // A coil of rope lying flat, its loose end hanging out: loops of twisted
+    // strands, within the slot's picture with a margin all round.
     Canvas c(64, 64);
-    c.ring(32, 34, 20, 7, {190, 150, 90});
-    c.ring(32, 34, 11, 5, {170, 130, 70});
-    c.line(44, 48, 58, 60, 6, {190, 150, 90});
+    const Rgba rope{196, 156, 96}, shade{120, 88, 48};
+    auto strand = [&](double cx, double cy, double rx, double ry, double from, double to) {
+      const int n = 28;
+      for (int i = 0; i < n; ++i) {
+        const double a = from + (to - from) * i / n, b = from + (to - from) * (i + 1) / n;
+        const double x1 = cx + rx * std::cos(a), y1 = cy + ry * std::sin(a);
+        const double x2 = cx + rx * std::cos(b), y2 = cy + ry * std::sin(b);
+        c.line(x1, y1, x2, y2, 7, shade);
+        c.line(x1, y1, x2, y2, 5, rope);
+        if (i % 2 == 0) c.line(x1 - 1.5, y1 - 2, x1 + 1.5, y1 + 2, 1.2, shade);
+      }
+    };
+    for (int k = 0; k < 3; ++k) strand(30, 34 - 7 * k, 20 - 2 * k, 9 - k, 0, 2 * kPi);
+    strand(44, 42, 8, 8, -0.5 * kPi, 0.35 * kPi);
+    c.line(48, 48, 54, 52, 1.5, shade);
+    c.line(48, 48, 50, 54, 1.5, shade);
     save(c, "case1", "rope");
     Canvas oil(64, 64);
-    oil.box(14, 22, 30, 36, 6, {90, 110, 120}, {60, 70, 80}, {30, 30, 40}, 2);
-    oil.line(40, 28, 58, 12, 5, {90, 110, 120});
-    oil.disc(29, 18, 6, {60, 70, 80});
+    oil.box(14, 20, 30, 36, 6, {90, 110, 120}, {60, 70, 80}, {30, 30, 40}, 2);
+    oil.line(40, 26, 58, 10, 5, {90, 110, 120});
+    oil.disc(29, 16, 6, {60, 70, 80});
     save(oil, "case1", "oilcan");
     Canvas nail(64, 64);
-    nail.line(20, 10, 44, 54, 5, {170, 170, 180});
-    nail.ellipse(19, 9, 9, 4, {140, 140, 150});
+    nail.line(20, 14, 42, 52, 5, {170, 170, 180});
+    nail.ellipse(19, 13, 9, 4, {140, 140, 150});
     save(nail, "case1", "nail");
   }
   {

@@ -7,8 +7,11 @@ namespace makecontent {
 // the moon meter's parts at their own positions.
 void Painter::hudArt() {
   {
+    // The band and the task list's face, opaque: the scene never shows
+    // through the list. Under the bar, which slides over the list.
     Canvas c(1024, 768);
-    c.vgradient(0, 684, 1024, 84, {40, 30, 56, 235}, {18, 12, 28, 245});
+    c.vgradient(0, 684, 1024, 84, {40, 30, 56}, {18, 12, 28});
+    c.box(140, 688, 744, 76, 12, {52, 44, 70}, {36, 30, 52}, {36, 30, 52}, 0);
     saveTrimmed(c, "hud", "interface_bg");
   }
   {
@@ -17,9 +20,19 @@ void Painter::hudArt() {
     saveTrimmed(c, "hud", "interface_frame_decoration");
   }
   {
+    // Only the list's rim: it lies over the bar, whose slots show inside it.
     Canvas c(1024, 768);
-    c.box(140, 688, 744, 76, 12, {52, 44, 70, 120}, {36, 30, 52, 120}, {150, 120, 80}, 2);
+    c.box(140, 688, 744, 76, 12, {0, 0, 0, 0}, {0, 0, 0, 0}, {150, 120, 80}, 2);
     saveTrimmed(c, "hud", "interface_frame_hidden_object");
+  }
+  {
+    // The bag's handle at the foot of the list, where the pointer brings the
+    // bar up; the bar covers it when up.
+    Canvas c(1024, 768);
+    c.box(447, 743, 130, 30, 8, {96, 72, 50}, {74, 56, 40}, {220, 190, 120}, 2);
+    for (double x : {468.0, 556.0}) c.polygon({{x - 7, 759}, {x + 7, 759}, {x, 750}}, {240, 210, 140});
+    c.text(m_fonts.get(14, true), "Bag", 512, 754, {250, 235, 190}, {0, 0, 0, 0});
+    saveTrimmed(c, "hud", "hud_bag_handle");
   }
   {
     // Two small ornaments on the gold line over the task list's corners.
@@ -46,7 +59,7 @@ void Painter::hudArt() {
     }
   {
     Canvas c(1024, 768);
-    c.box(140, 678, 744, 90, 16, {74, 56, 40, 250}, {44, 32, 24, 250}, {220, 190, 120}, 3);
+    c.box(140, 678, 744, 90, 16, {74, 56, 40}, {44, 32, 24}, {220, 190, 120}, 3);
     for (int i = 0; i < 7; ++i) c.box(190 + i * 92, 690, 84, 64, 8, {30, 22, 16}, {50, 38, 28}, {120, 90, 60}, 2);
     saveTrimmed(c, "hud", "interface_frame_inventory");
   }

@@ -94,6 +94,14 @@ void Painter::interface() {
   for (const Btn& b : btns) buttonSet("common", b.base, b.w, 42, b.label, b.face, true, 20);
   buttonSet("common", "button", 140, 40, "", blue, true);
   {
+    // The tooltips' label (the theme's "Tooltip" style stretches its middle
+    // to the text): a clear margin round it keeps one held to the screen's
+    // edge off the edge.
+    Canvas c(48, 38);
+    c.box(6, 6, 36, 26, 8, {34, 28, 48, 240}, {24, 20, 34, 240}, {220, 190, 120}, 2);
+    save(c, "common", "tooltip_back");
+  }
+  {
     // The chooser's name rows (the theme's "PlayerListboxItem" writes the
     // name on them): as wide as the list, from x 374 to the scroll arrows.
     const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};

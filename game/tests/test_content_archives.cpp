@@ -105,8 +105,12 @@ TEST_F(ContentScenesTest, LeftInTheDarkTheArchivesComeBackLitUntilTheirCycleDark
   EXPECT_TRUE(again->m_pSpriteHole->isEnabled());
 }
 
-TEST_F(ContentScenesTest, TheWaterMillHasWind) {
-  PlayedScene* scene = play("c01_02a.hos");
+// Leaves blow outdoors, by the river; none fall inside the mill.
+TEST_F(ContentScenesTest, TheBridgeHasWindTheMillNone) {
+  PlayedScene* mill = play("c01_02a.hos");
+  EXPECT_FALSE(mill->m_bWind);
+  EXPECT_FALSE(mill->m_pWindTimer);
+  PlayedScene* scene = play("c01_01a.hos");
   EXPECT_TRUE(scene->m_bWind);
   ASSERT_TRUE(scene->m_pWindEmitter);
   EXPECT_GT(scene->m_pWindEmitter->getTypeCount(), 0);

@@ -97,6 +97,9 @@ void HUD::setupUI() {
   addArt(this, "interface_frame_decoration", 0, 0, 11012);
   addArt(this, "interface_frame_hidden_object", 0, 0, 11124);
   addArt(this, "hud_clues", 0, 0, 11013);
+  // Shows where the bag is while the bar is down: it lies where the pointer
+  // brings the bar up, under the bar.
+  m_pBagHandle = addArt(this, "hud_bag_handle", 0, 0, 11020);
   addButton(this, 3005, "interface_menu", 11126);
   addButton(this, 3006, "interface_map", 11125);
 
@@ -146,6 +149,8 @@ void HUD::onAttached() {
   QTRACE();
   updateTooltips();
   GameMode* parent = getParentMode();
+  // A puzzle writes in the panel and has no use for the bag.
+  if (m_pBagHandle) m_pBagHandle->setVisible(dynamic_cast<SceneMode*>(parent) != nullptr);
   SmartPtr<ParticleEmitter> bees(new ParticleEmitter(parent));
   // The effect file may be missing from a pack: the bees then stay away.
   if (getApp()->hasResource("bees.emitter")) bees->loadEmitter("bees.emitter");
@@ -196,6 +201,8 @@ void HUD::onUpdate(float dt) {
     if (sprite) sprite->setPosition(Point(m_ptOffset.x, m_ptOffset.y + static_cast<float>(offsetOf(sprite))));
   if (m_pInventoryFrame && getApp() && m_pInventoryFrame->hitTestContent(getApp()->getMousePoint()))
     m_pHideTimer->restart();
+  // Nor does it go while a thing taken from it is held.
+  if (isHoldingBagItem()) m_pHideTimer->restart();
   m_pHint->onUpdate(dt);
 }
 
@@ -247,6 +254,12 @@ Rect HUD::getSlotRect(const char* name) const {
   if (p == kParked) return Rect();
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
   return Rect(x - kSlotStep / 2, y - kSlotHalfHeight, x + kSlotStep / 2, y + kSlotHalfHeight);
+}
+
+bool HUD::isHoldingBagItem() const {
+  if (!m_pSceneMode) return false;
+  SmartPtr<HOItem> held = m_pSceneMode->getCurrentItem();
+  return held && held->nClass == HO_INVENTORY;
 }
 
 HUDInvItem* HUD::findItem(const char* name) const {

@@ -1,6 +1,7 @@
 // HUD: the in-scene overlay along the bottom of the screen: the interface
 // frame, the menu and map buttons, the hint meter and the inventory bar of
-// seven visible slots that slides out of view when the mouse leaves it.
+// seven visible slots that slides out of view when the mouse leaves it,
+// with a handle that shows where it went.
 // One HUD lives while the case map lives; the scene or puzzle on top
 // attaches it to itself, so the bar and the meter carry over.
 #pragma once
@@ -111,6 +112,9 @@ class HUD : public LightweightMode {
   Qel::SmartPtr<CustomButton> getLeftArrow() const { return m_pLeftArrow; }
   Qel::SmartPtr<CustomButton> getRightArrow() const { return m_pRightArrow; }
   Qel::SmartPtr<Timer> getHideTimer() const { return m_pHideTimer; }
+  Qel::SmartPtr<Sprite> getBagHandle() const { return m_pBagHandle; }
+  // Whether the scene holds a thing of the bar.
+  bool isHoldingBagItem() const;
 
  protected:
   void addInventorySprite(Qel::SmartPtr<Sprite> sprite, int offsetY);
@@ -133,6 +137,7 @@ class HUD : public LightweightMode {
   Point m_ptOffset;
   SceneMode* m_pSceneMode;  // not owned
   bool m_bLocked;
+  Qel::SmartPtr<Sprite> m_pBagHandle;
 };
 
 // Fills the case map's HUD hooks where they are empty, and the puzzles'.

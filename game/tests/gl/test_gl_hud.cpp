@@ -17,6 +17,7 @@ using glapptest::Rgb;
 const Rgb kBackground{20, 40, 60};
 const Rgb kFrame{74, 56, 40};
 const Rgb kHudBack{30, 20, 40};
+const Rgb kHandle{96, 72, 50};
 const Rgb kEmptyMoon{30, 34, 60};
 const Rgb kFullMoon{255, 238, 170};
 const Rgb kFill{0, 200, 255};
@@ -99,12 +100,14 @@ TEST_F(GLHudTest, TheBarSlidesOut) {
   frames(2);
   draw();
   EXPECT_TRUE(pixelIs(500, 700, kFrame));
-  EXPECT_TRUE(pixelIs(500, 760, kFrame));
+  EXPECT_TRUE(pixelIs(500, 760, kFrame));  // over the handle
   frames(90);
   draw();
   EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
   EXPECT_TRUE(pixelIs(500, 700, kBackground));
-  EXPECT_TRUE(pixelIs(500, 760, kHudBack));
+  EXPECT_TRUE(pixelIs(300, 760, kHudBack));
+  // The handle shows where the bar went.
+  EXPECT_TRUE(pixelIs(500, 760, kHandle));
 }
 
 TEST_F(GLHudTest, MeterChargedAndHalfRecharged) {

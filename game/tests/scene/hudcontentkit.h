@@ -65,6 +65,12 @@ class HudContentTest : public BuiltContentTest {
     app->dispatchMouseButtonDown(1, x, y);
     app->dispatchMouseButtonUp(1, x, y);
   }
+  // The pointer moved there, as the platform reports it.
+  void pointAt(Point p) {
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    app->getPlatform()->setMousePosition(x, y);
+    app->dispatchMouseMove(x, y, true);
+  }
   Point centreOf(const SmartPtr<Sprite>& sprite) { return pictureCentre(sprite); }
   Point itemAt(SceneMode* scene, const char* name) { return centreOf(scene->getItem(name)->pSprite); }
   Point slotOf(const char* name) {

@@ -76,6 +76,24 @@ TEST_F(HudBarTest, MouseZoneCorners) {
   EXPECT_EQ(failure([&] { hud->moveInventory(2, false); }), "FatalErrorException: Invalid movement direction 2");
 }
 
+// The handle shows where the bar went: it lies where the pointer brings the
+// bar up, under the bar; over anything but a scene it is not shown.
+TEST_F(HudBarTest, TheHandleLiesWhereThePointerBringsTheBarUp) {
+  SmartPtr<Sprite> handle = hud->getBagHandle();
+  ASSERT_TRUE(handle);
+  EXPECT_LT(handle->getLayer(), hud->getInventoryFrame()->getLayer());
+  EXPECT_FALSE(handle->isVisible());
+  const Rect r = handle->getDrawnBounds();
+  ASSERT_GT(r.getWidth(), 0);
+  for (int x : {r.left, r.right - 1})
+    for (int y : {r.top, r.bottom - 1}) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      hud->moveInventory(0, true);
+      EXPECT_TRUE(hud->onMouseMove(x, y));
+      EXPECT_EQ(hud->getBarState(), HUD::BAR_SLIDING_IN);
+    }
+}
+
 TEST_F(HudBarTest, LockedBarStaysButLaysOutItsSlots) {
   hud->setLock(true, 1);
   EXPECT_TRUE(hud->isLocked());

@@ -26,6 +26,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The box of the picture's pixels above the alpha threshold, on the screen
+// at the sprite's place and unscaled.
+Rect shownBox(const SmartPtr<Sprite>& sprite, int threshold = 25) {
+  SmartPtr<Image> image = sprite->getImage();
+  Rect box(image->getWidth(), image->getHeight(), 0, 0, false);
+  for (int y = 0; y < image->getHeight(); ++y)
+    for (int x = 0; x < image->getWidth(); ++x)
+      if (!image->isTransparentAtXY(x, y, threshold)) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  const Point at = sprite->getPosition() - image->getInsPoint();
+  return Rect(box.left + static_cast<int>(at.x), box.top + static_cast<int>(at.y), box.right + static_cast<int>(at.x),
+              box.bottom + static_cast<int>(at.y));
+}
+
+SmartPtr<Sprite> hudSprite(HUD* hud, const char* imageName) {
+  const Qel::List<SmartPtr<Sprite>> sprites = hud->getSprites();
+  for (int i = 0; i < sprites.size(); ++i)
+    if (sprites[i]->getImage() && sprites[i]->getImage()->getName() == Qel::String(imageName)) return sprites[i];
+  return SmartPtr<Sprite>();
+}
+
 TEST_F(HudContentTest, TheBridgesRopeIsPickedFromTheBarAndUsedOnThePost) {
   SceneMode* scene = enter("c01_01a.hos");
   ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(scene));
@@ -48,6 +73,95 @@ TEST_F(HudContentTest, TheBridgesRopeIsPickedFromTheBarAndUsedOnThePost) {
   EXPECT_EQ(hud->findItem("rope"), nullptr);
   steps(0.1f, 15);
   EXPECT_TRUE(hud->getItems().isEmpty());
+}
+
+// A newcomer finds the bag by its handle at the foot of the list; aimed at,
+// the bar stays up, and so it does while a thing of it is held.
+TEST_F(HudContentTest, TheBagIsFoundByItsHandleAndStaysWhileAimedAtAndHeld) {
+  SceneMode* scene = enter("c01_01a.hos");
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  ASSERT_NE(hud->findItem("rope"), nullptr);
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+
+  SmartPtr<Sprite> handle = hud->getBagHandle();
+  ASSERT_TRUE(handle && handle->isVisible());
+  const Rect shown = shownBox(handle);
+  EXPECT_GE(shown.top, 734);
+  EXPECT_LE(shown.bottom, 768);
+  EXPECT_GE(shown.left, 130);
+  EXPECT_LE(shown.right, 886);
+  pointAt(shown.getCenter());
+  steps(0.1f, 10);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+
+  for (Point p : {slotOf("rope"), Point(600.0f, 690.0f), Point(800.0f, 750.0f)}) {
+    pointAt(p);
+    steps(0.1f, 30);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN) << p.x << "," << p.y;
+  }
+  click(slotOf("rope"));
+  ASSERT_TRUE(scene->getCurrentItem());
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  // Put back on the bar, it goes down once the pointer has left.
+  click(Point(600.0f, 720.0f));
+  ASSERT_FALSE(scene->getCurrentItem());
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+}
+
+// Nothing of the scene shows through the task list; the list's rim lies
+// over the bar and leaves its slots clear.
+TEST_F(HudContentTest, TheTaskListIsOpaqueAndItsRimLeavesTheSlotsClear) {
+  enter("c01_01a.hos");
+  SmartPtr<Sprite> back = hudSprite(hud, "interface_bg"), rim = hudSprite(hud, "interface_frame_hidden_object");
+  ASSERT_TRUE(back && rim);
+  for (int y = 684; y < 768; y += 3)
+    for (int x = 0; x < 1024; x += 5)
+      ASSERT_TRUE(back->hitTestPixels(Point(static_cast<float>(x), static_cast<float>(y)), 254)) << x << "," << y;
+  EXPECT_GT(rim->getLayer(), hud->getInventoryFrame()->getLayer());
+  for (int i = 0; i < HUD::VISIBLE_SLOTS; ++i)
+    for (int dy : {-20, 0, 20})
+      EXPECT_FALSE(rim->hitTestPixels(Point(232.0f + 92.0f * i, 722.0f + dy), 0)) << i;
+}
+
+// The bag's things stay inside their slots, pulsing as they arrive
+// included, and their tooltips keep off the screen's edge.
+TEST_F(HudContentTest, BagThingsStayInTheirSlotsAndTheirTooltipsOffTheEdge) {
+  SceneMode* scene = enter("c01_01a.hos");
+  const char* things[] = {"nail", "oilcan", "rope"};
+  for (const char* name : things) scene->cmdAddToInventory(name);
+  steps(0.1f, 15);
+  hud->setLock(true, 1);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(things[2 - i]);
+    SmartPtr<Sprite> sprite = hud->getItems()[i]->m_pSprite;
+    ASSERT_EQ(sprite->getPosition(), Point(232.0f + 92.0f * i, 722.0f));
+    const Rect r = shownBox(sprite);
+    const float cx = 232.0f + 92.0f * i, cy = 722.0f, pulse = 1.2f;
+    // The slot's face inside its rim: 80 x 60 round its centre.
+    EXPECT_GE(cx + (r.left - cx) * pulse, cx - 40.0f);
+    EXPECT_LE(cx + (r.right - cx) * pulse, cx + 40.0f);
+    EXPECT_GE(cy + (r.top - cy) * pulse, cy - 30.0f);
+    EXPECT_LE(cy + (r.bottom - cy) * pulse, cy + 30.0f);
+
+    pointAt(sprite->getPosition());
+    steps(0.1f, 5);
+    Tooltip* tip = scene->getShownTooltip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->sprite->isVisible());
+    const Rect t = shownBox(tip->sprite);
+    ASSERT_GT(t.getWidth(), 0);
+    EXPECT_GE(t.left, 4);
+    EXPECT_GE(t.top, 4);
+    EXPECT_LE(t.right, 1024 - 4);
+    EXPECT_LE(t.bottom, 768 - 4);
+  }
 }
 
 TEST_F(HudContentTest, AHintFromTheMoon) {
