@@ -270,6 +270,7 @@ List<SmartPtr<Sprite>> HMPuzzleDecorator::getGrowSprites() {
   // All the puzzle shows grows and shrinks with it: its pieces and pictures,
   // what its module drew into the mode (a traced stroke), the texts and the
   // frame; not the dimmed scene round it, nor the decorator's buttons, nor
+  // the HUD over it (a mode over the closing takes it away and back), nor
   // the copies of a closing already under way.
   List<SmartPtr<Sprite>> all = m_pPuzzle->getSprites();
   List<SmartPtr<Sprite>> out;
@@ -277,7 +278,7 @@ List<SmartPtr<Sprite>> HMPuzzleDecorator::getGrowSprites() {
     const SmartPtr<Sprite>& s = all[i];
     const bool own = s == m_pDimmer || s == m_pCloseButton ||
                      (m_pSkip && (s == m_pSkip->getButton() || s == m_pSkip->getFill()));
-    if (!s->getOwnerMode() || own || m_lCloneSprites.containsValue(s)) continue;
+    if (!s->getOwnerMode() || own || m_lCloneSprites.containsValue(s) || puzzlehud::holds(s)) continue;
     out.add(s);
   }
   return out;

@@ -34,6 +34,8 @@ void showHint(const Point& centre, float radius) {
   if (s_hooks.showHint) s_hooks.showHint(centre, radius);
 }
 
+bool holds(const Qel::SmartPtr<Sprite>& sprite) { return s_hooks.holds && s_hooks.holds(sprite); }
+
 bool triggerClassicHint(GameMode* mode) {
   auto* puzzle = dynamic_cast<PuzzleMode*>(mode);
   auto* customizer = puzzle ? dynamic_cast<HMPMC*>(puzzle->getCustomizer()) : nullptr;

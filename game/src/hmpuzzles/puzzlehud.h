@@ -5,10 +5,12 @@
 #pragma once
 
 #include <qel2/list.h>
+#include <qel2/refcount.h>
 
 #include "core/point.h"
 
 class GameMode;
+class Sprite;
 
 struct PuzzleHudHooks {
   void (*attach)(GameMode* mode) = nullptr;
@@ -17,6 +19,7 @@ struct PuzzleHudHooks {
   void (*setHintEnabled)(bool enabled) = nullptr;
   void (*setHintState)(int usages, float percent) = nullptr;
   void (*showHint)(const Point& centre, float radius) = nullptr;
+  bool (*holds)(const Qel::SmartPtr<Sprite>& sprite) = nullptr;
 };
 
 PuzzleHudHooks& getPuzzleHudHooks();
@@ -33,6 +36,8 @@ void attach(GameMode* mode);
 void detach(GameMode* mode);
 void setHintEnabled(bool enabled);
 void showHint(const Point& centre, float radius);
+// Whether the sprite is one of the HUD's (not the puzzle's own).
+bool holds(const Qel::SmartPtr<Sprite>& sprite);
 // The HUD's hint over a line-script puzzle: the puzzle's own hint, through
 // the game's customizer. False for any other mode or without a hint.
 bool triggerClassicHint(GameMode* mode);

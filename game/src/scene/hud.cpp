@@ -518,6 +518,8 @@ void registerPuzzleHUD() {
     puzzle.setHintState = [](int usages, float percent) {
       if (HUD::current) HUD::current->setHintState(usages, percent);
     };
+  if (!puzzle.holds)
+    puzzle.holds = [](const SmartPtr<Sprite>& sprite) { return HUD::current && HUD::current->hasSprite(sprite); };
   if (!puzzle.showHint)
     puzzle.showHint = [](const Point& centre, float radius) {
       if (HUD::current) HUD::current->showHint(centre, radius);

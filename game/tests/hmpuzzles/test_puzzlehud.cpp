@@ -113,4 +113,41 @@ TEST_F(PuzzleHudTest, AClassicPuzzleGivesTheHudBackWhole) {
   EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
 }
 
+// A mode over a puzzle as it shrinks away (the menu on Escape) gives the HUD
+// back to the puzzle: the HUD neither shrinks with the puzzle nor loses a
+// sprite, and the scene's moon charges again afterwards.
+TEST_F(PuzzleHudTest, AModeOverAClosingPuzzleLeavesTheHudWhole) {
+  SceneAccess* scene = enter("c01_02a.hos");
+  frame(10);
+  const int sprites = hud->getSprites().size();
+  scene->queueItemAction(scene->item("door"), "click", SmartPtr<HOItem>());
+  scene->processCommands();
+  auto* puzzle = dynamic_cast<Puzzle*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr);
+  run(600);
+  HMPuzzleDecorator* decorator =
+      dynamic_cast<HMPuzzleDecorator*>(dynamic_cast<HMSMM*>(scene->getModeManager())->getDecorator(puzzle));
+  ASSERT_NE(decorator, nullptr);
+  ASSERT_EQ(puzzle, hud->getParentMode());
+  const List<SmartPtr<Sprite>> growing = decorator->getGrowSprites();
+  int hudGrowing = 0;
+  for (int i = 0; i < growing.size(); ++i) hudGrowing += hud->hasSprite(growing[i]) ? 1 : 0;
+  EXPECT_EQ(0, hudGrowing) << "the HUD shrinks with the puzzle";
+
+  click(decorator->getCloseButton()->getBounds().getCenter());
+  auto* over = new GameMode();
+  app->pushMode(over);
+  frame(10);
+  over->endMode();
+  run(3000);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_EQ(scene, hud->getParentMode());
+  EXPECT_EQ(sprites, hud->getSprites().size());
+  SmartPtr<AnimSprite> fill = hud->getHint()->getFillSprite();
+  EXPECT_EQ(scene, fill->getOwnerMode()) << "the moon's fill is not the scene's";
+  hud->setHintState(1, 99.0f);
+  run(3000);
+  EXPECT_TRUE(hud->getHint()->isCharged());
+}
+
 }  // namespace

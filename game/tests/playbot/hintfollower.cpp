@@ -24,6 +24,7 @@
 #include "mainmenu.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/puzzlemodecustomizer.h"
+#include "puzzles/puzzlephases.h"
 #include "puzzles/suspendablemode.h"
 #include "qel2/error.h"
 #include "scene/houilabel.h"
@@ -713,6 +714,11 @@ void Follow::actInPuzzle(GameMode* top) {
     auto* host = scene ? dynamic_cast<HMSMM*>(scene->getModeManager()) : nullptr;
     auto* decorator = host && puzzle ? dynamic_cast<HMPuzzleDecorator*>(host->getDecorator(puzzle)) : nullptr;
     if (!decorator || decorator->isInitPending()) return;
+    // Solved or skipped: its ending plays, then it closes by itself.
+    if (dynamic_cast<PhaseEnding*>(puzzle->getPhase()) || dynamic_cast<PhaseClose*>(puzzle->getPhase())) {
+      if (m_sameTop % kBusyFrames == kBusyFrames - 1) note(name + ": still ending");
+      return;
+    }
     skip = decorator->getSkipButton().get();
     away = decorator->getCloseButton().get();
     skipComing = decorator->getSkipTimer() != nullptr;
