@@ -112,6 +112,10 @@ class Follow {
   // What the player tries where the bees circle: a click, then each thing
   // of the bag. True when the game answered.
   bool tryAt(SceneMode* scene, int x, int y);
+  // Where the player clicks for a hint: on the thing that flashes inside
+  // the bees' circle, nearest its middle (a thin or open thing's middle
+  // may be air).
+  Point aimAt(SceneMode* scene, const Point& spot);
   bool tryBagThing(SceneMode* scene, int slot, int x, int y);
   // The scene's dialogues and messages, each page read and clicked on.
   void readDialogues(SceneMode* scene);
@@ -559,8 +563,10 @@ void Follow::followHint(SceneMode* scene, HUD* hud) {
   }
   ++m_totals.hintsShown;
   const Point spot = hint->getEmitter() ? hint->getEmitter()->getPosition() : Point();
-  const int x = static_cast<int>(spot.x), y = static_cast<int>(spot.y);
-  note(name + ": the bees circle " + std::to_string(x) + "," + std::to_string(y));
+  note(name + ": the bees circle " + std::to_string(static_cast<int>(spot.x)) + "," +
+       std::to_string(static_cast<int>(spot.y)));
+  const Point aim = aimAt(scene, spot);
+  const int x = static_cast<int>(aim.x), y = static_cast<int>(aim.y);
   // The bees fly there first.
   frames(30);
   const size_t before = progress();
@@ -580,6 +586,32 @@ void Follow::followHint(SceneMode* scene, HUD* hud) {
                          : "the hint at " + std::to_string(x) + "," + std::to_string(y) +
                                " answers neither a click nor any thing of the bag";
   if (fruitless.hints >= fruitlessHints(scene) && m_app->getTopMode() == self) leave(scene, fruitless.why);
+}
+
+Point Follow::aimAt(SceneMode* scene, const Point& spot) {
+  // The bees circle the middle of the flashing thing's picture.
+  const auto& items = scene->*SceneFields::items();
+  SmartPtr<HOItem> flashed;
+  for (int i = 0; i < items.size() && !flashed; ++i) {
+    const SmartPtr<HOItem>& item = items[i];
+    if (!item->pSprite || !item->pSprite->isVisible()) continue;
+    const Point middle = item->pSprite->getContentBounds().getCenter();
+    if (std::abs(middle.x - spot.x) <= 1 && std::abs(middle.y - spot.y) <= 1) flashed = item;
+  }
+  if (!flashed || scene->isPointOnItem(flashed, spot)) return spot;
+  constexpr int kBeesRadius = 50;
+  for (int ring = 1; ring <= kBeesRadius; ++ring)
+    for (int dy = -ring; dy <= ring; ++dy)
+      for (int dx = -ring; dx <= ring; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+        const Point p(spot.x + static_cast<float>(dx), spot.y + static_cast<float>(dy));
+        if (scene->isPointOnItem(flashed, p)) {
+          note(lower(scene->getSceneName()) + ": the flashing " + std::string(flashed->sName.getChars()) + " at " +
+               std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
+          return p;
+        }
+      }
+  return spot;
 }
 
 bool Follow::tryAt(SceneMode* scene, int x, int y) {
