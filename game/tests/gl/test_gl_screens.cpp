@@ -125,6 +125,7 @@ TEST_F(GLScreensTest, TheCaseMapShowsItsEnabledLocations) {
   // at once, its map never seen).
   packs["common.dat"]["c01_map.txt"] =
       "stageset\nBackground stagebg0\nscene dummy loc\nscene dummy off\nnotstarting\nscene ho wait.hos\n";
+  packs["common.dat"]["wait.hos"] = "Background stagebg0\n";
   packs["common.dat"]["back_button_normal.png"] = gametest::png(30, 20, 0, 0, 255);
   // The location pictures: a green square at (300, 300) and another at (600, 300).
   packs["common.dat"]["loc.png"] = imagetest::makePng(1024, 768, 6, [](int x, int y) {
