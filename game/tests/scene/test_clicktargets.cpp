@@ -49,16 +49,18 @@ TEST_F(HudContentTest, AThingOfTheBagIsTakenAtItsSlotsCentre) {
   steps(0.1f, 20);
   HUDInvItem* slot = hud->findItem("rope");
   ASSERT_NE(slot, nullptr);
-  // The rope is a ring of rope: its slot's centre is the ring's hole.
+  // The slot's centre, and a corner of it where the rope's coil leaves the
+  // slot empty.
   const Point centre = slot->m_pSprite->getPosition();
-  ASSERT_FALSE(slot->m_pSprite->hitTestPixels(centre, 0));
+  const Point corner = centre + Point(-40.0f, 28.0f);
+  ASSERT_FALSE(slot->m_pSprite->hitTestPixels(corner, 0));
   click(centre);
   steps(0.1f, 2);
   ASSERT_TRUE(bridge->getCurrentItem());
   EXPECT_EQ(std::string(bridge->getCurrentItem()->sName.getChars()), "rope");
   // Put back, the corner of the slot takes it too; the slot beside takes its own.
   bridge->setCurrentItem(SmartPtr<HOItem>());
-  click(centre + Point(-40.0f, 28.0f));
+  click(corner);
   steps(0.1f, 2);
   ASSERT_TRUE(bridge->getCurrentItem());
   EXPECT_EQ(std::string(bridge->getCurrentItem()->sName.getChars()), "rope");
