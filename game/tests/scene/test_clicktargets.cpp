@@ -49,18 +49,22 @@ TEST_F(HudContentTest, AThingOfTheBagIsTakenAtItsSlotsCentre) {
   steps(0.1f, 20);
   HUDInvItem* slot = hud->findItem("rope");
   ASSERT_NE(slot, nullptr);
-  // The slot's centre, and a corner of it where the rope's coil leaves the
-  // slot empty.
+  // A clear pixel of the slot, off the rope's drawing, takes the rope too.
   const Point centre = slot->m_pSprite->getPosition();
-  const Point corner = centre + Point(-40.0f, 28.0f);
-  ASSERT_FALSE(slot->m_pSprite->hitTestPixels(corner, 0));
-  click(centre);
+  const Rect rect = hud->getSlotRect("rope");
+  Point clear(-1.0f, -1.0f);
+  for (int y = static_cast<int>(rect.top) + 2; y < rect.bottom - 2 && clear.x < 0; y += 2)
+    for (int x = static_cast<int>(rect.left) + 2; x < rect.right - 2 && clear.x < 0; x += 2)
+      if (!slot->m_pSprite->hitTestPixels(Point(static_cast<float>(x), static_cast<float>(y)), 0))
+        clear = Point(static_cast<float>(x), static_cast<float>(y));
+  ASSERT_GE(clear.x, 0.0f);
+  click(clear);
   steps(0.1f, 2);
   ASSERT_TRUE(bridge->getCurrentItem());
   EXPECT_EQ(std::string(bridge->getCurrentItem()->sName.getChars()), "rope");
   // Put back, the corner of the slot takes it too; the slot beside takes its own.
   bridge->setCurrentItem(SmartPtr<HOItem>());
-  click(corner);
+  click(centre + Point(-40.0f, 28.0f));
   steps(0.1f, 2);
   ASSERT_TRUE(bridge->getCurrentItem());
   EXPECT_EQ(std::string(bridge->getCurrentItem()->sName.getChars()), "rope");
