@@ -416,8 +416,9 @@ void SceneMode::onBecomeTop() {
 
 void SceneMode::onEndMode() {
   QTRACE();
-  // Before the mode lets its sprites go: the HUD keeps its own.
-  detachHUD();
+  // Before the mode lets its sprites go: the HUD keeps its own, and goes
+  // back to the opener at once (a fade shows the opener with its panel).
+  handHUDDown(this);
   HiddenObjectCore::onEndMode();
   resetCursors();
   // The chaos loop ends with the scene.
