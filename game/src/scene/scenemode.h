@@ -148,6 +148,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void doPenalty() override;
   // Takes the HUD off this scene when it is attached here.
   void detachHUD();
+  // The hint meter from the HUD, when the HUD is over this scene.
+  void takeHintMeter();
   // --- task list, found events, ghost items and saved state ---
   void onItemFound(Qel::SmartPtr<HOItem> item) override;
   void cmdAddParticleEmitter(const char* file, int x, int y, int layer, const char* name, int delay) override;
