@@ -36,6 +36,13 @@ std::map<std::string, int>& usesSeen() {
   return uses;
 }
 
+// The conditions, a scene's own or shared, the scenes' scripts cleared since
+// the last frame.
+std::set<std::string>& clearsSeen() {
+  static std::set<std::string> clears;
+  return clears;
+}
+
 struct DeleteFields : DeleteProfileDialog {
   static auto name() { return &DeleteFields::m_sName; }
 };
@@ -232,6 +239,8 @@ void LedgerScene::doCommand(SmartPtr<HOItem> item, Qel::List<String> tokens) {
   if (verb == "removefrominventory")
     for (int i = 1; i < tokens.size(); ++i) usesSeen()[lower(tokens[i])] += kAllOfIt;
   if (verb == "decrementinventoryitem" && tokens.size() > 1) ++usesSeen()[lower(tokens[1])];
+  if ((verb == "clearcondition" || verb == "clearglobalcondition") && tokens.size() > 1)
+    clearsSeen().insert(lower(tokens[1]));
   SceneMode::doCommand(item, tokens);
 }
 
@@ -251,11 +260,16 @@ void Ledger::newLife(const std::string& after) {
   m_liveProfiles.clear();
   m_deleteAsked.clear();
   usesSeen().clear();
+  clearsSeen().clear();
 }
 
 void Ledger::forget(const std::string& player) { m_players.erase(player); }
 
 void Ledger::observe(GameApp* app, const Report& report) {
+  // The clears seen count for this frame only.
+  struct ClearsTaken {
+    ~ClearsTaken() { clearsSeen().clear(); }
+  } clearsTaken;
   // A player goes from the list when the delete question for them was
   // answered; otherwise their progress is lost.
   std::set<std::string> profiles;
@@ -483,15 +497,16 @@ void Ledger::observeScene(SceneMode* scene, PlayerFacts& facts, const std::strin
     if (!lost.empty()) report(where + ": ghost items went back: " + joined(lost));
     if (now.hints < was.hints)
       report(where + ": " + std::to_string(was.hints) + " hints used before, " + std::to_string(now.hints) + " now");
-    // A scene may clear its own conditions and change its things in play;
-    // a load keeps them, but for what its restarted commands change.
+    // A condition goes only by a clear its script ran.
+    lost.clear();
+    for (const std::string& condition : was.conditions)
+      if (!now.conditions.count(condition) && (loaded || !clearsSeen().count(condition))) lost.insert(condition);
+    if (!lost.empty()) report(where + ": conditions reached before, missing now: " + joined(lost));
+    // A scene may change its things in play; a load keeps them, but for
+    // what its restarted commands change.
     if (loaded) {
       ++m_loads;
       const std::set<std::string> moving = underWay(scene);
-      lost.clear();
-      for (const std::string& condition : was.conditions)
-        if (!now.conditions.count(condition)) lost.insert(condition);
-      if (!lost.empty()) report(where + ": conditions reached before, missing now: " + joined(lost));
       lost.clear();
       for (const auto& [item, state] : was.kept) {
         const auto is = now.kept.find(item);
@@ -559,14 +574,14 @@ void Ledger::observeBag(SceneMode* scene, GameApp* app, PlayerFacts& facts, cons
         report(where + " holds " + std::to_string(is) + " " + item + ", only " + std::to_string(was) + " before");
       }
     }
-    if (takeover) {
-      std::set<std::string> lost;
-      for (const std::string& condition : facts.shared)
-        if (!shared.count(condition)) lost.insert(condition);
-      if (!lost.empty())
-        report(who + ": shared flags set before, missing in " + lower(scene->getSceneName()) + after + ": " +
-               joined(lost));
-    }
+    // A shared flag goes only by a clear a script ran in the scene that
+    // held the bag.
+    std::set<std::string> lost;
+    for (const std::string& condition : facts.shared)
+      if (!shared.count(condition) && (takeover || !clearsSeen().count(condition))) lost.insert(condition);
+    if (!lost.empty())
+      report(who + ": shared flags set before, missing in " + lower(scene->getSceneName()) + after + ": " +
+             joined(lost));
   }
   m_bagThisLife = true;
   takeBag(scene, app, facts);
