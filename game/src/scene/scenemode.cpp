@@ -337,10 +337,7 @@ void SceneMode::resetCursors() {
 void SceneMode::onLosingTop(GameMode* newTop) {
   QTRACE();
   HiddenObjectCore::onLosingTop(newTop);
-  if (HUD::current) {
-    m_fHintPercentage = HUD::current->getHintPercentage();
-    m_nHintUsages = HUD::current->getHintUsages();
-  }
+  takeHintMeter();
   if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
   if (m_pSpriteHole) {
     m_pSpriteHole->onMouseMove(-1024, 0);

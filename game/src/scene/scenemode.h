@@ -156,6 +156,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // panel; without a scene there the HUD comes off. False when the HUD is
   // not on that mode.
   static bool handHUDDown(GameMode* leaving);
+  // The hint meter from the HUD, when the HUD is over this scene.
+  void takeHintMeter();
   // --- task list, found events, ghost items and saved state ---
   void onItemFound(Qel::SmartPtr<HOItem> item) override;
   void cmdAddParticleEmitter(const char* file, int x, int y, int layer, const char* name, int delay) override;

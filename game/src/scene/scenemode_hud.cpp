@@ -66,6 +66,15 @@ void SceneMode::attachHUD() {
   hud->setHintState(m_nHintUsages, m_fHintPercentage);
 }
 
+void SceneMode::takeHintMeter() {
+  // The HUD shows this scene's meter only while it is over this scene: a
+  // close-up or a puzzle above shows its own.
+  HUD* hud = HUD::current;
+  if (!hud || hud->getParentMode() != static_cast<GameMode*>(this)) return;
+  m_fHintPercentage = hud->getHintPercentage();
+  m_nHintUsages = hud->getHintUsages();
+}
+
 void SceneMode::detachHUD() {
   HUD* hud = HUD::current;
   if (!hud || hud->getParentMode() != static_cast<GameMode*>(this)) return;
@@ -167,6 +176,9 @@ void SceneMode::cmdAddToInventoryFly(const char* imageName, Point from, const ch
     hud->moveInventory(1, false);
     if (firstName) hud->moveInvFirstPosition(firstName);
   }
+  // A thing on its way to the bag is on disk at the end of this frame: a
+  // kill meanwhile restarts its flight.
+  noteSceneProgress();
 }
 
 void SceneMode::cmdFlyItem(const char* imageName, Point from, Point to) {
@@ -310,6 +322,8 @@ void SceneMode::showHint(SmartPtr<HOItem> item) {
   QTRACE();
   if (HMTipManager* tips = tipManager()) tips->setTipShown("TipInactivity", true);
   if (HUD::current) HUD::current->showHint(item);
+  // The hint is used: on disk at the end of this frame.
+  noteSceneProgress();
 }
 
 void SceneMode::showScopeEffect(bool on) {
