@@ -15,7 +15,7 @@ using Qel::SmartPtr;
 
 namespace {
 
-class Owner : public ICallbackTarget {
+class DialogOwner : public ICallbackTarget {
  public:
   std::vector<int> ids;
   void onCallback(int id, intptr_t) override { ids.push_back(id); }
@@ -50,7 +50,7 @@ class HMDialogTest : public DialogTest {
   }
   GameMode* parent = nullptr;
   SmartPtr<HMDialog> dialog;
-  Owner owner;
+  DialogOwner owner;
 };
 
 TEST_F(HMDialogTest, ItemOnlyShowsThePictureCentredAndCloses) {
