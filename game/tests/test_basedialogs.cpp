@@ -12,7 +12,7 @@
 
 namespace {
 
-class Owner : public ICallbackTarget {
+class QuietOwner : public ICallbackTarget {
  public:
   void onCallback(int, intptr_t) override {}
 };
@@ -33,7 +33,7 @@ class BaseDialogsTest : public BuiltContentTest {
     run(20);
   }
 
-  Owner owner;
+  QuietOwner owner;
   int last = 0, next = 0;
 };
 

@@ -15,7 +15,7 @@ using Qel::SmartPtr;
 
 namespace {
 
-class DialogOwner : public ICallbackTarget {
+class DialogIdOwner : public ICallbackTarget {
  public:
   std::vector<int> ids;
   void onCallback(int id, intptr_t) override { ids.push_back(id); }
@@ -50,7 +50,7 @@ class HMDialogTest : public DialogTest {
   }
   GameMode* parent = nullptr;
   SmartPtr<HMDialog> dialog;
-  DialogOwner owner;
+  DialogIdOwner owner;
 };
 
 TEST_F(HMDialogTest, ItemOnlyShowsThePictureCentredAndCloses) {

@@ -49,12 +49,13 @@ class GLScreensTest : public ::testing::Test {
     ASSERT_NE(video, nullptr);
     m_last = m_next = static_cast<int>(app->getTicks());
   }
-  // Frames until the condition holds, for at most 20 s of the program's
-  // clock: frames that draw nothing new take next to no time.
+  // Frames until the condition holds. It gives up only once both 20 s of
+  // the program's clock and 3000 frames have passed: a slow, loaded machine
+  // still gets its frames, a fast one its time.
   bool runUntil(const std::function<bool()>& done) {
     try {
       const unsigned int start = app->getTicks();
-      while (app->getTicks() - start < 20000) {
+      for (int frames = 0; frames < 3000 || app->getTicks() - start < 20000; ++frames) {
         if (done()) return true;
         app->frameStep(m_last, m_next, false);
       }
@@ -124,6 +125,7 @@ TEST_F(GLScreensTest, TheCaseMapShowsItsEnabledLocations) {
   // at once, its map never seen).
   packs["common.dat"]["c01_map.txt"] =
       "stageset\nBackground stagebg0\nscene dummy loc\nscene dummy off\nnotstarting\nscene ho wait.hos\n";
+  packs["common.dat"]["wait.hos"] = "Background stagebg0\n";
   packs["common.dat"]["back_button_normal.png"] = gametest::png(30, 20, 0, 0, 255);
   // The location pictures: a green square at (300, 300) and another at (600, 300).
   packs["common.dat"]["loc.png"] = imagetest::makePng(1024, 768, 6, [](int x, int y) {

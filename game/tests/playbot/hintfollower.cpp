@@ -128,6 +128,8 @@ class Follow {
   bool clickSprite(Sprite* sprite);
   // The mode's control with the id, shown and enabled; null when none.
   Sprite* control(GameMode* mode, int id);
+  // The same, enabled or not.
+  Sprite* shownControl(GameMode* mode, int id);
 
   // --- reading
   size_t progress();
@@ -337,10 +339,20 @@ bool Follow::clickSprite(Sprite* sprite) {
 }
 
 Sprite* Follow::control(GameMode* mode, int id) {
+  Sprite* found = shownControl(mode, id);
+  return usable(found) ? found : nullptr;
+}
+
+Sprite* Follow::shownControl(GameMode* mode, int id) {
   const Qel::List<SmartPtr<Sprite>> controls = mode->getControls();
-  for (int i = 0; i < controls.size(); ++i)
-    if (controlId(controls[i].get()) == id && usable(controls[i].get())) return controls[i].get();
-  return nullptr;
+  Sprite* found = nullptr;
+  for (int i = 0; i < controls.size(); ++i) {
+    if (controlId(controls[i].get()) != id || !shown(controls[i].get())) continue;
+    // An enabled one before a disabled one.
+    if (usable(controls[i].get())) return controls[i].get();
+    if (!found) found = controls[i].get();
+  }
+  return found;
 }
 
 // --- decisions
@@ -688,11 +700,14 @@ void Follow::actInPuzzle(GameMode* top) {
       if (m_sameTop % kPatienceFrames == kPatienceFrames - 1) click(512, 384);
       return;
     }
+    // The customizer's buttons, or the controls that send their ids.
     PuzzleModeCustomizer* customizer = classic->getCustomizer();
     if (customizer) {
       skip = customizer->getSkipButton().get();
       away = customizer->getSolveLaterButton().get();
     }
+    if (!shown(skip)) skip = shownControl(classic, PuzzleModeCustomizer::ID_SKIP);
+    if (!shown(away)) away = shownControl(classic, PuzzleModeCustomizer::ID_SOLVE_LATER);
   } else {
     SceneMode* scene = highestScene(m_app);
     auto* host = scene ? dynamic_cast<HMSMM*>(scene->getModeManager()) : nullptr;
