@@ -87,10 +87,17 @@ void JournalMode::loadJournal() {
   readScript("journal.txt", nullptr);
 }
 
+namespace {
+const char* const kJournalKeywords[] = {"page", "image", nullptr};
+}  // namespace
+
+List<String> JournalMode::getKeywords() { return wordList(kJournalKeywords); }
+
 bool JournalMode::processLine(ScriptReaderContext* context, List<String>& lTokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && notNULL(context->m_pSRTemplate)) return ScriptReader::processLine(context, lTokens, reader);
   const String keyword = lTokens[0].lower();
+  if (!isListed(kJournalKeywords, keyword)) return ScriptReader::processLine(context, lTokens, reader);
   if (keyword == "page") {
     requireTokens(lTokens, 2);
     if (m_hPageDefs.hasKey(lTokens[1].lower()))

@@ -30,6 +30,8 @@ class JournalMode : public GameMode, public ScriptReader {
 
   void onCallback(int id, intptr_t value) override;
   void onBeginMode() override;
+  // The journal script's keywords (lower case).
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& lTokens,
                    Qel::TokenFileReader* reader) override;
   // Losing the focus pauses the game over the journal.

@@ -96,6 +96,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // Adds the game's verbs of "Do" lines to a core's (for a core that reads
   // the game's scene files without being a SceneMode).
   static void registerSceneVerbs(HiddenObjectCore* core);
+  // The scene file keywords the game reads before the core (lower case).
+  static Qel::List<Qel::String> getSceneKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   Qel::String itemImageName(Qel::SmartPtr<HOItem> item, int imageType) override;
