@@ -640,7 +640,8 @@ inline const std::vector<ScreenBox>& jigsawBlindBoxes() {
   static const std::vector<ScreenBox> boxes = {
       {350, 112, 674, 128}, {350, 420, 674, 436}, {350, 112, 366, 436}, {658, 112, 674, 436},
       {506, 112, 518, 436}, {350, 268, 674, 280}, {300, 35, 724, 113},  {100, 10, 230, 68},
-      {860, 16, 925, 66},   {100, 598, 924, 640}, {0, 612, 118, kJigsawPlayBottom}};
+      {860, 16, 925, 66},   {100, 598, 924, 640}, {0, 612, 118, kJigsawPlayBottom},
+      {110, 150, 280, 350}};  // the small picture of what to make
   return boxes;
 }
 

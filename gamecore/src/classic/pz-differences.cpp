@@ -139,11 +139,20 @@ void PuzzleDifferences::markFound(Diff* pDiff) {
   QTRACE();
   QASSERT(!pDiff->bFound);
   pDiff->bFound = true;
-  // Without a Marker line there is no marker picture to show.
-  for (int i = 0; i < pDiff->lSprites.size() && m_sMarkerImage.length() > 0; ++i) {
+  // Without a Marker line there is no marker picture to show. Side by side
+  // pictures are marked on both halves, also where only one has a picture.
+  List<Point> centres;
+  for (int i = 0; i < pDiff->lSprites.size(); ++i) centres.add(pDiff->lSprites[i]->getDrawnBounds().getCenter());
+  if (m_pSecondCursor && centres.size() == 1) {
+    const Point c = centres[0];
+    const float mirrored = c.x < m_ptOffset.x + static_cast<float>(m_nHalfWidth) ? c.x + static_cast<float>(m_nHalfWidth)
+                                                                                  : c.x - static_cast<float>(m_nHalfWidth);
+    centres.add(Point(mirrored, c.y));
+  }
+  for (int i = 0; i < centres.size() && m_sMarkerImage.length() > 0; ++i) {
     SmartPtr<Image> image = getImage(m_sMarkerImage.getChars())->clone(false);
     image->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
-    SmartPtr<Sprite> marker(new Sprite(image, pDiff->lSprites[i]->getDrawnBounds().getCenter(), MARKER_LAYER));
+    SmartPtr<Sprite> marker(new Sprite(image, centres[i], MARKER_LAYER));
     addSprite(marker);
     marker->addController(new SCLinearFade(0.0f, 1.0f, 0.8f, true));
     marker->addController(new SCScale(3.0f, 0.6f, 0.5f));

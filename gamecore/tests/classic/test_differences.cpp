@@ -95,9 +95,13 @@ TEST_F(DifferencesTest, SolvedWithAMirroredClick) {
   click(260, 30);
   EXPECT_EQ(heard(), std::vector<std::string>{"no"});
   EXPECT_EQ(wrongClicks(), 0);
-  // Difference 1 has no picture on the right: the mirror finds it.
+  // Difference 1 has no picture on the right: the mirror finds it, and it
+  // is circled on both pictures.
   click(310, 60);
   EXPECT_TRUE(diff(1)->bFound);
+  ASSERT_EQ(df->getMarkers().size(), 4);
+  EXPECT_EQ(df->getMarkers()[2]->getPosition(), Point(110, 60));
+  EXPECT_EQ(df->getMarkers()[3]->getPosition(), Point(310, 60));
   EXPECT_EQ(df->getEndState(), 501);
   wait(3100);
   EXPECT_EQ(reported(), std::vector<int>{501});
