@@ -819,8 +819,9 @@ TEST_F(ContentTest, TheLogoMoviePlaysToItsEnd) {
   ASSERT_TRUE(movie.open((contentFolder() / "brightwell.ogv").string().c_str()));
   EXPECT_TRUE(movie.hasTheora());
   EXPECT_TRUE(movie.hasVorbis());
-  EXPECT_EQ(movie.getWidth(), 320);
-  EXPECT_EQ(movie.getHeight(), 240);
+  // It fills the screen.
+  EXPECT_EQ(movie.getWidth(), 1024);
+  EXPECT_EQ(movie.getHeight(), 768);
   movie.play();
   int steps = 0;
   std::set<uint32_t> colours;
