@@ -85,11 +85,18 @@ void SceneManager::readMap(int caseNumber) {
   readScript(String::format("c%02d_map.txt", caseNumber).getChars(), nullptr);
 }
 
+namespace {
+const char* const kMapKeywords[] = {"background", "btnmenu", "stageset", "stagepush", "scene", "notstarting", nullptr};
+}  // namespace
+
+List<String> SceneManager::getKeywords() { return wordList(kMapKeywords); }
+
 bool SceneManager::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   m_iSRToken = 1;
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   const String keyword = ScriptReader::getString(tokens, 0, true);
+  if (!isListed(kMapKeywords, keyword)) return ScriptReader::processLine(context, tokens, reader);
 
   if (keyword == "background") {
     requireTokens(tokens, 2);

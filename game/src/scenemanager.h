@@ -58,6 +58,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
 
   // The map script's line handler.
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader) override;
+  // The map script's keywords (lower case).
+  static Qel::List<Qel::String> getKeywords();
   // Reads "c%02d_map.txt" for the case number.
   void readMap(int caseNumber);
 

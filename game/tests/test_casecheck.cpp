@@ -112,7 +112,7 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
        "nail)"},
       {hos.c_str(), "Do removefrominventory rope\nDo message", "Do removefrominventory rop\nDo message",
        "{line}: verb 'removefrominventory': no item 'rop' in the scene script"},
-      {hos.c_str(), "OnFound first dialog c01_found_bridge key", "OnFound first dialog c01_found_oar key",
+      {hos.c_str(), "OnFound dialog c01_found_bridge key", "OnFound dialog c01_found_oar key",
        "{line}: 'OnFound': no text 'c01_found_oar' in the string table"},
       {"cinematics/c01_00_village.xml", "</Timeline>", "</Timelin>",
        "{line}: end tag </Timelin> does not match <Timeline> (line 3)"},

@@ -281,6 +281,23 @@ void ScriptReader::requireScope(bool inScope, const List<String>& tokens, const 
   if (!inScope) QTHROWF(Qel::FatalErrorException, "'%s' must come %s", tokenAt(tokens, 0).getChars(), where);
 }
 
+List<String> ScriptReader::wordList(const char* const* words) {
+  List<String> list;
+  for (; *words; ++words) list.add(String(*words));
+  return list;
+}
+
+bool ScriptReader::isListed(const char* const* words, const String& word) {
+  for (; *words; ++words)
+    if (word == *words) return true;
+  return false;
+}
+
+List<String> ScriptReader::getPreprocessorKeywords() {
+  static const char* const kWords[] = {"include", "deftemplate", "endtemplate", "template", "processgroups", nullptr};
+  return wordList(kWords);
+}
+
 bool ScriptReader::isNumber(const char* word) {
   const char* p = word;
   if (*p == '+' || *p == '-') ++p;

@@ -155,6 +155,14 @@ class ScriptReader {
   // Token index, refused unless it is a number.
   static const Qel::String& numberAt(const Qel::List<Qel::String>& tokens, int index);
 
+  // The words of a null-terminated list, and whether a word is one of them:
+  // a reader that lists its keywords hands every other line on, so its
+  // list is whole (and its reference page is held to it).
+  static Qel::List<Qel::String> wordList(const char* const* words);
+  static bool isListed(const char* const* words, const Qel::String& word);
+  // The keywords the preprocessor reads: Include, DefTemplate, ...
+  static Qel::List<Qel::String> getPreprocessorKeywords();
+
   void setStrict(bool on) { m_bSRStrict = on; }
   bool isStrict() const { return m_bSRStrict; }
   bool isPaused() const { return m_bSRPaused; }

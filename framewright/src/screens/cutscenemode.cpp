@@ -100,6 +100,12 @@ const struct {
 
 }  // namespace
 
+List<String> CutsceneMode::getCommands() {
+  List<String> names;
+  for (const auto& c : kCommands) names.add(String(c.command));
+  return names;
+}
+
 CutsceneMode::CutsceneMode(ICallbackTarget* owner, const char* scriptName)
     : m_sScriptName(scriptName), m_pOwner(owner), m_hCharacters(97), m_hEmitters(97) {}
 

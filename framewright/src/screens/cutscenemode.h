@@ -79,6 +79,8 @@ class CutsceneMode : public GameMode, public CallbackTrigger, public ScriptReade
   // Every line of the script, before it runs: known commands with their
   // arguments, characters and emitters added before they are used.
   void checkScript(Qel::TokenFileReader* reader, ScriptReaderContext* context) override;
+  // The commands of a dialogue script (lower case), as checkScript knows them.
+  static Qel::List<Qel::String> getCommands();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& lTokens,
                    Qel::TokenFileReader* reader) override;
   // Reaching the end of the script ends the scene as Skip does.

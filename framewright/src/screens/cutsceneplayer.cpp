@@ -16,13 +16,16 @@ enum Kind { KIND_CAMERA, KIND_SPRITE, KIND_TEXT, KIND_SOUND, KIND_EMITTER, KIND_
 constexpr long long VERSION_1_1_0 = 65792;
 constexpr long long VERSION_1_2_0 = 66048;
 
+const struct {
+  const char* type;
+  Kind kind;
+} kTimelineTypes[] = {{"CameraTimeline", KIND_CAMERA}, {"SpriteTimeline", KIND_SPRITE},
+                      {"TextTimeline", KIND_TEXT},     {"SoundTimeline", KIND_SOUND},
+                      {"EmitterTimeline", KIND_EMITTER}, {"ControlTimeline", KIND_CONTROL}};
+
 Kind kindOf(const String& type) {
-  if (type == "CameraTimeline") return KIND_CAMERA;
-  if (type == "SpriteTimeline") return KIND_SPRITE;
-  if (type == "TextTimeline") return KIND_TEXT;
-  if (type == "SoundTimeline") return KIND_SOUND;
-  if (type == "EmitterTimeline") return KIND_EMITTER;
-  if (type == "ControlTimeline") return KIND_CONTROL;
+  for (const auto& t : kTimelineTypes)
+    if (type == t.type) return t.kind;
   return KIND_UNKNOWN;
 }
 
@@ -91,6 +94,12 @@ int actionOf(const String& text) {
 }
 
 }  // namespace
+
+List<String> CutscenePlayer::getTimelineTypes() {
+  List<String> types;
+  for (const auto& t : kTimelineTypes) types.add(String(t.type));
+  return types;
+}
 
 CutscenePlayer::CutscenePlayer(const char* sceneFile) : m_sSceneFile(sceneFile), m_pScene(new CSScene()) {}
 

@@ -39,6 +39,8 @@ class CutscenePlayer : public GameMode, public CallbackTrigger {
   // FatalErrorException naming the file for a tree without "Scene" and for
   // a sprite, sound or emitter timeline without file.
   void loadScene(Qel::SmartPtr<XMLNode> tree);
+  // The timeline types a scene file may give.
+  static Qel::List<Qel::String> getTimelineTypes();
 
   Qel::SmartPtr<CSScene> getScene() const { return m_pScene; }
   const Qel::String& getSceneFile() const { return m_sSceneFile; }

@@ -18,7 +18,14 @@ namespace {
 // "'keyword' needs n arguments, has m" when the line is shorter.
 void needTokens(const List<String>& lTokens, int n) { ScriptReader::requireTokens(lTokens, n); }
 
+// The game's keywords; every other line goes to the core.
+const char* const kSceneKeywords[] = {"scenetype", "centeredbackground", "fadedark", "taskline", "createscopeeffect",
+                                      "overlay", "hole", "objectsets", "startingobjectset", "onfound",
+                                      "queueaddedinvitems", "disabledtips", nullptr};
+
 }  // namespace
+
+List<String> SceneMode::getSceneKeywords() { return wordList(kSceneKeywords); }
 
 bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
@@ -26,6 +33,10 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
   if (!context || context->m_pSRTemplate || tokens.isEmpty()) return ScriptReader::processLine(context, tokens, reader);
   const String keyword = ScriptReader::getString(tokens, 0, true);
   m_iSRToken = 1;
+  if (!isListed(kSceneKeywords, keyword)) {
+    if (keyword == "action") noteUsedWith(tokens, reader);
+    return HiddenObjectCore::processLine(context, tokens, reader);
+  }
 
   if (keyword == "scenetype") {
     needTokens(tokens, 2);
@@ -135,9 +146,6 @@ bool SceneMode::processLine(ScriptReaderContext* context, List<String>& tokens, 
   } else if (keyword == "disabledtips") {
     needTokens(tokens, 1);
     m_bTipsDisabled = true;
-  } else {
-    if (keyword == "action") noteUsedWith(tokens, reader);
-    return HiddenObjectCore::processLine(context, tokens, reader);
   }
   return true;
 }

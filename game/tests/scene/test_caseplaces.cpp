@@ -114,8 +114,8 @@ class CasePlacesTest : public BuiltContentTest {
           profile->setSceneResultCode(SRC_NONE);
           moves += " -> back";
           enter(file);
-        } else if (dynamic_cast<HMRealtimeCutscene*>(top)) {
-          top->endMode();  // seen
+        } else if (dynamic_cast<HMRealtimeCutscene*>(top) || dynamic_cast<JournalMode*>(top)) {
+          top->endMode();  // seen, read
           steps(50);
         } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
           // Solved; an end display waiting for a click gets one.

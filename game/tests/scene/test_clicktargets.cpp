@@ -49,10 +49,16 @@ TEST_F(HudContentTest, AThingOfTheBagIsTakenAtItsSlotsCentre) {
   steps(0.1f, 20);
   HUDInvItem* slot = hud->findItem("rope");
   ASSERT_NE(slot, nullptr);
-  // The rope is a ring of rope: its slot's centre is the ring's hole.
+  // A clear pixel of the slot, off the rope's drawing, takes the rope too.
   const Point centre = slot->m_pSprite->getPosition();
-  ASSERT_FALSE(slot->m_pSprite->hitTestPixels(centre, 0));
-  click(centre);
+  const Rect rect = hud->getSlotRect("rope");
+  Point clear(-1.0f, -1.0f);
+  for (int y = static_cast<int>(rect.top) + 2; y < rect.bottom - 2 && clear.x < 0; y += 2)
+    for (int x = static_cast<int>(rect.left) + 2; x < rect.right - 2 && clear.x < 0; x += 2)
+      if (!slot->m_pSprite->hitTestPixels(Point(static_cast<float>(x), static_cast<float>(y)), 0))
+        clear = Point(static_cast<float>(x), static_cast<float>(y));
+  ASSERT_GE(clear.x, 0.0f);
+  click(clear);
   steps(0.1f, 2);
   ASSERT_TRUE(bridge->getCurrentItem());
   EXPECT_EQ(std::string(bridge->getCurrentItem()->sName.getChars()), "rope");

@@ -104,7 +104,7 @@ TEST_F(SavedPlayTest, AFileSavedWithTheRopeInFlightOpensTheBridgeAndTheRopeEndsI
 
   Bridge* bridge = nullptr;
   ASSERT_EQ(failure([&] { bridge = enterBridge(); }), "");
-  EXPECT_TRUE(bridge->isRestored());
+  EXPECT_TRUE(bridge->isRestored()) << TempHome::read(home / "test.log");
   EXPECT_EQ(untilTheRopeIsInTheBag(bridge), "");
   expectTheRopeInTheBag(bridge);
 }

@@ -161,6 +161,8 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   void registerVerb(const char* verb, const char* operands);
   virtual void registerVerbs();
   bool isVerb(const char* verb);
+  // The scene script keywords the core reads (lower case).
+  static Qel::List<Qel::String> getKeywords();
   // A command as a "Do" line gives it: a known verb with the operands it
   // needs. Its items are checked once the whole script is read.
   void checkCommand(const Qel::List<Qel::String>& command);

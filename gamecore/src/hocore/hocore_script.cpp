@@ -26,7 +26,15 @@ bool trueOrFalse(const String& word, const char* keyword) {
   QTHROWF(Qel::FatalErrorException, "In valid argument for \"%s\", should be \"true\" or \"false\"", keyword);
 }
 
+// The keywords processLine reads; every other line goes to the base.
+const char* const kKeywords[] = {"background", "centeredbackground", "offsettedbackground", "magglass", "pool",
+                                 "grouppool", "global", "group", "endgroup", "item", "class", "action", "do",
+                                 "condition", "layer", "starting", "hintable", "tag", "plural", "animation",
+                                 "selectedoffset", nullptr};
+
 }  // namespace
+
+List<String> HiddenObjectCore::getKeywords() { return wordList(kKeywords); }
 
 int HiddenObjectCore::scriptLayer(const List<String>& tokens, int index, const char* keyword) {
   const String& word = tokens[index];
@@ -42,6 +50,7 @@ bool HiddenObjectCore::processLine(ScriptReaderContext* context, List<String>& t
   if (!pCtx || context->m_pSRTemplate || tokens.isEmpty()) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   String keyword = tokens[0].lower();
+  if (!isListed(kKeywords, keyword)) return ScriptReader::processLine(context, tokens, reader);
   String rest = tokens.size() > 1 ? tokens.joinRange(" ", 1, -1) : String();
   GameApp* app = GameMode::getApp();
 
