@@ -5,7 +5,7 @@
 // (so that other motions of the sprite add up, as a path's do), sets the
 // opacity, and ends an animation whose time is up. Prints microseconds per frame for both (medians of the
 // repetitions; 9 by default, interleaved at random) and their ratio, with
-// the goal: the controllers within 2 times the hand-written loop.
+// the goal: the controllers within 1.8 times the hand-written loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -164,6 +164,6 @@ int main(int argc, char** argv) {
   std::printf("by a set of a linear path and a linear fade: %8.1f us\n", controllers * 1e6);
   std::printf("by a loop written by hand:                   %8.1f us\n", plain * 1e6);
   if (controllers > 0.0 && plain > 0.0)
-    std::printf("controllers / hand-written loop: %.2f (goal: at most 2)\n", controllers / plain);
+    std::printf("controllers / hand-written loop: %.2f (goal: at most 1.8)\n", controllers / plain);
   return 0;
 }

@@ -84,10 +84,10 @@ for name in "${names[@]}"; do
       progs=("$build/game/hollowmere")
       [ -z "$love" ] || progs+=("love:$love")
       run title "$top/bench/title_cpu.sh" --seed 7 "${progs[@]}"
-      game=$(grep '^median .*hollowmere' "$out/title.txt" | sed -E 's/^median +[^ ]+ +//')
+      game=$(grep '^median .*hollowmere' "$out/title.txt" | sed -E 's/^median +[^ ]+ +//' | tr -s ' ')
       text="the game: $game"
       if [ -n "$love" ]; then
-        peer=$(grep '^median  love:' "$out/title.txt" | sed -E 's/^median +[^ ]+ +//')
+        peer=$(grep '^median  love:' "$out/title.txt" | sed -E 's/^median +[^ ]+ +//' | tr -s ' ')
         share() { sed -E 's/^([0-9.]+)%.*/\1/' <<<"$1"; }
         faults() { sed -E 's/.* ([0-9]+) faults\/s.*/\1/' <<<"$1"; }
         peak() { sed -E 's/.* ([0-9.]+) MB peak.*/\1/' <<<"$1"; }

@@ -167,6 +167,7 @@ void SCSet::onStart(const SmartPtr<Sprite>& sprite) {
 
 // Runs for every animated sprite in every frame: no trace frame.
 bool SCSet::update(float dt, const SmartPtr<Sprite>& sprite) {
+  for (int i = 1; i < m_children.size(); ++i) __builtin_prefetch(m_children.item(i));
   for (int i = 0; i < m_children.size();) {
     SpriteController* c = m_children.item(i);
     if (c->update(dt, sprite)) {

@@ -138,15 +138,11 @@ void Sprite::getPositionInts(int& x, int& y) {
   y = wholeCoordinate(m_fY);
 }
 
-void Sprite::setPosition(const Point& p) {
-  QTRACE();
-  setAnchorPosition(p, false);
-}
+// The setters a motion calls for every moving sprite in every frame keep no
+// trace frame.
+void Sprite::setPosition(const Point& p) { setAnchorPosition(p, false); }
 
-void Sprite::setPositionFloats(float x, float y) {
-  QTRACE();
-  setAnchorPosition(Point(x, y), false);
-}
+void Sprite::setPositionFloats(float x, float y) { setAnchorPosition(Point(x, y), false); }
 
 void Sprite::setPositionInts(int x, int y) {
   QTRACE();
@@ -214,7 +210,6 @@ Point Sprite::getAnchorPosition(int flags) {
 }
 
 void Sprite::setAnchorPosition(const Point& p, bool moveInsPoint) {
-  QTRACE();
   if (moveInsPoint && m_pImage) m_pImage->setInsPoint(screenToLocal(p));
   onPositionChanged(wholeCoordinate(p.x), wholeCoordinate(p.y));
   m_fX = p.x;
@@ -454,7 +449,6 @@ bool Sprite::onChar(int) { return false; }
 void Sprite::onPositionChanged(int, int) {}
 
 void Sprite::refresh() {
-  QTRACE();
   if (m_pClipRect) applyClip();
   updateTooltip();
 }
@@ -471,8 +465,8 @@ void Sprite::detach() {
 }
 
 void Sprite::updateTooltip() {
-  QTRACE();
   if (!m_pTooltip || !m_pOwner) return;
+  QTRACE();
   m_pOwner->setTooltipEnabled(m_pTooltip, isVisible());
   m_pOwner->setTooltipArea(m_pTooltip, getContentBounds());
 }
