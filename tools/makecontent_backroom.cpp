@@ -59,9 +59,10 @@ void Painter::puzzleRoom() {
           c.disc(x + 20 * j + 30, y + 10, 6, {200, 50, 40});
         }
         break;
-      case 8:  // a gold block and a brown one
+      case 8:  // a gold block and a brown one side by side in one tray
+        c.box(x - 6, y + 58, 98, 18, 4, {120, 80, 45}, {90, 58, 30}, {50, 32, 16}, 2);
         c.box(x, y + 20, 50, 50, 4, t.colour, dark, {80, 60, 20}, 2);
-        c.box(x + 56, y, 30, 70, 4, {140, 90, 50}, {100, 60, 30}, {60, 40, 20}, 2);
+        c.box(x + 52, y, 30, 70, 4, {140, 90, 50}, {100, 60, 30}, {60, 40, 20}, 2);
         break;
       case 9:  // two crates
         c.box(x, y + 30, 50, 44, 3, t.colour, dark, {60, 40, 20}, 2);

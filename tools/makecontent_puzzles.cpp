@@ -110,6 +110,11 @@ void Painter::puzzle() {
     save(c, "puzzles", "pz_solved");
     // The bell wheels' ending shows it on the board under the wheels.
     save(c, "puzzles", "pz_bells_solved", {1024, 768, 312, 490});
+    // The framework puzzles' endings show it over their boards, each
+    // canvas at its puzzle's offset.
+    save(c, "puzzles", "pz2_jigsaw_solved", {300, 300, -50, 90});
+    save(c, "puzzles", "pz2_gridrotate_solved", {1024, 768, 312, 324});
+    save(c, "puzzles", "pz2_placing_solved", {600, 500, 100, 190});
   }
   // SwapSort: three jars (plain and lit) and a ball for each, with a ring
   // as the shared selection highlight.
@@ -197,8 +202,16 @@ void Painter::outline() {
 // Each piece is a picture-sized layer holding only its quarter; its strip
 // look is the quarter at half size.
 void Painter::jigsaw() {
+  Canvas picture(300, 300);
+  picture.vgradient(0, 0, 300, 300, {120, 170, 230}, {250, 210, 150});
+  picture.disc(210, 90, 40, {255, 230, 120});
+  picture.ellipse(90, 250, 130, 60, {70, 130, 60});
+  picture.ellipse(250, 270, 110, 45, {50, 110, 50});
+  picture.box(110, 150, 80, 70, 4, {190, 90, 60}, {150, 70, 50}, {80, 40, 30}, 3);
+  picture.polygon({{100, 155}, {150, 105}, {200, 155}}, {120, 50, 40});
   // The backdrop: the picture's box under the title, with the places of
-  // the four quarters marked on it.
+  // the four quarters marked on it, and the whole picture small beside it
+  // to show what to make.
   const auto backdrop = [&](Canvas& c) {
     c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
     c.box(352, 114, 320, 320, 10, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 4);
@@ -208,19 +221,16 @@ void Painter::jigsaw() {
       c.line(362 + 150 * k, 124, 362 + 150 * k, 424, 2, mark);
     }
     c.text(m_fonts.get(28, true), "Put the picture together", 512, 76, {250, 230, 170});
+    c.text(m_fonts.get(18), "The picture:", 195, 168, {230, 220, 200});
+    c.box(114, 184, 162, 162, 4, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 3);
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 150; ++x) c.blend(120 + x, 190 + y, picture.get(2 * x, 2 * y));
   };
   {
     Canvas c(1024, 768);
     backdrop(c);
     save(c, "puzzles", "pz_jigsaw_bg");
   }
-  Canvas picture(300, 300);
-  picture.vgradient(0, 0, 300, 300, {120, 170, 230}, {250, 210, 150});
-  picture.disc(210, 90, 40, {255, 230, 120});
-  picture.ellipse(90, 250, 130, 60, {70, 130, 60});
-  picture.ellipse(250, 270, 110, 45, {50, 110, 50});
-  picture.box(110, 150, 80, 70, 4, {190, 90, 60}, {150, 70, 50}, {80, 40, 30}, 3);
-  picture.polygon({{100, 155}, {150, 105}, {200, 155}}, {120, 50, 40});
   save(picture, "puzzles", "pz_jigsaw_end");
   for (int k = 0; k < 4; ++k) {
     const int qx = (k % 2) * 150, qy = (k / 2) * 150;

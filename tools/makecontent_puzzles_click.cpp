@@ -17,6 +17,8 @@ void Painter::clickPuzzles() {
   {
     Canvas c(1024, 768);
     board(c, "Open two cards at a time: find the pairs", {40, 50, 70}, {20, 24, 36});
+    c.text(m_fonts.get(20), "Two suns, two moons and a star: the star has no pair and turns by itself",
+           512, 126, {230, 220, 200});
     c.box(322, 259, 380, 270, 14, {70, 60, 50}, {50, 42, 34}, {170, 140, 90}, 5);
     save(c, "puzzles", "pz_mm_bg");
     Canvas cover(100, 100);
@@ -109,7 +111,12 @@ void Painter::clickPuzzles() {
       front.line(x - 4, 454, x + 84, 454, 5, {120, 80, 20});
     }
     saveTrimmed(front, "puzzles", "pz_lk_front");
+    // The open lock covers the closed shackle with the board behind it.
     Canvas open(1024, 768);
+    Canvas bare(1024, 768);
+    bare.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 18});
+    for (int y = 120; y < 256; ++y)
+      for (int x = 400; x < 625; ++x) open.at(x, y) = bare.at(x, y);
     open.ring(600, 190, 90, 22, {190, 190, 200});
     open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
     open.text(m_fonts.get(40, true), "Open!", 512, 400, {255, 250, 220});

@@ -109,7 +109,9 @@ void Painter::networkPuzzles() {
     // NewsPropagation: six villagers' houses (140 by 80 from their
     // positions); the arrows show who tells whom.
     Canvas c(1024, 768);
-    board(c, "Tell two villagers: everyone but the miller must hear", {40, 60, 45}, {20, 30, 22});
+    board(c, "Tell two villagers the news", {40, 60, 45}, {20, 30, 22});
+    c.text(m_fonts.get(20), "The arrows show who passes it on. All the others must hear it; the miller need not.", 512,
+           126, {230, 220, 200});
     const struct {
       const char* name;
       const char* label;

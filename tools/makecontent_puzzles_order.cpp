@@ -184,10 +184,10 @@ void Painter::orderAndTilePuzzles() {
         for (int s = 0; s < 4; ++s) icon.box(10 + 12 * s, 30, 10, 20, 2, s == 1 ? Rgba{200, 80, 70} : Rgba{120, 160, 210}, {90, 120, 170}, {40, 40, 50}, 1);
         icon.box(6, 8, 52, 12, 4, {200, 70, 60}, {160, 50, 40}, {90, 40, 30}, 1);
         break;
-      case 2:  // a bent pipe
+      case 2:  // a bent pipe, water at its mouth
         icon.box(4, 10, 40, 14, 3, {170, 170, 180}, {110, 110, 120}, {50, 50, 60}, 2);
         icon.box(30, 10, 14, 48, 3, {170, 170, 180}, {110, 110, 120}, {50, 50, 60}, 2);
-        icon.disc(52, 52, 8, {80, 140, 220});
+        icon.box(32, 52, 10, 10, 3, {80, 140, 220}, {60, 110, 190}, {40, 80, 150}, 1);
         break;
       default:  // a tile mosaic
         for (int t = 0; t < 4; ++t)

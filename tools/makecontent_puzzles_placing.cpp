@@ -140,13 +140,6 @@ void Painter::frameworkPuzzles() {
     save(c, "puzzles", "pz2_placing_bg");
   }
   {
-    Canvas c(1024, 768);
-    c.vgradient(0, 0, 1024, 768, {60, 50, 60}, {30, 24, 30});
-    c.box(412, 284, 200, 200, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
-    c.text(m_fonts.get(28, true), "Turn the tiles upright", 512, 200, {250, 230, 170});
-    save(c, "puzzles", "pz2_gridrotate_bg");
-  }
-  {
     // The grid rotate's tiles: the quarters of a sun over the hills, each
     // with a white mark at its top edge; a locked tile has a green rim.
     Canvas picture(160, 160);
@@ -156,16 +149,31 @@ void Painter::frameworkPuzzles() {
     picture.disc(80, 80, 34, {250, 190, 70});
     picture.ellipse(30, 118, 60, 26, {60, 120, 60});
     picture.ellipse(130, 124, 60, 22, {70, 130, 60});
+    const auto mark = [](Canvas& c, int x, int y) {
+      c.polygon({{x + 40, y + 2}, {x + 53, y + 17}, {x + 27, y + 17}}, {30, 30, 40});
+      c.polygon({{x + 40, y + 5}, {x + 49, y + 15}, {x + 31, y + 15}}, {250, 250, 250});
+    };
     for (int k = 0; k < 4; ++k)
       for (int locked = 0; locked < 2; ++locked) {
         Canvas tile(80, 80);
         for (int y = 0; y < 80; ++y)
           for (int x = 0; x < 80; ++x) tile.at(x, y) = picture.at(80 * (k % 2) + x, 80 * (k / 2) + y);
-        tile.polygon({{40, 2}, {53, 17}, {27, 17}}, {30, 30, 40});
-        tile.polygon({{40, 5}, {49, 15}, {31, 15}}, {250, 250, 250});
+        mark(tile, 0, 0);
         if (locked) tile.box(0, 0, 80, 80, 4, {0, 0, 0, 0}, {0, 0, 0, 0}, {90, 200, 90}, 4);
         save(tile, "puzzles", "pz2_gr_tile_" + std::to_string(k) + (locked ? "_lock" : ""));
       }
+    // The backdrop: the grid's frame, and beside it the picture with every
+    // tile upright, its marks at the top, to show what to make.
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {60, 50, 60}, {30, 24, 30});
+    c.box(412, 284, 200, 200, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
+    c.text(m_fonts.get(28, true), "Turn the tiles upright", 512, 200, {250, 230, 170});
+    c.text(m_fonts.get(18), "When upright:", 200, 270, {230, 220, 200});
+    c.box(112, 296, 176, 176, 8, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 160; ++x) c.at(120 + x, 304 + y) = picture.at(x, y);
+    for (int k = 0; k < 4; ++k) mark(c, 120 + 80 * (k % 2), 304 + 80 * (k / 2));
+    save(c, "puzzles", "pz2_gridrotate_bg");
   }
 }
 

@@ -273,6 +273,9 @@ void Painter::cursor(const std::string& name, int kind) {
   save(c, "common", name);
 }
 
+// The title, the menu column and the greeting under it share one middle.
+constexpr int kMenuX = 460;
+
 void Painter::mainMenu() {
   {
     Canvas c(1024, 768);
@@ -304,7 +307,8 @@ void Painter::mainMenu() {
   struct Ghost {
     const char* name;
     double x, y, s;
-  } ghosts[] = {{"mm_layer_j_ghost_03", 180, 380, 28}, {"mm_layer_h_ghost_02", 640, 330, 36}, {"mm_layer_e_ghost_01", 880, 470, 48}};
+  // Clear of the menu column: a ghost never shows through a button.
+  } ghosts[] = {{"mm_layer_j_ghost_03", 180, 380, 28}, {"mm_layer_h_ghost_02", 700, 290, 36}, {"mm_layer_e_ghost_01", 880, 470, 48}};
   for (const Ghost& g : ghosts) {
     Canvas c(1024, 768);
     ghost(c, g.x, g.y, g.s, {225, 235, 255, 190});
@@ -325,7 +329,7 @@ void Painter::mainMenu() {
     for (int i = 0; i < t.count; ++i) {
       double x = (i + r.range(0.1, 0.9)) * 1024.0 / t.count;
       // Keep the middle open for the menu buttons on the nearer layers.
-      if (t.count <= 10 && x > 300 && x < 720) continue;
+      if (t.count <= 10 && x > kMenuX - 212 && x < kMenuX + 208) continue;
       tree(c, x, t.base, t.height * r.range(0.8, 1.2), t.colour, r);
     }
     c.vgradient(0, static_cast<int>(t.base) - 4, 1024, 768 - static_cast<int>(t.base) + 4, t.colour, mix(t.colour, {0, 0, 0}, 0.5));
@@ -352,9 +356,9 @@ void Painter::mainMenu() {
   }
   {
     Canvas c(1024, 768);
-    c.glow(512, 110, 330, 70, {20, 10, 40, 150});
-    c.text(m_fonts.get(78, true), "Hollowmere", 512, 100, {250, 225, 150}, {40, 20, 10, 230});
-    c.text(m_fonts.get(24), "The Brightwell Mysteries", 512, 168, {210, 220, 240});
+    c.glow(kMenuX, 110, 330, 70, {20, 10, 40, 150});
+    c.text(m_fonts.get(78, true), "Hollowmere", kMenuX, 100, {250, 225, 150}, {40, 20, 10, 230});
+    c.text(m_fonts.get(24), "The Brightwell Mysteries", kMenuX, 168, {210, 220, 240});
     save(c, "hud", "mm_layer_a_logo_02");
   }
   // The bee: six wing frames.
@@ -373,9 +377,9 @@ void Painter::mainMenu() {
     const char* base;
     const char* label;
     int x, y, w, h;
-  } menus[] = {{"mm_play", "Play", 402, 300, 220, 64},
-               {"mm_options", "Options", 412, 384, 200, 54},
-               {"mm_exit", "Exit", 412, 458, 200, 54},
+  } menus[] = {{"mm_play", "Play", kMenuX - 110, 300, 220, 64},
+               {"mm_options", "Options", kMenuX - 100, 384, 200, 54},
+               {"mm_exit", "Exit", kMenuX - 100, 458, 200, 54},
                {"mm_change_profile", "Change player", 752, 690, 240, 48}};
   const char* suffix[] = {"normal", "pushed", "highlight"};
   for (const Menu& m : menus)

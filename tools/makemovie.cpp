@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240, kFps = 15, kFrames = 30, kRate = 22050;
+// The whole screen: the movie shows no box on the splash screen's black.
+constexpr int kWidth = 1024, kHeight = 768, kFps = 15, kFrames = 30, kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Page {
@@ -27,20 +28,30 @@ std::string pageBytes(const ogg_page& og) {
          std::string(reinterpret_cast<const char*>(og.body), og.body_len);
 }
 
-// Frame n: a dark blue ground with a ring of light that grows, in YCbCr.
+// How much light the ring and its core give at (x, y) in frame n.
+double lightAt(int n, double x, double y) {
+  const double scale = kHeight / 240.0;
+  const double radius = scale * (20 + 80.0 * n / kFrames);
+  const double d = std::hypot(x - kWidth / 2.0, y - kHeight / 2.0);
+  const double ringLight = std::max(0.0, 1 - std::fabs(d - radius) / (10 * scale));
+  const double core = std::max(0.0, 1 - d / (radius * 0.6));
+  // A dim glow around it that fades out well inside the picture.
+  const double glow = 0.2 * std::pow(std::max(0.0, 1 - d / (kHeight * 0.6)), 1.5);
+  return std::max({ringLight, core, glow});
+}
+
+// Frame n: a ring of tinted light that grows in a glow on black, in YCbCr;
+// the picture's edges are black (the player reads the full range of Y),
+// as the splash screen is, so none shows.
 void drawFrame(int n, std::vector<unsigned char>& y, std::vector<unsigned char>& cb, std::vector<unsigned char>& cr) {
-  double radius = 20 + 80.0 * n / kFrames;
   for (int j = 0; j < kHeight; ++j)
-    for (int i = 0; i < kWidth; ++i) {
-      double d = std::hypot(i - kWidth / 2.0, j - kHeight / 2.0);
-      double ringLight = std::max(0.0, 1 - std::fabs(d - radius) / 10);
-      double core = std::max(0.0, 1 - d / (radius * 0.6));
-      y[j * kWidth + i] = static_cast<unsigned char>(std::clamp(30 + 200 * std::max(ringLight, core) + j / 8, 16.0, 235.0));
-    }
+    for (int i = 0; i < kWidth; ++i)
+      y[j * kWidth + i] = static_cast<unsigned char>(std::clamp(225 * lightAt(n, i, j), 0.0, 235.0));
   for (int j = 0; j < kHeight / 2; ++j)
     for (int i = 0; i < kWidth / 2; ++i) {
-      cb[j * kWidth / 2 + i] = static_cast<unsigned char>(150 - 40.0 * i / kWidth);
-      cr[j * kWidth / 2 + i] = static_cast<unsigned char>(110 + 60.0 * n / kFrames);
+      const double light = lightAt(n, 2 * i + 0.5, 2 * j + 0.5);
+      cb[j * kWidth / 2 + i] = static_cast<unsigned char>(128 + light * (22 - 40.0 * i / kWidth));
+      cr[j * kWidth / 2 + i] = static_cast<unsigned char>(128 + light * (-18 + 60.0 * n / kFrames));
     }
 }
 

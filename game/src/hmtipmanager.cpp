@@ -4,6 +4,7 @@
 #include "hmprofile.h"
 #include "hmtipmode.h"
 #include "platform/soundsample.h"
+#include "progress.h"
 #include "qel2/trace.h"
 
 HMTipManager::HMTipManager() {}
@@ -14,6 +15,9 @@ HMTipManager::~HMTipManager() {}
 
 void HMTipManager::showTip(const char* name, void* argument) {
   QTRACE();
+  // The tip is used up: on disk at the end of this frame, so that a kill
+  // meanwhile does not show it again.
+  noteProgress();
   HMProfile* profile = getCurrentProfile();
   if (!profile || !profile->areTipsEnabled()) return;
   GameApp* app = GameApp::getInstance();

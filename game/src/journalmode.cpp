@@ -1,6 +1,7 @@
 #include "journalmode.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "core/gameapp.h"
 #include "graphics/image.h"
@@ -53,6 +54,8 @@ void JournalMode::onBeginMode() {
     button->setPositionInts(b.x, b.y);
     button->setLayer(11);
     addControl(button);
+    if (b.id == ID_PREVIOUS) m_pPrevious = button;
+    if (b.id == ID_NEXT) m_pNext = button;
   }
   SmartPtr<Image> circle = GameApp::getInstance()->getImage("journal_pagecircle");
   circle->alignInsPoint(36);
@@ -63,6 +66,19 @@ void JournalMode::onBeginMode() {
 
   loadJournal();
   showPage(unlockedPages().size() - 1);
+  showArrows();
+}
+
+void JournalMode::showArrows() {
+  const int count = unlockedPages().size();
+  const bool back = count > 0 && m_iCurrentPage > 0;
+  const bool on = m_iCurrentPage + 1 < count;
+  // An arrow with no page behind it is not shown.
+  for (auto [arrow, shown] : {std::pair{m_pPrevious, back}, std::pair{m_pNext, on}}) {
+    if (!arrow) continue;
+    arrow->setEnabled(shown);
+    arrow->setVisible(shown);
+  }
 }
 
 void JournalMode::loadJournal() {
@@ -115,6 +131,7 @@ void JournalMode::showPage(int index) {
     m_lPageSprites.add(sprite);
   }
   m_iCurrentPage = index;
+  showArrows();
 }
 
 void JournalMode::onCallback(int id, intptr_t) {

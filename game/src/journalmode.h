@@ -1,7 +1,7 @@
 // JournalMode: the case journal. Shows the unlocked pages of the current
 // case one at a time, each page a stack of pictures named in "journal.txt"
 // ("page name" starts a page, "image name" adds a picture to it). Opens on
-// the last unlocked page; the arrows stop at the ends.
+// the last unlocked page; an arrow shows only where there is a page to turn to.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "qel2/hash.h"
 #include "qel2/list.h"
 #include "qel2/str.h"
+#include "ui/custombutton.h"
 #include "ui/label.h"
 
 class JournalMode : public GameMode, public ScriptReader {
@@ -42,12 +43,16 @@ class JournalMode : public GameMode, public ScriptReader {
   void showPage(int index);
 
   int getCurrentPage() const { return m_iCurrentPage; }
+  Qel::SmartPtr<CustomButton> getPreviousArrow() const { return m_pPrevious; }
+  Qel::SmartPtr<CustomButton> getNextArrow() const { return m_pNext; }
   Qel::SmartPtr<Label> getPageNumber() const { return m_pPageNumber; }
   const Qel::List<Qel::SmartPtr<Sprite>>& getPageSprites() const { return m_lPageSprites; }
   const Qel::Hash<Qel::String, Qel::List<Qel::String>*>& getPageDefinitions() const { return m_hPageDefs; }
 
  private:
   void clearPageDefinitions();
+  // Each arrow is shown and enabled only where it has a page to turn to.
+  void showArrows();
   // The current case's unlocked page names; empty without a case.
   Qel::List<Qel::String> unlockedPages();
 
@@ -55,5 +60,7 @@ class JournalMode : public GameMode, public ScriptReader {
   Qel::Hash<Qel::String, Qel::List<Qel::String>*> m_hPageDefs;
   Qel::List<Qel::String>* m_pPageBeingRead = nullptr;  // owned by m_hPageDefs
   Qel::SmartPtr<Label> m_pPageNumber;
+  Qel::SmartPtr<CustomButton> m_pPrevious;
+  Qel::SmartPtr<CustomButton> m_pNext;
   Qel::List<Qel::SmartPtr<Sprite>> m_lPageSprites;
 };

@@ -23,9 +23,11 @@ bool saveNotedProgress() {
   HMProfile* profile = getCurrentProfile();
   HMProfileManager* store = getProfileStore();
   GameApp* app = GameApp::getInstance();
-  if (!profile || !profile->getCurrentCase() || !store || !app) return false;
+  if (!profile || !store || !app) return false;
+  // Outside a case (a tip used in the options over the title) only the
+  // profiles are written.
   bool topmost = true;
-  for (int i = 0; i < app->getModeCount(); ++i) {
+  for (int i = 0; profile->getCurrentCase() && i < app->getModeCount(); ++i) {
     GameMode* mode = app->getMode(i);
     auto* holder = dynamic_cast<IProgressHolder*>(mode);
     if (!holder || mode->getState() != GameMode::STATE_ON_STACK) continue;

@@ -20,9 +20,10 @@ class IProgressHolder {
 void noteProgress();
 bool isProgressNoted();
 
-// At the end of a frame: when progress was noted and a profile plays a case,
+// At the end of a frame: when progress was noted and a profile is current,
 // the holders on the mode stack store theirs (the topmost with the shared
-// state) and the profiles are written. True when a save was written.
+// state) while it plays a case, and the profiles are written. True when a
+// save was written.
 bool saveNotedProgress();
 
 // The number of progress saves written since the program started, for the

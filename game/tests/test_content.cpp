@@ -171,6 +171,16 @@ class ContentTest : public ::testing::Test {
       ASSERT_EQ(puzzle->getEndState(), 500);
       solve(puzzle);
       EXPECT_EQ(puzzle->getEndState(), 501);
+      // The solved display does not keep the player waiting: it goes back
+      // to the room in under three seconds, sooner on a click where the
+      // puzzle lets a click through.
+      for (int f = 0; f < 300 && !puzzle->isEnded(); ++f) steps(1, 0.02f);
+      ASSERT_TRUE(puzzle->isEnded());
+      steps(30, 0.02f);
+      puzzle->onMouseButtonDown(1, 512, 384);
+      puzzle->onMouseButtonUp(1, 512, 384);
+      for (int f = 0; f < 110 && !puzzle->isFinished(); ++f) steps(1, 0.02f);
+      EXPECT_TRUE(puzzle->isFinished());
     });
   }
 
@@ -809,8 +819,9 @@ TEST_F(ContentTest, TheLogoMoviePlaysToItsEnd) {
   ASSERT_TRUE(movie.open((contentFolder() / "brightwell.ogv").string().c_str()));
   EXPECT_TRUE(movie.hasTheora());
   EXPECT_TRUE(movie.hasVorbis());
-  EXPECT_EQ(movie.getWidth(), 320);
-  EXPECT_EQ(movie.getHeight(), 240);
+  // It fills the screen.
+  EXPECT_EQ(movie.getWidth(), 1024);
+  EXPECT_EQ(movie.getHeight(), 768);
   movie.play();
   int steps = 0;
   std::set<uint32_t> colours;
@@ -1033,7 +1044,7 @@ TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
     if (planks) {
       EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
       EXPECT_TRUE(puzzle->getEndForegroundFadeIn());
-      EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 3.0f);
+      EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 2.5f);
       EXPECT_FLOAT_EQ(puzzle->getTimeToEndSkipMin(), 1.0f);
       EXPECT_EQ(std::string(puzzle->getSfxEndForeground()->getName().getChars()), "st_reveal");
       const Rect clip = puzzle->getClipRect();
@@ -1460,8 +1471,24 @@ TEST_F(ContentTest, TheSampleControlPuzzlesStartAndAreSolved) {
       ASSERT_EQ(sm->getSequences().size(), 4);
       EXPECT_EQ(sm->getRestartButton()->getText(), Qel::String("Restart"));
       for (int round = 0; round < 4; ++round) {
-        for (int f = 0; f < 500 && sm->getState() != PuzzleSimon::STATE_LISTENING; ++f) steps(1, 0.02f);
+        // Each chime of the playback stays lit long enough to be seen
+        // without sound, one after the other.
+        int litFrames = 0, shown = 0;
+        for (int f = 0; f < 500 && sm->getState() != PuzzleSimon::STATE_LISTENING; ++f) {
+          steps(1, 0.02f);
+          int lit = 0;
+          for (int k = 0; k < sm->getKeys().size(); ++k) lit += sm->getKeys()[k]->nState == 1 ? 1 : 0;
+          ASSERT_LE(lit, 1) << round;
+          if (lit) {
+            ++litFrames;
+          } else if (litFrames) {
+            EXPECT_GE(litFrames * 0.02f, 0.4f) << round;
+            ++shown;
+            litFrames = 0;
+          }
+        }
         ASSERT_EQ(sm->getState(), PuzzleSimon::STATE_LISTENING) << round;
+        EXPECT_EQ(shown, sm->getSequences()[sm->getSequenceIndex()].size()) << round;
         const Qel::List<int> seq = sm->getSequences()[sm->getSequenceIndex()];
         for (int i = 0; i < seq.size(); ++i)
           press(sm->getKeys()[seq[i]]->pSprite->getBounds().getCenter());

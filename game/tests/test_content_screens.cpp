@@ -438,10 +438,15 @@ TEST_F(ContentScreensTest, TheJournalsArrowsAndNumberKeepOffItsWriting) {
   app->pushMode(new GameMode());
   auto* journal = new JournalMode();
   app->pushMode(journal);
+  // Each arrow as it shows: the next one on the first page, the other on the
+  // last.
   std::vector<Rect> controls;
-  const auto buttons = journal->getControls();
-  for (int i = 0; i < buttons.size(); ++i)
-    if (buttons[i]->getBounds().top > 300) controls.push_back(buttons[i]->getBounds());
+  for (int page : {0, 1}) {
+    journal->showPage(page);
+    const auto buttons = journal->getControls();
+    for (int i = 0; i < buttons.size(); ++i)
+      if (buttons[i]->isVisible() && buttons[i]->getBounds().top > 300) controls.push_back(buttons[i]->getBounds());
+  }
   controls.push_back(journal->getPageNumber()->getBounds());
   ASSERT_EQ(controls.size(), 3u);
   SmartPtr<Image> book = app->getImage("journal_bg");

@@ -1,5 +1,5 @@
 // The case journal over fixture pages: the last unlocked page first, arrows
-// stopping at the ends, the page pictures' layers, the script's errors, the
+// stopping at the ends and shown only where they turn a page, the page pictures' layers, the script's errors, the
 // in-game menu's ids and the pause on focus loss.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,16 @@ class JournalTest : public DialogTest {
     journal->onCallback(id, 0);
     return ::testing::internal::GetCapturedStdout();
   }
+  // Which arrows are there to press: "<", ">", "<>" or "".
+  static std::string arrows(JournalMode* journal) {
+    std::string shown;
+    const SmartPtr<CustomButton> pair[] = {journal->getPreviousArrow(), journal->getNextArrow()};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(pair[i]->isVisible(), pair[i]->isEnabled());
+      if (pair[i]->isVisible()) shown += i ? ">" : "<";
+    }
+    return shown;
+  }
   GameMode* below = nullptr;
 };
 
@@ -50,6 +60,7 @@ TEST_F(JournalTest, NoUnlockedPageShowsNothing) {
   EXPECT_EQ(journal->getFlags() & 0x07, 0x07);
   EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("XXX"));
   EXPECT_EQ(journal->getPageSprites().size(), 0);
+  EXPECT_EQ(arrows(journal), "");
   EXPECT_EQ(press(journal, 1), "CALLBACK 1\n");
   EXPECT_EQ(press(journal, 2), "CALLBACK 2\n");
   EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("XXX"));
@@ -63,6 +74,7 @@ TEST_F(JournalTest, OnePageStaysPut) {
   ASSERT_EQ(journal->getPageSprites().size(), 1);
   for (int id : {1, 2}) {
     press(journal, id);
+    EXPECT_EQ(arrows(journal), "");
     EXPECT_EQ(journal->getCurrentPage(), 0);
     EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("1"));
   }
@@ -73,10 +85,12 @@ TEST_F(JournalTest, OpensOnTheLastPageAndTheArrowsStopAtTheEnds) {
   JournalMode* journal = open();
   EXPECT_EQ(journal->getCurrentPage(), 2);
   EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("3"));
+  EXPECT_EQ(arrows(journal), "<");
   press(journal, 2);
   EXPECT_EQ(journal->getCurrentPage(), 2);
   press(journal, 1);
   EXPECT_EQ(journal->getPageNumber()->getText(), Qel::String("2"));
+  EXPECT_EQ(arrows(journal), "<>");
   // a, b, c on layers 1 to 3 at (0, 0); the last page's picture left the mode.
   const auto& sprites = journal->getPageSprites();
   ASSERT_EQ(sprites.size(), 3);
@@ -92,6 +106,7 @@ TEST_F(JournalTest, OpensOnTheLastPageAndTheArrowsStopAtTheEnds) {
   press(journal, 1);
   EXPECT_EQ(journal->getCurrentPage(), 0);
   EXPECT_EQ(journal->getPageSprites().size(), 1);
+  EXPECT_EQ(arrows(journal), ">");
   press(journal, 2);
   EXPECT_EQ(journal->getCurrentPage(), 1);
 }

@@ -1,5 +1,6 @@
 #include "ui/slider.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/gameapp.h"
@@ -149,11 +150,12 @@ void SliderBase::setValueFromPoint(const Point& p) {
   int v = m_nMinValue;
   if (span != 0 && range != 0) {
     const int c = getTrackOffset(p);
-    // Half a value step in pixels pushes the result up.
+    // Half a value step in pixels rounds to the nearest value, so a press
+    // on the thumb leaves it where it is.
     const float t =
         static_cast<float>(range) / static_cast<float>(2 * span) + static_cast<float>(difference(c, m_nRangeStart));
     const float u = static_cast<float>(span) * t;
-    v = toInt(u / static_cast<float>(range) + static_cast<float>(m_nMinValue) + 0.5f);
+    v = toInt(std::floor(u / static_cast<float>(range)) + static_cast<float>(m_nMinValue));
     if (v < m_nMinValue) v = m_nMinValue;
     if (v > m_nMaxValue) v = m_nMaxValue;
   }

@@ -80,12 +80,35 @@ TEST_F(SliderTest, PointToValueInValueSteps) {
   SmartPtr<HSlider> s = makeSlider(40);
   const struct {
     int offset, value;
-  } cases[] = {{-50, 0}, {7, 0}, {8, 1}, {74, 127}, {84, 146}, {140, 254}, {141, 255}, {400, 255}};
+  } cases[] = {{-50, 0}, {7, 0}, {8, 0}, {74, 127}, {84, 146}, {140, 253}, {141, 255}, {400, 255}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
     EXPECT_EQ(s->getTrackOffset(atOffset(c.offset)), c.offset);
     s->setValueFromPoint(atOffset(c.offset));
     EXPECT_EQ(s->getValue(), c.value);
+  }
+}
+
+TEST_F(SliderTest, AFewStepSliderTakesTheValueNearestThePointer) {
+  // Three values over 133 pixels: each stop 66.5 pixels apart.
+  SmartPtr<HSlider> s(new HSlider(solid(nullptr, 150, 20, kGrey), solid(nullptr, 150, 20, kRed),
+                                  solid(nullptr, 20, 20, Color(0, 0, 255, 255)), 7, 0, 2, 0));
+  s->setRange(8, 141);
+  s->setPositionInts(100, 50);
+  const struct {
+    int offset, value;
+  } cases[] = {{8, 0}, {41, 0}, {42, 1}, {74, 1}, {107, 1}, {108, 2}, {141, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    s->setValueFromPoint(atOffset(c.offset));
+    EXPECT_EQ(s->getValue(), c.value);
+  }
+  // A press on the thumb at each stop leaves it there.
+  for (int v = 0; v <= 2; ++v) {
+    s->setValue(v);
+    const Point thumb = s->getThumb()->getPosition();
+    s->setValueFromPoint(thumb);
+    EXPECT_EQ(s->getValue(), v);
   }
 }
 
@@ -149,7 +172,7 @@ TEST_F(SliderTest, APressOnTheBarJumpsAndADragFollows) {
   EXPECT_EQ(mode->getFocusControl().get(), s->getThumb().get());
   // The drag goes on far off the slider: the thumb holds the focus.
   input([&] { platform->pushMouseMove(250, 60); });
-  EXPECT_EQ(s->getValue(), 254);
+  EXPECT_EQ(s->getValue(), 253);
   input([&] { platform->pushMouseMove(600, 300); });
   EXPECT_EQ(s->getValue(), 255);
   input([&] { platform->pushMouseMove(600, 310); });  // no change, no callback
@@ -158,7 +181,7 @@ TEST_F(SliderTest, APressOnTheBarJumpsAndADragFollows) {
   EXPECT_TRUE(isNULL(mode->getFocusControl()));
   input([&] { platform->pushMouseMove(120, 60); });
   EXPECT_EQ(s->getValue(), 255);
-  EXPECT_EQ(callbacks(), (apptest::Events{"cb 7 0 = 127", "cb 7 0 = 254", "cb 7 0 = 255"}));
+  EXPECT_EQ(callbacks(), (apptest::Events{"cb 7 0 = 127", "cb 7 0 = 253", "cb 7 0 = 255"}));
 }
 
 TEST_F(SliderTest, APressOnTheThumbKeepsItsGrabOffset) {

@@ -498,11 +498,9 @@ void registerPuzzleHUD() {
     puzzle.attach = [](GameMode* mode) {
       if (HUD::current && mode) HUD::current->attach(mode);
     };
-  // Only the mode it is over takes it off, before that mode's sprites go.
-  if (!puzzle.detach)
-    puzzle.detach = [](GameMode* mode) {
-      if (HUD::current && mode && HUD::current->getParentMode() == mode) HUD::current->detach();
-    };
+  // Only the mode it is over takes it off, before that mode's sprites go;
+  // it goes back to the scene under the puzzle.
+  if (!puzzle.detach) puzzle.detach = [](GameMode* mode) { SceneMode::handHUDDown(mode); };
   if (!puzzle.setHintTimes)
     puzzle.setHintTimes = [](const List<float>& seconds) {
       if (!HUD::current) return;

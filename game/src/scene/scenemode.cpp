@@ -337,10 +337,7 @@ void SceneMode::resetCursors() {
 void SceneMode::onLosingTop(GameMode* newTop) {
   QTRACE();
   HiddenObjectCore::onLosingTop(newTop);
-  if (HUD::current) {
-    m_fHintPercentage = HUD::current->getHintPercentage();
-    m_nHintUsages = HUD::current->getHintUsages();
-  }
+  takeHintMeter();
   if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
   if (m_pSpriteHole) {
     m_pSpriteHole->onMouseMove(-1024, 0);
@@ -416,8 +413,9 @@ void SceneMode::onBecomeTop() {
 
 void SceneMode::onEndMode() {
   QTRACE();
-  // Before the mode lets its sprites go: the HUD keeps its own.
-  detachHUD();
+  // Before the mode lets its sprites go: the HUD keeps its own, and goes
+  // back to the opener at once (a fade shows the opener with its panel).
+  handHUDDown(this);
   HiddenObjectCore::onEndMode();
   resetCursors();
   // The chaos loop ends with the scene.

@@ -137,6 +137,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void cmdRemoveFromInventory(const char* name) override;
   void cmdFlyItem(const char* imageName, Point from, Point to);
   void doFindInvItems();
+  // "New in your bag: a can of oil and iron nails." from the string table;
+  // empty when a thing or the sentence has no text there.
+  Qel::String namedArrivals(const Qel::List<Qel::String>& added);
   bool onKeyDown(int key, int modifiers) override;
   bool onMouseMove(int x, int y) override;
   bool onMouseButtonUp(int button, int x, int y) override;
@@ -150,6 +153,13 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void doPenalty() override;
   // Takes the HUD off this scene when it is attached here.
   void detachHUD();
+  // Hands the HUD over from the mode that leaves (a close-up, a puzzle) to
+  // the scene just under it, so that scene is never shown without its
+  // panel; without a scene there the HUD comes off. False when the HUD is
+  // not on that mode.
+  static bool handHUDDown(GameMode* leaving);
+  // The hint meter from the HUD, when the HUD is over this scene.
+  void takeHintMeter();
   // --- task list, found events, ghost items and saved state ---
   void onItemFound(Qel::SmartPtr<HOItem> item) override;
   void cmdAddParticleEmitter(const char* file, int x, int y, int layer, const char* name, int delay) override;

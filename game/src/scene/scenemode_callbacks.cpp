@@ -19,6 +19,7 @@
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/scenerecord.h"
+#include "sceneplayseam.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -340,10 +341,13 @@ void SceneMode::openScene(const char* sceneName) {
   saveSceneState(false);
   setMessageVisible(false);
   if (HUD::current) HUD::current->moveInventory(0, false);
-  auto* closeUp = new SceneMode(sceneName);
+  // Made as the case map makes its places (a test may make its own kind).
+  ScenePlayHooks& hooks = getScenePlayHooks();
+  auto* closeUp = hooks.createSceneMode ? hooks.createSceneMode(sceneName, false) : new SceneMode(sceneName);
   GameMode::getApp()->pushMode(closeUp);
   // Its own list takes the place of this one, which would show through.
-  if (m_pLabelManager && closeUp->getLabelManager()) m_pLabelManager->setHidden(true);
+  auto* scene = dynamic_cast<SceneMode*>(closeUp);
+  if (m_pLabelManager && scene && scene->getLabelManager()) m_pLabelManager->setHidden(true);
 }
 
 void SceneMode::closeScene(bool completed) {

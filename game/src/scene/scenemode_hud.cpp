@@ -1,6 +1,8 @@
 // SceneMode with the HUD: attaching it, the inventory bar kept in step
 // with the core's inventory (queued additions, counts, flying items), the
 // scene's mouse and keys, hints and the wrong-click penalty.
+#include <cctype>
+
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/applog.h"
@@ -64,11 +66,39 @@ void SceneMode::attachHUD() {
   hud->setHintState(m_nHintUsages, m_fHintPercentage);
 }
 
+void SceneMode::takeHintMeter() {
+  // The HUD shows this scene's meter only while it is over this scene: a
+  // close-up or a puzzle above shows its own.
+  HUD* hud = HUD::current;
+  if (!hud || hud->getParentMode() != static_cast<GameMode*>(this)) return;
+  m_fHintPercentage = hud->getHintPercentage();
+  m_nHintUsages = hud->getHintUsages();
+}
+
 void SceneMode::detachHUD() {
   HUD* hud = HUD::current;
   if (!hud || hud->getParentMode() != static_cast<GameMode*>(this)) return;
   hud->setSceneMode(nullptr);
   hud->detach();
+}
+
+bool SceneMode::handHUDDown(GameMode* leaving) {
+  HUD* hud = HUD::current;
+  if (!hud || !leaving || hud->getParentMode() != leaving) return false;
+  GameApp* app = GameApp::getInstance();
+  SceneMode* below = nullptr;
+  for (int i = 0; i + 1 < app->getModeCount(); ++i)
+    if (app->getMode(i) == leaving) {
+      below = dynamic_cast<SceneMode*>(app->getMode(i + 1));
+      break;
+    }
+  if (below) {
+    below->attachHUD();
+  } else {
+    hud->setSceneMode(nullptr);
+    hud->detach();
+  }
+  return true;
 }
 
 // --- inventory ---
@@ -146,6 +176,9 @@ void SceneMode::cmdAddToInventoryFly(const char* imageName, Point from, const ch
     hud->moveInventory(1, false);
     if (firstName) hud->moveInvFirstPosition(firstName);
   }
+  // A thing on its way to the bag is on disk at the end of this frame: a
+  // kill meanwhile restarts its flight.
+  noteSceneProgress();
 }
 
 void SceneMode::cmdFlyItem(const char* imageName, Point from, Point to) {
@@ -158,6 +191,29 @@ void SceneMode::cmdFlyItem(const char* imageName, Point from, Point to) {
   flight->add(new SCCallback(this, CB_COMMAND_DONE, reinterpret_cast<intptr_t>(m_pProcessingItem.get())));
   flight->add(new SCRemove());
   sprite->addController(flight);
+}
+
+String SceneMode::namedArrivals(const List<String>& added) {
+  // The things by the names their slots show ("A can of oil" reads "a can
+  // of oil" inside the sentence, "TNT" stays); empty when the table lacks
+  // one of them.
+  GameApp* app = GameMode::getApp();
+  if (!app->hasString("HOSFindInvNamed") || !app->hasString("HOSFindInvAnd")) return String();
+  String names;
+  for (int i = 0; i < added.size(); ++i) {
+    const String key = "Tooltip_" + added[i];
+    if (!app->hasString(key.getChars())) return String();
+    String name(app->getString(key.getChars()));
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(name.getChars());
+    if (std::isupper(c[0]) && !std::isupper(c[1]))
+      name = name.left(1).lower() + name.mid(1);
+    if (i > 0) names += i + 1 < added.size() ? String(", ") : " " + String(app->getString("HOSFindInvAnd")) + " ";
+    names += name;
+  }
+  String text(app->getString("HOSFindInvNamed"));
+  const int at = text.find("%s", 0);
+  if (at < 0) return String();
+  return text.left(at) + names + text.mid(at + 2);
 }
 
 void SceneMode::doFindInvItems() {
@@ -182,14 +238,16 @@ void SceneMode::doFindInvItems() {
   }
   if (HUD* hud = HUD::current) hud->setLock(true, 1);
   playSampleByName("collect_object_inventory", false, -1);
-  // One new thing has a text of its own where the table gives one. Only the
-  // one "%d" is a format: any other "%" stays as it stands.
-  GameApp* app = GameMode::getApp();
-  const char* key = added.size() == 1 && app->hasString("HOSFindInvItem") ? "HOSFindInvItem" : "HOSFindInvItems";
-  String text(app->getString(key));
-  const int at = text.find("%d", 0);
-  if (at >= 0)
-    text = text.left(at) + String::format("%d", added.size()) + text.mid(at + 2);
+  String text = namedArrivals(added);
+  if (text.length() == 0) {
+    // One new thing has a text of its own where the table gives one. Only the
+    // one "%d" is a format: any other "%" stays as it stands.
+    GameApp* app = GameMode::getApp();
+    const char* key = added.size() == 1 && app->hasString("HOSFindInvItem") ? "HOSFindInvItem" : "HOSFindInvItems";
+    text = app->getString(key);
+    const int at = text.find("%d", 0);
+    if (at >= 0) text = text.left(at) + String::format("%d", added.size()) + text.mid(at + 2);
+  }
   m_lQueuedInvItems.clear();
   m_lQueuedIncItems.clear();
   // The bag changed: on disk at the end of this frame, not when the dialogue
@@ -264,6 +322,8 @@ void SceneMode::showHint(SmartPtr<HOItem> item) {
   QTRACE();
   if (HMTipManager* tips = tipManager()) tips->setTipShown("TipInactivity", true);
   if (HUD::current) HUD::current->showHint(item);
+  // The hint is used: on disk at the end of this frame.
+  noteSceneProgress();
 }
 
 void SceneMode::showScopeEffect(bool on) {

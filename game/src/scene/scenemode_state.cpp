@@ -57,10 +57,7 @@ void SceneMode::persistTo(ObjectStreamer& s) {
     s.writeChar(0);
     m_lGhostItems.persistTo(s);
   }
-  if (HUD::current) {
-    m_fHintPercentage = HUD::current->getHintPercentage();
-    m_nHintUsages = HUD::current->getHintUsages();
-  }
+  takeHintMeter();
   s.writeFloat(m_fHintPercentage);
   s.writeInt(m_nHintUsages);
   s.writeChar(0);

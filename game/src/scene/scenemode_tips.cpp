@@ -53,6 +53,7 @@ void SceneMode::updateTips(float dt) {
   if (m_nSceneType == TYPE_SCENE) {
     if (!profile->areTipsAsked()) {
       profile->setTipsAsked(true);
+      noteProgress();
       app->pushMode(new HMConfirmTutorialDialog());
       shown = true;
     } else if (!tips->isTipShown("TutorialStart")) {

@@ -254,9 +254,11 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
     needTokens(tokens, 2);
     String scene = ScriptReader::getString(tokens, -1, true);
     Qel::Hash<String, bool>& flags = currentCase()->getSceneFlags();
-    if (flags.hasKey(scene) && flags.get(scene))
-      logPrintf("EnableStageScene:: Scene %s was enabled already\n", scene.getChars());
+    const bool enabled = flags.hasKey(scene) && flags.get(scene);
+    if (enabled) logPrintf("EnableStageScene:: Scene %s was enabled already\n", scene.getChars());
     flags.set(scene, true);
+    // Only a place the player has not been to yet is news.
+    if (enabled || currentCase()->getSceneTable().hasKey(scene)) return;
     // The player is pointed at the map button, where the new place waits.
     if (HMProfile* profile = getCurrentProfile(); profile && profile->getTipManager()) {
       SmartPtr<HMTipData> data(new HMTipData());

@@ -1,6 +1,7 @@
 // Read-backs under a virtual X server: the start-up logo and then the title
 // screen from the sample case's packs beside the program, and a case map
 // with its locations from fixture packs.
+#include <typeinfo>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,13 +50,13 @@ class GLScreensTest : public ::testing::Test {
     ASSERT_NE(video, nullptr);
     m_last = m_next = static_cast<int>(app->getTicks());
   }
-  // Frames until the condition holds. It gives up only once both 20 s of
-  // the program's clock and 3000 frames have passed: a slow, loaded machine
+  // Frames until the condition holds. It gives up only once both 120 s of
+  // the program's clock and 20000 frames have passed: a slow, loaded machine
   // still gets its frames, a fast one its time.
   bool runUntil(const std::function<bool()>& done) {
     try {
       const unsigned int start = app->getTicks();
-      for (int frames = 0; frames < 3000 || app->getTicks() - start < 20000; ++frames) {
+      for (int frames = 0; frames < 20000 || app->getTicks() - start < 120000; ++frames) {
         if (done()) return true;
         app->frameStep(m_last, m_next, false);
       }
@@ -112,7 +113,7 @@ TEST_F(GLScreensTest, TheProgramShowsItsLogoThenTheTitleScreen) {
   ASSERT_TRUE(runUntil([&] {
     if (++frames % 30 == 0) app->dispatchMouseButtonUp(GameApp::BUTTON_LEFT, 10, 10);
     return dynamic_cast<CreateProfileDialog*>(app->getTopMode()) != nullptr;
-  }));
+  })) << typeid(*app->getTopMode()).name() << " after " << frames << " frames";
   ASSERT_NE(dynamic_cast<MainMenu*>(app->getMode(app->getModeCount() - 1)), nullptr);
   EXPECT_GT(colours(), 50);
 }

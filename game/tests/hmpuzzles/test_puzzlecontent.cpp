@@ -302,7 +302,8 @@ TEST_F(PuzzleContentTest, EveryTreePuzzleRunsFromItsItemAndReportsBack) {
     run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 200);
     ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
     click(decorator->getSkipButton()->getBounds().getCenter());
-    run(3000);
+    // The solved plate shows for up to two seconds.
+    run(4500);
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
     EXPECT_EQ(nullptr, host()->getSuspended(p.kind));

@@ -64,6 +64,8 @@ class Session {
 
   const std::string& logPath() const { return m_logPath; }
   const std::string& configPath() const { return m_configPath; }
+  // The per-user folder.
+  const TempHome& home() const { return *m_home; }
 
  private:
   std::unique_ptr<TempHome> m_home;

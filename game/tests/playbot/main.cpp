@@ -1,7 +1,7 @@
 // hm_playbot: plays the sample case with seeded random input, checks the
 // game's health after every step and the progress the player reached after
 // every restart, then has the finisher play the saved game to the case's end.
-//   hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]
+//   hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--overlay DIR] [--report K]
 //              [--tolerate CHECK,...] [--no-child-kills] [--no-finish] [--totals] [--log FILE] [--trace]
 //   hm_playbot --follow-hints --seed N [--game-dir DIR] [--log FILE] [--trace]
 // Exit 0 when the play ended without a violation, 1 after one (the report
@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
       options.minutes = std::strtod(value, nullptr);
     else if (arg == "--game-dir")
       options.gameDir = value;
+    else if (arg == "--overlay")
+      options.overlay = std::filesystem::absolute(value).string();
     else if (arg == "--log")
       options.logPath = std::filesystem::absolute(value).string();
     else if (arg == "--report")
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
       }
     } else {
       std::fprintf(stderr,
-                   "usage: hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--report K]\n"
+                   "usage: hm_playbot --seed N (--steps M | --minutes M) [--game-dir DIR] [--overlay DIR] [--report K]\n"
                    "                  [--tolerate CHECK,...] [--no-child-kills] [--no-finish] [--totals] [--log FILE] [--trace]\n"
                    "       hm_playbot --follow-hints --seed N [--game-dir DIR] [--log FILE] [--trace]\n");
       return 2;

@@ -35,6 +35,7 @@
 #include "qel2/error.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
+#include "scene/scenerecord.h"
 #include "scenefields.h"
 #include "scenemanager.h"
 #include "screens/cutscenemode.h"
@@ -104,11 +105,26 @@ Bot* s_current = nullptr;
 
 // The profile the later points are written to.
 constexpr const char* kLaterPlayer = "Later";
+constexpr const char* kBelfry = "c01_03b.hos";
+constexpr const char* kStrongboxOpened = "strongboxopened";
 
 // A menu or dialog: what a player leaves once done with it.
 bool isMenuMode(GameMode* mode) {
   return mode && !dynamic_cast<HiddenObjectCore*>(mode) && !dynamic_cast<SceneManager*>(mode) &&
          !dynamic_cast<SuspendableMode*>(mode) && !dynamic_cast<MainMenu*>(mode);
+}
+
+// The close-up a thing opens ("OpenScene"), "" when none.
+Qel::String closeUpOf(const HOItem& item) {
+  const Qel::List<HOAction*>* const lists[] = {&item.lActions, item.pGroup ? &item.pGroup->lActions : nullptr};
+  for (const Qel::List<HOAction*>* actions : lists) {
+    for (int a = 0; actions && a < actions->size(); ++a) {
+      const Qel::List<Qel::List<Qel::String>>& commands = (*actions)[a]->lCommands;
+      for (int c = 0; c < commands.size(); ++c)
+        if (commands[c].size() > 1 && commands[c][0].lower() == "openscene") return commands[c][1].lower();
+    }
+  }
+  return Qel::String();
 }
 
 // A thing found or taken is on its way to the bag, or its find still plays.
@@ -225,6 +241,7 @@ void eachScalar(S& s, F&& f) {
   f("child_kills", s.childKills);
   f("save_reads", s.saveReads);
   f("location_checks", s.locationChecks);
+  f("closeup_checks", s.closeUpChecks);
   f("close_requests", s.closeRequests);
   f("focus_losses", s.focusLosses);
   f("right_clicks", s.rightClicks);
@@ -569,7 +586,8 @@ void Bot::writeLaterPoint(LaterPoint point, const std::string& leftName) {
   SmartPtr<Case> c = player->getCases().get(1);
   c->setState(Case::STARTED);
   c->setStage(map.locationStage);
-  // Locations done: none, all but one, or all.
+  // Locations done: none, all but one, or all; every one open on the map
+  // (the belfry, which the chapel's plaque opens, too).
   const auto named = std::find(map.locations.begin(), map.locations.end(), leftName);
   if (!leftName.empty() && named == map.locations.end()) violation("the map has no location " + leftName);
   const size_t left = point != LaterPoint::OneLeft ? 0
@@ -577,10 +595,22 @@ void Bot::writeLaterPoint(LaterPoint point, const std::string& leftName) {
                           ? m_choose.pick(static_cast<uint32_t>(map.locations.size()))
                           : static_cast<size_t>(named - map.locations.begin());
   for (size_t i = 0; i < map.locations.size(); ++i) {
+    c->getSceneFlags().set(map.locations[i].c_str(), true);
     if (point == LaterPoint::AllOpen || (point == LaterPoint::OneLeft && i == left)) continue;
     SmartPtr<HMSceneData> done(new HMSceneData());
     done->setCompleted(true);
     c->getSceneTable().set(map.locations[i].c_str(), done);
+  }
+  // What a done belfry leaves for the others: its strongbox's shared flag,
+  // which the chapel's niche asks for. Written as a scene writes it.
+  if (c->getSceneTable().hasKey(kBelfry)) {
+    SceneMode writer(kBelfry);
+    (writer.*SceneFields::globalConditions()).add(kStrongboxOpened);
+    SmartPtr<HMSceneData> shared(new HMSceneData());
+    SceneRecord record(shared.get());
+    writer.storeToSaveData(record.data());
+    record.commit();
+    c->setSharedSceneData(shared);
   }
   if (!store.saveProfiles()) violation("the later point's profile was not saved");
   app->setConfig("CurrentPlayerName", kLaterPlayer);
@@ -657,11 +687,40 @@ void Bot::checkOpenLocations() {
     };
     if (!waitFor(left, 400)) violation("location " + file + " not left after a restart");
   };
+  // A close-up of the location whose record was saved is opened again, as
+  // a player looking into it would: its record is loaded and held to the
+  // ledger, and it is left with the location.
+  const auto openSavedCloseUp = [&] {
+    SceneMode* place = scene();
+    HMProfile* player = getCurrentProfile();
+    Case* c = player ? player->getCurrentCase().get() : nullptr;
+    if (!place || !c || app->getTopMode() != static_cast<GameMode*>(place) || place->*SceneFields::processing())
+      return;
+    const auto& items = place->*SceneFields::items();
+    for (int i = 0; i < items.size(); ++i) {
+      const SmartPtr<HOItem> item = items[i];
+      const Qel::String file = closeUpOf(*item);
+      if (file.length() == 0 || item->nState != HO_STATE_PLAY || !place->isClickable(item)) continue;
+      if (!c->getSceneTable().hasKey(file) || !c->getSceneTable().get(file)->isStored()) continue;
+      note("check: open " + std::string(file.getChars()) + " again");
+      ++m_stats.closeUpChecks;
+      try {
+        place->queueItemAction(item, "click", SmartPtr<HOItem>());
+        place->processCommands();
+      } catch (const Qel::Exception& e) {
+        violation("exception opening " + std::string(file.getChars()) + " after a restart: " + e.getMessage());
+      }
+      waitFor([&] { return highestScene(app) != place; }, 100);
+      frames(40, 50);
+      return;
+    }
+  };
   if (!waitFor([&] { return scene() || map(); }, 400)) return;
   // Play resumes the current location.
   if (SceneMode* s = scene()) {
     note("check: resumed " + std::string(s->getSceneName().getChars()));
     frames(80, 50);
+    openSavedCloseUp();
     if (scene()) leave();
     if (!waitFor([&] { return map() != nullptr; }, 200)) return;
   }
@@ -685,6 +744,7 @@ void Bot::checkOpenLocations() {
       if (!waitFor([&] { return scene() != nullptr; }, 200))
         violation("location " + file + " not entered after a restart");
       frames(80, 50);
+      openSavedCloseUp();
       if (!scene()) continue;
       leave();
     }
@@ -1269,16 +1329,12 @@ void Bot::finish() {
   note(kill ? "the run ends: kill" : "the run ends: quit");
   endGame(kill);
   // Each player with a case under way, from the same saved file (at most a
-  // few: the latest made); the current one when there is none.
+  // few: the latest made), those the bot wrote at a later point included;
+  // the current one when there is none.
   Finisher finisher;
   finisher.trace = m_options.trace;
-  // A profile the bot wrote at a later point is not one play can reach (the
-  // belfry done without its strongbox's shared flag): only players whose
-  // case came by play are finished.
   const std::vector<std::string> saved = finisher.savedPlayers();
-  std::vector<std::string> players;
-  for (const std::string& player : saved)
-    if (!m_written.count(Qel::String(player.c_str()).lower().getChars())) players.push_back(player);
+  std::vector<std::string> players = saved;
   if (players.size() > kMostFinished) players.erase(players.begin(), players.end() - kMostFinished);
   if (saved.empty()) players.push_back("");
   const std::string file = TempHome::read(m_configPath);
@@ -1308,6 +1364,8 @@ std::string Bot::run() {
   m_logPath = session.logPath();
   m_configPath = session.configPath();
   try {
+    if (!m_options.overlay.empty()) std::filesystem::current_path(overlaid(session.home() / "game"));
+    registerLedgerScenes();
     start();
     if (m_options.afterFirstStart) m_options.afterFirstStart(m_game->app);
     for (const std::string& file : readCaseMap().locations) m_locations.insert(Qel::String(file.c_str()).lower().getChars());
@@ -1353,6 +1411,22 @@ std::string Bot::run() {
   return result;
 }
 
+std::string Bot::overlaid(const std::string& folder) {
+  // The program's folder as links, the overlay's files in place of its own:
+  // the game reads the loose files of its folder before its packs.
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  std::set<std::string> own;
+  for (const fs::directory_entry& entry : fs::directory_iterator(m_options.overlay)) {
+    own.insert(entry.path().filename().string());
+    fs::create_symlink(fs::absolute(entry.path()), fs::path(folder) / entry.path().filename());
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(m_options.gameDir))
+    if (!own.count(entry.path().filename().string()))
+      fs::create_symlink(fs::absolute(entry.path()), fs::path(folder) / entry.path().filename());
+  return folder;
+}
+
 std::string Bot::summary() const {
   std::ostringstream out;
   out << "playbot seed " << m_options.seed << ": " << m_stats.steps << " steps, " << m_stats.frames << " frames, "
@@ -1360,7 +1434,8 @@ std::string Bot::summary() const {
       << " wall s, " << m_stats.quits << " quits, " << m_stats.kills << " kills in process, " << m_stats.childKills
       << " child processes killed, " << m_stats.closeRequests << " close requests, " << m_stats.focusLosses
       << " focus losses, " << m_stats.saveReads << " saves read back, " << m_ledger.loadsChecked()
-      << " loads held to the ledger, " << m_stats.locationChecks << " locations checked, " << m_stats.modes.size()
+      << " loads held to the ledger, " << m_stats.locationChecks << " locations and " << m_stats.closeUpChecks
+      << " close-ups checked, " << m_stats.modes.size()
       << " modes, " << m_stats.scenes.size() << " scenes, " << m_stats.puzzles.size() << " puzzles, "
       << m_stats.placesCompleted << " places completed, " << m_stats.puzzlesSolved << " puzzles solved and "
       << m_stats.puzzlesSkipped << " skipped, " << m_stats.caseEnds << " case ends (" << m_stats.caseEndsByPlay

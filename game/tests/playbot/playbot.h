@@ -69,6 +69,9 @@ const char* laterPointName(LaterPoint point);
 struct Options {
   // Folder of the built packs (the program's folder).
   std::string gameDir;
+  // A folder of files that stand in for the packs' (a test case made over
+  // the sample); "" for none.
+  std::string overlay;
   // The seed of the game's own random generators.
   uint32_t seed = 1;
   // Ends after this many steps (0: no limit) or this much wall time.
@@ -125,6 +128,8 @@ struct Stats {
   std::map<std::string, int> killMoments;
   int saveReads = 0;
   int locationChecks = 0;
+  // Close-ups with a saved record opened again after a restart.
+  int closeUpChecks = 0;
   // Window events and inputs beyond clicks and keys.
   int closeRequests = 0;
   int focusLosses = 0;
@@ -210,6 +215,9 @@ class Bot {
   // a later point sometimes, the open locations played.
   void startAgain(bool underWay);
   void checkOpenLocations();
+  // A folder of links to the program's folder with the overlay's files in
+  // it instead; answers its path.
+  std::string overlaid(const std::string& folder);
   // The end of the run: the game ended as a player ends it, then the
   // finisher plays the saved game to the case's end.
   void finish();

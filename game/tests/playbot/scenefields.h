@@ -19,6 +19,9 @@ struct SceneFields : SceneMode {
   static auto queuedIncrements() { return &SceneFields::m_lQueuedIncItems; }
   static auto pendingFoundEvents() { return &SceneFields::m_nPendingFoundEvents; }
   static auto activeFoundEffects() { return &SceneFields::m_nActiveFoundEffects; }
+  static auto sceneItems() { return &SceneFields::m_lSceneItems; }
+  static auto hintUsages() { return &SceneFields::m_nHintUsages; }
+  static auto objectSet() { return &SceneFields::m_sObjectSet; }
 };
 
 }  // namespace playbot

@@ -219,7 +219,7 @@ TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {
   click(itemAt(cupboard, "jar"));
   for (int i = 0; i < 60 && !cupboard->getDialog(); ++i) steps(0.1f, 1);
   ASSERT_TRUE(cupboard->getDialog());
-  EXPECT_EQ(std::string(cupboard->getDialog()->getText().getChars()), "none|2 new things are in your bag.");
+  EXPECT_EQ(std::string(cupboard->getDialog()->getText().getChars()), "none|New in your bag: a can of oil and iron nails.");
   EXPECT_TRUE(hud->isLocked());
   ASSERT_NE(hud->findItem("nail"), nullptr);
   EXPECT_EQ(std::string(hud->findItem("nail")->m_pLabel->getText().getChars()), "x2");

@@ -13,8 +13,14 @@
 #include <vector>
 
 #include "hmdialog.h"
+#include "hmapp.h"
 #include "hmingamemenu.h"
+#include "hmoptionsdialog.h"
+#include "hmtipmanager.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/hmsmm.h"
 #include "journalmode.h"
+#include "puzzles/puzzle.h"
 #include "realgamekit.h"
 #include "scene/hint.h"
 #include "scene/labelmanager.h"
@@ -80,10 +86,11 @@ class SavedProgressTest : public realgame::RealGameTest {
     clickItem(mill, "wheel");
     EXPECT_TRUE(mill->m_lConditions.containsValue("wheeloiled"));
   }
-  // A child started over the first start's files plays until reached()
-  // holds (false: it could not get there) and is killed (SIGKILL) right at
-  // the end of that frame; then the program starts again.
-  void killedWhen(const std::function<bool()>& reached) {
+  // A child started over the first start's files plays (from the title
+  // when fromTitle) until reached() holds (false: it could not get there)
+  // and is killed (SIGKILL) right at the end of that frame; then the
+  // program starts again.
+  void killedWhen(const std::function<bool()>& reached, bool fromTitle = false) {
     start();
     delete app;
     app = nullptr;
@@ -93,7 +100,7 @@ class SavedProgressTest : public realgame::RealGameTest {
       int code = 2;
       try {
         start();
-        play();
+        if (!fromTitle) play();
         code = 3;
         if (reached()) kill(getpid(), SIGKILL);
       } catch (...) {
@@ -105,7 +112,7 @@ class SavedProgressTest : public realgame::RealGameTest {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
     ASSERT_EQ(WTERMSIG(status), SIGKILL);
     start();
-    play();
+    if (!fromTitle) play();
   }
   // A first start that asks before quitting, the mill's cupboard open.
   SceneMode* openTheCupboardAskingBeforeQuitting() {
@@ -465,6 +472,116 @@ TEST_F(SavedProgressTest, AKillRightAfterTheBellRopesFindKeepsItFoundAndTheMoonC
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_TRUE(HUD::current->getHint()->isCharged());
   EXPECT_FLOAT_EQ(HUD::current->getHintPercentage(), 100.0f);
+}
+
+// A child takes the rope from the boat and is killed (SIGKILL) right after
+// the frame the rope starts flying to the bag: the next start flies it
+// again, into the bag. The flight was not on disk: the boat came back with
+// the rope in it, as if never clicked.
+TEST_F(SavedProgressTest, AKillWhileTheRopeFliesKeepsItOnItsWay) {
+  ASSERT_NO_FATAL_FAILURE(killedWhen([&] {
+    Place* bridge = place("c01_01a.hos");
+    if (!bridge) return false;
+    clickItem(bridge, "boat", 1);
+    return bridge->m_pProcessingItem && bridge->m_pProcessingItem->sName == "boat" &&
+           !bridge->m_hInventory.hasKey("rope");
+  }));
+  Place* bridge = place("c01_01a.hos");
+  ASSERT_NE(bridge, nullptr);
+  ASSERT_TRUE(until([&] { return !bridge->m_pProcessingItem; }));
+  EXPECT_TRUE(bridge->m_hInventory.hasKey("rope"));
+}
+
+// A child enters the bridge, where the tutorial is asked for (a player not
+// asked yet) or its first tip used up, and is killed (SIGKILL) right after
+// that frame: the next start holds the question asked and the tip used.
+// Both were on disk only with a later save, and came again.
+TEST_F(SavedProgressTest, AKillRightAfterTheTutorialsQuestionOrTipKeepsThemUsed) {
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "the tip" : "the question");
+    const auto used = [asked] {
+      HMProfile* player = getCurrentProfile();
+      return asked ? player->getTipManager()->isTipShown("TutorialStart") : player->areTipsAsked();
+    };
+    ASSERT_NO_FATAL_FAILURE(killedWhen([&] {
+      getCurrentProfile()->setTipsAsked(asked);
+      getProfileStore()->saveProfiles();
+      if (!place("c01_01a.hos")) return false;
+      return until(used);
+    }));
+    EXPECT_TRUE(used());
+    delete app;
+    app = nullptr;
+  }
+}
+
+// A child switches the difficulty in the options over the title, which uses
+// up the tip about it, and is killed (SIGKILL) right after that frame: the
+// next start holds the tip as used. Outside a case nothing was written.
+TEST_F(SavedProgressTest, AKillRightAfterATipOverTheTitleKeepsItUsed) {
+  const auto used = [] { return getCurrentProfile()->getTipManager()->isTipShown("TipCasualExpertMode"); };
+  ASSERT_NO_FATAL_FAILURE(killedWhen(
+      [&] {
+        openOptionsDialog();
+        app->getTopMode()->onCallback(HMGameOptionsDialog::ID_EXPERT, 0);
+        frame();
+        return used();
+      },
+      true));
+  EXPECT_TRUE(used());
+}
+
+// A child uses the bridge's hint once it is charged and is killed (SIGKILL)
+// right after that frame: the next start has the hint used, the meter
+// charging again. The use was on disk only with a later save.
+TEST_F(SavedProgressTest, AKillRightAfterAHintKeepsItUsed) {
+  ASSERT_NO_FATAL_FAILURE(killedWhen([&] {
+    Place* bridge = place("c01_01a.hos");
+    if (!bridge || !until([&] { return HUD::current && HUD::current->getHint()->isCharged(); })) return false;
+    HUD::current->onCallback(HUD::CB_HINT, 0);
+    frame();
+    return HUD::current->getHintUsages() == 1;
+  }));
+  ASSERT_NE(place("c01_01a.hos"), nullptr);
+  frame();
+  EXPECT_EQ(HUD::current->getHintUsages(), 1);
+  EXPECT_FALSE(HUD::current->getHint()->isCharged());
+}
+
+// The riders puzzle over the back room shows a hint meter of its own; its
+// hint used, the game saved meanwhile (a tip used) and the puzzle skipped,
+// the room's meter is the room's: no hint used. The room saved the
+// puzzle's meter as its own (used, or full again over a used one of its
+// own).
+TEST_F(SavedProgressTest, APuzzlesHintMeterIsNotItsPlaces) {
+  start();
+  play();
+  Place* room = place("c01_puzzles.hos");
+  ASSERT_NE(room, nullptr);
+  clickItem(room, "figurines");
+  auto* puzzle = dynamic_cast<Puzzle*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr) << modes();
+  auto* decorator = dynamic_cast<HMPuzzleDecorator*>(dynamic_cast<HMSMM*>(room->getModeManager())->getDecorator(puzzle));
+  ASSERT_NE(decorator, nullptr);
+  ASSERT_TRUE(until([&] { return !decorator->isInitPending() && HUD::current->getHint()->isCharged(); }));
+  HUD::current->onCallback(HUD::CB_HINT, 0);
+  frame();
+  ASSERT_EQ(HUD::current->getHintUsages(), 1);
+  noteProgress();
+  frame();
+  decorator->getSkipTimer()->setRemaining(0.01f);
+  ASSERT_TRUE(until([&] {
+    if (app->getTopMode() != static_cast<GameMode*>(puzzle)) return true;
+    SmartPtr<CustomButton> skip = decorator->getSkipButton();
+    if (skip && skip->isVisible() && skip->isEnabled()) {
+      const Point at = skip->getBounds().getCenter();
+      app->platform->pushMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+      app->platform->pushMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+    }
+    return false;
+  })) << modes();
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(room); })) << modes();
+  EXPECT_EQ(HUD::current->getHintUsages(), 0);
 }
 
 // Files saved by the game before these mends: after the mill's cupboard,

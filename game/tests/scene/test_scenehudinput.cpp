@@ -221,6 +221,46 @@ TEST_F(SceneHudInputTest, TheHintStateStaysWithTheSceneUnderAnother) {
   EXPECT_NEAR(hud->getHintPercentage(), percentage, 0.01f);
 }
 
+// A close-up that ends with a fade hands the HUD back to its opener at once,
+// so the opener never shows its task list without the panel.
+TEST_F(SceneHudInputTest, ACloseUpHandsTheHudBackToItsOpenerBeforeItsFade) {
+  beginHud({{"opener.hos",
+             "Background bg\nGroup Scenery\nClass sceneitem\nItem Door\nAction click\nDo OpenScene zoom.hos\n"
+             "EndGroup\nGroup Keys\nItem KeyA\nEndGroup\n"},
+            {"zoom.hos",
+             "SceneType zoomin\nBackground closeup_bg\nGroup Scenery\nClass sceneitem\nItem Lamp\nAction click\n"
+             "Do SceneCompleted\nEndGroup\n"}});
+  profile->setTipsEnabled(false);
+  scene = enter("opener.hos");
+  step(0.5f, 3);
+  scene->queueItemAction(scene->item("door"), "click", SmartPtr<HOItem>());
+  scene->processCommands();
+  step(0.02f, 3);
+  SceneMode* closeUp = topScene();
+  ASSERT_TRUE(closeUp && closeUp != scene);
+  ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(closeUp));
+
+  closeUp->queueItemAction(closeUp->getItem("lamp"), "click", SmartPtr<HOItem>());
+  closeUp->processCommands();
+  auto onStack = [&](GameMode* mode) {
+    for (int i = 0; i < app->getModeCount(); ++i)
+      if (app->getMode(i) == mode) return true;
+    return false;
+  };
+  int fadeFrames = 0;
+  for (int i = 0; i < 500 && app->getTopMode() != scene; ++i) {
+    step(0.02f);
+    if (onStack(closeUp) || app->getTopMode() == scene) continue;
+    // The fade over the opener.
+    ++fadeFrames;
+    ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(scene));
+    ASSERT_EQ(hud->getSceneMode(), static_cast<SceneMode*>(scene));
+  }
+  EXPECT_GT(fadeFrames, 0);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  EXPECT_EQ(hud->getParentMode(), static_cast<GameMode*>(scene));
+}
+
 TEST_F(SceneHudInputTest, AFullMeterComesBackFullAfterPuzzles) {
   // The puzzles reach the HUD through the game's hooks.
   const PuzzleHudHooks saved = getPuzzleHudHooks();

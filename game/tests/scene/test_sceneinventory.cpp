@@ -113,6 +113,38 @@ TEST_F(SceneInventoryTest, AHeldItemCountsOnceAndIncrementsWithoutPulse) {
   EXPECT_NE(hud->findItem("coin")->m_pSprite->findController<SCSinusoidScale>(0), nullptr);
 }
 
+// The dialogue names what arrived by the names of its slots, where the table
+// has them all; else it counts.
+TEST_F(SceneInventoryTest, TheDialogueNamesWhatArrived) {
+  const struct {
+    std::vector<std::string> commands;
+    bool gemNamed;
+    const char* text;
+  } cases[] = {
+      {{"addtoinventory key"}, true, "ann|New: an old key."},
+      {{"addtoinventory key", "incrementinventoryitem coin", "incrementinventoryitem coin", "addtoinventory gem"},
+       true, "ann|New: an old key, TNT and a coin."},
+      {{"addtoinventory key", "addtoinventory gem"}, false, "ann|Found 2 things%bob|Truly all of them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TearDown();
+    SetUp();
+    std::vector<std::string> commands = c.commands;
+    commands.push_back("FindInvItems");
+    play("QueueAddedInvItems true\n", commands);
+    ASSERT_EQ(error, "");
+    app->getStringTable().set("HOSFINDINVNAMED", "ann|New: %s.");
+    app->getStringTable().set("HOSFINDINVAND", "and");
+    app->getStringTable().set("TOOLTIP_KEY", "An old key");
+    app->getStringTable().set("TOOLTIP_COIN", "A coin");
+    if (c.gemNamed) app->getStringTable().set("TOOLTIP_GEM", "TNT");
+    step(1.1f);
+    ASSERT_TRUE(scene_->getDialog());
+    EXPECT_EQ(std::string(scene_->getDialog()->getText().getChars()), c.text);
+  }
+}
+
 TEST_F(SceneInventoryTest, CountsRiseAndFallToAFadingSlot) {
   play("", {"incrementinventoryitem coin", "incrementinventoryitem coin"});
   EXPECT_EQ(error, "");

@@ -91,10 +91,23 @@ TEST_F(SceneVerbTest, VerbEndsChangeTheirFields) {
   EXPECT_TRUE(scene->m_pMessageLabel->isVisible());
 }
 
-TEST_F(SceneVerbTest, EnableStageScenePointsAtTheMapButtonWithATipOnceAndABurstEachTime) {
-  runVerb("EnableStageScene c01_03.hos", "",
-          {{"map_new_location.emitter", "image spark\nmaxparticles 40\nlifetimerange 5 5\n"},
-           {"spark.png", imagetest::makePng(8, 8, 6, imagetest::solid(Color(250, 250, 200, 255)))}});
+// The burst over the map button that tells of a new place.
+int mapButtonBurst(SceneAccess* scene) {
+  int n = 0;
+  const List<SmartPtr<Particle>>& particles = scene->getParticles();
+  for (int i = 0; i < particles.size(); ++i) {
+    SmartPtr<Sprite> sprite = particles[i]->getSprite();
+    if (sprite && sprite->getLayer() == 11135 && sprite->getPosition() == Point(975.0f, 674.0f)) ++n;
+  }
+  return n;
+}
+
+const gametest::Files kBurstFiles = {
+    {"map_new_location.emitter", "image spark\nmaxparticles 40\nlifetimerange 5 5\n"},
+    {"spark.png", imagetest::makePng(8, 8, 6, imagetest::solid(Color(250, 250, 200, 255)))}};
+
+TEST_F(SceneVerbTest, EnableStageScenePointsAtTheMapButtonOnceWithATipAndABurst) {
+  runVerb("EnableStageScene c01_03.hos", "", kBurstFiles);
   EXPECT_EQ(error, "");
   EXPECT_TRUE(theCase()->getSceneFlags().get("c01_03.hos"));
   auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
@@ -104,26 +117,32 @@ TEST_F(SceneVerbTest, EnableStageScenePointsAtTheMapButtonWithATipOnceAndABurstE
   EXPECT_EQ(tip->getTipData()->arrows[0]->getPosition(), Point(970.0f, 660.0f));
   EXPECT_EQ(tip->getTipData()->arrows[0]->getAngle(), 0.0f);
   // The burst plays out in the scene on its own, over the map button.
-  const auto burst = [&] {
-    int n = 0;
-    const List<SmartPtr<Particle>>& particles = scene->getParticles();
-    for (int i = 0; i < particles.size(); ++i) {
-      SmartPtr<Sprite> sprite = particles[i]->getSprite();
-      if (sprite && sprite->getLayer() == 11135 && sprite->getPosition() == Point(975.0f, 674.0f)) ++n;
-    }
-    return n;
-  };
-  EXPECT_EQ(burst(), 30);
+  EXPECT_EQ(mapButtonBurst(scene), 30);
   tip->onCallback(0, 0);
   frame(20);
   ASSERT_EQ(app->getTopMode(), scene);
-  // Again: the log line and another burst, no second tip.
+  // Again (the plaque read once more): the log line, no news.
   scene->getParticles().clear();
   scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
   scene->processCommands();
   EXPECT_NE(log().find("EnableStageScene:: Scene c01_03.hos was enabled already"), std::string::npos);
   EXPECT_EQ(app->getTopMode(), scene);
-  EXPECT_EQ(burst(), 30);
+  EXPECT_EQ(mapButtonBurst(scene), 0);
+}
+
+// A place the player already reached another way is no news: no tip points
+// at the map button and nothing bursts there.
+TEST_F(SceneVerbTest, EnableStageSceneOfAPlaceAlreadyVisitedTellsNothing) {
+  gametest::Files files = kBurstFiles;
+  files["verb.hos"] = scriptWith("", "EnableStageScene c01_03.hos");
+  begin(files);
+  scene = enter("verb.hos");
+  theCase()->getSceneTable().set("c01_03.hos", SmartPtr<HMSceneData>(new HMSceneData()));
+  scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
+  scene->processCommands();
+  EXPECT_TRUE(theCase()->getSceneFlags().get("c01_03.hos"));
+  EXPECT_EQ(app->getTopMode(), scene);
+  EXPECT_EQ(mapButtonBurst(scene), 0);
 }
 
 TEST_F(SceneVerbTest, VerbErrors) {

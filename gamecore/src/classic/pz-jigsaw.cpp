@@ -688,6 +688,11 @@ void PuzzleJigsaw::onPieceDropped() {
   }
   if (!done) {
     m_pSfxRelease->play();
+    // A strip piece not placed goes back to its slot, small again.
+    if (m_pInventory && m_pInventory->getItems().containsValue(SmartPtr<Draggable>(p.get()))) {
+      if (p->m_pInventoryImage) p->getSprite()->setImage(p->m_pInventoryImage);
+      m_pInventory->refresh();
+    }
   } else {
     for (int i = 0; i < members.size(); ++i) m_lPieces.get(members[i])->setFlyBack(false);
     if (m_pSfxSetComplete.get() == emptySoundSample.get())

@@ -22,6 +22,9 @@ void PuzzleSimon::onBecomeTop() {
   QTRACE();
   GameApp::getInstance()->stopSoundtrack();
   PuzzleMode::onBecomeTop();
+  // Back from the room or from something shown over it, the player has
+  // lost the tune: it is played again before the puzzle listens.
+  if (m_nState == STATE_LISTENING && m_pRestartButton) setState(STATE_SHOWING);
 }
 
 void PuzzleSimon::onBeginMode() {

@@ -37,8 +37,10 @@ Point quarterTurn(const Point& p, const Point& pivot, bool forward) {
 }
 
 // The screen bounds the sprite will have after a quarter turn about the pivot.
+// What the sprite covers on screen is its painted block: a piece that is a
+// picture-sized layer holding one part turns where that part fits.
 Rect turnedBounds(Sprite* sprite, const Point& pivot, bool forward) {
-  Rect b = sprite->getBounds();
+  Rect b = sprite->getContentBounds();
   Point a = quarterTurn(Point(static_cast<float>(b.left), static_cast<float>(b.top)), pivot, forward);
   Point c = quarterTurn(Point(static_cast<float>(b.right), static_cast<float>(b.bottom)), pivot, forward);
   return Rect(a, c);

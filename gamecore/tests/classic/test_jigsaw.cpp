@@ -391,6 +391,27 @@ TEST_F(JigsawTest, AStripScrolledByItsButtonsGivesPieces) {
   EXPECT_EQ(jz->getEndState(), 501);
 }
 
+TEST_F(JigsawTest, AStripPieceDroppedAwayFromItsPlaceGoesBackToItsSlot) {
+  run("Inventory 2 100 400 300 480\nSnapToBackground\nItemPiece p0\nItemPieceInv inv0\nItemPiece p1\nItemPieceInv inv1\n",
+      false);
+  Inventory* strip = jz->getInventory();
+  ASSERT_NE(strip, nullptr);
+  SmartPtr<ItemPiece> p(dynamic_cast<ItemPiece*>(strip->getItems()[0].get()));
+  const int k = jz->getPieces().indexOf(p);
+  const int sx = cx(k), sy = cy(k);
+  // Into the picture, on the other quarter's place.
+  const int other = 1 - k;
+  drag(sx, sy, homeX(other), homeY(other));
+  EXPECT_EQ(p->m_nState, ItemPiece::STATE_FREE);
+  EXPECT_TRUE(strip->getItems().containsValue(SmartPtr<Draggable>(p.get())));
+  EXPECT_EQ(p->getSprite()->getImage().get(), p->m_pInventoryImage.get());
+  EXPECT_EQ(cx(k), sx);
+  EXPECT_EQ(cy(k), sy);
+  // It can still be taken from there and placed.
+  drag(sx, sy, homeX(k), homeY(k));
+  EXPECT_EQ(p->m_nState, ItemPiece::STATE_PLACED);
+}
+
 TEST_F(JigsawTest, AnEndImageDelaysTheWinByFourSeconds) {
   run(std::string(kStarts) + "SnapToBackground\nEndimage endpic\n" + kFour);
   SmartPtr<Sprite> end = jz->getEndImage();

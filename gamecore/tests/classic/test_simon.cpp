@@ -305,6 +305,19 @@ TEST_F(SimonTest, BecomingTopStopsTheSoundtrack) {
   EXPECT_EQ(app->soundtrack->calls.front(), "stop");
 }
 
+TEST_F(SimonTest, APuzzleSetAsideAndResumedPlaysTheTuneAgain) {
+  run("Sequence 0 2 1\nKeyDownTime 0.5\n");
+  playBack();
+  EXPECT_EQ(watch(), std::vector<int>({0, 2}));
+  clickKey(0);  // half of it repeated, then set aside
+  setAsideAndResume();
+  EXPECT_EQ(sm->getState(), PuzzleSimon::STATE_SHOWING);
+  EXPECT_EQ(watch(), std::vector<int>({0, 2}));
+  for (int k : {0, 2}) clickKey(k);
+  playBack();
+  EXPECT_EQ(sm->getState(), PuzzleSimon::STATE_SOLVED);
+}
+
 TEST_F(SimonTest, ScriptErrors) {
   const struct {
     const char* script;

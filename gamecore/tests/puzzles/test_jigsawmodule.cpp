@@ -375,6 +375,37 @@ TEST_F(JigsawTurnTest, ATurnLeavingTheDragAreaByOnePixelIsRefused) {
   }
 }
 
+TEST_F(JigsawTurnTest, APieceThatIsALayerTurnsWhereItsPaintedPartFits) {
+  // A 120 x 120 layer whose painted part is its bottom-right 40 x 40 block,
+  // lying with that block at the right of a 500 x 500 area: turned about
+  // the block's middle, the layer's empty part would leave the area.
+  SmartPtr<Image> layer = app->createImage(120, 120, true);
+  layer->lock();
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) layer->setPixel(x, y, x >= 80 && y >= 80 ? Color(200, 90, 40, 255) : Color(0, 0, 0, 0));
+  layer->unlock();
+  layer->trim();
+  app->registerImage("jlayer", layer, true);
+  PzJigsaw* m = open<PzJigsaw>(
+      " mode = { offset = [100, 100] }\n canSnap = [ [ ] ]\n rotation = { }\n dragArea = [0, 0, 500, 500]\n"
+      " pieces = [ { states = { default = { image = jlayer, drag = true }, snappedBG = { image = jlayer } } } ]");
+  pieces = m->getPuzzlePieces();
+  box(pieces[0])->setRotation(0);
+  box(pieces[0])->setPosition(Point(370, 300));
+  frame(1000);
+  take();
+  const Rect before = sprite(0)->getContentBounds();
+  ASSERT_EQ(before.right, 490);
+  const Point middle((before.left + before.right) / 2.0f, (before.top + before.bottom) / 2.0f);
+  rightClick(middle);
+  finishTurn();
+  EXPECT_FLOAT_EQ(90.0f, sprite(0)->getRotation());
+  EXPECT_EQ(1, count("rotate"));
+  // Turned about its own middle, the painted block stays where it was.
+  EXPECT_EQ(sprite(0)->getContentBounds(), before);
+  EXPECT_TRUE(pieceStateIsCurrent(m));
+}
+
 TEST_F(JigsawTurnTest, EverySpriteMustStayInsideOrNoneTurns) {
   // The second picture of the piece would leave the 500 x 500 area.
   PzJigsaw* m = open<PzJigsaw>(
