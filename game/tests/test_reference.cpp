@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "casecheckkit.h"
+#include "classic/puzzlemode.h"
 #include "core/scriptreader.h"
 #include "journalmode.h"
 #include "scene/scenemode.h"
@@ -88,6 +89,8 @@ TEST(ReferenceTest, EachReadersWordsAreOnItsPageAndNoOthers) {
   expectSame(lowered(CutsceneMode::getCommands()), pageWords("dialogue-scripts.md", "Commands"), "dialogue-scripts.md");
   expectSame(lowered(CutscenePlayer::getTimelineTypes()), pageWords("timeline-cutscenes.md", "Timeline types"),
              "timeline-cutscenes.md");
+  expectSame(lowered(PuzzleMode::getKeywords()), pageWords("classic-puzzles.md", "Keywords of every kind"),
+             "classic-puzzles.md");
   expectSame(lowered(ScriptReader::getPreprocessorKeywords()), pageWords("line-scripts.md", "Templates and includes"),
              "line-scripts.md");
 }

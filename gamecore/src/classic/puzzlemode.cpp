@@ -259,12 +259,24 @@ SmartPtr<Sprite> PuzzleMode::readPositionedSprite(List<String>& tokens, int laye
   return SmartPtr<Sprite>(new Sprite(image.getChars(), position, layer));
 }
 
+namespace {
+// The keywords processLine reads; every other line goes to the base.
+const char* const kPuzzleKeywords[] = {"offset", "timetoend", "timetoendskipmin", "sfxwin", "background", "foreground",
+                                       "foregrounduntilend", "endforeground", "endforegroundfadein",
+                                       "sfxendforeground", "endforegroundstime", "endforegroundwaitclick",
+                                       "nonsuspendable", "nonskipable", "nonskippable", "nonhintable", "setuioffset",
+                                       "addlabel", "addtextarea", "cliprect", "addsprite", "dragstyle", nullptr};
+}  // namespace
+
+List<String> PuzzleMode::getKeywords() { return wordList(kPuzzleKeywords); }
+
 bool PuzzleMode::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   // A template being defined keeps its lines to itself.
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleKeywords, command)) return ScriptReader::processLine(context, tokens, reader);
   GameApp* app = GameApp::getInstance();
 
   if (command == "offset") {

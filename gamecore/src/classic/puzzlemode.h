@@ -95,6 +95,7 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   // Script lines go to the customizer when one is set.
   ScriptReader* getHandler() override;
   // The keywords every classic puzzle shares.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 
