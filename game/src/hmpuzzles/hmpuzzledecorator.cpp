@@ -276,8 +276,9 @@ List<SmartPtr<Sprite>> HMPuzzleDecorator::getGrowSprites() {
   List<SmartPtr<Sprite>> out;
   for (int i = 0; i < all.size(); ++i) {
     const SmartPtr<Sprite>& s = all[i];
-    const bool own = s == m_pDimmer || s == m_pCloseButton ||
-                     (m_pSkip && (s == m_pSkip->getButton() || s == m_pSkip->getFill()));
+    const Sprite* p = s.get();
+    const bool own = p == m_pDimmer.get() || p == m_pCloseButton.get() ||
+                     (m_pSkip && (p == m_pSkip->getButton().get() || p == m_pSkip->getFill().get()));
     if (!s->getOwnerMode() || own || m_lCloneSprites.containsValue(s) || puzzlehud::holds(s)) continue;
     out.add(s);
   }

@@ -54,11 +54,13 @@ bool PuzzleClassification::processLine(ScriptReaderContext* context, List<String
 
   if (command == "container") {
     requireTokens(tokens, 6);
-    ClassificationContainer* container = new ClassificationContainer();
-    container->sName = tokens[1];
-    container->nCapacity = tokens.size() > 6 ? num(6) : -1;
+    // Numbers first: a word where one belongs throws before anything is owned.
+    const int capacity = tokens.size() > 6 ? num(6) : -1;
     Rect area(num(2), num(3), num(4), num(5), true);
     area.offset(static_cast<int>(m_ptOffset.x), static_cast<int>(m_ptOffset.y));
+    ClassificationContainer* container = new ClassificationContainer();
+    container->sName = tokens[1];
+    container->nCapacity = capacity;
     m_lRects.add(area);
     m_lContainers.add(container);
     return true;

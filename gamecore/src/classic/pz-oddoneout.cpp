@@ -82,8 +82,9 @@ bool PuzzleOddOneOut::processLine(ScriptReaderContext* context, List<String>& to
   if (command == "item") {
     requireTokens(tokens, 2);
     QASSERT(pCtx);
+    const String name = getString(tokens, 1, true);
     OddOneOutItem* item = new OddOneOutItem();
-    item->sName = getString(tokens, 1, true);
+    item->sName = name;
     m_lItems.add(item);
     pCtx->pItem = item;
     return true;

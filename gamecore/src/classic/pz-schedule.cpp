@@ -78,10 +78,12 @@ bool PuzzleSchedule::processLine(ScriptReaderContext* context, List<String>& tok
   }
   if (command == "slot") {
     requireTokens(tokens, 5);
+    // Numbers first: a word where one belongs throws before anything is owned.
+    Rect area(0, 0, num(1), num(2), true);
+    area.offset(num(3) + dx, num(4) + dy);
     Slot* slot = new Slot();
     slot->nIndex = m_lSlots.size();
-    slot->rcArea = Rect(0, 0, num(1), num(2), true);
-    slot->rcArea.offset(num(3) + dx, num(4) + dy);
+    slot->rcArea = area;
     slot->bForbidden = tokens.size() > 5 && tokens[5].lower() == "forbidden";
     m_lSlots.add(slot);
     return true;

@@ -57,8 +57,9 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
   if (command == "visualwebsite") {
     requireTokens(tokens, 4);
     QASSERT(pCtx);
+    const int number = num(1);
     VisualMatch* page = new VisualMatch();
-    page->nNumber = num(1);
+    page->nNumber = number;
     page->sBackImage = tokens[2];
     page->sFrontImage = tokens[3];
     m_lPages.add(page);
@@ -92,9 +93,12 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
     requireTokens(tokens, 6);
     QASSERT(pCtx);
     requireScope(pCtx->pVisualMatch, tokens, "after a 'VisualWebsite'");
+    // Numbers first: a word where one belongs throws before anything is owned.
+    const int target = num(1);
+    const Rect rect(num(2), num(3), num(4), num(5), true);
     VWSLink* link = new VWSLink();
-    link->nTarget = num(1);
-    link->rcRect = Rect(num(2), num(3), num(4), num(5), true);
+    link->nTarget = target;
+    link->rcRect = rect;
     pCtx->pVisualMatch->lLinks.add(link);
     return true;
   }
@@ -102,8 +106,9 @@ bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& 
     requireTokens(tokens, 3);
     QASSERT(pCtx);
     requireScope(pCtx->pVisualMatch, tokens, "after a 'VisualWebsite'");
+    const int target = num(1);
     VWSLink* link = new VWSLink();
-    link->nTarget = num(1);
+    link->nTarget = target;
     link->sImage = tokens[2];
     link->sCurrentImage = tokens.size() == 4 ? tokens[3] : tokens[2];
     pCtx->pVisualMatch->lLinks.add(link);
