@@ -73,6 +73,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   virtual void closeScene(bool completed);
   virtual void setMessageVisible(bool visible);
   virtual void showMessage(const Qel::String& text);
+  // How long a message stays fully shown: longer for a longer text.
+  static float messageSeconds(const Qel::String& text);
   // A message is on screen, or still coming or going.
   bool isMessageShowing();
 
