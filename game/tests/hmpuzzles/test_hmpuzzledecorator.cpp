@@ -189,10 +189,10 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
       EXPECT_FLOAT_EQ(0.0f, d->getHint(0)->getAlpha());
     }
     EXPECT_FLOAT_EQ(1.0f, d->getHint(1)->getAlpha());
-    EXPECT_EQ(std::vector<std::string>{"show 512 657 25"}, takeHud());
+    EXPECT_EQ(std::vector<std::string>{"show 512 720 35"}, takeHud());
     EXPECT_TRUE(p->triggerHint());
     EXPECT_TRUE(p->triggerHint());
-    EXPECT_EQ((std::vector<std::string>{"show 512 657 25", "show 512 657 25", "hint off"}), takeHud());
+    EXPECT_EQ((std::vector<std::string>{"show 512 720 35", "show 512 720 35", "hint off"}), takeHud());
     run(1100);
     EXPECT_FLOAT_EQ(1.0f, d->getHint(3)->getAlpha());
     EXPECT_FALSE(p->triggerHint()) << "a fourth shows nothing";

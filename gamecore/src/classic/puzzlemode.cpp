@@ -1,5 +1,7 @@
 #include "classic/puzzlemode.h"
 
+#include <algorithm>
+
 #include <qel2/error.h>
 #include <qel2/random.h>
 #include <qel2/trace.h>
@@ -206,7 +208,15 @@ bool PuzzleMode::passEndDisplayClick(int button, int x, int y) {
 }
 
 void PuzzleMode::scatterSprites(const List<SmartPtr<Sprite>>& sprites, Rect area, int tries) {
+  scatterSpritesClearOf(sprites, area, tries, List<Rect>());
+}
+
+void PuzzleMode::scatterSpritesClearOf(const List<SmartPtr<Sprite>>& sprites, Rect area, int tries,
+                                      const List<Rect>& keepClear) {
   QTRACE();
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+  };
   Qel::Random random;
   for (int i = 0; i < sprites.size(); ++i) {
     SmartPtr<Sprite> sprite = sprites[i];
@@ -220,12 +230,24 @@ void PuzzleMode::scatterSprites(const List<SmartPtr<Sprite>>& sprites, Rect area
                           bounds.getTopLeft());
       Rect placed = sprite->getBounds();
       bool overlaps = false;
-      for (int k = 0; k < i && !overlaps; ++k) {
-        Rect other = sprites[k]->getBounds();
-        overlaps = other.left < placed.right && other.right > placed.left && other.top < placed.bottom &&
-                   other.bottom > placed.top;
+      for (int k = 0; k < i && !overlaps; ++k) overlaps = overlap(sprites[k]->getBounds(), placed);
+      for (int k = 0; k < keepClear.size() && !overlaps; ++k) overlaps = overlap(keepClear[k], placed);
+      if (!overlaps) break;
+      if (tried >= tries) {
+        // Out of luck: the first clear place, row by row, when there is one.
+        const int step = 4;
+        for (int sy = area.top; overlaps && sy + h <= std::max(area.bottom, area.top + h); sy += step)
+          for (int sx = area.left; overlaps && sx + w <= std::max(area.right, area.left + w); sx += step) {
+            const Rect spot(sx, sy, sx + w, sy + h);
+            overlaps = false;
+            for (int k = 0; k < i && !overlaps; ++k) overlaps = overlap(sprites[k]->getBounds(), spot);
+            for (int k = 0; k < keepClear.size() && !overlaps; ++k) overlaps = overlap(keepClear[k], spot);
+            if (!overlaps)
+              sprite->setPosition(Point(static_cast<float>(sx), static_cast<float>(sy)) + sprite->getPosition() -
+                                  sprite->getBounds().getTopLeft());
+          }
+        break;
       }
-      if (!overlaps || tried >= tries) break;
     }
   }
 }
