@@ -112,14 +112,8 @@ void Painter::puzzle() {
     Canvas c(400, 120);
     c.box(0, 0, 400, 120, 20, {250, 230, 150}, {220, 170, 60}, {120, 80, 20}, 4);
     c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
+    // The plate every solved puzzle shows.
     save(c, "puzzles", "pz_solved");
-    // The bell wheels' ending shows it on the board under the wheels.
-    save(c, "puzzles", "pz_bells_solved", {1024, 768, 312, 490});
-    // The framework puzzles' endings show it over their boards, each
-    // canvas at its puzzle's offset.
-    save(c, "puzzles", "pz2_jigsaw_solved", {300, 300, -50, 90});
-    save(c, "puzzles", "pz2_gridrotate_solved", {1024, 768, 312, 324});
-    save(c, "puzzles", "pz2_placing_solved", {600, 500, 100, 190});
   }
   // SwapSort: three jars (plain and lit) and a ball for each, with a ring
   // as the shared selection highlight.

@@ -12,6 +12,7 @@
 #include "hmcursormanager.h"
 #include "platform/soundsample.h"
 #include "hmpuzzles/puzzlehud.h"
+#include "hmpuzzles/solvedplate.h"
 #include "puzzles/puzzlephases.h"
 
 using Qel::List;
@@ -76,9 +77,18 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
   if (dynamic_cast<PhaseInit*>(newPhase)) {
     setupInit();
   } else if (dynamic_cast<PhaseEnding*>(newPhase)) {
+    const bool solved = m_pSkip && !m_pSkip->wasTaken();
     if (m_pSkip) m_pSkip->end();
     hideButton(m_pCloseButton);
-    m_pPuzzle->phaseCompleted(this);
+    if (solved) {
+      // The ending waits for the plate to be seen.
+      SCQueue* q = new SCQueue();
+      q->add(new SCDelay(PLATE_SECONDS));
+      q->add(new SCCallback(this, ID_PLATE_SEEN, 0));
+      solvedplate::show(m_pPuzzle)->addController(q);
+    } else {
+      m_pPuzzle->phaseCompleted(this);
+    }
   } else if (dynamic_cast<PhaseClose*>(newPhase)) {
     onCallback(ID_CLOSING, 0);
   } else {
@@ -258,6 +268,9 @@ void HMPuzzleDecorator::onCallback(int id, intptr_t value) {
       m_lTmpParticles.remove(pParticle);
       break;
     }
+    case ID_PLATE_SEEN:
+      m_pPuzzle->phaseCompleted(this);
+      break;
     case ID_CLOSE:
       if (m_pSkip) m_pSkip->disable();
       hideButton(m_pCloseButton);
