@@ -42,11 +42,7 @@ struct Decoder {
   std::vector<SDL_Thread*> workers;
   int idle = 0;
   bool stopping = false;
-  size_t held = 0;
-  size_t budget = size_t(8) << 20;
 };
-
-size_t bytesOf(const SDL_Surface* s) { return s ? static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) : 0; }
 
 void holdForFork();
 void releaseAfterFork();
@@ -90,7 +86,7 @@ int work(void*) {
   std::unique_lock<std::mutex> lock(d.mutex);
   for (;;) {
     ++d.idle;
-    d.changed.wait(lock, [&] { return d.stopping || (!d.waiting.empty() && d.held < d.budget); });
+    d.changed.wait(lock, [&] { return d.stopping || !d.waiting.empty(); });
     --d.idle;
     if (d.stopping) return 0;
     Job* job = d.waiting.front();
@@ -101,7 +97,6 @@ int work(void*) {
     lock.lock();
     job->decoded = decoded;
     job->state = Job::DONE;
-    d.held += bytesOf(decoded);
     d.changed.notify_all();
   }
 }
@@ -150,29 +145,7 @@ SDL_Surface* take(const std::string& name) {
     return decodePicture(job->bytes, job->size, job->tga);
   }
   d.changed.wait(lock, [&] { return job->state == Job::DONE; });
-  d.held -= bytesOf(job->decoded);
-  // A worker may start the next picture.
-  d.changed.notify_all();
   return job->decoded;
-}
-
-int workers() {
-  Decoder& d = decoder();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  return static_cast<int>(d.workers.size());
-}
-
-size_t heldBytes() {
-  Decoder& d = decoder();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  return d.held;
-}
-
-void setHeldBudget(size_t bytes) {
-  Decoder& d = decoder();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.budget = bytes;
-  d.changed.notify_all();
 }
 
 int pending() {
@@ -201,7 +174,6 @@ void clear() {
   for (auto& [name, job] : d.jobs)
     if (job->decoded) SDL_FreeSurface(job->decoded);
   d.jobs.clear();
-  d.held = 0;
   d.stopping = false;
 }
 

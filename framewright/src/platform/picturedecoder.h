@@ -9,7 +9,6 @@
 
 #include <SDL.h>
 
-#include <cstddef>
 #include <string>
 
 #include "qel2/refcount.h"
@@ -30,15 +29,8 @@ void queue(const std::string& name, Qel::SmartPtr<Qel::Resource> file, bool tga)
 SDL_Surface* take(const std::string& name);
 // Pictures queued and not yet taken.
 int pending();
-// Bytes of decoded pixels no load has taken. Workers start no picture
-// while these are at the budget (8 MB; the start-up's logos play
-// meanwhile): the queue is not held in memory all at once.
-size_t heldBytes();
-void setHeldBudget(size_t bytes);
-// Workers waiting for a picture to decode (or for the budget below), and
-// all of them.
+// Workers waiting for a picture to decode.
 int idleWorkers();
-int workers();
 // Drops what was not taken and stops the workers.
 void clear();
 

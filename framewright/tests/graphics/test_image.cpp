@@ -808,33 +808,6 @@ TEST_F(ImageTest, AForkedProcessLoadsWhatWasPrefetched) {
   EXPECT_EQ(PictureDecoder::pending(), 0);
 }
 
-// Decoded pictures no load took stay within the budget: the workers wait
-// for loads to take some before they decode more; every load still gets
-// its picture.
-TEST_F(ImageTest, PrefetchedPicturesAreHeldWithinTheBudget) {
-  const auto pattern = [](int x, int y) { return Color((x * 5 + y) & 255, (y * 3) & 255, 9, 255); };
-  std::vector<std::string> names;
-  for (int i = 0; i < 12; ++i) {
-    names.push_back("q" + std::to_string(i));
-    res.add((names.back() + ".png").c_str(), makePng(64, 48, 2, pattern));
-  }
-  // Any picture is over it: each worker holds at most the one it decoded.
-  PictureDecoder::setHeldBudget(1);
-  Surface::prefetchPictures(names);
-  // The workers decoded what the budget let them and wait.
-  const int workers = PictureDecoder::workers();
-  ASSERT_GE(workers, 1);
-  while (PictureDecoder::heldBytes() == 0 || PictureDecoder::idleWorkers() < workers) std::this_thread::yield();
-  const size_t picture = 64 * 4 * 48;
-  EXPECT_LE(PictureDecoder::heldBytes(), static_cast<size_t>(workers) * picture);
-  EXPECT_EQ(PictureDecoder::pending(), 12);
-  for (const std::string& name : names) EXPECT_EQ(load(name.c_str())->getCanvasPixel(63, 47), pattern(63, 47));
-  EXPECT_EQ(PictureDecoder::heldBytes(), 0u);
-  EXPECT_EQ(PictureDecoder::pending(), 0);
-  Surface::dropPrefetchedPictures();
-  PictureDecoder::setHeldBudget(size_t(8) << 20);
-}
-
 // Forked while the workers wait for pictures: the child's notices to them
 // do not wait for workers it does not have.
 TEST_F(ImageTest, AProcessForkedWhileTheWorkersWaitDropsTheQueue) {
