@@ -84,6 +84,16 @@ void Painter::puzzleRoom() {
     }
     saveTrimmed(c, "case1", t.name);
   }
+  {
+    // A solved puzzle's mark: a tick in a green badge, off the centre of
+    // the picture (where its particle stands) toward the lower right.
+    Canvas c(96, 96);
+    c.disc(72, 72, 17, {40, 30, 20});
+    c.disc(72, 72, 15, {70, 150, 70});
+    c.line(63, 72, 70, 80, 4, {250, 250, 235});
+    c.line(70, 80, 82, 63, 4, {250, 250, 235});
+    save(c, "case1", "puzzle_done_mark");
+  }
 }
 
 // The back room's things that start the framework puzzles: a boxed
