@@ -85,13 +85,14 @@ void Painter::puzzleRoom() {
     saveTrimmed(c, "case1", t.name);
   }
   {
-    // A solved puzzle's mark: a tick in a green badge, off the centre of
-    // the picture (where its particle stands) toward the lower right.
-    Canvas c(96, 96);
-    c.disc(72, 72, 17, {40, 30, 20});
-    c.disc(72, 72, 15, {70, 150, 70});
-    c.line(63, 72, 70, 80, 4, {250, 250, 235});
-    c.line(70, 80, 82, 63, 4, {250, 250, 235});
+    // A solved puzzle's mark: a tick in a green badge. A particle's
+    // picture hangs from its top left corner, which stands at the centre
+    // of the thing: the badge sits a little to the lower right of it.
+    Canvas c(40, 40);
+    c.disc(20, 18, 17, {40, 30, 20});
+    c.disc(20, 18, 15, {70, 150, 70});
+    c.line(11, 18, 18, 26, 4, {250, 250, 235});
+    c.line(18, 26, 30, 9, 4, {250, 250, 235});
     save(c, "case1", "puzzle_done_mark");
   }
 }

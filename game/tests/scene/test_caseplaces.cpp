@@ -321,6 +321,18 @@ TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
     GameMode* asked = nullptr;
     for (int i = 0; i < 200 && app->getTopMode() != static_cast<GameMode*>(room); ++i) playOut(app->getTopMode(), asked);
     ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+    // Marked solved by one still tick, not by sparkles (which mean "click
+    // here" elsewhere).
+    const String mark = (item + "_done").c_str();
+    ASSERT_TRUE(room->m_hEmitters.hasKey(mark));
+    ParticleEmitter* emitter = room->m_hEmitters.get(mark)->pEmitter.get();
+    for (int i = 0; i < 200 && emitter->getParticleCount() == 0; ++i) steps(1);
+    ASSERT_EQ(emitter->getParticleCount(), 1);
+    const Point at = emitter->getParticles()[0]->getPosition();
+    steps(100);
+    ASSERT_EQ(emitter->getParticleCount(), 1);
+    EXPECT_EQ(emitter->getParticles()[0]->getPosition(), at);
+    EXPECT_EQ(std::string(emitter->getParticles()[0]->getSprite()->getImage()->getName().getChars()), "puzzle_done_mark");
   }
   List<SmartPtr<HOItem>> hinted = room->getHintableItems();
   ASSERT_EQ(hinted.size(), 1);
@@ -410,7 +422,7 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD::current = nullptr;
 }
 
-// The chapel: sparkles over the altar, the diary opening the journal on its
+// The chapel: sparkles over the diary, which opens the journal on its
 // second page, the bell rope's find playing its cutscene, the niche's
 // close-up whose hatch is the climb: the niche's line is struck at once and
 // the stair leads on up to the belfry, whose strongbox, once emptied,
@@ -419,10 +431,15 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
 TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   const auto topScene = [&] { return dynamic_cast<SceneMode*>(app->getTopMode()); };
   Place* chapel = enter("c01_03a.hos");
-  ASSERT_TRUE(chapel->m_hEmitters.hasKey("altar_emitter"));
-  EXPECT_TRUE(chapel->m_hEmitters.get("altar_emitter")->pEmitter->isVisible());
+  // Sparkles only where a click does something: over the diary, until read.
+  ASSERT_TRUE(chapel->m_hEmitters.hasKey("diary_emitter"));
+  EXPECT_EQ(chapel->m_hEmitters.size(), 1);
+  HOParticleEmitter* sparkles = chapel->m_hEmitters.get("diary_emitter");
+  EXPECT_TRUE(sparkles->pEmitter->isVisible());
+  EXPECT_EQ(chapel->hitTest(sparkles->pEmitter->getPosition(), List<int>(0, 1, 3)), chapel->getItem("diary"));
 
   act(chapel, "diary");
+  EXPECT_FALSE(chapel->m_hEmitters.hasKey("diary_emitter"));
   auto* journal = dynamic_cast<JournalMode*>(app->getTopMode());
   ASSERT_NE(journal, nullptr);
   EXPECT_EQ(journal->getCurrentPage(), 1);
