@@ -235,6 +235,28 @@ TEST_F(CasePlacesTest, TheBridgesBoatAndPostSayWhatTheyWantAndTheTiedRopeIsDrawn
   HUD::current = nullptr;
 }
 
+// Hint never shows a use target while its thing is not in the bag: in every
+// place and close-up, with the bag empty, nothing hinted waits for a thing.
+TEST_F(CasePlacesTest, NoUseTargetIsHintedWhileItsThingIsNotInTheBag) {
+  int targets = 0;
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_02b.hos", "c01_03a.hos", "c01_03a_niche.hos",
+                           "c01_03b.hos", "c01_01a_hos.hos", "c01_04c.hos", "c01_puzzles.hos"}) {
+    SCOPED_TRACE(file);
+    fresh();
+    Place* place = enter(file);
+    ASSERT_TRUE(place->m_hInventory.isEmpty());
+    List<SmartPtr<HOItem>> hinted = place->getHintableItems();
+    for (int i = 0; i < hinted.size(); ++i)
+      for (const char* thing : {"rope", "oilcan", "nail"})
+        EXPECT_FALSE(place->hasAction((hinted[i]->sName + ":usedwith:" + thing).getChars()))
+            << hinted[i]->sName.getChars() << " waits for the " << thing;
+    targets += place->hasAction("post:usedwith:rope") + place->hasAction("wheel:usedwith:oilcan");
+    place->endMode();
+    steps(10);
+  }
+  EXPECT_EQ(targets, 2);  // the bridge's post and the mill's wheel were asked
+}
+
 // Where Hint has nothing to show, the player is told what to do instead:
 // look elsewhere on the map, or close the view; the moon keeps its charge.
 TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {
@@ -506,13 +528,16 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
 
 // The chapel is done once the bell rope is found, the niche is done and the
 // diary and the plaque are read, with each of them last: it never leaves
-// the map with its journal pages or its plaque unseen.
+// the map with its journal pages or its plaque unseen. A climb that comes
+// last with the belfry not yet searched still leads up to it.
 TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
-  for (const std::string last : {"bellrope", "niche", "diary", "plaque"}) {
-    SCOPED_TRACE(last);
+  const std::vector<std::pair<std::string, bool>> orders = {
+      {"bellrope", true}, {"niche", true}, {"diary", true}, {"plaque", true}, {"niche", false}};
+  for (const auto& [last, belfrySearched] : orders) {
+    SCOPED_TRACE(last + (belfrySearched ? "" : ", the belfry not yet searched"));
     fresh();
     Place* chapel = enter("c01_03a.hos");
-    chapel->m_lGlobalConditions.add("strongboxopened");
+    if (belfrySearched) chapel->m_lGlobalConditions.add("strongboxopened");
     const auto backInTheChapel = [&] {
       for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) {
         if (dynamic_cast<JournalMode*>(app->getTopMode()) || dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()))
@@ -538,6 +563,14 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
     EXPECT_TRUE(completed("c01_03a.hos"));
     EXPECT_TRUE(profile->getCurrentCase()->getJournalPages().containsValue("c01_page2"));
     EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
+    if (!belfrySearched) {
+      // The struck line seen, the stair goes on up.
+      for (int i = 0; i < 200 && profile->getSceneResultCode() != SRC_GO_TO_SCENE; ++i) steps(1);
+      EXPECT_EQ(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+      ASSERT_EQ(profile->getSceneRequest().size(), 1);
+      EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
+      profile->setSceneResultCode(SRC_NONE);
+    }
     steps(200);
   }
 }
