@@ -421,10 +421,10 @@ TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding)
   clickItem(strongbox, "ring");
   clickItem(strongbox, "seal");
   ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+  // The climb did the niche: back in the chapel only the bell rope is left.
   chapel = place("c01_03a.hos");
-  clickItem(chapel, "niche");
-  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
   ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  EXPECT_TRUE(chapel->getItem("niche")->hTags.hasKey("notclickable"));
   clickItem(chapel, "bellrope", 0);
   ASSERT_TRUE(until([&] {
     return app->getTopMode() == static_cast<GameMode*>(chapel) && chapel->getSceneRecord()->isCompleted();
