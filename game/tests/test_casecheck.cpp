@@ -19,8 +19,8 @@ using casechecktest::sampleFile;
 
 // A mistake made in a copy of a sample file: the text replaced and the
 // fault the check names, "{line}" standing for the line where the
-// replacement differs in the edited file and "{at:text}" for the line where the text first
-// stands.
+// replacement differs in the edited file, "{at:text}" for the line where the text first
+// stands and "{end}" for the file's last line.
 struct Mistake {
   const char* file;  // in the content folder
   const char* from;
@@ -71,6 +71,11 @@ std::vector<std::string> makeMistakes(const std::string& folder, const std::vect
       const size_t end = fault.find('}', at);
       fault.replace(at, end + 1 - at, std::to_string(lineOf(text, fault.substr(at + 4, end - at - 4))));
     }
+    const size_t end = fault.find("{end}");
+    if (end != std::string::npos) {
+      const auto lines = std::count(text.begin(), text.end(), '\n') + (!text.empty() && text.back() != '\n');
+      fault.replace(end, 5, std::to_string(lines));
+    }
     faults.push_back(baseName(m.file) + ":" + fault);
   }
   for (const auto& [file, text] : edited) TempHome::write(folder + "/" + baseName(file), text);
@@ -119,7 +124,7 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
       {"cinematics/c01_00_village.xml", "</Timeline>", "</Timelin>",
        "{line}: end tag </Timelin> does not match <Timeline> (line 3)"},
       {"cinematics/c01_99_ending.xml", "x=\"512\"", "x=\"five\"", "{line}: <KeyFrame> x 'five' is not a number"},
-      {"puzzles/pz_bells.txt", "\n  }", "\n  ", "59: '{' (line 2) is not closed at the end of the file"},
+      {"puzzles/pz_bells.txt", "\n  }", "\n  ", "{end}: '{' (line 2) is not closed at the end of the file"},
       {"puzzles/pz_sliders.txt", "VarGoal green", "VarGoall green", "{line}: Unknown command 'VarGoall'"},
       {"puzzles/pz_lock.txt", "SpinDelay 0.1", "SpinDelay slow", "{line}: 'SpinDelay': 'slow' is not a number"},
   };

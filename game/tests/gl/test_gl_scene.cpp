@@ -78,7 +78,12 @@ TEST_F(GLSceneTest, MessageLineShowsItsBox) {
   for (int i = 0; i < 30; ++i) frame();
   draw();
   EXPECT_TRUE(pixelIs(300, 30, {100, 30, 30}));
-  for (int i = 0; i < 100; ++i) frame();
+  // Whole while it is read (20 ms frames), gone after its fade.
+  const int shown = static_cast<int>(SceneMode::messageSeconds("Hello") * 50);
+  for (int i = 30; i < shown; ++i) frame();
+  draw();
+  EXPECT_TRUE(pixelIs(300, 30, {100, 30, 30}));
+  for (int i = 0; i < 30; ++i) frame();
   draw();
   EXPECT_TRUE(pixelIs(300, 30, {20, 40, 60}));
 }
