@@ -120,6 +120,8 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
        "{line}: end tag </Timelin> does not match <Timeline> (line 3)"},
       {"cinematics/c01_99_ending.xml", "x=\"512\"", "x=\"five\"", "{line}: <KeyFrame> x 'five' is not a number"},
       {"puzzles/pz_bells.txt", "\n  }", "\n  ", "59: '{' (line 2) is not closed at the end of the file"},
+      {"puzzles/pz_sliders.txt", "VarGoal green", "VarGoall green", "{line}: Unknown command 'VarGoall'"},
+      {"puzzles/pz_lock.txt", "SpinDelay 0.1", "SpinDelay slow", "{line}: 'SpinDelay': 'slow' is not a number"},
   };
   std::vector<std::string> faults = makeMistakes(edits.path(), mistakes);
   const casechecktest::Run run = casecheckOver(edits.path());

@@ -15,6 +15,7 @@
 #include "puzzleskip.h"
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
+#include "scene/openscenekit.h"
 #include "scene/scenemode.h"
 
 using Qel::List;
@@ -27,15 +28,7 @@ namespace fs = std::filesystem;
 
 class Beneath : public GameMode {};
 
-class Place : public SceneMode {
- public:
-  explicit Place(const char* file) : SceneMode(file) {}
-  using HiddenObjectCore::m_hInventory;
-  using HiddenObjectCore::m_hEmitters;
-  using HiddenObjectCore::m_lConditions;
-  using HiddenObjectCore::m_lGlobalConditions;
-  using SceneMode::m_pMessageLabel;
-};
+using Place = OpenScene;
 
 class CasePlacesTest : public BuiltContentTest {
  protected:

@@ -24,6 +24,7 @@
 #include "realgamekit.h"
 #include "scene/hint.h"
 #include "scene/labelmanager.h"
+#include "scene/openscenekit.h"
 
 using Qel::SmartPtr;
 
@@ -32,19 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A place as the map makes it, its bag and shared flags open to the test.
-class Place : public SceneMode {
- public:
-  explicit Place(const char* file) : SceneMode(file) {}
-  using HiddenObjectCore::m_hInventory;
-  using HiddenObjectCore::m_hInventoryCounts;
-  using HiddenObjectCore::m_lConditions;
-  using HiddenObjectCore::m_lGlobalConditions;
-  using HiddenObjectCore::m_pProcessingItem;
-  // The timers of a close-up's opening and shrinking away (a close-up the
-  // scene opened is a SceneMode of its own).
-  static auto opening() { return &Place::m_pPopupOpenTimer; }
-  static auto closing() { return &Place::m_pPopupCloseTimer; }
-};
+using Place = OpenScene;
 
 class SavedProgressTest : public realgame::RealGameTest {
  protected:
