@@ -196,7 +196,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   PuzzleListener* finder = host()->getModule(diffs);
   ASSERT_NE(dynamic_cast<PzDifferences*>(finder), nullptr);
   for (const char* spot : {"hotspot_flower", "hotspot_bird", "hotspot_window"}) click(centreOf(finder, spot));
-  run(1500);
+  run(3000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
 

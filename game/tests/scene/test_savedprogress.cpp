@@ -585,6 +585,17 @@ TEST_F(SavedProgressTest, FilesSavedBeforeTheMendStillOpen) {
   EXPECT_EQ(std::string(getCurrentProfile()->getName().getChars()), "Ada");
   play();
   Place* mill = place("c01_02a.hos");
+  // Its record, of the format before names, reads back under the script as
+  // it is now (its things of the bag from the shared file): nothing is set
+  // aside. Its cupboard's likewise.
+  EXPECT_TRUE(mill->isRestored()) << log();
+  auto* cupboard = new Place("c01_02b.hos");
+  app->pushMode(cupboard);
+  frame();
+  EXPECT_TRUE(cupboard->isRestored()) << log();
+  cupboard->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }));
+  EXPECT_EQ(log().find("damaged record"), std::string::npos) << log();
   expectTheCupboardsThingsInTheBag(mill);
   // Its list is that of the script as it is now: a label for each thing and
   // the wheel's task, none for the groups of the script it was saved under.

@@ -53,6 +53,9 @@ class PuzzleGridRotate : public PuzzleMode {
   // Locks the tiles [first, first + count) with the stride when all
   // non-fake ones stand upright; true when one was unlocked.
   bool lockLine(int first, int count, int stride, bool half);
+  // Locks every line whose tiles stand upright; true when a tile was newly
+  // locked.
+  bool lockUprightLines();
 
   bool m_bLockItems = true;
   Qel::String m_sScriptName;

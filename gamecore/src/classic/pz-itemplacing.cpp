@@ -48,7 +48,10 @@ void PuzzleItemPlacing::onBeginMode() {
   readScript(m_sScriptName.getChars(), nullptr);
   m_lItemSprites.clear();
   for (int i = 0; i < m_lItems.size(); ++i) m_lItemSprites.add(m_lItems[i]->pSprite);
-  if (!m_bUseItemPosition) scatterSprites(m_lItemSprites, m_rcStartArea, SCATTER_TRIES);
+  // Loose crates keep off the tray.
+  List<Rect> tray;
+  if (m_rcPlayArea.right > m_rcPlayArea.left && m_rcPlayArea.bottom > m_rcPlayArea.top) tray.add(m_rcPlayArea);
+  if (!m_bUseItemPosition) scatterSpritesClearOf(m_lItemSprites, m_rcStartArea, SCATTER_TRIES, tray);
   for (int i = 0; i < m_lItemSprites.size(); ++i) addSprite(m_lItemSprites[i]);
   validate();
 }

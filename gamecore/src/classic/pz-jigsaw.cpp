@@ -202,7 +202,18 @@ void PuzzleJigsaw::placePiecesAtStart(List<SmartPtr<Sprite>> sprites) {
     SmartPtr<Sprite> sprite = sprites.removeHead();
     sprite->setPosition(m_ptOffset + m_lStartPositions.removeHead());
   }
-  if (!sprites.isEmpty()) scatterSprites(sprites, m_rcStartArea, 200);
+  if (sprites.isEmpty()) return;
+  // Loose pieces keep off the board: off the places of the pieces.
+  List<Rect> board;
+  for (int i = 0; i < m_lPieces.size(); ++i) {
+    if (!m_lPieces[i]->m_pImage) continue;
+    SmartPtr<Image> image = m_lPieces[i]->m_pImage->clone(false);
+    image->setInsPointXY(0, 0);
+    const Rect place = image->getDataRect();
+    const int dx = static_cast<int>(m_ptOffset.x), dy = static_cast<int>(m_ptOffset.y);
+    board.add(Rect(place.left + dx, place.top + dy, place.right + dx, place.bottom + dy));
+  }
+  scatterSpritesClearOf(sprites, m_rcStartArea, 200, board);
 }
 
 // ---------------------------------------------------------------------------

@@ -233,6 +233,8 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
   int reversedOdd = 0;
   if (m_bNormalItemIsOdd) reversedOdd = m_random.getInt(0, n - 1);
   List<String> pool;
+  const bool first = !m_bGridShown;
+  m_bGridShown = true;
   // A step of fewer cells than the grid fills as few rows as it can, the
   // cells shared out evenly among them; the cells stand centred in the grid.
   const int cells = std::min(n, m_nGridRows * m_nGridColumns);
@@ -261,9 +263,9 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
       for (SmartPtr<Sprite>& s : sprites) {
         centre(s->getImage());
         addSprite(s);
-        s->setAlpha(0.0f);
+        s->setAlpha(first ? 0.25f : 0.0f);
         SCQueue* q = new SCQueue();
-        q->add(new SCDelay(0.5f));
+        if (!first) q->add(new SCDelay(0.5f));
         q->add(new SCLinearFade(0.25f, 1.0f, 1.0f, true));
         s->addController(q);
       }

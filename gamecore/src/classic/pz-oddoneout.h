@@ -93,6 +93,9 @@ class PuzzleOddOneOut : public PuzzleMode {
   Qel::List<Qel::String> m_lItemImageNames;
   int m_nCurrentItemIndex = 0;
   int m_nOddIndex = 0;
+  // Whether a grid was built before: the first one shows at once, the
+  // others wait for the grid before them to fade out.
+  bool m_bGridShown = false;
   Qel::String m_sContainerNormal;
   Qel::String m_sContainerCorrect;
   Qel::String m_sContainerIncorrect;

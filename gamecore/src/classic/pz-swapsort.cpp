@@ -505,7 +505,8 @@ bool PuzzleSwapSort::checkGroup(SwapSortGroup* group) {
         SCQueue* queue = new SCQueue();
         queue->add(new SCScale(1.0f, 1.8f, 0.15f));
         queue->add(new SCScale(1.8f, 1.0f, 0.15f));
-        queue->add(new SCLinearFade(1.0f, 0.0f, 1.0f, true));
+        // The matched things stay in sight to the end: the solved board is
+        // what the player made, not an empty one.
         sprite->addController(queue);
       }
     }
