@@ -135,7 +135,7 @@ if [ -f "$out/scale.txt" ] && printf '%s\n' "${names[@]}" | grep -qx scale; then
          on { n = split($0, w, /  +/)
               if (n >= 6) { by = w[6]; gsub(/[()]/, "", by); printf "| %s | %s | %s | %s | %s (%s) |\n", w[1], w[2], w[3], w[4], w[5], by } }' "$out/scale.txt"
     echo
-    echo "Processor time of the game's thread, wall time in brackets; $(stamp scale)."
+    echo "Processor time of the game's thread (of the check's process for the case check), wall time in brackets; $(stamp scale)."
   } >"$table"
   awk -v table="$table" '
     /^<!-- scale table -->$/ { print; while ((getline line < table) > 0) print line; skip = 1; next }
