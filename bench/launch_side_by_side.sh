@@ -7,8 +7,9 @@
 # HM_TEST_STATUS file says it shows; its time ends at the first status that
 # has the title on top (written at the end of the frame that drew it). The
 # peer's ends at the time it writes to PEER_FIRST with its first frame. Both
-# are read from the moment the program is started. Prints each launch, the
-# medians and their ratio.
+# are read from the moment the program is started; the game's first frame
+# shown (its first status, a logo's) is noted too. Prints each launch, the
+# medians and the ratio of the titles.
 #   bench/launch_side_by_side.sh [--rounds R] GAME LOVE_DIR
 # Needs xvfb-run and xdotool (runs itself under xvfb-run without a display).
 set -euo pipefail
@@ -40,7 +41,7 @@ now() { date +%s.%N; }
 # The game until its title is on top; with name set, a new player is made
 # on the way. Prints the seconds from its start.
 game_launch() {
-  local home=$1 name=${2:-} status=$1/status start top skipped=""
+  local home=$1 name=${2:-} status=$1/status start top skipped="" first=""
   rm -f "$status"
   start=$(now)
   HOME="$home" XDG_DATA_HOME="$home/data" HM_TEST_STATUS="$status" "$game" >/dev/null 2>&1 &
@@ -48,6 +49,7 @@ game_launch() {
   for _ in $(seq 1 6000); do
     kill -0 "$pid" 2>/dev/null || { echo "the game ended before its title" >&2; exit 1; }
     top=$(sed -n 's/^top //p' "$status" 2>/dev/null || true)
+    [ -n "$first" ] || [ -z "$top" ] || first=$(now)
     case "$top" in
       MainMenu) break ;;
       *SplashScreen*)
@@ -60,7 +62,7 @@ game_launch() {
     sleep 0.005
   done
   [ "$top" = MainMenu ] || { echo "the game reached no title" >&2; exit 1; }
-  awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f\n", b - a }'
+  awk -v a="$start" -v b="$(now)" -v f="$first" 'BEGIN { printf "%.3f %.3f\n", b - a, f - a }'
   cleanup
 }
 
@@ -85,16 +87,20 @@ mkdir -p "$work/game"
 game_launch "$work/game" Ann >/dev/null
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 g=()
+f=()
 p=()
 for r in $(seq 1 "$rounds"); do
   if [ $((r % 2)) = 1 ]; then a=$(game_launch "$work/game"); b=$(peer_launch); else b=$(peer_launch); a=$(game_launch "$work/game"); fi
-  echo "round $r  game $a s  LÖVE $b s"
-  g+=("$a")
+  read -r title shown <<<"$a"
+  echo "round $r  game $title s (first frame $shown s)  LÖVE $b s"
+  g+=("$title")
+  f+=("$shown")
   p+=("$b")
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 med() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 mg=$(med "${g[@]}")
+mf=$(med "${f[@]}")
 mp=$(med "${p[@]}")
-echo "median  game $mg s  LÖVE $mp s"
+echo "median  game $mg s (first frame $mf s)  LÖVE $mp s"
 awk -v a="$mg" -v b="$mp" 'BEGIN { printf "game / LÖVE = %.2f\n", a / b }'

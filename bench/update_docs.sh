@@ -105,7 +105,7 @@ for name in "${names[@]}"; do
     launch)
       [ -n "$love" ] || { echo "launch needs --love DIR" >&2; exit 2; }
       run launch "$top/bench/launch_side_by_side.sh" "$build/game/hollowmere" "$love"
-      cell launch_side_by_side.sh "the game $(pick launch '^median +game ([0-9.]+ s).*'), LÖVE $(pick launch '^median .*LÖVE ([0-9.]+ s).*'): $(pick launch '^game / LÖVE = ([0-9.]+)') of LÖVE's (medians of 7 launches in turns; $(stamp launch))" ;;
+      cell launch_side_by_side.sh "the game $(pick launch '^median +game ([0-9.]+ s).*') (its first frame $(pick launch '^median .*first frame ([0-9.]+ s).*')), LÖVE $(pick launch '^median .*LÖVE ([0-9.]+ s).*'): $(pick launch '^game / LÖVE = ([0-9.]+)') of LÖVE's (medians of 7 launches in turns; $(stamp launch))" ;;
     scale)
       run scale "$build/bench/bench_scale" ;;
     *) echo "unknown benchmark '$name'" >&2; exit 2 ;;
