@@ -6,9 +6,10 @@
 # machine's load average before and after the run. Every output is kept in
 # BUILD/bench-results/.
 #   bench/update_docs.sh [--build DIR] [--love DIR] [NAME...]
-# NAME: containers controllers xml menuidle saves startup title scale (all
-# by default). --love DIR adds the LÖVE peer of the title (a folder `love`
-# runs, see bench/title_cpu.sh) beside the game in the title's row.
+# NAME: containers controllers xml menuidle saves startup title launch scale
+# (all by default; launch only with --love). --love DIR adds the LÖVE peer
+# of the title (a folder `love` runs, see bench/title_cpu.sh) beside the
+# game in the title's row and times the two launches to the title.
 # The title and start-up runs need xvfb-run and xdotool; the sample case's
 # benchmarks need the content packs (hm_content_packs).
 set -euo pipefail
@@ -23,7 +24,10 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-[ ${#names[@]} -gt 0 ] || names=(containers controllers xml menuidle saves startup title scale)
+if [ ${#names[@]} -eq 0 ]; then
+  names=(containers controllers xml menuidle saves startup title scale)
+  [ -z "$love" ] || names+=(launch)
+fi
 doc="$top/docs/benchmarks.md"
 out="$build/bench-results"
 mkdir -p "$out"
@@ -98,6 +102,10 @@ for name in "${names[@]}"; do
         text+="; LÖVE: $peer; share $ratio, memory at the title $mem and peak since the start $all of LÖVE's"
       fi
       cell title_cpu.sh "$text (medians of 3 windows of 20 s, HM_RANDOM_SEED=7; $(stamp title))" ;;
+    launch)
+      [ -n "$love" ] || { echo "launch needs --love DIR" >&2; exit 2; }
+      run launch "$top/bench/launch_side_by_side.sh" "$build/game/hollowmere" "$love"
+      cell launch_side_by_side.sh "the game $(pick launch '^median +game ([0-9.]+ s).*') (its first frame $(pick launch '^median .*first frame ([0-9.]+ s).*')), LÖVE $(pick launch '^median .*LÖVE ([0-9.]+ s).*'): $(pick launch '^game / LÖVE = ([0-9.]+)') of LÖVE's (medians of 7 launches in turns; $(stamp launch))" ;;
     scale)
       run scale "$build/bench/bench_scale" ;;
     *) echo "unknown benchmark '$name'" >&2; exit 2 ;;
