@@ -24,6 +24,14 @@ void Painter::save(Canvas& c, const std::string& pack, const std::string& name, 
   if (!out.flush()) throw std::runtime_error("can't write " + spec.string());
 }
 
+void Painter::puzzleTitle(Canvas& c, const std::string& title, int cx, int cy) {
+  const int room = 2 * std::min(cx - kTitleMargin, c.w() - kTitleMargin - cx);
+  int size = 28;
+  for (int w = 0, h = 0; size > 12; --size)
+    if (TTF_SizeUTF8(m_fonts.get(size, true), title.c_str(), &w, &h) == 0 && w + 4 <= room) break;
+  c.text(m_fonts.get(size, true), title, cx, cy, {250, 230, 170});
+}
+
 void Painter::drawButton(Canvas& c, int x, int y, int w, int h, const std::string& label, State s, Rgba face,
                          int fontSize) {
   Rgba top = mix(face, {255, 255, 255}, 0.35), bottom = mix(face, {0, 0, 0}, 0.35), edge = {240, 210, 140};

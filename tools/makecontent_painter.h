@@ -84,6 +84,12 @@ class Painter {
   void buttonSet(const std::string& pack, const std::string& base, int w, int h, const std::string& label,
                  Rgba face, bool disabled = false, int fontSize = 22);
 
+  // A puzzle's title centred on (cx, cy) in the bold face, as large as 28
+  // points while it keeps kTitleMargin clear of the canvas' sides (inside
+  // the puzzle frame's border), smaller when it must.
+  static constexpr int kTitleMargin = 50;
+  void puzzleTitle(Canvas& c, const std::string& title, int cx, int cy);
+
   // A dialog's picture: a framed box with its title and question, and an
   // empty text field (its top-left corner and width) where the dialog puts
   // its edit box when fieldX is not -1.

@@ -10,6 +10,7 @@ namespace makecontent {
 // the sample differences puzzle: one scene twice, its differences as
 // pieces over the right half, and the ring of a found one.
 void Painter::gamePuzzles() {
+  const int kDiffsMat = 22;
   {
     // The bottom is a thin rim that ends where the HUD's bar begins (screen
     // y 684, canvas y 702): the HUD's task list stays clear below it, and
@@ -55,6 +56,10 @@ void Painter::gamePuzzles() {
       c.box(x + 170, 300, 40, 90, 4, {110, 70, 40}, {90, 55, 30}, {60, 40, 20}, 2);
       c.line(x + 399.0, 0, x + 399.0, 600, 2, {40, 30, 20});
     }
+    // A mat along the top keeps the pictures clear of the frame's Skip and
+    // close buttons (screen y 18 to 66 over the puzzle's top at y 50).
+    c.vgradient(0, 0, 800, kDiffsMat, {110, 85, 55}, {70, 50, 30});
+    c.line(0, kDiffsMat, 800, kDiffsMat, 3, {220, 190, 120});
     save(c, "puzzles", "pz_diffs_bg");
   }
   const Rgba motifs[] = {{240, 80, 120}, {60, 60, 70}, {255, 240, 150}};
@@ -92,7 +97,7 @@ void Painter::puzzle() {
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 20});
     c.box(262, 134, 500, 500, 20, {120, 100, 70}, {90, 70, 50}, {200, 170, 100}, 6);
-    c.text(m_fonts.get(28, true), b.title, 512, 80, {250, 230, 170});
+    puzzleTitle(c, b.title, 512, 80);
     save(c, "puzzles", b.name);
   }
   const Rgba colours[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
@@ -107,14 +112,8 @@ void Painter::puzzle() {
     Canvas c(400, 120);
     c.box(0, 0, 400, 120, 20, {250, 230, 150}, {220, 170, 60}, {120, 80, 20}, 4);
     c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
+    // The plate every solved puzzle shows.
     save(c, "puzzles", "pz_solved");
-    // The bell wheels' ending shows it on the board under the wheels.
-    save(c, "puzzles", "pz_bells_solved", {1024, 768, 312, 490});
-    // The framework puzzles' endings show it over their boards, each
-    // canvas at its puzzle's offset.
-    save(c, "puzzles", "pz2_jigsaw_solved", {300, 300, -50, 90});
-    save(c, "puzzles", "pz2_gridrotate_solved", {1024, 768, 312, 324});
-    save(c, "puzzles", "pz2_placing_solved", {600, 500, 100, 190});
   }
   // SwapSort: three jars (plain and lit) and a ball for each, with a ring
   // as the shared selection highlight.
@@ -166,7 +165,7 @@ void Painter::outline() {
     c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
     c.box(302, 190, 420, 420, 20, {235, 225, 200}, {215, 200, 170}, {200, 170, 100}, 6);
     c.ring(cx, cy, (inner + outer) / 2, 3, {150, 130, 100});
-    c.text(m_fonts.get(28, true), "Trace the ring", 512, 80, {250, 230, 170});
+    puzzleTitle(c, "Trace the ring", 512, 80);
     save(c, "puzzles", "pz_outline_bg");
   }
   {
@@ -220,7 +219,7 @@ void Painter::jigsaw() {
       c.line(362, 124 + 150 * k, 662, 124 + 150 * k, 2, mark);
       c.line(362 + 150 * k, 124, 362 + 150 * k, 424, 2, mark);
     }
-    c.text(m_fonts.get(28, true), "Put the picture together", 512, 76, {250, 230, 170});
+    puzzleTitle(c, "Put the picture together", 512, 76);
     c.text(m_fonts.get(18), "The picture:", 195, 168, {230, 220, 200});
     c.box(114, 184, 162, 162, 4, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 3);
     for (int y = 0; y < 150; ++y)

@@ -11,7 +11,7 @@ namespace makecontent {
 void Painter::clickPuzzles() {
   auto board = [&](Canvas& c, const char* title, Rgba top, Rgba bottom) {
     c.vgradient(0, 0, 1024, 768, top, bottom);
-    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
+    puzzleTitle(c, title, 512, 88);
   };
   // Memory: five cards of 100 on three columns from (347, 284).
   {
@@ -152,7 +152,7 @@ void Painter::clickPuzzles() {
         for (int x = x0; x < x0 + w; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
     for (int y = 530; y < 768; ++y)
       for (int x = 0; x < 1024; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
-    c.text(m_fonts.get(28, true), "Find the three differences", 512, 36, {250, 230, 170});
+    puzzleTitle(c, "Find the three differences", 512, 36);
     save(c, "puzzles", "pz_df_bg");
     // The band of the two pictures, laid over the backdrop as the puzzle's
     // last background: the mirrored pointer shows only within it.
@@ -198,7 +198,7 @@ void Painter::clickPuzzles() {
     c.box(620, 390, 300, 140, 20, {150, 60, 60}, {110, 40, 40}, {60, 20, 20}, 5);
     c.disc(760, 250, 80, {170, 170, 180});
     c.disc(760, 250, 64, {210, 210, 220});
-    c.text(m_fonts.get(28, true), "Find the shell, the spoon and the acorn", 512, 88, {250, 230, 170});
+    puzzleTitle(c, "Find the shell, the spoon and the acorn", 512, 88);
     save(c, "puzzles", "pz_ho_bg");
     struct Find {
       const char* name;

@@ -10,7 +10,7 @@ namespace makecontent {
 void Painter::controlPuzzles() {
   auto board = [&](Canvas& c, const char* title) {
     c.vgradient(0, 0, 1024, 768, {48, 52, 64}, {22, 24, 32});
-    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
+    puzzleTitle(c, title, 512, 88);
   };
   // A picture placed at (x, y) of a w x h canvas, stored as its own box.
   auto savePlaced = [&](Canvas& box, const std::string& name, int w, int h, int x, int y) {

@@ -10,7 +10,7 @@ namespace makecontent {
 void Painter::gamePuzzleTrees() {
   auto board = [&](Canvas& c, const char* title, Rgba top, Rgba bottom) {
     c.vgradient(0, 0, 1024, 768, top, bottom);
-    c.text(m_fonts.get(28, true), title, 512, 100, {250, 230, 170});
+    puzzleTitle(c, title, 512, 100);
   };
   // Riders: four riders asleep and awake, their things and the lantern.
   {

@@ -8,7 +8,7 @@ namespace makecontent {
 void Painter::networkPuzzles() {
   auto board = [&](Canvas& c, const char* title, Rgba top, Rgba bottom) {
     c.vgradient(0, 0, 1024, 768, top, bottom);
-    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
+    puzzleTitle(c, title, 512, 88);
   };
   {
     // Outline: a 400 by 400 card at (312, 124). A square band (outer

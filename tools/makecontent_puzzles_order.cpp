@@ -10,7 +10,7 @@ namespace makecontent {
 void Painter::orderAndTilePuzzles() {
   auto board = [&](Canvas& c, const char* title, const char* rule = nullptr) {
     c.vgradient(0, 0, 1024, 768, {56, 50, 44}, {26, 22, 20});
-    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
+    puzzleTitle(c, title, 512, 88);
     if (rule) c.text(m_fonts.get(20), rule, 512, 122, {230, 220, 200});
   };
   {

@@ -8,7 +8,7 @@ namespace makecontent {
 void Painter::placingPuzzles() {
   auto board = [&](Canvas& c, const char* title) {
     c.vgradient(0, 0, 1024, 768, {50, 60, 50}, {24, 30, 24});
-    c.text(m_fonts.get(28, true), title, 512, 88, {250, 230, 170});
+    puzzleTitle(c, title, 512, 88);
   };
   {
     Canvas c(1024, 768);
@@ -134,7 +134,7 @@ void Painter::frameworkPuzzles() {
     // at the spots.
     Canvas c(600, 500);
     c.box(0, 0, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
-    c.text(m_fonts.get(28, true), "Put each ball in its ring", 300, 462, {250, 230, 170});
+    puzzleTitle(c, "Put each ball in its ring", 300, 462);
     const Rgba rings[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
     for (int s = 0; s < 3; ++s) c.ring(150 + 150 * s, 200, 38, 6, rings[s]);
     save(c, "puzzles", "pz2_placing_bg");
@@ -167,7 +167,7 @@ void Painter::frameworkPuzzles() {
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {60, 50, 60}, {30, 24, 30});
     c.box(412, 284, 200, 200, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
-    c.text(m_fonts.get(28, true), "Turn the tiles upright", 512, 200, {250, 230, 170});
+    puzzleTitle(c, "Turn the tiles upright", 512, 200);
     c.text(m_fonts.get(18), "When upright:", 200, 270, {230, 220, 200});
     c.box(112, 296, 176, 176, 8, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
     for (int y = 0; y < 160; ++y)

@@ -753,12 +753,9 @@ TEST_F(ContentTest, ThePuzzleTreeReadsAndItsActionsReachTheSolution) {
   EXPECT_TRUE(app->imageExists(backgrounds->asArray()->get(0)->toString().getChars()));
   SmartPtr<Value> ending = root->getPath("/puzzle/mode/ending/sequence");
   ASSERT_TRUE(ending && ending->asArray());
-  EXPECT_EQ(ending->asArray()->size(), 5);
-  // The ending's plate shows whole on the board, under the title.
-  SmartPtr<Sprite> plate(
-      new Sprite(app->getImage(ending->asArray()->get(1)->asObject()->getString("/image", "").getChars()), 0, 0, 0));
-  const Rect shown = plate->getContentBounds(), board(262, 134, 762, 634);
-  EXPECT_EQ(shown.intersect(board), shown) << shown.toString().getChars();
+  // The ending: its sound, a wait for a click, the sound faded out (the
+  // "Solved!" plate is the host's, as for every puzzle).
+  EXPECT_EQ(ending->asArray()->size(), 3);
   EXPECT_TRUE(app->hasResource((root->getString("/puzzle/sfx/done", "") + ".wav").getChars()));
 
   SmartPtr<Value> pieces = root->getPath("/puzzle/pieces");
@@ -988,16 +985,21 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
       steps(2, 0.02f);
     };
     if (auto* ro = dynamic_cast<PuzzleRemoveInOrder*>(puzzle)) {
-      ASSERT_EQ(ro->getItems().size(), 4);
-      click(500, 520);  // the crate, still covered: blocked
+      // The crate is what is cleared, not a piece: the last piece taken
+      // off it ends the puzzle.
+      ASSERT_EQ(ro->getItems().size(), 3);
+      click(370, 442);  // the lower plank, still covered: blocked
       EXPECT_FALSE(ro->getItems()[0]->bRemoved);
-      // The sack, the upper plank, the lower plank, the crate.
-      const Point order[] = {Point(470, 400), Point(602, 340), Point(370, 442), Point(500, 520)};
-      for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(ro->findItemAt(order[i]), ro->getItems()[3 - i]) << i;
+      EXPECT_EQ(ro->findItemAt(Point(500, 520)), nullptr);
+      // The sack, the upper plank, the lower plank.
+      const Point order[] = {Point(470, 400), Point(602, 340), Point(370, 442)};
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(ro->getEndState(), PuzzleMode::ID_SOLVED) << i;
+        EXPECT_EQ(ro->findItemAt(order[i]), ro->getItems()[2 - i]) << i;
         click(static_cast<int>(order[i].x), static_cast<int>(order[i].y));
-        EXPECT_TRUE(ro->getItems()[3 - i]->bRemoved) << i;
+        EXPECT_TRUE(ro->getItems()[2 - i]->bRemoved) << i;
       }
+      EXPECT_EQ(ro->getEndState(), PuzzleMode::ID_SOLVED);
     }
     if (auto* sc = dynamic_cast<PuzzleSchedule*>(puzzle)) {
       ASSERT_EQ(sc->getItems().size(), 3);
@@ -1035,13 +1037,13 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
 // The classic puzzles' end display as their scripts declare it: the
 // planks' banner fades in as soon as the last piece is taken, with no
 // click to wait for, the chalk arrow going then, their words from the
-// string tables; the matches' plate shows half a second after the solve.
+// string tables.
 TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
-  playSamples({{"RemoveInOrder", "pz_removeinorder.txt"}, {"Matchsticks", "pz_matchsticks.txt"}}, [&](PuzzleMode* puzzle) {
+  playSamples({{"RemoveInOrder", "pz_removeinorder.txt"}}, [&](PuzzleMode* puzzle) {
     ASSERT_EQ(puzzle->getEndForegrounds().size(), 1);
     SmartPtr<Sprite> shown = puzzle->getEndForegrounds()[0];
-    const bool planks = dynamic_cast<PuzzleRemoveInOrder*>(puzzle) != nullptr;
-    if (planks) {
+    ASSERT_NE(dynamic_cast<PuzzleRemoveInOrder*>(puzzle), nullptr);
+    {
       EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
       EXPECT_TRUE(puzzle->getEndForegroundFadeIn());
       EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 2.5f);
@@ -1057,22 +1059,12 @@ TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
       EXPECT_EQ(words, (std::set<std::string>{
                            "Only what lies free can be taken.",
                            "The sack lies on a plank, the planks on the crate: take them from the top down."}));
-    } else {
-      EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
-      EXPECT_FLOAT_EQ(puzzle->getEndForegroundsTime(), 0.5f);
     }
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
-    if (planks) {
-      steps(1, 0.02f);
-      EXPECT_TRUE(puzzle->hasSprite(shown));
-      EXPECT_LT(shown->getAlpha(), 0.5f);
-      EXPECT_FALSE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
-    } else {
-      steps(10, 0.02f);
-      EXPECT_FALSE(puzzle->hasSprite(shown));
-      steps(20, 0.02f);
-      EXPECT_TRUE(puzzle->hasSprite(shown));
-    }
+    steps(1, 0.02f);
+    EXPECT_TRUE(puzzle->hasSprite(shown));
+    EXPECT_LT(shown->getAlpha(), 0.5f);
+    EXPECT_FALSE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
   });
 }
 

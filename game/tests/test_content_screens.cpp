@@ -173,6 +173,50 @@ TEST_F(ContentScreensTest, TheCloseUpFrameKeepsOffTheHudBar) {
   EXPECT_LE(frame.bottom - 18, hudTop());
 }
 
+// Every puzzle board's title (its pale gold letters in the top band) stands
+// inside the frame's border (40 px from the screen's sides).
+TEST_F(ContentScreensTest, EveryPuzzleTitleFitsInsideTheFrame) {
+  int titles = 0;
+  for (std::string name : resourcesEndingWith("_bg.png")) {
+    name.resize(name.size() - 4);
+    if (name.compare(0, 2, "pz") != 0) continue;
+    SmartPtr<Image> board = app->getImage(name.c_str());
+    if (board->getWidth() != 1024) continue;
+    int left = 1024, right = -1;
+    for (int y = 0; y < 140; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        const Color c = canvasAt(board.get(), x, y);
+        if (c.a > 200 && std::abs(c.r - 250) < 12 && std::abs(c.g - 230) < 12 && std::abs(c.b - 170) < 12)
+          left = std::min(left, x), right = std::max(right, x);
+      }
+    if (right < 0) continue;
+    ++titles;
+    EXPECT_GE(left, 40) << name;
+    EXPECT_LE(right, 1024 - 40) << name;
+  }
+  EXPECT_GE(titles, 20);
+}
+
+// The differences' pictures (drawn from (112, 50)) keep their sky out from
+// under the frame's Skip (at (110, 18)) and close (at (875, 26)) buttons.
+TEST_F(ContentScreensTest, TheDifferencesPicturesKeepClearOfSkipAndClose) {
+  SmartPtr<Image> pictures = app->getImage("pz_diffs_bg");
+  const struct {
+    const char* button;
+    int x, y;
+  } buttons[] = {{"cs_btn_skip_normal", 110, 18}, {"interface_zoomin_close_normal", 875, 26}};
+  for (const auto& b : buttons) {
+    SmartPtr<Image> button = app->getImage(b.button);
+    int sky = 0;
+    for (int y = b.y; y < b.y + button->getHeight(); ++y)
+      for (int x = b.x; x < b.x + button->getWidth(); ++x) {
+        const Color c = canvasAt(pictures.get(), x - 112, y - 50);
+        sky += c.a > 0 && c.b > c.r + 40;
+      }
+    EXPECT_EQ(sky, 0) << b.button;
+  }
+}
+
 // Every thing to click in a place stands above the HUD's bar and clear of
 // its hint moon.
 TEST_F(ContentScreensTest, NoThingOfAPlaceLiesUnderTheHud) {

@@ -12,6 +12,7 @@
 #include "hmcursormanager.h"
 #include "platform/soundsample.h"
 #include "hmpuzzles/puzzlehud.h"
+#include "hmpuzzles/solvedplate.h"
 #include "puzzles/puzzlephases.h"
 
 using Qel::List;
@@ -22,6 +23,9 @@ namespace {
 
 const char* const kCloudScripts[] = {"c01_3a_pz_colors.txt", "c01_s10_pz_riders.txt"};
 const Point kPivot(512.0f, 325.0f);
+// The texts' box under the picture; the hint effect rings the text it
+// brings in.
+const int kTextX = 147, kTextY = 685, kTextWidth = 730, kTextHeight = 70;
 
 struct CloudEmitter {
   const char* file;
@@ -73,9 +77,18 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
   if (dynamic_cast<PhaseInit*>(newPhase)) {
     setupInit();
   } else if (dynamic_cast<PhaseEnding*>(newPhase)) {
+    const bool solved = m_pSkip && !m_pSkip->wasTaken();
     if (m_pSkip) m_pSkip->end();
     hideButton(m_pCloseButton);
-    m_pPuzzle->phaseCompleted(this);
+    if (solved) {
+      // The ending waits for the plate to be seen.
+      SCQueue* q = new SCQueue();
+      q->add(new SCDelay(PLATE_SECONDS));
+      q->add(new SCCallback(this, ID_PLATE_SEEN, 0));
+      solvedplate::show(m_pPuzzle)->addController(q);
+    } else {
+      m_pPuzzle->phaseCompleted(this);
+    }
   } else if (dynamic_cast<PhaseClose*>(newPhase)) {
     onCallback(ID_CLOSING, 0);
   } else {
@@ -108,9 +121,9 @@ void HMPuzzleDecorator::setupInit() {
   for (int i = 0; i <= HINT_COUNT; ++i) {
     String key = script + String::format("_hint%d", i);
     if (i == 0 && !app->hasString(key.getChars())) continue;
-    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), 730, 70);
+    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), kTextWidth, kTextHeight);
     m_pHints[i]->setLayer(11014 + i);
-    m_pHints[i]->setPositionInts(147, 685);
+    m_pHints[i]->setPositionInts(kTextX, kTextY);
     m_pPuzzle->addSprite(m_pHints[i]);
     if (i > 0) m_pHints[i]->setAlpha(0.0f);
   }
@@ -255,6 +268,9 @@ void HMPuzzleDecorator::onCallback(int id, intptr_t value) {
       m_lTmpParticles.remove(pParticle);
       break;
     }
+    case ID_PLATE_SEEN:
+      m_pPuzzle->phaseCompleted(this);
+      break;
     case ID_CLOSE:
       if (m_pSkip) m_pSkip->disable();
       hideButton(m_pCloseButton);
@@ -297,7 +313,7 @@ bool HMPuzzleDecorator::triggerHint() {
     shown->addController(fade(1.0f, 0.0f, 1.0f));
   }
   if (SmartPtr<TextArea> next = m_pHints[n + 1]) next->addController(fade(0.0f, 1.0f, 1.0f));
-  puzzlehud::showHint(Point(512.0f, 657.0f), 25.0f);
+  puzzlehud::showHint(Point(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f), kTextHeight / 2.0f);
   if (++m_nHintsUsed == HINT_COUNT) puzzlehud::setHintEnabled(false);
   return true;
 }

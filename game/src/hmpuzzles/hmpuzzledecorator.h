@@ -32,10 +32,13 @@ class HMPuzzleDecorator : public PuzzleListener,
   static constexpr int ID_CLOSING = 1;
   static constexpr int ID_CLOSED = 2;
   static constexpr int ID_CLOUD_FADED = 4;
+  static constexpr int ID_PLATE_SEEN = 5;
   static constexpr int ID_CLOSE = 502;
 
   static constexpr float SKIP_SECONDS = PuzzleSkip::SECONDS;
   static constexpr float CLOSE_SECONDS = 0.5f;
+  // The ending waits this long with the "Solved!" plate on show.
+  static constexpr float PLATE_SECONDS = 1.5f;
   static constexpr int HINT_COUNT = 3;
   // Under the puzzle's backgrounds and clouds: the dimmed scene.
   static constexpr int DIMMER_LAYER = -2;

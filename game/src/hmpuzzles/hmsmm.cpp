@@ -20,6 +20,7 @@
 #include "hmpuzzles/pz2-outline.h"
 #include "hmpuzzles/pz2-riders.h"
 #include "hmpuzzles/pz2-rmvpairs.h"
+#include "hmpuzzles/solvedplate.h"
 #include "hmpuzzles/pz2-symbolpaint.h"
 #include "ui/custombutton.h"
 #include "ui/theme.h"
@@ -141,6 +142,11 @@ void HMPMC::setSkipEnabled(bool enabled) {
   else
     m_pSkip->disable();
   m_pSkipButton = m_pSkip->getButton();
+}
+
+void HMPMC::onWinSequence() {
+  QTRACE();
+  if (m_pPuzzle->getEndState() == PuzzleMode::ID_SOLVED) solvedplate::show(m_pPuzzle);
 }
 
 bool HMPMC::triggerHint() {

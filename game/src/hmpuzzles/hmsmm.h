@@ -48,6 +48,8 @@ class HMPMC : public PuzzleModeCustomizer {
   void showHintButton(bool show) override;
   // Off hides the skip; on shows it again, usable once its count is over.
   void setSkipEnabled(bool enabled) override;
+  // A solved puzzle shows the "Solved!" plate while its win sequence runs.
+  void onWinSequence() override;
 
   // The HUD's hint button: the puzzle's own hint. False when it has none.
   bool triggerHint();

@@ -18,6 +18,8 @@ namespace {
 const char* const kSkipImage = "cs_btn_skip_normal";
 const int kSkipX = 110;
 const int kSkipY = 18;
+// The timer's id: the button's own id goes to the mode.
+const int kTimerId = -1;
 
 Qel::Hash<Qel::String, float>* counts() {
   HMProfile* profile = getCurrentProfile();
@@ -38,7 +40,7 @@ PuzzleSkip::PuzzleSkip(GameMode* mode, int id, const Qel::String& key) : m_pMode
   float counted = kept && key.length() > 0 && kept->hasKey(key) ? kept->get(key) : 0.0f;
   if (counted < 0.0f) counted = 0.0f;
   m_pTimer = new Timer(SECONDS, 0);
-  m_pTimer->setCallback(this, 0, 0);
+  m_pTimer->setCallback(this, kTimerId, 0);
   m_pFill = new Sprite(kSkipImage, kSkipX, kSkipY, FILL_LAYER);
   m_pMode->addControl(m_pFill);
   SmartPtr<Image> skipImage = GameApp::getInstance()->getImage(kSkipImage);
@@ -80,6 +82,7 @@ void PuzzleSkip::show() {
                                "cs_btn_skip_disabled");
   m_pButton->setLayer(BUTTON_LAYER);
   m_pButton->setPositionInts(kSkipX, kSkipY);
+  m_pButton->setCallbackTarget(this);
   m_pMode->addControl(m_pButton);
   m_pButton->setEnabled(false);
   m_pButton->setVisible(true);
@@ -125,8 +128,13 @@ void PuzzleSkip::end() {
   m_pMode->removeSprite(m_pFill);
 }
 
-void PuzzleSkip::onCallback(int, intptr_t) {
+void PuzzleSkip::onCallback(int id, intptr_t value) {
   QTRACE();
+  if (id != kTimerId) {
+    m_bTaken = true;
+    m_pMode->onCallback(id, value);
+    return;
+  }
   if (!m_pTimer) return;
   if (m_bCounting) m_pMode->removeUpdateTarget(m_pTimer.get());
   m_bCounting = false;

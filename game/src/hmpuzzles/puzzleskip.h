@@ -52,8 +52,11 @@ class PuzzleSkip : public ICallbackTarget {
   // Seconds counted so far, SECONDS once ready.
   float getCounted() const;
 
-  // The timer's report: the count is over.
+  // The timer's report: the count is over; the button's click: the skip
+  // is taken, and its id goes on to the mode.
   void onCallback(int id, intptr_t value) override;
+  // Whether the player took the skip.
+  bool wasTaken() const { return m_bTaken; }
 
   Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
   Qel::SmartPtr<Sprite> getFill() const { return m_pFill; }
@@ -69,6 +72,7 @@ class PuzzleSkip : public ICallbackTarget {
   Qel::String m_sKey;
   bool m_bEnded = false;
   bool m_bHidden = false;
+  bool m_bTaken = false;
 };
 
 namespace puzzleskip {

@@ -130,7 +130,9 @@ bool PzDiffState::stateMouseMove(int x, int y) {
   const int top = static_cast<int>(offset.y);
   const int right = left + PzDifferences::PICTURE_WIDTH;
   const int bottom = top + PzDifferences::PICTURE_HEIGHT;
-  if (left <= x && x < right && top <= y && y < bottom) {
+  // Once all is found the copy goes: the ending shows the pictures alone.
+  const bool solved = m_pSolutionHandler && m_pSolutionHandler->checkAllSolutions();
+  if (!solved && left <= x && x < right && top <= y && y < bottom) {
     m_pCursor->setVisible(true);
     m_pCursor->setPositionInts(left + (x - left + PzDifferences::HALF_WIDTH) % PzDifferences::PICTURE_WIDTH, y);
   } else {
@@ -140,7 +142,10 @@ bool PzDiffState::stateMouseMove(int x, int y) {
 }
 
 void PzDiffState::stateUpdate(float) {
-  if (m_pSolutionHandler && m_pSolutionHandler->checkAllSolutions()) finishedState();
+  if (m_pSolutionHandler && m_pSolutionHandler->checkAllSolutions()) {
+    m_pCursor->setVisible(false);
+    finishedState();
+  }
 }
 
 void PzDiffState::exit(SmartPtr<State>) { m_pCursor->setVisible(false); }

@@ -327,6 +327,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // A record saved under an earlier form of the script: the list is brought
   // to the script's groups and task lines.
   void matchListToScript();
+  // The task list has a label of the name (counted, when asked to count it
+  // down).
+  bool taskInSavedList(const Qel::String& name, bool counted);
   // A record that reads whole in a scratch scene; error holds why not.
   bool recordReadable(HMSceneData* record, Qel::String& error);
   // A record that can't be read is kept as a numbered ".bad" copy beside the

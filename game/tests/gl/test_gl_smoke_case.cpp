@@ -4,8 +4,8 @@
 // puzzles (the tile board's locking columns, the picture box's turned
 // quarters, two classic end displays) and its notes under the magnifying
 // glass to the ending and the case end, back to the main menu; a second
-// run reads the case back as ended. A player with only the chapel left
-// plays it to its end and sees the ending.
+// run reads the case back as ended. A player with only the chapel and the
+// belfry left plays them to their end and sees the ending.
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -287,9 +287,9 @@ void topIs(Smoke& smoke, const std::string& mode, double seconds = 20.0) {
 // The chapel: its sparkles switched off and on again with the key E, the
 // diary opening the journal (read back a page), the bell rope's cutscene,
 // the plaque opening the belfry (a tip points at the map button, where
-// sparks burst), the niche's close-up whose hatch goes to the belfry; there
-// the strongbox's close-up with its first tip; back in the chapel its niche
-// is open again, and the hatch completes it and the chapel.
+// sparks burst), the niche's close-up whose hatch, the chapel's last step,
+// completes it and goes up to the belfry; there the strongbox's close-up
+// with its first tip.
 void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_03a.hos", 600, 500);
   ASSERT_TRUE(smoke.move(1000, 20));
@@ -319,7 +319,8 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.click(855, 400, 3.0);  // the niche
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03a_niche.hos", 10.0)) << tail(smoke.log());
   road.keep("case_37_niche_zoomin", 0.02);
-  road.click(512, 340);  // the hatch: to the belfry, through the map
+  road.click(512, 340);  // the hatch: the chapel done, up to the belfry through the map
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03a.hos - completed", 20.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03b.hos", 20.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.settle(3));
   road.readTips();
@@ -330,24 +331,13 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.keepTip("case_38a_strongbox_first_tip");
   road.keep("case_38b_strongbox", 0.02);
   road.click(386, 342);  // the ring, on its band
-  road.click(616, 428);  // the seal
-  road.completes("c01_03b.hos");
-  road.keep("case_39_map_belfry_done", 0.2);
-  // Back to the chapel, as it was left.
-  for (int tries = 0; tries < 5 && !smoke.logHas("Load Scene: c01_03a_niche.hos"); ++tries) {
-    ASSERT_TRUE(smoke.click(600, 500));
-    smoke.tryWaitLog("Load Scene: c01_03a_niche.hos", 6.0);
-  }
-  ASSERT_TRUE(smoke.waitLog("Load Scene: c01_03a_niche.hos", 0));
-  ASSERT_TRUE(smoke.settle(3));
-  road.keep("case_39a_niche_again", 0.02);
 }
 
 void theChapelAndBelfryThenTheMap(Smoke& smoke, CaseRoad& road) {
   theChapelAndBelfry(smoke, road);
-  road.click(512, 340);  // the hatch
-  road.completes("c01_03a.hos");
-  road.keep("case_39b_map_chapel_done", 0.2);
+  road.click(616, 428);  // the seal
+  road.completes("c01_03b.hos");
+  road.keep("case_39_map_chapel_and_belfry_done", 0.2);
 }
 
 // A framework puzzle on screen is skipped once its skip button takes clicks
@@ -549,8 +539,8 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
 }
 
 // A player's file (Ada, written by the program) whose case has every place
-// done but the chapel and the belfry, which the chapel's plaque opens; the
-// chapel is the last place, as a player who leaves it to the end has it.
+// done but the chapel and the belfry, which the chapel's plaque opens: they
+// are the last places, as a player who leaves them to the end has them.
 void writeTheChapelLeft(const TempHome& home) {
   writeAda(home, [](HMProfile* ada) {
     Qel::SmartPtr<Case> c = ada->getCases()[1];
@@ -579,9 +569,10 @@ double litShare(const Picture& p) {
   return double(lit) / double(p.rgb.size() / 3);
 }
 
-// The chapel played to its end as the last place: the ending plays on
-// screen (its picture and words, not a black screen), then the title.
-TEST(GLSmokeEndingTest, TheChapelLastThenTheEndingShowsThenTheTitle) {
+// The chapel and the belfry played to their end as the last places: the
+// ending plays on screen (its picture and words, not a black screen), then
+// the title.
+TEST(GLSmokeEndingTest, TheChapelAndBelfryLastThenTheEndingShowsThenTheTitle) {
   if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   StopOnFatalFailure stopping;
   try {
@@ -598,15 +589,15 @@ TEST(GLSmokeEndingTest, TheChapelLastThenTheEndingShowsThenTheTitle) {
     road.readTips(3.0);
     road.keep("ending_2_map", 0.2);
     theChapelAndBelfry(smoke, road);
-    // The hatch completes the chapel; a player in a hurry takes the Map
-    // button while it plays out its end.
-    ASSERT_TRUE(smoke.click(512, 340));
-    ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03a_niche.hos", 10.0));
+    // The seal completes the belfry, the last place; a player in a hurry
+    // takes the Map button while it plays out its end.
+    ASSERT_TRUE(smoke.click(616, 428));
+    ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a_hos.hos", 10.0));
     for (int i = 0; i < 3; ++i) {
       ASSERT_TRUE(smoke.settle(0.5));
       ASSERT_TRUE(smoke.click(950, 708));  // Map
     }
-    ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03a.hos - completed", 30.0)) << tail(smoke.log());
+    ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03b.hos - completed", 30.0)) << tail(smoke.log());
     // The ending: its picture and words on screen while it plays.
     topIs(smoke, "HMCutscenePlayer");
     double most = 0.0;

@@ -124,6 +124,33 @@ TEST_F(DecoratorTest, TheEndingTakesTheSkipFillAwayAfterAResume) {
   EXPECT_FALSE(d->getSkipButton()->isVisible());
 }
 
+// A solved puzzle ends with the "Solved!" plate on show for a while; a
+// skipped one ends without it.
+TEST_F(DecoratorTest, ASolvedPuzzleEndsWithTheSolvedPlateASkippedOneWithout) {
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  run(600);
+  click(232, 170);
+  run(100);
+  ASSERT_GE(p->getPhaseIndex(), 3);
+  EXPECT_EQ(1, solvedPlates(p));
+  run(1000);
+  EXPECT_EQ(p, app->getTopMode()) << "the plate is on show";
+  run(1500);
+  EXPECT_EQ(map, app->getTopMode());
+  owner.take();
+
+  p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  run(91000);
+  ASSERT_TRUE(d->getSkipButton()->isEnabled());
+  clickOn(d->getSkipButton());
+  run(100);
+  EXPECT_EQ(0, solvedPlates(p));
+  run(1500);
+  EXPECT_EQ(map, app->getTopMode());
+}
+
 TEST_F(DecoratorTest, TheClosingShrinksFor05SecondsThenSends502AndLeavesTheClosePhaseOpen) {
   Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
   HMPuzzleDecorator* d = decoratorOf(p);
@@ -189,10 +216,10 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
       EXPECT_FLOAT_EQ(0.0f, d->getHint(0)->getAlpha());
     }
     EXPECT_FLOAT_EQ(1.0f, d->getHint(1)->getAlpha());
-    EXPECT_EQ(std::vector<std::string>{"show 512 657 25"}, takeHud());
+    EXPECT_EQ(std::vector<std::string>{"show 512 720 35"}, takeHud());
     EXPECT_TRUE(p->triggerHint());
     EXPECT_TRUE(p->triggerHint());
-    EXPECT_EQ((std::vector<std::string>{"show 512 657 25", "show 512 657 25", "hint off"}), takeHud());
+    EXPECT_EQ((std::vector<std::string>{"show 512 720 35", "show 512 720 35", "hint off"}), takeHud());
     run(1100);
     EXPECT_FLOAT_EQ(1.0f, d->getHint(3)->getAlpha());
     EXPECT_FALSE(p->triggerHint()) << "a fourth shows nothing";

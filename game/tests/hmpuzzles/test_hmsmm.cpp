@@ -51,7 +51,8 @@ class HmsmmTest : public HostTest {
     ASSERT_NE(m, nullptr);
     run(600);
     for (const char* id : {"hotspot_1", "hotspot_2"}) clickOn(spriteOf(m, id));
-    run(2000);
+    // The ending shows the "Solved!" plate for its while, then closes.
+    run(3500);
   }
   HMSMM* sceneHost() { return dynamic_cast<HMSMM*>(scene->getModeManager()); }
   void use(const char* item) {
@@ -243,6 +244,9 @@ TEST_F(HmsmmTest, AClassicPuzzleFromASceneRunsWithTheGameCustomizerAndReportsBac
   ASSERT_EQ(swapSort, app->getTopMode());
   EXPECT_FALSE(getCursorManager()->getContextOn("HMHourglass"));
   swapSort->onCallback(PuzzleMode::ID_SOLVED, 0);
+  run(100);
+  // The win shows the "Solved!" plate, as every puzzle's does.
+  EXPECT_EQ(1, solvedPlates(swapSort));
   run(4000);
   EXPECT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("swap_done"));

@@ -114,6 +114,22 @@ TEST_F(DiffsTest, TheSecondCursorMirrorsIntoTheOtherHalf) {
   EXPECT_FALSE(cursor->isVisible());
 }
 
+// Once every difference is found the copy goes, and a move over the
+// picture while the puzzle ends does not bring it back.
+TEST_F(DiffsTest, TheSecondCursorGoesOnceAllIsFound) {
+  PzDifferences* m = start();
+  auto* state = dynamic_cast<PzDiffState*>(m->getPlayState().get());
+  ASSERT_NE(state, nullptr);
+  SmartPtr<Sprite> cursor = state->getCursor();
+  moveTo(122, 200);
+  ASSERT_TRUE(cursor->isVisible());
+  for (const char* id : {"hotspot_1", "hotspot_2"}) clickOn(spriteOf(m, id));
+  frame(10);
+  EXPECT_FALSE(cursor->isVisible());
+  moveTo(132, 210);
+  EXPECT_FALSE(cursor->isVisible());
+}
+
 TEST_F(DiffsTest, AHintPointsAtAnOpenDifferenceAndNoneLeftAnswersFalse) {
   PzDifferences* m = start();
   clickOn(spriteOf(m, "hotspot_1"));
@@ -149,7 +165,8 @@ TEST_F(DiffsTest, FinishPaintingEndsPlayOnItsFirstFrameWhenAlreadySolved) {
   ASSERT_TRUE(m->getPlayState());
   frame(10);
   EXPECT_TRUE(m->getPlayState()->isFinished());
-  run(1000);
+  // The ending shows the "Solved!" plate for its while.
+  run(2500);
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
 
@@ -166,7 +183,7 @@ TEST_F(DiffsTest, FinishPaintingIsSolvedByDroppingThePartOnItsSlot) {
   app->platform->setMouseButtonDown(1, false);
   app->dispatchMouseButtonUp(1, static_cast<int>(to.x), static_cast<int>(to.y));
   EXPECT_EQ("filled", std::string(m->getPiece("slot")->getCurrentState()->getId().getChars()));
-  run(1500);
+  run(3000);
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
 

@@ -70,6 +70,10 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   // Puts each sprite at a random place in area where it overlaps none
   // placed before it, trying at most tries places per sprite.
   virtual void scatterSprites(const Qel::List<Qel::SmartPtr<Sprite>>& sprites, Rect area, int tries);
+  // The same, keeping clear of the given rectangles too (a board, its
+  // places).
+  void scatterSpritesClearOf(const Qel::List<Qel::SmartPtr<Sprite>>& sprites, Rect area, int tries,
+                             const Qel::List<Rect>& keepClear);
   virtual void playWinSequence();
   // The first background, null without one.
   virtual Qel::SmartPtr<Sprite> getBackground();

@@ -74,7 +74,27 @@ void PuzzleGridRotate::onBeginMode() {
       }
     }
   }
+  // The board never starts solved, and a line dealt upright shows as done
+  // from the start: the player never has to turn a right tile round.
+  PuzzleGridItem* first = nullptr;
+  bool allUpright = true;
+  for (int i = 0; i < m_lItems.size(); ++i) {
+    if (m_lItems[i]->bFake) continue;
+    if (!first) first = m_lItems[i];
+    if (!isUpright(m_lItems[i], true)) allUpright = false;
+  }
+  if (first && allUpright) first->pSprite->setRotation(first->pSprite->getRotation() + (m_pHexGrid ? 60.0f : 90.0f));
+  lockUprightLines();
 }
+
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleGridRotateKeywords[] = {"item", "grid", "hexgrid", "sfxselect", "sfxcorrect", "lockitems",
+                                                 nullptr};
+}  // namespace
+
+List<String> PuzzleGridRotate::getKeywords() { return wordList(kPuzzleGridRotateKeywords); }
 
 bool PuzzleGridRotate::processLine(ScriptReaderContext* context, List<String>& tokens,
                                    Qel::TokenFileReader* reader) {
@@ -82,6 +102,7 @@ bool PuzzleGridRotate::processLine(ScriptReaderContext* context, List<String>& t
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleGridRotateKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "item") {
     requireTokens(tokens, 3);
@@ -189,6 +210,11 @@ bool PuzzleGridRotate::lockLine(int first, int count, int stride, bool half) {
 
 void PuzzleGridRotate::checkLines() {
   QTRACE();
+  if (lockUprightLines()) m_pSfxCorrect->play();
+  if (isSolved()) onCallback(ID_SOLVED, 0);
+}
+
+bool PuzzleGridRotate::lockUprightLines() {
   bool sound = false;
   if (m_pHexGrid) {
     int first = 0;
@@ -204,8 +230,7 @@ void PuzzleGridRotate::checkLines() {
     for (int c = 0; c < columns; ++c)
       if (lockLine(c, rows, columns, true)) sound = true;
   }
-  if (sound) m_pSfxCorrect->play();
-  if (isSolved()) onCallback(ID_SOLVED, 0);
+  return sound;
 }
 
 bool PuzzleGridRotate::isSolved() {

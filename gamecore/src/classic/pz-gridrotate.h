@@ -32,6 +32,8 @@ class PuzzleGridRotate : public PuzzleMode {
   static SuspendableMode* create(const Qel::List<Qel::String>& args);
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   // Turns the tile under the pointer; always handled.
@@ -51,6 +53,9 @@ class PuzzleGridRotate : public PuzzleMode {
   // Locks the tiles [first, first + count) with the stride when all
   // non-fake ones stand upright; true when one was unlocked.
   bool lockLine(int first, int count, int stride, bool half);
+  // Locks every line whose tiles stand upright; true when a tile was newly
+  // locked.
+  bool lockUprightLines();
 
   bool m_bLockItems = true;
   Qel::String m_sScriptName;

@@ -48,7 +48,10 @@ void PuzzleItemPlacing::onBeginMode() {
   readScript(m_sScriptName.getChars(), nullptr);
   m_lItemSprites.clear();
   for (int i = 0; i < m_lItems.size(); ++i) m_lItemSprites.add(m_lItems[i]->pSprite);
-  if (!m_bUseItemPosition) scatterSprites(m_lItemSprites, m_rcStartArea, SCATTER_TRIES);
+  // Loose crates keep off the tray.
+  List<Rect> tray;
+  if (m_rcPlayArea.right > m_rcPlayArea.left && m_rcPlayArea.bottom > m_rcPlayArea.top) tray.add(m_rcPlayArea);
+  if (!m_bUseItemPosition) scatterSpritesClearOf(m_lItemSprites, m_rcStartArea, SCATTER_TRIES, tray);
   for (int i = 0; i < m_lItemSprites.size(); ++i) addSprite(m_lItemSprites[i]);
   validate();
 }
@@ -60,12 +63,23 @@ Rect PuzzleItemPlacing::readArea(const List<String>& tokens) const {
   return r;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleItemPlacingKeywords[] = {"playarea", "startarea", "dragarea", "useitemposition", "item",
+                                                  "sfxitempick", "sfxitemrelease", "validareabackground", "snapgrid",
+                                                  "snapoffset", "maxtransparentalpha", nullptr};
+}  // namespace
+
+List<String> PuzzleItemPlacing::getKeywords() { return wordList(kPuzzleItemPlacingKeywords); }
+
 bool PuzzleItemPlacing::processLine(ScriptReaderContext* context, List<String>& tokens,
                                     Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleItemPlacingKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "playarea" || command == "startarea" || command == "dragarea") {
     requireTokens(tokens, 5);

@@ -72,11 +72,26 @@ SmartPtr<Image> PuzzleOddOneOut::readImageCopy(List<String>& tokens) {
   return image ? image->clone(false) : image;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleOddOneOutKeywords[] = {"item", "variant", "steps", "containernormal", "containercorrect",
+                                                "containerincorrect", "gridwidth", "gridheight", "gridcolumns",
+                                                "gridrows", "gridoffset", "sfxselect", "sfxcorrect", "sfxwrong",
+                                                "sfxwipe", "wipeeffect", "clickoncontainer", "normalitemisodd",
+                                                "globalcorrecthighlight", "highlightselected", "highlightcorrect",
+                                                "highlightincorrect", "highlightselectedsuffix",
+                                                "highlightselectedtime", nullptr};
+}  // namespace
+
+List<String> PuzzleOddOneOut::getKeywords() { return wordList(kPuzzleOddOneOutKeywords); }
+
 bool PuzzleOddOneOut::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleOddOneOutKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   PuzzleOddOneOutContext* pCtx = dynamic_cast<PuzzleOddOneOutContext*>(context);
 
   if (command == "item") {
@@ -218,6 +233,8 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
   int reversedOdd = 0;
   if (m_bNormalItemIsOdd) reversedOdd = m_random.getInt(0, n - 1);
   List<String> pool;
+  const bool first = !m_bGridShown;
+  m_bGridShown = true;
   // A step of fewer cells than the grid fills as few rows as it can, the
   // cells shared out evenly among them; the cells stand centred in the grid.
   const int cells = std::min(n, m_nGridRows * m_nGridColumns);
@@ -246,9 +263,9 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
       for (SmartPtr<Sprite>& s : sprites) {
         centre(s->getImage());
         addSprite(s);
-        s->setAlpha(0.0f);
+        s->setAlpha(first ? 0.25f : 0.0f);
         SCQueue* q = new SCQueue();
-        q->add(new SCDelay(0.5f));
+        if (!first) q->add(new SCDelay(0.5f));
         q->add(new SCLinearFade(0.25f, 1.0f, 1.0f, true));
         s->addController(q);
       }

@@ -53,6 +53,8 @@ class PuzzleOddOneOut : public PuzzleMode {
   void onBeginMode() override;
   void onCallback(int id, intptr_t value) override;
   bool onMouseButtonDown(int button, int x, int y) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 
@@ -91,6 +93,9 @@ class PuzzleOddOneOut : public PuzzleMode {
   Qel::List<Qel::String> m_lItemImageNames;
   int m_nCurrentItemIndex = 0;
   int m_nOddIndex = 0;
+  // Whether a grid was built before: the first one shows at once, the
+  // others wait for the grid before them to fade out.
+  bool m_bGridShown = false;
   Qel::String m_sContainerNormal;
   Qel::String m_sContainerCorrect;
   Qel::String m_sContainerIncorrect;

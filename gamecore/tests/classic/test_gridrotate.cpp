@@ -2,11 +2,13 @@
 // lines locked on both grids, half and fake tiles, and script errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "classic/pz-gridrotate.h"
 #include "classicbench.h"
+#include <qel2/random.h>
 
 namespace {
 
@@ -28,8 +30,16 @@ class GridRotateTest : public ClassicBench {
     solid("t", 40, 40, Color(200, 0, 0, 255));
     solid("done", 40, 40, Color(0, 200, 0, 255));
   }
-  PuzzleGridRotate* run(const std::string& script, bool fast = true) {
+  // Started; unless the deal is kept, every tile is turnable again, for
+  // the tests that set the angles themselves.
+  PuzzleGridRotate* run(const std::string& script, bool fast = true, bool keepDeal = false) {
     gr = start<PuzzleGridRotate>("GridRotate", script, fast);
+    if (gr && !keepDeal)
+      for (int i = 0; i < gr->getItems().size(); ++i) {
+        PuzzleGridItem* tile = gr->getItems()[i];
+        tile->bUnlocked = true;
+        tile->pSprite->setImage(tile->pPlayImage);
+      }
     return gr;
   }
   PuzzleGridItem* item(int i) { return gr->getItems()[i]; }
@@ -120,6 +130,32 @@ TEST_F(GridRotateTest, UprightLinesWaitForATurn) {
   setAngle(3, 270);
   turn(3);
   EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+// A line dealt upright shows as done from the start, without the lock
+// sound, and no deal starts solved: a seed per deal, over many deals.
+TEST_F(GridRotateTest, ALineDealtUprightIsDoneFromTheStart) {
+  static uint32_t seed = 0;
+  Qel::Random::setSeedSource([] { return ++seed; });
+  int dealtLines = 0;
+  for (int deal = 0; deal < 100; ++deal) {
+    run(kSquare, true, true);
+    auto up = [&](int i) { return PuzzleGridRotate::isUpright(item(i), true); };
+    EXPECT_FALSE(up(0) && up(1) && up(2) && up(3)) << deal;
+    // Rows (0, 1) and (2, 3), columns (0, 2) and (1, 3).
+    const bool row0 = up(0) && up(1), row1 = up(2) && up(3), col0 = up(0) && up(2), col1 = up(1) && up(3);
+    const bool inLine[4] = {row0 || col0, row0 || col1, row1 || col0, row1 || col1};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(done(i), inLine[i]) << "deal " << deal << ", tile " << i;
+      EXPECT_EQ(item(i)->bUnlocked, !inLine[i]) << "deal " << deal << ", tile " << i;
+    }
+    dealtLines += row0 || row1 || col0 || col1;
+  }
+  Qel::Random::setSeedSource(nullptr);
+  EXPECT_GT(dealtLines, 0);
+  const std::vector<std::string> sounds = heard();
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ok"), 0);
+  EXPECT_EQ(reported(), std::vector<int>{});
 }
 
 TEST_F(GridRotateTest, UprightIsByTruncatedDegrees) {

@@ -9,6 +9,7 @@
 #include "anim/spritecontroller.h"
 #include "classic/pz-itemplacing.h"
 #include "classicbench.h"
+#include <qel2/random.h>
 
 namespace {
 
@@ -81,6 +82,27 @@ TEST_F(ItemPlacingTest, ItemsAreScatteredInTheStartArea) {
     const Rect b = sprite(i)->getBounds();
     EXPECT_TRUE(b.left >= 500 && b.top >= 100 && b.right <= 700 && b.bottom <= 300) << i;
   }
+}
+
+// Loose items start apart and off the play area, even where the start area
+// has room for them only side by side, over many deals.
+TEST_F(ItemPlacingTest, ItemsStartApartAndOffThePlayArea) {
+  solid("wide", 300, 100, Color(200, 100, 0, 255), true);
+  solid("half", 150, 100, Color(200, 100, 0, 255), true);
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+  };
+  static uint32_t seed = 0;
+  Qel::Random::setSeedSource([] { return ++seed; });
+  for (int deal = 0; deal < 200; ++deal) {
+    run("PlayArea 360 148 664 352\nStartArea 100 380 924 545\nItem half\nItem half\nItem wide\n");
+    for (int i = 0; i < 3; ++i) {
+      const Rect b = sprite(i)->getDrawnBounds();
+      EXPECT_FALSE(overlap(b, pi->getPlayArea())) << "deal " << deal << ", item " << i;
+      for (int k = 0; k < i; ++k) EXPECT_FALSE(overlap(b, sprite(k)->getDrawnBounds())) << "deal " << deal << ", items " << k << i;
+    }
+  }
+  Qel::Random::setSeedSource(nullptr);
 }
 
 TEST_F(ItemPlacingTest, SolvedByDragsTouchingTheEdgesFromInside) {

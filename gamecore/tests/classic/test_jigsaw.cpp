@@ -527,10 +527,32 @@ TEST_F(JigsawTest, StartPlacesAreUsedInOrderThenTheRestIsScattered) {
   EXPECT_EQ(piece(0)->getSprite()->getPosition(), Point(100, 100));
   EXPECT_EQ(piece(1)->getSprite()->getPosition(), Point(110, 110));
   const Rect area = jz->getStartArea();
+  // What the pieces show lies in the area.
   for (int k = 2; k < 4; ++k) {
-    const Rect b = piece(k)->getSprite()->getBounds();
+    const Rect b = piece(k)->getSprite()->getDrawnBounds();
     EXPECT_GE(b.left, area.left) << k;
     EXPECT_GE(b.top, area.top) << k;
+    EXPECT_LE(b.right, area.right) << k;
+    EXPECT_LE(b.bottom, area.bottom) << k;
+  }
+}
+
+// Scattered pieces start off the board (the picture's 200 x 200 at the
+// offset) and off each other, the start area round the board, over many
+// deals.
+TEST_F(JigsawTest, ScatteredPiecesStartOffTheBoardAndEachOther) {
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+  };
+  const Rect board(100, 100, 300, 300);
+  for (int deal = 0; deal < 20; ++deal) {
+    run("RotatableJigsaw\nStartArea -100 -100 400 300\n" + std::string(kFour));
+    for (int k = 0; k < 4; ++k) {
+      const Rect b = piece(k)->getSprite()->getDrawnBounds();
+      EXPECT_FALSE(overlap(b, board)) << "deal " << deal << ", piece " << k;
+      for (int j = 0; j < k; ++j)
+        EXPECT_FALSE(overlap(b, piece(j)->getSprite()->getDrawnBounds())) << "deal " << deal << ", pieces " << j << k;
+    }
   }
 }
 

@@ -68,7 +68,9 @@ TEST_F(OddOneOutTest, TheGridFadesInAndUnlocksWhenTheOddCellIsIn) {
     EXPECT_EQ(od->getItemSprites()[k]->getLayer(), 11);
     EXPECT_EQ(od->getContainerSprites()[k]->getLayer(), 10);
   }
-  EXPECT_FLOAT_EQ(od->getItemSprites()[0]->getAlpha(), 0.0f);
+  // The first grid shows at once, faint, and brightens.
+  EXPECT_GE(od->getItemSprites()[0]->getAlpha(), 0.25f);
+  EXPECT_GE(od->getContainerSprites()[0]->getAlpha(), 0.25f);
   // The normal form: one variant among normal images.
   const std::vector<std::string> images = cellImages();
   const std::string normal = images[evenCell()];
@@ -82,7 +84,7 @@ TEST_F(OddOneOutTest, TheGridFadesInAndUnlocksWhenTheOddCellIsIn) {
   // A press while locked is ignored but handled.
   EXPECT_TRUE(od->onMouseButtonDown(1, cellX(0), 100));
   EXPECT_TRUE(od->isInputLocked());
-  wait(1400);
+  wait(900);
   EXPECT_TRUE(od->isInputLocked());
   wait(200);
   EXPECT_FALSE(od->isInputLocked());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,25 @@ TEST_F(PuzzleModeTest, TheModeNameIsThePartBeforeThePercentSign) {
     EXPECT_TRUE(p.getFlags() & GameMode::FLAG_SEE_THROUGH);
     EXPECT_EQ(p.getEndState(), 500);
     EXPECT_EQ(p.getHandler(), static_cast<ScriptReader*>(&p));
+  }
+}
+
+// Scattered sprites keep clear of each other and of the rectangles given;
+// when the random tries run out, a clear place left is still found: here
+// the two ends of a strip whose middle is kept clear.
+TEST_F(PuzzleModeTest, ScatteredSpritesKeepClearOfEachOtherAndOfTheRectanglesGiven) {
+  TestPuzzle p("Scatter");
+  Qel::List<Qel::SmartPtr<Sprite>> sprites;
+  for (int i = 0; i < 2; ++i) sprites.add(Qel::SmartPtr<Sprite>(new Sprite(app->createImage(100, 100, false), 0, 0, 10)));
+  Qel::List<Rect> clear;
+  clear.add(Rect(100, 0, 200, 100));
+  for (int round = 0; round < 20; ++round) {
+    p.scatterSpritesClearOf(sprites, Rect(0, 0, 300, 100), 1, clear);
+    const Rect a = sprites[0]->getBounds(), b = sprites[1]->getBounds();
+    EXPECT_EQ(a.top, 0);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ(std::min(a.left, b.left), 0) << round;
+    EXPECT_EQ(std::max(a.left, b.left), 200) << round;
   }
 }
 

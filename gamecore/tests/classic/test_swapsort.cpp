@@ -171,7 +171,11 @@ TEST_F(SwapSortTest, PicksFromTheDealtOrderSolveItAnd501ComesOnce) {
   pick(group()->lItems[0].get());
   EXPECT_FALSE(group()->pSelected1);
   wait(1500);
-  EXPECT_FLOAT_EQ(group()->lItems[0]->pMatchedSprite->getAlpha(), 0.0f);
+  // The matched things stay in sight after their pop.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(onScreen(group()->lItems[i]->pMatchedSprite)) << i;
+    EXPECT_FLOAT_EQ(group()->lItems[i]->pMatchedSprite->getAlpha(), 1.0f) << i;
+  }
   EXPECT_TRUE(reported().empty());
   wait(2000);
   EXPECT_EQ(reported(), std::vector<int>{501});
