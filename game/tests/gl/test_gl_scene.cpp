@@ -78,7 +78,8 @@ TEST_F(GLSceneTest, MessageLineShowsItsBox) {
   for (int i = 0; i < 30; ++i) frame();
   draw();
   EXPECT_TRUE(pixelIs(300, 30, {100, 30, 30}));
-  for (int i = 0; i < 100; ++i) frame();
+  // Shown long enough to be read, then faded.
+  for (int i = 0; i < 200; ++i) frame();
   draw();
   EXPECT_TRUE(pixelIs(300, 30, {20, 40, 60}));
 }
