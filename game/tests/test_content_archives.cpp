@@ -29,6 +29,7 @@ class PlayedScene : public SceneMode {
   explicit PlayedScene(const char* file) : SceneMode(file) {}
   using HiddenObjectCore::m_lGlobalConditions;
   using SceneMode::m_bWind;
+  using SceneMode::m_pMessageLabel;
   using SceneMode::m_pSpriteHole;
   using SceneMode::m_pWindEmitter;
   using SceneMode::m_pWindTimer;
@@ -76,6 +77,21 @@ TEST_F(ContentScenesTest, TheArchivesGoDarkWithTheSpotlightAndChangeTheirSet) {
   // The other set's pictures are in the packs.
   scene->m_sObjectSet = "b";
   EXPECT_NO_THROW(scene->updateObjectSet());
+}
+
+// When the lights come back by themselves, what was said of the dark goes
+// and the message line says so.
+TEST_F(ContentScenesTest, WhenTheLightsComeBackTheDarkMessageGoesAndTheyAreSaidToBeBack) {
+  PlayedScene* scene = play("c01_04c.hos");
+  app->getPlatform()->setMousePosition(500, 400);
+  seconds(SceneMode::ARCHIVES_FIRST_DARK + 1.0f + 5.0f + 2.5f);
+  ASSERT_TRUE(scene->m_pSpriteHole->isEnabled());
+  ASSERT_NE(scene->getDialog(), nullptr);
+  seconds(20.0f);
+  ASSERT_FALSE(scene->m_pSpriteHole->isEnabled());
+  EXPECT_EQ(scene->getDialog(), nullptr);
+  EXPECT_EQ(std::string(scene->m_pMessageLabel->getText().getChars()), app->getString("c01_04c_lights_back"));
+  EXPECT_FLOAT_EQ(scene->m_pMessageLabel->getAlpha(), 1.0f);
 }
 
 // Left in the dark phase, the archives come back lit: the spotlight's

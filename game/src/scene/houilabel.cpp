@@ -2,6 +2,8 @@
 // task-list entry.
 #include "scene/houilabel.h"
 
+#include <algorithm>
+
 #include "anim/appearancecontrollers.h"
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
@@ -195,6 +197,23 @@ void KLHOUILabel::releaseFoundEmitter() { releaseEmitter(ownerMode(), m_pFoundEm
 
 void KLHOUILabel::releaseFinalItemEmitter() { releaseEmitter(ownerMode(), m_pFinalItemEmitter); }
 
+float KLHOUILabel::foundPeakScale() {
+  // The text grows about its insertion point, never over its bullet on the
+  // left nor past its own room on the right.
+  float peak = 1.25f;
+  SmartPtr<Image> image = m_pTextArea->getImage();
+  if (!image) return peak;
+  const Rect r = m_pTextArea->getTextRect();
+  const float pivot = image->getInsPoint().x;
+  const float toLeft = pivot - static_cast<float>(r.left);
+  const float toRight = static_cast<float>(r.right) - pivot;
+  const float room = KLLabelManager::BULLET_GAP - 1.0f;
+  const float roomRight = static_cast<float>(m_pTextArea->getWidth() - r.right) + room;
+  if (toLeft > 0.0f) peak = std::min(peak, 1.0f + room / toLeft);
+  if (toRight > 0.0f) peak = std::min(peak, 1.0f + roomRight / toRight);
+  return std::max(peak, 1.0f);
+}
+
 void KLHOUILabel::playFoundEffect() {
   QTRACE();
   if (!m_pTextArea) return;
@@ -209,7 +228,7 @@ void KLHOUILabel::playFoundEffect() {
   if (mode) mode->addUpdateTarget(m_pFoundEmitter.get());
   List<SpriteController*> steps;
   steps.add(new SCBlendingMode(1));
-  steps.add(new SCGrowBounce(0.85f, 1.25f, 1.0f, 0.5f));
+  steps.add(new SCGrowBounce(0.85f, foundPeakScale(), 1.0f, 0.5f));
   steps.add(new SCLinearFade(1.0f, 0.25f, 0.5f, true));
   steps.add(new SCBlendingMode(0));
   steps.add(new SCCallback(m_pManager, KLLabelManager::CB_FOUND_EFFECT_DONE, reinterpret_cast<intptr_t>(this)));

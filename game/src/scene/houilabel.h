@@ -62,6 +62,8 @@ class KLHOUILabel : public Qel::RefCountedObject {
   // screen and its width. A strike line spans that and no more.
   float textLeft(const Point& p);
   int textWidth();
+  // The found effect's largest scale that keeps the text clear of its bullet.
+  float foundPeakScale();
   // The strike line's offset below the label's centre.
   int strikeOffset();
   // Strike sprite k's place with the label at p.

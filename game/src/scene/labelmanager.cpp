@@ -20,8 +20,7 @@ using Qel::String;
 
 namespace {
 
-// Between a bullet and its label's text.
-constexpr float kBulletGap = 5.0f;
+constexpr float kBulletGap = KLLabelManager::BULLET_GAP;
 
 void removePaths(const SmartPtr<Sprite>& sprite) {
   if (!sprite) return;
@@ -464,6 +463,8 @@ void KLLabelManager::onCallback(int id, intptr_t value) {
     return;
   }
   label->setState(KLHOUILabel::STATE_DONE);
+  // The bounce ends at full size: drawn pixel for pixel, the text is sharp.
+  if (label->getTextArea()) label->getTextArea()->setScale(1.0f);
   label->releaseFoundEmitter();
   if (!m_bKeepLabels) removeLabel(label);
 }

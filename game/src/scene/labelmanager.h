@@ -22,6 +22,8 @@ class KLLabelManager : public ICallbackTarget {
   // Callback ids of the labels' effects; the value is the label.
   static constexpr int CB_FINAL_ITEM_DONE = 0;
   static constexpr int CB_FOUND_EFFECT_DONE = 1;
+  // Pixels between a bullet and its label's text.
+  static constexpr float BULLET_GAP = 5.0f;
 
   KLLabelManager(HiddenObjectCore* owner, const char* style);
   ~KLLabelManager() override;

@@ -221,6 +221,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void fireFoundEvent(HOItem* item);
   void archivesObjectSetChange();
   void archivesFirstDialog();
+  void showLightsOutDialog();
+  void archivesLightsBack();
   // Sprites animated by the pop-up: frame, background, items with a sprite.
   Qel::List<Qel::SmartPtr<Sprite>> popupSprites();
   // Wind and chaos: callbacks 3020 to 3027 (true when handled) and the ends
@@ -270,6 +272,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   Qel::List<float> m_lFlickerTimes;
   bool m_bPendingArchivesDialog1;
   bool m_bPendingArchivesDialog2;
+  // The open dialogue that says the lights went out, while it shows.
+  HMDialog* m_pLightsOutDialog = nullptr;
   Qel::Hash<Qel::String, HMOnFoundEvent*> m_hFoundEvents;  // owned
   int m_nPendingFoundEvents;
   bool m_bBusy;

@@ -30,6 +30,9 @@ namespace {
 
 const Point kPopupCentre(512.0f, 325.0f);
 
+// The archives' message when the lights come back.
+const char* const kLightsBack = "c01_04c_lights_back";
+
 HMProfile* profile() {
   HMProfile* p = getCurrentProfile();
   QASSERT(p != nullptr);
@@ -125,11 +128,10 @@ void SceneMode::onCallback(int id, intptr_t value) {
         QASSERT(notNULL(m_pProcessingItem));
         onCallback(CB_COMMAND_DONE, reinterpret_cast<intptr_t>(m_pProcessingItem.get()));
       }
+      if (m_pLightsOutDialog == dialog) m_pLightsOutDialog = nullptr;
       if (m_bPendingArchivesDialog1 && !m_pDialog) {
         m_bPendingArchivesDialog1 = false;
-        profile()->setDialogueD04Played(true);
-        noteSceneProgress();
-        doDialog("c01_04c_d04", "", nullptr, false, true);
+        showLightsOutDialog();
       } else if (m_bPendingArchivesDialog2 && !m_pDialog) {
         m_bPendingArchivesDialog2 = false;
         profile()->setDialogueD05Played(true);
@@ -169,6 +171,7 @@ void SceneMode::onCallback(int id, intptr_t value) {
       break;
     case CB_ARCHIVES_HOLE_OFF:
       setHoleEffect(false);
+      archivesLightsBack();
       m_pArchivesTimer = makeTimer(10.0f, CB_ARCHIVES_START);
       break;
     case CB_FINISH_DELAY:
@@ -251,13 +254,27 @@ void SceneMode::archivesObjectSetChange() {
 void SceneMode::archivesFirstDialog() {
   HMProfile* p = profile();
   if (p->isDialogueD04Played()) return;
-  if (m_pDialog) {
+  if (m_pDialog)
     m_bPendingArchivesDialog1 = true;
-  } else {
-    p->setDialogueD04Played(true);
-    noteSceneProgress();
-    doDialog("c01_04c_d04", "", nullptr, false, true);
-  }
+  else
+    showLightsOutDialog();
+}
+
+void SceneMode::showLightsOutDialog() {
+  profile()->setDialogueD04Played(true);
+  noteSceneProgress();
+  doDialog("c01_04c_d04", "", nullptr, false, true);
+  m_pLightsOutDialog = m_pDialog;
+}
+
+void SceneMode::archivesLightsBack() {
+  // What was said of the dark is no longer so: it goes, and the player is
+  // told that the lights came back by themselves.
+  m_bPendingArchivesDialog1 = false;
+  if (m_pLightsOutDialog && m_pDialog == m_pLightsOutDialog) onCallback(CB_DIALOG_CLOSED, 0);
+  m_pLightsOutDialog = nullptr;
+  GameApp* app = GameMode::getApp();
+  if (app->hasString(kLightsBack)) showMessage(app->getString(kLightsBack));
 }
 
 void SceneMode::ensureSaveState() {

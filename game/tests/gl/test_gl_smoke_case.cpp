@@ -4,13 +4,15 @@
 // puzzles (the tile board's locking columns, the picture box's turned
 // quarters, two classic end displays) and its notes under the magnifying
 // glass to the ending and the case end, back to the main menu; a second
-// run reads the case back as ended.
+// run reads the case back as ended. A player with only the chapel and the
+// belfry left plays them to their end and sees the ending.
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 
 #include "classicsolvers.h"
 #include "gamepuzzlesolvers.h"
+#include "savedplayer.h"
 #include "smokekit.h"
 
 using namespace smoke;
@@ -329,6 +331,10 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.keepTip("case_38a_strongbox_first_tip");
   road.keep("case_38b_strongbox", 0.02);
   road.click(386, 342);  // the ring, on its band
+}
+
+void theChapelAndBelfryThenTheMap(Smoke& smoke, CaseRoad& road) {
+  theChapelAndBelfry(smoke, road);
   road.click(616, 428);  // the seal
   road.completes("c01_03b.hos");
   road.keep("case_39_map_chapel_and_belfry_done", 0.2);
@@ -493,7 +499,7 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       ASSERT_TRUE(smoke.start()) << smoke.log();
       ASSERT_TRUE(smoke.findWindow());
       for (const auto& step : std::vector<std::function<void(Smoke&, CaseRoad&)>>{
-               newPlayerIntoTheCase, theBridge, theMill, theArchives, theChapelAndBelfry, theBackRoom})
+               newPlayerIntoTheCase, theBridge, theMill, theArchives, theChapelAndBelfryThenTheMap, theBackRoom})
         step(smoke, road);
       // The last place done, the ending plays, the map ends the case and,
       // with no place left to show, goes to the main menu unseen.
@@ -527,6 +533,90 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       EXPECT_EQ(count(again, "Enter Scene:"), entered);
       quitWithYes(again, "case_again_5_quit_question");
     }
+  } catch (const Stopped&) {
+    // Reported already.
+  }
+}
+
+// A player's file (Ada, written by the program) whose case has every place
+// done but the chapel and the belfry, which the chapel's plaque opens: they
+// are the last places, as a player who leaves them to the end has them.
+void writeTheChapelLeft(const TempHome& home) {
+  writeAda(home, [](HMProfile* ada) {
+    Qel::SmartPtr<Case> c = ada->getCases()[1];
+    c->reset();
+    c->setState(Case::STARTED);
+    c->setStage(1);
+    ada->setFirstSceneStarted(true);
+    // Tips on, as a player who said yes has them.
+    ada->setTipsAsked(true);
+    ada->setTipsEnabled(true);
+    for (const char* done : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos"}) {
+      c->getSceneFlags().set(done, true);
+      Qel::SmartPtr<HMSceneData> record(new HMSceneData());
+      record->setCompleted(true);
+      c->getSceneTable().set(done, record);
+    }
+    c->getSceneFlags().set("c01_03a.hos", true);
+    c->getSceneFlags().set("c01_03b.hos", false);
+  });
+}
+
+// Share of the picture's pixels brighter than near black.
+double litShare(const Picture& p) {
+  size_t lit = 0;
+  for (size_t i = 0; i < p.rgb.size(); i += 3) lit += p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2] > 60;
+  return double(lit) / double(p.rgb.size() / 3);
+}
+
+// The chapel and the belfry played to their end as the last places: the
+// ending plays on screen (its picture and words, not a black screen), then
+// the title.
+TEST(GLSmokeEndingTest, TheChapelAndBelfryLastThenTheEndingShowsThenTheTitle) {
+  if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
+  StopOnFatalFailure stopping;
+  try {
+    TempHome home;
+    ASSERT_NO_FATAL_FAILURE(writeTheChapelLeft(home));
+    Smoke smoke(home);
+    CaseRoad road(smoke);
+    ASSERT_TRUE(smoke.start()) << smoke.log();
+    ASSERT_TRUE(smoke.findWindow());
+    passLogos(smoke, "ending_0");
+    road.keep("ending_1_title", 0.2, 30.0);
+    ASSERT_TRUE(smoke.click(512, 332));  // Play
+    ASSERT_TRUE(smoke.waitLog("P: Case 1 opened", 20.0));
+    road.readTips(3.0);
+    road.keep("ending_2_map", 0.2);
+    theChapelAndBelfry(smoke, road);
+    // The seal completes the belfry, the last place; a player in a hurry
+    // takes the Map button while it plays out its end.
+    ASSERT_TRUE(smoke.click(616, 428));
+    ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a_hos.hos", 10.0));
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(smoke.settle(0.5));
+      ASSERT_TRUE(smoke.click(950, 708));  // Map
+    }
+    ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03b.hos - completed", 30.0)) << tail(smoke.log());
+    // The ending: its picture and words on screen while it plays.
+    topIs(smoke, "HMCutscenePlayer");
+    double most = 0.0;
+    Picture brightest;
+    ASSERT_TRUE(smoke.waitFor(
+        [&] {
+          Picture now;
+          if (smoke.status().top != "HMCutscenePlayer" || !smoke.grab(now)) return false;
+          const double share = litShare(now);
+          if (share > most) most = share, brightest = now;
+          return share > 0.9 && realContent(now);
+        },
+        10.0, "the ending on screen", 3))
+        << "at most " << most * 100 << " % of the screen lit";
+    road.keep("ending_3_cinematic", 0.0, 10.0);
+    ASSERT_TRUE(smoke.waitLog("P: Case 1 completed", 30.0)) << tail(smoke.log());
+    topIs(smoke, "MainMenu", 30.0);
+    road.keep("ending_4_title_again", 0.2);
+    quitWithYes(smoke, "ending_5_quit_question");
   } catch (const Stopped&) {
     // Reported already.
   }

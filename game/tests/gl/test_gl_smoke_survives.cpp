@@ -2,12 +2,7 @@
 // Hint over a found pop-up, the display switched from the options over a
 // location, a press moved onto Exit within one frame, and a saved case
 // stage beyond the map.
-#include <filesystem>
-
-#include "core/applog.h"
-#include "core/configfile.h"
-#include "core/gameapp.h"
-#include "hmprofile.h"
+#include "savedplayer.h"
 #include "smokekit.h"
 
 using namespace smoke;
@@ -69,22 +64,7 @@ TEST(GLSmokeSurvivesTest, HintOverTheFeathersPopUpAndTheDisplaySwitchFromTheOpti
 // A file the program wrote (a new player "Ada" who left the bridge while the
 // rope flew), with her case's stage set beyond the map.
 void writeAStageBeyondTheMap(const TempHome& home) {
-  setConfigFileName("hm", "Brightwell\\Hollowmere");
-  const std::filesystem::path config(getConfigFileName().getChars());
-  std::filesystem::copy_file(std::filesystem::path(HM_TEST_DATA_DIR) / "rope_in_flight.dat", config,
-                             std::filesystem::copy_options::overwrite_existing);
-  openLogPath((home / "writer.log").c_str());
-  {
-    GameApp app;
-    app.loadConfig();
-    HMProfileManager store;
-    store.loadProfiles();
-    HMProfile* ada = store.getProfile("ada");
-    ASSERT_NE(ada, nullptr);
-    ada->getCases()[1]->setStage(99);
-    ASSERT_TRUE(store.saveProfiles());
-  }
-  closeLogFile();
+  writeAda(home, [](HMProfile* ada) { ada->getCases()[1]->setStage(99); });
 }
 
 TEST(GLSmokeSurvivesTest, APressMovedOntoExitAndASavedStageBeyondTheMap) {

@@ -121,6 +121,53 @@ TEST_F(TaskListTest, ABulletStandsBeforeItsLabelsText) {
   }
 }
 
+// A struck label's text stays right of its bullet and inside its column
+// while its found effect plays and after it: only the text itself grows.
+TEST_F(TaskListTest, StruckTextStaysRightOfItsBulletInItsColumn) {
+  TaskScene* scene = enterTask("c01_06b.hos");
+  KLLabelManager* list = scene->labels();
+  // Texts of a few letters to about the column's width.
+  const char* texts[] = {"Key", "Empty the strongbox", "Climb behind the niche, then up"};
+  for (int i = 0; i < 3; ++i) list->insertTaskline(String::format("long%d", i), texts[i], "");
+  list->refreshLabels(true);
+  const float cell = 243.0f;  // three columns
+  for (int i = 0; i < 3; ++i) {
+    SmartPtr<KLHOUILabel> label = list->findLabel(String::format("long%d", i));
+    SCOPED_TRACE(texts[i]);
+    SmartPtr<TextArea> text = label->getTextArea();
+    // The drawn text's left and right edges as the sprite's scale places them.
+    auto edges = [&](float& left, float& right) {
+      const Rect r = text->getTextRect();
+      const Point ins = text->getImage()->getInsPoint();
+      const Point at = text->getPosition();
+      left = at.x + (static_cast<float>(r.left) - ins.x) * text->getScaleX();
+      right = at.x + (static_cast<float>(r.right) - ins.x) * text->getScaleX();
+    };
+    float left0 = 0.0f, right0 = 0.0f;
+    edges(left0, right0);
+    const float columnLeft = 147.0f + cell * static_cast<float>(static_cast<int>((label->getPosition().x - 147.0f) / cell));
+    list->scratchTask(label->getName());
+    bool reported = false;
+    for (int frame = 0; frame < 60; ++frame) {
+      float left = 0.0f, right = 0.0f;
+      edges(left, right);
+      const Rect bullet = label->getBullet()->getContentBounds();
+      if (!reported && (static_cast<float>(bullet.right) > left || right > columnLeft + cell || left < columnLeft)) {
+        ADD_FAILURE() << "frame " << frame << ": text " << left << "-" << right << ", bullet right " << bullet.right
+                      << ", column " << columnLeft << "-" << columnLeft + cell;
+        reported = true;
+      }
+      this->frame();
+    }
+    EXPECT_EQ(label->getState(), KLHOUILabel::STATE_DONE);
+    float left1 = 0.0f, right1 = 0.0f;
+    edges(left1, right1);
+    EXPECT_FLOAT_EQ(left1, left0);
+    EXPECT_FLOAT_EQ(right1, right0);
+    EXPECT_EQ(text->getScaleX(), 1.0f);
+  }
+}
+
 TEST_F(TaskListTest, PluralTasklinesCountDownAndStrikeAtZero) {
   TaskScene* scene = enterTask("c01_06b.hos");
   KLLabelManager* list = scene->labels();
