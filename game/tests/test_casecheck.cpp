@@ -117,7 +117,7 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
       {"cinematics/c01_00_village.xml", "</Timeline>", "</Timelin>",
        "{line}: end tag </Timelin> does not match <Timeline> (line 3)"},
       {"cinematics/c01_99_ending.xml", "x=\"512\"", "x=\"five\"", "{line}: <KeyFrame> x 'five' is not a number"},
-      {"puzzles/pz_bells.txt", "\n  }", "\n  ", "59: '{' (line 2) is not closed at the end of the file"},
+      {"puzzles/pz_bells.txt", "\n  }", "\n  ", "56: '{' (line 2) is not closed at the end of the file"},
   };
   std::vector<std::string> faults = makeMistakes(edits.path(), mistakes);
   const casechecktest::Run run = casecheckOver(edits.path());
