@@ -3,8 +3,8 @@
 // twenty times its size from the sample's own files: the six places with
 // their close-ups, scripts, pictures and sounds nineteen times more under
 // names of their own (each copy a stage of the map: 120 places), the back
-// room's puzzles with them (about 700 puzzles' scripts and trees), and a
-// string table of 10,000 strings. For each case it writes a profile that has
+// room's puzzles with them (about 700 puzzles' scripts and trees), the
+// journal pages those places add, and a string table of 10,000 strings. For each case it writes a profile that has
 // played it all: every place entered and left (its saved state kept), all
 // complete but the busiest place (the one whose frames cost most), the map
 // at the last stage of places.
@@ -23,7 +23,10 @@
 //              configuration file (median of 9);
 //   load       reading the configuration file and the profiles in it
 //              (median of 9);
-//   peak       the process's peak resident memory at the end.
+//   peak       the process's peak resident memory at the end;
+//   check      casecheck over the case's language folder and packs, in a
+//              process of its own (its processor time): a fault it finds
+//              in either case fails the benchmark.
 // The table gives each step's medians for the sample and the large case,
 // their ratio, and the ratio of the work that grows with the case (what the
 // step reads or builds); a step whose time grows faster than its work is
@@ -226,6 +229,19 @@ std::string largeStrings(const std::string& sample) {
   return out;
 }
 
+// The sample's journal with each copy's pages after it: a copy's places add
+// pages of their own names, drawn from the sample's pictures.
+std::string largeJournal(const std::string& sample) {
+  std::istringstream in(sample);
+  std::string pages;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') pages += line + "\n";
+  std::string out = sample;
+  if (!out.empty() && out.back() != '\n') out += "\n";
+  for (int k = 1; k < kCopies; ++k) out += renameForCopy(pages, k);
+  return out;
+}
+
 // What one case holds, counted as it is made.
 struct CaseSize {
   int strings = 0;
@@ -286,6 +302,10 @@ void makeFolders(const std::string& root, std::string& sampleMap) {
       std::string map;
       lastStage = largeMap(files["c01_map.txt"], map);
       files["c01_map.txt"] = map;
+      changed = true;
+    }
+    if (files.count("journal.txt")) {
+      files["journal.txt"] = largeJournal(files["journal.txt"]);
       changed = true;
     }
     if (files.count("messages.txt")) {
@@ -624,6 +644,56 @@ bool runChild(const char* self, const std::string& folder, Figures& f) {
   return static_cast<bool>(in);
 }
 
+// The case check over a case folder: its language folder, then its packs.
+// Wall and processor time of the check's process and the files it read;
+// false when it did not pass (its output in report).
+struct CheckFigures {
+  double wall = 0, cpu = 0;
+  int files = 0;
+};
+bool runCaseCheck(const std::string& folder, CheckFigures& f, std::string& report) {
+  std::vector<std::string> args = {HM_CASECHECK_EXE, folder + "/lang"};
+  std::vector<std::string> packs;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0 && name != "profile.dat")
+      packs.push_back(folder + "/" + name);
+  }
+  std::sort(packs.begin(), packs.end());
+  args.insert(args.end(), packs.begin(), packs.end());
+  int out[2];
+  if (pipe(out) != 0) return false;
+  const double begun = wallSeconds();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  report.clear();
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  rusage usage;
+  wait4(pid, &status, 0, &usage);
+  f.wall = wallSeconds() - begun;
+  f.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  // "casecheck: case 1: N files read, ..."
+  const size_t at = report.find(" files read");
+  const size_t from = report.rfind(' ', at == std::string::npos ? 0 : at - 1);
+  f.files = at == std::string::npos ? 0 : std::atoi(report.c_str() + from + 1);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && f.files > 0;
+}
+
 // Makes the cases in root, in a process of its own (the game's globals stay
 // there); false on failure.
 bool makeCases(const std::string& root) {
@@ -707,6 +777,7 @@ int main(int argc, char** argv) {
   if (n <= 0) return 1;
   self[n] = 0;
   std::vector<Figures> sample, large;
+  std::vector<CheckFigures> sampleChecks, largeChecks;
   double load[3] = {};
   for (int r = 0; r < repetitions; ++r) {
     for (int turn = 0; turn < 2; ++turn) {
@@ -717,6 +788,14 @@ int main(int argc, char** argv) {
         return 1;
       }
       (isLarge ? large : sample).push_back(f);
+      CheckFigures check;
+      std::string report;
+      if (!runCaseCheck(root + (isLarge ? "/large" : "/sample"), check, report)) {
+        std::fprintf(stderr, "The case check of the %s case did not pass:\n%s", isLarge ? "large" : "sample",
+                     report.c_str());
+        return 1;
+      }
+      (isLarge ? largeChecks : sampleChecks).push_back(check);
     }
     std::printf("repetition %d of %d done\n", r + 1, repetitions);
     std::fflush(stdout);
@@ -762,6 +841,21 @@ int main(int argc, char** argv) {
     std::snprintf(largeText, sizeof largeText, "%.2f %s (%.2f)", b * scale, unit, median(lw) * scale);
     std::printf("%-22s %22s %22s %6.2fx %6.1fx  (%s)%s\n", kStepNames[st], sampleText, largeText, ratio, work[st],
                 workNames[st], linear ? "" : "  GROWS FASTER THAN ITS WORK");
+  }
+  {
+    std::vector<double> sc, lc, sw, lw;
+    for (const CheckFigures& c : sampleChecks) sc.push_back(c.cpu), sw.push_back(c.wall);
+    for (const CheckFigures& c : largeChecks) lc.push_back(c.cpu), lw.push_back(c.wall);
+    const double a = median(sc), b = median(lc);
+    const double ratio = a > 0 ? b / a : 0;
+    const double files = static_cast<double>(largeChecks[0].files) / sampleChecks[0].files;
+    const bool linear = ratio <= files * 1.25;
+    allLinear = allLinear && linear;
+    char sampleText[40], largeText[40];
+    std::snprintf(sampleText, sizeof sampleText, "%.2f s (%.2f)", a, median(sw));
+    std::snprintf(largeText, sizeof largeText, "%.2f s (%.2f)", b, median(lw));
+    std::printf("%-22s %22s %22s %6.2fx %6.1fx  (%s)%s\n", "case check", sampleText, largeText, ratio, files,
+                "files read", linear ? "" : "  GROWS FASTER THAN ITS WORK");
   }
   std::vector<double> sp, lp;
   for (const Figures& f : sample) sp.push_back(f.peakMb);

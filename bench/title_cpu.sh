@@ -5,13 +5,14 @@
 # the same virtual X server with a fresh per-user folder, its logos are
 # skipped and a new player named, and once the title screen is on top (read
 # from the program's HM_TEST_STATUS file) utime + stime and minflt of
-# /proc/<pid>/stat and its frame count are read over the given seconds, then
-# VmHWM of /proc/<pid>/status. A program given as love:DIR is a LÖVE program
-# in DIR that draws the same title and writes the same status file to
-# PEER_STATUS ("frame N", "top MainMenu"), run as `love DIR`. The programs
-# run in turns, the order swapped every round; the medians per program, and
-# the highest share of any window, close the report. Mesa's own threads
-# count in the share and the faults.
+# /proc/<pid>/stat and its frame count are read over the given seconds, with
+# the most VmRSS of /proc/<pid>/status read each second (at the title), then
+# VmHWM (the peak since the start, the game's logos included). A program
+# given as love:DIR is a LÖVE program in DIR that draws the same title and
+# writes the same status file to PEER_STATUS ("frame N", "top MainMenu"),
+# run as `love DIR`. The programs run in turns, the order swapped every
+# round; the medians per program, and the highest share of any window,
+# close the report. Mesa's own threads count in the share and the faults.
 #   bench/title_cpu.sh [--seconds N] [--rounds R] [--seed S] PROGRAM|love:DIR ...
 # --seed S gives the game HM_RANDOM_SEED=S (7: ghosts fade in the windows).
 # Needs xvfb-run and xdotool (runs itself under xvfb-run without a display).
@@ -79,14 +80,22 @@ measure() {
   local t0 f0 m0 t1 f1 m1 a b peak
   read -r t0 m0 < <(awk '{print $14 + $15, $10}' "/proc/$pid/stat")
   f0=$(sed -n 's/^frame //p' "$status"); a=$(date +%s.%N)
-  sleep "$seconds"
+  # The most memory while at the title, read each second.
+  local rss most=0
+  for _ in $(seq 1 "$seconds"); do
+    sleep 1
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    [ "$rss" -gt "$most" ] && most=$rss
+  done
   read -r t1 m1 < <(awk '{print $14 + $15, $10}' "/proc/$pid/stat")
   f1=$(sed -n 's/^frame //p' "$status"); b=$(date +%s.%N)
   peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   cleanup
-  awk -v t=$((t1 - t0)) -v hz="$hz" -v f=$((f1 - f0)) -v m=$((m1 - m0)) -v a="$a" -v b="$b" -v peak="$peak" 'BEGIN {
+  awk -v t=$((t1 - t0)) -v hz="$hz" -v f=$((f1 - f0)) -v m=$((m1 - m0)) -v a="$a" -v b="$b" -v peak="$peak" \
+    -v most="$most" 'BEGIN {
     s = t / hz; w = b - a
-    printf "%.1f %.1f %.2f %.0f %.1f\n", 100 * s / w, f / w, (f > 0 ? 1000 * s / f : 0), m / w, peak / 1024 }'
+    printf "%.1f %.1f %.2f %.0f %.1f %.1f\n", 100 * s / w, f / w, (f > 0 ? 1000 * s / f : 0), m / w, peak / 1024,
+      most / 1024 }'
 }
 
 declare -A results
@@ -96,9 +105,9 @@ for r in $(seq 1 "$rounds"); do
   for k in $(seq 0 $((n - 1))); do
     i=$(( r % 2 ? k : n - 1 - k ))
     line=$(measure "${progs[$i]}")
-    read -r share fps per faults peak <<<"$line"
-    printf "round %d  %-46s %6.1f%% of a core  %5.1f frames/s  %6.2f ms a frame  %7.0f faults/s  %6.1f MB peak\n" \
-      "$r" "${progs[$i]}" "$share" "$fps" "$per" "$faults" "$peak"
+    read -r share fps per faults peak title <<<"$line"
+    printf "round %d  %-46s %6.1f%% of a core  %5.1f frames/s  %6.2f ms a frame  %7.0f faults/s  %6.1f MB peak  %6.1f MB at the title\n" \
+      "$r" "${progs[$i]}" "$share" "$fps" "$per" "$faults" "$peak" "$title"
     results[$i]="${results[$i]:-}$line
 "
   done
@@ -107,11 +116,11 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 for i in $(seq 0 $((n - 1))); do
   printf "%s" "${results[$i]}" | awk -v p="${progs[$i]}" '
-    NF == 5 { for (k = 1; k <= 5; ++k) v[k, NR] = $k; n = NR }
+    NF == 6 { for (k = 1; k <= 6; ++k) v[k, NR] = $k; n = NR }
     function med(k,   i, j, t, a) { for (i = 1; i <= n; ++i) a[i] = v[k, i]
       for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return a[int((n + 1) / 2)] }
     function most(k,   i, m) { m = v[k, 1]; for (i = 2; i <= n; ++i) if (v[k, i] > m) m = v[k, i]; return m }
-    END { printf "median  %-46s %6.1f%% of a core (highest %.1f%%)  %5.1f frames/s  %6.2f ms a frame  %7.0f faults/s  %6.1f MB peak\n",
-            p, med(1), most(1), med(2), med(3), med(4), med(5) }'
+    END { printf "median  %-46s %6.1f%% of a core (highest %.1f%%)  %5.1f frames/s  %6.2f ms a frame  %7.0f faults/s  %6.1f MB peak  %6.1f MB at the title\n",
+            p, med(1), most(1), med(2), med(3), med(4), med(5), med(6) }'
 done

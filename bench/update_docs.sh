@@ -91,9 +91,11 @@ for name in "${names[@]}"; do
         share() { sed -E 's/^([0-9.]+)%.*/\1/' <<<"$1"; }
         faults() { sed -E 's/.* ([0-9]+) faults\/s.*/\1/' <<<"$1"; }
         peak() { sed -E 's/.* ([0-9.]+) MB peak.*/\1/' <<<"$1"; }
+        title() { sed -E 's/.* ([0-9.]+) MB at the title.*/\1/' <<<"$1"; }
         ratio=$(awk -v a="$(share "$game")" -v b="$(share "$peer")" 'BEGIN { printf "%.2f", a / b }')
-        mem=$(awk -v a="$(peak "$game")" -v b="$(peak "$peer")" 'BEGIN { printf "%.2f", a / b }')
-        text+="; LÖVE: $peer; share $ratio and peak memory $mem of LÖVE's"
+        mem=$(awk -v a="$(title "$game")" -v b="$(title "$peer")" 'BEGIN { printf "%.2f", a / b }')
+        all=$(awk -v a="$(peak "$game")" -v b="$(peak "$peer")" 'BEGIN { printf "%.2f", a / b }')
+        text+="; LÖVE: $peer; share $ratio, memory at the title $mem and peak since the start $all of LÖVE's"
       fi
       cell title_cpu.sh "$text (medians of 3 windows of 20 s, HM_RANDOM_SEED=7; $(stamp title))" ;;
     scale)
@@ -125,7 +127,7 @@ if [ -f "$out/scale.txt" ] && printf '%s\n' "${names[@]}" | grep -qx scale; then
          on { n = split($0, w, /  +/)
               if (n >= 6) { by = w[6]; gsub(/[()]/, "", by); printf "| %s | %s | %s | %s | %s (%s) |\n", w[1], w[2], w[3], w[4], w[5], by } }' "$out/scale.txt"
     echo
-    echo "Processor time of the game's thread, wall time in brackets; $(stamp scale)."
+    echo "Processor time of the game's thread (of the check's process for the case check), wall time in brackets; $(stamp scale)."
   } >"$table"
   awk -v table="$table" '
     /^<!-- scale table -->$/ { print; while ((getline line < table) > 0) print line; skip = 1; next }

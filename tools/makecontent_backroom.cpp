@@ -84,6 +84,17 @@ void Painter::puzzleRoom() {
     }
     saveTrimmed(c, "case1", t.name);
   }
+  {
+    // A solved puzzle's mark: a tick in a green badge. A particle's
+    // picture hangs from its top left corner, which stands at the centre
+    // of the thing: the badge sits a little to the lower right of it.
+    Canvas c(40, 40);
+    c.disc(20, 18, 17, {40, 30, 20});
+    c.disc(20, 18, 15, {70, 150, 70});
+    c.line(11, 18, 18, 26, 4, {250, 250, 235});
+    c.line(18, 26, 30, 9, 4, {250, 250, 235});
+    save(c, "case1", "puzzle_done_mark");
+  }
 }
 
 // The back room's things that start the framework puzzles: a boxed

@@ -105,6 +105,12 @@ void Painter::scenes() {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
     save(placed, "case1", std::string(it.name) + "_p");
+    // The bridge's things look the same once the boat is tied.
+    const std::string name = it.name;
+    if (name == "key" || name == "bell" || name == "feather") {
+      save(c, "case1", name + "_tied_f");
+      save(placed, "case1", name + "_tied_p");
+    }
   }
   {
     // The feather's pop-up picture: the feather large in its frame.
@@ -208,6 +214,25 @@ void Painter::sampleInventory() {
         break;
     }
     saveTrimmed(c, "case1", p.name);
+    // The bridge once the boat is tied: the boat as it was, the post with
+    // the rope wound round it and running to the boat's ring.
+    if (p.kind == 1) {
+      const Rgba rope{196, 156, 96}, shade{120, 88, 48};
+      for (int k = 0; k < 3; ++k) {
+        const double y = p.y + 34 + 9 * k;
+        c.line(p.x - 2, y + 6, p.x + 28, y, 6, rope);
+        c.line(p.x - 2, y + 9, p.x + 28, y + 3, 1.5, shade);
+      }
+      double x0 = p.x, y0 = p.y + 46;
+      for (int k = 1; k <= 12; ++k) {
+        const double t = k / 12.0, x = p.x + (600.0 - p.x) * t, y = p.y + 46 + (472.0 - p.y - 46) * t + 22 * std::sin(kPi * t);
+        c.line(x0, y0, x, y, 4, rope);
+        x0 = x, y0 = y;
+      }
+      saveTrimmed(c, "case1", "post_tied");
+    } else if (p.kind == 0) {
+      saveTrimmed(c, "case1", "boat_tied");
+    }
   }
   {
     // The close-up's 600 x 400 picture at its place on the screen.

@@ -102,15 +102,17 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
        "{line}: Unclosed group '(bellfound and boattied'"},
       {hos.c_str(), "Do addtoinventory rope 600 470", "Do addtoinventory rope sixhundred 470",
        "{line}: verb 'addtoinventory': 'sixhundred' is not a number"},
-      {hos.c_str(), "Do settag boat notclickable", "Do settag boat", "{line}: verb 'settag' needs 2 arguments, has 1"},
+      {hos.c_str(), "Do removetag boat hintable", "Do removetag boat", "{line}: verb 'removetag' needs 2 arguments, has 1"},
       {hos.c_str(), "Item post", "Item post\nItem locker",
        "{line}: scene item 'locker' has no picture 'locker' (tried locker, locker_p and locker_f)"},
+      // The bridge's things have pictures of their own once the boat is tied.
+      {hos.c_str(), "Item locker", "Item locker", "{line}: item 'locker' has no picture 'locker_tied' for the object set 'tied'"},
       {hos.c_str(), "Item locker", "Item locker\nItem boat",
        "{line}: Item 'boat' is given twice in group 'Moorings' (first at c01_01a.hos:{at:Item boat})"},
       {hos.c_str(), "Action usedwith:rope\nCondition", "Action usedwith:hoook\nCondition",
        "{line}: 'Action usedwith:hoook': no thing 'hoook' of the bag in the scene (things of the bag: rope, oilcan, "
        "nail)"},
-      {hos.c_str(), "Do removefrominventory rope\nDo message", "Do removefrominventory rop\nDo message",
+      {hos.c_str(), "Do removefrominventory rope\nDo ChangeObjectSet", "Do removefrominventory rop\nDo ChangeObjectSet",
        "{line}: verb 'removefrominventory': no item 'rop' in the scene script"},
       {hos.c_str(), "OnFound dialog c01_found_bridge key", "OnFound dialog c01_found_oar key",
        "{line}: 'OnFound': no text 'c01_found_oar' in the string table"},
@@ -118,6 +120,8 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
        "{line}: end tag </Timelin> does not match <Timeline> (line 3)"},
       {"cinematics/c01_99_ending.xml", "x=\"512\"", "x=\"five\"", "{line}: <KeyFrame> x 'five' is not a number"},
       {"puzzles/pz_bells.txt", "\n  }", "\n  ", "56: '{' (line 2) is not closed at the end of the file"},
+      {"puzzles/pz_sliders.txt", "VarGoal green", "VarGoall green", "{line}: Unknown command 'VarGoall'"},
+      {"puzzles/pz_lock.txt", "SpinDelay 0.1", "SpinDelay slow", "{line}: 'SpinDelay': 'slow' is not a number"},
   };
   std::vector<std::string> faults = makeMistakes(edits.path(), mistakes);
   const casechecktest::Run run = casecheckOver(edits.path());

@@ -19,6 +19,7 @@
 #include "scene/scenemode.h"
 #include "scenemanager.h"
 #include "scene/builtcontentkit.h"
+#include "scene/openscenekit.h"
 
 using gametest::TestHMApp;
 
@@ -27,13 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scene file read as the game reads it, its insides open to the test.
-class FactScene : public SceneMode {
- public:
-  explicit FactScene(const char* file) : SceneMode(file) {}
-  using HiddenObjectCore::m_lGroups;
-  using HiddenObjectCore::m_lItems;
-  using HiddenObjectCore::m_pBackground;
-};
+using FactScene = OpenScene;
 
 // The sample's game folder, or one of the test's own: links to the built
 // packs and the language folder, and the added place's files in the game's

@@ -985,16 +985,21 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
       steps(2, 0.02f);
     };
     if (auto* ro = dynamic_cast<PuzzleRemoveInOrder*>(puzzle)) {
-      ASSERT_EQ(ro->getItems().size(), 4);
-      click(500, 520);  // the crate, still covered: blocked
+      // The crate is what is cleared, not a piece: the last piece taken
+      // off it ends the puzzle.
+      ASSERT_EQ(ro->getItems().size(), 3);
+      click(370, 442);  // the lower plank, still covered: blocked
       EXPECT_FALSE(ro->getItems()[0]->bRemoved);
-      // The sack, the upper plank, the lower plank, the crate.
-      const Point order[] = {Point(470, 400), Point(602, 340), Point(370, 442), Point(500, 520)};
-      for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(ro->findItemAt(order[i]), ro->getItems()[3 - i]) << i;
+      EXPECT_EQ(ro->findItemAt(Point(500, 520)), nullptr);
+      // The sack, the upper plank, the lower plank.
+      const Point order[] = {Point(470, 400), Point(602, 340), Point(370, 442)};
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(ro->getEndState(), PuzzleMode::ID_SOLVED) << i;
+        EXPECT_EQ(ro->findItemAt(order[i]), ro->getItems()[2 - i]) << i;
         click(static_cast<int>(order[i].x), static_cast<int>(order[i].y));
-        EXPECT_TRUE(ro->getItems()[3 - i]->bRemoved) << i;
+        EXPECT_TRUE(ro->getItems()[2 - i]->bRemoved) << i;
       }
+      EXPECT_EQ(ro->getEndState(), PuzzleMode::ID_SOLVED);
     }
     if (auto* sc = dynamic_cast<PuzzleSchedule*>(puzzle)) {
       ASSERT_EQ(sc->getItems().size(), 3);

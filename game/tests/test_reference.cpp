@@ -13,8 +13,10 @@
 
 #include "casecheckkit.h"
 #include "classic/puzzlemode.h"
+#include "classic/pz-hocore.h"
 #include "core/scriptreader.h"
 #include "journalmode.h"
+#include "puzzles/suspendablemode.h"
 #include "scene/scenemode.h"
 #include "scenemanager.h"
 #include "screens/cutscenemode.h"
@@ -93,6 +95,31 @@ TEST(ReferenceTest, EachReadersWordsAreOnItsPageAndNoOthers) {
              "classic-puzzles.md");
   expectSame(lowered(ScriptReader::getPreprocessorKeywords()), pageWords("line-scripts.md", "Templates and includes"),
              "line-scripts.md");
+}
+
+// Each classic kind has a section of its own named after it, holding the
+// keywords its reader adds to the shared ones; the hidden-object kind reads
+// a scene's.
+TEST(ReferenceTest, EachClassicKindsKeywordsAreInItsSectionAndNoOthers) {
+  std::set<std::string> sections;
+  std::istringstream lines(referencePage("classic-puzzles.md"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("## ", 0) == 0) sections.insert(line.substr(3));
+  const std::set<std::string> scene = pageWords("scene-scripts.md", "Keywords");
+  for (const SuspendableModeManager::ClassicKind& kind : SuspendableModeManager::getClassicKinds()) {
+    EXPECT_EQ(sections.erase(kind.type), 1u) << "classic-puzzles.md has no section " << kind.type;
+    const std::string where = std::string("classic-puzzles.md, ") + kind.type;
+    if (std::string(kind.type) != PzHoCore::TYPE_NAME) {
+      expectSame(lowered(kind.keywords()), pageWords("classic-puzzles.md", kind.type), where);
+      continue;
+    }
+    EXPECT_TRUE(pageWords("classic-puzzles.md", kind.type).empty()) << where;
+    for (const std::string& word : lowered(kind.keywords()))
+      EXPECT_TRUE(scene.count(word)) << "scene-scripts.md lacks '" << word << "'";
+  }
+  const std::set<std::string> own = {"Keywords of every kind", "Keywords of each kind", "Example",
+                                     "Keywords the sample does not use"};
+  EXPECT_EQ(sections, own) << "a section of classic-puzzles.md names no kind";
 }
 
 // The pages' examples, each a file of its own ("```text <file>"), with the

@@ -375,8 +375,12 @@ bool Image::isTransparentAtXY(int x, int y, int threshold) {
   int px, py;
   if (!canvasToData(x, y, m_iDataX, m_iDataY, m_iDataWidth, m_iDataHeight, px, py)) return true;
   if (!hasAlpha()) return false;
+  return isDataPixelTransparent(px, py, threshold);
+}
+
+bool Image::isDataPixelTransparent(int x, int y, int threshold) {
   lockForRead();
-  bool transparent = isPixelTransparent(px, py, threshold);
+  bool transparent = isPixelTransparent(x, y, threshold);
   unlock();
   return transparent;
 }
@@ -489,6 +493,7 @@ SmartPtr<Shape> Image::getHitShape(int cellSize, int alphaThreshold, float fillF
       m_fShapeFillFraction == fillFraction)
     return m_pHitShape;
   m_pHitShape = SmartPtr<Shape>(new Shape(SmartPtr<Image>(this), cellSize, alphaThreshold / 255.0f, fillFraction));
+  dropReadBackPixels();
   m_iShapeCellSize = cellSize;
   m_iShapeAlphaThreshold = alphaThreshold;
   m_fShapeFillFraction = fillFraction;
@@ -502,6 +507,7 @@ SmartPtr<HitMask> Image::getHitMask(int alphaThreshold, int margin) {
       m_bMaskFlipH == m_bPendingFlipH && m_bMaskFlipV == m_bPendingFlipV)
     return m_pHitMask;
   m_pHitMask = SmartPtr<HitMask>(new HitMask(this, alphaThreshold, margin));
+  dropReadBackPixels();
   m_bMaskFlipH = m_bPendingFlipH;
   m_bMaskFlipV = m_bPendingFlipV;
   return m_pHitMask;

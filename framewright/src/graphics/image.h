@@ -67,6 +67,9 @@ class Image : public Qel::RefCountedObject {
   // images stay shared, so nothing may be written until then.
   virtual void lockForRead() { lock(); }
   virtual void unlock() = 0;
+  // Pixels that a lock for reading brought back after their upload are
+  // dropped again (for what is derived from them once).
+  virtual void dropReadBackPixels() {}
   // Data coordinates, between lock and unlock; no range check.
   virtual Color getPixel(int x, int y) = 0;
   virtual void setPixel(int x, int y, Color color) = 0;
@@ -154,6 +157,8 @@ class Image : public Qel::RefCountedObject {
   bool isTransparentAt(const Point& p, int threshold);
   // Data coordinates; the caller holds the lock.
   bool isPixelTransparent(int x, int y, int threshold);
+  // Data coordinates inside the stored pixels, without a lock held.
+  virtual bool isDataPixelTransparent(int x, int y, int threshold);
   bool isRowTransparent(int y, int threshold);
   bool isColumnTransparent(int x, int threshold);
   void multiplyAlpha(uint8_t factor);

@@ -29,6 +29,15 @@ bool g_contextLive = false;
 // Tile textures made and not yet deleted.
 int g_liveTextures = 0;
 
+// Whether the context takes textures of any size (OpenGL 2.0 or the
+// extension): a frame target then has the window's size, no padding.
+bool texturesOfAnySize() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version && std::atoi(version) >= 2) return true;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return extensions && std::strstr(extensions, "GL_ARB_texture_non_power_of_two");
+}
+
 void deleteTexture(unsigned int& cell) {
   if (cell && g_contextLive) {
     GLuint name = cell;
@@ -320,6 +329,7 @@ void GLVideoDriver::shutdown() {
   m_iColorFramebuffer = 0;
   m_iBoundFramebuffer = 0;
   m_iDepthStencil = 0;
+  m_bStencilSized = false;
   m_iTargetTexture = 0;
   m_iBatchTexture = 0;
   m_iProgram = 0;
@@ -519,8 +529,9 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   int alphaBits = 0;
   SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
   m_bWindowAlpha = alphaBits >= 8;
-  m_iTargetWidth = nextPowerOfTwo(m_iWindowWidth);
-  m_iTargetHeight = nextPowerOfTwo(m_iWindowHeight);
+  const bool anySize = texturesOfAnySize();
+  m_iTargetWidth = anySize ? m_iWindowWidth : nextPowerOfTwo(m_iWindowWidth);
+  m_iTargetHeight = anySize ? m_iWindowHeight : nextPowerOfTwo(m_iWindowHeight);
   m_bStencilBuffer = false;
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
@@ -563,6 +574,13 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
           g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
           m_iColorFramebuffer = 0;
         }
+      }
+      // Until a draw needs the stencil, its storage is a pixel: the title
+      // and most places never use it.
+      m_bStencilSized = !stencil || !m_iColorFramebuffer;
+      if (!m_bStencilSized) {
+        g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
+        g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
       }
       g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
       return true;
@@ -659,6 +677,17 @@ void GLVideoDriver::bindTarget(bool stencil) {
   flush();
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, target);
   m_iBoundFramebuffer = target;
+  if (target == m_iFramebuffer && !m_bStencilSized) {
+    m_bStencilSized = true;
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_iTargetWidth, m_iTargetHeight);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+  }
 }
 
 Point GLVideoDriver::getDesktopSize() {
@@ -721,7 +750,7 @@ void GLVideoDriver::endScene() {
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, m_iFramebuffer);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, colorTarget());
     g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom, view.right,
                          m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1354,7 +1383,7 @@ bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& heigh
   width = m_iWindowWidth;
   height = m_iWindowHeight;
   rgba.resize(static_cast<size_t>(width) * height * 4);
-  g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, colorTarget());
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
   m_iBoundFramebuffer = 0;

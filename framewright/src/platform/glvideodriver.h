@@ -187,6 +187,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void flush();
   // Binds the target with its stencil or without it.
   void bindTarget(bool stencil);
+  // The target's colour alone, for reading it.
+  unsigned int colorTarget() const { return m_iColorFramebuffer ? m_iColorFramebuffer : m_iFramebuffer; }
   bool statesUseStencil() const;
   void createExactShader();
   // The shader with the alpha test off, or the fixed pipeline with it on.
@@ -207,6 +209,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   unsigned int m_iBoundFramebuffer;
   unsigned int m_iTargetTexture;
   unsigned int m_iDepthStencil;
+  // The stencil's storage is made at the first draw that needs it.
+  bool m_bStencilSized = false;
   int m_iTargetWidth;
   int m_iTargetHeight;
   bool m_bStencilBuffer;

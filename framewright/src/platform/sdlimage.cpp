@@ -204,6 +204,16 @@ void SDLImage::unlock() {
   m_pLockedPixels = nullptr;
 }
 
+void SDLImage::dropReadBackPixels() {
+  if (m_pSurface) m_pSurface->dropReadBackPixels();
+}
+
+bool SDLImage::isDataPixelTransparent(int x, int y, int threshold) {
+  int sx, sy;
+  getSurfacePos(sx, sy);
+  return m_pSurface->isTransparent(sx + x, sy + y, threshold);
+}
+
 Color SDLImage::getPixel(int x, int y) {
   const SDL_PixelFormat* f = m_pSurface->getFormat();
   return Surface::readPixel(m_pLockedPixels + y * m_iLockedPitch + x * f->BytesPerPixel, f);

@@ -51,6 +51,8 @@ class SDLImage : public Image {
   void lock() override;
   void lockForRead() override;
   void unlock() override;
+  void dropReadBackPixels() override;
+  bool isDataPixelTransparent(int x, int y, int threshold) override;
   Color getPixel(int x, int y) override;
   void setPixel(int x, int y, Color color) override;
   bool getPixelBytes(PixelBytes& bytes) override;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ivideodriver.h"
 #include "platform/picturedecoder.h"
@@ -336,6 +337,7 @@ void Surface::setPixelScale(float scale) {
 void Surface::markModified() {
   QTRACE();
   m_bModified = true;
+  m_alphaBits.clear();
   if (m_pDriverData) m_pDriverData->changedAtFrame = getResourceServices()->getFrameCounter();
 }
 
@@ -369,12 +371,57 @@ SDL_Surface* Surface::getSDLSurfaceForRead() {
 
 void Surface::lock(Access access) {
   QTRACE();
+  if (!m_pSurface && access == Access::Read) m_bReadBack = true;
   SDL_LockSurface(access == Access::Read ? getSDLSurfaceForRead() : getSDLSurface());
+  ++m_iLocks;
 }
 
 void Surface::unlock() {
   QTRACE();
   if (m_pSurface) SDL_UnlockSurface(m_pSurface);
+  if (m_iLocks > 0) --m_iLocks;
+}
+
+void Surface::dropReadBackPixels() {
+  QTRACE();
+  if (!m_bReadBack || m_iLocks > 0) return;
+  m_bReadBack = false;
+  dropPixelsIfReloadable();
+}
+
+bool Surface::isTransparent(int x, int y, int threshold) {
+  if (m_pSurface) {
+    lock(Access::Read);
+    const SDL_PixelFormat* f = m_pSurface->format;
+    const uint8_t* p = static_cast<const uint8_t*>(m_pSurface->pixels) + static_cast<ptrdiff_t>(y) * m_pSurface->pitch +
+                       static_cast<ptrdiff_t>(x) * f->BytesPerPixel;
+    const bool clear = readPixel(p, f).a <= threshold;
+    unlock();
+    return clear;
+  }
+  const size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_iWidth) + static_cast<size_t>(x);
+  return !((alphaBits(threshold).bits[i >> 6] >> (i & 63)) & 1u);
+}
+
+const Surface::AlphaBits& Surface::alphaBits(int threshold) {
+  for (const AlphaBits& made : m_alphaBits)
+    if (made.threshold == threshold) return made;
+  AlphaBits made{threshold, {}};
+  const size_t n = static_cast<size_t>(m_iWidth) * static_cast<size_t>(m_iHeight);
+  made.bits.assign((n + 63) / 64, 0);
+  lock(Access::Read);
+  const SDL_PixelFormat* f = m_pSurface->format;
+  for (int y = 0; y < m_iHeight; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(m_pSurface->pixels) + static_cast<ptrdiff_t>(y) * m_pSurface->pitch;
+    const size_t base = static_cast<size_t>(y) * static_cast<size_t>(m_iWidth);
+    for (int x = 0; x < m_iWidth; ++x)
+      if (readPixel(row + static_cast<ptrdiff_t>(x) * f->BytesPerPixel, f).a > threshold)
+        made.bits[(base + x) >> 6] |= uint64_t(1) << ((base + x) & 63);
+  }
+  unlock();
+  dropReadBackPixels();
+  m_alphaBits.push_back(std::move(made));
+  return m_alphaBits.back();
 }
 
 void Surface::lockRect(const Rect& r, uint8_t** pixels, int* pitch, Access access) {

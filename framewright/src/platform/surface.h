@@ -2,7 +2,7 @@
 // picture by SDL_image or made in memory. A surface loaded by name that was
 // never changed may drop its pixels once the video driver has uploaded them
 // and reloads them, alpha mask and per-surface alpha included, when they are
-// needed again.
+// needed again. Hit tests of dropped pixels read one bit a pixel instead.
 #pragma once
 
 #include <SDL.h>
@@ -89,6 +89,14 @@ class Surface : public Qel::RefCountedObject {
   void unlockRect();
   // Frees the pixels of an unmodified surface that has a name.
   void dropPixelsIfReloadable();
+  // Drops again pixels that a lock for reading reloaded, once no lock holds
+  // them: for reads that derive something once (hit masks and shapes).
+  void dropReadBackPixels();
+  // Whether the pixel's alpha is at most the threshold (surface
+  // coordinates, inside the surface). Dropped pixels are answered from one
+  // bit a pixel, made once per threshold from pixels read back and dropped
+  // again.
+  bool isTransparent(int x, int y, int threshold);
   Qel::SmartPtr<Surface> convertForDisplay();
   // Raise FatalErrorException with SDL's reason when the conversion fails.
   void convertToAlphaFormat();
@@ -131,9 +139,19 @@ class Surface : public Qel::RefCountedObject {
   // Pixels shared with the kept pictures become a copy of this surface's own.
   void unshare();
 
+  // Above-threshold bits of dropped pixels, row after row.
+  struct AlphaBits {
+    int threshold;
+    std::vector<uint64_t> bits;
+  };
+  const AlphaBits& alphaBits(int threshold);
+
   int m_iWidth = 0;
   int m_iHeight = 0;
   float m_fPixelScale = 1.0f;
+  int m_iLocks = 0;
+  bool m_bReadBack = false;
+  std::vector<AlphaBits> m_alphaBits;
   SDL_Surface* m_pSurface = nullptr;
   PixelFormatCopy m_format;
   bool m_bOwnSurface = true;

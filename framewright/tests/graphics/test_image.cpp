@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -900,6 +901,47 @@ TEST_F(ImageTest, DroppedPixelsReloadWithMaskAndSurfaceAlpha) {
   os->dropPixelsIfReloadable();
   EXPECT_TRUE(os->hasPixels());
   EXPECT_EQ(op->getCanvasPixel(0, 0), Color(1, 2, 3, 255));
+}
+
+// Hit tests of pictures whose pixels were dropped after their upload answer
+// as the pixels would, and leave them dropped; so do hit masks and shapes.
+TEST_F(ImageTest, HitTestsOfDroppedPixelsLeaveThemDropped) {
+  auto alpha = [](int x, int y) { return Color(9, 9, 9, (x * 3 + y * 5) % 8 * 30); };
+  res.add("sheet.png", makePng(6, 4, 6, alpha));
+  res.add("part.subimage", "sheet 2 1 3 2");
+  SmartPtr<Image> sheet = res.getImage("sheet");
+  SmartPtr<Image> part = res.getImage("part");
+  SmartPtr<Surface> surface = sdl(sheet)->getSurface();
+  const int thresholds[] = {0, 60, 200};
+  // What each picture's hit tests answer with the pixels in memory.
+  auto answers = [&](const SmartPtr<Image>& image) {
+    std::vector<bool> out;
+    for (int t : thresholds)
+      for (int y = -1; y <= image->getHeight(); ++y)
+        for (int x = -1; x <= image->getWidth(); ++x) out.push_back(image->isTransparentAtXY(x, y, t));
+    return out;
+  };
+  const std::vector<bool> sheetWith = answers(sheet), partWith = answers(part);
+  EXPECT_NE(std::count(sheetWith.begin(), sheetWith.end(), true), static_cast<long>(sheetWith.size()));
+  EXPECT_EQ(part->isTransparentAtXY(0, 0, 0), alpha(2, 1).a == 0);
+
+  surface->dropPixelsIfReloadable();
+  EXPECT_EQ(answers(sheet), sheetWith);
+  EXPECT_EQ(answers(part), partWith);
+  EXPECT_FALSE(surface->hasPixels());
+  EXPECT_TRUE(notNULL(sheet->getHitMask(0, 1)));
+  EXPECT_TRUE(notNULL(part->getHitShape(1, 10, 0.5f)));
+  EXPECT_FALSE(surface->hasPixels());
+  // A colour read keeps what it read back.
+  EXPECT_EQ(sheet->getCanvasPixel(1, 0), alpha(1, 0));
+  EXPECT_TRUE(surface->hasPixels());
+
+  // Written pixels are hit tested as written.
+  sheet->fill(Color(1, 2, 3, 0));
+  surface->dropPixelsIfReloadable();
+  EXPECT_TRUE(surface->hasPixels());
+  EXPECT_TRUE(sheet->isTransparentAtXY(1, 1, 0));
+  EXPECT_TRUE(part->isTransparentAtXY(1, 1, 0));
 }
 
 TEST_F(ImageTest, ResizeKeepsSurfaceAlphaOfOpaqueImages) {

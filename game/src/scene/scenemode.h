@@ -73,6 +73,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   virtual void closeScene(bool completed);
   virtual void setMessageVisible(bool visible);
   virtual void showMessage(const Qel::String& text);
+  // How long a message stays fully shown: longer for a longer text.
+  static float messageSeconds(const Qel::String& text);
   // A message is on screen, or still coming or going.
   bool isMessageShowing();
 
@@ -321,6 +323,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // A record saved under an earlier form of the script: the list is brought
   // to the script's groups and task lines.
   void matchListToScript();
+  // The task list has a label of the name (counted, when asked to count it
+  // down).
+  bool taskInSavedList(const Qel::String& name, bool counted);
   // A record that reads whole in a scratch scene; error holds why not.
   bool recordReadable(HMSceneData* record, Qel::String& error);
   // A record that can't be read is kept as a numbered ".bad" copy beside the

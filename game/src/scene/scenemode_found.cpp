@@ -110,14 +110,21 @@ void SceneMode::matchListToScript() {
               labels[i]->getName().getChars());
     m_pLabelManager->removeLabel(labels[i]);
   }
+  // A group with nothing left to find is struck, whether its label was
+  // saved open (the script took out what was left) or is new.
   for (int i = 0; i < listed.size(); ++i) {
-    if (m_pLabelManager->findLabel(listed[i]->sName)) continue;
-    SmartPtr<KLHOUILabel> label = m_pLabelManager->createGroupLabel(listed[i]);
+    SmartPtr<KLHOUILabel> label = m_pLabelManager->findLabel(listed[i]->sName);
+    if (!label) label = m_pLabelManager->createGroupLabel(listed[i]);
     if (countItemsToFind(listed[i]) == 0) label->setState(KLHOUILabel::STATE_DONE);
   }
   for (int i = 0; i < m_lTasklines.size(); ++i)
     if (!m_pLabelManager->findLabel(m_lTasklines[i][0]))
       m_pLabelManager->createTaskline(m_lTasklines[i][0], m_lTasklines[i][1], String());
+}
+
+bool SceneMode::taskInSavedList(const String& name, bool counted) {
+  SmartPtr<KLHOUILabel> label = m_pLabelManager->findLabel(name);
+  return label && (!counted || label->getPluralFormat().length() > 0);
 }
 
 void SceneMode::onFinishedLoading() {

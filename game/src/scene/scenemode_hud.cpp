@@ -316,7 +316,15 @@ bool SceneMode::isPointOnItem(SmartPtr<HOItem> item, Point p) {
 
 // --- hints, scope and penalty ---
 
-bool SceneMode::triggerHint() { return showRandomHint(); }
+bool SceneMode::triggerHint() {
+  if (showRandomHint()) return true;
+  // Nothing here can be done yet: the player is told where to look instead,
+  // and the moon keeps its charge.
+  GameApp* app = GameMode::getApp();
+  const char* key = m_nSceneType == TYPE_SCENE || m_nSceneType == TYPE_ARCHIVES ? "HintNothingHere" : "HintNothingInView";
+  if (app && app->hasString(key)) showMessage(app->getString(key));
+  return false;
+}
 
 void SceneMode::showHint(SmartPtr<HOItem> item) {
   QTRACE();

@@ -119,6 +119,9 @@ void SceneMode::persistFrom(ObjectStreamer& s) {
   s.readChar(marker);
   m_lQueuedIncItems.persistFrom(s);
   s.readBool(m_bCloseBlocked);
+  // Things on their way to the bag that the script no longer has.
+  m_lQueuedInvItems = stillKnown(m_lQueuedInvItems, "The bag's queue");
+  m_lQueuedIncItems = stillKnown(m_lQueuedIncItems, "The bag's queue");
 }
 
 bool SceneMode::recordReadable(HMSceneData* record, String& error) {

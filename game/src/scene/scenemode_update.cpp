@@ -129,6 +129,13 @@ bool SceneMode::isMessageShowing() {
   return m_pMessageLabel && m_pMessageLabel->isVisible() && m_pMessageLabel->getControllerCount() > 0;
 }
 
+float SceneMode::messageSeconds(const String& text) {
+  // Time to read it: a moment to look up, then about thirteen letters a
+  // second, never less than three seconds.
+  const float reading = 1.5f + 0.075f * static_cast<float>(text.length());
+  return reading < 3.0f ? 3.0f : reading;
+}
+
 void SceneMode::showMessage(const String& text) {
   QTRACE();
   if (!m_pMessageLabel || !m_pMessageBack) return;
@@ -139,7 +146,7 @@ void SceneMode::showMessage(const String& text) {
     sprite->clearControllers();
     List<SpriteController*> steps;
     steps.add(new SCLinearFade(0.0f, 1.0f, 0.25f, true));
-    steps.add(new SCDelay(2.0f));
+    steps.add(new SCDelay(messageSeconds(text)));
     steps.add(new SCLinearFade(1.0f, 0.0f, 0.25f, true));
     sprite->addController(new SCQueue(steps));
   }

@@ -226,6 +226,9 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
       logPrintf("%s %s: the scene has no task list\n", tokens[0].getChars(), name.getChars());
     } else if (verb == "addtaskline") {
       m_pLabelManager->insertTaskline(name, String(GameMode::getApp()->getString(key.getChars())), effect);
+    } else if (m_bRestored && !taskInSavedList(name, verb == "decrementtask")) {
+      // A list saved under an earlier script: the scene goes on without it.
+      logPrintf("%s %s: the saved task list has no such task; skipped\n", tokens[0].getChars(), name.getChars());
     } else if (verb == "scratchtask") {
       m_pLabelManager->scratchTask(name);
     } else {

@@ -285,9 +285,9 @@ void topIs(Smoke& smoke, const std::string& mode, double seconds = 20.0) {
 // The chapel: its sparkles switched off and on again with the key E, the
 // diary opening the journal (read back a page), the bell rope's cutscene,
 // the plaque opening the belfry (a tip points at the map button, where
-// sparks burst), the niche's close-up whose hatch goes to the belfry; there
-// the strongbox's close-up with its first tip; back in the chapel its niche
-// is open again, and the hatch completes it and the chapel.
+// sparks burst), the niche's close-up whose hatch, the chapel's last step,
+// completes it and goes up to the belfry; there the strongbox's close-up
+// with its first tip.
 void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_03a.hos", 600, 500);
   ASSERT_TRUE(smoke.move(1000, 20));
@@ -317,7 +317,8 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.click(855, 400, 3.0);  // the niche
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03a_niche.hos", 10.0)) << tail(smoke.log());
   road.keep("case_37_niche_zoomin", 0.02);
-  road.click(512, 340);  // the hatch: to the belfry, through the map
+  road.click(512, 340);  // the hatch: the chapel done, up to the belfry through the map
+  ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03a.hos - completed", 20.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03b.hos", 20.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.settle(3));
   road.readTips();
@@ -330,18 +331,7 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.click(386, 342);  // the ring, on its band
   road.click(616, 428);  // the seal
   road.completes("c01_03b.hos");
-  road.keep("case_39_map_belfry_done", 0.2);
-  // Back to the chapel, as it was left.
-  for (int tries = 0; tries < 5 && !smoke.logHas("Load Scene: c01_03a_niche.hos"); ++tries) {
-    ASSERT_TRUE(smoke.click(600, 500));
-    smoke.tryWaitLog("Load Scene: c01_03a_niche.hos", 6.0);
-  }
-  ASSERT_TRUE(smoke.waitLog("Load Scene: c01_03a_niche.hos", 0));
-  ASSERT_TRUE(smoke.settle(3));
-  road.keep("case_39a_niche_again", 0.02);
-  road.click(512, 340);  // the hatch
-  road.completes("c01_03a.hos");
-  road.keep("case_39b_map_chapel_done", 0.2);
+  road.keep("case_39_map_chapel_and_belfry_done", 0.2);
 }
 
 // A framework puzzle on screen is skipped once its skip button takes clicks

@@ -649,7 +649,7 @@ TEST_F(PuzzleContentTest, NoThingOfTheRoomCoversTheMiddleOfAnother) {
 }
 
 // The locked door names the first puzzle still to solve that counts, and
-// the next once that is done. A puzzle done (here skipped) glows, also
+// the next once that is done. A puzzle done (here skipped) is ticked, also
 // when the room is entered again, and its thing says it is solved instead
 // of starting it again.
 TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
@@ -662,7 +662,7 @@ TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
   EXPECT_NE(says("roomdoor:click").find("Still to solve: the candle's two pictures."), std::string::npos)
       << says("roomdoor:click");
   scene->m_lConditions.add("diffs_done");
-  EXPECT_NE(says("roomdoor:click").find("Still to solve: the ball tray."), std::string::npos) << says("roomdoor:click");
+  EXPECT_NE(says("roomdoor:click").find("Still to solve: the bowl of three balls."), std::string::npos) << says("roomdoor:click");
   use("planks");
   auto* planks = dynamic_cast<PuzzleMode*>(app->getTopMode());
   ASSERT_NE(planks, nullptr);
@@ -671,7 +671,7 @@ TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
   ASSERT_EQ(scene, app->getTopMode());
   ASSERT_TRUE(scene->m_lConditions.containsValue("removeinorder_done"));
   EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
-  // Out of the room and back: the glow is there, and the planks do not
+  // Out of the room and back: the tick is there, and the planks do not
   // start again.
   scene->endMode();
   run(100);
@@ -679,7 +679,7 @@ TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
   app->pushMode(scene);
   run(100);
   EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
-  EXPECT_EQ("message Solved already: the planks.", says("planks:click"));
+  EXPECT_EQ("message Solved already: the little crate under a plank.", says("planks:click"));
   use("planks");
   EXPECT_EQ(scene, app->getTopMode());
 }

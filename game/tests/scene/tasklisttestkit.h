@@ -22,6 +22,7 @@ class TaskScene : public SceneAccess {
  public:
   explicit TaskScene(const char* file) : SceneAccess(file) {}
   using HiddenObjectCore::m_hEmitters;
+  using HiddenObjectCore::m_hSceneItems;
   using HiddenObjectCore::m_lItems;
   using SceneMode::m_bBusy;
   using SceneMode::m_bChaos;

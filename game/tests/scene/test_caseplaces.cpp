@@ -15,6 +15,7 @@
 #include "puzzleskip.h"
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
+#include "scene/openscenekit.h"
 #include "scene/scenemode.h"
 
 using Qel::List;
@@ -27,14 +28,7 @@ namespace fs = std::filesystem;
 
 class Beneath : public GameMode {};
 
-class Place : public SceneMode {
- public:
-  explicit Place(const char* file) : SceneMode(file) {}
-  using HiddenObjectCore::m_hInventory;
-  using HiddenObjectCore::m_hEmitters;
-  using HiddenObjectCore::m_lConditions;
-  using HiddenObjectCore::m_lGlobalConditions;
-};
+using Place = OpenScene;
 
 class CasePlacesTest : public BuiltContentTest {
  protected:
@@ -83,6 +77,26 @@ class CasePlacesTest : public BuiltContentTest {
     app->dispatchMouseButtonDown(1, x, y);
     app->dispatchMouseButtonUp(1, x, y);
   }
+  // One move on what lies over the places: a cutscene seen, the journal
+  // read, a puzzle solved or skipped (an end display waiting for a click
+  // gets one), a fade waited for.
+  void playOut(GameMode* top, GameMode*& asked) {
+    if (dynamic_cast<HMRealtimeCutscene*>(top) || dynamic_cast<JournalMode*>(top)) {
+      top->endMode();
+      steps(50);
+    } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
+      if (top != asked) classic->onCallback(PuzzleMode::ID_SOLVED, 0);
+      else click(512, 384);
+      asked = top;
+      steps(50);
+    } else if (auto* puzzle = dynamic_cast<Puzzle*>(top)) {
+      Point at;
+      if (puzzleSkipPoint(app, puzzle, at)) click(static_cast<int>(at.x), static_cast<int>(at.y));
+      steps(20);
+    } else {
+      steps(20);
+    }
+  }
   // Plays the place by Hint alone, as a player who only follows it: each
   // move clicks the first thing Hint could show, or uses on it the thing of
   // the bag it waits for; a place asked for by a thing is entered, and left
@@ -114,21 +128,8 @@ class CasePlacesTest : public BuiltContentTest {
           profile->setSceneResultCode(SRC_NONE);
           moves += " -> back";
           enter(file);
-        } else if (dynamic_cast<HMRealtimeCutscene*>(top) || dynamic_cast<JournalMode*>(top)) {
-          top->endMode();  // seen, read
-          steps(50);
-        } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
-          // Solved; an end display waiting for a click gets one.
-          if (top != asked) classic->onCallback(PuzzleMode::ID_SOLVED, 0);
-          else click(512, 384);
-          asked = top;
-          steps(50);
-        } else if (auto* puzzle = dynamic_cast<Puzzle*>(top)) {
-          Point at;
-          if (puzzleSkipPoint(app, puzzle, at)) click(static_cast<int>(at.x), static_cast<int>(at.y));
-          steps(20);
         } else {
-          steps(20);  // a fade
+          playOut(top, asked);
         }
         continue;
       }
@@ -185,6 +186,87 @@ TEST_F(CasePlacesTest, HintAloneLeadsThroughEveryPlaceWhoseListShowsWhatIsLeft) 
   HUD::current = nullptr;
 }
 
+// The bridge once its three things are found: Hint shows the boat, never the
+// post while the rope is not in the bag; each says with an empty hand what
+// it wants; the rope taken is said, and once tied it is drawn on the post.
+TEST_F(CasePlacesTest, TheBridgesBoatAndPostSayWhatTheyWantAndTheTiedRopeIsDrawn) {
+  HUD hud;
+  HUD::current = &hud;
+  Place* bridge = enter("c01_01a.hos");
+  for (const char* thing : {"key", "bell", "feather"}) {
+    act(bridge, thing);
+    while (bridge->getDialog()) {
+      bridge->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+      steps(50);
+    }
+  }
+  const auto hinted = [&] {
+    std::string names;
+    List<SmartPtr<HOItem>> items = bridge->getHintableItems();
+    for (int i = 0; i < items.size(); ++i) names += std::string(names.empty() ? "" : " ") + items[i]->sName.getChars();
+    return names;
+  };
+  const auto says = [&](const char* item) {
+    bridge->m_pMessageLabel->setText("");
+    act(bridge, item);
+    return std::string(bridge->isMessageShowing() ? bridge->m_pMessageLabel->getText().getChars() : "");
+  };
+  EXPECT_EQ(hinted(), "boat");
+  EXPECT_NE(says("post").find("rope"), std::string::npos);
+  EXPECT_FALSE(bridge->m_hInventory.hasKey("rope"));
+  EXPECT_NE(says("boat").find("bag"), std::string::npos);
+  ASSERT_TRUE(bridge->m_hInventory.hasKey("rope"));
+  EXPECT_EQ(hinted(), "post");
+  EXPECT_NE(says("boat").find("post"), std::string::npos);
+  EXPECT_NE(says("post").find("bag"), std::string::npos);
+  EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post");
+  act(bridge, "post", "usedwith", "rope");
+  EXPECT_TRUE(completed("c01_01a.hos"));
+  EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post_tied");
+  EXPECT_EQ(std::string(bridge->getItem("boat")->pSprite->getImage()->getName().getChars()), "boat_tied");
+  steps(300);
+  HUD::current = nullptr;
+}
+
+// Hint never shows a use target while its thing is not in the bag: in every
+// place and close-up, with the bag empty, nothing hinted waits for a thing.
+TEST_F(CasePlacesTest, NoUseTargetIsHintedWhileItsThingIsNotInTheBag) {
+  int targets = 0;
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_02b.hos", "c01_03a.hos", "c01_03a_niche.hos",
+                           "c01_03b.hos", "c01_01a_hos.hos", "c01_04c.hos", "c01_puzzles.hos"}) {
+    SCOPED_TRACE(file);
+    fresh();
+    Place* place = enter(file);
+    ASSERT_TRUE(place->m_hInventory.isEmpty());
+    List<SmartPtr<HOItem>> hinted = place->getHintableItems();
+    for (int i = 0; i < hinted.size(); ++i)
+      for (const char* thing : {"rope", "oilcan", "nail"})
+        EXPECT_FALSE(place->hasAction((hinted[i]->sName + ":usedwith:" + thing).getChars()))
+            << hinted[i]->sName.getChars() << " waits for the " << thing;
+    targets += place->hasAction("post:usedwith:rope") + place->hasAction("wheel:usedwith:oilcan");
+    place->endMode();
+    steps(10);
+  }
+  EXPECT_EQ(targets, 2);  // the bridge's post and the mill's wheel were asked
+}
+
+// Where Hint has nothing to show, the player is told what to do instead:
+// look elsewhere on the map, or close the view; the moon keeps its charge.
+TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {
+  for (const char* file : {"c01_01a.hos", "c01_03a_niche.hos"}) {
+    SCOPED_TRACE(file);
+    Place* place = enter(file);
+    List<SmartPtr<HOItem>> items = place->getHintableItems();
+    for (int i = 0; i < items.size(); ++i) items[i]->hTags.remove("hintable");
+    EXPECT_FALSE(place->triggerHint());
+    ASSERT_TRUE(place->isMessageShowing());
+    const std::string said = place->m_pMessageLabel->getText().getChars();
+    EXPECT_NE(said.find(std::string(file) == "c01_01a.hos" ? "map" : "close"), std::string::npos) << said;
+    place->endMode();
+    steps(10);
+  }
+}
+
 // The mill's three things and the oiled wheel, with each of them last.
 TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
   for (const char* last : {"cup", "coin", "candle", "wheel"}) {
@@ -220,6 +302,60 @@ TEST_F(CasePlacesTest, TheArchivesCompleteWithTheirSecondFind) {
     EXPECT_TRUE(completed("c01_04c.hos")) << bookFirst;
     steps(200);
   }
+}
+
+// In the back room Hint shows the one puzzle the locked door names next, by
+// the name the door gives it, until the door itself is what is left.
+TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
+  HUD hud;
+  HUD::current = &hud;
+  const std::vector<std::pair<std::string, std::string>> road = {
+      {"candle", "candle"},       {"balltray", "bowl of three balls"}, {"brooch", "brooch"},
+      {"turnboard", "grey board of tiles"}, {"figurines", "figurines"}, {"planks", "little crate under a plank"},
+      {"picturebox", "picture box"}, {"chimes", "chimes"},  {"jars", "jars"},
+      {"pipework", "pipes"},      {"cards", "cards"},        {"bowls", "bowls"},
+      {"gears", "gears"}};
+  Place* room = enter("c01_puzzles.hos");
+  // One of a later kind solved first changes nothing of what comes next.
+  room->m_lConditions.add("tv_done");
+  for (const auto& [item, words] : road) {
+    SCOPED_TRACE(item);
+    List<SmartPtr<HOItem>> hinted = room->getHintableItems();
+    ASSERT_EQ(hinted.size(), 1);
+    if (item == "chimes") {
+      // The kind solved first is passed over.
+      EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "jars");
+      continue;
+    }
+    EXPECT_EQ(std::string(hinted[0]->sName.getChars()), item);
+    room->m_pMessageLabel->setText("");
+    act(room, "roomdoor");
+    const std::string said = room->m_pMessageLabel->getText().getChars();
+    EXPECT_NE(said.find(words), std::string::npos) << said;
+    act(room, item.c_str());
+    GameMode* asked = nullptr;
+    for (int i = 0; i < 200 && app->getTopMode() != static_cast<GameMode*>(room); ++i) playOut(app->getTopMode(), asked);
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+    // Marked solved by one still tick, not by sparkles (which mean "click
+    // here" elsewhere).
+    const String mark = (item + "_done").c_str();
+    ASSERT_TRUE(room->m_hEmitters.hasKey(mark));
+    ParticleEmitter* emitter = room->m_hEmitters.get(mark)->pEmitter.get();
+    for (int i = 0; i < 200 && emitter->getParticleCount() == 0; ++i) steps(1);
+    ASSERT_EQ(emitter->getParticleCount(), 1);
+    const Point at = emitter->getParticles()[0]->getPosition();
+    steps(100);
+    ASSERT_EQ(emitter->getParticleCount(), 1);
+    EXPECT_EQ(emitter->getParticles()[0]->getPosition(), at);
+    EXPECT_EQ(std::string(emitter->getParticles()[0]->getSprite()->getImage()->getName().getChars()), "puzzle_done_mark");
+  }
+  List<SmartPtr<HOItem>> hinted = room->getHintableItems();
+  ASSERT_EQ(hinted.size(), 1);
+  EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "roomdoor");
+  act(room, "roomdoor");
+  EXPECT_TRUE(completed("c01_puzzles.hos"));
+  steps(200);
+  HUD::current = nullptr;
 }
 
 // The back room's door opens once one puzzle of each kind is done; it stays
@@ -301,18 +437,24 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD::current = nullptr;
 }
 
-// The chapel: sparkles over the altar, the diary opening the journal on its
-// second page, the plaque opening the belfry, the niche's close-up whose
-// hatch asks for the belfry; the bell rope's find plays its cutscene. In the
-// belfry the strongbox's close-up, once emptied, completes the belfry; back
-// in the chapel the niche's hatch completes the niche and the chapel.
-TEST_F(CasePlacesTest, TheChapelLeadsThroughItsNicheToTheBelfryWhoseStrongboxCompletesBoth) {
+// The chapel: sparkles over the diary, which opens the journal on its
+// second page, the bell rope's find playing its cutscene, the niche's
+// close-up whose hatch is the climb: the niche's line is struck at once and
+// the stair leads on up to the belfry, whose strongbox, once emptied,
+// completes it. Back in the chapel nothing of the niche is left to do, and
+// the plaque, read last, completes the chapel.
+TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   const auto topScene = [&] { return dynamic_cast<SceneMode*>(app->getTopMode()); };
   Place* chapel = enter("c01_03a.hos");
-  ASSERT_TRUE(chapel->m_hEmitters.hasKey("altar_emitter"));
-  EXPECT_TRUE(chapel->m_hEmitters.get("altar_emitter")->pEmitter->isVisible());
+  // Sparkles only where a click does something: over the diary, until read.
+  ASSERT_TRUE(chapel->m_hEmitters.hasKey("diary_emitter"));
+  EXPECT_EQ(chapel->m_hEmitters.size(), 1);
+  HOParticleEmitter* sparkles = chapel->m_hEmitters.get("diary_emitter");
+  EXPECT_TRUE(sparkles->pEmitter->isVisible());
+  EXPECT_EQ(chapel->hitTest(sparkles->pEmitter->getPosition(), List<int>(0, 1, 3)), chapel->getItem("diary"));
 
   act(chapel, "diary");
+  EXPECT_FALSE(chapel->m_hEmitters.hasKey("diary_emitter"));
   auto* journal = dynamic_cast<JournalMode*>(app->getTopMode());
   ASSERT_NE(journal, nullptr);
   EXPECT_EQ(journal->getCurrentPage(), 1);
@@ -329,20 +471,25 @@ TEST_F(CasePlacesTest, TheChapelLeadsThroughItsNicheToTheBelfryWhoseStrongboxCom
   steps(50);
   ASSERT_EQ(topScene(), static_cast<SceneMode*>(chapel));
 
-  act(chapel, "plaque");
-  EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
   act(chapel, "niche");
   SceneMode* niche = topScene();
   ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
   EXPECT_EQ(niche->getSceneType(), SceneMode::TYPE_ZOOMIN);
   act(niche, "hatch");
-  // Both left for the map, which is asked for the belfry.
-  EXPECT_EQ(app->getTopMode()->getState(), GameMode::STATE_ON_STACK);
+  // The climb: the niche's line struck, then both left for the map, which
+  // is asked for the belfry.
+  const auto nicheLine = [&] { return chapel->getLabelManager()->findLabel("niche")->getState(); };
+  for (int i = 0; i < 500 && nicheLine() == KLHOUILabel::STATE_OPEN; ++i) steps(1);
+  EXPECT_NE(nicheLine(), KLHOUILabel::STATE_OPEN);
+  EXPECT_TRUE(chapel->m_lConditions.containsValue("nichedone"));
+  for (int i = 0; i < 500 && topScene(); ++i) steps(1);
   EXPECT_EQ(topScene(), nullptr);
+  EXPECT_FALSE(completed("c01_03a.hos"));
   EXPECT_EQ(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
   ASSERT_EQ(profile->getSceneRequest().size(), 1);
   EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
   profile->setSceneResultCode(SRC_NONE);
+  profile->getSceneRequest().clear();
 
   Place* belfry = enter("c01_03b.hos");
   act(belfry, "strongbox");
@@ -357,27 +504,33 @@ TEST_F(CasePlacesTest, TheChapelLeadsThroughItsNicheToTheBelfryWhoseStrongboxCom
   steps(300);
   profile->setSceneResultCode(SRC_NONE);
 
-  // Back in the chapel, the niche's close-up is open again where it was
-  // left; its hatch now completes it, and with it the chapel.
+  // Back in the chapel: no close-up opens again, the niche asks for nothing
+  // more and is not hinted; the plaque completes the chapel.
   chapel = enter("c01_03a.hos");
-  niche = topScene();
-  ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
-  act(niche, "hatch");
+  steps(50);
+  ASSERT_EQ(topScene(), static_cast<SceneMode*>(chapel));
+  EXPECT_NE(nicheLine(), KLHOUILabel::STATE_OPEN);
+  List<SmartPtr<HOItem>> hinted = chapel->getHintableItems();
+  ASSERT_EQ(hinted.size(), 1);
+  EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "plaque");
+  act(chapel, "plaque");
   for (int i = 0; i < 500 && !completed("c01_03a.hos"); ++i) steps(1);
-  EXPECT_TRUE(completed("c01_03a_niche.hos"));
   EXPECT_TRUE(completed("c01_03a.hos")) << TempHome::read(home / "test.log");
   steps(200);
 }
 
 // The chapel is done once the bell rope is found, the niche is done and the
 // diary and the plaque are read, with each of them last: it never leaves
-// the map with its journal pages or its plaque unseen.
+// the map with its journal pages or its plaque unseen. A climb that comes
+// last with the belfry not yet searched still leads up to it.
 TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
-  for (const std::string last : {"bellrope", "niche", "diary", "plaque"}) {
-    SCOPED_TRACE(last);
+  const std::vector<std::pair<std::string, bool>> orders = {
+      {"bellrope", true}, {"niche", true}, {"diary", true}, {"plaque", true}, {"niche", false}};
+  for (const auto& [last, belfrySearched] : orders) {
+    SCOPED_TRACE(last + (belfrySearched ? "" : ", the belfry not yet searched"));
     fresh();
     Place* chapel = enter("c01_03a.hos");
-    chapel->m_lGlobalConditions.add("strongboxopened");
+    if (belfrySearched) chapel->m_lGlobalConditions.add("strongboxopened");
     const auto backInTheChapel = [&] {
       for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) {
         if (dynamic_cast<JournalMode*>(app->getTopMode()) || dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()))
@@ -403,6 +556,14 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
     EXPECT_TRUE(completed("c01_03a.hos"));
     EXPECT_TRUE(profile->getCurrentCase()->getJournalPages().containsValue("c01_page2"));
     EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
+    if (!belfrySearched) {
+      // The struck line seen, the stair goes on up.
+      for (int i = 0; i < 200 && profile->getSceneResultCode() != SRC_GO_TO_SCENE; ++i) steps(1);
+      EXPECT_EQ(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+      ASSERT_EQ(profile->getSceneRequest().size(), 1);
+      EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
+      profile->setSceneResultCode(SRC_NONE);
+    }
     steps(200);
   }
 }

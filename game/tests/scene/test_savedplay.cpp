@@ -56,7 +56,7 @@ class SavedPlayTest : public HudContentTest {
     EXPECT_EQ(std::string(bridge->m_lInventory[0]->sName.getChars()), "rope");
     EXPECT_EQ(hud->getItems().size(), 1);
     EXPECT_NE(hud->findItem("rope"), nullptr);
-    EXPECT_TRUE(bridge->getItem("boat")->hTags.hasKey("notclickable"));
+    EXPECT_FALSE(bridge->getItem("boat")->hTags.hasKey("hintable"));
     EXPECT_FALSE(bridge->m_pProcessingItem);
     EXPECT_EQ(bridge->m_nBusy, 0);
   }
@@ -194,7 +194,7 @@ TEST_F(SavedPlayTest, UnreadableRecordsAreSetAsideAsCopiesAndTheScenesGoOn) {
   EXPECT_TRUE(theCase()->getSceneTable().hasKey("c01_01a.hos"));
   Bridge* again = enterBridge();
   EXPECT_TRUE(again->isRestored());
-  EXPECT_TRUE(again->getItem("boat")->hTags.hasKey("notclickable"));
+  EXPECT_FALSE(again->getItem("boat")->hTags.hasKey("hintable"));
   std::string log = TempHome::read(home / "test.log");
   const std::string line = "Scene Load: damaged shared record set aside in c01_04c.hos as " + copy + ": ";
   const size_t first = log.find(line);

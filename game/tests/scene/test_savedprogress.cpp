@@ -24,6 +24,7 @@
 #include "realgamekit.h"
 #include "scene/hint.h"
 #include "scene/labelmanager.h"
+#include "scene/openscenekit.h"
 
 using Qel::SmartPtr;
 
@@ -32,19 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A place as the map makes it, its bag and shared flags open to the test.
-class Place : public SceneMode {
- public:
-  explicit Place(const char* file) : SceneMode(file) {}
-  using HiddenObjectCore::m_hInventory;
-  using HiddenObjectCore::m_hInventoryCounts;
-  using HiddenObjectCore::m_lConditions;
-  using HiddenObjectCore::m_lGlobalConditions;
-  using HiddenObjectCore::m_pProcessingItem;
-  // The timers of a close-up's opening and shrinking away (a close-up the
-  // scene opened is a SceneMode of its own).
-  static auto opening() { return &Place::m_pPopupOpenTimer; }
-  static auto closing() { return &Place::m_pPopupCloseTimer; }
-};
+using Place = OpenScene;
 
 class SavedProgressTest : public realgame::RealGameTest {
  protected:
@@ -432,10 +421,10 @@ TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding)
   clickItem(strongbox, "ring");
   clickItem(strongbox, "seal");
   ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+  // The climb did the niche: back in the chapel only the bell rope is left.
   chapel = place("c01_03a.hos");
-  clickItem(chapel, "niche");
-  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
   ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  EXPECT_TRUE(chapel->getItem("niche")->hTags.hasKey("notclickable"));
   clickItem(chapel, "bellrope", 0);
   ASSERT_TRUE(until([&] {
     return app->getTopMode() == static_cast<GameMode*>(chapel) && chapel->getSceneRecord()->isCompleted();
@@ -596,6 +585,17 @@ TEST_F(SavedProgressTest, FilesSavedBeforeTheMendStillOpen) {
   EXPECT_EQ(std::string(getCurrentProfile()->getName().getChars()), "Ada");
   play();
   Place* mill = place("c01_02a.hos");
+  // Its record, of the format before names, reads back under the script as
+  // it is now (its things of the bag from the shared file): nothing is set
+  // aside. Its cupboard's likewise.
+  EXPECT_TRUE(mill->isRestored()) << log();
+  auto* cupboard = new Place("c01_02b.hos");
+  app->pushMode(cupboard);
+  frame();
+  EXPECT_TRUE(cupboard->isRestored()) << log();
+  cupboard->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }));
+  EXPECT_EQ(log().find("damaged record"), std::string::npos) << log();
   expectTheCupboardsThingsInTheBag(mill);
   // Its list is that of the script as it is now: a label for each thing and
   // the wheel's task, none for the groups of the script it was saved under.

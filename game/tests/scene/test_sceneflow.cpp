@@ -358,8 +358,37 @@ TEST_F(SceneFlowTest, ShowMessageAgainRestartsTheFadeFromZero) {
   frame();
   EXPECT_LT(scene->m_pMessageLabel->getAlpha(), 0.5f);
   EXPECT_EQ(std::string(scene->m_pMessageLabel->getText().getChars()), "Two");
-  frames(150);
+  frames(200);
   EXPECT_FLOAT_EQ(scene->m_pMessageLabel->getAlpha(), 0.0f);
+}
+
+// A message stays whole long enough to be read: three seconds at least, and
+// longer for a longer text; then it goes.
+TEST_F(SceneFlowTest, AMessageStaysLongEnoughToRead) {
+  SceneAccess* scene = enter("c01_03a.hos");
+  struct Case {
+    const char* text;
+    int readableMs;
+  };
+  const Case cases[] = {
+      {"Locked.", 3000},
+      {"The wheel turns freely again.", 3600},
+      {"There is still something to read in the chapel, and the stair is dark beyond the door.", 7800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    scene->showMessage(c.text);
+    frames(13);  // faded in
+    for (int ms = 260; ms < c.readableMs; ms += 20) {
+      frame();
+      if (scene->m_pMessageLabel->getAlpha() < 1.0f) {
+        ADD_FAILURE() << "fading after " << ms << " ms";
+        break;
+      }
+    }
+    frames(150);
+    EXPECT_FLOAT_EQ(scene->m_pMessageLabel->getAlpha(), 0.0f);
+  }
 }
 
 TEST_F(SceneFlowTest, ArchivesWithoutHoleIsRefused) {

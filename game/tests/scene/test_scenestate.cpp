@@ -32,6 +32,24 @@ std::string written(F body) {
   return std::string(reinterpret_cast<const char*>(bytes->getData()), bytes->size());
 }
 
+// A place as saved, and as a content update changed it: a Global group
+// added first, the lamps moved up, a key added, a coin taken out, a task
+// line added.
+const char* const kBefore =
+    "Background bg\n"
+    "Group Keys\nItem KeyA\nItem KeyB\nEndGroup\n"
+    "Group Coins\nItem Coin\nItem CoinB\nEndGroup\n"
+    "Group Lamps\nItem Lamp\nEndGroup\n"
+    "Taskline t1 First task\n";
+const char* const kAfter =
+    "Background bg\n"
+    "Global\nAction Later\nDo addtaskline t9 Later\nEndGroup\n"
+    "Group Lamps\nItem Lamp\nEndGroup\n"
+    "Group Keys\nItem KeyA\nItem KeyB\nItem KeyC\nEndGroup\n"
+    "Group Coins\nItem Coin\nEndGroup\n"
+    "Taskline t1 First task\n"
+    "Taskline t3 Third task\n";
+
 class SceneStateTest : public TaskListTest {
  protected:
   // The round trip's "night" set: the restored scene shows its pictures.
@@ -40,6 +58,8 @@ class SceneStateTest : public TaskListTest {
     for (const char* item : {"keya", "keyb", "keyc", "keyd", "coin", "coinb", "lamp", "pic"})
       files[std::string(item) + "_night_f.png"] =
           imagetest::makePng(40, 30, 6, imagetest::solid(Color(20, 20, 90, 255)));
+    files["c01_07a.hos"] = kBefore;
+    files["c01_07b.hos"] = kAfter;
     return files;
   }
   std::string full(TaskScene* scene) {
@@ -109,8 +129,8 @@ TEST_F(SceneStateTest, RoundTripKeepsLabelsGhostsAndTheScenesSwitches) {
   scene->m_bChaos = true;
   scene->m_bQueueAddedInvItems = true;
   scene->m_lQueuedInvItems.add("coin");
-  scene->m_lQueuedIncItems.add("key");
-  scene->m_lQueuedIncItems.add("key");
+  scene->m_lQueuedIncItems.add("keya");
+  scene->m_lQueuedIncItems.add("keya");
   scene->m_bCloseBlocked = true;
   // Still about half charged when the scene is left.
   const float charge = hud->getHintPercentage();
@@ -146,10 +166,56 @@ TEST_F(SceneStateTest, RoundTripKeepsLabelsGhostsAndTheScenesSwitches) {
   EXPECT_TRUE(back->m_bChaos);
   EXPECT_TRUE(back->m_bQueueAddedInvItems);
   EXPECT_EQ(back->m_lQueuedInvItems.join(","), String("coin"));
-  EXPECT_EQ(back->m_lQueuedIncItems.join(","), String("key,key"));
+  EXPECT_EQ(back->m_lQueuedIncItems.join(","), String("keya,keya"));
   EXPECT_TRUE(back->m_bCloseBlocked);
   // The kept task line does not come back over the restored labels.
   EXPECT_EQ(back->labels()->findLabel("t1").get(), labels[3].get());
+}
+
+// A place saved before a content update opens restored under the new script:
+// what was found stays found, struck lines stay struck, the list is the
+// script's, and the task verbs on lines the saved list lacks go on.
+TEST_F(SceneStateTest, APlaceSavedBeforeAContentUpdateOpensWithItsProgress) {
+  TaskScene* scene = enterTask("c01_07a.hos");
+  scene->itemFound(scene->item("keya"));
+  scene->itemFound(scene->item("coin"));
+  scene->labels()->scratchTask("t1");
+  runFor(1.5f);
+  scene->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+  frame();
+  ASSERT_NE(record("c01_07a.hos"), nullptr);
+  theCase()->getSceneTable().set("c01_07b.hos", theCase()->getSceneTable().get("c01_07a.hos"));
+
+  TaskScene* back = nullptr;
+  ASSERT_EQ(failure([&] { back = enterTask("c01_07b.hos"); }), "");
+  ASSERT_TRUE(back->isRestored()) << log();
+  EXPECT_EQ(log().find("damaged"), std::string::npos) << log();
+  EXPECT_EQ(back->item("keya")->nState, HO_STATE_FOUND);
+  EXPECT_EQ(back->item("coin")->nState, HO_STATE_FOUND);
+  EXPECT_EQ(back->item("keyb")->nState, HO_STATE_PLAY);
+  EXPECT_EQ(back->item("keyc")->nState, HO_STATE_PLAY);
+  EXPECT_TRUE(back->m_hSceneItems.hasKey("keyc"));
+  EXPECT_NE(log().find("saved item 'coinb' is no longer in the script; skipped"), std::string::npos);
+  runFor(1.5f);
+  const struct {
+    const char* name;
+    int state;
+  } expected[] = {{"Keys", 0}, {"Coins", 2}, {"Lamps", 0}, {"t1", 2}, {"t3", 0}};
+  List<SmartPtr<KLHOUILabel>> labels = back->labels()->getLabels();
+  ASSERT_EQ(labels.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(std::string(labels[i]->getName().getChars()), expected[i].name);
+    EXPECT_EQ(labels[i]->getState(), expected[i].state);
+  }
+  // "t9" is added by an action the saved play may have run already.
+  for (const char* line : {"ScratchTask t9", "DecrementTask t9", "DecrementTask t3"}) {
+    SCOPED_TRACE(line);
+    List<String> tokens = String(line).split(" ");
+    EXPECT_EQ(failure([&] { back->finishCommand(SmartPtr<HOItem>(), tokens); }), "");
+  }
+  EXPECT_NE(log().find("ScratchTask t9: the saved task list has no such task; skipped"), std::string::npos);
+  EXPECT_EQ(back->label("t3")->getState(), KLHOUILabel::STATE_OPEN);
 }
 
 TEST_F(SceneStateTest, ZoominWritesNoTaskListRows) {

@@ -43,12 +43,22 @@ void PuzzleClassification::onBeginMode() {
   checkItems();
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleClassificationKeywords[] = {"container", "item", "itemcontainer", "sfxitempick",
+                                                     "sfxitemrelease", nullptr};
+}  // namespace
+
+List<String> PuzzleClassification::getKeywords() { return wordList(kPuzzleClassificationKeywords); }
+
 bool PuzzleClassification::processLine(ScriptReaderContext* context, List<String>& tokens,
                                        Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleClassificationKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   ClassificationCtx* pCtx = dynamic_cast<ClassificationCtx*>(context);
   auto num = [&tokens](int i) { return intAt(tokens, i); };
 

@@ -48,6 +48,8 @@ class PuzzleClassification : public PuzzleMode {
   virtual void checkItems();
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseButtonDown(int button, int x, int y) override;

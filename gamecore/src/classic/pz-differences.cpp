@@ -43,12 +43,22 @@ void PuzzleDifferences::onBecomeTop() {
   PuzzleMode::onBecomeTop();
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleDifferencesKeywords[] = {"background", "diff", "marker", "hint", "nouimarkers",
+                                                  "enablesecondcursor", "sfxcorrect", "sfxwrong", nullptr};
+}  // namespace
+
+List<String> PuzzleDifferences::getKeywords() { return wordList(kPuzzleDifferencesKeywords); }
+
 bool PuzzleDifferences::processLine(ScriptReaderContext* context, List<String>& tokens,
                                     Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleDifferencesKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "background") {
     PuzzleMode::processLine(context, tokens, reader);

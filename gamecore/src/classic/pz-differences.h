@@ -32,6 +32,8 @@ class PuzzleDifferences : public PuzzleMode {
 
   void onBeginMode() override;
   void onBecomeTop() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseMove(int x, int y) override;

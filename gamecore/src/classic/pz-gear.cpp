@@ -82,11 +82,22 @@ void PuzzleGear::onSuspendMode() {
   PuzzleMode::onSuspendMode();
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleGearKeywords[] = {"grid", "invalidpeg", "invalidrow", "invalidcolumn", "gear", "placepiece",
+                                           "validareabackground", "sfxselect", "sfxsnap", "sfxgears", "gearimages",
+                                           nullptr};
+}  // namespace
+
+List<String> PuzzleGear::getKeywords() { return wordList(kPuzzleGearKeywords); }
+
 bool PuzzleGear::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleGearKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "grid") {
     requireTokens(tokens, 7);

@@ -60,6 +60,8 @@ class PuzzleGear : public PuzzleMode {
   void onEndMode() override;
   void onSuspend() override;
   void onSuspendMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseButtonDown(int button, int x, int y) override;

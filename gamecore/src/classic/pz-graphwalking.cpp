@@ -53,12 +53,23 @@ PGWNode* PuzzleGraphWalking::nodeNamed(const String& name, const char* role) {
   return m_hNodes.get(name);
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleGraphWalkingKeywords[] = {"node", "nodestates", "arcstates", "arc", "removednodeoffset",
+                                                   "endsprite", "endanimation", "sfxend", "sfxselect", "sfxovernode",
+                                                   "sfxwrong", nullptr};
+}  // namespace
+
+List<String> PuzzleGraphWalking::getKeywords() { return wordList(kPuzzleGraphWalkingKeywords); }
+
 bool PuzzleGraphWalking::processLine(ScriptReaderContext* context, List<String>& tokens,
                                      Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleGraphWalkingKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "node") {
     requireTokens(tokens, 2);

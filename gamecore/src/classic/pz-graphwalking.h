@@ -60,6 +60,8 @@ class PuzzleGraphWalking : public PuzzleMode {
   void onBeginMode() override;
   bool onMouseMove(int x, int y) override;
   bool onMouseButtonDown(int button, int x, int y) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

@@ -87,12 +87,22 @@ void PuzzleGridRotate::onBeginMode() {
   lockUprightLines();
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleGridRotateKeywords[] = {"item", "grid", "hexgrid", "sfxselect", "sfxcorrect", "lockitems",
+                                                 nullptr};
+}  // namespace
+
+List<String> PuzzleGridRotate::getKeywords() { return wordList(kPuzzleGridRotateKeywords); }
+
 bool PuzzleGridRotate::processLine(ScriptReaderContext* context, List<String>& tokens,
                                    Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleGridRotateKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "item") {
     requireTokens(tokens, 3);

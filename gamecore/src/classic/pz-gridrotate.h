@@ -32,6 +32,8 @@ class PuzzleGridRotate : public PuzzleMode {
   static SuspendableMode* create(const Qel::List<Qel::String>& args);
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   // Turns the tile under the pointer; always handled.

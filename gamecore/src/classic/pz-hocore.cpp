@@ -102,6 +102,8 @@ ScriptReader* PzHoCore::getHandler() {
   return PuzzleMode::getHandler();
 }
 
+List<String> PzHoCore::getKeywords() { return HiddenObjectCore::getKeywords(); }
+
 bool PzHoCore::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (HiddenObjectCore::processLine(context, tokens, reader)) return true;

@@ -33,6 +33,8 @@ class PzHoCore : public HiddenObjectCore, public PuzzleMode {
   bool onMouseButtonUp(int button, int x, int y) override;
   void onUpdate(float dt) override;
   ScriptReader* getHandler() override;
+  // The scene core's keywords: this kind reads a scene script.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

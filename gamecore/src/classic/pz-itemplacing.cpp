@@ -63,12 +63,23 @@ Rect PuzzleItemPlacing::readArea(const List<String>& tokens) const {
   return r;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleItemPlacingKeywords[] = {"playarea", "startarea", "dragarea", "useitemposition", "item",
+                                                  "sfxitempick", "sfxitemrelease", "validareabackground", "snapgrid",
+                                                  "snapoffset", "maxtransparentalpha", nullptr};
+}  // namespace
+
+List<String> PuzzleItemPlacing::getKeywords() { return wordList(kPuzzleItemPlacingKeywords); }
+
 bool PuzzleItemPlacing::processLine(ScriptReaderContext* context, List<String>& tokens,
                                     Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleItemPlacingKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "playarea" || command == "startarea" || command == "dragarea") {
     requireTokens(tokens, 5);

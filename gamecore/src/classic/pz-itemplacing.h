@@ -35,6 +35,8 @@ class PuzzleItemPlacing : public PuzzleMode {
   static SuspendableMode* create(const Qel::List<Qel::String>& args);
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseButtonDown(int button, int x, int y) override;

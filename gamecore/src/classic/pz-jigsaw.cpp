@@ -758,11 +758,29 @@ SmartPtr<Button> PuzzleJigsaw::makeStripButton(List<String>& tokens, int id) {
   return button;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleJigsawKeywords[] = {"inventory", "itempiece", "itempiecegroup", "itempieceinv", "dummypiece",
+                                             "cansnap", "piecescover", "endimage", "rotatablejigsaw", "rotationtime",
+                                             "doubleclickrotate", "sequentialbuild", "snapindividualpieces",
+                                             "snaptobackground", "startarea", "startposition", "possiblestartposition",
+                                             "highlight", "nohighlight", "highlightmode", "sfxselect", "sfxsnap",
+                                             "sfxrelease", "sfxdrag", "sfxrotate", "sfxsetcomplete", "flyback",
+                                             "flybackspeed", "piecearea", "prevbutton", "nextbutton",
+                                             "randomstartzorder", "groupsnaponlybackground", "validareabackground",
+                                             "droponleavearea", "goalradius", "highlightsnapped", "groupoverlay",
+                                             nullptr};
+}  // namespace
+
+List<String> PuzzleJigsaw::getKeywords() { return wordList(kPuzzleJigsawKeywords); }
+
 bool PuzzleJigsaw::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleJigsawKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   JigSawLoadContext* pCtx = dynamic_cast<JigSawLoadContext*>(context);
   GameApp* app = GameApp::getInstance();
   auto lastPiece = [&]() -> ItemPiece* {

@@ -73,11 +73,21 @@ void PuzzleKlotski::onBeginMode() {
   }
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleKlotskiKeywords[] = {"board", "row", "position", "goalsprite", "piece", "lockongoal",
+                                              "sfxslide", "sfxselect", "sfxwrong", "sfxmatch", nullptr};
+}  // namespace
+
+List<String> PuzzleKlotski::getKeywords() { return wordList(kPuzzleKlotskiKeywords); }
+
 bool PuzzleKlotski::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleKlotskiKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   PuzzleKlotskiContext* pCtx = dynamic_cast<PuzzleKlotskiContext*>(context);
 
   if (command == "board") {

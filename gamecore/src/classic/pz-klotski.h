@@ -68,6 +68,8 @@ class PuzzleKlotski : public PuzzleMode {
   virtual int countOnGoal();
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseButtonDown(int button, int x, int y) override;

@@ -68,11 +68,22 @@ String PzLock::formatName(const String& format, int a, int b) {
   return String(out.c_str());
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPzLockKeywords[] = {"foreground", "slotimagesformat", "transitionimages", "reelnumber",
+                                       "positionnumber", "spindelay", "endanimation", "endimage", "solution",
+                                       "sfxselect", "sfxanimstart", nullptr};
+}  // namespace
+
+List<String> PzLock::getKeywords() { return wordList(kPzLockKeywords); }
+
 bool PzLock::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPzLockKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "foreground") {
     requireTokens(tokens, 2);

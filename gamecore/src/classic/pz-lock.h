@@ -26,6 +26,8 @@ class PzLock : public PuzzleMode {
   static SuspendableMode* create(const Qel::List<Qel::String>& args);
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseButtonUp(int button, int x, int y) override;

@@ -68,11 +68,22 @@ void PuzzleMatchstick::onBeginMode() {
   }
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleMatchstickKeywords[] = {"solution", "chance", "place", "figure", "stick", "placeimage",
+                                                 "placesoffset", "correct", "incorrect", "sfxpickup", "sfxsnap",
+                                                 "sfxfail", nullptr};
+}  // namespace
+
+List<String> PuzzleMatchstick::getKeywords() { return wordList(kPuzzleMatchstickKeywords); }
+
 bool PuzzleMatchstick::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleMatchstickKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   auto num = [&tokens](int i) { return intAt(tokens, i); };
 
   if (command == "solution") {

@@ -85,6 +85,8 @@ class PuzzleMatchstick : public PuzzleMode {
   virtual void placeStick(PuzzleStick* stick, PuzzlePlace* place);
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   bool onMouseMove(int x, int y) override;

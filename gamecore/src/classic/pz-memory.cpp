@@ -70,11 +70,22 @@ void PuzzleMemory::makePiece(const String& image, const String& matched) {
   piece->sName = image;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleMemoryKeywords[] = {"clickinsidecontents", "removecovers", "gridwidth", "piecesoffset",
+                                             "piecesseparation", "cover", "pair", "last", "sfxselect", "sfxcorrect",
+                                             "sfxwrong", nullptr};
+}  // namespace
+
+List<String> PuzzleMemory::getKeywords() { return wordList(kPuzzleMemoryKeywords); }
+
 bool PuzzleMemory::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleMemoryKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "clickinsidecontents" || command == "removecovers") {
     requireTokens(tokens, 2);

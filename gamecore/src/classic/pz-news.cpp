@@ -37,11 +37,21 @@ void PuzzleNews::onBeginMode() {
   refreshSelectionTokens();
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleNewsKeywords[] = {"node", "secondary", "exclude", "link", "position", "name", "tokens",
+                                           "selections", "selectionstoken", nullptr};
+}  // namespace
+
+List<String> PuzzleNews::getKeywords() { return wordList(kPuzzleNewsKeywords); }
+
 bool PuzzleNews::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleNewsKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   NewsLoadContext* pCtx = dynamic_cast<NewsLoadContext*>(context);
   auto needNode = [&] {
     QASSERT(pCtx);

@@ -56,6 +56,8 @@ class PuzzleNews : public PuzzleMode {
   void onBeginMode() override;
   // A click toggles the primary node under the pointer; always handled.
   bool onMouseButtonUp(int button, int x, int y) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

@@ -72,11 +72,26 @@ SmartPtr<Image> PuzzleOddOneOut::readImageCopy(List<String>& tokens) {
   return image ? image->clone(false) : image;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleOddOneOutKeywords[] = {"item", "variant", "steps", "containernormal", "containercorrect",
+                                                "containerincorrect", "gridwidth", "gridheight", "gridcolumns",
+                                                "gridrows", "gridoffset", "sfxselect", "sfxcorrect", "sfxwrong",
+                                                "sfxwipe", "wipeeffect", "clickoncontainer", "normalitemisodd",
+                                                "globalcorrecthighlight", "highlightselected", "highlightcorrect",
+                                                "highlightincorrect", "highlightselectedsuffix",
+                                                "highlightselectedtime", nullptr};
+}  // namespace
+
+List<String> PuzzleOddOneOut::getKeywords() { return wordList(kPuzzleOddOneOutKeywords); }
+
 bool PuzzleOddOneOut::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleOddOneOutKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   PuzzleOddOneOutContext* pCtx = dynamic_cast<PuzzleOddOneOutContext*>(context);
 
   if (command == "item") {

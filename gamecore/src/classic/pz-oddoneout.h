@@ -53,6 +53,8 @@ class PuzzleOddOneOut : public PuzzleMode {
   void onBeginMode() override;
   void onCallback(int id, intptr_t value) override;
   bool onMouseButtonDown(int button, int x, int y) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

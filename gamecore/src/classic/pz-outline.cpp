@@ -58,11 +58,23 @@ void PuzzleOutline::setSample(SmartPtr<SoundSample>& field, List<String>& tokens
   field = new SoundSample(getString(tokens, 1, true).getChars());
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleOutlineKeywords[] = {"cursorhotspot", "outline", "outlinemask", "line", "sections",
+                                              "movesound", "sfxoutline", "failsound", "sfxwrong", "winsound",
+                                              "sfxendtarget", "cursor", "nonlooping", "startcolor", "boundary",
+                                              "freepainting", "outlinereveal", nullptr};
+}  // namespace
+
+List<String> PuzzleOutline::getKeywords() { return wordList(kPuzzleOutlineKeywords); }
+
 bool PuzzleOutline::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleOutlineKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   OutlineCtx* pCtx = dynamic_cast<OutlineCtx*>(context);
   auto number = [&](int i) { return intAt(tokens, i); };
   auto warn = [](const char* old, const char* now) {

@@ -64,6 +64,8 @@ class PuzzleOutline : public PuzzleMode {
   bool onMouseButtonUp(int button, int x, int y) override;
   bool onMouseButtonDown(int button, int x, int y) override;
   void onUpdate(float dt) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

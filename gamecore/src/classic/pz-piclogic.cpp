@@ -61,12 +61,23 @@ Point PuzzlePictureLogic::cellCentre(int column, int row) const {
                static_cast<float>(std::trunc(static_cast<double>(m_nCellHeight) * row + m_ptGridOrigin.y)));
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzlePictureLogicKeywords[] = {"bgoverlay", "boxwidth", "gridspecs", "activemarker", "piece",
+                                                   "piecemarkers", "highlight", "sfxselect", "sfxswap", "sfxcorrect",
+                                                   nullptr};
+}  // namespace
+
+List<String> PuzzlePictureLogic::getKeywords() { return wordList(kPuzzlePictureLogicKeywords); }
+
 bool PuzzlePictureLogic::processLine(ScriptReaderContext* context, List<String>& tokens,
                                      Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzlePictureLogicKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   PictureLogicCtx* pCtx = dynamic_cast<PictureLogicCtx*>(context);
   auto num = [&tokens](int i) { return intAt(tokens, i); };
   // The grid and the looks are fixed once tiles stand on it.

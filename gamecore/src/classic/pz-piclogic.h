@@ -56,6 +56,8 @@ class PuzzlePictureLogic : public PuzzleMode {
   void onCallback(int id, intptr_t value) override;
   // Selects, deselects or swaps; always handled.
   bool onMouseButtonUp(int button, int x, int y) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

@@ -84,11 +84,21 @@ SmartPtr<ConnectionPoint> PuzzlePipes::parseConnectionPoint(const List<String>& 
   return point;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzlePipesKeywords[] = {"pipe", "connection", "highlight", "startconnection", "endconnection",
+                                            "nocollisionarea", "obstacle", "sfxselect", "sfxsnap", "sfxwrong", nullptr};
+}  // namespace
+
+List<String> PuzzlePipes::getKeywords() { return wordList(kPuzzlePipesKeywords); }
+
 bool PuzzlePipes::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzlePipesKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   // Lines that belong to the latest piece.
   auto lastPipe = [this, &command]() -> Pipe* {
     if (m_lPipes.isEmpty())

@@ -67,6 +67,8 @@ class PuzzlePipes : public PuzzleMode {
   bool onMouseButtonDown(int button, int x, int y) override;
   bool onMouseMove(int x, int y) override;
   bool onMouseButtonUp(int button, int x, int y) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

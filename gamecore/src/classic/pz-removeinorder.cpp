@@ -38,12 +38,22 @@ void PuzzleRemoveInOrder::onBeginMode() {
   }
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleRemoveInOrderKeywords[] = {"orderitem", "predecessor", "predecesor", "sfxcorrect", "sfxwrong",
+                                                    nullptr};
+}  // namespace
+
+List<String> PuzzleRemoveInOrder::getKeywords() { return wordList(kPuzzleRemoveInOrderKeywords); }
+
 bool PuzzleRemoveInOrder::processLine(ScriptReaderContext* context, List<String>& tokens,
                                       Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleRemoveInOrderKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   RemoveInOrderContext* pCtx = dynamic_cast<RemoveInOrderContext*>(context);
 
   if (command == "orderitem") {

@@ -38,6 +38,8 @@ class PuzzleRemoveInOrder : public PuzzleMode {
   static SuspendableMode* create(const Qel::List<Qel::String>& args);
 
   void onBeginMode() override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
   // Takes or refuses the object under the pointer; always handled.

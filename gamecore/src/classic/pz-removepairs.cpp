@@ -427,11 +427,24 @@ void PuzzleRemovePairs::nextStep() {
   getCurrentStep()->begin();
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleRemovePairsKeywords[] = {"step", "groupsize", "removeinorder", "removeitemeffect",
+                                                  "stepbackgrounds", "globalhighlights", "globalhighlightsposition",
+                                                  "globalselectedposition", "grid", "sfxselect", "sfxmatch", "sfxerror",
+                                                  "alternatives", "highlights", "removeonend", "highlightcorrect",
+                                                  "waitmode", "group", "pair", "item", nullptr};
+}  // namespace
+
+List<String> PuzzleRemovePairs::getKeywords() { return wordList(kPuzzleRemovePairsKeywords); }
+
 bool PuzzleRemovePairs::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleRemovePairsKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   RemovePairsContext* pCtx = dynamic_cast<RemovePairsContext*>(context);
   auto step = [&]() -> PRPStep* {
     QASSERT(pCtx);

@@ -150,6 +150,8 @@ class PuzzleRemovePairs : public PuzzleMode {
   void onCallback(int id, intptr_t value) override;
   bool onMouseButtonUp(int button, int x, int y) override;
   void onUpdate(float dt) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

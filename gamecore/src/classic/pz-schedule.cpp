@@ -61,11 +61,21 @@ void PuzzleSchedule::onBeginMode() {
   scatterSprites(cards, m_rcStartArea, 200);
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleScheduleKeywords[] = {"startarea", "slot", "item", "slots", "forbidden", "before", "after",
+                                               "sfxitempick", "sfxitemrelease", nullptr};
+}  // namespace
+
+List<String> PuzzleSchedule::getKeywords() { return wordList(kPuzzleScheduleKeywords); }
+
 bool PuzzleSchedule::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleScheduleKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   TaskLoadContext* pCtx = dynamic_cast<TaskLoadContext*>(context);
   auto num = [&tokens](int i) { return intAt(tokens, i); };
   const int dx = static_cast<int>(m_ptOffset.x), dy = static_cast<int>(m_ptOffset.y);

@@ -53,11 +53,21 @@ void PuzzleSimon::onBeginMode() {
   setState(STATE_SHOWING);
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleSimonKeywords[] = {"key", "keydowntime", "keydowntimedecrease", "restartonerror", "song",
+                                            "sequence", "dontrestartonerror", nullptr};
+}  // namespace
+
+List<String> PuzzleSimon::getKeywords() { return wordList(kPuzzleSimonKeywords); }
+
 bool PuzzleSimon::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleSimonKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
 
   if (command == "key") {
     requireTokens(tokens, 5);

@@ -47,6 +47,8 @@ class PuzzleSimon : public PuzzleMode {
   // Always handled.
   bool onMouseButtonDown(int button, int x, int y) override;
   void onUpdate(float dt) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

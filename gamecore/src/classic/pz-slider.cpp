@@ -56,11 +56,21 @@ void PuzzleSlider::onCallback(int id, intptr_t value) {
   PuzzleMode::onCallback(id, value);
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleSliderKeywords[] = {"image", "var", "vargoal", "verticalsliders", "horizontalsliders",
+                                             "slider", "switchbutton", "sfxtick", nullptr};
+}  // namespace
+
+List<String> PuzzleSlider::getKeywords() { return wordList(kPuzzleSliderKeywords); }
+
 bool PuzzleSlider::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleSliderKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   SliderCtx* pCtx = dynamic_cast<SliderCtx*>(context);
 
   if (command == "image") {

@@ -46,6 +46,8 @@ class PuzzleSlider : public PuzzleMode {
 
   void onBeginMode() override;
   void onCallback(int id, intptr_t value) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

@@ -75,11 +75,23 @@ void PuzzleSwapSort::checkSlots() {
   }
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleSwapSortKeywords[] = {"group", "randomizecontainers", "container", "contlocation",
+                                               "itemlocation", "subgroup", "subforeground", "item", "itemcontainer",
+                                               "itemhighlight", "sfxpickup", "sfxswap", "sfxcorrect", "highlightboth",
+                                               "individuallock", "autogeneratehighlight", nullptr};
+}  // namespace
+
+List<String> PuzzleSwapSort::getKeywords() { return wordList(kPuzzleSwapSortKeywords); }
+
 bool PuzzleSwapSort::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleSwapSortKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   SwapSortCtx* pCtx = dynamic_cast<SwapSortCtx*>(context);
   auto needCtx = [&]() { QASSERT(pCtx); };
 

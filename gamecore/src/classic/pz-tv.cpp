@@ -186,11 +186,20 @@ SmartPtr<Image> PuzzleTV::centredCopy(const List<String>& tokens, int index) {
   return image;
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleTVKeywords[] = {"set", "row", "knob", "staticanim", "sfxselect", "sfxstatic", nullptr};
+}  // namespace
+
+List<String> PuzzleTV::getKeywords() { return wordList(kPuzzleTVKeywords); }
+
 bool PuzzleTV::processLine(ScriptReaderContext* context, List<String>& tokens, Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleTVKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   PuzzleTVContext* pCtx = dynamic_cast<PuzzleTVContext*>(context);
 
   if (command == "set") {

@@ -111,6 +111,8 @@ class PuzzleTV : public PuzzleMode {
   // Always handled.
   bool onMouseButtonUp(int button, int x, int y) override;
   void onUpdate(float dt) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

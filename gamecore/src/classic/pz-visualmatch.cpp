@@ -45,12 +45,22 @@ void PuzzleVisualMatch::onBeginMode() {
   showPage();
 }
 
+namespace {
+// The keywords this kind reads besides the shared ones; every other line
+// goes to the base.
+const char* const kPuzzleVisualMatchKeywords[] = {"visualwebsite", "urlimage", "keyword", "link", "linkimage",
+                                                  "itemfoundsample", nullptr};
+}  // namespace
+
+List<String> PuzzleVisualMatch::getKeywords() { return wordList(kPuzzleVisualMatchKeywords); }
+
 bool PuzzleVisualMatch::processLine(ScriptReaderContext* context, List<String>& tokens,
                                     Qel::TokenFileReader* reader) {
   QTRACE();
   if (context && context->m_pSRTemplate) return ScriptReader::processLine(context, tokens, reader);
   m_iSRToken = 1;
   const String command = tokens.isEmpty() ? String() : tokens.get(0).lower();
+  if (!isListed(kPuzzleVisualMatchKeywords, command)) return PuzzleMode::processLine(context, tokens, reader);
   VisualMatchLoadCtx* pCtx = dynamic_cast<VisualMatchLoadCtx*>(context);
   auto num = [&tokens](int i) { return intAt(tokens, i); };
 

@@ -67,6 +67,8 @@ class PuzzleVisualMatch : public PuzzleMode {
   void onCallback(int id, intptr_t value) override;
   // Always handled; only the left button acts.
   bool onMouseButtonDown(int button, int x, int y) override;
+  // The keywords this kind reads besides the shared ones.
+  static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
                    Qel::TokenFileReader* reader) override;
 

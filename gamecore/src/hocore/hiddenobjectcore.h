@@ -221,6 +221,18 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   Qel::SmartPtr<Sprite> makeCursorSprite(Qel::SmartPtr<HOItem> item, Qel::SmartPtr<Image> icon);
   // Places the named items again as a saved state lists them.
   void placeSavedItems(const Qel::List<Qel::String>& names, const char* duplicateFormat);
+  // The names of a saved list that the script still has; the others are
+  // logged ("<list> names ...") and dropped.
+  Qel::List<Qel::String> stillKnown(const Qel::List<Qel::String>& names, const char* list);
+  // The item records of a saved state by name: a record of an item the
+  // script no longer has is read and dropped. Returns the items the state
+  // does not know.
+  Qel::List<Qel::SmartPtr<HOItem>> readNamedItems(Qel::ObjectStreamer& streamer);
+  // The group records likewise.
+  void readNamedGroups(Qel::ObjectStreamer& streamer);
+  // Items added to the script since the state was saved, placed as a new
+  // scene places them.
+  void placeNewItems(const Qel::List<Qel::SmartPtr<HOItem>>& items);
   // The saved emitter table, each emitter stored in place; replaces the
   // table and starts the emitters.
   void readEmitters(Qel::ObjectStreamer& streamer);

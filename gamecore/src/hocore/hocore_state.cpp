@@ -6,6 +6,7 @@
 
 #include <qel2/memstream.h>
 
+#include "core/applog.h"
 #include "core/gameapp.h"
 #include "hocore/hiddenobjectcore.h"
 
@@ -16,7 +17,10 @@ using Qel::String;
 
 namespace {
 
-constexpr int kSceneVersion = 2;
+// 3: items and groups by name, so that a script changed since keeps what it
+// still has; before, in the script's order.
+constexpr int kSceneVersion = 3;
+constexpr int kNamedVersion = 3;
 constexpr uint32_t kStart = 0xAA55AA55u;
 constexpr uint32_t kConditions = 0x12345678u;
 constexpr uint32_t kItems = 0xF00D1234u;
@@ -57,6 +61,15 @@ List<String> itemNames(const List<SmartPtr<HOItem>>& items) {
   for (int i = 0; i < items.size(); ++i) out.add(items[i]->sName);
   return out;
 }
+
+int readTableSize(ObjectStreamer& s, const char* what) {
+  int count = 0;
+  s.readInt(count);
+  const int left = s.getStream()->remainingBytes();
+  if (count < 0 || (left >= 0 && count > left)) QTHROWF(Qel::BadStreamFormatException, "Scene Load:: Bad %s table", what);
+  return count;
+}
+
 
 // The text of the record, un-escaped, read through a strict view.
 template <class F>
@@ -117,12 +130,20 @@ void HiddenObjectCore::persistTo(ObjectStreamer& s) {
   s.writeChar(0);
   m_lConditions.persistTo(s);
   writeCheckpoint(s, kItems);
-  for (int i = 0; i < m_lItems.size(); ++i) m_lItems[i]->persistTo(s);
+  s.writeInt(m_lItems.size());
+  for (int i = 0; i < m_lItems.size(); ++i) {
+    s.writeString(m_lItems[i]->sName);
+    m_lItems[i]->persistTo(s);
+  }
   writeCheckpoint(s, kSceneItems);
   s.writeChar(0);
   itemNames(m_lSceneItems).persistTo(s);
   writeCheckpoint(s, kGroups);
-  for (int i = 0; i < m_lGroups.size(); ++i) m_lGroups[i]->persistTo(s);
+  s.writeInt(m_lGroups.size());
+  for (int i = 0; i < m_lGroups.size(); ++i) {
+    s.writeString(m_lGroups[i]->sName);
+    m_lGroups[i]->persistTo(s);
+  }
   writeCheckpoint(s, kEmitters);
   s.writeChar(0);
   m_hEmitters.persistTo(s);
@@ -169,8 +190,10 @@ void HiddenObjectCore::persistFrom(ObjectStreamer& s) {
   s.readInt(m_nBusy);
   m_bScopeEffect = false;
   if (version >= 2) s.readBool(m_bScopeEffect);
+  const bool named = version >= kNamedVersion;
   String held;
   s.readString(held);
+  if (named && held.length() > 0 && stillKnown(List<String>(held), "The held item").isEmpty()) held = String();
   if (m_pCursorSprite) {
     removeSprite(m_pCursorSprite);
     m_pCursorSprite = SmartPtr<Sprite>();
@@ -191,18 +214,29 @@ void HiddenObjectCore::persistFrom(ObjectStreamer& s) {
   m_lConditions.persistFrom(s);
 
   checkpoint(s, kItems);
-  for (int i = 0; i < m_lItems.size(); ++i) {
-    Qel::TraceFrame::setNote(m_lItems[i]->sName.getChars());
-    m_lItems[i]->persistFrom(s);
+  List<SmartPtr<HOItem>> unsaved;
+  if (named) {
+    unsaved = readNamedItems(s);
+  } else {
+    for (int i = 0; i < m_lItems.size(); ++i) {
+      Qel::TraceFrame::setNote(m_lItems[i]->sName.getChars());
+      m_lItems[i]->persistFrom(s);
+    }
   }
 
   checkpoint(s, kSceneItems);
   readMarker(s);
   List<String> sceneNames;
   sceneNames.persistFrom(s);
+  if (named) sceneNames = stillKnown(sceneNames, "The scene's list");
   checkpoint(s, kGroups);
   placeSavedItems(sceneNames, "Duplicate item Id: %s");
-  for (int i = 0; i < m_lGroups.size(); ++i) m_lGroups[i]->persistFrom(s);
+  placeNewItems(unsaved);
+  if (named) {
+    readNamedGroups(s);
+  } else {
+    for (int i = 0; i < m_lGroups.size(); ++i) m_lGroups[i]->persistFrom(s);
+  }
   checkpoint(s, kEmitters);
 
   readMarker(s);
@@ -212,6 +246,7 @@ void HiddenObjectCore::persistFrom(ObjectStreamer& s) {
   readMarker(s);
   List<String> queueNames;
   queueNames.persistFrom(s);
+  if (named) queueNames = stillKnown(queueNames, "The queue");
   checkpoint(s, kSamples);
   // The saved queue first, so that its head's interrupted command is the
   // one restarted; then the placed items' "Add".
@@ -234,6 +269,84 @@ void HiddenObjectCore::persistFrom(ObjectStreamer& s) {
   }
   s.readBool(m_bEnded);
   s.readInt(m_nFoundCount);
+}
+
+List<String> HiddenObjectCore::stillKnown(const List<String>& names, const char* list) {
+  List<String> out;
+  for (int i = 0; i < names.size(); ++i) {
+    if (m_hItems.hasKey(names[i]))
+      out.add(names[i]);
+    else
+      logPrintf("Scene Load:: %s names '%s', which the script no longer has; skipped\n", list, names[i].getChars());
+  }
+  return out;
+}
+
+List<SmartPtr<HOItem>> HiddenObjectCore::readNamedItems(ObjectStreamer& s) {
+  QTRACE();
+  const int count = readTableSize(s, "item");
+  List<String> read;
+  for (int i = 0; i < count; ++i) {
+    String name;
+    s.readString(name);
+    if (read.containsValue(name)) QTHROWF(Qel::FatalErrorException, "Scene Load:: Item '%s' saved twice", name.getChars());
+    read.add(name);
+    Qel::TraceFrame::setNote(name.getChars());
+    SmartPtr<HOItem> item = m_hItems.hasKey(name) ? m_hItems.get(name) : SmartPtr<HOItem>();
+    if (!item) {
+      logPrintf("Scene Load:: saved item '%s' is no longer in the script; skipped\n", name.getChars());
+      item = createItem();
+      item->sName = name;
+    }
+    item->persistFrom(s);
+  }
+  List<SmartPtr<HOItem>> unsaved;
+  for (int i = 0; i < m_lItems.size(); ++i)
+    if (!read.containsValue(m_lItems[i]->sName)) unsaved.add(m_lItems[i]);
+  return unsaved;
+}
+
+void HiddenObjectCore::readNamedGroups(ObjectStreamer& s) {
+  QTRACE();
+  const int count = readTableSize(s, "group");
+  // Groups need not have names of their own: the n-th of a name is the
+  // n-th of that name in the script.
+  List<SmartPtr<HOGroup>> read;
+  for (int i = 0; i < count; ++i) {
+    String name;
+    s.readString(name);
+    SmartPtr<HOGroup> group;
+    for (int g = 0; g < m_lGroups.size() && !group; ++g)
+      if (m_lGroups[g]->sName == name && !read.containsValue(m_lGroups[g])) group = m_lGroups[g];
+    if (!group) {
+      logPrintf("Scene Load:: saved group '%s' is no longer in the script; skipped\n", name.getChars());
+      group = createGroup();
+      group->sName = name;
+    }
+    read.add(group);
+    group->persistFrom(s);
+  }
+}
+
+void HiddenObjectCore::placeNewItems(const List<SmartPtr<HOItem>>& items) {
+  QTRACE();
+  for (int i = 0; i < items.size(); ++i) {
+    SmartPtr<HOItem> item = items[i];
+    if (item->nClass == HO_INVENTORY || !item->pGroup || m_hSceneItems.hasKey(item->sName)) continue;
+    const bool starting = item->pGroup->bStarting;
+    const bool fixed = m_lFixedGroups.containsValue(item->pGroup);
+    logPrintf("Scene Load:: item '%s' is new in the script\n", item->sName.getChars());
+    if (starting && (m_nPoolSize < 0 || item->nClass != HO_HIDDENOBJECT)) {
+      addItemToScene(item);
+    } else if (fixed) {
+      addItemToScene(item);
+      if (!starting) setItemShown(item, false);
+    } else if (starting && m_nPoolSize > 0) {
+      // Not drawn: the saved draw stands.
+      addItemToScene(item);
+      item->nState = HO_STATE_NOTTOFIND;
+    }
+  }
 }
 
 void HiddenObjectCore::readEmitters(ObjectStreamer& s) {

@@ -50,35 +50,43 @@ SuspendableMode* makePuzzle(const Qel::List<Qel::String>& args) {
 // The factories of the puzzles the library itself carries: the classic
 // puzzles in type-name order, then the tree-script puzzle.
 void registerBuiltInFactories() {
-  SuspendableModeManager::registerFactory(PuzzleClassification::TYPE_NAME, PuzzleClassification::create);
-  SuspendableModeManager::registerFactory(PuzzleDifferences::TYPE_NAME, PuzzleDifferences::create);
-  SuspendableModeManager::registerFactory(PuzzleGear::TYPE_NAME, PuzzleGear::create);
-  SuspendableModeManager::registerFactory(PuzzleGraphWalking::TYPE_NAME, PuzzleGraphWalking::create);
-  SuspendableModeManager::registerFactory(PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create);
-  SuspendableModeManager::registerFactory(PzHoCore::TYPE_NAME, PzHoCore::create);
-  SuspendableModeManager::registerFactory(PuzzleItemPlacing::TYPE_NAME, PuzzleItemPlacing::create);
-  SuspendableModeManager::registerFactory(PuzzleJigsaw::TYPE_NAME, PuzzleJigsaw::create);
-  SuspendableModeManager::registerFactory(PuzzleKlotski::TYPE_NAME, PuzzleKlotski::create);
-  SuspendableModeManager::registerFactory(PzLock::TYPE_NAME, PzLock::create);
-  SuspendableModeManager::registerFactory(PuzzleMatchstick::TYPE_NAME, PuzzleMatchstick::create);
-  SuspendableModeManager::registerFactory(PuzzleMemory::TYPE_NAME, PuzzleMemory::create);
-  SuspendableModeManager::registerFactory(PuzzleNews::TYPE_NAME, PuzzleNews::create);
-  SuspendableModeManager::registerFactory(PuzzleOddOneOut::TYPE_NAME, PuzzleOddOneOut::create);
-  SuspendableModeManager::registerFactory(PuzzleOutline::TYPE_NAME, PuzzleOutline::create);
-  SuspendableModeManager::registerFactory(PuzzlePictureLogic::TYPE_NAME, PuzzlePictureLogic::create);
-  SuspendableModeManager::registerFactory(PuzzlePipes::TYPE_NAME, PuzzlePipes::create);
-  SuspendableModeManager::registerFactory(PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create);
-  SuspendableModeManager::registerFactory(PuzzleRemovePairs::TYPE_NAME, PuzzleRemovePairs::create);
-  SuspendableModeManager::registerFactory(PuzzleSchedule::TYPE_NAME, PuzzleSchedule::create);
-  SuspendableModeManager::registerFactory(PuzzleSimon::TYPE_NAME, PuzzleSimon::create);
-  SuspendableModeManager::registerFactory(PuzzleSlider::TYPE_NAME, PuzzleSlider::create);
-  SuspendableModeManager::registerFactory(PuzzleSwapSort::TYPE_NAME, PuzzleSwapSort::create);
-  SuspendableModeManager::registerFactory(PuzzleTV::TYPE_NAME, PuzzleTV::create);
-  SuspendableModeManager::registerFactory(PuzzleVisualMatch::TYPE_NAME, PuzzleVisualMatch::create);
+  for (const SuspendableModeManager::ClassicKind& kind : SuspendableModeManager::getClassicKinds())
+    SuspendableModeManager::registerFactory(kind.type, kind.factory);
   SuspendableModeManager::registerFactory("Puzzle", makePuzzle);
 }
 
 }  // namespace
+
+const std::vector<SuspendableModeManager::ClassicKind>& SuspendableModeManager::getClassicKinds() {
+  static const std::vector<ClassicKind> kinds = {
+      {PuzzleClassification::TYPE_NAME, PuzzleClassification::create, PuzzleClassification::getKeywords},
+      {PuzzleDifferences::TYPE_NAME, PuzzleDifferences::create, PuzzleDifferences::getKeywords},
+      {PuzzleGear::TYPE_NAME, PuzzleGear::create, PuzzleGear::getKeywords},
+      {PuzzleGraphWalking::TYPE_NAME, PuzzleGraphWalking::create, PuzzleGraphWalking::getKeywords},
+      {PuzzleGridRotate::TYPE_NAME, PuzzleGridRotate::create, PuzzleGridRotate::getKeywords},
+      {PzHoCore::TYPE_NAME, PzHoCore::create, PzHoCore::getKeywords},
+      {PuzzleItemPlacing::TYPE_NAME, PuzzleItemPlacing::create, PuzzleItemPlacing::getKeywords},
+      {PuzzleJigsaw::TYPE_NAME, PuzzleJigsaw::create, PuzzleJigsaw::getKeywords},
+      {PuzzleKlotski::TYPE_NAME, PuzzleKlotski::create, PuzzleKlotski::getKeywords},
+      {PzLock::TYPE_NAME, PzLock::create, PzLock::getKeywords},
+      {PuzzleMatchstick::TYPE_NAME, PuzzleMatchstick::create, PuzzleMatchstick::getKeywords},
+      {PuzzleMemory::TYPE_NAME, PuzzleMemory::create, PuzzleMemory::getKeywords},
+      {PuzzleNews::TYPE_NAME, PuzzleNews::create, PuzzleNews::getKeywords},
+      {PuzzleOddOneOut::TYPE_NAME, PuzzleOddOneOut::create, PuzzleOddOneOut::getKeywords},
+      {PuzzleOutline::TYPE_NAME, PuzzleOutline::create, PuzzleOutline::getKeywords},
+      {PuzzlePictureLogic::TYPE_NAME, PuzzlePictureLogic::create, PuzzlePictureLogic::getKeywords},
+      {PuzzlePipes::TYPE_NAME, PuzzlePipes::create, PuzzlePipes::getKeywords},
+      {PuzzleRemoveInOrder::TYPE_NAME, PuzzleRemoveInOrder::create, PuzzleRemoveInOrder::getKeywords},
+      {PuzzleRemovePairs::TYPE_NAME, PuzzleRemovePairs::create, PuzzleRemovePairs::getKeywords},
+      {PuzzleSchedule::TYPE_NAME, PuzzleSchedule::create, PuzzleSchedule::getKeywords},
+      {PuzzleSimon::TYPE_NAME, PuzzleSimon::create, PuzzleSimon::getKeywords},
+      {PuzzleSlider::TYPE_NAME, PuzzleSlider::create, PuzzleSlider::getKeywords},
+      {PuzzleSwapSort::TYPE_NAME, PuzzleSwapSort::create, PuzzleSwapSort::getKeywords},
+      {PuzzleTV::TYPE_NAME, PuzzleTV::create, PuzzleTV::getKeywords},
+      {PuzzleVisualMatch::TYPE_NAME, PuzzleVisualMatch::create, PuzzleVisualMatch::getKeywords},
+  };
+  return kinds;
+}
 
 void SuspendableMode::close() {
   QTRACE();

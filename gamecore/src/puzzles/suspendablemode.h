@@ -3,6 +3,8 @@
 // aside.
 #pragma once
 
+#include <vector>
+
 #include <qel2/hash.h>
 #include <qel2/list.h>
 #include <qel2/str.h>
@@ -58,6 +60,16 @@ class SuspendableModeManager {
   // Type names are case-insensitive; a second factory for a name raises.
   static bool registerFactory(const char* type, Factory factory);
   static bool hasFactory(const char* type);
+
+  // A classic puzzle kind the library carries: its type name, its factory
+  // and the keywords its reader adds to the ones every kind shares.
+  struct ClassicKind {
+    const char* type;
+    Factory factory;
+    Qel::List<Qel::String> (*keywords)();
+  };
+  // In type-name order.
+  static const std::vector<ClassicKind>& getClassicKinds();
 
   // The mode set aside under the name, or null.
   SuspendableMode* getSuspended(const char* instance);

@@ -1,7 +1,9 @@
-// The saved state: layout, a round trip mid-command into a fresh load, a
-// version-1 stream and damaged records.
+// The saved state: layout, a round trip mid-command into a fresh load,
+// version-1 and version-2 streams, a script changed since the save and
+// damaged records.
 #include <qel2/memstream.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -28,6 +30,47 @@ std::string patched(std::string bytes, const std::string& from, const std::strin
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) bytes.replace(at, from.size(), to);
   return bytes;
+}
+
+// Where the four bytes of a checkpoint start, in either byte order.
+size_t checkpointAt(const std::string& bytes, uint32_t value) {
+  std::string little, big;
+  for (int i = 0; i < 4; ++i) {
+    little += static_cast<char>((value >> (8 * i)) & 0xFF);
+    big += static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
+  }
+  size_t at = bytes.find(little);
+  return at != std::string::npos ? at : bytes.find(big);
+}
+
+// A scene record as version 2 wrote it: the item records in the script's
+// order without their names, no group records (a group stores nothing).
+std::string asVersion2(const std::string& bytes) {
+  const size_t items = checkpointAt(bytes, 0xF00D1234u) + 4;
+  const size_t sceneList = checkpointAt(bytes, 0x0C0FFEE0u);
+  const size_t groups = checkpointAt(bytes, 0xBEEFD00Du) + 4;
+  const size_t emitters = checkpointAt(bytes, 0x12344321u);
+  auto* view = new Qel::MemStream(bytes.data(), static_cast<int>(bytes.size()));
+  Qel::ObjectStreamer s(view, true);
+  view->seek(static_cast<int>(items));
+  int count = 0;
+  s.readInt(count);
+  std::string records;
+  for (int i = 0; i < count; ++i) {
+    String name;
+    s.readString(name);
+    const size_t from = static_cast<size_t>(view->tell());
+    HOItem record;
+    record.persistFrom(s);
+    records += bytes.substr(from, static_cast<size_t>(view->tell()) - from);
+  }
+  std::string out = bytes.substr(0, items) + records + bytes.substr(sceneList, groups - sceneList) + bytes.substr(emitters);
+  // The version after the start checkpoint, in either byte order.
+  const size_t version = checkpointAt(bytes, 0xAA55AA55u) + 4;
+  const size_t three = out.find('\x03', version);
+  EXPECT_LT(three, version + 4);
+  if (three < version + 4) out[three] = '\x02';
+  return out;
 }
 
 class HOStateTest : public HOPlayTest {
@@ -110,7 +153,7 @@ TEST_F(HOStateTest, SceneAndGlobalPartsFollowTheLayout) {
   s.readULong(u);
   EXPECT_EQ(u, 0xAA55AA55u);
   s.readInt(n);
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(n, 3);
   s.readInt(n);
   EXPECT_EQ(n, 0);
   s.readBool(b);
@@ -126,7 +169,12 @@ TEST_F(HOStateTest, SceneAndGlobalPartsFollowTheLayout) {
   EXPECT_EQ(join(list), "lit");
   s.readULong(u);
   EXPECT_EQ(u, 0xF00D1234u);
+  // Each item's name, then its record.
+  s.readInt(n);
+  EXPECT_EQ(n, live->m_lItems.size());
   for (int i = 0; i < live->m_lItems.size(); ++i) {
+    s.readString(text);
+    EXPECT_EQ(text, live->m_lItems[i]->sName);
     HOItem record;
     record.persistFrom(s);
   }
@@ -137,6 +185,13 @@ TEST_F(HOStateTest, SceneAndGlobalPartsFollowTheLayout) {
   EXPECT_EQ(list.size(), live->m_lSceneItems.size());
   s.readULong(u);
   EXPECT_EQ(u, 0xBEEFD00Du);
+  // Each group's name; a group's record is empty.
+  s.readInt(n);
+  EXPECT_EQ(n, live->m_lGroups.size());
+  for (int i = 0; i < live->m_lGroups.size(); ++i) {
+    s.readString(text);
+    EXPECT_EQ(text, live->m_lGroups[i]->sName);
+  }
   s.readULong(u);
   EXPECT_EQ(u, 0x12344321u);
   s.readChar(marker);
@@ -309,7 +364,7 @@ TEST_F(HOStateTest, AVersionOneStreamReadsWithTheScopeOff) {
   live->m_bScopeEffect = true;
   HOSaveData data;
   live->saveState(data);
-  std::string bytes = bytesOf(data);
+  std::string bytes = asVersion2(bytesOf(data));
   // Version 2 -> 1 and no scope flag.
   size_t at = bytes.find(std::string("\x55\xAA\x55\xAA", 4));
   if (at == std::string::npos) at = bytes.find(std::string("\xAA\x55\xAA\x55", 4));
@@ -326,6 +381,106 @@ TEST_F(HOStateTest, AVersionOneStreamReadsWithTheScopeOff) {
   back->restoreState(data);
   EXPECT_FALSE(back->m_bScopeEffect);
   EXPECT_EQ(names(back->m_lSceneItems), names(live->m_lSceneItems));
+}
+
+// A record of today's format before names (version 2) reads back into the
+// same script as it always did.
+TEST_F(HOStateTest, AVersionTwoRecordReadsBackInTheScriptsOrder) {
+  playToTheMiddle();
+  HOSaveData scene, global;
+  live->storeToSaveData(global);
+  live->saveState(scene);
+  setBytes(scene, asVersion2(bytesOf(scene)));
+  PlayCore* back = fresh();
+  back->restoreFromSaveData(global);
+  ASSERT_EQ(failure([&] { back->restoreState(scene); }), "");
+  for (int i = 0; i < live->m_lItems.size(); ++i) {
+    SCOPED_TRACE(live->m_lItems[i]->sName.getChars());
+    EXPECT_EQ(back->m_lItems[i]->nState, live->m_lItems[i]->nState);
+  }
+  EXPECT_EQ(names(back->m_lSceneItems), names(live->m_lSceneItems));
+  EXPECT_EQ(back->getCurrentItem(), back->item("coin"));
+  back->update(2.25f);
+  EXPECT_EQ(join(back->m_lConditions), "mat_paid mat_done");
+}
+
+// Content updates change a place's script: a record saved before keeps what
+// the script still has, by name. Found things stay found, a new thing starts
+// as a new scene places it, a thing gone is dropped, and nothing is raised.
+TEST_F(HOStateTest, AScriptChangedSinceTheSaveKeepsWhatItStillHas) {
+  block("keyc_f", 160, 10, 180, 30);
+  start();
+  click(20, 20);   // KeyA
+  click(140, 20);  // Hammer
+  click(20, 110);  // the lamp
+  live->cmdAddToInventory("lens");
+  ASSERT_EQ(live->item("keya")->nState, HO_STATE_FOUND);
+  ASSERT_EQ(live->item("hammer")->nState, HO_STATE_FOUND);
+  ASSERT_EQ(join(live->m_lConditions), "lamp_on");
+  HOSaveData scene, global;
+  live->saveState(scene);
+  live->storeToSaveData(global);
+
+  const auto edit = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string tools = "Group Tools\nItem Hammer\nEndGroup\n";
+  const std::string added = edit(script(), "Item KeyB\n", "Item KeyB\nItem KeyC\n");
+  const std::string removed = edit(script(), "Item ClueB\n", "");
+  const std::string reordered = edit(edit(script(), tools, ""), "Group Keys\n", tools + "Group Keys\n");
+  const std::string global_ = edit(script(), "Background bg\n", "Background bg\nGlobal\nEndGroup\n");
+  const std::string all = edit(edit(edit(edit(edit(script(), "Item KeyB\n", "Item KeyB\nItem KeyC\n"), "Item ClueB\n", ""),
+                                         tools, ""),
+                                    "Group Keys\n", tools + "Group Keys\n"),
+                               "Background bg\n", "Background bg\nGlobal\nEndGroup\n");
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"an item added", added}, {"an item removed", removed},       {"groups reordered", reordered},
+      {"a Global group added", global_}, {"all of these at once", all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayCore* back = loadAs<PlayCore>(c.script);
+    ASSERT_EQ(failure([&] {
+                back->restoreFromSaveData(global);
+                back->restoreState(scene);
+              }),
+              "");
+    EXPECT_EQ(back->item("keya")->nState, HO_STATE_FOUND);
+    EXPECT_EQ(back->item("hammer")->nState, HO_STATE_FOUND);
+    EXPECT_EQ(back->item("keyb")->nState, HO_STATE_PLAY);
+    EXPECT_TRUE(back->m_hSceneItems.hasKey("keyb"));
+    EXPECT_EQ(back->m_nFoundCount, 2);
+    EXPECT_EQ(join(back->m_lConditions), "lamp_on");
+    EXPECT_EQ(names(back->m_lInventory), V({"lens"}));
+    const bool hasC = c.script.find("KeyC") != std::string::npos;
+    EXPECT_EQ(back->m_hSceneItems.hasKey("keyc"), hasC);
+    if (hasC) {
+      EXPECT_EQ(back->item("keyc")->nState, HO_STATE_PLAY);
+    }
+    EXPECT_EQ(back->m_hSceneItems.hasKey("clueb"), c.script.find("ClueB") != std::string::npos);
+    std::vector<std::string> placed = names(back->m_lSceneItems);
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(std::adjacent_find(placed.begin(), placed.end()), placed.end()) << "an item placed twice";
+    // What is left can still be found, and the record written now reads back.
+    back->processCommands();
+    back->onMouseButtonUp(1, 50, 20);
+    back->processCommands();
+    EXPECT_EQ(back->item("keyb")->nState, HO_STATE_FOUND);
+    HOSaveData again;
+    back->saveState(again);
+    PlayCore* third = loadAs<PlayCore>(c.script);
+    third->restoreFromSaveData(global);
+    ASSERT_EQ(failure([&] { third->restoreState(again); }), "");
+    EXPECT_EQ(third->item("keyb")->nState, HO_STATE_FOUND);
+    EXPECT_EQ(third->m_nFoundCount, 3);
+  }
 }
 
 TEST_F(HOStateTest, DamagedRecordsRaiseClearErrorsAndStayAsTheyWere) {
@@ -366,8 +521,11 @@ TEST_F(HOStateTest, DamagedRecordsRaiseClearErrorsAndStayAsTheyWere) {
     const char* error;  // the start of the message
   };
   const Case cases[] = {
-      {"unknown scene item", patched(s, "keyb", "kezb"), true, "FatalErrorException: Hash key not found : "},
-      {"duplicate scene item", patched(s, "keyb", "keya"), true, "FatalErrorException: Duplicate item Id: keya"},
+      {"unknown scene item of version 2", patched(asVersion2(s), "keyb", "kezb"), true,
+       "FatalErrorException: Hash key not found : "},
+      {"duplicate scene item", patched(s, "keyb", "keya", checkpointAt(s, 0x0C0FFEE0u)), true,
+       "FatalErrorException: Duplicate item Id: keya"},
+      {"item saved twice", patched(s, "keyb", "keya"), true, "FatalErrorException: Scene Load:: Item 'keya' saved twice"},
       {"wrong checkpoint", wrongCheckpoint, true, "FatalErrorException: Wrong checkpoint - expected 0x12345678, got"},
       {"null emitter", nullEmitter, true, "FatalErrorException: Scene Load:: Emitter 'aa_emitter' is not stored"},
       {"emitter back-reference", backReference, true,

@@ -118,8 +118,9 @@ TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
   // Even when shown pixel for pixel: the target keeps the frame.
   EXPECT_FALSE(driver->isDrawingDirect());
+  // The window's size: the software renderer takes textures of any size.
   EXPECT_EQ(driver->getTargetWidth(), 1024);
-  EXPECT_EQ(driver->getTargetHeight(), 1024);
+  EXPECT_EQ(driver->getTargetHeight(), 768);
   EXPECT_FALSE(driver->isFullscreen());
   EXPECT_EQ(driver->getModeFlags() & 0x20, 0x20);
   // The stencil is the target's: the window the frame is copied onto has
