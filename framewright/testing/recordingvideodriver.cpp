@@ -157,7 +157,7 @@ void RecordingVideoDriver::setCursorImage(Qel::SmartPtr<Image> image) {
 
 Qel::SmartPtr<Sprite> RecordingVideoDriver::getCursorSprite() {
   QTRACE();
-  return Qel::SmartPtr<Sprite>();
+  return m_pCursorSprite;
 }
 
 void RecordingVideoDriver::showCursor(bool show) {

@@ -41,8 +41,9 @@ class RecordingVideoDriver : public IVideoDriver {
   int getHeight() override;
   void getSize(int& width, int& height) override;
   void setCursorImage(Qel::SmartPtr<Image> image) override;
-  // Always null: no cursor sprite is made.
+  // Null unless a test gives one: no cursor sprite is made.
   Qel::SmartPtr<Sprite> getCursorSprite() override;
+  Qel::SmartPtr<Sprite> m_pCursorSprite;
   void showCursor(bool show) override;
   bool isCursorShown() override;
   void setCustomCursor(bool on) override;

@@ -9,9 +9,9 @@ class Sprite;
 
 namespace solvedplate {
 
-// Centred on the screen over the board, under the frame's buttons.
+// Low on the screen, under the boards' pieces and above the HUD.
 constexpr int CENTRE_X = 512;
-constexpr int CENTRE_Y = 360;
+constexpr int CENTRE_Y = 575;
 constexpr int LAYER = 10060;
 constexpr float FADE_IN_SECONDS = 0.4f;
 constexpr const char* IMAGE = "pz_solved";

@@ -350,7 +350,7 @@ inline void solveStripJigsaw(Smoke& smoke, const std::string& name) {
 inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
   const struct {
     int left, top, toLeft, toTop;
-  } crates[] = {{386, 395, 362, 150}, {227, 448, 512, 150}, {611, 399, 362, 250}};
+  } crates[] = {{105, 395, 362, 150}, {757, 396, 512, 150}, {321, 393, 362, 250}};
   for (int i = 0; i < 3; ++i) {
     const auto& c = crates[i];
     if (i == 2) keepBeforeLast(smoke, name);

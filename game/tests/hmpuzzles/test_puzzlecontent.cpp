@@ -350,6 +350,8 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
          for (const auto& pair : pairs) {
            drag(centreOf(m, (std::string(pair[0]) + "_paint").c_str()), centreOf(m, "bowl_1"));
            drag(centreOf(m, (std::string(pair[1]) + "_paint").c_str()), centreOf(m, "bowl_2"));
+           // The mix shows in the centre bowl for a moment, then goes on.
+           run(1000);
            EXPECT_EQ("default", stateOf(pieces->getPiece("center_bowl")));
          }
          for (const char* c : {"violet", "orange", "green"}) EXPECT_EQ("color", stateOf(pieces->getPiece(c)));

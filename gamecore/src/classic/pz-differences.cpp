@@ -183,18 +183,32 @@ void PuzzleDifferences::updateSecondCursor(int x, int y) {
   QTRACE();
   if (!m_pSecondCursor) return;
   if (m_rcBackground.contains(x, y)) {
-    if (!m_pSecondCursor->getImage()) {
-      IVideoDriver* driver = GameApp::getInstance()->getVideoDriver();
-      SmartPtr<Sprite> cursor = driver ? driver->getCursorSprite() : SmartPtr<Sprite>();
-      // Without a cursor picture there is nothing to mirror.
-      if (!cursor || !cursor->getImage()) return;
-      m_pSecondCursor->setImage(cursor->getImage()->clone(false));
-    }
+    // Without a cursor picture there is nothing to mirror.
+    if (!mirrorCursorPicture()) return;
     const int mx = static_cast<int>(m_ptOffset.x) + m_nHalfWidth > x ? x + m_nHalfWidth : x - m_nHalfWidth;
     m_pSecondCursor->setPositionInts(mx, y);
   } else {
     m_pSecondCursor->setImage(SmartPtr<Image>());
+    m_pMirrored = SmartPtr<Image>();
   }
+}
+
+bool PuzzleDifferences::mirrorCursorPicture() {
+  IVideoDriver* driver = GameApp::getInstance()->getVideoDriver();
+  SmartPtr<Sprite> cursor = driver ? driver->getCursorSprite() : SmartPtr<Sprite>();
+  if (!cursor || !cursor->getImage()) return false;
+  // The copy shows the pointer's picture of the moment, the busy one only
+  // while the pointer shows it.
+  if (cursor->getImage().get() != m_pMirrored.get() || !m_pSecondCursor->getImage()) {
+    m_pMirrored = cursor->getImage();
+    m_pSecondCursor->setImage(m_pMirrored->clone(false));
+  }
+  return true;
+}
+
+void PuzzleDifferences::onUpdate(float dt) {
+  PuzzleMode::onUpdate(dt);
+  if (m_pSecondCursor && m_pSecondCursor->getImage()) mirrorCursorPicture();
 }
 
 bool PuzzleDifferences::showHint() {

@@ -41,6 +41,8 @@ class PuzzleDifferences : public PuzzleMode {
 
   virtual void markFound(Diff* pDiff);
   virtual void updateSecondCursor(int x, int y);
+  // Keeps the pointer's copy on the pointer's current picture.
+  void onUpdate(float dt) override;
   // Points at a random difference not found yet; false when none is left
   // or the script gives no hint picture.
   bool showHint() override;
@@ -64,6 +66,9 @@ class PuzzleDifferences : public PuzzleMode {
   Qel::String m_sHintImage;
   bool m_bUIMarkers = true;
   Qel::SmartPtr<Sprite> m_pSecondCursor;
+  Qel::SmartPtr<Image> m_pMirrored;  // the pointer's picture the copy shows
+  // The copy takes the pointer's picture when it changed; false without one.
+  bool mirrorCursorPicture();
   Rect m_rcBackground;
   int m_nHalfWidth = 512;
   Qel::SmartPtr<SoundSample> m_pSfxCorrect;

@@ -8,6 +8,7 @@
 
 #include "classic/pz-differences.h"
 #include "classicbench.h"
+#include "testing/recordingvideodriver.h"
 #include "puzzles/puzzlemodecustomizer.h"
 
 namespace {
@@ -168,6 +169,26 @@ TEST_F(DifferencesTest, WithoutACursorPictureTheSecondCursorStaysHidden) {
   move(60, 30);
   EXPECT_FALSE(df->getSecondCursor()->getImage());
   EXPECT_FALSE(df->getSecondCursor()->isVisible() && df->getSecondCursor()->getImage());
+}
+
+// The pointer's copy shows the pointer's picture of the moment: the busy
+// picture of a start goes once the pointer is the arrow again, even
+// without a move.
+TEST_F(DifferencesTest, TheSecondCursorFollowsThePointersPicture) {
+  RecordingVideoDriver* driver = platform->getRecordingVideoDriver();
+  SmartPtr<Image> busy = solid("busy", 10, 10, Color(200, 0, 0, 255), true);
+  SmartPtr<Image> arrow = solid("arrow", 10, 10, Color(0, 0, 200, 255), true);
+  driver->m_pCursorSprite = new Sprite(busy, 0, 0, 0);
+  run(kScene);
+  move(60, 30);
+  ASSERT_TRUE(df->getSecondCursor()->getImage());
+  EXPECT_EQ(df->getSecondCursor()->getImage()->getName(), busy->getName());
+  driver->m_pCursorSprite->setImage(arrow);
+  wait(100);
+  EXPECT_EQ(df->getSecondCursor()->getImage()->getName(), arrow->getName());
+  move(70, 40);
+  EXPECT_EQ(df->getSecondCursor()->getImage()->getName(), arrow->getName());
+  driver->m_pCursorSprite = SmartPtr<Sprite>();
 }
 
 TEST_F(DifferencesTest, WithoutMarkerOrHintPicturesNothingIsDrawn) {

@@ -70,6 +70,11 @@ TEST_F(GLBoardPuzzleTest, ALockedGridRotateRowShowsItsDoneTiles) {
   PuzzleGridRotate* p =
       start<PuzzleGridRotate>("GridRotate", "Grid 2 2 50 50 120 120\nItem done t\nItem done t\nItem done t\nItem done t\n");
   ASSERT_NE(p, nullptr);
+  // The angles are set here: no line of the deal stays locked.
+  for (int i = 0; i < p->getItems().size(); ++i) {
+    p->getItems()[i]->bUnlocked = true;
+    p->getItems()[i]->pSprite->setImage(p->getItems()[i]->pPlayImage);
+  }
   p->getItems()[0]->pSprite->setRotation(0);
   p->getItems()[1]->pSprite->setRotation(270);
   p->getItems()[2]->pSprite->setRotation(90);
