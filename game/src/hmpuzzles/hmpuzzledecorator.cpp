@@ -81,11 +81,13 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
     if (m_pSkip) m_pSkip->end();
     hideButton(m_pCloseButton);
     if (solved) {
-      // The ending waits for the plate to be seen.
+      // The ending waits for the plate to be seen (the plate first: its
+      // picture may be missing, and then nothing is made to wait on it).
+      SmartPtr<Sprite> plate = solvedplate::show(m_pPuzzle);
       SCQueue* q = new SCQueue();
       q->add(new SCDelay(PLATE_SECONDS));
       q->add(new SCCallback(this, ID_PLATE_SEEN, 0));
-      solvedplate::show(m_pPuzzle)->addController(q);
+      plate->addController(q);
     } else {
       m_pPuzzle->phaseCompleted(this);
     }
