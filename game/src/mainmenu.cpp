@@ -13,6 +13,7 @@
 #include "hmcursormanager.h"
 #include "hmprofile.h"
 #include "hmprofiledialogs.h"
+#include "hmtipmode.h"
 #include "platform/soundtrackmanager.h"
 #include "qel2/random.h"
 #include "qel2/trace.h"
@@ -236,6 +237,13 @@ void MainMenu::onCallback(int id, intptr_t) {
       logPrintf("P: Case 1 opened, %s\n", state >= Case::NOT_STARTED && state <= Case::COMPLETED_CLEARED
                                                ? states[state - Case::NOT_STARTED]
                                                : "in an unknown state");
+      // A solved case is not played again: its end is told, not replayed.
+      if (state == Case::COMPLETED) {
+        GameApp* app = getApp();
+        const char* key = "CaseSolved";
+        app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", nullptr));
+        break;
+      }
       if (c->getState() == Case::NOT_STARTED) {
         c->setState(Case::STARTED);
         getProfileStore()->saveProfiles();

@@ -262,6 +262,18 @@ void SceneManager::coverForCaseEnd() {
   addSprite(m_pCaseEndCover);
 }
 
+void SceneManager::sayTheCaseIsSolved() {
+  QTRACE();
+  if (m_pCaseEndWords) return;
+  GameApp* app = getApp();
+  const char* key = "CaseEnded";
+  m_pCaseEndWords = new TextArea("HM::WelcomePlayer", app->hasString(key) ? app->getString(key) : "The case is solved.",
+                                 app->getScreenWidth() - 80, 120);
+  m_pCaseEndWords->setLayer(LAYER_CASE_END_COVER + 1);
+  m_pCaseEndWords->setPositionInts(40, app->getScreenHeight() / 2 - 60);
+  addSprite(m_pCaseEndWords);
+}
+
 void SceneManager::onBeginMode() {
   QTRACE();
   GameMode::onBeginMode();
@@ -503,6 +515,7 @@ void SceneManager::advanceStage() {
   c->setState(Case::COMPLETED);
   saveProgress();
   coverForCaseEnd();
+  sayTheCaseIsSolved();
   logPrintf("P: Case %d completed\n", profile()->getCaseNumber());
   if (!m_pCaseEndTimer) {
     m_pCaseEndTimer = new Timer(CASE_END_DELAY, 0);

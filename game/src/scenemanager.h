@@ -10,6 +10,7 @@
 #include "core/gamemode.h"
 #include "core/scriptreader.h"
 #include "hmstage.h"
+#include "ui/textarea.h"
 
 class Case;
 class Control;
@@ -80,6 +81,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   Timer* getCaseEndTimer() const { return m_pCaseEndTimer.get(); }
   // The black that hides the map of an ended case; null before.
   Qel::SmartPtr<Sprite> getCaseEndCover() const { return m_pCaseEndCover; }
+  // The words on the cover when the case has just been solved.
+  Qel::SmartPtr<TextArea> getCaseEndWords() const { return m_pCaseEndWords; }
   bool isBegun() const { return m_bBegun; }
 
  private:
@@ -99,6 +102,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   bool sceneFlag(const Qel::String& file);
   // Hides the whole map under black, once.
   void coverForCaseEnd();
+  // Words over the cover: the case is solved.
+  void sayTheCaseIsSolved();
 
   Qel::List<Qel::SmartPtr<HMStage>> m_lStages;
   int m_iLayerCounter = 2;
@@ -108,4 +113,5 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   bool m_bBegun = false;
   Qel::SmartPtr<Timer> m_pCaseEndTimer;
   Qel::SmartPtr<Sprite> m_pCaseEndCover;
+  Qel::SmartPtr<TextArea> m_pCaseEndWords;
 };

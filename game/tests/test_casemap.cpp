@@ -168,9 +168,9 @@ TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
 }
 
-// Once the case has ended the map has no place left to show: from the end,
-// and through Play, the ending played again and the way back to the title,
-// no frame shows it uncovered.
+// Once the case has ended the map has no place left to show: from the end
+// to the title no frame shows it uncovered, and the cover says the case is
+// solved. Play on the solved case tells so, and plays nothing again.
 TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   playToTheLastStage();
   ASSERT_EQ(topScene(), "c01_05.hos");
@@ -192,8 +192,13 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
       EXPECT_EQ(cover->getAlpha(), 1.0f);
       const Rect covered = cover->getBounds();
       EXPECT_TRUE(covered.left <= 0 && covered.top <= 0 && covered.right >= 1024 && covered.bottom >= 768);
+      // Over it only the words that the case is solved.
+      Qel::SmartPtr<TextArea> words = m->getCaseEndWords();
+      ASSERT_TRUE(words) << "frame " << framesSeen;
+      EXPECT_NE(std::string(words->getText().getChars()), "");
       const Qel::List<Qel::SmartPtr<Sprite>> sprites = m->getSprites();
-      for (int i = 0; i < sprites.size(); ++i) EXPECT_LE(sprites[i]->getLayer(), cover->getLayer());
+      for (int i = 0; i < sprites.size(); ++i)
+        if (sprites[i] != Qel::SmartPtr<Sprite>(words.get())) EXPECT_LE(sprites[i]->getLayer(), cover->getLayer());
     }
   };
   complete("c01_05.hos");
@@ -201,14 +206,20 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   watch(6000);
   ASSERT_EQ(app->getTopMode(), menu());
   EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
-  // Play again: the ending again, then the title.
-  menu()->onCallback(MainMenu::ID_PLAY, 0);
-  watch(6000);
-  ASSERT_EQ(topScene(), "c01_05.hos");
-  TestSceneMode::finish(SRC_COMPLETED);
-  watch(6000);
-  EXPECT_EQ(app->getTopMode(), menu());
   EXPECT_GT(framesSeen, 0);
+  // Play again: the title says the case is solved and stays; no map, no
+  // ending again.
+  for (int again = 0; again < 2; ++again) {
+    menu()->onCallback(MainMenu::ID_PLAY, 0);
+    auto* told = dynamic_cast<HMTipMode*>(app->getTopMode());
+    ASSERT_NE(told, nullptr) << stack();
+    EXPECT_NE(std::string(told->getText().getChars()).find("solved"), std::string::npos);
+    EXPECT_EQ(map(), nullptr);
+    told->endMode();
+    frame(20);
+    EXPECT_EQ(app->getTopMode(), menu());
+    EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
+  }
 }
 
 // A stage the map does not hold is logged and the map's last stage taken;

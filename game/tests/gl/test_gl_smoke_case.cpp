@@ -519,16 +519,21 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       const int entered = count(again, "Enter Scene:");
       passLogos(again, "case_again_0");
       road.keep("case_again_1_title_greeting", 0.2, 30.0);
-      ASSERT_TRUE(again.click(512, 332));  // Play
-      // The saved case is read back as ended: the ending plays again, the
-      // map ends the case once more and goes back to the main menu.
-      ASSERT_TRUE(again.waitLog("P: Case 1 opened, completed", 20.0)) << tail(again.log());
-      road.keep("case_again_2_ending", 0.2);
       // (The log goes on from the first run.)
-      ASSERT_TRUE(again.waitFor([&] { return count(again, "P: Case 1 completed") == 2; }, 60.0,
-                                "the case completed again"));
+      const int tips = count(again, "P: Tip shown");
+      ASSERT_TRUE(again.click(512, 332));  // Play
+      // The saved case is read back as ended: the title says it is solved,
+      // and its OK leaves the title as it was; nothing plays again.
+      ASSERT_TRUE(again.waitLog("P: Case 1 opened, completed", 20.0)) << tail(again.log());
+      ASSERT_TRUE(again.waitFor([&] { return count(again, "P: Tip shown") > tips; }, 20.0, "the case told solved"));
+      road.keep("case_again_2_solved", 0.02);
+      const std::string text = again.log();
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("P: Tip shown"), "P: Tip shown, OK at %d,%d", &x, &y), 2);
+      ASSERT_TRUE(again.click(x, y));
+      topIs(again, "MainMenu");
       road.keep("case_again_4_main_menu", 0.2, 30.0);
-      EXPECT_EQ(count(again, "P: Case 1 completed"), 2);
+      EXPECT_EQ(count(again, "P: Case 1 completed"), 1);
       EXPECT_EQ(count(again, "P: Case 1 opened"), 2);
       EXPECT_EQ(count(again, "Enter Scene:"), entered);
       quitWithYes(again, "case_again_5_quit_question");

@@ -180,6 +180,37 @@ TEST_F(HudContentTest, AHintFromTheMoon) {
   EXPECT_GT(scene->getParticles().size() + hud->getHint()->getEmitter()->getParticleCount(), 0);
 }
 
+// The meter's words agree with its picture: a click on the Hint button or
+// the moon that spends a full charge shows the hint and never says the moon
+// is filling up; a click while it fills does.
+TEST_F(HudContentTest, TheMeterSaysItIsFillingOnlyWhenItWasNotFull) {
+  profile->setTipsEnabled(true);
+  SceneMode* scene = enter("c01_01a.hos");
+  for (int i = 0; i < 3 && dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) {
+    app->getTopMode()->endMode();
+    steps(0.1f, 2);
+  }
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  for (const Point at : {Point(60.0f, 748.0f), Point(60.0f, 670.0f)}) {
+    SCOPED_TRACE(at.y);
+    hud->resetHint();
+    steps(0.1f, 1);
+    ASSERT_TRUE(hud->getHint()->isCharged());
+    const int used = hud->getHintUsages();
+    click(at);
+    EXPECT_EQ(hud->getHintUsages(), used + 1);
+    EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+    EXPECT_FALSE(profile->getTipManager()->isTipShown("TipHintRecharging"));
+    steps(0.1f, 30);
+  }
+  ASSERT_FALSE(hud->getHint()->isCharged());
+  click(Point(60.0f, 748.0f));
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(profile->getTipManager()->isTipShown("TipHintRecharging"));
+  EXPECT_FALSE(hud->getHint()->isCharged());
+}
+
 // A new player with tips on clicks the uncharged Hint while the key's found
 // dialogue shows: the tip opens, which closes the pop-up inside the click.
 TEST_F(HudContentTest, HintOverAFoundPopUpClosesItAndShowsTheTip) {

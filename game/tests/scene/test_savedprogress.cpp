@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hmcutsceneplayer.h"
 #include "hmdialog.h"
 #include "hmapp.h"
 #include "hmingamemenu.h"
@@ -441,6 +442,62 @@ TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding)
     EXPECT_EQ(places->lScenes[i]->state, HMScene::STATE_DONE);
     EXPECT_FALSE(places->lScenes[i]->button->isVisible() && places->lScenes[i]->button->isEnabled());
   }
+}
+
+// The last step of the case (the chapel's plaque) and then, as a player
+// who wants to go on, clicks on Hint every frame: the ending plays to its
+// end, and only then does the case end and the title come back.
+TEST_F(SavedProgressTest, ClicksOnTheHudAsTheCaseEndsDoNotSkipTheEnding) {
+  start();
+  Case* c = getCurrentProfile()->getCases()[1].get();
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos"}) {
+    SmartPtr<HMSceneData> done(new HMSceneData());
+    done->setCompleted(true);
+    c->getSceneTable().set(file, done);
+  }
+  getProfileStore()->saveProfiles();
+  play();
+  Place* chapel = place("c01_03a.hos");
+  clickItem(chapel, "diary");
+  ASSERT_TRUE(until([&] { return dynamic_cast<JournalMode*>(app->getTopMode()) != nullptr; })) << modes();
+  app->getTopMode()->endMode();
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  clickItem(chapel, "niche");
+  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
+  ASSERT_TRUE(until([&] { return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos")); }));
+  clickItem(scene("c01_03b.hos"), "strongbox");
+  SceneMode* strongbox = closeUp("c01_01a_hos.hos");
+  clickItem(strongbox, "ring");
+  clickItem(strongbox, "seal");
+  ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+  chapel = place("c01_03a.hos");
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  clickItem(chapel, "bellrope");
+  ASSERT_TRUE(until([&] { return dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()) != nullptr; })) << modes();
+  app->getTopMode()->endMode();
+  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  ASSERT_FALSE(chapel->getSceneRecord() && chapel->getSceneRecord()->isCompleted());
+  clickItem(chapel, "plaque", 0);
+  float played = 0.0f, length = -1.0f;
+  std::string seen;
+  for (int i = 0; i < 1800 && !dynamic_cast<MainMenu*>(app->getTopMode()); ++i) {
+    app->platform->pushMouseMove(60, 748);
+    app->platform->pushMouseButtonDown(1, 60, 748);
+    app->platform->pushMouseButtonUp(1, 60, 748);
+    frame();
+    GameMode* top = app->getTopMode();
+    if (auto* ending = dynamic_cast<HMCutscenePlayer*>(top)) {
+      played = ending->getClock();
+      length = ending->getScene()->length;
+    }
+    const std::string name = top ? typeid(*top).name() : "none";
+    if (seen.find(name) == std::string::npos) seen += name + " ";
+  }
+  ASSERT_NE(dynamic_cast<MainMenu*>(app->getTopMode()), nullptr) << seen;
+  ASSERT_GT(length, 0.0f) << "no ending: " << seen;
+  // Its last frame seen on top is within a frame of its end.
+  EXPECT_GE(played, length - 0.05f) << seen;
+  EXPECT_EQ(c->getState(), Case::COMPLETED);
 }
 
 // A child plays the chapel until the moon is charged, takes the bell
