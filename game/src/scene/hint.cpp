@@ -129,6 +129,12 @@ void Hint::reset() {
   if (m_pFillSprite) m_pFillSprite->finishControllers();
 }
 
+bool Hint::isFilling() {
+  if (!m_bEnabled || m_bCharged) return false;
+  SCQueue* run = rechargeRun();
+  return run && run->getControllerCount() > 0;
+}
+
 bool Hint::containsPoint(const Point& p) {
   if (m_bCharged) return hits(m_pFullSprite, p);
   return hits(m_pEmptySprite, p) || hits(m_pButton, p) || hits(m_pFillSprite, p);

@@ -48,6 +48,8 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
   void used();
   void setCharged(bool charged);
   bool isCharged() const { return m_bCharged; }
+  // Shown filling up: switched on, not full, its run under way.
+  bool isFilling();
   bool containsPoint(const Point& p);
   Qel::SmartPtr<AnimSprite> getFillSprite() const { return m_pFillSprite; }
   Qel::SmartPtr<ParticleEmitter> getEmitter() const { return m_pEmitter; }

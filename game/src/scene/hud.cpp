@@ -469,7 +469,9 @@ bool HUD::onMouseButtonUp(int, int x, int y) {
   const Point p(static_cast<float>(x), static_cast<float>(y));
   SmartPtr<AnimSprite> fill = m_pHint->getFillSprite();
   if (fill && fill->hitTestPixels(p, 0) && m_pHint->isEnabled() && m_pHint->isCharged()) return triggerHint();
-  if (m_pHint->containsPoint(p) && (!m_pHint->isEnabled() || !m_pHint->isCharged())) {
+  // The words follow the picture: only a meter seen filling up is said to
+  // fill up (a full one, or one switched off, is not).
+  if (m_pHint->containsPoint(p) && m_pHint->isFilling()) {
     HMProfile* profile = getCurrentProfile();
     HMTipManager* tips = profile ? profile->getTipManager() : nullptr;
     if (tips && !tips->isTipShown("TipHintRecharging")) tips->showTipOnce(true, "TipHintRecharging", nullptr);

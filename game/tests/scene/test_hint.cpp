@@ -127,8 +127,17 @@ TEST_F(HintTest, ChargedAndEmptyLooks) {
   EXPECT_FALSE(hud->triggerHint());
 }
 
-TEST_F(HintTest, DisabledMeterOffersItsTipOnce) {
+// "The moon fills up again" is said of a moon seen filling up, once; a
+// meter switched off does not fill up and is not said to.
+TEST_F(HintTest, AFillingMeterOffersItsTipOnceAndADisabledOneNone) {
   hud->setHintEnabled(false);
+  EXPECT_FALSE(hud->onMouseButtonUp(1, 50, 650));
+  EXPECT_EQ(app->getTopMode(), map);
+  EXPECT_FALSE(profile->getTipManager()->isTipShown("TipHintRecharging"));
+  hud->setHintEnabled(true);
+  hud->setHintTimes(times({30}));
+  hud->setHintState(0, 0.0f);
+  ASSERT_TRUE(hint->isFilling());
   EXPECT_FALSE(hud->onMouseButtonUp(1, 50, 650));
   EXPECT_NE(dynamic_cast<HMTipMode*>(app->getTopMode()), nullptr);
   EXPECT_TRUE(profile->getTipManager()->isTipShown("TipHintRecharging"));

@@ -203,7 +203,17 @@ TEST_F(HudContentTest, TheMeterSaysItIsFillingOnlyWhenItWasNotFull) {
     EXPECT_FALSE(profile->getTipManager()->isTipShown("TipHintRecharging"));
     steps(0.1f, 30);
   }
+  // Switched off (as a puzzle without hints has it): not filling, so not
+  // said to be.
+  hud->setHintEnabled(false);
+  steps(0.1f, 1);
+  for (const Point at : {Point(60.0f, 748.0f), Point(60.0f, 670.0f)}) click(at);
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  EXPECT_FALSE(profile->getTipManager()->isTipShown("TipHintRecharging"));
+  hud->setHintEnabled(true);
+  steps(0.1f, 1);
   ASSERT_FALSE(hud->getHint()->isCharged());
+  ASSERT_TRUE(hud->getHint()->isFilling());
   click(Point(60.0f, 748.0f));
   auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(tip, nullptr);

@@ -477,6 +477,21 @@ TEST_F(SavedProgressTest, ClicksOnTheHudAsTheCaseEndsDoNotSkipTheEnding) {
   app->getTopMode()->endMode();
   ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
   ASSERT_FALSE(chapel->getSceneRecord() && chapel->getSceneRecord()->isCompleted());
+  // Every line of the list is struck; the full moon's Hint leads to the
+  // plaque, and says nothing of filling up.
+  HUD::current->resetHint();
+  frame();
+  ASSERT_TRUE(HUD::current->getHint()->isCharged());
+  const int used = HUD::current->getHintUsages();
+  app->platform->pushMouseMove(60, 748);
+  app->platform->pushMouseButtonDown(1, 60, 748);
+  app->platform->pushMouseButtonUp(1, 60, 748);
+  frame();
+  EXPECT_EQ(HUD::current->getHintUsages(), used + 1);
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel)) << modes();
+  Qel::List<SmartPtr<HOItem>> hinted = chapel->getHintableItems();
+  ASSERT_EQ(hinted.size(), 1);
+  EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "plaque");
   clickItem(chapel, "plaque", 0);
   float played = 0.0f, length = -1.0f;
   std::string seen;
