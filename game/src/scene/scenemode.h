@@ -248,6 +248,11 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   int m_nSceneType;
   Qel::SmartPtr<TextArea> m_pMessageLabel;
   Qel::SmartPtr<Sprite> m_pMessageBack;
+  // Seconds of play since the last message; a place's end says nothing more
+  // when one came this recently.
+  float m_fMessageAge = 1000.0f;
+  static constexpr float kEndMessageAge = 8.0f;
+
   int m_nActiveFoundEffects;
   bool m_bFadeDark;
   Qel::SmartPtr<Sprite> m_pDimmer;

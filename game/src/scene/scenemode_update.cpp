@@ -14,6 +14,7 @@ using Qel::String;
 
 void SceneMode::onUpdate(float dt) {
   QTRACE();
+  m_fMessageAge += dt;
   // 1. The tip timer.
   advanceTimer(m_pTipTimer, dt);
   // 2. The core's frame work.
@@ -67,6 +68,12 @@ void SceneMode::onUpdate(float dt) {
         }
         ensureSaveState();
         getSceneRecord()->setClosed(true);
+        // A place ends with words: its own, said just now, or the language's
+        // for any place.
+        GameApp* app = GameMode::getApp();
+        if ((m_nSceneType == TYPE_SCENE || m_nSceneType == TYPE_ARCHIVES) && m_fMessageAge > kEndMessageAge &&
+            app->hasString("PlaceDone"))
+          showMessage(app->getString("PlaceDone"));
         queueEndActions();
       }
     } else if (!m_pDialog && !m_bEndDone && onTop && !isMessageShowing()) {
@@ -149,6 +156,7 @@ void SceneMode::showMessage(const String& text) {
   QTRACE();
   if (!m_pMessageLabel || !m_pMessageBack) return;
   setMessageVisible(true);
+  m_fMessageAge = 0.0f;
   m_pMessageLabel->setText(text.getChars());
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get()};
   for (Sprite* sprite : sprites) {

@@ -304,6 +304,36 @@ TEST_F(CasePlacesTest, TheArchivesCompleteWithTheirSecondFind) {
   }
 }
 
+// A place whose last step says nothing of its own still ends with words,
+// read before it goes; one whose last step speaks says only that.
+TEST_F(CasePlacesTest, APlaceEndsWithAMessageReadBeforeItGoes) {
+  struct Road {
+    const char* file;
+    std::vector<std::string> steps;
+    const char* ownWords;  // the last step's own message, or null
+  };
+  const std::vector<Road> roads = {{"c01_04c.hos", {"book", "scroll"}, nullptr},
+                                   {"c01_04c.hos", {"scroll", "book"}, nullptr}};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.steps.front());
+    fresh();
+    Place* place = enter(road.file);
+    for (const std::string& step : road.steps) act(place, step.c_str());
+    ASSERT_TRUE(completed(road.file));
+    int shown = 0;
+    for (int i = 0; i < 1000 && app->getTopMode() == static_cast<GameMode*>(place); ++i) {
+      if (place->isMessageShowing()) ++shown;
+      steps(1);
+    }
+    EXPECT_NE(app->getTopMode(), static_cast<GameMode*>(place));
+    // At least three seconds of it while the place stood.
+    EXPECT_GE(shown, 150);
+    const std::string said = place->m_pMessageLabel->getText().getChars();
+    EXPECT_NE(said, "");
+    if (road.ownWords) EXPECT_EQ(said, road.ownWords);
+  }
+}
+
 // In the back room Hint shows the one puzzle the locked door names next, by
 // the name the door gives it, until the door itself is what is left.
 TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
