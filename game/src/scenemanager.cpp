@@ -658,6 +658,24 @@ void SceneManager::onLosingTop(GameMode* newTop) {
   QTRACE();
   GameMode::onLosingTop(newTop);
   if (getCursorManager()) getCursorManager()->setContext("HMMenu", false);
+  // A fade uncovering the map as its last places are done: what comes next
+  // (the ending, the case's end) is played, the map with every place gone
+  // is not shown on the way.
+  if (dynamic_cast<ModeTransition*>(newTop) && nothingLeftToShow()) coverForCaseEnd();
+}
+
+bool SceneManager::nothingLeftToShow() {
+  Case* c = currentCase();
+  if (!c || m_lStages.isEmpty()) return false;
+  SmartPtr<HMStage> stage = getCurrentStage();
+  if (!stage || stage->push != 0) return false;
+  const int next = c->getStage() + 1;
+  if (next < m_lStages.size() && m_lStages.get(next)->push == 0) return false;
+  for (int s = 0; s < stage->lScenes.size(); ++s) {
+    SmartPtr<HMScene> scene = stage->lScenes.get(s);
+    if (scene->kind == HMScene::KIND_HO && !isSceneCompleted(scene->file)) return false;
+  }
+  return true;
 }
 
 void SceneManager::onEndMode() {

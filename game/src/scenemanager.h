@@ -42,8 +42,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   static constexpr int MAX_STAGES = 29;
   static constexpr int MAX_SCENES = 99;
   // An ended case has no place left to show: the map covers itself in
-  // black and leaves on its next frame.
-  static constexpr float CASE_END_DELAY = 0.05f;
+  // black, says the case is solved, and leaves this much later.
+  static constexpr float CASE_END_DELAY = 3.0f;
 
   SceneManager();
   ~SceneManager() override;
@@ -104,6 +104,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   void coverForCaseEnd();
   // Words over the cover: the case is solved.
   void sayTheCaseIsSolved();
+  // Every place of a normal stage done, and no normal stage after it.
+  bool nothingLeftToShow();
 
   Qel::List<Qel::SmartPtr<HMStage>> m_lStages;
   int m_iLayerCounter = 2;

@@ -162,7 +162,10 @@ TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   EXPECT_EQ(savedPoint(), "first=1 state=3 stage=2 scene=");
   ASSERT_NE(map(), nullptr);
   ASSERT_NE(map()->getCaseEndTimer(), nullptr);
+  // Its words stand 3 s over the black, then the title.
   settle(2000);
+  ASSERT_NE(map(), nullptr);
+  settle(3000);
   EXPECT_EQ(map(), nullptr);
   EXPECT_EQ(app->getTopMode(), menu());
   EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
