@@ -167,6 +167,34 @@ TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt)
 
 // The close-ups' frame (drawn at (-10, -18) over the scene, under the HUD's
 // task list) keeps off the HUD's bar.
+// A figure that does not speak must not look as if it speaks: no mood of a
+// dialogue figure shows an open mouth, only a line of a mouth (the lines are
+// said in turn while every figure keeps its mood).
+TEST_F(ContentScreensTest, NoMoodOfAFigureShowsAnOpenMouth) {
+  const Color mouth(140, 50, 50, 255);
+  for (const char* who : {"mara", "elder"})
+    for (const char* mood : {"normal", "worried", "surprised"}) {
+      const std::string name = std::string(who) + "_" + mood;
+      SCOPED_TRACE(name);
+      Image* image = app->getImage(name.c_str()).get();
+      // Below the eyes, across the face.
+      int tallest = 0, seen = 0;
+      for (int x = 100; x < 220; ++x) {
+        int run = 0;
+        for (int y = 200; y < 270; ++y) {
+          const Color c = canvasAt(image, x, y);
+          const bool lip = c.a > 128 && std::abs(c.r - mouth.r) <= 12 && std::abs(c.g - mouth.g) <= 12 &&
+                           std::abs(c.b - mouth.b) <= 12;
+          run = lip ? run + 1 : 0;
+          seen += lip;
+          tallest = std::max(tallest, run);
+        }
+      }
+      EXPECT_GT(seen, 20);
+      EXPECT_LE(tallest, 10);
+    }
+}
+
 TEST_F(ContentScreensTest, TheCloseUpFrameKeepsOffTheHudBar) {
   const Rect frame = drawnBox(app->getImage("interface_zoomin_frame").get());
   ASSERT_GT(frame.getHeight(), 0);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/applog.h"
@@ -73,6 +76,55 @@ TEST_F(HudContentTest, TheBridgesRopeIsPickedFromTheBarAndUsedOnThePost) {
   EXPECT_EQ(hud->findItem("rope"), nullptr);
   steps(0.1f, 15);
   EXPECT_TRUE(hud->getItems().isEmpty());
+}
+
+// The opaque pixels of the picture near the colour, each channel within 16.
+int pixelsNear(const SmartPtr<Image>& image, Color want) {
+  int n = 0;
+  for (int y = 0; y < image->getHeight(); ++y)
+    for (int x = 0; x < image->getWidth(); ++x) {
+      if (image->isTransparentAtXY(x, y, 128)) continue;
+      const Color c = image->getCanvasPixel(x, y);
+      n += std::abs(c.r - want.r) <= 16 && std::abs(c.g - want.g) <= 16 && std::abs(c.b - want.b) <= 16;
+    }
+  return n;
+}
+
+// The colour most of the picture's opaque pixels have.
+Color mainColour(const SmartPtr<Image>& image) {
+  std::map<uint32_t, int> counts;
+  std::map<uint32_t, Color> colours;
+  for (int y = 0; y < image->getHeight(); ++y)
+    for (int x = 0; x < image->getWidth(); ++x)
+      if (!image->isTransparentAtXY(x, y, 250)) {
+        const Color c = image->getCanvasPixel(x, y);
+        ++counts[c.toKey()];
+        colours[c.toKey()] = c;
+      }
+  auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  return most == counts.end() ? Color() : colours[most->first];
+}
+
+// A thing taken from a place's picture into the bag is no longer drawn there.
+TEST_F(HudContentTest, AThingTakenIntoTheBagLeavesThePlacesPicture) {
+  struct Taken {
+    const char* place;
+    const char* item;
+    const char* thing;
+  } taken[] = {{"c01_01a.hos", "boat", "rope"}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.item);
+    SceneMode* scene = enter(t.place);
+    SmartPtr<HOItem> item = scene->getItem(t.item);
+    const Color thing = mainColour(scene->getItem(t.thing)->pIcon);
+    EXPECT_GT(pixelsNear(item->pSprite->getImage(), thing), 200);
+    click(itemAt(scene, t.item));
+    steps(0.1f, 15);
+    ASSERT_NE(hud->findItem(t.thing), nullptr);
+    EXPECT_EQ(pixelsNear(item->pSprite->getImage(), thing), 0);
+    scene->endMode();
+    steps(0.1f, 3);
+  }
 }
 
 // A newcomer finds the bag by its handle at the foot of the list; aimed at,
