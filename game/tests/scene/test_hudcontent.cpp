@@ -127,6 +127,57 @@ TEST_F(HudContentTest, AThingTakenIntoTheBagLeavesThePlacesPicture) {
   }
 }
 
+// Every thing of the bag held in every place and close-up of the case is
+// drawn at the pointer wherever the pointer goes, the bar's edge included,
+// ringed dark inside and light outside so it shows on any ground.
+TEST_F(HudContentTest, AHeldThingIsDrawnRingedAtThePointerInEveryPlace) {
+  const char* places[] = {"c01_01a.hos", "c01_01a_hos.hos", "c01_02a.hos",     "c01_02b.hos",
+                          "c01_03a.hos", "c01_03a_niche.hos", "c01_03b.hos",   "c01_04c.hos",
+                          "c01_puzzles.hos", "c01_puzzles_notes.hos"};
+  const Point points[] = {Point(300.0f, 200.0f), Point(700.0f, 500.0f), Point(500.0f, 750.0f), Point(232.0f, 722.0f)};
+  auto lum = [](const Color& c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; };
+  for (const char* place : places) {
+    SCOPED_TRACE(place);
+    SceneMode* scene = enter(place);
+    for (const char* thing : {"rope", "oilcan", "nail"}) {
+      SCOPED_TRACE(thing);
+      scene->setCurrentItem(scene->getItem(thing));
+      SmartPtr<Sprite> held;
+      const Qel::List<SmartPtr<Sprite>> sprites = scene->getSprites();
+      for (int i = 0; i < sprites.size(); ++i)
+        if (sprites[i]->getLayer() == 11212) held = sprites[i];
+      ASSERT_TRUE(held);
+      for (Point p : points) {
+        pointAt(p);
+        steps(0.05f, 2);
+        EXPECT_TRUE(held->isVisible());
+        EXPECT_EQ(held->getPosition(), p);
+      }
+      // Its outer edge is light, with a dark line just inside it.
+      SmartPtr<Image> image = held->getImage();
+      const int w = image->getWidth(), h = image->getHeight();
+      auto drawn = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && !image->isTransparentAtXY(x, y, 128); };
+      int edge = 0, light = 0, lined = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (!drawn(x, y) || (drawn(x - 1, y) && drawn(x + 1, y) && drawn(x, y - 1) && drawn(x, y + 1))) continue;
+          ++edge;
+          light += lum(image->getCanvasPixel(x, y)) >= 200;
+          bool dark = false;
+          for (int j = -3; j <= 3; ++j)
+            for (int i = -3; i <= 3; ++i) dark |= drawn(x + i, y + j) && lum(image->getCanvasPixel(x + i, y + j)) <= 60;
+          lined += dark;
+        }
+      EXPECT_GT(edge, 40);
+      EXPECT_EQ(light, edge);
+      EXPECT_EQ(lined, edge);
+      scene->setCurrentItem(SmartPtr<HOItem>());
+    }
+    scene->endMode();
+    steps(0.1f, 3);
+  }
+}
+
 // A newcomer finds the bag by its handle at the foot of the list; aimed at,
 // the bar stays up, and so it does while a thing of it is held.
 TEST_F(HudContentTest, TheBagIsFoundByItsHandleAndStaysWhileAimedAtAndHeld) {
