@@ -167,6 +167,26 @@ TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt)
 
 // The close-ups' frame (drawn at (-10, -18) over the scene, under the HUD's
 // task list) keeps off the HUD's bar.
+// The title screen's column (the title, Play, Options, Exit) stands on the
+// greeting's middle, x 460, and the seer and Change player keep clear of it
+// and of the greeting's line.
+TEST_F(ContentScreensTest, TheTitleAndItsButtonsShareTheGreetingsMiddle) {
+  std::vector<Rect> column;
+  for (const char* name : {"mm_layer_a_logo_02", "mm_play_normal", "mm_options_normal", "mm_exit_normal"}) {
+    SCOPED_TRACE(name);
+    const Rect box = drawnBox(app->getImage(name).get(), 40);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 460.0, 2.0);
+    column.push_back(box);
+  }
+  const Rect greeting(460 - 160, 700, 460 + 160, 735);
+  for (const char* name : {"mm_layer_b_seer", "mm_change_profile_normal"}) {
+    SCOPED_TRACE(name);
+    const Rect box = drawnBox(app->getImage(name).get(), 40);
+    for (size_t i = 0; i < column.size(); ++i) EXPECT_FALSE(box.intersects(column[i])) << i;
+    EXPECT_FALSE(box.intersects(greeting));
+  }
+}
+
 // A figure that does not speak must not look as if it speaks: no mood of a
 // dialogue figure shows an open mouth, only a line of a mouth (the lines are
 // said in turn while every figure keeps its mood).
