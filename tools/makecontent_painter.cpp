@@ -115,6 +115,8 @@ void Painter::face(Canvas& c, double cx, double cy, double s, Rgba hair, Rgba co
     // (an open mouth would look as if the figure spoke)
     c.line(cx - s * 0.42, cy - s * 0.28, cx - s * 0.16, cy - s * 0.34, s * 0.05, {60, 40, 30});
     c.line(cx + s * 0.42, cy - s * 0.28, cx + s * 0.16, cy - s * 0.34, s * 0.05, {60, 40, 30});
+    c.ring(cx - s * 0.28, cy - s * 0.05, s * 0.13, s * 0.035, {250, 250, 245});
+    c.ring(cx + s * 0.28, cy - s * 0.05, s * 0.13, s * 0.035, {250, 250, 245});
     c.line(cx - s * 0.1, cy + s * 0.42, cx + s * 0.1, cy + s * 0.42, s * 0.06, {140, 50, 50});
   }
 }

@@ -187,6 +187,29 @@ TEST_F(ContentScreensTest, TheTitleAndItsButtonsShareTheGreetingsMiddle) {
   }
 }
 
+// The archives' lantern light has no edge: the frame laid on the hole is the
+// overlay's darkness all round its rim and thins to clear at its middle by
+// small steps, so no line or corner of the hole shows.
+TEST_F(ContentScreensTest, TheArchivesLanternLightFadesWithoutAnEdge) {
+  Image* dark = app->getImage("c01_04c_overlay").get();
+  const Color cover = dark->getCanvasPixel(dark->getWidth() / 2, dark->getHeight() / 2);
+  Image* frame = app->getImage("c01_04c_hole").get();
+  const int w = frame->getWidth(), h = frame->getHeight();
+  auto at = [&](int x, int y) { return canvasAt(frame, x, y); };
+  EXPECT_EQ(at(w / 2, h / 2).a, 0);
+  int worstRim = 0, worstStep = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color c = at(x, y);
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+        worstRim = std::max({worstRim, std::abs(c.a - cover.a), std::abs(c.r - cover.r), std::abs(c.b - cover.b)});
+      if (x + 1 < w) worstStep = std::max(worstStep, std::abs(c.a - at(x + 1, y).a));
+      if (y + 1 < h) worstStep = std::max(worstStep, std::abs(c.a - at(x, y + 1).a));
+    }
+  EXPECT_LE(worstRim, 2);
+  EXPECT_LE(worstStep, 12);
+}
+
 // A figure that does not speak must not look as if it speaks: no mood of a
 // dialogue figure shows an open mouth, only a line of a mouth (the lines are
 // said in turn while every figure keeps its mood).
