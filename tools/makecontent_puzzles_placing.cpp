@@ -27,9 +27,13 @@ void Painter::placingPuzzles() {
       c.disc(100, 12, 8, {200, 40, 30});
       save(c, "puzzles", std::string("pz_ms_stick_") + stickNames[k] + (look == 1 ? "_r" : look == 2 ? "_w" : ""));
     }
+  // The one move the rule allows, on a plate that says so.
   for (int used = 0; used < 2; ++used) {
-    Canvas c(40, 40);
-    c.disc(20, 20, 17, used ? Rgba{90, 80, 70} : Rgba{250, 220, 90});
+    Canvas c(200, 40);
+    c.box(0, 0, 200, 40, 8, used ? Rgba{70, 64, 56} : Rgba{110, 96, 60}, used ? Rgba{56, 50, 44} : Rgba{84, 72, 44},
+          used ? Rgba{100, 90, 80} : Rgba{250, 220, 90}, 2);
+    c.text(m_fonts.get(18, true), used ? "Moves left: 0" : "Moves left: 1", 100, 20,
+           used ? Rgba{170, 160, 150} : Rgba{250, 230, 160});
     save(c, "puzzles", used ? "pz_ms_chance_used" : "pz_ms_chance");
   }
   {
