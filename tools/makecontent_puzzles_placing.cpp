@@ -78,7 +78,7 @@ void Painter::placingPuzzles() {
     // Gears: five by three pegs 80 apart from (352, 304).
     Canvas c(1024, 768);
     const std::string name = "pz_gr_bg";
-    board(c, "Set the gears so that the brass gear turns clockwise");
+    board(c, "Set the steel gears so that the right brass gear turns clockwise");
     c.box(302, 254, 420, 260, 12, {80, 70, 60}, {60, 50, 40}, {30, 24, 20}, 4);
     for (int col = 0; col < 5; ++col)
       for (int row = 0; row < 3; ++row) c.disc(352 + 80 * col, 304 + 80 * row, 5, {30, 24, 20});
