@@ -219,7 +219,9 @@ TEST_F(CasePlacesTest, TheBridgesBoatAndPostSayWhatTheyWantAndTheTiedRopeIsDrawn
   EXPECT_EQ(hinted(), "post");
   EXPECT_NE(says("boat").find("post"), std::string::npos);
   EXPECT_NE(says("post").find("bag"), std::string::npos);
-  EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post");
+  // The rope taken: the boat is drawn without it, the post not yet with it.
+  EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post_loose");
+  EXPECT_EQ(std::string(bridge->getItem("boat")->pSprite->getImage()->getName().getChars()), "boat_loose");
   act(bridge, "post", "usedwith", "rope");
   EXPECT_TRUE(completed("c01_01a.hos"));
   EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post_tied");
