@@ -121,6 +121,9 @@ TEST_F(HudContentTest, AThingTakenIntoTheBagLeavesThePlacesPicture) {
     const Color thing = mainColour(scene->getItem(t.thing)->pIcon);
     EXPECT_GT(pixelsNear(item->pSprite->getImage(), thing), 200);
     click(itemAt(scene, t.item));
+    // Gone from the picture as it flies to the bag, and after.
+    steps(0.1f, 1);
+    EXPECT_EQ(pixelsNear(item->pSprite->getImage(), thing), 0);
     steps(0.1f, 15);
     ASSERT_NE(hud->findItem(t.thing), nullptr);
     EXPECT_EQ(pixelsNear(item->pSprite->getImage(), thing), 0);
