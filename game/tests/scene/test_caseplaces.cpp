@@ -360,6 +360,32 @@ TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
   HUD::current = nullptr;
 }
 
+// The locked door's message is about the room: a puzzle opened while it
+// shows does not have it over its board, nor does it come back after.
+TEST_F(CasePlacesTest, AMessageNeitherStandsOverAPuzzleNorComesBackAfterIt) {
+  Place* room = enter("c01_puzzles.hos");
+  auto drawn = [&] {
+    Sprite* sprites[] = {room->m_pMessageLabel.get(), room->m_pMessageBack.get()};
+    for (Sprite* sprite : sprites)
+      if (sprite->isVisible() && sprite->getAlpha() > 0.0f) return true;
+    return false;
+  };
+  room->queueItemAction(room->getItem("roomdoor"), "click", SmartPtr<HOItem>());
+  room->processCommands();
+  steps(25);
+  ASSERT_TRUE(drawn());
+  act(room, "balltray");
+  ASSERT_NE(dynamic_cast<Puzzle*>(app->getTopMode()), nullptr);
+  EXPECT_FALSE(drawn());
+  app->getTopMode()->endMode();
+  for (int i = 0; i < 50 && app->getTopMode() != static_cast<GameMode*>(room); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+  for (int i = 0; i < 100; ++i) {
+    steps(1);
+    ASSERT_FALSE(drawn()) << i;
+  }
+}
+
 // The back room's door opens once one puzzle of each kind is done; it stays
 // shut while any kind is missing.
 TEST_F(CasePlacesTest, TheBackRoomsDoorOpensOnceAPuzzleOfEachKindIsDone) {

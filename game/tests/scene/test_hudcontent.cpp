@@ -358,7 +358,12 @@ TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {
   ASSERT_NE(hud->findItem("nail"), nullptr);
   EXPECT_EQ(std::string(hud->findItem("nail")->m_pLabel->getText().getChars()), "x2");
   for (int i = 0; i < 100 && cupboard->getDialog(); ++i) {
-    if (cupboard->getDialog()->isReady()) click(Point(500.0f, 400.0f));
+    // The close-up has given up its X: the message is the way out, and says
+    // so.
+    if (cupboard->getDialog()->isReady()) {
+      EXPECT_TRUE(cupboard->getDialog()->getCue());
+      click(Point(500.0f, 400.0f));
+    }
     steps(0.1f, 1);
   }
   EXPECT_FALSE(hud->isLocked());
