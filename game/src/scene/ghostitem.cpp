@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/gameapp.h"
 #include "graphics/filter.h"
@@ -19,8 +20,34 @@ constexpr int kCentre = Image::ALIGN_HCENTER | Image::ALIGN_VCENTER;
 // every frame.
 constexpr int kBlurSteps = 64;
 
+// The clear pixels of the copy take the colour most of its opaque pixels
+// have (the writing's), so the blur spreads the writing's colour instead of
+// the clear pixels' unseen black: the word shows as a soft glow of itself,
+// not a grey smudge. What shows of the copy before the blur is unchanged.
+void tintClearPixels(const SmartPtr<Image>& image) {
+  int dw = 0, dh = 0;
+  image->getDataSize(dw, dh);
+  std::map<uint32_t, int> counts;
+  image->lock();
+  for (int y = 0; y < dh; ++y)
+    for (int x = 0; x < dw; ++x) {
+      const Color c = image->getPixel(x, y);
+      if (c.a == 255) ++counts[(static_cast<uint32_t>(c.r) << 16) | (c.g << 8) | c.b];
+    }
+  if (!counts.empty()) {
+    const uint32_t most =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const Color clear((most >> 16) & 0xFF, (most >> 8) & 0xFF, most & 0xFF, 0);
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x)
+        if (image->getPixel(x, y).a == 0) image->setPixel(x, y, clear);
+  }
+  image->unlock();
+}
+
 SmartPtr<Image> blurred(const SmartPtr<Image>& image, float coefficient) {
   SmartPtr<Image> copy = image->clone(true);
+  tintClearPixels(copy);
   SmartPtr<BoxBlur> blur(new BoxBlur(7, coefficient));
   blur->apply(copy);
   return copy;

@@ -4,9 +4,9 @@
 // together.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +19,8 @@
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
 #include "hudcontentkit.h"
+#include "scene/ghostitem.h"
+#include "scene/houilabel.h"
 #include "platform/sdlttffont.h"
 #include "ui/theme.h"
 
@@ -119,6 +121,9 @@ TEST_F(HudContentTest, AThingTakenIntoTheBagLeavesThePlacesPicture) {
     const Color thing = mainColour(scene->getItem(t.thing)->pIcon);
     EXPECT_GT(pixelsNear(item->pSprite->getImage(), thing), 200);
     click(itemAt(scene, t.item));
+    // Gone from the picture as it flies to the bag, and after.
+    steps(0.1f, 1);
+    EXPECT_EQ(pixelsNear(item->pSprite->getImage(), thing), 0);
     steps(0.1f, 15);
     ASSERT_NE(hud->findItem(t.thing), nullptr);
     EXPECT_EQ(pixelsNear(item->pSprite->getImage(), thing), 0);
@@ -176,6 +181,32 @@ TEST_F(HudContentTest, AHeldThingIsDrawnRingedAtThePointerInEveryPlace) {
     scene->endMode();
     steps(0.1f, 3);
   }
+}
+
+// The feather's ghost label at its blurriest is a soft copy of the word, as
+// strong on the list as the word itself, not a faint grey smudge: the blur
+// spreads the writing's colour, not the clear pixels' unseen black.
+TEST_F(HudContentTest, AGhostLabelAtItsBlurriestKeepsTheInkOfItsWord) {
+  SceneMode* scene = enter("c01_01a.hos");
+  ASSERT_FALSE(scene->getGhostItems().isEmpty());
+  SmartPtr<GhostItem> ghost = scene->getGhostItems()[0];
+  ASSERT_TRUE(ghost->getSprite());
+  const Point at = ghost->getLabel()->getPosition();
+  const Color back = app->getImage("interface_bg")->getCanvasPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+  auto ink = [&](const SmartPtr<Image>& image) {
+    double sum = 0.0;
+    for (int y = 0; y < image->getHeight(); ++y)
+      for (int x = 0; x < image->getWidth(); ++x) {
+        const Color c = image->getCanvasPixel(x, y);
+        if (image->isTransparentAtXY(x, y, 0)) continue;
+        sum += c.a / 255.0 * (std::abs(c.r - back.r) + std::abs(c.g - back.g) + std::abs(c.b - back.b));
+      }
+    return sum;
+  };
+  const double word = ink(ghost->getLabel()->getTextArea()->getImage());
+  const double blurred = ink(ghost->getSprite()->getImage());
+  ASSERT_GT(word, 0.0);
+  EXPECT_GE(blurred, 0.8 * word) << blurred << " of " << word;
 }
 
 // A newcomer finds the bag by its handle at the foot of the list; aimed at,
