@@ -155,10 +155,14 @@ void Painter::clickPuzzles() {
     puzzleTitle(c, "Find the three differences", 512, 36);
     save(c, "puzzles", "pz_df_bg");
     // The band of the two pictures, laid over the backdrop as the puzzle's
-    // last background: the mirrored pointer shows only within it.
+    // last background: the mirrored pointer shows only over its pictures,
+    // so the margins and the gap between them are left clear.
     Canvas band(1024, 460);
     for (int y = 0; y < 460; ++y)
-      for (int x = 0; x < 1024; ++x) band.set(x, y, c.get(x, y + 70));
+      for (int x = 0; x < 1024; ++x) {
+        const bool picture = (x >= 16 && x < 496) || (x >= 528 && x < 1008);
+        band.set(x, y, picture ? c.get(x, y + 70) : Rgba{0, 0, 0, 0});
+      }
     save(band, "puzzles", "pz_df_pictures");
     Canvas bird(1024, 768);
     bird.ellipse(512 + 110, 150, 26, 14, {60, 60, 70});
