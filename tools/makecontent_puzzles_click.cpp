@@ -111,15 +111,16 @@ void Painter::clickPuzzles() {
       front.line(x - 4, 454, x + 84, 454, 5, {120, 80, 20});
     }
     saveTrimmed(front, "puzzles", "pz_lk_front");
-    // The open lock covers the closed shackle with the board behind it.
+    // The open lock covers the closed shackle with the board behind it; its
+    // shackle swings out below the title, and the game's "Solved!" plate is
+    // its only words.
     Canvas open(1024, 768);
     Canvas bare(1024, 768);
     bare.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 18});
     for (int y = 120; y < 256; ++y)
       for (int x = 400; x < 625; ++x) open.at(x, y) = bare.at(x, y);
-    open.ring(600, 190, 90, 22, {190, 190, 200});
+    open.ring(600, 215, 90, 22, {190, 190, 200});
     open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
-    open.text(m_fonts.get(40, true), "Open!", 512, 400, {255, 250, 220});
     saveTrimmed(open, "puzzles", "pz_lk_open");
   }
   // Differences: two copies of a garden side by side, 512 apart; the
@@ -155,10 +156,14 @@ void Painter::clickPuzzles() {
     puzzleTitle(c, "Find the three differences", 512, 36);
     save(c, "puzzles", "pz_df_bg");
     // The band of the two pictures, laid over the backdrop as the puzzle's
-    // last background: the mirrored pointer shows only within it.
+    // last background: the mirrored pointer shows only over its pictures,
+    // so the margins and the gap between them are left clear.
     Canvas band(1024, 460);
     for (int y = 0; y < 460; ++y)
-      for (int x = 0; x < 1024; ++x) band.set(x, y, c.get(x, y + 70));
+      for (int x = 0; x < 1024; ++x) {
+        const bool picture = (x >= 16 && x < 496) || (x >= 528 && x < 1008);
+        band.set(x, y, picture ? c.get(x, y + 70) : Rgba{0, 0, 0, 0});
+      }
     save(band, "puzzles", "pz_df_pictures");
     Canvas bird(1024, 768);
     bird.ellipse(512 + 110, 150, 26, 14, {60, 60, 70});

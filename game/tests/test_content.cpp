@@ -1122,7 +1122,9 @@ TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
         }
       steps(2, 0.02f);
       EXPECT_TRUE(lk->isSolved());
-      EXPECT_TRUE(lk->getEndSprite());
+      ASSERT_TRUE(lk->getEndSprite());
+      // The open lock stays clear of the title above it (its words end by y 106).
+      EXPECT_GE(lk->getEndSprite()->getContentBounds().top, 108);
     }
     if (auto* df = dynamic_cast<PuzzleDifferences*>(puzzle)) {
       ASSERT_EQ(df->getDiffs().size(), 3);

@@ -62,7 +62,8 @@ bool PuzzleDifferences::processLine(ScriptReaderContext* context, List<String>& 
 
   if (command == "background") {
     PuzzleMode::processLine(context, tokens, reader);
-    m_rcBackground = m_lBackgrounds.get(m_lBackgrounds.size() - 1)->getBounds();
+    m_pBand = m_lBackgrounds.get(m_lBackgrounds.size() - 1);
+    m_rcBackground = m_pBand->getBounds();
     m_nHalfWidth = (m_rcBackground.right - m_rcBackground.left) / 2;
     return true;
   }
@@ -182,10 +183,15 @@ void PuzzleDifferences::markFound(Diff* pDiff) {
 void PuzzleDifferences::updateSecondCursor(int x, int y) {
   QTRACE();
   if (!m_pSecondCursor) return;
-  if (m_rcBackground.contains(x, y)) {
+  const int mx = static_cast<int>(m_ptOffset.x) + m_nHalfWidth > x ? x + m_nHalfWidth : x - m_nHalfWidth;
+  // Over the band's drawn pixels only, on both sides: its clear margins
+  // and gap hold no picture to mirror.
+  auto onPicture = [this](int px, int py) {
+    return m_pBand->hitTestPixels(Point(static_cast<float>(px), static_cast<float>(py)), 0);
+  };
+  if (m_rcBackground.contains(x, y) && onPicture(x, y) && onPicture(mx, y)) {
     // Without a cursor picture there is nothing to mirror.
     if (!mirrorCursorPicture()) return;
-    const int mx = static_cast<int>(m_ptOffset.x) + m_nHalfWidth > x ? x + m_nHalfWidth : x - m_nHalfWidth;
     m_pSecondCursor->setPositionInts(mx, y);
   } else {
     m_pSecondCursor->setImage(SmartPtr<Image>());

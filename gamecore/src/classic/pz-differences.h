@@ -69,6 +69,7 @@ class PuzzleDifferences : public PuzzleMode {
   Qel::SmartPtr<Image> m_pMirrored;  // the pointer's picture the copy shows
   // The copy takes the pointer's picture when it changed; false without one.
   bool mirrorCursorPicture();
+  Qel::SmartPtr<Sprite> m_pBand;  // the last background: the pictures' band
   Rect m_rcBackground;
   int m_nHalfWidth = 512;
   Qel::SmartPtr<SoundSample> m_pSfxCorrect;

@@ -191,6 +191,33 @@ TEST_F(DifferencesTest, TheSecondCursorFollowsThePointersPicture) {
   driver->m_pCursorSprite = SmartPtr<Sprite>();
 }
 
+// Over a band whose margins and gap are clear, the copy shows only while
+// the pointer and its mirrored point both lie on the pictures.
+TEST_F(DifferencesTest, TheSecondCursorShowsOnlyOverThePictures) {
+  RecordingVideoDriver* driver = platform->getRecordingVideoDriver();
+  driver->m_pCursorSprite = new Sprite(solid("arrow", 10, 10, Color(0, 0, 200, 255), true), 0, 0, 0);
+  picture("gapbg", 400, 100, true, [](int x, int) {
+    const bool onPicture = (x >= 10 && x < 190) || (x >= 210 && x < 390);
+    return onPicture ? Color(90, 90, 90, 255) : Color(0, 0, 0, 0);
+  });
+  std::string script = kScene;
+  script.replace(script.find("Background bg"), 13, "Background gapbg");
+  run(script);
+  EXPECT_EQ(df->getHalfWidth(), 200);
+  const struct {
+    int x;
+    bool shown;
+  } cases[] = {{60, true}, {385, true}, {195, false}, {205, false}, {5, false}, {395, false}, {15, true}};
+  for (const auto& c : cases) {
+    move(c.x, 30);
+    EXPECT_EQ(static_cast<bool>(df->getSecondCursor()->getImage()), c.shown) << c.x;
+    if (c.shown) {
+      EXPECT_EQ(df->getSecondCursor()->getPosition().x, c.x < 200 ? c.x + 200 : c.x - 200) << c.x;
+    }
+  }
+  driver->m_pCursorSprite = SmartPtr<Sprite>();
+}
+
 TEST_F(DifferencesTest, WithoutMarkerOrHintPicturesNothingIsDrawn) {
   run("Diff ui0 spot\nDiff ui1 spot\n", false);
   const int sprites = df->getSprites().size();
