@@ -749,6 +749,11 @@ bool GLVideoDriver::beginScene() {
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
     g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
     m_bStencilSized = false;
+    // The target with the stencil lets go of the old storage once drawn
+    // into again.
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iBoundFramebuffer);
   }
   return true;
 }
