@@ -694,6 +694,7 @@ void GLVideoDriver::bindTarget(bool stencil) {
   flush();
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, target);
   m_iBoundFramebuffer = target;
+  if (target == m_iFramebuffer) m_iFramesWithoutStencil = 0;
   if (target == m_iFramebuffer && !m_bStencilSized) {
     m_bStencilSized = true;
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
@@ -741,6 +742,19 @@ bool GLVideoDriver::beginScene() {
   }
   m_bStencilWritten = false;
   bindTarget(statesUseStencil());
+  // A stencil no draw has used for a while goes back to a pixel until one
+  // needs it again.
+  if (m_bStencilSized && m_iColorFramebuffer && ++m_iFramesWithoutStencil > kStencilIdleFrames) {
+    flush();
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
+    m_bStencilSized = false;
+    // The target with the stencil lets go of the old storage once drawn
+    // into again.
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iBoundFramebuffer);
+  }
   return true;
 }
 

@@ -153,6 +153,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
+  // The target's stencil has storage of the target's size.
+  bool hasStencilStorage() const { return m_bStencilSized && m_iDepthStencil != 0; }
   // The window has a stencil of its own (only without framebuffer objects).
   bool hasWindowStencil() const { return m_bWindowStencil; }
   // The window's buffers have an alpha channel of 8 bits, as the target.
@@ -212,8 +214,11 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   unsigned int m_iBoundFramebuffer;
   unsigned int m_iTargetTexture;
   unsigned int m_iDepthStencil;
-  // The stencil's storage is made at the first draw that needs it.
+  // The stencil's storage is made at the first draw that needs it, and
+  // given back after frames that did not use it.
   bool m_bStencilSized = false;
+  int m_iFramesWithoutStencil = 0;
+  static constexpr int kStencilIdleFrames = 120;
   int m_iTargetWidth;
   int m_iTargetHeight;
   bool m_bStencilBuffer;

@@ -145,6 +145,10 @@ void SplashScreen::startEntry() {
 void SplashScreen::onUpdate(float dt) {
   QTRACE();
   if (!m_pCurrentSprite) {
+    // A logo is shown once: its picture leaves the cache, texture and all,
+    // once the sprite that showed it is gone.
+    if (m_pCurrentEntry && m_pCurrentEntry->kind == SSLogoInfo::KIND_IMAGE)
+      getApp()->unloadImage(m_pCurrentEntry->name.getChars());
     if (m_lQueue.isEmpty()) {
       endMode();
       return;

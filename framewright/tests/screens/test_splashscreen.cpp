@@ -115,7 +115,8 @@ TEST_F(SplashTest, AnEmptyQueueEndsAtTheFirstUpdateAndThenTheExitIsConfirmed) {
 }
 
 TEST_F(SplashTest, AStillLogoFadesInStaysAndFadesOut) {
-  solid("logo", 100, 50, Color(200, 10, 10, 255));
+  // Cached as loaded pictures are, not kept.
+  app->registerImage("logo", solid(nullptr, 100, 50, Color(200, 10, 10, 255)), false);
   SplashScreen* s = new SplashScreen();
   s->addImage("logo", 1.0f, nullptr);
   push(s);
@@ -144,8 +145,12 @@ TEST_F(SplashTest, AStillLogoFadesInStaysAndFadesOut) {
   EXPECT_FALSE(s->getCurrentSprite());
   EXPECT_FALSE(s->hasSprite(sprite));
   EXPECT_TRUE(splashOnTop());
+  EXPECT_TRUE(app->isImageCached("logo"));
+  sprite = SmartPtr<Sprite>();
   app->update(0.125f);  // the queue is empty
   EXPECT_FALSE(splashOnTop());
+  // Shown once, its picture leaves the cache.
+  EXPECT_FALSE(app->isImageCached("logo"));
 }
 
 TEST_F(SplashTest, AZeroFadeCompletesInTheFirstFrame) {

@@ -272,6 +272,34 @@ TEST_F(GLDriverTest, StencilMaskLimitsMaskedSpritesAndIsClearedNextFrame) {
   expectNear(50, 10, {0, 0, 0}, 0);
 }
 
+// The stencil's storage goes back once no draw used it for a while and is
+// made again, clear, for the next mask.
+TEST_F(GLDriverTest, AStencilLeftUnusedIsGivenBackAndMadeAgainWhenNeeded) {
+  scene();
+  SmartPtr<Sprite> plain = add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 0, 255, 255); }), 100, 0);
+  auto masked = [&] {
+    SmartPtr<Sprite> mask = add(
+        makeRGBASurface(64, 64, [](int x, int) { return x < 32 ? rgba(255, 0, 0, 255) : rgba(0, 0, 0, 0); }), 0, 0);
+    mask->setDrawMode(2);
+    add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 0, 0)->setStencilTest(true);
+  };
+  masked();
+  renderFrame();
+  EXPECT_TRUE(driver->hasStencilStorage());
+  host.modes[0].sprites.resize(1);
+  // Each frame differs from the last, so each is drawn.
+  for (int i = 0; i < 200 && driver->hasStencilStorage(); ++i) {
+    plain->setPositionInts(100 + (i & 1), 0);
+    renderFrame();
+  }
+  EXPECT_FALSE(driver->hasStencilStorage());
+  masked();
+  renderFrame();
+  EXPECT_TRUE(driver->hasStencilStorage());
+  expectNear(10, 10, {0, 255, 0}, 0);
+  expectNear(50, 10, {0, 0, 0}, 0);
+}
+
 TEST_F(GLDriverTest, NinetyDegreesTurnsTheRightEdgeDownwards) {
   scene();
   // A bar 40 wide and 8 high whose right end is red, turned about its left
