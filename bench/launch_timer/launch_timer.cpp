@@ -59,22 +59,26 @@ std::string field(const std::string& text, const std::string& key) {
   return "";
 }
 
-void tap(Display* display, KeySym sym, bool shift = false) {
+// after: milliseconds the server waits before the press (0 for at once).
+void tap(Display* display, KeySym sym, bool shift = false, unsigned long after = 0) {
   const KeyCode code = XKeysymToKeycode(display, sym);
   const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
-  if (shift) XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display, shiftCode, True, after);
+  XTestFakeKeyEvent(display, code, True, shift ? CurrentTime : after);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
   XFlush(display);
 }
 
 void typeText(Display* display, const std::string& text) {
+  // Apart in server time: SDL takes a release and a press of one key at the
+  // same time for a key repeat, and drops it (a doubled letter).
+  const unsigned long apart = 20;
   for (char c : text) {
     const char name[2] = {c, 0};
-    tap(display, XStringToKeysym(name), c >= 'A' && c <= 'Z');
+    tap(display, XStringToKeysym(name), c >= 'A' && c <= 'Z', apart);
   }
-  tap(display, XK_Return);
+  tap(display, XK_Return, false, apart);
 }
 
 struct Child {
