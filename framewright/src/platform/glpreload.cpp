@@ -10,7 +10,13 @@ namespace {
 
 using QueryExtensions = const char* (*)(Display*, int);
 
-std::thread s_worker;
+// Joined at the latest when the process ends, when no window came to let it go.
+struct Worker {
+  std::thread thread;
+  ~Worker() {
+    if (thread.joinable()) thread.join();
+  }
+} s_worker;
 Display* s_display = nullptr;
 void* s_library = nullptr;
 
@@ -29,14 +35,14 @@ void preload() {
 
 void startGLPreload() {
   const char* display = std::getenv("DISPLAY");
-  if (s_worker.joinable() || s_library || !display || !*display) return;
+  if (s_worker.thread.joinable() || s_library || !display || !*display) return;
   // Two threads use Xlib, each with a connection of its own.
   if (!XInitThreads()) return;
-  s_worker = std::thread(preload);
+  s_worker.thread = std::thread(preload);
 }
 
 void finishGLPreload() {
-  if (s_worker.joinable()) s_worker.join();
+  if (s_worker.thread.joinable()) s_worker.thread.join();
 }
 
 void releaseGLPreload() {
