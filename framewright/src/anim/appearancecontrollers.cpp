@@ -45,15 +45,6 @@ void SCLinearFade::onStart(const SmartPtr<Sprite>& sprite) {
   sprite->setAlpha(m_bAbsolute ? m_fFrom : sprite->getAlpha() * m_fFrom);
 }
 
-// Runs for every animated sprite in every frame: no trace frame, and inlined
-// into update.
-[[gnu::always_inline]] inline bool SCLinearFade::step(const SmartPtr<Sprite>& sprite) {
-  const TimerClock& clock = timer();
-  const float a = m_fFrom + clock.getProgress() * (m_fTo - m_fFrom);
-  sprite->setAlpha(m_bAbsolute ? a : sprite->getAlpha() * a);
-  return clock.isExpired();
-}
-
 bool SCLinearFade::apply(const SmartPtr<Sprite>& sprite) { return step(sprite); }
 
 bool SCLinearFade::update(float dt, const SmartPtr<Sprite>& sprite) {

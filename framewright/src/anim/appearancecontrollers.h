@@ -25,8 +25,14 @@ class SCLinearFade : public SpriteController {
   bool update(float dt, const Qel::SmartPtr<Sprite>& sprite) override;
 
  private:
-  // What apply does, inlined into update.
-  bool step(const Qel::SmartPtr<Sprite>& sprite);
+  friend class SpriteController;
+  // What apply does, inlined into update and the sprite's walk.
+  bool step(const Qel::SmartPtr<Sprite>& sprite) {
+    const TimerClock& clock = timer();
+    const float a = m_fFrom + clock.getProgress() * (m_fTo - m_fFrom);
+    sprite->setAlpha(m_bAbsolute ? a : sprite->getAlpha() * a);
+    return clock.isExpired();
+  }
 
   float m_fFrom;
   float m_fTo;

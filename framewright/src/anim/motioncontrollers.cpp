@@ -48,21 +48,6 @@ void SCLinearPath::onStart(const SmartPtr<Sprite>& sprite) {
   m_fLastX = m_fLastY = 0.0f;
 }
 
-// Runs for every animated sprite in every frame: no trace frame, and inlined
-// into update.
-[[gnu::always_inline]] inline bool SCLinearPath::step(const SmartPtr<Sprite>& sprite) {
-  const TimerClock& clock = timer();
-  const float p = clock.getProgress();
-  const float dx = (m_fToX - m_fFromX) * p, dy = (m_fToY - m_fFromY) * p;
-  const Point at = sprite->getPosition();
-  sprite->setPosition(Point((at.x + dx) - m_fLastX, (at.y + dy) - m_fLastY));
-  m_fLastX = dx;
-  m_fLastY = dy;
-  const bool done = clock.isExpired();
-  if (done && m_bAbsolute) sprite->setPosition(Point(m_fToX, m_fToY));
-  return done;
-}
-
 bool SCLinearPath::apply(const SmartPtr<Sprite>& sprite) { return step(sprite); }
 
 bool SCLinearPath::update(float dt, const SmartPtr<Sprite>& sprite) {

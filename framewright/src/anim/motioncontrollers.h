@@ -28,8 +28,20 @@ class SCLinearPath : public SpriteController {
   virtual void setup(const Point& from, const Point& to, float value, int eType);
 
  private:
-  // What apply does, inlined into update.
-  bool step(const Qel::SmartPtr<Sprite>& sprite);
+  friend class SpriteController;
+  // What apply does, inlined into update and the sprite's walk.
+  bool step(const Qel::SmartPtr<Sprite>& sprite) {
+    const TimerClock& clock = timer();
+    const float p = clock.getProgress();
+    const float dx = (m_fToX - m_fFromX) * p, dy = (m_fToY - m_fFromY) * p;
+    const Point at = sprite->getPosition();
+    sprite->setPosition(Point((at.x + dx) - m_fLastX, (at.y + dy) - m_fLastY));
+    m_fLastX = dx;
+    m_fLastY = dy;
+    const bool done = clock.isExpired();
+    if (done && m_bAbsolute) sprite->setPosition(Point(m_fToX, m_fToY));
+    return done;
+  }
 
   // Plain coordinates: a path is updated for every moving sprite in every
   // frame, and a smaller object costs fewer cache lines.

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include <typeinfo>
+
+#include "anim/appearancecontrollers.h"
+#include "anim/motioncontrollers.h"
 #include "core/gamemode.h"
 #include "qel2/error.h"
 #include "qel2/trace.h"
@@ -33,6 +37,32 @@ bool SpriteController::apply(const SmartPtr<Sprite>&) { return false; }
 bool SpriteController::update(float dt, const SmartPtr<Sprite>& sprite) {
   advanceTimer(dt);
   return apply(sprite);
+}
+
+SpriteController::Kind SpriteController::kindOf(const SpriteController* c) {
+  const std::type_info& type = typeid(*c);
+  if (type == typeid(SCSet)) return KIND_SET;
+  if (type == typeid(SCLinearPath)) return KIND_PATH;
+  if (type == typeid(SCLinearFade)) return KIND_FADE;
+  return KIND_OTHER;
+}
+
+[[gnu::always_inline]] inline bool SpriteController::updateChild(SpriteController* c, float dt,
+                                                                 const SmartPtr<Sprite>& sprite) {
+  Kind kind = c->m_eKind;
+  if (kind == KIND_UNKNOWN) [[unlikely]]
+    kind = c->m_eKind = kindOf(c);
+  if (kind == KIND_PATH) {
+    SCLinearPath* path = static_cast<SCLinearPath*>(c);
+    path->advanceTimer(dt);
+    return path->step(sprite);
+  }
+  if (kind == KIND_FADE) {
+    SCLinearFade* fade = static_cast<SCLinearFade*>(c);
+    fade->advanceTimer(dt);
+    return fade->step(sprite);
+  }
+  return c->update(dt, sprite);
 }
 
 bool SpriteController::finish(const SmartPtr<Sprite>& sprite) {
@@ -130,7 +160,7 @@ bool SCQueue::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (m_children.isEmpty()) return true;
   SpriteController* first = m_children[0];
-  if (first->update(dt, sprite)) {
+  if (updateChild(first, dt, sprite)) {
     m_children.remove(first);
     delete first;
   }
@@ -165,12 +195,14 @@ void SCSet::onStart(const SmartPtr<Sprite>& sprite) {
   for (int i = 0; i < m_children.size(); ++i) m_children[i]->onStart(sprite);
 }
 
+bool SCSet::update(float dt, const SmartPtr<Sprite>& sprite) { return step(dt, sprite); }
+
 // Runs for every animated sprite in every frame: no trace frame.
-bool SCSet::update(float dt, const SmartPtr<Sprite>& sprite) {
+[[gnu::always_inline]] inline bool SCSet::step(float dt, const SmartPtr<Sprite>& sprite) {
   for (int i = 1; i < m_children.size(); ++i) __builtin_prefetch(m_children.item(i));
   for (int i = 0; i < m_children.size();) {
     SpriteController* c = m_children.item(i);
-    if (c->update(dt, sprite)) {
+    if (SpriteController::updateChild(c, dt, sprite)) {
       m_children.removeAt(i);
       delete c;
     } else {
@@ -178,6 +210,13 @@ bool SCSet::update(float dt, const SmartPtr<Sprite>& sprite) {
     }
   }
   return m_children.isEmpty();
+}
+
+// Runs for every animated sprite in every frame: no trace frame. A set's
+// step is inlined here.
+bool SpriteController::updateOf(SpriteController* c, float dt, const SmartPtr<Sprite>& sprite) {
+  if (c->m_eKind == KIND_SET) return static_cast<SCSet*>(c)->step(dt, sprite);
+  return updateChild(c, dt, sprite);
 }
 
 bool SCSet::finish(const SmartPtr<Sprite>& sprite) {
@@ -210,7 +249,7 @@ void SCLoop::onStart(const SmartPtr<Sprite>& sprite) {
 
 bool SCLoop::update(float dt, const SmartPtr<Sprite>& sprite) {
   QTRACE();
-  if (m_children[m_iCurrent]->update(dt, sprite)) {
+  if (updateChild(m_children[m_iCurrent], dt, sprite)) {
     m_iCurrent = m_iCurrent + 1 < m_children.size() ? m_iCurrent + 1 : 0;
     SpriteController* next = m_children[m_iCurrent];
     next->timer().setElapsed(0.0f);

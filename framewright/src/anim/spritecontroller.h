@@ -40,6 +40,10 @@ class SpriteController {
   // first call the controller counts on its own clock.
   Qel::SmartPtr<Timer> getTimer() const;
 
+  // One update of c: a set, linear path or linear fade (exactly of that
+  // class) is run inline, without virtual calls; any other through update.
+  static bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
+
  protected:
   // The counting state, the shared timer's once there is one; changing it
   // through here never fires.
@@ -54,11 +58,20 @@ class SpriteController {
   }
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
+  // updateOf for what a set holds: a path or a fade inline, any other
+  // (a nested set too) through its update.
+  static bool updateChild(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
 
  private:
   friend class SCLoop;
+  // The classes that updateOf runs inline; told from the object's exact
+  // class at its first update.
+  enum Kind : uint8_t { KIND_UNKNOWN, KIND_OTHER, KIND_SET, KIND_PATH, KIND_FADE };
+  static Kind kindOf(const SpriteController* c);
+
   mutable Qel::SmartPtr<Timer> m_pTimer;
   mutable TimerClock m_clock{0.0f, 0};
+  Kind m_eKind = KIND_UNKNOWN;
 };
 
 // Takes the sprite out of the mode that holds it; nothing when none does.
@@ -96,6 +109,10 @@ class SCSet : public SpriteController {
   void add(SpriteController* child);
 
  private:
+  friend class SpriteController;
+  // What update does, inlined into updateOf.
+  bool step(float dt, const Qel::SmartPtr<Sprite>& sprite);
+
   ControllerArray m_children;
 };
 

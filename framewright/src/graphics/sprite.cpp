@@ -365,7 +365,7 @@ template <bool kFinishing>
     bool done;
     {
       RunningScope running(c);
-      done = kFinishing ? c->finish(self) : c->update(dt, self);
+      done = kFinishing ? c->finish(self) : SpriteController::updateOf(c, dt, self);
     }
     // The list may have changed under the controller: find it again. One
     // that is no longer listed was taken off while it ran and is deleted

@@ -8,6 +8,8 @@
 
 #include "qel2/error.h"
 #include "graphics/sprite.h"
+#include "anim/appearancecontrollers.h"
+#include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 
 using Qel::SmartPtr;
@@ -514,3 +516,49 @@ TEST_F(ControllerTest, LoopRestartsACompositeChild) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kinds derived from the ones a walk updates inline, each counting its own
+// update.
+template <class Base>
+class Counted : public Base {
+ public:
+  template <class... Args>
+  explicit Counted(int& updates, Args... args) : Base(args...), m_updates(updates) {}
+  bool update(float dt, const SmartPtr<Sprite>& sprite) override {
+    ++m_updates;
+    return Base::update(dt, sprite);
+  }
+
+ private:
+  int& m_updates;
+};
+
+}  // namespace
+
+TEST_F(ControllerTest, DerivedPathFadeAndSetKeepTheirOwnUpdate) {
+  int updates = 0;
+  auto path = [&] { return new Counted<SCLinearPath>(updates, Point(10.0f, 0.0f), 1.0f, SCLinearPath::BY_DURATION); };
+  auto fade = [&] { return new Counted<SCLinearFade>(updates, 1.0f, 0.0f, 1.0f, true); };
+  // Directly on the sprite, in a set, in a derived set, in a queue, twice
+  // each: the first update of an object and a later one.
+  sprite->addController(path());
+  sprite->addController(fade());
+  SCSet* set = new SCSet();
+  set->add(path());
+  set->add(fade());
+  sprite->addController(set);
+  Counted<SCSet>* counted = new Counted<SCSet>(updates);
+  counted->add(new SCDelay(5.0f));
+  sprite->addController(counted);
+  SCQueue* queue = new SCQueue();
+  queue->add(path());
+  sprite->addController(queue);
+  for (int frame = 1; frame <= 2; ++frame) {
+    sprite->updateControllers(0.25f);
+    EXPECT_EQ(updates, 6 * frame);
+  }
+  EXPECT_NEAR(sprite->getPosition().x, 15.0f, 1e-4f);
+  EXPECT_NEAR(sprite->getAlpha(), 0.5f, 1e-4f);
+}
