@@ -3,15 +3,18 @@
 # launch to its first frame of the same title, under software OpenGL with no
 # shader cache (cold), in turns, the order swapped every round. The game
 # starts with a player made by an untimed first run, so the title comes
-# after the logos, each skipped with Escape as soon as the game's
-# HM_TEST_STATUS file says it shows; its time ends at the first status that
-# has the title on top (written at the end of the frame that drew it). The
+# after the logos, each skipped with one Escape as soon as the game's
+# HM_TEST_STATUS file names it (written after the frame that drew it is
+# shown); its time ends at the first status that has the title on top. The
 # peer's ends at the time it writes to PEER_FIRST with its first frame. Both
-# are read from the moment the program is started; the game's first frame
-# shown (its first status, a logo's) is noted too. Prints each launch, the
-# medians and the ratio of the titles.
+# are timed by launch_timer (built beside the game, bench/launch_timer/), from
+# the moment it starts the program, reacting to the files as they are
+# written (inotify) and sending keys with XTest, so no polling or tool start
+# is in the times. The game's first frame shown (its first status, a
+# logo's) is noted too. Prints each launch, the medians and the ratio of the
+# titles.
 #   bench/launch_side_by_side.sh [--rounds R] GAME LOVE_DIR
-# Needs xvfb-run and xdotool (runs itself under xvfb-run without a display).
+# Needs xvfb-run (runs itself under xvfb-run without a display).
 set -euo pipefail
 
 rounds=7
@@ -24,63 +27,30 @@ done
 [ $# -eq 2 ] || { echo "usage: $0 [--rounds R] GAME LOVE_DIR" >&2; exit 2; }
 game=$(realpath "$1")
 peer=$(realpath "$2")
+timer=${LAUNCH_TIMER:-$(dirname "$game")/../bench/launch_timer}
+[ -x "$timer" ] || { echo "no launch_timer at $timer (build target launch_timer, or set LAUNCH_TIMER)" >&2; exit 2; }
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --rounds "$rounds" "$game" "$peer"
 fi
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} MESA_SHADER_CACHE_DISABLE=true
 
 work=$(mktemp -d /tmp/launch.XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  pid=
-}
-trap 'cleanup; rm -rf "$work"' EXIT
-now() { date +%s.%N; }
+trap 'rm -rf "$work"' EXIT
 
 # The game until its title is on top; with name set, a new player is made
-# on the way. Prints the seconds from its start.
+# on the way. Prints the seconds from its start to the title and to its
+# first frame shown.
 game_launch() {
-  local home=$1 name=${2:-} status=$1/status start top skipped="" first=""
-  rm -f "$status"
-  start=$(now)
-  HOME="$home" XDG_DATA_HOME="$home/data" HM_TEST_STATUS="$status" "$game" >/dev/null 2>&1 &
-  pid=$!
-  for _ in $(seq 1 6000); do
-    kill -0 "$pid" 2>/dev/null || { echo "the game ended before its title" >&2; exit 1; }
-    top=$(sed -n 's/^top //p' "$status" 2>/dev/null || true)
-    [ -n "$first" ] || [ -z "$top" ] || first=$(now)
-    case "$top" in
-      MainMenu) break ;;
-      *SplashScreen*)
-        # Once for each frame count seen, so every logo gets its key.
-        frame=$(sed -n 's/^frame //p' "$status" 2>/dev/null || true)
-        if [ "$frame" != "$skipped" ]; then xdotool key Escape; skipped=$frame; fi ;;
-      *CreateProfileDialog*)
-        if [ -n "$name" ]; then xdotool type --delay 20 "$name"; xdotool key Return; name=; fi ;;
-    esac
-    sleep 0.005
-  done
-  [ "$top" = MainMenu ] || { echo "the game reached no title" >&2; exit 1; }
-  awk -v a="$start" -v b="$(now)" -v f="$first" 'BEGIN { printf "%.3f %.3f\n", b - a, f - a }'
-  cleanup
+  local home=$1 name=${2:-}
+  HOME="$home" XDG_DATA_HOME="$home/data" "$timer" --status "$home/status" ${name:+--name "$name"} -- "$game" ||
+    { echo "the game reached no title" >&2; exit 1; }
 }
 
 peer_launch() {
-  local home=$work/peer first=$work/peer/first start
+  local home=$work/peer
   mkdir -p "$home"
-  rm -f "$first"
-  start=$(now)
-  HOME="$home" XDG_DATA_HOME="$home/data" PEER_FIRST="$first" love "$peer" >/dev/null 2>&1 &
-  pid=$!
-  for _ in $(seq 1 6000); do
-    [ -s "$first" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "LÖVE ended before its first frame" >&2; exit 1; }
-    sleep 0.005
-  done
-  [ -s "$first" ] || { echo "LÖVE showed no frame" >&2; exit 1; }
-  awk -v a="$start" -v b="$(cat "$first")" 'BEGIN { printf "%.3f\n", b - a }'
-  cleanup
+  HOME="$home" XDG_DATA_HOME="$home/data" "$timer" --first "$home/first" -- love "$peer" ||
+    { echo "LÖVE showed no frame" >&2; exit 1; }
 }
 
 mkdir -p "$work/game"

@@ -10,7 +10,8 @@
 # (all by default; launch only with --love). --love DIR adds the LÖVE peer
 # of the title (a folder `love` runs, see bench/title_cpu.sh) beside the
 # game in the title's row and times the two launches to the title.
-# The title and start-up runs need xvfb-run and xdotool; the sample case's
+# The title and start-up runs need xvfb-run and xdotool (the launch, the
+# launch_timer target built beside the game); the sample case's
 # benchmarks need the content packs (hm_content_packs).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -15,6 +15,7 @@
 #include "core/gameapp.h"
 #include "hmapp.h"
 #include "platform/crashhook.h"
+#include "platform/glpreload.h"
 #include "platform/iplatform.h"
 #include "platform/userfolder.h"
 #include "qel2/error.h"
@@ -223,6 +224,8 @@ int runGameProcess(int argc, char** argv) {
   if (locked == 0) return 1;
   if (locked < 0) std::fprintf(stderr, "Warning: no single-instance lock for %s\n", windowClass.getChars());
   setenv("SDL_VIDEO_X11_WMCLASS", windowClass.getChars(), 1);
+  // The OpenGL driver loads while the configuration, packs and strings do.
+  startGLPreload();
 
   std::vector<char*> args;
   String dummy("(dummy)");

@@ -218,6 +218,11 @@ void HMApp::writeStatus(const std::string& file) {
                      "\ntop " + (top ? modeName(top) : "-") + "\nmodes";
   for (int i = 0; i < getModeCount(); ++i) text += " " + modeName(getMode(i));
   text += "\n";
+  // The logo on screen, with the count still to come: each logo once.
+  const SplashScreen* splash = dynamic_cast<SplashScreen*>(top);
+  if (splash && splash->getCurrentSprite() && splash->getCurrentEntry())
+    text += "logo " + std::string(splash->getCurrentEntry()->name.getChars()) + " " +
+            std::to_string(splash->getQueue().size()) + "\n";
   // Written aside and renamed over: a reader never sees half of it.
   const std::string aside = file + ".new";
   FILE* out = std::fopen(aside.c_str(), "w");

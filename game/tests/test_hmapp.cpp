@@ -189,6 +189,20 @@ TEST_F(HMAppTest, TheStatusFileNamesTheModeTheFrameDrew) {
   EXPECT_NE(status.find("\ntop LoadingScreen\n"), std::string::npos) << status;
 }
 
+TEST_F(HMAppTest, TheStatusFileNamesTheLogoShownUntilItIsSkipped) {
+  const std::string file = startWithStatus();
+  int last = 0, next = 0;
+  app->platform->advanceTicks(20);
+  app->frameStep(last, next, false);
+  EXPECT_NE(TempHome::read(file).find("\ntop SplashScreen\n"), std::string::npos);
+  EXPECT_NE(TempHome::read(file).find("\nlogo splash_quarrystone 1\n"), std::string::npos) << TempHome::read(file);
+  app->platform->pushKeyDown(27, 0);
+  app->platform->pushKeyUp(27, 0);
+  app->platform->advanceTicks(20);
+  app->frameStep(last, next, false);
+  EXPECT_EQ(TempHome::read(file).find("\nlogo "), std::string::npos) << TempHome::read(file);
+}
+
 TEST_F(HMAppTest, CutscenesReachTheCursorContextsAndTheMenu) {
   folder.writePacks(gametest::defaultPacks());
   ASSERT_EQ(start(), "");

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/applog.h"
+#include "platform/glpreload.h"
 #include "platform/iplatform.h"
 #include "platform/sdlplatform.h"
 #include "platform/surface.h"
@@ -491,6 +492,11 @@ void GLVideoDriver::createRenderer() { QTRACE(); }
 bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, int flags, int sdlFlags) {
   QTRACE();
   const bool stencil = (flags & MODE_STENCIL) != 0;
+  // The driver loaded ahead serves the window's context; then it is let go.
+  finishGLPreload();
+  struct Release {
+    ~Release() { releaseGLPreload(); }
+  } release;
   // The stencil lives in the off-screen target; the window has one only
   // without framebuffer objects. A window without depth and stencil lets a
   // software renderer copy the frame onto it row by row. An alpha channel
