@@ -52,15 +52,16 @@ SpriteController::Kind SpriteController::kindOf(const SpriteController* c) {
   Kind kind = c->m_eKind;
   if (kind == KIND_UNKNOWN) [[unlikely]]
     kind = c->m_eKind = kindOf(c);
+  bool done;
   if (kind == KIND_PATH) {
     SCLinearPath* path = static_cast<SCLinearPath*>(c);
-    path->advanceTimer(dt);
-    return path->step(sprite);
+    const float p = path->advanceProgress(dt, done);
+    return path->step(sprite, p, done);
   }
   if (kind == KIND_FADE) {
     SCLinearFade* fade = static_cast<SCLinearFade*>(c);
-    fade->advanceTimer(dt);
-    return fade->step(sprite);
+    const float p = fade->advanceProgress(dt, done);
+    return fade->step(sprite, p, done);
   }
   return c->update(dt, sprite);
 }

@@ -56,6 +56,25 @@ class SpriteController {
     else
       m_clock.setFlags(flags);
   }
+  // Counts dt and answers the progress; done tells whether the time is up.
+  // An own clock that only clamps (a path's, a fade's) is counted in one
+  // step.
+  float advanceProgress(float dt, bool& done) {
+    if (!m_pTimer && m_clock.getFlags() == TimerClock::CLAMP) [[likely]] {
+      const float duration = m_clock.getDuration();
+      float elapsed = m_clock.getElapsed() + dt;
+      if (elapsed < 0.0f) elapsed = 0.0f;
+      if (elapsed > duration) elapsed = duration;
+      m_clock.setElapsed(elapsed);
+      done = duration <= elapsed;
+      if (duration == 0.0f) return done ? 1.0f : 0.0f;
+      return elapsed / duration;
+    }
+    advanceTimer(dt);
+    const TimerClock& clock = timer();
+    done = clock.isExpired();
+    return clock.getProgress();
+  }
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
   // updateOf for what a set holds: a path or a fade inline, any other
