@@ -42,7 +42,8 @@ class SpriteController {
 
   // One update of c: a set, linear path or linear fade (exactly of that
   // class) is run inline, without virtual calls; any other through update.
-  static bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
+  // Defined in anim/controllerstep.h.
+  static inline bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
 
  protected:
   // The counting state, the shared timer's once there is one; changing it
@@ -79,7 +80,7 @@ class SpriteController {
   void setClampedDuration(float duration);
   // updateOf for what a set holds: a path or a fade inline, any other
   // (a nested set too) through its update.
-  static bool updateChild(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
+  static inline bool updateChild(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
 
  private:
   friend class SCLoop;
@@ -130,7 +131,7 @@ class SCSet : public SpriteController {
  private:
   friend class SpriteController;
   // What update does, inlined into updateOf.
-  bool step(float dt, const Qel::SmartPtr<Sprite>& sprite);
+  inline bool step(float dt, const Qel::SmartPtr<Sprite>& sprite);
 
   ControllerArray m_children;
 };
