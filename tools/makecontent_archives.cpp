@@ -1,4 +1,7 @@
 // The dark archives, the strongbox close-up and the leaves of the wind.
+#include <algorithm>
+#include <cmath>
+
 #include "makecontent_painter.h"
 
 namespace makecontent {
@@ -28,13 +31,18 @@ void Painter::archives() {
     save(c, "case1", "c01_04c_overlay");
   }
   {
-    // The lantern's frame: a warm rim round a clear 200 x 160 hole.
-    Canvas c(200, 160);
-    for (int k = 0; k < 6; ++k) {
-      Rgba rim = mix({255, 210, 120, 220}, {255, 180, 80, 0}, k / 6.0);
-      for (int x = k; x < 200 - k; ++x) c.blend(x, k, rim), c.blend(x, 159 - k, rim);
-      for (int y = k; y < 160 - k; ++y) c.blend(k, y, rim), c.blend(199 - k, y, rim);
-    }
+    // The lantern's light: the frame laid on the hole is the darkness of the
+    // overlay at its edge, thinning smoothly to clear in an oval round the
+    // pointer, so the light has no edge and the hole no corners.
+    const int w = 280, h = 220;
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+        const double t = std::clamp((std::sqrt(dx * dx + dy * dy) - 0.6) / 0.4, 0.0, 1.0);
+        const double dark = t * t * (3 - 2 * t);
+        if (dark > 0) c.blend(x, y, {5, 5, 15, static_cast<int>(std::lround(240 * dark))});
+      }
     save(c, "case1", "c01_04c_hole");
   }
   // The archives' items in both sets, each lying on a shelf: "<name>_<set>_f"

@@ -105,12 +105,14 @@ void Painter::scenes() {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
     save(placed, "case1", std::string(it.name) + "_p");
-    // The bridge's things look the same once the boat is tied.
+    // The bridge's things look the same once the rope is taken and once the
+    // boat is tied.
     const std::string name = it.name;
-    if (name == "key" || name == "bell" || name == "feather") {
-      save(c, "case1", name + "_tied_f");
-      save(placed, "case1", name + "_tied_p");
-    }
+    if (name == "key" || name == "bell" || name == "feather")
+      for (const char* set : {"_loose", "_tied"}) {
+        save(c, "case1", name + set + "_f");
+        save(placed, "case1", name + set + "_p");
+      }
   }
   {
     // The feather's pop-up picture: the feather large in its frame.
@@ -142,10 +144,12 @@ void Painter::scenes() {
 // cupboard close-up with the oil can and nails, and the places they are
 // used on.
 void Painter::sampleInventory() {
+  // A coil of rope lying flat, its loose end hanging out: loops of twisted
+  // strands, within the slot's picture with a margin all round. The boat
+  // shows the same coil until it is taken.
+  Canvas coil(64, 64);
   {
-    // A coil of rope lying flat, its loose end hanging out: loops of twisted
-    // strands, within the slot's picture with a margin all round.
-    Canvas c(64, 64);
+    Canvas& c = coil;
     const Rgba rope{196, 156, 96}, shade{120, 88, 48};
     auto strand = [&](double cx, double cy, double rx, double ry, double from, double to) {
       const int n = 28;
@@ -193,10 +197,16 @@ void Painter::sampleInventory() {
     Canvas c(1024, 768);
     switch (p.kind) {
       case 0:
+        // The hull and its iron mooring ring; the rope lies coiled beside
+        // the ring until it is taken.
         c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
                   {120, 80, 40});
         c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
-        c.ring(p.x + 80, p.y + 32, 10, 4, {190, 150, 90});
+        c.ring(p.x + 80, p.y + 32, 6, 2.5, {60, 60, 66});
+        saveTrimmed(c, "case1", "boat_loose");
+        saveTrimmed(c, "case1", "boat_tied");
+        for (int y = 0; y < 64; ++y)
+          for (int x = 0; x < 64; ++x) c.blend(p.x + 88 + x, p.y - 16 + y, coil.get(x, y));
         break;
       case 1:
         c.box(p.x, p.y, 26, 120, 6, {130, 95, 60}, {90, 60, 35}, {50, 35, 20}, 3);
@@ -214,6 +224,7 @@ void Painter::sampleInventory() {
         break;
     }
     saveTrimmed(c, "case1", p.name);
+    if (p.kind == 1) saveTrimmed(c, "case1", "post_loose");
     // The bridge once the boat is tied: the boat as it was, the post with
     // the rope wound round it and running to the boat's ring.
     if (p.kind == 1) {
@@ -230,8 +241,6 @@ void Painter::sampleInventory() {
         x0 = x, y0 = y;
       }
       saveTrimmed(c, "case1", "post_tied");
-    } else if (p.kind == 0) {
-      saveTrimmed(c, "case1", "boat_tied");
     }
   }
   {

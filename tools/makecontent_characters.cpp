@@ -30,7 +30,8 @@ void Painter::characters() {
   }
   for (int side = 0; side < 2; ++side) {
     Canvas c(700, 170);
-    c.box(0, 0, 700, 170, 20, {250, 240, 215, 235}, {225, 210, 175, 235}, {120, 90, 50}, 4);
+    // Opaque: nothing of the scene shows through the words.
+    c.box(0, 0, 700, 170, 20, {250, 240, 215}, {225, 210, 175}, {120, 90, 50}, 4);
     c.polygon(side ? std::vector<std::pair<double, double>>{{640, 168}, {690, 168}, {660, 130}}
                    : std::vector<std::pair<double, double>>{{10, 168}, {60, 168}, {40, 130}},
               {120, 90, 50});

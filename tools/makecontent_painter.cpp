@@ -111,8 +111,13 @@ void Painter::face(Canvas& c, double cx, double cy, double s, Rgba hair, Rgba co
     for (int i = -4; i <= 4; ++i) c.disc(cx + i * s * 0.06, cy + s * 0.45 - (16 - i * i) * s * 0.006, s * 0.035, {140, 50, 50});
     c.line(cx - s * 0.4, cy - s * 0.3, cx - s * 0.15, cy - s * 0.22, s * 0.05, {60, 40, 30});
     c.line(cx + s * 0.4, cy - s * 0.3, cx + s * 0.15, cy - s * 0.22, s * 0.05, {60, 40, 30});
-  } else {  // surprised
-    c.ellipse(cx, cy + s * 0.4, s * 0.12, s * 0.16, {140, 50, 50});
+  } else {  // surprised: brows raised high, the mouth a short closed line
+    // (an open mouth would look as if the figure spoke)
+    c.line(cx - s * 0.42, cy - s * 0.28, cx - s * 0.16, cy - s * 0.34, s * 0.05, {60, 40, 30});
+    c.line(cx + s * 0.42, cy - s * 0.28, cx + s * 0.16, cy - s * 0.34, s * 0.05, {60, 40, 30});
+    c.ring(cx - s * 0.28, cy - s * 0.05, s * 0.13, s * 0.035, {250, 250, 245});
+    c.ring(cx + s * 0.28, cy - s * 0.05, s * 0.13, s * 0.035, {250, 250, 245});
+    c.line(cx - s * 0.1, cy + s * 0.42, cx + s * 0.1, cy + s * 0.42, s * 0.06, {140, 50, 50});
   }
 }
 

@@ -47,16 +47,6 @@ void Painter::orderAndTilePuzzles() {
       p.ellipse(470, 372, 18, 10, {150, 130, 90});
       p.text(m_fonts.get(18, true), "FLOUR", 470, 426, {90, 70, 40}, {0, 0, 0, 0});
     });
-    // A chalk arrow over the pile until the crate is clear, and the
-    // banner shown then.
-    Canvas arrow(60, 90);
-    arrow.line(30, 6, 30, 60, 8, {240, 235, 220});
-    arrow.polygon({{8, 52}, {52, 52}, {30, 84}}, {240, 235, 220});
-    save(arrow, "puzzles", "pz_ro_arrow");
-    Canvas done(480, 110);
-    done.box(0, 0, 480, 110, 18, {110, 150, 90}, {60, 100, 50}, {240, 220, 150}, 5);
-    done.text(m_fonts.get(32, true), "The crate is clear!", 240, 55, {255, 250, 220});
-    save(done, "puzzles", "pz_ro_done");
   }
   {
     // Schedule: four slots of 160 x 80 from (192, 420), the second

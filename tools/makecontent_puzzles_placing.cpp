@@ -27,9 +27,13 @@ void Painter::placingPuzzles() {
       c.disc(100, 12, 8, {200, 40, 30});
       save(c, "puzzles", std::string("pz_ms_stick_") + stickNames[k] + (look == 1 ? "_r" : look == 2 ? "_w" : ""));
     }
+  // The one move the rule allows, on a plate that says so.
   for (int used = 0; used < 2; ++used) {
-    Canvas c(40, 40);
-    c.disc(20, 20, 17, used ? Rgba{90, 80, 70} : Rgba{250, 220, 90});
+    Canvas c(200, 40);
+    c.box(0, 0, 200, 40, 8, used ? Rgba{70, 64, 56} : Rgba{110, 96, 60}, used ? Rgba{56, 50, 44} : Rgba{84, 72, 44},
+          used ? Rgba{100, 90, 80} : Rgba{250, 220, 90}, 2);
+    c.text(m_fonts.get(18, true), used ? "Moves left: 0" : "Moves left: 1", 100, 20,
+           used ? Rgba{170, 160, 150} : Rgba{250, 230, 160});
     save(c, "puzzles", used ? "pz_ms_chance_used" : "pz_ms_chance");
   }
   {
@@ -74,7 +78,7 @@ void Painter::placingPuzzles() {
     // Gears: five by three pegs 80 apart from (352, 304).
     Canvas c(1024, 768);
     const std::string name = "pz_gr_bg";
-    board(c, "Set the gears so that the brass gear turns clockwise");
+    board(c, "Set the steel gears so that the right brass gear turns clockwise");
     c.box(302, 254, 420, 260, 12, {80, 70, 60}, {60, 50, 40}, {30, 24, 20}, 4);
     for (int col = 0; col < 5; ++col)
       for (int row = 0; row < 3; ++row) c.disc(352 + 80 * col, 304 + 80 * row, 5, {30, 24, 20});

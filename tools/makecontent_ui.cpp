@@ -273,7 +273,9 @@ void Painter::cursor(const std::string& name, int kind) {
   save(c, "common", name);
 }
 
-// The title, the menu column and the greeting under it share one middle.
+// The title, the menu column and the greeting under it share one middle, the
+// greeting's (x 460): left of the screen's, balanced by the seer and the moon
+// on the right, in the clearing between the nearest trees.
 constexpr int kMenuX = 460;
 
 void Painter::mainMenu() {
@@ -308,7 +310,7 @@ void Painter::mainMenu() {
     const char* name;
     double x, y, s;
   // Clear of the menu column: a ghost never shows through a button.
-  } ghosts[] = {{"mm_layer_j_ghost_03", 180, 380, 28}, {"mm_layer_h_ghost_02", 700, 290, 36}, {"mm_layer_e_ghost_01", 880, 470, 48}};
+  } ghosts[] = {{"mm_layer_j_ghost_03", 180, 380, 28}, {"mm_layer_h_ghost_02", 700, 290, 36}, {"mm_layer_e_ghost_01", 120, 540, 48}};
   for (const Ghost& g : ghosts) {
     Canvas c(1024, 768);
     ghost(c, g.x, g.y, g.s, {225, 235, 255, 190});
@@ -342,16 +344,17 @@ void Painter::mainMenu() {
     save(c, "hud", "mm_layer_c_gradient_overlay");
   }
   {
-    Canvas c(1024, 768);  // the seer: a hooded figure with a lantern
-    c.polygon({{110, 760}, {150, 520}, {190, 470}, {230, 520}, {270, 760}}, {60, 30, 70});
-    c.ellipse(190, 470, 36, 42, {70, 36, 80});
-    c.ellipse(190, 478, 20, 26, {20, 14, 24});
-    c.disc(182, 474, 3, {250, 230, 150});
-    c.disc(198, 474, 3, {250, 230, 150});
-    c.line(250, 600, 300, 560, 8, {70, 36, 80});
-    c.line(300, 560, 300, 590, 3, {120, 100, 60});
-    c.glow(300, 610, 60, 60, {255, 220, 120, 160});
-    c.box(288, 590, 24, 34, 6, {255, 240, 170}, {230, 170, 60}, {120, 90, 40}, 2);
+    // The seer: a hooded figure on the right, its lantern held toward the menu.
+    Canvas c(1024, 768);
+    c.polygon({{754, 760}, {794, 520}, {834, 470}, {874, 520}, {914, 760}}, {60, 30, 70});
+    c.ellipse(834, 470, 36, 42, {70, 36, 80});
+    c.ellipse(834, 478, 20, 26, {20, 14, 24});
+    c.disc(826, 474, 3, {250, 230, 150});
+    c.disc(842, 474, 3, {250, 230, 150});
+    c.line(774, 600, 724, 560, 8, {70, 36, 80});
+    c.line(724, 560, 724, 590, 3, {120, 100, 60});
+    c.glow(724, 610, 60, 60, {255, 220, 120, 160});
+    c.box(712, 590, 24, 34, 6, {255, 240, 170}, {230, 170, 60}, {120, 90, 40}, 2);
     save(c, "hud", "mm_layer_b_seer");
   }
   {
@@ -380,7 +383,7 @@ void Painter::mainMenu() {
   } menus[] = {{"mm_play", "Play", kMenuX - 110, 300, 220, 64},
                {"mm_options", "Options", kMenuX - 100, 384, 200, 54},
                {"mm_exit", "Exit", kMenuX - 100, 458, 200, 54},
-               {"mm_change_profile", "Change player", 752, 690, 240, 48}};
+               {"mm_change_profile", "Change player", 32, 690, 240, 48}};
   const char* suffix[] = {"normal", "pushed", "highlight"};
   for (const Menu& m : menus)
     for (int s = 0; s < 3; ++s) {

@@ -164,12 +164,13 @@ void HMApp::onPostUpdate(float dt) {
   QTRACE();
   HMCursorManager* cursors = getCursorManager();
   if (cursors) cursors->onUpdate(dt);
-  if (!m_sStatusFile.empty()) writeStatus(m_sStatusFile);
 }
 
 void HMApp::onFrameEnd() {
   QTRACE();
   saveNotedProgress();
+  // After the frame is shown: its input is taken and the top mode is the one drawn.
+  if (!m_sStatusFile.empty()) writeStatus(m_sStatusFile);
   if (m_bStepped) waitForSteps();
 }
 
@@ -212,7 +213,8 @@ std::string modeName(GameMode* mode) {
 void HMApp::writeStatus(const std::string& file) {
   QTRACE();
   GameMode* top = getTopMode();
-  std::string text = "frame " + std::to_string(getFrameCounter()) + "\nticks " + std::to_string(getTicks()) +
+  // The frame just shown, counted from 0.
+  std::string text = "frame " + std::to_string(getFrameCounter() - 1) + "\nticks " + std::to_string(getTicks()) +
                      "\ntop " + (top ? modeName(top) : "-") + "\nmodes";
   for (int i = 0; i < getModeCount(); ++i) text += " " + modeName(getMode(i));
   text += "\n";

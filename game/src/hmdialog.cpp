@@ -45,6 +45,11 @@ constexpr int kBoxGap = 10;
 // top and bottom.
 constexpr int kTextHeight = 60;
 constexpr int kTextMargin = 20;
+// The words asking for a click: their place inside the foot of the box,
+// clear of its corner.
+constexpr int kCueWidth = 260;
+constexpr int kCueHeight = 22;
+constexpr int kCueInset = 12;
 
 }  // namespace
 
@@ -199,7 +204,10 @@ void HMDialog::onCallback(int id, intptr_t) {
       if (m_bClosing) break;
       m_bReady = true;
       // Nothing to show and nothing to click: close at once.
-      if (m_lLines.size() == 0 && m_lItemSprites.size() == 0) close();
+      if (m_lLines.size() == 0 && m_lItemSprites.size() == 0)
+        close();
+      else
+        placeCue();
       break;
     case ID_CLOSED:
       if (m_bFinished) break;
@@ -215,6 +223,7 @@ void HMDialog::onCallback(int id, intptr_t) {
         for (int i = 0; i < m_lPageSprites.size(); ++i) removeSprite(m_lPageSprites[i]);
         m_lPageSprites.clear();
         showNextPage();
+        placeCue();
       }
       break;
     default:
@@ -222,8 +231,34 @@ void HMDialog::onCallback(int id, intptr_t) {
   }
 }
 
+void HMDialog::placeCue() {
+  QTRACE();
+  dropCue();
+  if (m_bTimed || !m_bReady || m_bClosing) return;
+  // The last box of the page, or the picture's background.
+  Sprite* foot = m_lPageSprites.size() > 0 ? m_pLastBox.get() : nullptr;
+  if (!foot && m_lItemSprites.size() > 0) foot = m_lItemSprites[0].get();
+  if (!foot) return;
+  GameApp* app = getApp();
+  const String words = app->hasString("DialogContinue") ? app->getString("DialogContinue") : String("Click to continue");
+  const Rect box = foot->getContentBounds();
+  int width = box.getWidth() - 2 * kCueInset;
+  if (width > kCueWidth) width = kCueWidth;
+  m_pCue = new TextArea("HM::DialogCue", words.getChars(), width, kCueHeight);
+  m_pCue->setLayer(LAYER_TEXT);
+  m_pCue->setPositionInts((box.left + box.right) / 2 - width / 2, box.bottom - kCueInset - kCueHeight);
+  addSprite(m_pCue);
+}
+
+void HMDialog::dropCue() {
+  if (!m_pCue) return;
+  removeSprite(m_pCue);
+  m_pCue = nullptr;
+}
+
 void HMDialog::close() {
   QTRACE();
+  dropCue();
   m_bClosing = true;
   setGameCursorContext("HMMenu", false);
   setGameCursorContext("HMHourglass", true);

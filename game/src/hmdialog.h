@@ -14,8 +14,8 @@
 #include "qel2/list.h"
 #include "qel2/str.h"
 #include "ui/lightweightmode.h"
+#include "ui/textarea.h"
 
-class TextArea;
 
 class HMDialog : public LightweightMode, public CallbackTrigger {
  public:
@@ -68,9 +68,16 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
   const Qel::List<Qel::List<Qel::SmartPtr<Sprite>>>& getLineGroups() const { return m_lLineGroups; }
   const Qel::List<Qel::SmartPtr<Sprite>>& getItemSprites() const { return m_lItemSprites; }
   Qel::SmartPtr<Timer> getCloseTimer() const { return m_pCloseTimer; }
+  // The words at the foot of a page that waits for a click; null while none
+  // is asked for (opening, closing, a timed dialog).
+  Qel::SmartPtr<TextArea> getCue() const { return m_pCue; }
 
  private:
   void close();
+  // A page that waits for a click says so at its foot, once clicks are
+  // taken.
+  void placeCue();
+  void dropCue();
   // A copy of the named picture sharing its pixels, as a sprite of the overlay.
   Qel::SmartPtr<Sprite> addPicture(const char* name, const Point& at, int layer, int align);
   // A copy of the named picture sharing its pixels, aligned, at the point.
@@ -96,4 +103,5 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
   Qel::List<Qel::SmartPtr<Sprite>> m_lItemSprites;
   bool m_bClosing = false;
   bool m_bFinished = false;
+  Qel::SmartPtr<TextArea> m_pCue;
 };

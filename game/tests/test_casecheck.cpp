@@ -105,12 +105,14 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
        "{line}: unknown verb 'setcondtion'"},
       {hos.c_str(), "Condition keyfound and bellfound and boattied", "Condition keyfound and (bellfound and boattied",
        "{line}: Unclosed group '(bellfound and boattied'"},
-      {hos.c_str(), "Do addtoinventory rope 600 470", "Do addtoinventory rope sixhundred 470",
+      {hos.c_str(), "Do addtoinventory rope 638 456", "Do addtoinventory rope sixhundred 456",
        "{line}: verb 'addtoinventory': 'sixhundred' is not a number"},
       {hos.c_str(), "Do removetag boat hintable", "Do removetag boat", "{line}: verb 'removetag' needs 2 arguments, has 1"},
       {hos.c_str(), "Item post", "Item post\nItem locker",
        "{line}: scene item 'locker' has no picture 'locker' (tried locker, locker_p and locker_f)"},
-      // The bridge's things have pictures of their own once the boat is tied.
+      // The bridge's things have pictures of their own once the rope is taken
+      // and once the boat is tied.
+      {hos.c_str(), "Item locker", "Item locker", "{line}: item 'locker' has no picture 'locker_loose' for the object set 'loose'"},
       {hos.c_str(), "Item locker", "Item locker", "{line}: item 'locker' has no picture 'locker_tied' for the object set 'tied'"},
       {hos.c_str(), "Item locker", "Item locker\nItem boat",
        "{line}: Item 'boat' is given twice in group 'Moorings' (first at c01_01a.hos:{at:Item boat})"},

@@ -1034,37 +1034,30 @@ TEST_F(ContentTest, TheSampleOrderScheduleAndTilePuzzlesStartAndAreSolved) {
   });
 }
 
-// The classic puzzles' end display as their scripts declare it: the
-// planks' banner fades in as soon as the last piece is taken, with no
-// click to wait for, the chalk arrow going then, their words from the
-// string tables.
+// The planks' end as its script declares it: no picture of its own (the
+// game's "Solved!" plate is the one end sign, and nothing points at a spot
+// a piece leaves), its words from the string tables, and the end runs as
+// soon as the last piece is taken, with no click to wait for.
 TEST_F(ContentTest, TheClassicEndDisplaysShowAsTheirScriptsDeclare) {
   playSamples({{"RemoveInOrder", "pz_removeinorder.txt"}}, [&](PuzzleMode* puzzle) {
-    ASSERT_EQ(puzzle->getEndForegrounds().size(), 1);
-    SmartPtr<Sprite> shown = puzzle->getEndForegrounds()[0];
     ASSERT_NE(dynamic_cast<PuzzleRemoveInOrder*>(puzzle), nullptr);
-    {
-      EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
-      EXPECT_TRUE(puzzle->getEndForegroundFadeIn());
-      EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 2.5f);
-      EXPECT_FLOAT_EQ(puzzle->getTimeToEndSkipMin(), 1.0f);
-      EXPECT_EQ(std::string(puzzle->getSfxEndForeground()->getName().getChars()), "st_reveal");
-      const Rect clip = puzzle->getClipRect();
-      EXPECT_EQ(std::vector<int>({clip.left, clip.top, clip.right, clip.bottom}), std::vector<int>({300, 300, 724, 584}));
-      ASSERT_EQ(puzzle->getForegroundsUntilEnd().size(), 1);
-      std::set<std::string> words;
-      Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
-      for (int i = 0; i < sprites.size(); ++i)
-        if (auto* label = dynamic_cast<Label*>(sprites[i].get())) words.insert(label->getText().getChars());
-      EXPECT_EQ(words, (std::set<std::string>{
-                           "Only what lies free can be taken.",
-                           "The sack lies on a plank, the planks on the crate: take them from the top down."}));
-    }
+    EXPECT_TRUE(puzzle->getEndForegrounds().isEmpty());
+    EXPECT_TRUE(puzzle->getForegroundsUntilEnd().isEmpty());
+    EXPECT_FALSE(puzzle->getEndForegroundWaitClick());
+    EXPECT_FLOAT_EQ(puzzle->getTimeToEnd(), 2.5f);
+    EXPECT_FLOAT_EQ(puzzle->getTimeToEndSkipMin(), 1.0f);
+    const Rect clip = puzzle->getClipRect();
+    EXPECT_EQ(std::vector<int>({clip.left, clip.top, clip.right, clip.bottom}), std::vector<int>({300, 300, 724, 584}));
+    std::set<std::string> words;
+    Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (auto* label = dynamic_cast<Label*>(sprites[i].get())) words.insert(label->getText().getChars());
+    EXPECT_EQ(words, (std::set<std::string>{
+                         "Only what lies free can be taken.",
+                         "The sack lies on a plank, the planks on the crate: take them from the top down."}));
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     steps(1, 0.02f);
-    EXPECT_TRUE(puzzle->hasSprite(shown));
-    EXPECT_LT(shown->getAlpha(), 0.5f);
-    EXPECT_FALSE(puzzle->hasSprite(puzzle->getForegroundsUntilEnd()[0]));
+    EXPECT_TRUE(puzzle->isEnded());
   });
 }
 

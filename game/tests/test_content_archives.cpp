@@ -61,8 +61,9 @@ class ContentScenesTest : public BuiltContentTest {
 TEST_F(ContentScenesTest, TheArchivesGoDarkWithTheSpotlightAndChangeTheirSet) {
   PlayedScene* scene = play("c01_04c.hos");
   ASSERT_NE(scene->m_pSpriteHole, nullptr);
-  EXPECT_EQ(scene->m_pSpriteHole->getRects().size(), 12);
-  EXPECT_EQ(scene->m_pSpriteHole->getHoleWidth(), 200);
+  // The frame's own soft edge rounds the light: no fill-ins.
+  EXPECT_EQ(scene->m_pSpriteHole->getRects().size(), 0);
+  EXPECT_EQ(scene->m_pSpriteHole->getHoleWidth(), 280);
   EXPECT_EQ(std::string(scene->m_sObjectSet.getChars()), "a");
   EXPECT_TRUE(app->hasString("c01_04c_d04"));
   EXPECT_TRUE(app->hasString("c01_04c_d05"));
@@ -71,7 +72,7 @@ TEST_F(ContentScenesTest, TheArchivesGoDarkWithTheSpotlightAndChangeTheirSet) {
   seconds(SceneMode::ARCHIVES_FIRST_DARK + 1.0f + 5.0f + 2.5f);
   EXPECT_TRUE(scene->m_pSpriteHole->isEnabled());
   EXPECT_TRUE(scene->m_lGlobalConditions.containsValue("spriteholeeffecton"));
-  EXPECT_GE(scene->m_pSpriteHole->getPieces().size(), 4 + 12);
+  EXPECT_GE(scene->m_pSpriteHole->getPieces().size(), 4);
   EXPECT_NE(scene->getDialog(), nullptr);
   EXPECT_TRUE(profile->isDialogueD04Played());
   // The other set's pictures are in the packs.

@@ -167,6 +167,77 @@ TEST_F(ContentScreensTest, TheCutsceneBandCoversTheScreenAndTheFiguresStandInIt)
 
 // The close-ups' frame (drawn at (-10, -18) over the scene, under the HUD's
 // task list) keeps off the HUD's bar.
+// The title screen's column (the title, Play, Options, Exit) stands on the
+// greeting's middle, x 460, and the seer and Change player keep clear of it
+// and of the greeting's line.
+TEST_F(ContentScreensTest, TheTitleAndItsButtonsShareTheGreetingsMiddle) {
+  std::vector<Rect> column;
+  for (const char* name : {"mm_layer_a_logo_02", "mm_play_normal", "mm_options_normal", "mm_exit_normal"}) {
+    SCOPED_TRACE(name);
+    const Rect box = drawnBox(app->getImage(name).get(), 40);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 460.0, 2.0);
+    column.push_back(box);
+  }
+  const Rect greeting(460 - 160, 700, 460 + 160, 735);
+  for (const char* name : {"mm_layer_b_seer", "mm_change_profile_normal"}) {
+    SCOPED_TRACE(name);
+    const Rect box = drawnBox(app->getImage(name).get(), 40);
+    for (size_t i = 0; i < column.size(); ++i) EXPECT_FALSE(box.intersects(column[i])) << i;
+    EXPECT_FALSE(box.intersects(greeting));
+  }
+}
+
+// The archives' lantern light has no edge: the frame laid on the hole is the
+// overlay's darkness all round its rim and thins to clear at its middle by
+// small steps, so no line or corner of the hole shows.
+TEST_F(ContentScreensTest, TheArchivesLanternLightFadesWithoutAnEdge) {
+  Image* dark = app->getImage("c01_04c_overlay").get();
+  const Color cover = dark->getCanvasPixel(dark->getWidth() / 2, dark->getHeight() / 2);
+  Image* frame = app->getImage("c01_04c_hole").get();
+  const int w = frame->getWidth(), h = frame->getHeight();
+  auto at = [&](int x, int y) { return canvasAt(frame, x, y); };
+  EXPECT_EQ(at(w / 2, h / 2).a, 0);
+  int worstRim = 0, worstStep = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color c = at(x, y);
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+        worstRim = std::max({worstRim, std::abs(c.a - cover.a), std::abs(c.r - cover.r), std::abs(c.b - cover.b)});
+      if (x + 1 < w) worstStep = std::max(worstStep, std::abs(c.a - at(x + 1, y).a));
+      if (y + 1 < h) worstStep = std::max(worstStep, std::abs(c.a - at(x, y + 1).a));
+    }
+  EXPECT_LE(worstRim, 2);
+  EXPECT_LE(worstStep, 12);
+}
+
+// A figure that does not speak must not look as if it speaks: no mood of a
+// dialogue figure shows an open mouth, only a line of a mouth (the lines are
+// said in turn while every figure keeps its mood).
+TEST_F(ContentScreensTest, NoMoodOfAFigureShowsAnOpenMouth) {
+  const Color mouth(140, 50, 50, 255);
+  for (const char* who : {"mara", "elder"})
+    for (const char* mood : {"normal", "worried", "surprised"}) {
+      const std::string name = std::string(who) + "_" + mood;
+      SCOPED_TRACE(name);
+      Image* image = app->getImage(name.c_str()).get();
+      // Below the eyes, across the face.
+      int tallest = 0, seen = 0;
+      for (int x = 100; x < 220; ++x) {
+        int run = 0;
+        for (int y = 200; y < 270; ++y) {
+          const Color c = canvasAt(image, x, y);
+          const bool lip = c.a > 128 && std::abs(c.r - mouth.r) <= 12 && std::abs(c.g - mouth.g) <= 12 &&
+                           std::abs(c.b - mouth.b) <= 12;
+          run = lip ? run + 1 : 0;
+          seen += lip;
+          tallest = std::max(tallest, run);
+        }
+      }
+      EXPECT_GT(seen, 20);
+      EXPECT_LE(tallest, 10);
+    }
+}
+
 TEST_F(ContentScreensTest, TheCloseUpFrameKeepsOffTheHudBar) {
   const Rect frame = drawnBox(app->getImage("interface_zoomin_frame").get());
   ASSERT_GT(frame.getHeight(), 0);

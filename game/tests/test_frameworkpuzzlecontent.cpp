@@ -138,9 +138,11 @@ TEST_F(FrameworkPuzzleContentTest, TheJigsawsQuartersAreTurnedUprightAndPutToget
   EXPECT_TRUE(m->getRotation());  // dealt turned by quarter turns
   const Point offset = puzzle->getOffset();
   for (int k = 0; k < 4; ++k) {
-    // Scattered below the picture, on screen.
+    // Scattered below the picture, inside the puzzle's frame (its bottom
+    // line at canvas y 692, the frame drawn 18 px up).
     Rect r = quarters[k]->getCurrentState()->getSprites()->getContentsRect();
     EXPECT_GE(r.top, 440) << k;
+    EXPECT_LE(r.bottom, 692 - 18 - 2) << k;
     EXPECT_LE(r.bottom, hudTop()) << k;
   }
   // Laid out apart (the scattering may overlap them) where a turn keeps

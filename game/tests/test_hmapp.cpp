@@ -46,6 +46,16 @@ class HMAppTest : public ::testing::Test {
     }
     return "";
   }
+  // The start-up with the status file asked for; the file's path.
+  std::string startWithStatus() {
+    folder.writePacks(gametest::defaultPacks());
+    const std::string file = home / "status";
+    setenv("HM_TEST_STATUS", file.c_str(), 1);
+    const std::string started = start();
+    unsetenv("HM_TEST_STATUS");
+    EXPECT_EQ(started, "");
+    return file;
+  }
   std::string logText() { return TempHome::read(m_log); }
 
   TempHome home;
@@ -140,12 +150,8 @@ TEST_F(HMAppTest, PostUpdateAppliesTheCursorContextsEveryFrame) {
 }
 
 TEST_F(HMAppTest, TheStatusFileGivesEveryFramesCountClockAndModes) {
-  folder.writePacks(gametest::defaultPacks());
-  const std::string file = home / "status";
-  setenv("HM_TEST_STATUS", file.c_str(), 1);
-  const std::string started = start();
-  unsetenv("HM_TEST_STATUS");
-  ASSERT_EQ(started, "");
+  const std::string file = startWithStatus();
+  ASSERT_NE(app->getModeCount(), 0);
   app->pushMode(new apptest::RecMode("menu", &events));
   int last = 0, next = 0;
   auto frame = [&] {
@@ -161,6 +167,26 @@ TEST_F(HMAppTest, TheStatusFileGivesEveryFramesCountClockAndModes) {
   EXPECT_EQ(second, "frame 1\nticks " + std::to_string(app->getTicks()) +
                         "\ntop LoadingScreen\nmodes LoadingScreen apptest::RecMode SplashScreen LoadingScreen HMCreateProfileDialog MainMenu\n");
   EXPECT_FALSE(TempHome::exists(file + ".new"));
+}
+
+// A logo ended by a click in a frame's input gives way in that same frame:
+// the status names the mode that frame drew.
+TEST_F(HMAppTest, TheStatusFileNamesTheModeTheFrameDrew) {
+  const std::string file = startWithStatus();
+  ASSERT_NE(app->getModeCount(), 0);
+  auto* logo = new apptest::RecMode("logo", &events);
+  logo->handles = true;
+  logo->onDown = [&] { app->pushMode(new LoadingScreen()); };
+  app->pushMode(logo);
+  RecordingVideoDriver* video = app->platform->getRecordingVideoDriver();
+  const int renders = video->getRenderCount();
+  app->platform->pushMouseButtonDown(1, 10, 10);
+  int last = 0, next = 0;
+  app->platform->advanceTicks(20);
+  app->frameStep(last, next, false);
+  EXPECT_EQ(video->getRenderCount(), renders + 1);
+  const std::string status = TempHome::read(file);
+  EXPECT_NE(status.find("\ntop LoadingScreen\n"), std::string::npos) << status;
 }
 
 TEST_F(HMAppTest, CutscenesReachTheCursorContextsAndTheMenu) {

@@ -91,6 +91,52 @@ TEST_F(HMDialogTest, TimedItemOnlyClosesAfterOneAndAHalfSeconds) {
   EXPECT_EQ(owner.ids.size(), 1u);
 }
 
+// A dialog that waits for a click says so at the foot of its page, inside
+// the box, from the moment clicks are taken until it starts closing; a timed
+// one, which goes by itself, does not ask.
+TEST_F(HMDialogTest, AWaitingPageAsksForTheClickInsideItsBox) {
+  begin();
+  struct Case {
+    const char* text;
+    const char* item;
+    bool timed;
+    bool asks;
+  };
+  const Case cases[] = {{"ann|One%bob|Two%ann|Three%bob|Four", nullptr, false, true},
+                        {"", "inv_key", false, true},
+                        {"none|A line", "inv_key", false, true},
+                        {"ann|One", nullptr, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    dialog = make(c.text, c.item, c.timed);
+    EXPECT_FALSE(dialog->getCue());
+    frames(30);
+    ASSERT_TRUE(dialog->isReady());
+    for (int page = 0; page < 2 && !dialog->isClosing(); ++page) {
+      if (!c.asks) {
+        EXPECT_FALSE(dialog->getCue());
+        break;
+      }
+      ASSERT_TRUE(dialog->getCue());
+      EXPECT_TRUE(parent->hasSprite(dialog->getCue()));
+      const Sprite* foot = dialog->getPageSprites().size() > 0 ? dialog->getLineGroups().getTail()[0].get()
+                                                               : dialog->getItemSprites()[0].get();
+      const Rect box = const_cast<Sprite*>(foot)->getBounds(), cue = dialog->getCue()->getBounds();
+      EXPECT_TRUE(cue.left >= box.left && cue.right <= box.right && cue.top >= box.top && cue.bottom <= box.bottom)
+          << cue.left << "," << cue.top << " " << cue.right << "," << cue.bottom;
+      EXPECT_NE(std::string(dialog->getCue()->getText().getChars()), "");
+      dialog->onMouseButtonUp(1, 0, 0);
+    }
+    if (c.asks) {
+      EXPECT_TRUE(dialog->isClosing());
+      EXPECT_FALSE(dialog->getCue());
+    }
+    frames(30);
+    dialog->detach();
+    dialog = nullptr;
+  }
+}
+
 TEST_F(HMDialogTest, PlainSentenceIsMalformed) {
   begin();
   try {
@@ -130,8 +176,9 @@ TEST_F(HMDialogTest, FourLinesMakeTwoPagesWithAlternatingSides) {
   const auto& last = dialog->getLineGroups()[0];
   EXPECT_EQ(last[0]->getPosition(), Point(512, 80));
   EXPECT_EQ(last[1]->getPosition(), Point(512 - 271, 80));
-  // The first page's sprites left the parent.
-  EXPECT_EQ(parent->getSprites().size(), 3);
+  // The first page's sprites left the parent; the page's line and its cue
+  // are there.
+  EXPECT_EQ(parent->getSprites().size(), 4);
   EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
   frames(30);
   EXPECT_EQ(owner.ids.size(), 1u);

@@ -16,7 +16,8 @@ constexpr int LAYER = 10060;
 constexpr float FADE_IN_SECONDS = 0.4f;
 constexpr const char* IMAGE = "pz_solved";
 
-// Adds the plate to the mode, fading in; returns it.
+// Adds the plate to the mode, fading in, while the mode's words under it
+// fade out; returns it.
 Qel::SmartPtr<Sprite> show(GameMode* mode);
 
 }  // namespace solvedplate

@@ -344,6 +344,10 @@ void SceneMode::onLosingTop(GameMode* newTop) {
     m_pSpriteHole->refresh();
   }
   if (m_pDialog) onCallback(CB_DIALOG_CLOSED, 0);
+  // A message is about this view: it neither stands over what opens above
+  // (a puzzle, a close-up, a cutscene) nor comes back when that closes. A
+  // tip is read beside it.
+  if (!dynamic_cast<HMTipMode*>(newTop)) dropMessage();
 }
 
 void SceneMode::onBecomeTop() {

@@ -77,6 +77,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   static float messageSeconds(const Qel::String& text);
   // A message is on screen, or still coming or going.
   bool isMessageShowing();
+  // The message line is taken off at once.
+  void dropMessage();
 
   void setupEffectEmitters();
   void attachHUD();

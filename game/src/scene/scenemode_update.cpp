@@ -125,6 +125,15 @@ void SceneMode::setMessageVisible(bool visible) {
   if (m_pMessageBack) m_pMessageBack->setVisible(visible);
 }
 
+void SceneMode::dropMessage() {
+  Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get()};
+  for (Sprite* sprite : sprites) {
+    if (!sprite) continue;
+    sprite->clearControllers();
+    sprite->setAlpha(0.0f);
+  }
+}
+
 bool SceneMode::isMessageShowing() {
   return m_pMessageLabel && m_pMessageLabel->isVisible() && m_pMessageLabel->getControllerCount() > 0;
 }

@@ -74,12 +74,12 @@ inline void solveKlotski(Smoke& smoke, const std::string& name) {
 
 // The three loose gears onto the middle row's pegs between the two fixed ones.
 inline void solveGears(Smoke& smoke, const std::string& name) {
-  ASSERT_TRUE(dragTo(smoke, 412, 640, 432, 384));
+  ASSERT_TRUE(dragTo(smoke, 412, 600, 432, 384));
   pause(smoke, 500);
-  ASSERT_TRUE(dragTo(smoke, 512, 640, 512, 384));
+  ASSERT_TRUE(dragTo(smoke, 512, 600, 512, 384));
   pause(smoke, 500);
   keepBeforeLast(smoke, name);
-  ASSERT_TRUE(dragTo(smoke, 612, 640, 592, 384));
+  ASSERT_TRUE(dragTo(smoke, 612, 600, 592, 384));
 }
 
 // Tools into the box on the right, fruit into the basket on the left.

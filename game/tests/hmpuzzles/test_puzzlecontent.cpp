@@ -63,6 +63,9 @@
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
 #include "hmpuzzles/puzzlehud.h"
+#include "hmpuzzles/solvedplate.h"
+#include "ui/label.h"
+#include "ui/textarea.h"
 #include "scene/scenemode.h"
 
 using gametest::TestHMApp;
@@ -169,6 +172,13 @@ class PuzzleContentTest : public ::testing::Test {
     return dynamic_cast<Puzzle*>(app->getTopMode());
   }
   HMSMM* host() { return dynamic_cast<HMSMM*>(scene->getModeManager()); }
+  // The "Solved!" plate of the mode, or null.
+  static SmartPtr<Sprite> plateOf(GameMode* mode) {
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (sprites[i]->getLayer() == solvedplate::LAYER) return sprites[i];
+    return SmartPtr<Sprite>();
+  }
 
   TempHome home;
   TestHMApp* app = nullptr;
@@ -472,6 +482,11 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
     ASSERT_NE(puzzle, nullptr);
     EXPECT_TRUE(p.isType(puzzle));
+    // The game's "Solved!" plate is the one end sign, and no fixed picture
+    // stays over the board until the end (a pointer there outlives the piece
+    // it points at).
+    EXPECT_TRUE(puzzle->getEndForegrounds().isEmpty());
+    EXPECT_TRUE(puzzle->getForegroundsUntilEnd().isEmpty());
     auto* customizer = dynamic_cast<HMPMC*>(puzzle->getCustomizer());
     ASSERT_NE(customizer, nullptr);
     // A skip that counts towards being usable, and a way out.
@@ -492,7 +507,23 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     GameMode* mode = puzzle;  // an ended puzzle is deleted
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
-    run(6000);
+    // The plate comes with the win sequence; the words it would half cover go.
+    SmartPtr<Sprite> plate;
+    for (int ms = 0; ms < 6000 && !plate && app->getTopMode() == mode; ms += 100) {
+      run(100);
+      plate = plateOf(puzzle);
+    }
+    ASSERT_TRUE(plate);
+    run(500);
+    Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      Sprite* words = sprites[i].get();
+      if ((dynamic_cast<TextArea*>(words) || dynamic_cast<Label*>(words)) &&
+          words->getBounds().intersects(plate->getBounds())) {
+        EXPECT_FLOAT_EQ(words->getAlpha(), 0.0f) << words->getBounds().getCenter().y;
+      }
+    }
+    run(5500);
     if (app->getTopMode() == mode) {
       click(Point(512, 384));  // past a picture that waits for a click, then its win sequence
       run(4000);

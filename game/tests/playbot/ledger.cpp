@@ -81,7 +81,7 @@ void pendingOf(SceneMode* scene, std::map<std::string, int>& adds, std::map<std:
     if (command.size() < 2) continue;
     const std::string verb = lower(command[0]);
     if (verb == "addtoinventory" || verb == "removefrominventory") {
-      // "addtoinventory rope 600 470" names one thing and where it flies from.
+      // "addtoinventory rope 638 456" names one thing and where it flies from.
       for (int t = 1; t < command.size(); ++t) {
         const std::string name = lower(command[t]);
         if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '-') continue;

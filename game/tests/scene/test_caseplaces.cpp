@@ -219,7 +219,9 @@ TEST_F(CasePlacesTest, TheBridgesBoatAndPostSayWhatTheyWantAndTheTiedRopeIsDrawn
   EXPECT_EQ(hinted(), "post");
   EXPECT_NE(says("boat").find("post"), std::string::npos);
   EXPECT_NE(says("post").find("bag"), std::string::npos);
-  EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post");
+  // The rope taken: the boat is drawn without it, the post not yet with it.
+  EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post_loose");
+  EXPECT_EQ(std::string(bridge->getItem("boat")->pSprite->getImage()->getName().getChars()), "boat_loose");
   act(bridge, "post", "usedwith", "rope");
   EXPECT_TRUE(completed("c01_01a.hos"));
   EXPECT_EQ(std::string(bridge->getItem("post")->pSprite->getImage()->getName().getChars()), "post_tied");
@@ -356,6 +358,32 @@ TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
   EXPECT_TRUE(completed("c01_puzzles.hos"));
   steps(200);
   HUD::current = nullptr;
+}
+
+// The locked door's message is about the room: a puzzle opened while it
+// shows does not have it over its board, nor does it come back after.
+TEST_F(CasePlacesTest, AMessageNeitherStandsOverAPuzzleNorComesBackAfterIt) {
+  Place* room = enter("c01_puzzles.hos");
+  auto drawn = [&] {
+    Sprite* sprites[] = {room->m_pMessageLabel.get(), room->m_pMessageBack.get()};
+    for (Sprite* sprite : sprites)
+      if (sprite->isVisible() && sprite->getAlpha() > 0.0f) return true;
+    return false;
+  };
+  room->queueItemAction(room->getItem("roomdoor"), "click", SmartPtr<HOItem>());
+  room->processCommands();
+  steps(25);
+  ASSERT_TRUE(drawn());
+  act(room, "balltray");
+  ASSERT_NE(dynamic_cast<Puzzle*>(app->getTopMode()), nullptr);
+  EXPECT_FALSE(drawn());
+  app->getTopMode()->endMode();
+  for (int i = 0; i < 50 && app->getTopMode() != static_cast<GameMode*>(room); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+  for (int i = 0; i < 100; ++i) {
+    steps(1);
+    ASSERT_FALSE(drawn()) << i;
+  }
 }
 
 // The back room's door opens once one puzzle of each kind is done; it stays

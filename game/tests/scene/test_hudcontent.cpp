@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/applog.h"
@@ -73,6 +76,106 @@ TEST_F(HudContentTest, TheBridgesRopeIsPickedFromTheBarAndUsedOnThePost) {
   EXPECT_EQ(hud->findItem("rope"), nullptr);
   steps(0.1f, 15);
   EXPECT_TRUE(hud->getItems().isEmpty());
+}
+
+// The opaque pixels of the picture near the colour, each channel within 16.
+int pixelsNear(const SmartPtr<Image>& image, Color want) {
+  int n = 0;
+  for (int y = 0; y < image->getHeight(); ++y)
+    for (int x = 0; x < image->getWidth(); ++x) {
+      if (image->isTransparentAtXY(x, y, 128)) continue;
+      const Color c = image->getCanvasPixel(x, y);
+      n += std::abs(c.r - want.r) <= 16 && std::abs(c.g - want.g) <= 16 && std::abs(c.b - want.b) <= 16;
+    }
+  return n;
+}
+
+// The colour most of the picture's opaque pixels have.
+Color mainColour(const SmartPtr<Image>& image) {
+  std::map<uint32_t, int> counts;
+  std::map<uint32_t, Color> colours;
+  for (int y = 0; y < image->getHeight(); ++y)
+    for (int x = 0; x < image->getWidth(); ++x)
+      if (!image->isTransparentAtXY(x, y, 250)) {
+        const Color c = image->getCanvasPixel(x, y);
+        ++counts[c.toKey()];
+        colours[c.toKey()] = c;
+      }
+  auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  return most == counts.end() ? Color() : colours[most->first];
+}
+
+// A thing taken from a place's picture into the bag is no longer drawn there.
+TEST_F(HudContentTest, AThingTakenIntoTheBagLeavesThePlacesPicture) {
+  struct Taken {
+    const char* place;
+    const char* item;
+    const char* thing;
+  } taken[] = {{"c01_01a.hos", "boat", "rope"}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.item);
+    SceneMode* scene = enter(t.place);
+    SmartPtr<HOItem> item = scene->getItem(t.item);
+    const Color thing = mainColour(scene->getItem(t.thing)->pIcon);
+    EXPECT_GT(pixelsNear(item->pSprite->getImage(), thing), 200);
+    click(itemAt(scene, t.item));
+    steps(0.1f, 15);
+    ASSERT_NE(hud->findItem(t.thing), nullptr);
+    EXPECT_EQ(pixelsNear(item->pSprite->getImage(), thing), 0);
+    scene->endMode();
+    steps(0.1f, 3);
+  }
+}
+
+// Every thing of the bag held in every place and close-up of the case is
+// drawn at the pointer wherever the pointer goes, the bar's edge included,
+// ringed dark inside and light outside so it shows on any ground.
+TEST_F(HudContentTest, AHeldThingIsDrawnRingedAtThePointerInEveryPlace) {
+  const char* places[] = {"c01_01a.hos", "c01_01a_hos.hos", "c01_02a.hos",     "c01_02b.hos",
+                          "c01_03a.hos", "c01_03a_niche.hos", "c01_03b.hos",   "c01_04c.hos",
+                          "c01_puzzles.hos", "c01_puzzles_notes.hos"};
+  const Point points[] = {Point(300.0f, 200.0f), Point(700.0f, 500.0f), Point(500.0f, 750.0f), Point(232.0f, 722.0f)};
+  auto lum = [](const Color& c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; };
+  for (const char* place : places) {
+    SCOPED_TRACE(place);
+    SceneMode* scene = enter(place);
+    for (const char* thing : {"rope", "oilcan", "nail"}) {
+      SCOPED_TRACE(thing);
+      scene->setCurrentItem(scene->getItem(thing));
+      SmartPtr<Sprite> held;
+      const Qel::List<SmartPtr<Sprite>> sprites = scene->getSprites();
+      for (int i = 0; i < sprites.size(); ++i)
+        if (sprites[i]->getLayer() == 11212) held = sprites[i];
+      ASSERT_TRUE(held);
+      for (Point p : points) {
+        pointAt(p);
+        steps(0.05f, 2);
+        EXPECT_TRUE(held->isVisible());
+        EXPECT_EQ(held->getPosition(), p);
+      }
+      // Its outer edge is light, with a dark line just inside it.
+      SmartPtr<Image> image = held->getImage();
+      const int w = image->getWidth(), h = image->getHeight();
+      auto drawn = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && !image->isTransparentAtXY(x, y, 128); };
+      int edge = 0, light = 0, lined = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (!drawn(x, y) || (drawn(x - 1, y) && drawn(x + 1, y) && drawn(x, y - 1) && drawn(x, y + 1))) continue;
+          ++edge;
+          light += lum(image->getCanvasPixel(x, y)) >= 200;
+          bool dark = false;
+          for (int j = -3; j <= 3; ++j)
+            for (int i = -3; i <= 3; ++i) dark |= drawn(x + i, y + j) && lum(image->getCanvasPixel(x + i, y + j)) <= 60;
+          lined += dark;
+        }
+      EXPECT_GT(edge, 40);
+      EXPECT_EQ(light, edge);
+      EXPECT_EQ(lined, edge);
+      scene->setCurrentItem(SmartPtr<HOItem>());
+    }
+    scene->endMode();
+    steps(0.1f, 3);
+  }
 }
 
 // A newcomer finds the bag by its handle at the foot of the list; aimed at,
@@ -224,7 +327,12 @@ TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {
   ASSERT_NE(hud->findItem("nail"), nullptr);
   EXPECT_EQ(std::string(hud->findItem("nail")->m_pLabel->getText().getChars()), "x2");
   for (int i = 0; i < 100 && cupboard->getDialog(); ++i) {
-    if (cupboard->getDialog()->isReady()) click(Point(500.0f, 400.0f));
+    // The close-up has given up its X: the message is the way out, and says
+    // so.
+    if (cupboard->getDialog()->isReady()) {
+      EXPECT_TRUE(cupboard->getDialog()->getCue());
+      click(Point(500.0f, 400.0f));
+    }
     steps(0.1f, 1);
   }
   EXPECT_FALSE(hud->isLocked());

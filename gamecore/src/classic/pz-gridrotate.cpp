@@ -74,7 +74,7 @@ void PuzzleGridRotate::onBeginMode() {
       }
     }
   }
-  // The board never starts solved, and a line dealt upright shows as done
+  // The board never starts solved, and a tile dealt upright shows as done
   // from the start: the player never has to turn a right tile round.
   PuzzleGridItem* first = nullptr;
   bool allUpright = true;
@@ -203,9 +203,16 @@ bool PuzzleGridRotate::lockLine(int first, int count, int stride, bool half) {
     if (item->bFake) continue;
     if (item->bUnlocked) sound = true;
     item->bUnlocked = false;
-    item->pSprite->setImage(item->pDoneImage);
   }
   return sound;
+}
+
+void PuzzleGridRotate::showUprightTiles() {
+  for (int i = 0; i < m_lItems.size(); ++i) {
+    PuzzleGridItem* item = m_lItems[i];
+    if (item->bFake) continue;
+    item->pSprite->setImage(isUpright(item, !m_pHexGrid) ? item->pDoneImage : item->pPlayImage);
+  }
 }
 
 void PuzzleGridRotate::checkLines() {
@@ -230,6 +237,7 @@ bool PuzzleGridRotate::lockUprightLines() {
     for (int c = 0; c < columns; ++c)
       if (lockLine(c, rows, columns, true)) sound = true;
   }
+  showUprightTiles();
   return sound;
 }
 

@@ -1,7 +1,8 @@
 // GridRotate: picture tiles on a square or hexagonal grid, each turned by a
-// random angle; a click turns a tile by one step. A row (or, on the square
-// grid, a column) whose tiles all stand upright is locked and shows its done
-// images; the puzzle is solved when every tile is locked.
+// random angle; a click turns a tile by one step. Every tile standing
+// upright shows its done image; a row (or, on the square grid, a column)
+// whose tiles all stand upright is locked; the puzzle is solved when every
+// tile is locked.
 #pragma once
 
 #include <qel2/list.h>
@@ -53,9 +54,10 @@ class PuzzleGridRotate : public PuzzleMode {
   // Locks the tiles [first, first + count) with the stride when all
   // non-fake ones stand upright; true when one was unlocked.
   bool lockLine(int first, int count, int stride, bool half);
-  // Locks every line whose tiles stand upright; true when a tile was newly
-  // locked.
+  // Locks every line whose tiles stand upright, then shows each tile's
+  // done image while it stands upright; true when a tile was newly locked.
   bool lockUprightLines();
+  void showUprightTiles();
 
   bool m_bLockItems = true;
   Qel::String m_sScriptName;

@@ -83,4 +83,9 @@ void HiddenObjectCore::onUpdate(float dt) {
   }
   // 8. The scope follows the found animation while the scope timer runs.
   if (!m_pScopeTimer->advance(dt)) updateScopeEffect();
+  // 9. The held thing stays at the pointer, also where an overlay (the bar)
+  // took the move.
+  GameApp* app = GameMode::getApp();
+  if (m_pCursorSprite && app->getTopMode() == static_cast<GameMode*>(this))
+    m_pCursorSprite->setPosition(app->getMousePoint());
 }

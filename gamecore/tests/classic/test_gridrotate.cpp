@@ -132,8 +132,9 @@ TEST_F(GridRotateTest, UprightLinesWaitForATurn) {
   EXPECT_EQ(reported(), std::vector<int>{501});
 }
 
-// A line dealt upright shows as done from the start, without the lock
-// sound, and no deal starts solved: a seed per deal, over many deals.
+// A tile dealt upright shows as done from the start and a line dealt
+// upright is locked, without the lock sound, and no deal starts solved: a
+// seed per deal, over many deals.
 TEST_F(GridRotateTest, ALineDealtUprightIsDoneFromTheStart) {
   static uint32_t seed = 0;
   Qel::Random::setSeedSource([] { return ++seed; });
@@ -146,7 +147,7 @@ TEST_F(GridRotateTest, ALineDealtUprightIsDoneFromTheStart) {
     const bool row0 = up(0) && up(1), row1 = up(2) && up(3), col0 = up(0) && up(2), col1 = up(1) && up(3);
     const bool inLine[4] = {row0 || col0, row0 || col1, row1 || col0, row1 || col1};
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(done(i), inLine[i]) << "deal " << deal << ", tile " << i;
+      EXPECT_EQ(done(i), up(i)) << "deal " << deal << ", tile " << i;
       EXPECT_EQ(item(i)->bUnlocked, !inLine[i]) << "deal " << deal << ", tile " << i;
     }
     dealtLines += row0 || row1 || col0 || col1;
@@ -156,6 +157,34 @@ TEST_F(GridRotateTest, ALineDealtUprightIsDoneFromTheStart) {
   const std::vector<std::string> sounds = heard();
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ok"), 0);
   EXPECT_EQ(reported(), std::vector<int>{});
+}
+
+// Every tile shows whether it stands upright, in a line or alone, and
+// loses the sign when turned away (a locked tile turns without locking on).
+TEST_F(GridRotateTest, EveryUprightTileShowsDoneAndATurnedAwayOneDoesNot) {
+  for (const bool lock : {true, false}) {
+    SCOPED_TRACE(lock);
+    run(std::string(lock ? "" : "LockItems no\n") + kSquare);
+    for (int i = 0; i < 4; ++i) setAngle(i, 90);
+    setAngle(0, 270);
+    turn(0);  // upright alone: no line is whole
+    EXPECT_TRUE(done(0));
+    EXPECT_TRUE(item(0)->bUnlocked);
+    EXPECT_FALSE(done(1) || done(2) || done(3));
+    turn(0);
+    EXPECT_FALSE(done(0));
+    // The half tile upright at 180.
+    setAngle(3, 90);
+    turn(3);
+    EXPECT_TRUE(done(3));
+    // A whole row locks; without locking its tiles still turn and lose the sign.
+    setAngle(0, 0);
+    setAngle(1, 270);
+    turn(1);
+    EXPECT_TRUE(done(0) && done(1));
+    turn(0);
+    EXPECT_EQ(done(0), lock);
+  }
 }
 
 TEST_F(GridRotateTest, UprightIsByTruncatedDegrees) {

@@ -27,8 +27,9 @@ TEST_F(HOPlayTest, ClicksFindAndTheHeldItemFollowsThePointerAndIsUsed) {
   ASSERT_TRUE(live->m_pCursorSprite);
   EXPECT_EQ(live->m_pCursorSprite->getLayer(), 11212);
   EXPECT_EQ(live->m_pCursorSprite->getPosition(), Point(50, 60));
-  // Held by the middle of its picture (the fixture's pictures are W x H).
-  EXPECT_EQ(live->m_pCursorSprite->getImage()->getInsPoint(), Point(W / 2, H / 2));
+  // Held by the middle of its picture (the fixture's pictures are W x H),
+  // drawn with a ring of 4 pixels round it.
+  EXPECT_EQ(live->m_pCursorSprite->getImage()->getInsPoint(), Point(W / 2 + 4, H / 2 + 4));
   EXPECT_FALSE(app->isCursorShown());
   moveTo(70, 80);
   EXPECT_EQ(live->m_pCursorSprite->getPosition(), Point(70, 80));
@@ -70,7 +71,7 @@ TEST_F(HOPlayTest, SelectAndDeselectAreQueuedOnChangeOnly) {
   // Another item: the deselection runs the queue at once.
   live->setCurrentItem(live->item("lens"));
   EXPECT_EQ(join(live->m_lConditions), "coin_sel coin_desel lens_sel");
-  EXPECT_EQ(live->m_pCursorSprite->getImage()->getInsPoint(), Point(2, 3));
+  EXPECT_EQ(live->m_pCursorSprite->getImage()->getInsPoint(), Point(2 + 4, 3 + 4));
   // The held item on itself: only its pending result changes.
   SmartPtr<HOItem> lens = live->item("lens");
   lens->nPendingResult = HO_RESULT_NONE;
