@@ -45,11 +45,15 @@ void SCLinearFade::onStart(const SmartPtr<Sprite>& sprite) {
   sprite->setAlpha(m_bAbsolute ? m_fFrom : sprite->getAlpha() * m_fFrom);
 }
 
-bool SCLinearFade::apply(const SmartPtr<Sprite>& sprite) { return step(sprite); }
+bool SCLinearFade::apply(const SmartPtr<Sprite>& sprite) {
+  const TimerClock& clock = timer();
+  return step(sprite, clock.getProgress(), clock.isExpired());
+}
 
 bool SCLinearFade::update(float dt, const SmartPtr<Sprite>& sprite) {
-  advanceTimer(dt);
-  return step(sprite);
+  bool done;
+  const float p = advanceProgress(dt, done);
+  return step(sprite, p, done);
 }
 
 // Sinusoid opacity.

@@ -26,12 +26,12 @@ class SCLinearFade : public SpriteController {
 
  private:
   friend class SpriteController;
-  // What apply does, inlined into update and the sprite's walk.
-  bool step(const Qel::SmartPtr<Sprite>& sprite) {
-    const TimerClock& clock = timer();
-    const float a = m_fFrom + clock.getProgress() * (m_fTo - m_fFrom);
+  // What apply does at progress p, inlined into update and the sprite's
+  // walk; answers done.
+  bool step(const Qel::SmartPtr<Sprite>& sprite, float p, bool done) {
+    const float a = m_fFrom + p * (m_fTo - m_fFrom);
     sprite->setAlpha(m_bAbsolute ? a : sprite->getAlpha() * a);
-    return clock.isExpired();
+    return done;
   }
 
   float m_fFrom;

@@ -48,11 +48,15 @@ void SCLinearPath::onStart(const SmartPtr<Sprite>& sprite) {
   m_fLastX = m_fLastY = 0.0f;
 }
 
-bool SCLinearPath::apply(const SmartPtr<Sprite>& sprite) { return step(sprite); }
+bool SCLinearPath::apply(const SmartPtr<Sprite>& sprite) {
+  const TimerClock& clock = timer();
+  return step(sprite, clock.getProgress(), clock.isExpired());
+}
 
 bool SCLinearPath::update(float dt, const SmartPtr<Sprite>& sprite) {
-  advanceTimer(dt);
-  return step(sprite);
+  bool done;
+  const float p = advanceProgress(dt, done);
+  return step(sprite, p, done);
 }
 
 // Parabolas.

@@ -29,16 +29,14 @@ class SCLinearPath : public SpriteController {
 
  private:
   friend class SpriteController;
-  // What apply does, inlined into update and the sprite's walk.
-  bool step(const Qel::SmartPtr<Sprite>& sprite) {
-    const TimerClock& clock = timer();
-    const float p = clock.getProgress();
+  // What apply does at progress p, inlined into update and the sprite's
+  // walk; answers done.
+  bool step(const Qel::SmartPtr<Sprite>& sprite, float p, bool done) {
     const float dx = (m_fToX - m_fFromX) * p, dy = (m_fToY - m_fFromY) * p;
     const Point at = sprite->getPosition();
     sprite->setPosition(Point((at.x + dx) - m_fLastX, (at.y + dy) - m_fLastY));
     m_fLastX = dx;
     m_fLastY = dy;
-    const bool done = clock.isExpired();
     if (done && m_bAbsolute) sprite->setPosition(Point(m_fToX, m_fToY));
     return done;
   }

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "anim/appearancecontrollers.h"
+#include "anim/controllerstep.h"
 #include "anim/motioncontrollers.h"
 #include "core/gamemode.h"
 #include "qel2/error.h"
@@ -45,24 +46,6 @@ SpriteController::Kind SpriteController::kindOf(const SpriteController* c) {
   if (type == typeid(SCLinearPath)) return KIND_PATH;
   if (type == typeid(SCLinearFade)) return KIND_FADE;
   return KIND_OTHER;
-}
-
-[[gnu::always_inline]] inline bool SpriteController::updateChild(SpriteController* c, float dt,
-                                                                 const SmartPtr<Sprite>& sprite) {
-  Kind kind = c->m_eKind;
-  if (kind == KIND_UNKNOWN) [[unlikely]]
-    kind = c->m_eKind = kindOf(c);
-  if (kind == KIND_PATH) {
-    SCLinearPath* path = static_cast<SCLinearPath*>(c);
-    path->advanceTimer(dt);
-    return path->step(sprite);
-  }
-  if (kind == KIND_FADE) {
-    SCLinearFade* fade = static_cast<SCLinearFade*>(c);
-    fade->advanceTimer(dt);
-    return fade->step(sprite);
-  }
-  return c->update(dt, sprite);
 }
 
 bool SpriteController::finish(const SmartPtr<Sprite>& sprite) {
@@ -196,28 +179,6 @@ void SCSet::onStart(const SmartPtr<Sprite>& sprite) {
 }
 
 bool SCSet::update(float dt, const SmartPtr<Sprite>& sprite) { return step(dt, sprite); }
-
-// Runs for every animated sprite in every frame: no trace frame.
-[[gnu::always_inline]] inline bool SCSet::step(float dt, const SmartPtr<Sprite>& sprite) {
-  for (int i = 1; i < m_children.size(); ++i) __builtin_prefetch(m_children.item(i));
-  for (int i = 0; i < m_children.size();) {
-    SpriteController* c = m_children.item(i);
-    if (SpriteController::updateChild(c, dt, sprite)) {
-      m_children.removeAt(i);
-      delete c;
-    } else {
-      ++i;
-    }
-  }
-  return m_children.isEmpty();
-}
-
-// Runs for every animated sprite in every frame: no trace frame. A set's
-// step is inlined here.
-bool SpriteController::updateOf(SpriteController* c, float dt, const SmartPtr<Sprite>& sprite) {
-  if (c->m_eKind == KIND_SET) return static_cast<SCSet*>(c)->step(dt, sprite);
-  return updateChild(c, dt, sprite);
-}
 
 bool SCSet::finish(const SmartPtr<Sprite>& sprite) {
   QTRACE();

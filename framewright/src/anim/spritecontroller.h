@@ -42,7 +42,8 @@ class SpriteController {
 
   // One update of c: a set, linear path or linear fade (exactly of that
   // class) is run inline, without virtual calls; any other through update.
-  static bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
+  // Defined in anim/controllerstep.h.
+  static inline bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
 
  protected:
   // The counting state, the shared timer's once there is one; changing it
@@ -56,11 +57,30 @@ class SpriteController {
     else
       m_clock.setFlags(flags);
   }
+  // Counts dt and answers the progress; done tells whether the time is up.
+  // An own clock that only clamps (a path's, a fade's) is counted in one
+  // step.
+  float advanceProgress(float dt, bool& done) {
+    if (!m_pTimer && m_clock.getFlags() == TimerClock::CLAMP) [[likely]] {
+      const float duration = m_clock.getDuration();
+      float elapsed = m_clock.getElapsed() + dt;
+      if (elapsed < 0.0f) elapsed = 0.0f;
+      if (elapsed > duration) elapsed = duration;
+      m_clock.setElapsed(elapsed);
+      done = duration <= elapsed;
+      if (duration == 0.0f) return done ? 1.0f : 0.0f;
+      return elapsed / duration;
+    }
+    advanceTimer(dt);
+    const TimerClock& clock = timer();
+    done = clock.isExpired();
+    return clock.getProgress();
+  }
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
   // updateOf for what a set holds: a path or a fade inline, any other
   // (a nested set too) through its update.
-  static bool updateChild(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
+  static inline bool updateChild(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
 
  private:
   friend class SCLoop;
@@ -111,7 +131,7 @@ class SCSet : public SpriteController {
  private:
   friend class SpriteController;
   // What update does, inlined into updateOf.
-  bool step(float dt, const Qel::SmartPtr<Sprite>& sprite);
+  inline bool step(float dt, const Qel::SmartPtr<Sprite>& sprite);
 
   ControllerArray m_children;
 };

@@ -9,7 +9,7 @@
 #include "qel2/error.h"
 #include "qel2/trace.h"
 #include "graphics/shape.h"
-#include "anim/spritecontroller.h"
+#include "anim/controllerstep.h"
 
 namespace {
 
