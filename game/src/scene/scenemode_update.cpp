@@ -67,6 +67,7 @@ void SceneMode::onUpdate(float dt) {
         }
         ensureSaveState();
         getSceneRecord()->setClosed(true);
+        noteSceneProgress();
         queueEndActions();
       }
     } else if (!m_pDialog && !m_bEndDone && onTop && !isMessageShowing()) {
@@ -80,6 +81,7 @@ void SceneMode::onUpdate(float dt) {
       m_bEndDone = true;
       saveSceneState(false);
       if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) getSceneRecord()->setCompleted(false);
+      noteSceneProgress();
       if (profile) profile->setSceneResultCode(SRC_COMPLETED);
       if (m_nSceneType == TYPE_HIDDENOBJECTS) {
         closePopup();
