@@ -381,6 +381,8 @@ void SceneMode::closeScene(bool completed) {
   if (completed) {
     ensureSaveState();
     getSceneRecord()->setCompleted(true);
+    // On disk with this frame's save: a kill right after keeps it.
+    noteSceneProgress();
     cmdBlockClose(true);
     return;
   }

@@ -74,6 +74,7 @@ void SceneMode::onUpdate(float dt) {
         if ((m_nSceneType == TYPE_SCENE || m_nSceneType == TYPE_ARCHIVES) && m_fMessageAge > kEndMessageAge &&
             app->hasString("PlaceDone"))
           showMessage(app->getString("PlaceDone"));
+        noteSceneProgress();
         queueEndActions();
       }
     } else if (!m_pDialog && !m_bEndDone && onTop && !isMessageShowing()) {
@@ -87,6 +88,7 @@ void SceneMode::onUpdate(float dt) {
       m_bEndDone = true;
       saveSceneState(false);
       if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) getSceneRecord()->setCompleted(false);
+      noteSceneProgress();
       if (profile) profile->setSceneResultCode(SRC_COMPLETED);
       if (m_nSceneType == TYPE_HIDDENOBJECTS) {
         closePopup();

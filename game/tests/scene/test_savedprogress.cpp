@@ -553,6 +553,28 @@ TEST_F(SavedProgressTest, AKillWhileTheRopeFliesKeepsItOnItsWay) {
   EXPECT_TRUE(bridge->m_hInventory.hasKey("rope"));
 }
 
+// A child finds the two ink drawings of the miller's notes and is killed
+// (SIGKILL) right after the frame the close-up completes, before its end
+// plays out: the next start holds the notes completed. The completion was
+// on disk only with a later save.
+TEST_F(SavedProgressTest, AKillRightAfterACloseUpCompletesKeepsItCompleted) {
+  const Qel::String notesFile("c01_puzzles_notes.hos");
+  ASSERT_NO_FATAL_FAILURE(killedWhen([&] {
+    Place* room = place("c01_puzzles.hos");
+    if (!room) return false;
+    clickItem(room, "magnifier");
+    SceneMode* notes = closeUp("c01_puzzles_notes.hos");
+    if (!notes) return false;
+    clickItem(notes, "inkkey");
+    clickItem(notes, "inkbell", 0);
+    return until([&] { return notes->getSceneRecord() && notes->getSceneRecord()->isCompleted(); });
+  }));
+  auto& table = getCurrentProfile()->getCases()[1]->getSceneTable();
+  ASSERT_TRUE(table.hasKey(notesFile));
+  const SmartPtr<HMSceneData> record = table.get(notesFile);
+  EXPECT_TRUE(record->isCompleted() || record->isClosed());
+}
+
 // A child enters the bridge, where the tutorial is asked for (a player not
 // asked yet) or its first tip used up, and is killed (SIGKILL) right after
 // that frame: the next start holds the question asked and the tip used.
