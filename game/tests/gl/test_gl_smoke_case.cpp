@@ -532,7 +532,8 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
       ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("P: Tip shown"), "P: Tip shown, OK at %d,%d", &x, &y), 2);
       ASSERT_TRUE(again.click(x, y));
       topIs(again, "MainMenu");
-      road.keep("case_again_4_main_menu", 0.2, 30.0);
+      // Only the notice's box goes: about a tenth of the screen.
+      road.keep("case_again_4_main_menu", 0.02, 30.0);
       EXPECT_EQ(count(again, "P: Case 1 completed"), 1);
       EXPECT_EQ(count(again, "P: Case 1 opened"), 2);
       EXPECT_EQ(count(again, "Enter Scene:"), entered);

@@ -88,8 +88,10 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   ASSERT_TRUE(smoke.click(252, 724));  // on the coil's outer ring
   ASSERT_TRUE(smoke.click(893, 480));
   ASSERT_TRUE(smoke.waitLog("Close Scene: c01_01a.hos - completed", 20.0)) << logTail(smoke.log());
+  // The bridge's last words are read before it fades back to the map.
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "SceneManager"; }, 30.0, "the case map on top"));
   ASSERT_TRUE(smoke.settle(3));
-  ASSERT_TRUE(smoke.keepNext("scene_d2_case_map_done", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.keepNext("scene_d2_case_map_done", screen, 20.0, false, 0.002));
   // The same map, its bridge button changed.
   EXPECT_LT(difference(mapBefore, screen), 0.05);
   EXPECT_GT(boxDifference(mapBefore, screen, 240, 360, 360, 480), 0.3);

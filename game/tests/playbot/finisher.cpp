@@ -94,6 +94,8 @@ const std::vector<std::vector<Choice>>& backRoomKinds() {
 
 constexpr const char* kBackRoom = "c01_puzzles.hos";
 constexpr const char* kCaseEnd = "P: Case 1 completed";
+// Play on a case solved before tells so instead of playing it again.
+constexpr const char* kCaseEndedBefore = "P: Case 1 opened, completed";
 // Frames a scene stays idle with nothing to do before it is left.
 constexpr int kIdleBeforeLeaving = 60;
 constexpr int kMaxModalPolls = 5000;
@@ -436,7 +438,7 @@ FinishResult Play::run(long budget, long stall) {
       frame();
       if (m_frames % 10 == 0)
         for (const std::string& line : newLogLines(m_logPath, m_logOffset))
-          if (line.find(kCaseEnd) != std::string::npos) m_ended = true;
+          if (line.find(kCaseEnd) != std::string::npos || line.find(kCaseEndedBefore) != std::string::npos) m_ended = true;
       if (m_ended) break;
       const size_t now = progress();
       still = now == reached ? still + 1 : 0;
