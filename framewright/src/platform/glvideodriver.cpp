@@ -19,7 +19,6 @@
 #include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 // Last: Xlib defines macros such as None.
-#include <GL/glx.h>
 #include <SDL_syswm.h>
 
 namespace {
@@ -30,20 +29,6 @@ std::vector<std::weak_ptr<unsigned int>> g_textureCells;
 bool g_contextLive = false;
 // Tile textures made and not yet deleted.
 int g_liveTextures = 0;
-
-// Copies a rectangle of the window's back buffer onto the window, leaving
-// the back buffer as it is; null when GLX has no such copy.
-using CopySubBufferFunction = void (*)(Display*, GLXDrawable, int, int, int, int);
-CopySubBufferFunction g_copySubBuffer = nullptr;
-
-CopySubBufferFunction findCopySubBuffer() {
-  Display* display = glXGetCurrentDisplay();
-  if (!display) return nullptr;
-  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
-  if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return nullptr;
-  return reinterpret_cast<CopySubBufferFunction>(
-      glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
-}
 
 // Whether the context takes textures of any size (OpenGL 2.0 or the
 // extension): a frame target then has the window's size, no padding.
@@ -558,8 +543,6 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   m_iColorFramebuffer = 0;
   m_iBoundFramebuffer = 0;
   createExactShader();
-  g_copySubBuffer = m_bParentSet ? nullptr : findCopySubBuffer();
-  m_bWindowHeld = false;
   if (g_fb.load()) {
     glGenTextures(1, &m_iTargetTexture);
     glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
@@ -731,7 +714,6 @@ bool GLVideoDriver::beginScene() {
   m_iBatchCount = 0;
   // A frame left unfinished may have kept its limit.
   drawEverywhere();
-  m_drawnArea = Rect(0, 0, m_iWindowWidth, m_iWindowHeight);
   if (!m_bDirect) {
     m_iBoundFramebuffer = 0;
     bindTarget(statesUseStencil() || m_bStencilWritten);
@@ -774,41 +756,29 @@ void GLVideoDriver::endScene() {
     captureWindow();
     Qel::TraceFrame::setNote("12");
     SDL_GL_SwapBuffers();
-    m_bWindowHeld = false;
     Qel::TraceFrame::setNote("14");
     return;
   }
   Qel::TraceFrame::setNote("2");
   const Rect view = getViewportRect();
   const bool oneToOne = view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight;
-  const Rect mode(0, 0, m_iModeWidth, m_iModeHeight);
-  // Shown pixel for pixel, the window's back buffer keeps the last frame
-  // when it is copied onto the window rather than swapped: only the part
-  // drawn is copied into it and shown.
-  const bool copyShown = oneToOne && g_copySubBuffer;
-  Rect shown = mode;
-  if (copyShown && m_bWindowHeld && m_drawnArea != Rect(0, 0, m_iWindowWidth, m_iWindowHeight))
-    shown = Rect(view.left + m_drawnArea.left, view.top + m_drawnArea.top, view.left + m_drawnArea.right,
-                 view.top + m_drawnArea.bottom);
-  const bool whole = shown == mode;
   if (oneToOne && g_fb.blitFramebuffer && !m_iProgram) {
     // Shown pixel for pixel: a plain copy of the target.
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (whole && view != mode) {
+    if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
       glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
     }
     g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, colorTarget());
-    const int x0 = shown.left - view.left;
-    const int y0 = m_iWindowHeight - (shown.bottom - view.top);
-    const int x1 = shown.right - view.left;
-    const int y1 = m_iWindowHeight - (shown.top - view.top);
-    g_fb.blitFramebuffer(x0, y0, x1, y1, shown.left, m_iDrawableHeight - shown.bottom, shown.right,
-                         m_iDrawableHeight - shown.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom, view.right,
+                         m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     m_iBoundFramebuffer = 0;
-    showFrame(copyShown, shown);
+    captureWindow();
+    Qel::TraceFrame::setNote("12");
+    SDL_GL_SwapBuffers();
+    Qel::TraceFrame::setNote("14");
     return;
   }
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -823,13 +793,9 @@ void GLVideoDriver::endScene() {
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("5");
   // Side bars are black.
-  if (whole && view != mode) {
+  if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-  }
-  if (!whole) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(shown.left, m_iDrawableHeight - shown.bottom, shown.right - shown.left, shown.bottom - shown.top);
   }
   Qel::TraceFrame::setNote("8");
   cacheBlendingMode(0);
@@ -856,29 +822,16 @@ void GLVideoDriver::endScene() {
   glDisable(GL_ALPHA_TEST);
   glDrawArrays(GL_QUADS, 0, 4);
   glEnable(GL_BLEND);
-  if (!whole) glDisable(GL_SCISSOR_TEST);
   m_bBlending = true;
   m_bStatesChanged = true;
-  showFrame(copyShown, shown);
+  captureWindow();
+  Qel::TraceFrame::setNote("12");
+  SDL_GL_SwapBuffers();
+  Qel::TraceFrame::setNote("13");
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("14");
-}
-
-void GLVideoDriver::showFrame(bool copy, const Rect& shown) {
-  QTRACE();
-  captureWindow();
-  Qel::TraceFrame::setNote("12");
-  if (copy) {
-    g_copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), shown.left, m_iDrawableHeight - shown.bottom,
-                    shown.right - shown.left, shown.bottom - shown.top);
-  } else {
-    SDL_GL_SwapBuffers();
-  }
-  // After a swap the back buffer's pixels are undefined.
-  m_bWindowHeld = copy;
-  Qel::TraceFrame::setNote("13");
 }
 
 void GLVideoDriver::captureWindow() {
@@ -1082,7 +1035,6 @@ void GLVideoDriver::limitDrawing(const Rect& area) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(area.left, m_iWindowHeight - area.bottom, area.right - area.left, area.bottom - area.top);
   m_bScissor = true;
-  m_drawnArea = area;
 }
 
 DrvImageData* GLVideoDriver::createImageData() {

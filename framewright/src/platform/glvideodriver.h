@@ -197,9 +197,6 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void useShader(bool on);
   // Keeps the window's back buffer, rows from the top, while capture is on.
   void captureWindow();
-  // Shows the back buffer: its rectangle shown (window pixels from the
-  // top-left) copied onto the window, or the buffers swapped.
-  void showFrame(bool copy, const Rect& shown);
   static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
   void loadSceneProjection();
   void transformVertex(const SpriteDraw& draw, float px, float py, float& outX, float& outY) const;
@@ -251,9 +248,6 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // Frames are drawn straight into the back buffer (no off-screen target).
   bool m_bDirect;
   bool m_bScissor;  // the frame is drawn only where it changed
-  Rect m_drawnArea;  // the part of the target this frame draws
-  // The window's back buffer holds the last frame shown, whole.
-  bool m_bWindowHeld = false;
   bool m_bCapture;
   std::vector<uint8_t> m_windowCapture;
 };

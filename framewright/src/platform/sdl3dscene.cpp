@@ -114,17 +114,11 @@ Rect SDL3DVideoDriverBase::changedArea(const std::vector<uint32_t>& key, const s
   // same order in both frames.
   const size_t n = steps.size();
   const size_t m = m_lastSteps.size();
-  Rect area;
-  if (n == m) {
-    // Step by step: only the steps that differ count.
-    for (size_t i = 0; i < n; ++i)
-      if (!same(i, i)) area = area.unite(steps[i].area).unite(m_lastSteps[i].area);
-    return area.isEmpty() ? Rect() : area.intersect(targetRect());
-  }
   size_t head = 0;
   while (head < n && head < m && same(head, head)) ++head;
   size_t tail = 0;
   while (tail < n - head && tail < m - head && same(n - 1 - tail, m - 1 - tail)) ++tail;
+  Rect area;
   for (size_t i = head; i < n - tail; ++i) area = area.unite(steps[i].area);
   for (size_t i = head; i < m - tail; ++i) area = area.unite(m_lastSteps[i].area);
   return area.isEmpty() ? Rect() : area.intersect(targetRect());
