@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builtcontentkit.h"
+#include "hmtipmode.h"
 #include "qel2/error.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
@@ -53,6 +54,17 @@ class HudContentTest : public BuiltContentTest {
     auto* scene = new SceneMode(file);
     app->pushMode(scene);
     steps(0.1f, 6);
+    return scene;
+  }
+  // The scene entered by a player with tips on, its first tips read and
+  // closed.
+  SceneMode* enterPastTips(const char* file) {
+    profile->setTipsEnabled(true);
+    SceneMode* scene = enter(file);
+    for (int i = 0; i < 3 && dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) {
+      app->getTopMode()->endMode();
+      steps(0.1f, 2);
+    }
     return scene;
   }
   void steps(float dt, int n) {

@@ -318,12 +318,7 @@ TEST_F(HudContentTest, AHintFromTheMoon) {
 // the moon that spends a full charge shows the hint and never says the moon
 // is filling up; a click while it fills does.
 TEST_F(HudContentTest, TheMeterSaysItIsFillingOnlyWhenItWasNotFull) {
-  profile->setTipsEnabled(true);
-  SceneMode* scene = enter("c01_01a.hos");
-  for (int i = 0; i < 3 && dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) {
-    app->getTopMode()->endMode();
-    steps(0.1f, 2);
-  }
+  SceneMode* scene = enterPastTips("c01_01a.hos");
   ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
   for (const Point at : {Point(60.0f, 748.0f), Point(60.0f, 670.0f)}) {
     SCOPED_TRACE(at.y);
@@ -358,13 +353,7 @@ TEST_F(HudContentTest, TheMeterSaysItIsFillingOnlyWhenItWasNotFull) {
 // A new player with tips on clicks the uncharged Hint while the key's found
 // dialogue shows: the tip opens, which closes the pop-up inside the click.
 TEST_F(HudContentTest, HintOverAFoundPopUpClosesItAndShowsTheTip) {
-  profile->setTipsEnabled(true);
-  SceneMode* scene = enter("c01_01a.hos");
-  // The scene's first tip read and closed.
-  for (int i = 0; i < 3 && dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) {
-    app->getTopMode()->endMode();
-    steps(0.1f, 2);
-  }
+  SceneMode* scene = enterPastTips("c01_01a.hos");
   ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
   scene->queueItemAction(scene->getItem("key"), "click", SmartPtr<HOItem>());
   scene->processCommands();

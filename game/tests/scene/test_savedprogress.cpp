@@ -49,6 +49,38 @@ class SavedProgressTest : public realgame::RealGameTest {
         << file;
     return scene(file);
   }
+  // Every place done but the chapel (and the belfry it opens), saved, and
+  // the chapel entered.
+  Place* toTheChapelLeft(Case* c) {
+    for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos"}) {
+      SmartPtr<HMSceneData> done(new HMSceneData());
+      done->setCompleted(true);
+      c->getSceneTable().set(file, done);
+    }
+    getProfileStore()->saveProfiles();
+    play();
+    return place("c01_03a.hos");
+  }
+  // The diary read, the niche's hatch climbed to the belfry, its strongbox
+  // emptied, the map, and back in the chapel: the chapel as it is then.
+  Place* readTheDiaryAndClimb(Place* chapel) {
+    clickItem(chapel, "diary");
+    EXPECT_TRUE(until([&] { return dynamic_cast<JournalMode*>(app->getTopMode()) != nullptr; })) << modes();
+    app->getTopMode()->endMode();
+    EXPECT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+    clickItem(chapel, "niche");
+    clickItem(closeUp("c01_03a_niche.hos"), "hatch");
+    // The hatch leads up to the belfry.
+    EXPECT_TRUE(until([&] { return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos")); }));
+    clickItem(scene("c01_03b.hos"), "strongbox");
+    SceneMode* strongbox = closeUp("c01_01a_hos.hos");
+    clickItem(strongbox, "ring");
+    clickItem(strongbox, "seal");
+    EXPECT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+    chapel = place("c01_03a.hos");
+    EXPECT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+    return chapel;
+  }
   // The dialogue of the top scene read and closed.
   void closeDialogue(SceneMode* s) {
     ASSERT_TRUE(until([&] { return s->getDialog() != nullptr; }));
@@ -399,32 +431,12 @@ TEST_F(SavedProgressTest, TheBagAndTheBelfrysFlagSurviveTheNicheTheNotesAndARest
 TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding) {
   start();
   Case* c = getCurrentProfile()->getCases()[1].get();
-  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos"}) {
-    SmartPtr<HMSceneData> done(new HMSceneData());
-    done->setCompleted(true);
-    c->getSceneTable().set(file, done);
-  }
-  getProfileStore()->saveProfiles();
-  play();
-  Place* chapel = place("c01_03a.hos");
+  Place* chapel = toTheChapelLeft(c);
   clickItem(chapel, "plaque");
   // The diary opens the journal; the chapel is done only once it is read.
-  clickItem(chapel, "diary");
-  ASSERT_TRUE(until([&] { return dynamic_cast<JournalMode*>(app->getTopMode()) != nullptr; })) << modes();
-  app->getTopMode()->endMode();
-  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
-  clickItem(chapel, "niche");
-  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
-  // The hatch leads up to the belfry.
-  ASSERT_TRUE(until([&] { return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos")); }));
-  clickItem(scene("c01_03b.hos"), "strongbox");
-  SceneMode* strongbox = closeUp("c01_01a_hos.hos");
-  clickItem(strongbox, "ring");
-  clickItem(strongbox, "seal");
-  ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+  chapel = readTheDiaryAndClimb(chapel);
+  ASSERT_FALSE(HasFailure()) << modes();
   // The climb did the niche: back in the chapel only the bell rope is left.
-  chapel = place("c01_03a.hos");
-  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
   EXPECT_TRUE(chapel->getItem("niche")->hTags.hasKey("notclickable"));
   clickItem(chapel, "bellrope", 0);
   ASSERT_TRUE(until([&] {
@@ -450,28 +462,9 @@ TEST_F(SavedProgressTest, TheLastPlaceLeftForTheMapAsItCompletesStartsTheEnding)
 TEST_F(SavedProgressTest, ClicksOnTheHudAsTheCaseEndsDoNotSkipTheEnding) {
   start();
   Case* c = getCurrentProfile()->getCases()[1].get();
-  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_puzzles.hos", "c01_04c.hos"}) {
-    SmartPtr<HMSceneData> done(new HMSceneData());
-    done->setCompleted(true);
-    c->getSceneTable().set(file, done);
-  }
-  getProfileStore()->saveProfiles();
-  play();
-  Place* chapel = place("c01_03a.hos");
-  clickItem(chapel, "diary");
-  ASSERT_TRUE(until([&] { return dynamic_cast<JournalMode*>(app->getTopMode()) != nullptr; })) << modes();
-  app->getTopMode()->endMode();
-  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
-  clickItem(chapel, "niche");
-  clickItem(closeUp("c01_03a_niche.hos"), "hatch");
-  ASSERT_TRUE(until([&] { return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos")); }));
-  clickItem(scene("c01_03b.hos"), "strongbox");
-  SceneMode* strongbox = closeUp("c01_01a_hos.hos");
-  clickItem(strongbox, "ring");
-  clickItem(strongbox, "seal");
-  ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
-  chapel = place("c01_03a.hos");
-  ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
+  Place* chapel = toTheChapelLeft(c);
+  chapel = readTheDiaryAndClimb(chapel);
+  ASSERT_FALSE(HasFailure()) << modes();
   clickItem(chapel, "bellrope");
   ASSERT_TRUE(until([&] { return dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()) != nullptr; })) << modes();
   app->getTopMode()->endMode();
