@@ -4,6 +4,30 @@
 
 namespace makecontent {
 
+// The top rows of the cupboard close-up's three shelves.
+constexpr int kCupboardShelves[] = {264, 374, 484};
+
+// The rope of the tied boat: from the post's side (880, 466) it sags
+// towards the water and runs to the boat's iron ring at (600, 472), its
+// end through the ring hanging down; only the strokes reaching left of
+// maxX. The boat draws its part over the hull and the post all of it, so
+// they join whichever lies on top.
+void mooringRope(Canvas& c, double maxX) {
+  const Rgba rope{196, 156, 96}, shade{120, 88, 48};
+  std::vector<std::pair<double, double>> path;
+  for (int k = 0; k <= 24; ++k) {
+    const double t = k / 24.0;
+    path.push_back({880 - 280 * t, 466 + 6 * t + 22 * std::sin(kPi * t)});
+  }
+  path.push_back({597, 481});
+  path.push_back({593, 492});
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+      if (std::min(path[i].first, path[i + 1].first) < maxX)
+        c.line(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second, pass ? 4 : 6,
+               pass ? rope : shade);
+}
+
 // A hidden-object scene: a painted room and its items.
 void Painter::scenes() {
   {
@@ -204,7 +228,13 @@ void Painter::sampleInventory() {
         c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
         c.ring(p.x + 80, p.y + 32, 6, 2.5, {60, 60, 66});
         saveTrimmed(c, "case1", "boat_loose");
-        saveTrimmed(c, "case1", "boat_tied");
+        {
+          Canvas tied(1024, 768);
+          for (int y = p.y; y < p.y + 64; ++y)
+            for (int x = p.x; x < p.x + 164; ++x) tied.blend(x, y, c.get(x, y));
+          mooringRope(tied, p.x + 164);
+          saveTrimmed(tied, "case1", "boat_tied");
+        }
         for (int y = 0; y < 64; ++y)
           for (int x = 0; x < 64; ++x) c.blend(p.x + 88 + x, p.y - 16 + y, coil.get(x, y));
         break;
@@ -234,45 +264,62 @@ void Painter::sampleInventory() {
         c.line(p.x - 2, y + 6, p.x + 28, y, 6, rope);
         c.line(p.x - 2, y + 9, p.x + 28, y + 3, 1.5, shade);
       }
-      double x0 = p.x, y0 = p.y + 46;
-      for (int k = 1; k <= 12; ++k) {
-        const double t = k / 12.0, x = p.x + (600.0 - p.x) * t, y = p.y + 46 + (472.0 - p.y - 46) * t + 22 * std::sin(kPi * t);
-        c.line(x0, y0, x, y, 4, rope);
-        x0 = x, y0 = y;
-      }
+      mooringRope(c, 1024);
       saveTrimmed(c, "case1", "post_tied");
     }
   }
   {
-    // The close-up's 600 x 400 picture at its place on the screen.
+    // The close-up's 600 x 400 picture at its place on the screen: three
+    // shelves with jars standing on them (the rag on the top shelf and the
+    // jar on the bottom one are kept clear).
     Canvas c(1024, 768);
     c.vgradient(212, 184, 600, 400, {120, 90, 60}, {80, 60, 40});
-    for (int y = 264; y < 584; y += 110) c.box(232, y, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
+    for (int top : kCupboardShelves) c.box(232, top, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
     Random r(70);
-    for (int i = 0; i < 14; ++i)
-      c.box(static_cast<int>(r.range(242, 752)), static_cast<int>(r.range(214, 544)), 24, 30, 4,
-            mix({130, 150, 170}, {210, 170, 110}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+    const struct {
+      int shelf, left, right;
+    } kept[] = {{0, 320, 404}, {2, 626, 678}};
+    for (int s = 0; s < 3; ++s)
+      for (int x = 244 + static_cast<int>(r.range(0, 20)); x < 760;) {
+        const int w = static_cast<int>(r.range(20, 30)), h = static_cast<int>(r.range(22, 40));
+        bool clear = true;
+        for (const auto& k : kept) clear = clear && !(k.shelf == s && x < k.right && x + w > k.left);
+        if (clear) {
+          const int y = kCupboardShelves[s] - h;
+          c.box(x, y, w, h, 4, mix({130, 150, 170}, {210, 170, 110}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+          c.box(x + 2, y - 5, w - 4, 7, 2, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+        }
+        x += w + static_cast<int>(r.range(6, 30));
+      }
     saveTrimmed(c, "case1", "c01_02b_bg");
   }
-  struct Item {
-    const char* name;
-    int x, y;
-    Rgba colour;
-  } items[] = {{"rag", 330, 250, {200, 60, 60}}, {"jar", 620, 420, {120, 170, 200}}};
-  for (const Item& it : items) {
+  // The rag hangs over the top shelf's front edge; the jar stands on the
+  // bottom shelf.
+  {
     Canvas c(64, 64);
-    if (it.name[0] == 'r') {
-      c.polygon({{8, 20}, {56, 14}, {50, 50}, {12, 54}}, it.colour);
-      c.line(12, 30, 52, 26, 2, {150, 40, 40});
-    } else {
-      c.box(16, 14, 32, 44, 8, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
-      c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
-    }
-    save(c, "case1", std::string(it.name) + "_f");
-    Canvas placedItem(1024, 768);
+    const Rgba cloth{200, 60, 60}, fold{150, 40, 40};
+    c.polygon({{6, 14}, {12, 8}, {30, 6}, {50, 9}, {58, 14}, {57, 32}, {55, 47}, {47, 51}, {39, 46}, {31, 53},
+               {21, 47}, {12, 51}, {7, 34}},
+              cloth);
+    for (int x : {18, 32, 46}) c.line(x, 16, x + 2, 46, 2, fold);
+    c.line(7, 14, 57, 14, 2, fold);
+    save(c, "case1", "rag_f");
+    Canvas placed(1024, 768);
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) placedItem.blend(it.x + x, it.y + y, c.get(x, y));
-    saveTrimmed(placedItem, "case1", std::string(it.name) + "_p");
+      for (int x = 0; x < 64; ++x) placed.blend(330 + x, kCupboardShelves[0] - 14 + y, c.get(x, y));
+    saveTrimmed(placed, "case1", "rag_p");
+  }
+  {
+    Canvas c(64, 64);
+    const Rgba glass{120, 170, 200};
+    c.box(16, 14, 32, 44, 8, glass, mix(glass, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
+    c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+    save(c, "case1", "jar_f");
+    Canvas placed(1024, 768);
+    const int bottom = c.paintedBox().bottom;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) placed.blend(620 + x, kCupboardShelves[2] - 1 - bottom + y, c.get(x, y));
+    saveTrimmed(placed, "case1", "jar_p");
   }
 }
 

@@ -112,7 +112,8 @@ void Painter::orderAndTilePuzzles() {
     // PictureLogic: three by two cells of 130 centred from (382, 314);
     // each tile shows its left and right edges as coloured tabs.
     Canvas c(1024, 768);
-    board(c, "Swap the tiles until every touching pair of tabs matches");
+    board(c, "Swap the tiles until every touching pair of tabs matches",
+          "Click two tiles to swap them; a tile's frame turns gold when its tabs match.");
     c.box(302, 234, 420, 290, 14, {70, 60, 70}, {50, 40, 50}, {160, 130, 90}, 4);
     save(c, "puzzles", "pz_pl_bg");
     const Rgba tabs[] = {{0, 0, 0}, {220, 60, 50}, {70, 170, 70}, {60, 100, 220}, {230, 190, 50}, {170, 80, 200}};
@@ -129,16 +130,12 @@ void Painter::orderAndTilePuzzles() {
                 {0, 0, 0, 0});
       save(tile, "puzzles", std::string("pz_pl_") + t.name);
     }
-    // The markers: a green dot at the matched side.
-    const struct {
-      const char* name;
-      int x, y;
-    } marks[] = {{"mt", 60, 10}, {"mb", 60, 110}, {"ml", 28, 60}, {"mr", 92, 60}};
-    for (const auto& m : marks) {
+    // The edge markers draw nothing: a tile's outer sides and its untabbed
+    // top and bottom count as matched, so a mark there would say nothing;
+    // the gold frame tells a tile whose tabs all match.
+    for (const char* name : {"mt", "mb", "ml", "mr"}) {
       Canvas mark(120, 120);
-      mark.disc(m.x, m.y, 7, {40, 80, 30});
-      mark.disc(m.x, m.y, 5, {120, 230, 90});
-      save(mark, "puzzles", std::string("pz_pl_") + m.name);
+      save(mark, "puzzles", std::string("pz_pl_") + name);
     }
     // The frames round each tile: dim while its row is unmatched, gold
     // once every side of it matches.
