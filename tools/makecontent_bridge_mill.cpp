@@ -9,10 +9,9 @@ constexpr int kCupboardShelves[] = {264, 374, 484};
 
 // The rope of the tied boat: from the post's side (880, 466) it sags
 // towards the water and runs to the boat's iron ring at (600, 472), its
-// end through the ring hanging down; only the strokes reaching left of
-// maxX. The boat draws its part over the hull and the post all of it, so
-// they join whichever lies on top.
-void mooringRope(Canvas& c, double maxX) {
+// end through the ring hanging down. The post draws all of it and the boat
+// the same pixels over its hull, so they join whichever lies on top.
+void mooringRope(Canvas& c) {
   const Rgba rope{196, 156, 96}, shade{120, 88, 48};
   std::vector<std::pair<double, double>> path;
   for (int k = 0; k <= 24; ++k) {
@@ -23,9 +22,8 @@ void mooringRope(Canvas& c, double maxX) {
   path.push_back({593, 492});
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i + 1 < path.size(); ++i)
-      if (std::min(path[i].first, path[i + 1].first) < maxX)
-        c.line(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second, pass ? 4 : 6,
-               pass ? rope : shade);
+      c.line(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second, pass ? 4 : 6,
+             pass ? rope : shade);
 }
 
 // A hidden-object scene: a painted room and its items.
@@ -219,21 +217,26 @@ void Painter::sampleInventory() {
   } placed[] = {{"boat", 0, 520, 440}, {"post", 1, 880, 420}, {"cupboard", 2, 470, 250}, {"wheel", 3, 720, 260}};
   for (const Placed& p : placed) {
     Canvas c(1024, 768);
+    auto drawHull = [&] {
+      c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
+                {120, 80, 40});
+      c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
+      c.ring(p.x + 80, p.y + 32, 6, 2.5, {60, 60, 66});
+    };
     switch (p.kind) {
       case 0:
         // The hull and its iron mooring ring; the rope lies coiled beside
         // the ring until it is taken.
-        c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
-                  {120, 80, 40});
-        c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
-        c.ring(p.x + 80, p.y + 32, 6, 2.5, {60, 60, 66});
+        drawHull();
         saveTrimmed(c, "case1", "boat_loose");
         {
-          Canvas tied(1024, 768);
+          Canvas rope(1024, 768);
+          mooringRope(rope);
           for (int y = p.y; y < p.y + 64; ++y)
-            for (int x = p.x; x < p.x + 164; ++x) tied.blend(x, y, c.get(x, y));
-          mooringRope(tied, p.x + 164);
-          saveTrimmed(tied, "case1", "boat_tied");
+            for (int x = p.x; x < p.x + 150; ++x) c.blend(x, y, rope.get(x, y));
+          saveTrimmed(c, "case1", "boat_tied");
+          c.fill({0, 0, 0, 0});
+          drawHull();
         }
         for (int y = 0; y < 64; ++y)
           for (int x = 0; x < 64; ++x) c.blend(p.x + 88 + x, p.y - 16 + y, coil.get(x, y));
@@ -264,7 +267,7 @@ void Painter::sampleInventory() {
         c.line(p.x - 2, y + 6, p.x + 28, y, 6, rope);
         c.line(p.x - 2, y + 9, p.x + 28, y + 3, 1.5, shade);
       }
-      mooringRope(c, 1024);
+      mooringRope(c);
       saveTrimmed(c, "case1", "post_tied");
     }
   }

@@ -69,7 +69,7 @@ void Painter::clickPuzzles() {
       picture.disc(x, y - 16 * s, 17 * s, white);
       picture.disc(x + 18 * s, y - 8 * s, 12 * s, white);
       picture.box(static_cast<int>(x - 30 * s), static_cast<int>(y - 8 * s), static_cast<int>(60 * s),
-                  static_cast<int>(10 * s), static_cast<int>(4 * s), white, {215, 220, 232}, {215, 220, 232}, 0);
+                  static_cast<int>(12 * s), static_cast<int>(4 * s), white, {215, 220, 232}, {215, 220, 232}, 0);
     };
     auto bird = [&](double x, double y) {
       picture.line(x - 12, y - 7, x - 5, y - 2, 3, {40, 40, 50});

@@ -697,7 +697,7 @@ TEST_F(ContentScreensTest, EveryRotatingTileLooksDifferentInEachTurn) {
         for (int t = 0; t < turns; ++t) std::tie(x, y) = std::pair{y, n - 1 - x};
         return canvasAt(tile.get(), x, y);
       };
-      constexpr double kTurnApart = 12;  // mean of each pixel's largest channel difference
+      constexpr double kTurnApart = 30;  // mean of each pixel's largest channel difference
       for (int turns = 1; turns < 4; ++turns) {
         double sum = 0;
         for (int y = 0; y < n; ++y)
