@@ -63,7 +63,8 @@ void Painter::scenes() {
     for (int i = 0; i < 9; ++i) {
       double x = 120 + i * 38;
       c.box(static_cast<int>(x), 60, 26, 40, 4, mix({120, 140, 160}, {200, 160, 100}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
-      c.disc(x + 14, 180, r.range(10, 16), mix({180, 60, 50}, {90, 130, 70}, r.next()));
+      const double radius = r.range(10, 16);  // fruit lying on the lower shelf
+      c.disc(x + 14, 200 - radius, radius, mix({180, 60, 50}, {90, 130, 70}, r.next()));
     }
     for (int i = 0; i < 6; ++i) {
       double x = r.range(540, 980), y = r.range(540, 700);

@@ -29,6 +29,8 @@ TEST(GLSmokeLooksTest, TheBoatTiedToThePostShowsItsRopeRunningToTheRing) {
   ASSERT_TRUE(smoke.click(893, 480));  // on the post
   ASSERT_TRUE(smoke.move(1000, 20));
   ASSERT_TRUE(smoke.keepNext("looks_b2_boat_tied", screen, 20.0, false, 0.002)) << logTail(smoke.log());
+  // The bag's bar gives way to the task list.
+  ASSERT_TRUE(smoke.keepNext("looks_b3_task_list", screen, 20.0, false, 0.02)) << logTail(smoke.log());
   int gaps = 0;
   for (int x = 612; x < 876; ++x) {
     bool rope = false;
@@ -40,7 +42,7 @@ TEST(GLSmokeLooksTest, TheBoatTiedToThePostShowsItsRopeRunningToTheRing) {
   for (int y = 466; y <= 478; ++y)
     for (int x = 594; x <= 606; ++x) atRing = atRing || ropeAt(screen, x, y);
   EXPECT_TRUE(atRing);
-  quitWithYes(smoke, "looks_b3_quit_question");
+  quitWithYes(smoke, "looks_b4_quit_question");
 }
 
 }  // namespace
