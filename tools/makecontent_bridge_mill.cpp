@@ -4,6 +4,8 @@
 
 namespace makecontent {
 
+namespace {
+
 // The top rows of the cupboard close-up's three shelves.
 constexpr int kCupboardShelves[] = {264, 374, 484};
 
@@ -25,6 +27,8 @@ void mooringRope(Canvas& c) {
       c.line(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second, pass ? 4 : 6,
              pass ? rope : shade);
 }
+
+}  // namespace
 
 // A hidden-object scene: a painted room and its items.
 void Painter::scenes() {
