@@ -179,6 +179,24 @@ class PuzzleContentTest : public ::testing::Test {
       if (sprites[i]->getLayer() == solvedplate::LAYER) return sprites[i];
     return SmartPtr<Sprite>();
   }
+  // The plate once it shows, or null when the mode ends without one.
+  SmartPtr<Sprite> awaitPlate(GameMode* mode) {
+    SmartPtr<Sprite> plate = plateOf(mode);
+    for (int ms = 0; ms < 6000 && !plate && app->getTopMode() == mode; ms += 100) {
+      run(100);
+      if (app->getTopMode() == mode) plate = plateOf(mode);
+    }
+    return plate;
+  }
+  // The mode's plate covers nothing of its board.
+  void expectPlateClearOfBoard(GameMode* mode) {
+    SmartPtr<Sprite> plate = awaitPlate(mode);
+    ASSERT_TRUE(plate);
+    const Rect at = plate->getBounds();
+    const Qel::List<Rect> board = solvedplate::boardRects(mode);
+    for (int i = 0; i < board.size(); ++i)
+      EXPECT_FALSE(board[i].intersects(at)) << board[i].toString().getChars() << " under " << at.toString().getChars();
+  }
 
   TempHome home;
   TestHMApp* app = nullptr;
@@ -206,6 +224,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   PuzzleListener* finder = host()->getModule(diffs);
   ASSERT_NE(dynamic_cast<PzDifferences*>(finder), nullptr);
   for (const char* spot : {"hotspot_flower", "hotspot_bird", "hotspot_window"}) click(centreOf(finder, spot));
+  expectPlateClearOfBoard(diffs);
   run(3000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
@@ -220,6 +239,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
     }
   run(1000);
   click(Point(512, 384));  // past the solved picture
+  expectPlateClearOfBoard(bells);
   run(5000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("bells_done"));
@@ -317,6 +337,21 @@ TEST_F(PuzzleContentTest, EveryTreePuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
     EXPECT_EQ(nullptr, host()->getSuspended(p.kind));
+  }
+}
+
+// The tree puzzles whose moves are played elsewhere (the ring's outline,
+// the jigsaw, the placing, the grid rotate), ended here as their module
+// ends a solved board: the plate covers nothing of the board.
+TEST_F(PuzzleContentTest, TheTreePuzzlesEndedSolvedShowThePlateClearOfTheBoard) {
+  for (const char* item : {"brooch", "picturebox", "balltray", "turnboard"}) {
+    SCOPED_TRACE(item);
+    Puzzle* puzzle = use(item);
+    ASSERT_NE(puzzle, nullptr);
+    puzzle->phaseCompleted(host()->getModule(puzzle));
+    expectPlateClearOfBoard(puzzle);
+    run(4000);
+    ASSERT_EQ(scene, app->getTopMode());
   }
 }
 
@@ -429,6 +464,7 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
     ASSERT_NE(puzzle, nullptr);
     ASSERT_NE(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle)), nullptr);
     p.solve(host()->getModule(puzzle));
+    expectPlateClearOfBoard(puzzle);
     run(3000);
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
@@ -507,14 +543,12 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     GameMode* mode = puzzle;  // an ended puzzle is deleted
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
-    // The plate comes with the win sequence; the words it would half cover go.
-    SmartPtr<Sprite> plate;
-    for (int ms = 0; ms < 6000 && !plate && app->getTopMode() == mode; ms += 100) {
-      run(100);
-      plate = plateOf(puzzle);
-    }
+    // The plate comes with the win sequence; the words it would half cover
+    // go, and it covers nothing of the board.
+    SmartPtr<Sprite> plate = awaitPlate(mode);
     ASSERT_TRUE(plate);
     run(500);
+    expectPlateClearOfBoard(puzzle);
     Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
     for (int i = 0; i < sprites.size(); ++i) {
       Sprite* words = sprites[i].get();

@@ -390,6 +390,22 @@ TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
   HUD::current = nullptr;
 }
 
+// A puzzle just solved shows its tick from the room's first update after
+// it, not a while after (the command that adds the tick runs in the frame
+// the puzzle closes, after the room's emitters have moved).
+TEST_F(CasePlacesTest, ASolvedPuzzlesTickIsThereFromTheRoomsFirstUpdateAfterIt) {
+  Place* room = enter("c01_puzzles.hos");
+  act(room, "planks");
+  auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr);
+  puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+  for (int i = 0; i < 500 && app->getTopMode() != static_cast<GameMode*>(room); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+  ASSERT_TRUE(room->m_hEmitters.hasKey("planks_done"));
+  steps(1);
+  EXPECT_EQ(room->m_hEmitters.get("planks_done")->pEmitter->getParticleCount(), 1);
+}
+
 // The locked door's message is about the room: a puzzle opened while it
 // shows does not have it over its board, nor does it come back after.
 TEST_F(CasePlacesTest, AMessageNeitherStandsOverAPuzzleNorComesBackAfterIt) {
