@@ -270,6 +270,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // The scene has a spotlight ("Hole").
   bool m_bHasHole;
   bool m_bCloseRequested;
+  // A step to another place asked for while a mode lay over this one.
+  Qel::String m_sGoToWhenTop;
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;
   Qel::List<Qel::String> m_lObjectSets;

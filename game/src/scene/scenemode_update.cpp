@@ -30,6 +30,11 @@ void SceneMode::onUpdate(float dt) {
   // The scene ends only from the top: a tip or menu shown over it is closed
   // first.
   const bool onTop = GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this);
+  if (onTop && m_sGoToWhenTop.length() > 0) {
+    const String target = m_sGoToWhenTop;
+    goToScene(target.getChars());
+    return;
+  }
   // 4. Pop-up closing.
   if (m_pPopupCloseTimer) {
     if (advanceTimer(m_pPopupCloseTimer, dt) && onTop) {

@@ -28,6 +28,12 @@ namespace fs = std::filesystem;
 
 class Beneath : public GameMode {};
 
+// A mode over a scene that lets the scene go on (as a tip does).
+class Over : public GameMode {
+ public:
+  Over() { addFlags(FLAG_UPDATE_THROUGH); }
+};
+
 using Place = OpenScene;
 
 class CasePlacesTest : public BuiltContentTest {
@@ -640,6 +646,47 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
     }
     steps(200);
   }
+}
+
+// A scene's own step to another place waits for the top: a tip or a menu
+// shown over the chapel while its climb waits to go up is closed first,
+// then the stair goes on up.
+TEST_F(CasePlacesTest, AStepToAnotherPlaceWaitsUnderAModeShownOverIt) {
+  Place* chapel = enter("c01_03a.hos");
+  const auto backInTheChapel = [&] {
+    for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) {
+      if (dynamic_cast<JournalMode*>(app->getTopMode()) || dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()))
+        app->getTopMode()->endMode();
+      steps(1);
+    }
+  };
+  for (const char* step : {"bellrope", "diary", "plaque"}) {
+    act(chapel, step);
+    backInTheChapel();
+  }
+  act(chapel, "niche");
+  auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
+  ASSERT_NE(niche, nullptr);
+  act(niche, "hatch");
+  for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
+  ASSERT_NE(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+  auto* cover = new Over();
+  app->pushMode(cover);
+  try {
+    steps(300);
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(cover));
+  EXPECT_NE(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+  cover->endMode();
+  for (int i = 0; i < 300 && profile->getSceneResultCode() != SRC_GO_TO_SCENE; ++i) steps(1);
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+  ASSERT_EQ(profile->getSceneRequest().size(), 1);
+  EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
+  profile->setSceneResultCode(SRC_NONE);
+  steps(200);
 }
 
 }  // namespace
