@@ -35,10 +35,12 @@ void Painter::puzzleRoom() {
         c.ring(x + 36, y + 36, 30, 9, t.colour);
         c.disc(x + 36, y + 8, 10, {80, 160, 220});
         break;
-      case 3:  // three jars
+      case 3: {  // a red, a green and a blue jar, as their puzzle has them
+        const Rgba jar[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
         for (int j = 0; j < 3; ++j)
-          c.box(x + 30 * j, y + 20, 24, 54, 5, mix(t.colour, {60, 160, 200}, j * 0.4), t.colour, {40, 30, 20}, 2);
+          c.box(x + 30 * j, y + 20, 24, 54, 5, mix(jar[j], {255, 255, 255}, 0.3), jar[j], {40, 30, 20}, 2);
         break;
+      }
       case 4:  // a box of tiles
         c.box(x, y + 10, 90, 60, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
         c.disc(x + 28, y + 40, 12, t.colour);
