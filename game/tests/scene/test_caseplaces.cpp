@@ -587,7 +587,13 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   List<SmartPtr<HOItem>> hinted = chapel->getHintableItems();
   ASSERT_EQ(hinted.size(), 1);
   EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "plaque");
+  // The task list names the last step, and strikes it once done.
+  const auto plaqueLine = [&] { return chapel->getLabelManager()->findLabel("plaque"); };
+  ASSERT_TRUE(notNULL(plaqueLine()));
+  EXPECT_EQ(plaqueLine()->getState(), KLHOUILabel::STATE_OPEN);
   act(chapel, "plaque");
+  for (int i = 0; i < 500 && plaqueLine()->getState() == KLHOUILabel::STATE_OPEN; ++i) steps(1);
+  EXPECT_NE(plaqueLine()->getState(), KLHOUILabel::STATE_OPEN);
   for (int i = 0; i < 500 && !completed("c01_03a.hos"); ++i) steps(1);
   EXPECT_TRUE(completed("c01_03a.hos")) << TempHome::read(home / "test.log");
   steps(200);
