@@ -269,7 +269,8 @@ TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {
   }
 }
 
-// The mill's three things and the oiled wheel, with each of them last.
+// The mill's three things and the oiled wheel, with each of them last; the
+// oiled wheel shows so.
 TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
   for (const char* last : {"cup", "coin", "candle", "wheel"}) {
     SCOPED_TRACE(last);
@@ -277,8 +278,11 @@ TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
     Place* mill = enter("c01_02a.hos");
     auto doThing = [&](const std::string& name) {
       if (name == "wheel") {
+        const auto wheelPicture = [&] { return std::string(mill->getItem("wheel")->pSprite->getImage()->getName().getChars()); };
+        EXPECT_EQ(wheelPicture(), "wheel");
         mill->cmdAddToInventory("oilcan");
         act(mill, "wheel", "usedwith", "oilcan");
+        EXPECT_EQ(wheelPicture(), "wheel_oiled");
       } else {
         act(mill, name.c_str());
       }
