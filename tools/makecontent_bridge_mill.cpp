@@ -39,7 +39,8 @@ void wheelHub(Canvas& c, double cx, double cy, bool oiled) {
     const double a = turn + k * kPi / 4;
     c.disc(cx + 38 * std::cos(a), cy + 38 * std::sin(a), 4.5, oiled ? Rgba{200, 200, 210} : Rgba{150, 80, 40});
   }
-  c.disc(cx, cy, 12, oiled ? Rgba{30, 24, 18} : Rgba{70, 50, 34});
+  c.disc(cx, cy, 12, oiled ? Rgba{150, 115, 60} : Rgba{70, 50, 34});
+  if (oiled) c.disc(cx, cy, 5, {40, 30, 20});
   if (!oiled) {
     Random r(80);
     for (int i = 0; i < 14; ++i) {
@@ -49,12 +50,13 @@ void wheelHub(Canvas& c, double cx, double cy, bool oiled) {
     return;
   }
   // The sheen: bright arcs on the upper left, and oil running down.
-  for (int k = 0; k < 9; ++k) {
-    const double a = kPi * (1.05 + 0.05 * k);
-    c.disc(cx + 26 * std::cos(a), cy + 26 * std::sin(a), 3, {255, 250, 220, 220});
-    c.disc(cx + 40 * std::cos(a + 0.1), cy + 40 * std::sin(a + 0.1), 2, {255, 250, 220, 180});
+  for (int k = 0; k < 8; ++k) {
+    const double a = kPi * (1.05 + 0.05 * k), b = a + 0.05 * kPi;
+    c.line(cx + 26 * std::cos(a), cy + 26 * std::sin(a), cx + 26 * std::cos(b), cy + 26 * std::sin(b), 3,
+           {255, 245, 200, 200});
+    c.line(cx + 18 * std::cos(a + 0.2), cy + 18 * std::sin(a + 0.2), cx + 18 * std::cos(b + 0.2),
+           cy + 18 * std::sin(b + 0.2), 2, {255, 245, 200, 140});
   }
-  c.ellipse(cx - 6, cy - 6, 4, 3, {255, 255, 240, 230});
   for (int d = 0; d < 3; ++d) {
     const double x = cx - 14 + 14 * d, top = cy + 40 - 4 * (d % 2), len = 14 + 8 * (d % 2);
     c.line(x, top, x, top + len, 3, {40, 34, 20, 230});

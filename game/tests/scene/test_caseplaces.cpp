@@ -579,6 +579,9 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   for (int i = 0; i < 500 && !completed("c01_03b.hos"); ++i) steps(1);
   EXPECT_TRUE(completed("c01_01a_hos.hos"));
   EXPECT_TRUE(completed("c01_03b.hos"));
+  // The emptied strongbox says what it held.
+  const std::string said = belfry->m_pMessageLabel->getText().getChars();
+  for (const char* found : {"ring", "seal"}) EXPECT_NE(said.find(found), std::string::npos) << said;
   steps(300);
   profile->setSceneResultCode(SRC_NONE);
 
