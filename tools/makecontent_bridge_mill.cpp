@@ -28,6 +28,42 @@ void mooringRope(Canvas& c) {
              pass ? rope : shade);
 }
 
+// The water wheel's hub at (cx, cy): dull and rusty with its bolts square
+// to the spokes; oiled, it is dark and wet with a sheen, drips run from it
+// and its bolts stand turned, as the wheel has moved.
+void wheelHub(Canvas& c, double cx, double cy, bool oiled) {
+  const double turn = oiled ? kPi / 8 : 0;
+  c.disc(cx, cy, 44, oiled ? Rgba{70, 55, 40} : Rgba{120, 92, 66});
+  c.ring(cx, cy, 32, 7, oiled ? Rgba{190, 150, 80} : Rgba{150, 110, 76});
+  for (int k = 0; k < 8; ++k) {
+    const double a = turn + k * kPi / 4;
+    c.disc(cx + 38 * std::cos(a), cy + 38 * std::sin(a), 4.5, oiled ? Rgba{200, 200, 210} : Rgba{150, 80, 40});
+  }
+  c.disc(cx, cy, 12, oiled ? Rgba{150, 115, 60} : Rgba{70, 50, 34});
+  if (oiled) c.disc(cx, cy, 5, {40, 30, 20});
+  if (!oiled) {
+    Random r(80);
+    for (int i = 0; i < 14; ++i) {
+      const double a = r.range(0, 2 * kPi), d = r.range(16, 40);
+      c.disc(cx + d * std::cos(a), cy + d * std::sin(a), r.range(2, 4), {170, 84, 40, 200});
+    }
+    return;
+  }
+  // The sheen: bright arcs on the upper left, and oil running down.
+  for (int k = 0; k < 8; ++k) {
+    const double a = kPi * (1.05 + 0.05 * k), b = a + 0.05 * kPi;
+    c.line(cx + 26 * std::cos(a), cy + 26 * std::sin(a), cx + 26 * std::cos(b), cy + 26 * std::sin(b), 3,
+           {255, 245, 200, 200});
+    c.line(cx + 18 * std::cos(a + 0.2), cy + 18 * std::sin(a + 0.2), cx + 18 * std::cos(b + 0.2),
+           cy + 18 * std::sin(b + 0.2), 2, {255, 245, 200, 140});
+  }
+  for (int d = 0; d < 3; ++d) {
+    const double x = cx - 14 + 14 * d, top = cy + 40 - 4 * (d % 2), len = 14 + 8 * (d % 2);
+    c.line(x, top, x, top + len, 3, {40, 34, 20, 230});
+    c.disc(x, top + len + 2, 3.5, {50, 42, 24, 240});
+  }
+}
+
 }  // namespace
 
 // A hidden-object scene: a painted room and its items.
@@ -140,6 +176,11 @@ void Painter::scenes() {
         save(c, "case1", name + set + "_f");
         save(placed, "case1", name + set + "_p");
       }
+    // The mill's things look the same once the wheel is oiled.
+    if (name == "cup" || name == "coin" || name == "candle") {
+      save(c, "case1", name + "_oiled_f");
+      save(placed, "case1", name + "_oiled_p");
+    }
   }
   {
     // The feather's pop-up picture: the feather large in its frame.
@@ -256,12 +297,16 @@ void Painter::sampleInventory() {
         c.disc(p.x + 63, p.y + 70, 5, {220, 190, 90});
         break;
       default:
-        c.disc(p.x + 40, p.y + 40, 40, {110, 90, 70});
-        c.ring(p.x + 40, p.y + 40, 30, 6, {160, 130, 90});
-        c.disc(p.x + 40, p.y + 40, 10, {60, 45, 30});
+        wheelHub(c, p.x + 40, p.y + 40, false);
         break;
     }
     saveTrimmed(c, "case1", p.name);
+    if (p.kind == 2) saveTrimmed(c, "case1", "cupboard_oiled");
+    if (p.kind == 3) {
+      c.fill({0, 0, 0, 0});
+      wheelHub(c, p.x + 40, p.y + 40, true);
+      saveTrimmed(c, "case1", "wheel_oiled");
+    }
     if (p.kind == 1) saveTrimmed(c, "case1", "post_loose");
     // The bridge once the boat is tied: the boat as it was, the post with
     // the rope wound round it and running to the boat's ring.

@@ -544,7 +544,7 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
       for (int rule : rules) EXPECT_FALSE(rule > top && rule < baseline - 1) << "rule " << rule << " crosses " << top << "-" << baseline;
       from = to;
     }
-    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(lines, 6);  // rows written on either half of the spread
   }
 }
 

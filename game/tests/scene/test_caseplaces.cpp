@@ -275,7 +275,8 @@ TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {
   }
 }
 
-// The mill's three things and the oiled wheel, with each of them last.
+// The mill's three things and the oiled wheel, with each of them last; the
+// oiled wheel shows so.
 TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
   for (const char* last : {"cup", "coin", "candle", "wheel"}) {
     SCOPED_TRACE(last);
@@ -283,8 +284,11 @@ TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
     Place* mill = enter("c01_02a.hos");
     auto doThing = [&](const std::string& name) {
       if (name == "wheel") {
+        const auto wheelPicture = [&] { return std::string(mill->getItem("wheel")->pSprite->getImage()->getName().getChars()); };
+        EXPECT_EQ(wheelPicture(), "wheel");
         mill->cmdAddToInventory("oilcan");
         act(mill, "wheel", "usedwith", "oilcan");
+        EXPECT_EQ(wheelPicture(), "wheel_oiled");
       } else {
         act(mill, name.c_str());
       }
@@ -581,6 +585,9 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   for (int i = 0; i < 500 && !completed("c01_03b.hos"); ++i) steps(1);
   EXPECT_TRUE(completed("c01_01a_hos.hos"));
   EXPECT_TRUE(completed("c01_03b.hos"));
+  // The emptied strongbox says what it held.
+  const std::string said = belfry->m_pMessageLabel->getText().getChars();
+  for (const char* found : {"ring", "seal"}) EXPECT_NE(said.find(found), std::string::npos) << said;
   steps(300);
   profile->setSceneResultCode(SRC_NONE);
 
@@ -593,7 +600,13 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   List<SmartPtr<HOItem>> hinted = chapel->getHintableItems();
   ASSERT_EQ(hinted.size(), 1);
   EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "plaque");
+  // The task list names the last step, and strikes it once done.
+  const auto plaqueLine = [&] { return chapel->getLabelManager()->findLabel("plaque"); };
+  ASSERT_TRUE(notNULL(plaqueLine()));
+  EXPECT_EQ(plaqueLine()->getState(), KLHOUILabel::STATE_OPEN);
   act(chapel, "plaque");
+  for (int i = 0; i < 500 && plaqueLine()->getState() == KLHOUILabel::STATE_OPEN; ++i) steps(1);
+  EXPECT_NE(plaqueLine()->getState(), KLHOUILabel::STATE_OPEN);
   for (int i = 0; i < 500 && !completed("c01_03a.hos"); ++i) steps(1);
   EXPECT_TRUE(completed("c01_03a.hos")) << TempHome::read(home / "test.log");
   steps(200);
