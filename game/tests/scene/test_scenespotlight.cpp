@@ -3,6 +3,7 @@
 // the scene's spotlight verbs and condition.
 #include <gtest/gtest.h>
 
+#include "core/modetransition.h"
 #include "sceneextrastestkit.h"
 
 using namespace scenetest;
@@ -273,6 +274,35 @@ TEST_F(SpotlightTest, SpotlightVerbsAndTheSwitchOfTheArchives) {
   // Covered, the hole is parked off screen.
   app->pushMode(new MapStandIn());
   EXPECT_EQ(hole->getCentre().x, -1024.0f);
+}
+
+// Fading away, the archives stay dark: the hole neither comes back at the
+// mouse nor does the light cycle switch it on under the fade.
+TEST_F(SpotlightTest, UnderTheFadeOfItsEndTheArchivesStayDark) {
+  ExtrasAccess* arch = enterExtras("arch.hos");
+  SpriteHoleEffect* hole = arch->m_pSpriteHole;
+  for (bool lit : {true, false}) {
+    SCOPED_TRACE(lit);
+    if (lit != hole->isEnabled()) arch->setHoleEffect(lit);
+    app->platform->setMousePosition(400, 300);
+    frame(20);
+    // The cycle would light the hole in the fade's first frames.
+    arch->m_pArchivesTimer = arch->makeTimer(0.01f, SceneMode::CB_ARCHIVES_HOLE_ON);
+    auto* fade = new TrnFadeToBlack(0.5f);
+    fade->setup(true, nullptr, false);
+    app->pushMode(fade);
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(fade));
+    for (int i = 0; i < 10; ++i) {
+      app->platform->setMousePosition(300 + 10 * i, 200);
+      frame(20);
+      EXPECT_EQ(hole->isEnabled(), lit) << i;
+      if (hole->isEnabled()) EXPECT_EQ(hole->getCentre().x, -1024.0f) << i;
+    }
+    arch->m_pArchivesTimer = nullptr;
+    fade->endMode();
+    frame(20);
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(arch));
+  }
 }
 
 TEST_F(SpotlightTest, TheConditionReachesASceneWithoutASpotlight) {
