@@ -107,9 +107,10 @@ void SceneMode::onUpdate(float dt) {
     closePopup();
   }
   // 9-10. The spotlight follows the mouse and the archives' light cycle
-  // runs only while the scene is on top: under a fade or another mode the
-  // darkness stays as the scene left it, the hole parked.
-  if (onTop) {
+  // runs only while the scene is on top, asked again here: a fade the
+  // scene's end pushed above it in this update leaves the darkness as the
+  // scene left it, the hole parked.
+  if (GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this)) {
     if (m_pSpriteHole) holeToMouse();
     advanceTimer(m_pArchivesTimer, dt);
   }

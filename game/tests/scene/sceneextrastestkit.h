@@ -19,7 +19,6 @@ class ExtrasAccess : public SceneAccess {
   using SceneMode::m_bChaos;
   using SceneMode::m_bWind;
   using SceneMode::m_lChaosEmitters;
-  using SceneMode::makeTimer;
   using SceneMode::m_pChaosSound;
   using SceneMode::m_pArchivesTimer;
   using SceneMode::m_pChaosTimer;

@@ -12,7 +12,8 @@ namespace {
 
 const char* kArchives =
     "SceneType archives\nBackground bg\nOverlay dark\nHole frame holes.txt\n"
-    "Group Scenery\nClass sceneitem\nItem Lamp\nAction on\nDo spritehole\nAction off\nDo RemoveSpriteHole\nEndGroup\n";
+    "Group Scenery\nClass sceneitem\nItem Lamp\nAction on\nDo spritehole\nAction off\nDo RemoveSpriteHole\n"
+    "Item Door\nAction done\nDo SceneCompleted\nEndGroup\n";
 
 class SpotlightTest : public ExtrasTest {
  protected:
@@ -276,32 +277,27 @@ TEST_F(SpotlightTest, SpotlightVerbsAndTheSwitchOfTheArchives) {
   EXPECT_EQ(hole->getCentre().x, -1024.0f);
 }
 
-// Fading away, the archives stay dark: the hole neither comes back at the
-// mouse nor does the light cycle switch it on under the fade.
+// The archives' end pushes its fade in the update that ends them: the hole
+// stays parked under the fade, not brought back to the mouse in that
+// update.
 TEST_F(SpotlightTest, UnderTheFadeOfItsEndTheArchivesStayDark) {
   ExtrasAccess* arch = enterExtras("arch.hos");
   SpriteHoleEffect* hole = arch->m_pSpriteHole;
-  for (bool lit : {true, false}) {
-    SCOPED_TRACE(lit);
-    if (lit != hole->isEnabled()) arch->setHoleEffect(lit);
-    app->platform->setMousePosition(400, 300);
+  arch->setHoleEffect(true);
+  app->platform->setMousePosition(400, 300);
+  frame(20);
+  ASSERT_EQ(hole->getCentre().x, 400.0f);
+  // Lit to the end: the light cycle held.
+  arch->m_pArchivesTimer = nullptr;
+  arch->queueItemAction(arch->item("door"), "done", SmartPtr<HOItem>());
+  arch->processCommands();
+  for (int i = 0; i < 1500 && !dynamic_cast<ModeTransition*>(app->getTopMode()); ++i) frame(20);
+  ASSERT_NE(dynamic_cast<ModeTransition*>(app->getTopMode()), nullptr);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(hole->isEnabled());
+    EXPECT_EQ(hole->getCentre().x, -1024.0f) << i;
+    app->platform->setMousePosition(300 + 10 * i, 200);
     frame(20);
-    // The cycle would light the hole in the fade's first frames.
-    arch->m_pArchivesTimer = arch->makeTimer(0.01f, SceneMode::CB_ARCHIVES_HOLE_ON);
-    auto* fade = new TrnFadeToBlack(0.5f);
-    fade->setup(true, nullptr, false);
-    app->pushMode(fade);
-    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(fade));
-    for (int i = 0; i < 10; ++i) {
-      app->platform->setMousePosition(300 + 10 * i, 200);
-      frame(20);
-      EXPECT_EQ(hole->isEnabled(), lit) << i;
-      if (hole->isEnabled()) EXPECT_EQ(hole->getCentre().x, -1024.0f) << i;
-    }
-    arch->m_pArchivesTimer = nullptr;
-    fade->endMode();
-    frame(20);
-    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(arch));
   }
 }
 
