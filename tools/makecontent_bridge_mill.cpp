@@ -236,9 +236,11 @@ void Painter::sampleInventory() {
     c.line(48, 48, 50, 54, 1.5, shade);
     save(c, "case1", "rope");
     Canvas oil(64, 64);
-    oil.box(14, 20, 30, 36, 6, {90, 110, 120}, {60, 70, 80}, {30, 30, 40}, 2);
-    oil.line(40, 26, 58, 10, 5, {90, 110, 120});
-    oil.disc(29, 16, 6, {60, 70, 80});
+    // Bright tin with a red band: it stands out on the bag's dark slots.
+    oil.line(40, 26, 58, 10, 5, {200, 210, 220});
+    oil.box(14, 20, 30, 36, 6, {215, 225, 235}, {160, 175, 190}, {70, 70, 80}, 2);
+    oil.box(16, 34, 26, 8, 0, {200, 60, 50}, {170, 40, 35}, {0, 0, 0, 0}, 0);
+    oil.disc(29, 16, 6, {185, 195, 205});
     save(oil, "case1", "oilcan");
     Canvas nail(64, 64);
     nail.line(20, 14, 42, 52, 5, {170, 170, 180});
