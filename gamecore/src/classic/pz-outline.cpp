@@ -52,6 +52,8 @@ void PuzzleOutline::onBeginMode() {
   if (m_nBrushStep < 1)
     QTHROWF(Qel::FatalErrorException, "Outline : the Line image '%s' is %d pixels across (at least 3 needed)",
             m_sLineImage.getChars(), side);
+  // The hint shows where a stroke may start and which way it goes.
+  customizer()->showHintButton(true);
 }
 
 void PuzzleOutline::setSample(SmartPtr<SoundSample>& field, List<String>& tokens) {

@@ -86,6 +86,7 @@ class PuzzleOutline : public PuzzleMode {
   bool isTracing() const { return m_bTracing; }
   bool isLooping() const { return m_bLooping; }
   bool isSolved() const { return m_nOutlineState == 1; }
+  const strokefeedback::Said& getSaid() const { return m_said; }
   Rect getBoundary() const { return m_rcBoundary; }
   Qel::SmartPtr<SoundSample> getSfxOutline() const { return m_pSfxOutline; }
   Qel::SmartPtr<SoundSample> getSfxWrong() const { return m_pSfxWrong; }
