@@ -202,13 +202,10 @@ TEST_F(OutlineTest, StrokesAsATable) {
     EXPECT_EQ(c.sounds, log) << c.name;
     // A failed stroke's dots turn red and fade away; a traced one keeps them.
     EXPECT_EQ(c.done, !path->m_lDots.isEmpty()) << c.name;
-    if (!c.done) {
-      List<SmartPtr<Sprite>> failed = spritesOf("brush", 21);
-      EXPECT_FALSE(failed.isEmpty()) << c.name;
-      for (int i = 0; i < failed.size(); ++i) EXPECT_EQ(strokefeedback::FAIL_TINT, failed[i]->getTint()) << c.name;
-      run(static_cast<int>(strokefeedback::FAIL_SECONDS * 1000) + 100);
-    }
-    EXPECT_EQ(c.done ? path->m_lDots.size() : 0, dotCount(21)) << c.name;
+    if (c.done)
+      EXPECT_EQ(path->m_lDots.size(), dotCount(21)) << c.name;
+    else
+      expectFailedDotsGo();
     EXPECT_EQ(module->getIdleState(), puzzle->getCurrentState()) << c.name;
     EXPECT_EQ(0, module->getDotCount()) << c.name;
   }
@@ -227,8 +224,7 @@ TEST_F(OutlineTest, TheTrailShowsWhileHeldAndLeavingTheLineSaysSo) {
   drag({{70, 30}, {95, 30}});
   EXPECT_EQ(strokefeedback::offLineText().getChars(), said(module->getSaid()));
   EXPECT_GE(dotCount(21), trail);
-  run(static_cast<int>(strokefeedback::FAIL_SECONDS * 1000) + 100);
-  EXPECT_EQ(0, dotCount(21));
+  expectFailedDotsGo();
   // Letting go too soon says so too; the line goes after a while.
   press(30, 30);
   drag({{30, 30}, {70, 30}});
