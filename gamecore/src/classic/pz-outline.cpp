@@ -6,6 +6,7 @@
 #include "anim/appearancecontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
+#include "puzzles/puzzlemodecustomizer.h"
 
 using Qel::List;
 using Qel::SmartPtr;
