@@ -74,6 +74,8 @@ List<Point> hintWalk(Sprite* mask, const Point& offset, const List<Color>& start
   std::vector<long long> sx, sy, count;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
+      // Outside its stored pixels a mask is clear, whatever colour it reads.
+      if (image->isTransparentAtXY(x, y, 0)) continue;
       const Color c = image->getCanvasPixel(x, y);
       if (c.a != 255) continue;
       size_t k = 0;
