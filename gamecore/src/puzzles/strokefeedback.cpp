@@ -120,18 +120,22 @@ List<Point> hintWalk(Sprite* mask, const Point& offset, const List<Color>& start
       queue.push_back(j);
     }
   }
-  // The middle of a section: its deepest pixel nearest its centroid.
+  // The middle of a section: of its pixels at least half as deep in the
+  // mask as its deepest, the one nearest its centroid.
   auto middle = [&](int k) {
+    int deepest = 0;
+    for (size_t i = 0; i < section.size(); ++i)
+      if (section[i] == k) deepest = std::max(deepest, depth[i]);
     const double cx = static_cast<double>(sx[k]) / count[k], cy = static_cast<double>(sy[k]) / count[k];
     int best = -1;
-    double bestScore = 0.0;
+    double bestDistance = 0.0;
     for (size_t i = 0; i < section.size(); ++i) {
-      if (section[i] != k) continue;
+      if (section[i] != k || 2 * depth[i] < deepest) continue;
       const double ddx = static_cast<double>(i % w) - cx, ddy = static_cast<double>(i / w) - cy;
-      const double score = depth[i] * 1.0e7 - (ddx * ddx + ddy * ddy);
-      if (best < 0 || score > bestScore) {
+      const double distance = ddx * ddx + ddy * ddy;
+      if (best < 0 || distance < bestDistance) {
         best = static_cast<int>(i);
-        bestScore = score;
+        bestDistance = distance;
       }
     }
     return best;
