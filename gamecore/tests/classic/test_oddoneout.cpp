@@ -122,7 +122,7 @@ TEST_F(OddOneOutTest, RightPicksInEveryStepSolveIt) {
 // The picked odd object keeps its own look, always shown, and the last
 // board stays on screen under the end, its odd cell marked found.
 TEST_F(OddOneOutTest, ThePickedOddObjectKeepsItsLookAndTheLastBoardStays) {
-  run("Steps 3\n");
+  run("TimeToEnd 2\nSteps 3\n", false);
   wait(1600);
   const int odd = od->getOddIndex();
   SmartPtr<Sprite> object = od->getItemSprites()[odd];
