@@ -247,10 +247,17 @@ TEST_F(OutlineTest, AHintLaysDotsFromAStartInsideTheLineIntoTheNextSection) {
   EXPECT_NE(kC, colourAt(walk.getTail()));
   for (int i = 0; i < walk.size(); ++i) ASSERT_EQ(255, colourAt(walk[i]).a) << i;
   // The dots come one after another and go again.
+  auto shown = [&] {
+    List<SmartPtr<Sprite>> dots = spritesOf("brush", PzOutline::HINT_LAYER, PzOutline::HINT_LAYER);
+    int n = 0;
+    for (int i = 0; i < dots.size(); ++i) n += dots[i]->getAlpha() > 0.0f ? 1 : 0;
+    return n;
+  };
   run(100);
-  const int early = dotCount(PzOutline::HINT_LAYER);
-  run(600);
-  EXPECT_GT(dotCount(PzOutline::HINT_LAYER), early);
+  const int early = shown();
+  EXPECT_GT(early, 0);
+  run(150);
+  EXPECT_GT(shown(), early);
   run(3000);
   EXPECT_EQ(0, dotCount(PzOutline::HINT_LAYER));
   // A stroke from the hint's start still works.
