@@ -406,8 +406,6 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
        [&](PuzzleListener* m) {
          auto* gps = dynamic_cast<PuzzleGPS*>(m);
          ASSERT_NE(gps, nullptr);
-         click(centreOf(m, "cross"));  // not a square that fits
-         EXPECT_EQ("default", stateOf(gps->getPiece("gap_a")));
          // Dropped on a gap it does not fill, a square flies back; the one
          // that fills it stays there.
          const Point cross = centreOf(m, "cross");
@@ -420,7 +418,7 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
          click(Point(810, 530));  // the forward arrow brings the bridge into view
          EXPECT_EQ(1, gps->getOffset());
          EXPECT_EQ(Point(612, 480), centreOf(m, "bridge") - Point(50, 50));
-         click(centreOf(m, "bridge"));
+         drag(centreOf(m, "bridge"), centreOf(m, "gap_b"));
          EXPECT_EQ("found", stateOf(gps->getPiece("gap_b")));
        }},
       {"figurines", "riders", "riders_done",
