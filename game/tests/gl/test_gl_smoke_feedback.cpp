@@ -72,17 +72,21 @@ TEST(GLSmokeFeedbackTest, TheRingShowsItsTrailItsFailureAndItsHintAndTheGearsThe
   ASSERT_TRUE(smoke.keepNext("fb_14_ring_off_the_line", screen, 20.0, false, 0.0005));
   ASSERT_TRUE(button(1, false));
   EXPECT_GT(reddish(screen, 560, 280, 680, 560), 20);
-  EXPECT_GT(changed(screen, held, 280, 200, 760, 560), 2000);  // the line's plate
+  EXPECT_GT(changed(screen, held, 212, 632, 812, 672), 2000);  // the line's plate
   // The trail and the line go again.
-  EXPECT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && reddish(screen, 560, 280, 680, 560) == 0; }, 20.0,
-                            "the red trail gone"));
+  EXPECT_TRUE(smoke.waitFor(
+      [&] {
+        return smoke.grab(screen) && reddish(screen, 560, 280, 680, 560) == 0 &&
+               changed(screen, ring, 200, 620, 824, 684) == 0;
+      },
+      20.0, "the red trail and the line gone"));
 
   // The hint lays dots on the ring from where to start.
-  EXPECT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && changed(screen, ring, 280, 200, 760, 600) < 50; },
-                            20.0, "the ring as it opened"));
+  Picture before;
+  ASSERT_TRUE(smoke.move(61, 749) && smoke.frames(3) && smoke.grab(before));
   ASSERT_TRUE(smoke.click(61, 749));
   ASSERT_TRUE(smoke.keepNext("fb_15_ring_hint", screen, 20.0, false, 0.0005));
-  EXPECT_GT(changed(screen, ring, 340, 230, 690, 570), 30);
+  EXPECT_GT(changed(screen, before, 340, 230, 690, 570), 30);
   ASSERT_TRUE(smoke.click(894, 46));  // close
   ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 30.0,
                             "the room after the ring", kLasting));

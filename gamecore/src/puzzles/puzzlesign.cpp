@@ -39,7 +39,7 @@ void show(GameMode* mode, const String& text, const Rect& box, float seconds, Si
   SmartPtr<Sprite> plate(new Sprite(dark, box.left, box.top, LAYER));
   plate->setAlpha(0.8f);
   mode->addSprite(plate);
-  SmartPtr<TextArea> line(new TextArea("Theme::Default", text.getChars(), box.getWidth() - 16, box.getHeight()));
+  SmartPtr<TextArea> line(new TextArea("Theme::Button", text.getChars(), box.getWidth() - 16, box.getHeight()));
   line->setLayer(LAYER + 1);
   line->setPositionInts(box.left + 8, box.top);
   mode->addSprite(SmartPtr<Sprite>(line));

@@ -29,7 +29,6 @@ String text(const char* key, const char* fallback) {
   if (app && app->hasString(key)) return String(app->getString(key));
   return String(fallback);
 }
-const int kSayWidth = 460, kSayHeight = 40;
 
 }  // namespace
 
@@ -50,15 +49,10 @@ String offLineText() { return text("puzzle_off_line", kDefaultOffLine); }
 String releasedText() { return text("puzzle_let_go", kDefaultReleased); }
 String wrongStartText() { return text("puzzle_wrong_start", kDefaultWrongStart); }
 
-void say(GameMode* mode, const String& text, const Point& near, Said& said) {
+void say(GameMode* mode, const String& text, const Point&, Said& said) {
   QTRACE();
-  // Above the point, or below it near the top; always inside the screen.
-  int x = static_cast<int>(near.x) - kSayWidth / 2;
-  int y = static_cast<int>(near.y) - 70;
-  if (y < 110) y = static_cast<int>(near.y) + 40;
-  x = std::max(40, std::min(x, 1024 - 40 - kSayWidth));
-  y = std::max(40, std::min(y, 640 - kSayHeight));
-  puzzlesign::show(mode, text, Rect(x, y, x + kSayWidth, y + kSayHeight), SAY_SECONDS, said);
+  // One place for every tracing board: under the board, over the bar.
+  puzzlesign::show(mode, text, Rect(SAY_X, SAY_Y, SAY_X + SAY_WIDTH, SAY_Y + SAY_HEIGHT), SAY_SECONDS, said);
 }
 
 List<Point> hintWalk(Sprite* mask, const Point& offset, const List<Color>& starts) {

@@ -20,6 +20,8 @@ namespace strokefeedback {
 
 constexpr float FAIL_SECONDS = 0.8f;
 constexpr float SAY_SECONDS = 2.0f;
+// Where the line is said: under the boards, over the instruction bar.
+constexpr int SAY_X = 212, SAY_Y = 632, SAY_WIDTH = 600, SAY_HEIGHT = 40;
 const Color FAIL_TINT(255, 40, 30, 255);
 
 // The dots turn red, fade out and leave their mode.
@@ -36,9 +38,9 @@ Qel::String wrongStartText();
 // The line said last, kept by the puzzle that said it.
 using Said = puzzlesign::Sign;
 
-// A short line on a dark plate near the point, fading after a moment; the
-// line said before goes at once.
-void say(GameMode* mode, const Qel::String& text, const Point& near, Said& said);
+// A short line on a dark plate under the board, fading after a moment; the
+// line said before goes at once. The point is where the stroke failed.
+void say(GameMode* mode, const Qel::String& text, const Point& at, Said& said);
 
 // A walk over the mask's opaque pixels (screen points; the mask sprite
 // stands at `offset`): from the middle of a section whose colour is one of
