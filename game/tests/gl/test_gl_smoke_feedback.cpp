@@ -1,7 +1,7 @@
 // Smoke test of what the back room's puzzles tell a player in the built
 // program: the ring's trail while the button is held, the red trail and the
-// line said when the stroke leaves the ring, the hint's dots; the gears'
-// instruction bar.
+// line said when the stroke leaves the ring, the hint's dots, the bands'
+// hint; the gears' instruction bar.
 #include <cmath>
 
 #include "gamepuzzlesolvers.h"
@@ -91,14 +91,26 @@ TEST(GLSmokeFeedbackTest, TheRingShowsItsTrailItsFailureAndItsHintAndTheGearsThe
   ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 30.0,
                             "the room after the ring", kLasting));
 
+  // The stencil's bands: the hint lays dots on the outer band.
+  ASSERT_TRUE(smoke.click(173, 665));
+  Picture bands;
+  ASSERT_TRUE(smoke.keepNext("fb_16_bands", bands, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.move(61, 749) && smoke.frames(3) && smoke.grab(bands));
+  ASSERT_TRUE(smoke.click(61, 749));
+  ASSERT_TRUE(smoke.keepNext("fb_17_bands_hint", screen, 20.0, false, 0.0005));
+  EXPECT_GT(changed(screen, bands, 340, 150, 690, 500), 30);
+  ASSERT_TRUE(smoke.click(894, 46));  // solve later
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 30.0,
+                            "the room after the bands", kLasting));
+
   // The gears: their line in the instruction bar from the start.
   ASSERT_TRUE(smoke.click(868, 326));
-  ASSERT_TRUE(smoke.keepNext("fb_16_gears", screen, 20.0, false, 0.2));
+  ASSERT_TRUE(smoke.keepNext("fb_18_gears", screen, 20.0, false, 0.2));
   EXPECT_GT(light(screen, 160, 695, 860, 745), 100);
   ASSERT_TRUE(smoke.click(894, 46));  // solve later
   ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 30.0,
                             "the room after the gears", kLasting));
-  quitWithYes(smoke, "fb_17_quit_question");
+  quitWithYes(smoke, "fb_19_quit_question");
 }
 
 }  // namespace
