@@ -62,6 +62,7 @@
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
+#include "hmpuzzles/puzzlebar.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/solvedplate.h"
 #include "ui/label.h"
@@ -405,14 +406,19 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
        [&](PuzzleListener* m) {
          auto* gps = dynamic_cast<PuzzleGPS*>(m);
          ASSERT_NE(gps, nullptr);
-         click(centreOf(m, "cross"));  // not a square that fits
+         // Dropped on a gap it does not fill, a square flies back; the one
+         // that fills it stays there.
+         const Point cross = centreOf(m, "cross");
+         drag(cross, centreOf(m, "gap_a"));
+         run(1000);
          EXPECT_EQ("default", stateOf(gps->getPiece("gap_a")));
-         click(centreOf(m, "curve"));
+         EXPECT_EQ(cross, centreOf(m, "cross"));
+         drag(centreOf(m, "curve"), centreOf(m, "gap_a"));
          EXPECT_EQ("found", stateOf(gps->getPiece("gap_a")));
          click(Point(810, 530));  // the forward arrow brings the bridge into view
          EXPECT_EQ(1, gps->getOffset());
          EXPECT_EQ(Point(612, 480), centreOf(m, "bridge") - Point(50, 50));
-         click(centreOf(m, "bridge"));
+         drag(centreOf(m, "bridge"), centreOf(m, "gap_b"));
          EXPECT_EQ("found", stateOf(gps->getPiece("gap_b")));
        }},
       {"figurines", "riders", "riders_done",
@@ -565,6 +571,70 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
   }
+}
+
+// Every puzzle script has a line for the instruction bar, and every puzzle
+// of the room shows one there from its start.
+TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBar) {
+  int scripts = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(HM_CONTENT_DIR) / "puzzles")) {
+    if (entry.path().extension() != ".txt") continue;
+    ++scripts;
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(0, puzzlebar::keyFor(Qel::String(name.c_str())).length()) << name;
+  }
+  EXPECT_GT(scripts, 0);
+  auto barLine = [&](GameMode* mode) {
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      auto* text = dynamic_cast<TextArea*>(sprites[i].get());
+      if (text && text->getAlpha() > 0.0f && text->getBounds().top >= puzzlebar::Y &&
+          text->getText().length() > 0)
+        return std::string(text->getText().getChars());
+    }
+    return std::string();
+  };
+  for (const char* item : {"gears", "padlock", "stencil", "chimes", "bowls", "picturebox", "easel"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    GameMode* mode = app->getTopMode();
+    EXPECT_NE("", barLine(mode));
+    if (auto* classic = dynamic_cast<PuzzleMode*>(mode)) {
+      auto* customizer = dynamic_cast<HMPMC*>(classic->getCustomizer());
+      ASSERT_NE(customizer, nullptr);
+      click(customizer->getSolveLaterButton()->getBounds().getCenter());
+    } else {
+      auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)));
+      ASSERT_NE(decorator, nullptr);
+      click(decorator->getCloseButton()->getBounds().getCenter());
+    }
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
+// The easel's finished picture comes with the "Solved!" plate, not seconds
+// before it, and the puzzle then ends into the room.
+TEST_F(PuzzleContentTest, TheEaselsFinishedPictureComesWithThePlate) {
+  use("easel");
+  auto* jigsaw = dynamic_cast<PuzzleJigsaw*>(app->getTopMode());
+  ASSERT_NE(jigsaw, nullptr);
+  GameMode* mode = jigsaw;
+  jigsaw->showEndImage();
+  run(100);
+  EXPECT_EQ(PuzzleJigsaw::PHASE_END_IMAGE, jigsaw->getPhase());
+  EXPECT_TRUE(plateOf(mode));
+  // One plate only, through the win sequence too.
+  run(static_cast<int>(PuzzleJigsaw::END_IMAGE_TIME * 1000) + 200);
+  if (app->getTopMode() == mode) {
+    int plates = 0;
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) plates += sprites[i]->getLayer() == solvedplate::LAYER ? 1 : 0;
+    EXPECT_EQ(1, plates);
+  }
+  for (int ms = 0; ms < 10000 && app->getTopMode() != scene; ms += 500) run(500);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("jigsaw_done"));
 }
 
 // Escape in a classic puzzle opens the scene's own menu over it, as the
