@@ -168,6 +168,14 @@ const char* const kExactFragmentShader =
     "varying vec4 colour;\n"
     "varying vec2 texel;\n"
     "void main() { gl_FragColor = texture2D(picture, texel) * colour; }\n";
+// The texels alone, which a software renderer copies without a product:
+// the frame onto the window pixel for pixel.
+const char* const kCopyFragmentShader =
+    "#version 110\n"
+    "uniform sampler2D picture;\n"
+    "varying vec4 colour;\n"
+    "varying vec2 texel;\n"
+    "void main() { gl_FragColor = texture2D(picture, texel); }\n";
 
 const float kDegreesToRadians = 0.01745329238474369f;
 
@@ -346,6 +354,7 @@ void GLVideoDriver::shutdown() {
   releaseAllTextures();
   if (g_contextLive) {
     if (m_iProgram) g_sh.deleteProgram(m_iProgram);
+    if (m_iCopyProgram) g_sh.deleteProgram(m_iCopyProgram);
     if (m_iStreamBuffer) g_buf.deleteBuffers(1, &m_iStreamBuffer);
     if (m_iFramebuffer) g_fb.deleteFramebuffers(1, &m_iFramebuffer);
     if (m_iColorFramebuffer) g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
@@ -360,6 +369,7 @@ void GLVideoDriver::shutdown() {
   m_iTargetTexture = 0;
   m_iBatchTexture = 0;
   m_iProgram = 0;
+  m_iCopyProgram = 0;
   m_bShaderOn = false;
   m_iStreamBuffer = 0;
   g_contextLive = false;
@@ -642,6 +652,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
 void GLVideoDriver::createExactShader() {
   QTRACE();
   m_iProgram = 0;
+  m_iCopyProgram = 0;
   m_bShaderOn = false;
   if (!g_sh.load()) return;
   // A context kept across the mode change may still have the old one bound.
@@ -656,21 +667,27 @@ void GLVideoDriver::createExactShader() {
     g_sh.deleteShader(shader);
     return 0u;
   };
-  const GLuint vertex = compile(GL_VERTEX_SHADER, kExactVertexShader);
-  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kExactFragmentShader);
-  if (vertex && fragment) {
+  auto link = [](GLuint vertex, GLuint fragment) {
+    if (!vertex || !fragment) return 0u;
     const GLuint program = g_sh.createProgram();
     g_sh.attachShader(program, vertex);
     g_sh.attachShader(program, fragment);
     g_sh.linkProgram(program);
     GLint linked = GL_FALSE;
     g_sh.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == GL_TRUE)
-      m_iProgram = program;
-    else
-      g_sh.deleteProgram(program);
+    if (linked == GL_TRUE) return program;
+    g_sh.deleteProgram(program);
+    return 0u;
+  };
+  const GLuint vertex = compile(GL_VERTEX_SHADER, kExactVertexShader);
+  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kExactFragmentShader);
+  m_iProgram = link(vertex, fragment);
+  if (m_iProgram) {
+    const GLuint copy = compile(GL_FRAGMENT_SHADER, kCopyFragmentShader);
+    m_iCopyProgram = link(vertex, copy);
+    if (copy) g_sh.deleteShader(copy);
   }
-  // The program keeps them while it lives.
+  // The programs keep them while they live.
   if (vertex) g_sh.deleteShader(vertex);
   if (fragment) g_sh.deleteShader(fragment);
   if (!m_iProgram) log("D: No texture shader, the fixed pipeline draws everything\n");
@@ -881,8 +898,10 @@ void GLVideoDriver::endScene() {
   cacheDrawMode(DRAW_COLOR);
   cacheStencilTest(false);
   applyRenderStates();
-  // Pixel for pixel, the shader's nearest texels are a row copy.
+  // Pixel for pixel, the copy shader's nearest texels are a row copy.
   useShader(oneToOne && m_iProgram);
+  const bool copyShader = m_bShaderOn && m_iCopyProgram;
+  if (copyShader) g_sh.useProgram(m_iCopyProgram);
   Qel::TraceFrame::setNote("9");
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
@@ -898,6 +917,7 @@ void GLVideoDriver::endScene() {
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glDrawArrays(GL_QUADS, 0, 4);
+  if (copyShader) g_sh.useProgram(m_iProgram);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;

@@ -249,6 +249,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool m_bBlending;      // blending is on in GL
   bool m_bReplacing;     // the texture environment replaces
   unsigned int m_iProgram;  // texture times colour, 0 when not made
+  unsigned int m_iCopyProgram = 0;  // the texture alone, 0 when not made
   bool m_bShaderWanted;
   bool m_bShaderOn;   // the program is in use (and the alpha test off)
   // Vertices stream through this buffer object, 0 when there is none.
