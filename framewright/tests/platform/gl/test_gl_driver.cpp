@@ -353,6 +353,40 @@ TEST_F(GLDriverTest, SpritesOfOneTextureShareADrawCall) {
   renderFrame();
   EXPECT_EQ(driver->getQuadCount(), 11);
   EXPECT_EQ(driver->getBatchCount(), 2);
+  // A picture of many tiles: one texture, so one draw call for them all.
+  auto colour = [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); };
+  scene();
+  add(makeRGBASurface(300, 200, colour), 10, 10);
+  renderFrame();
+  EXPECT_GT(driver->getQuadCount(), 4);
+  EXPECT_EQ(driver->getBatchCount(), 1);
+  EXPECT_EQ(wrongPixels(10, 10, 300, 200, [&](int x, int y) {
+              const Uint32 c = colour(x, y);
+              return Color(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255);
+            }), 0);
+}
+
+// Vertices stream through a buffer that fills up and starts afresh, and a
+// batch too large for it is drawn from client memory: every sprite of every
+// frame lands where it should.
+TEST_F(GLDriverTest, BatchesOfEverySizeDrawEverySpriteFrameAfterFrame) {
+  SmartPtr<Image> dot = new SDLImage(makeRGBASurface(2, 2, [](int, int) { return rgba(250, 40, 90, 255); }));
+  for (const int count : {300, 700, 2000}) {
+    for (int round = 0; round < 3; ++round) {
+      scene();
+      // A shift per round: a frame the same as the last is not drawn.
+      for (int i = 0; i < count; ++i) add(dot, (i % 50) * 20 + round, (i / 50) * 16);
+      renderFrame();
+      EXPECT_EQ(driver->getBatchCount(), 1) << count;
+      int missing = 0;
+      for (int i = 0; i < count; ++i) {
+        const Pixel p = at((i % 50) * 20 + round + 1, (i / 50) * 16 + 1);
+        if (p.r != 250 || p.g != 40 || p.b != 90) ++missing;
+      }
+      EXPECT_EQ(missing, 0) << count << " sprites, round " << round;
+      expectNear((count % 50) * 20 + round + 1, (count / 50) * 16 + 1, {0, 0, 0}, 0);
+    }
+  }
 }
 
 Color texel(int x, int y) { return Color((x * 37 + y * 11) & 255, (x * 13 + y * 71) & 255, (x * 5 + y * 3 + 50) & 255, 255); }
@@ -436,8 +470,9 @@ TEST_F(GLDriverTest, AModeChangeAndAFrameInOneFrameUploadEachSheetOnce) {
     add(SmartPtr<Image>(part.get()), 200 + x * 2, 100);
   }
   renderFrame();
-  // The sheet's two tiles, made once and shared by its five parts.
-  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 2);
+  // The sheet's texture (one for its two tiles), made once and shared by
+  // its five parts.
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 1);
   for (int x : xs) EXPECT_EQ(wrongPixels(200 + x * 2, 100, 16, 30, [&](int px, int py) {
                       return Color(texel(x + px, py).r, py, 0, 255);
                     }), 0) << "part at " << x;
@@ -445,7 +480,7 @@ TEST_F(GLDriverTest, AModeChangeAndAFrameInOneFrameUploadEachSheetOnce) {
   sheet->invalidate();
   host.frame++;
   renderFrame();
-  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 2);
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 1);
   EXPECT_EQ(wrongPixels(200, 100, 16, 30, [&](int px, int py) { return Color(texel(px, py).r, py, 0, 255); }), 0);
 }
 
@@ -548,6 +583,9 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
   SmartPtr<Image> other = imagetest::makeImage(64, 64, false, imagetest::solid(Color(20, 60, 200, 255)));
   SmartPtr<Sprite> shape = add(makeRGBASurface(4, 4, [](int, int) { return rgba(255, 255, 255, 255); }), 700, 500);
   for (const Point& p : {Point(0, 0), Point(30, 0), Point(0, 20), Point(30, 20)}) shape->getPointList().add(p);
+  // A faint veil over the whole view, unchanged between changes below and
+  // above it.
+  add(makeRGBASurface(1024, 768, [](int, int) { return rgba(10, 20, 30, 40); }), 0, 0);
   SmartPtr<Sprite> extra = new Sprite(other, 100, 600, 0);
   driver->setCursorImage(imagetest::makeImage(16, 16, true, imagetest::solid(Color(255, 255, 0, 255))));
   driver->setCustomCursor(true);
@@ -593,6 +631,12 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
        },
        PART},
       {"the cursor moved", [&] { host.mouseX += 3; }, PART},
+      {"a fade below the veil and the cursor over it",
+       [&] {
+         ghost->setAlpha(0.4f);
+         host.mouseX += 3;
+       },
+       PART},
       {"the cursor hidden", [] { driver->showCursor(false); }, PART},
       {"the view moved", [] { driver->setViewOrigin(4, 0); }, WHOLE},
       {"the window repainted", [] { driver->repaint(); }, AGAIN},
