@@ -14,12 +14,12 @@
   bool done;
   if (kind == KIND_PATH) {
     SCLinearPath* path = static_cast<SCLinearPath*>(c);
-    const float p = path->advanceProgress(dt, done);
+    const float p = path->advanceClampedClock(dt, done);
     return path->step(sprite, p, done);
   }
   if (kind == KIND_FADE) {
     SCLinearFade* fade = static_cast<SCLinearFade*>(c);
-    const float p = fade->advanceProgress(dt, done);
+    const float p = fade->advanceClampedClock(dt, done);
     return fade->step(sprite, p, done);
   }
   return c->update(dt, sprite);

@@ -52,6 +52,7 @@ class SpriteController {
   // Counts dt; a shared timer fires its callback.
   bool advanceTimer(float dt) { return m_pTimer ? m_pTimer->advance(dt) : m_clock.advance(dt); }
   void setTimerFlags(int flags) {
+    m_eKind = KIND_UNKNOWN;
     if (m_pTimer)
       m_pTimer->setFlags(flags);
     else
@@ -60,21 +61,25 @@ class SpriteController {
   // Counts dt and answers the progress; done tells whether the time is up.
   // An own clock that only clamps (a path's, a fade's) is counted in one
   // step.
-  float advanceProgress(float dt, bool& done) {
-    if (!m_pTimer && m_clock.getFlags() == TimerClock::CLAMP) [[likely]] {
-      const float duration = m_clock.getDuration();
-      float elapsed = m_clock.getElapsed() + dt;
-      if (elapsed < 0.0f) elapsed = 0.0f;
-      if (elapsed > duration) elapsed = duration;
-      m_clock.setElapsed(elapsed);
-      done = duration <= elapsed;
-      if (duration == 0.0f) return done ? 1.0f : 0.0f;
-      return elapsed / duration;
-    }
+  [[gnu::always_inline]] float advanceProgress(float dt, bool& done) {
+    if (!m_pTimer && m_clock.getFlags() == TimerClock::CLAMP) [[likely]]
+      return advanceClampedClock(dt, done);
     advanceTimer(dt);
     const TimerClock& clock = timer();
     done = clock.isExpired();
     return clock.getProgress();
+  }
+  // advanceProgress for an own clock that only clamps. The clamped time is
+  // the duration once it is up, so the progress is then 1 (also for a
+  // duration of 0 or below).
+  [[gnu::always_inline]] float advanceClampedClock(float dt, bool& done) {
+    const float duration = m_clock.getDuration();
+    float elapsed = m_clock.getElapsed() + dt;
+    if (elapsed < 0.0f) elapsed = 0.0f;
+    if (elapsed > duration) elapsed = duration;
+    m_clock.setElapsed(elapsed);
+    done = duration <= elapsed;
+    return done ? 1.0f : elapsed / duration;
   }
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
@@ -85,13 +90,14 @@ class SpriteController {
  private:
   friend class SCLoop;
   // The classes that updateOf runs inline; told from the object's exact
-  // class at its first update.
+  // class (and, for a path or a fade, an own clock that only clamps) at its
+  // first update, and again after its timer was asked for or its flags set.
   enum Kind : uint8_t { KIND_UNKNOWN, KIND_OTHER, KIND_SET, KIND_PATH, KIND_FADE };
   static Kind kindOf(const SpriteController* c);
 
   mutable Qel::SmartPtr<Timer> m_pTimer;
   mutable TimerClock m_clock{0.0f, 0};
-  Kind m_eKind = KIND_UNKNOWN;
+  mutable Kind m_eKind = KIND_UNKNOWN;
 };
 
 // Takes the sprite out of the mode that holds it; nothing when none does.

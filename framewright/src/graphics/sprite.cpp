@@ -290,50 +290,51 @@ void Sprite::addController(SpriteController* controller) {
 void Sprite::takeController(SpriteController* c, bool destroy) {
   for (int i = 0; i < m_controllers.size(); ++i) {
     if (m_controllers[i] == c) {
-      m_controllers.removeAt(i);
-      if (destroy) retireController(c);
+      const bool running = takeControllerAt(i);
+      if (destroy) retireController(c, running);
       return;
     }
   }
 }
 
-namespace {
-
-// The controllers whose update or finish is running now, innermost first: a
-// frame on the stack of each walk step (main thread only).
-struct RunningController {
-  SpriteController* controller;
-  RunningController* outer;
-};
-RunningController* s_pRunning = nullptr;
-
-// Lists the controller as running while the object lives.
-class RunningScope {
- public:
-  explicit RunningScope(SpriteController* c) : m_frame{c, s_pRunning} { s_pRunning = &m_frame; }
-  ~RunningScope() { s_pRunning = m_frame.outer; }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-
- private:
-  RunningController m_frame;
+// A walk over the sprite's controllers, on the walker's stack. While a
+// controller runs, index is its place; taking it off the list clears
+// running, and index is then the place of the next one.
+struct Sprite::ControllerWalk {
+  ControllerWalk* outer;
+  SpriteController* running;
+  int index;
 };
 
-bool isRunning(SpriteController* c) {
-  for (const RunningController* r = s_pRunning; r; r = r->outer)
-    if (r->controller == c) return true;
-  return false;
+bool Sprite::takeControllerAt(int i) {
+  SpriteController* c = m_controllers.item(i);
+  m_controllers.removeAt(i);
+  bool running = false;
+  for (ControllerWalk* w = m_pControllerWalk; w; w = w->outer) {
+    if (i < w->index) {
+      --w->index;
+    } else if (i == w->index && w->running == c) {
+      w->running = nullptr;
+      running = true;
+    }
+  }
+  return running;
 }
 
-}  // namespace
-
-void Sprite::retireController(SpriteController* c) {
-  if (m_iControllerWalks == 0 || !isRunning(c)) {
+void Sprite::retireController(SpriteController* c, bool running) {
+  if (!running) {
     delete c;
     return;
   }
   if (!m_pRetiredControllers) m_pRetiredControllers = new Qel::List<SpriteController*>();
   m_pRetiredControllers->add(c);
+}
+
+void Sprite::deleteRetiredControllers() {
+  Qel::List<SpriteController*>* retired = m_pRetiredControllers;
+  m_pRetiredControllers = nullptr;
+  for (int i = 0; i < retired->size(); ++i) delete (*retired)[i];
+  delete retired;
 }
 
 void Sprite::removeController(SpriteController* controller) {
@@ -346,42 +347,30 @@ void Sprite::removeController(SpriteController* controller) {
 template <bool kFinishing>
 [[gnu::always_inline]] inline void Sprite::walkControllers(float dt) {
   SmartPtr<Sprite> self(this);
-  // The walk's end, also when a controller throws: what was taken off the
-  // list while it ran goes once no walk of the sprite runs.
-  struct Walk {
+  ControllerWalk walk{m_pControllerWalk, nullptr, 0};
+  m_pControllerWalk = &walk;
+  // Also when a controller throws.
+  struct End {
     Sprite* sprite;
-    explicit Walk(Sprite* s) : sprite(s) { ++sprite->m_iControllerWalks; }
-    ~Walk() {
-      if (--sprite->m_iControllerWalks > 0 || !sprite->m_pRetiredControllers) [[likely]]
-        return;
-      Qel::List<SpriteController*>* retired = sprite->m_pRetiredControllers;
-      sprite->m_pRetiredControllers = nullptr;
-      for (int i = 0; i < retired->size(); ++i) delete (*retired)[i];
-      delete retired;
+    ControllerWalk* walk;
+    ~End() {
+      sprite->m_pControllerWalk = walk->outer;
+      if (!walk->outer && sprite->m_pRetiredControllers) [[unlikely]]
+        sprite->deleteRetiredControllers();
     }
-  } walk(this);
-  for (int i = 0; i < m_controllers.size();) {
-    SpriteController* c = m_controllers.item(i);
-    bool done;
-    {
-      RunningScope running(c);
-      done = kFinishing ? c->finish(self) : SpriteController::updateOf(c, dt, self);
-    }
-    // The list may have changed under the controller: find it again. One
-    // that is no longer listed was taken off while it ran and is deleted
-    // after the walk.
-    if (i >= m_controllers.size() || m_controllers.item(i) != c) [[unlikely]] {
-      int at = -1;
-      for (int j = 0; j < m_controllers.size() && at < 0; ++j)
-        if (m_controllers.item(j) == c) at = j;
-      if (at < 0) continue;
-      i = at;
-    }
+  } end{this, &walk};
+  while (walk.index < m_controllers.size()) {
+    SpriteController* c = m_controllers.item(walk.index);
+    walk.running = c;
+    const bool done = kFinishing ? c->finish(self) : SpriteController::updateOf(c, dt, self);
+    // Taken off while it ran: the index is the next one's already.
+    if (!walk.running) [[unlikely]]
+      continue;
     if (done) {
-      m_controllers.removeAt(i);
-      retireController(c);
+      walk.running = nullptr;
+      retireController(c, takeControllerAt(walk.index));
     } else {
-      ++i;
+      ++walk.index;
     }
   }
 }
@@ -406,14 +395,16 @@ SpriteController* Sprite::getController(int index) {
 
 void Sprite::clearControllers() {
   QTRACE();
-  if (m_iControllerWalks > 0) {
-    // All taken off first; one that is running is deleted once it returned.
+  if (m_pControllerWalk) {
+    // All taken off first; one that is running is deleted once the walks
+    // are over.
     Qel::List<SpriteController*> taken;
+    Qel::List<bool> running;
     while (!m_controllers.isEmpty()) {
-      taken.add(m_controllers[0]);
-      m_controllers.removeAt(0);
+      taken.add(m_controllers.item(0));
+      running.add(takeControllerAt(0));
     }
-    for (int i = 0; i < taken.size(); ++i) retireController(taken[i]);
+    for (int i = 0; i < taken.size(); ++i) retireController(taken[i], running[i]);
     return;
   }
   // Taken off first, so a controller's destructor sees a consistent list.

@@ -247,12 +247,18 @@ class Sprite : public IVisualObject {
   // Takes the first entry equal to c off the list; deletes it when asked
   // (later, once no controller of the sprite runs).
   void takeController(SpriteController* c, bool destroy);
-  // Deletes c now, or keeps it until the running controllers return.
-  void retireController(SpriteController* c);
+  // Takes entry i off the list, keeping each walk in progress at its place;
+  // answers whether that controller is running in one of them.
+  bool takeControllerAt(int i);
+  // Deletes c now, or when it runs, once the outermost walk is over.
+  void retireController(SpriteController* c, bool running);
   // Runs update (or finish) over the list; a controller taken off the list
   // while it runs is deleted afterwards.
   template <bool kFinishing>
   void walkControllers(float dt);
+  // What the walks took off, once the outermost is over.
+  void deleteRetiredControllers();
+  struct ControllerWalk;
   Rect transformRect(const Rect& r);
 
   // What a frame's controller update reads and writes comes first, within
@@ -263,8 +269,9 @@ class Sprite : public IVisualObject {
   float m_fAlpha = 1.0f;
   bool m_bControllersPaused = false;
   bool m_bVisible = true;
-  // Controller walks in progress, and what they took off to delete later.
-  int m_iControllerWalks = 0;
+  // The innermost controller walk in progress, and what the walks took off
+  // to delete later.
+  ControllerWalk* m_pControllerWalk = nullptr;
   Qel::List<SpriteController*>* m_pRetiredControllers = nullptr;
   Rect* m_pClipRect = nullptr;
   Tooltip* m_pTooltip = nullptr;
