@@ -6,22 +6,30 @@
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 
-[[gnu::always_inline]] inline bool SpriteController::updateChild(SpriteController* c, float dt,
-                                                                 const Qel::SmartPtr<Sprite>& sprite) {
+[[gnu::always_inline]] inline SpriteController::Kind SpriteController::kindFor(SpriteController* c) {
   Kind kind = c->m_eKind;
   if (kind == KIND_UNKNOWN) [[unlikely]]
     kind = c->m_eKind = kindOf(c);
+  return kind;
+}
+
+template <bool kBase>
+[[gnu::always_inline]] inline bool SpriteController::stepLeaf(SpriteController* c, Kind kind, float dt, Sprite* sprite) {
   bool done;
   if (kind == KIND_PATH) {
     SCLinearPath* path = static_cast<SCLinearPath*>(c);
     const float p = path->advanceClampedClock(dt, done);
-    return path->step(sprite, p, done);
+    return path->step<kBase>(sprite, p, done);
   }
-  if (kind == KIND_FADE) {
-    SCLinearFade* fade = static_cast<SCLinearFade*>(c);
-    const float p = fade->advanceClampedClock(dt, done);
-    return fade->step(sprite, p, done);
-  }
+  SCLinearFade* fade = static_cast<SCLinearFade*>(c);
+  const float p = fade->advanceClampedClock(dt, done);
+  return fade->step<kBase>(sprite, p, done);
+}
+
+[[gnu::always_inline]] inline bool SpriteController::updateChild(SpriteController* c, float dt,
+                                                                 const Qel::SmartPtr<Sprite>& sprite) {
+  const Kind kind = kindFor(c);
+  if (kind == KIND_PATH || kind == KIND_FADE) return stepLeaf<false>(c, kind, dt, sprite.get());
   return c->update(dt, sprite);
 }
 
@@ -43,4 +51,31 @@
                                                               const Qel::SmartPtr<Sprite>& sprite) {
   if (c->m_eKind == KIND_SET) return static_cast<SCSet*>(c)->step(dt, sprite);
   return updateChild(c, dt, sprite);
+}
+
+// Nothing but the leaves' steps runs here, and they change only the
+// sprite's position and opacity through the base class's own operations:
+// the children and their count stay as they are but for the removals made
+// here.
+[[gnu::always_inline]] inline int SpriteController::updateOnBaseSprite(SpriteController* c, float dt, Sprite* sprite) {
+  const Kind kind = kindFor(c);
+  if (kind == KIND_PATH || kind == KIND_FADE) return stepLeaf<true>(c, kind, dt, sprite);
+  if (kind != KIND_SET) return -1;
+  ControllerArray& children = static_cast<SCSet*>(c)->m_children;
+  int n = children.size();
+  for (int i = 0; i < n; ++i) {
+    const Kind k = kindFor(children.item(i));
+    if (k != KIND_PATH && k != KIND_FADE) return -1;
+  }
+  for (int i = 0; i < n;) {
+    SpriteController* child = children.item(i);
+    if (stepLeaf<true>(child, child->m_eKind, dt, sprite)) {
+      children.removeAt(i);
+      --n;
+      delete child;
+    } else {
+      ++i;
+    }
+  }
+  return n == 0;
 }

@@ -44,6 +44,11 @@ class SpriteController {
   // class) is run inline, without virtual calls; any other through update.
   // Defined in anim/controllerstep.h.
   static inline bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
+  // The same for a sprite of exactly the Sprite class, when c is a path, a
+  // fade or a set of only paths and fades: these need no guard against
+  // changes of the sprite's list while they run. Answers 1 when c is done,
+  // 0 when not, and -1, having run nothing, for any other controller.
+  static inline int updateOnBaseSprite(SpriteController* c, float dt, Sprite* sprite);
 
  protected:
   // The counting state, the shared timer's once there is one; changing it
@@ -94,6 +99,11 @@ class SpriteController {
   // first update, and again after its timer was asked for or its flags set.
   enum Kind : uint8_t { KIND_UNKNOWN, KIND_OTHER, KIND_SET, KIND_PATH, KIND_FADE };
   static Kind kindOf(const SpriteController* c);
+  // The kind, told at the first call.
+  static inline Kind kindFor(SpriteController* c);
+  // One update of a path or a fade (kind says which), inline.
+  template <bool kBase>
+  static inline bool stepLeaf(SpriteController* c, Kind kind, float dt, Sprite* sprite);
 
   mutable Qel::SmartPtr<Timer> m_pTimer;
   mutable TimerClock m_clock{0.0f, 0};

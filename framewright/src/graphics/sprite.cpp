@@ -1,6 +1,7 @@
 #include "graphics/sprite.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "core/gamemode.h"
@@ -345,9 +346,9 @@ void Sprite::removeController(SpriteController* controller) {
 // Inlined into its two callers: the update walk runs for every animated
 // sprite in every frame.
 template <bool kFinishing>
-[[gnu::always_inline]] inline void Sprite::walkControllers(float dt) {
+[[gnu::always_inline]] inline void Sprite::walkControllers(float dt, int from) {
   SmartPtr<Sprite> self(this);
-  ControllerWalk walk{m_pControllerWalk, nullptr, 0};
+  ControllerWalk walk{m_pControllerWalk, nullptr, from};
   m_pControllerWalk = &walk;
   // Also when a controller throws.
   struct End {
@@ -375,15 +376,48 @@ template <bool kFinishing>
   }
 }
 
+bool Sprite::isOfBaseClass() {
+  if (m_iOwnClass == 0) [[unlikely]]
+    m_iOwnClass = typeid(*this) == typeid(Sprite) ? 1 : 2;
+  return m_iOwnClass == 1;
+}
+
+// Paths, fades and sets of them reach a sprite of this class only through
+// its own position and opacity operations, which never touch its
+// controllers nor drop a reference to it: no guard is needed while they run.
+[[gnu::always_inline]] inline int Sprite::walkControllersOnBaseSprite(float dt) {
+  int i = 0;
+  while (i < m_controllers.size()) {
+    SpriteController* c = m_controllers.item(i);
+    const int done = SpriteController::updateOnBaseSprite(c, dt, this);
+    if (done < 0) break;
+    if (done)
+      retireController(c, takeControllerAt(i));
+    else
+      ++i;
+  }
+  return i;
+}
+
 // Runs for every animated sprite in every frame: no trace frame.
 void Sprite::updateControllers(float dt) {
   if (m_bControllersPaused) return;
-  walkControllers<false>(dt);
+  int from = 0;
+  if (isOfBaseClass()) {
+    from = walkControllersOnBaseSprite(dt);
+    if (from == m_controllers.size()) [[likely]] {
+      // What the walk's own reference would have done, had it taken one.
+      if (getRefCount() == 0) [[unlikely]]
+        SmartPtr<Sprite> last(this);
+      return;
+    }
+  }
+  walkControllers<false>(dt, from);
 }
 
 void Sprite::finishControllers() {
   QTRACE();
-  walkControllers<true>(0.0f);
+  walkControllers<true>(0.0f, 0);
 }
 
 int Sprite::getControllerCount() { return m_controllers.size(); }

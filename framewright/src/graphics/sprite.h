@@ -5,6 +5,8 @@
 // layout tables: size, position, layer, visibility and clipping.
 #pragma once
 
+#include <cstdint>
+
 #include "anim/controllerarray.h"
 #include "core/color.h"
 #include "graphics/image.h"
@@ -255,7 +257,12 @@ class Sprite : public IVisualObject {
   // Runs update (or finish) over the list; a controller taken off the list
   // while it runs is deleted afterwards.
   template <bool kFinishing>
-  void walkControllers(float dt);
+  void walkControllers(float dt, int from);
+  // The walk of a sprite of exactly this class up to the first controller
+  // that needs the guarded one; answers its index (the count when none).
+  int walkControllersOnBaseSprite(float dt);
+  // Whether the object is of exactly this class, told at the first call.
+  bool isOfBaseClass();
   // What the walks took off, once the outermost is over.
   void deleteRetiredControllers();
   struct ControllerWalk;
@@ -269,6 +276,8 @@ class Sprite : public IVisualObject {
   float m_fAlpha = 1.0f;
   bool m_bControllersPaused = false;
   bool m_bVisible = true;
+  // 0 until told, 1 of exactly this class, 2 of a derived one.
+  uint8_t m_iOwnClass = 0;
   // The innermost controller walk in progress, and what the walks took off
   // to delete later.
   ControllerWalk* m_pControllerWalk = nullptr;

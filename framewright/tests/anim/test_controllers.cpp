@@ -388,6 +388,38 @@ TEST_F(ControllerTest, TheWalkKeepsItsPlaceWhenOthersLeaveTheList) {
   }
 }
 
+// A sprite that counts its moves and fades, and takes all its controllers
+// off at its second fade.
+struct WatchedSprite : Sprite {
+  void setPosition(const Point& p) override {
+    ++moves;
+    Sprite::setPosition(p);
+  }
+  void setAlpha(float alpha) override {
+    Sprite::setAlpha(alpha);
+    if (++fades == 2) clearControllers();
+  }
+  int moves = 0;
+  int fades = 0;
+};
+
+// The inline kinds reach a derived sprite through its own operations, and
+// the walk stays safe when those change the list.
+TEST_F(ControllerTest, ADerivedSpriteIsReachedThroughItsOwnOperations) {
+  SmartPtr<WatchedSprite> w(new WatchedSprite());
+  w->addController(new SCSet(Qel::List<SpriteController*>(new SCLinearFade(1.0f, 0.0f, 1.0f, true),
+                                                          new SCLinearPath(Point(8.0f, 0.0f), 1.0f, 0))));
+  w->addController(new SCLinearPath(Point(0.0f, 4.0f), 1.0f, 0));
+  EXPECT_EQ(w->fades, 1);  // the fade's start
+  w->updateControllers(0.5f);
+  // The set, taken off while it ran, still moved the sprite; the second
+  // path was gone before its turn.
+  EXPECT_EQ(w->fades, 2);
+  EXPECT_EQ(w->moves, 1);
+  EXPECT_EQ(w->getPosition(), Point(4.0f, 0.0f));
+  EXPECT_EQ(w->getControllerCount(), 0);
+}
+
 TEST_F(ControllerTest, BlendingModeControllerActsOnce) {
   sprite->addController(new SCBlendingMode(1));
   sprite->updateControllers(0.0f);
