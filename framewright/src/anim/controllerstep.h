@@ -34,8 +34,8 @@ template <bool kBase>
 }
 
 // Runs for every animated sprite in every frame: no trace frame.
-[[gnu::always_inline]] inline bool SCSet::step(float dt, const Qel::SmartPtr<Sprite>& sprite) {
-  for (int i = 0; i < m_children.size();) {
+[[gnu::always_inline]] inline bool SCSet::step(float dt, const Qel::SmartPtr<Sprite>& sprite, int from) {
+  for (int i = from; i < m_children.size();) {
     SpriteController* c = m_children.item(i);
     if (SpriteController::updateChild(c, dt, sprite)) {
       m_children.removeAt(i);
@@ -48,28 +48,30 @@ template <bool kBase>
 }
 
 [[gnu::always_inline]] inline bool SpriteController::updateOf(SpriteController* c, float dt,
-                                                              const Qel::SmartPtr<Sprite>& sprite) {
-  if (c->m_eKind == KIND_SET) return static_cast<SCSet*>(c)->step(dt, sprite);
+                                                              const Qel::SmartPtr<Sprite>& sprite, int fromChild) {
+  if (c->m_eKind == KIND_SET) return static_cast<SCSet*>(c)->step(dt, sprite, fromChild);
   return updateChild(c, dt, sprite);
 }
 
-// Nothing but the leaves' steps runs here, and they change only the
-// sprite's position and opacity through the base class's own operations:
-// the children and their count stay as they are but for the removals made
-// here.
-[[gnu::always_inline]] inline int SpriteController::updateOnBaseSprite(SpriteController* c, float dt, Sprite* sprite) {
+// The leaves' steps change only the sprite's position and opacity, through
+// the base class's own operations: nothing else runs, so the children and
+// their count stay as they are but for the removals made here.
+[[gnu::always_inline]] inline int SpriteController::updateOnBaseSprite(SpriteController* c, float dt, Sprite* sprite,
+                                                                       int& resume) {
   const Kind kind = kindFor(c);
   if (kind == KIND_PATH || kind == KIND_FADE) return stepLeaf<true>(c, kind, dt, sprite);
+  resume = 0;
   if (kind != KIND_SET) return -1;
   ControllerArray& children = static_cast<SCSet*>(c)->m_children;
   int n = children.size();
-  for (int i = 0; i < n; ++i) {
-    const Kind k = kindFor(children.item(i));
-    if (k != KIND_PATH && k != KIND_FADE) return -1;
-  }
   for (int i = 0; i < n;) {
     SpriteController* child = children.item(i);
-    if (stepLeaf<true>(child, child->m_eKind, dt, sprite)) {
+    const Kind k = kindFor(child);
+    if (k != KIND_PATH && k != KIND_FADE) [[unlikely]] {
+      resume = i;
+      return -1;
+    }
+    if (stepLeaf<true>(child, k, dt, sprite)) {
       children.removeAt(i);
       --n;
       delete child;

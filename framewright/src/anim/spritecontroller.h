@@ -41,14 +41,17 @@ class SpriteController {
   Qel::SmartPtr<Timer> getTimer() const;
 
   // One update of c: a set, linear path or linear fade (exactly of that
-  // class) is run inline, without virtual calls; any other through update.
-  // Defined in anim/controllerstep.h.
-  static inline bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
-  // The same for a sprite of exactly the Sprite class, when c is a path, a
-  // fade or a set of only paths and fades: these need no guard against
-  // changes of the sprite's list while they run. Answers 1 when c is done,
-  // 0 when not, and -1, having run nothing, for any other controller.
-  static inline int updateOnBaseSprite(SpriteController* c, float dt, Sprite* sprite);
+  // class, a path or fade with its own clock) is run inline, without
+  // virtual calls; any other through update. fromChild: the update of a
+  // set that has run its children before that index already. Defined in
+  // anim/controllerstep.h.
+  static inline bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite, int fromChild = 0);
+  // The same for a sprite of exactly the Sprite class, as far as it goes
+  // without a guard against changes of the sprite's list: a path, a fade,
+  // and a set's children while they are paths and fades. Answers 1 when c
+  // is done, 0 when not, and -1 when the rest needs updateOf from the child
+  // at index resume (0: c is not a set, or none of its children ran).
+  static inline int updateOnBaseSprite(SpriteController* c, float dt, Sprite* sprite, int& resume);
 
  protected:
   // The counting state, the shared timer's once there is one; changing it
@@ -146,8 +149,9 @@ class SCSet : public SpriteController {
 
  private:
   friend class SpriteController;
-  // What update does, inlined into updateOf.
-  inline bool step(float dt, const Qel::SmartPtr<Sprite>& sprite);
+  // What update does, inlined into updateOf; from the child at index from
+  // on, the earlier ones having run already.
+  inline bool step(float dt, const Qel::SmartPtr<Sprite>& sprite, int from = 0);
 
   ControllerArray m_children;
 };

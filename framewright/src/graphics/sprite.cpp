@@ -343,10 +343,10 @@ void Sprite::removeController(SpriteController* controller) {
   takeController(controller, true);
 }
 
-// Inlined into its two callers: the update walk runs for every animated
-// sprite in every frame.
+// Out of the update's line: a sprite of the base class running paths and
+// fades, the most common in a frame, needs fewer registers without it.
 template <bool kFinishing>
-[[gnu::always_inline]] inline void Sprite::walkControllers(float dt, int from) {
+[[gnu::noinline]] void Sprite::walkControllers(float dt, int from, int fromChild) {
   SmartPtr<Sprite> self(this);
   ControllerWalk walk{m_pControllerWalk, nullptr, from};
   m_pControllerWalk = &walk;
@@ -363,7 +363,8 @@ template <bool kFinishing>
   while (walk.index < m_controllers.size()) {
     SpriteController* c = m_controllers.item(walk.index);
     walk.running = c;
-    const bool done = kFinishing ? c->finish(self) : SpriteController::updateOf(c, dt, self);
+    const bool done = kFinishing ? c->finish(self) : SpriteController::updateOf(c, dt, self, fromChild);
+    fromChild = 0;
     // Taken off while it ran: the index is the next one's already.
     if (!walk.running) [[unlikely]]
       continue;
@@ -385,11 +386,11 @@ bool Sprite::isOfBaseClass() {
 // Paths, fades and sets of them reach a sprite of this class only through
 // its own position and opacity operations, which never touch its
 // controllers nor drop a reference to it: no guard is needed while they run.
-[[gnu::always_inline]] inline int Sprite::walkControllersOnBaseSprite(float dt) {
+[[gnu::always_inline]] inline int Sprite::walkControllersOnBaseSprite(float dt, int& fromChild) {
   int i = 0;
   while (i < m_controllers.size()) {
     SpriteController* c = m_controllers.item(i);
-    const int done = SpriteController::updateOnBaseSprite(c, dt, this);
+    const int done = SpriteController::updateOnBaseSprite(c, dt, this, fromChild);
     if (done < 0) break;
     if (done)
       retireController(c, takeControllerAt(i));
@@ -402,9 +403,9 @@ bool Sprite::isOfBaseClass() {
 // Runs for every animated sprite in every frame: no trace frame.
 void Sprite::updateControllers(float dt) {
   if (m_bControllersPaused) return;
-  int from = 0;
+  int from = 0, fromChild = 0;
   if (isOfBaseClass()) {
-    from = walkControllersOnBaseSprite(dt);
+    from = walkControllersOnBaseSprite(dt, fromChild);
     if (from == m_controllers.size()) [[likely]] {
       // What the walk's own reference would have done, had it taken one.
       if (getRefCount() == 0) [[unlikely]]
@@ -412,12 +413,12 @@ void Sprite::updateControllers(float dt) {
       return;
     }
   }
-  walkControllers<false>(dt, from);
+  walkControllers<false>(dt, from, fromChild);
 }
 
 void Sprite::finishControllers() {
   QTRACE();
-  walkControllers<true>(0.0f, 0);
+  walkControllers<true>(0.0f, 0, 0);
 }
 
 int Sprite::getControllerCount() { return m_controllers.size(); }

@@ -256,11 +256,14 @@ class Sprite : public IVisualObject {
   void retireController(SpriteController* c, bool running);
   // Runs update (or finish) over the list; a controller taken off the list
   // while it runs is deleted afterwards.
+  // From the controller at index from, whose update goes on from its child
+  // at index fromChild (a set that ran the ones before already).
   template <bool kFinishing>
-  void walkControllers(float dt, int from);
+  void walkControllers(float dt, int from, int fromChild);
   // The walk of a sprite of exactly this class up to the first controller
-  // that needs the guarded one; answers its index (the count when none).
-  int walkControllersOnBaseSprite(float dt);
+  // that needs the guarded one; answers its index (the count when none),
+  // and in fromChild where that controller's update goes on.
+  int walkControllersOnBaseSprite(float dt, int& fromChild);
   // Whether the object is of exactly this class, told at the first call.
   bool isOfBaseClass();
   // What the walks took off, once the outermost is over.

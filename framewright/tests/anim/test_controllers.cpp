@@ -420,6 +420,28 @@ TEST_F(ControllerTest, ADerivedSpriteIsReachedThroughItsOwnOperations) {
   EXPECT_EQ(w->getControllerCount(), 0);
 }
 
+// Paths and fades before another kind, in a set or on the sprite, each run
+// once in the frame, and so does the rest after them.
+TEST_F(ControllerTest, PathsAndFadesBeforeOtherKindsRunOnce) {
+  for (bool inSet : {true, false}) {
+    SCOPED_TRACE(inSet);
+    sprite->setPosition(Point(0.0f, 0.0f));
+    Qel::List<SpriteController*> list(new SCLinearPath(Point(8.0f, 0.0f), 1.0f, 0), new Probe(log, "p", 0),
+                                      new SCLinearFade(1.0f, 0.0f, 1.0f, true));
+    if (inSet) {
+      sprite->addController(new SCSet(list));
+    } else {
+      for (int i = 0; i < list.size(); ++i) sprite->addController(list[i]);
+    }
+    log.clear();
+    for (int frame = 0; frame < 2; ++frame) sprite->updateControllers(0.25f);
+    EXPECT_EQ(sprite->getPosition(), Point(4.0f, 0.0f));
+    EXPECT_FLOAT_EQ(sprite->getAlpha(), 0.5f);
+    EXPECT_EQ(log, (std::vector<std::string>{"p update 0.25", "p update 0.25"}));
+    sprite->clearControllers();
+  }
+}
+
 TEST_F(ControllerTest, BlendingModeControllerActsOnce) {
   sprite->addController(new SCBlendingMode(1));
   sprite->updateControllers(0.0f);
