@@ -42,7 +42,7 @@ class SCLinearPath : public SpriteController {
     m_fLastX = dx;
     m_fLastY = dy;
     if (kBase)
-      sprite->Sprite::setPosition(to);
+      sprite->setPositionOfBaseClass(to);
     else
       sprite->setPosition(to);
     if (done && m_bAbsolute) [[unlikely]]

@@ -472,12 +472,10 @@ bool Sprite::onKeyUp(int, int) { return false; }
 
 bool Sprite::onChar(int) { return false; }
 
+// Nothing: setPositionOfBaseClass counts on it.
 void Sprite::onPositionChanged(int, int) {}
 
-void Sprite::refresh() {
-  if (m_pClipRect) applyClip();
-  updateTooltip();
-}
+void Sprite::refresh() { refreshOfBaseClass(); }
 
 void Sprite::onAddedToMode() {}
 

@@ -173,6 +173,14 @@ class Sprite : public IVisualObject {
   // Called with the new position before it is stored.
   virtual void onPositionChanged(int x, int y);
   virtual void refresh();
+  // setPosition on an object of exactly this class, whose own hooks then
+  // run without virtual calls (its onPositionChanged does nothing): for the
+  // controllers' walk over many sprites.
+  void setPositionOfBaseClass(const Point& p) {
+    m_fX = p.x;
+    m_fY = p.y;
+    refreshOfBaseClass();
+  }
   virtual void onAddedToMode();
   // Takes the tooltip out of the owner and forgets the owner.
   virtual void detach();
@@ -246,6 +254,11 @@ class Sprite : public IVisualObject {
  private:
   void init();
   void applyClip();
+  // What refresh does in this class.
+  void refreshOfBaseClass() {
+    if (m_pClipRect) applyClip();
+    Sprite::updateTooltip();
+  }
   // Takes the first entry equal to c off the list; deletes it when asked
   // (later, once no controller of the sprite runs).
   void takeController(SpriteController* c, bool destroy);
