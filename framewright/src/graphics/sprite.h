@@ -257,7 +257,7 @@ class Sprite : public IVisualObject {
   // What refresh does in this class.
   void refreshOfBaseClass() {
     if (m_pClipRect) applyClip();
-    Sprite::updateTooltip();
+    if (m_pTooltip) Sprite::updateTooltip();
   }
   // Takes the first entry equal to c off the list; deletes it when asked
   // (later, once no controller of the sprite runs).
