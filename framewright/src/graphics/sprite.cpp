@@ -298,20 +298,41 @@ void Sprite::takeController(SpriteController* c, bool destroy) {
   }
 }
 
-// A walk over the sprite's controllers, on the walker's stack. While a
-// controller runs, index is its place; taking it off the list clears
-// running, and index is then the place of the next one.
+// A walk over a sprite's controllers, on the walker's stack, listed while
+// it lives (main thread only). While a controller runs, index is its place;
+// taking it off the list clears running, and index is then the place of the
+// next one. Its end, also when a controller throws, deletes what the walks
+// took off once the sprite's outermost one is over.
 struct Sprite::ControllerWalk {
+  ControllerWalk(Sprite* s, int from) : sprite(s), outer(s_pInnermost), index(from) {
+    s_pInnermost = this;
+    ++sprite->m_iControllerWalks;
+  }
+  ~ControllerWalk() {
+    s_pInnermost = outer;
+    if (--sprite->m_iControllerWalks == 0 && sprite->m_pRetiredControllers) [[unlikely]]
+      sprite->deleteRetiredControllers();
+  }
+  ControllerWalk(const ControllerWalk&) = delete;
+  ControllerWalk& operator=(const ControllerWalk&) = delete;
+
+  static ControllerWalk* s_pInnermost;
+  Sprite* sprite;
   ControllerWalk* outer;
-  SpriteController* running;
+  SpriteController* running = nullptr;
   int index;
 };
+
+Sprite::ControllerWalk* Sprite::ControllerWalk::s_pInnermost = nullptr;
 
 bool Sprite::takeControllerAt(int i) {
   SpriteController* c = m_controllers.item(i);
   m_controllers.removeAt(i);
+  if (m_iControllerWalks == 0) [[likely]]
+    return false;
   bool running = false;
-  for (ControllerWalk* w = m_pControllerWalk; w; w = w->outer) {
+  for (ControllerWalk* w = ControllerWalk::s_pInnermost; w; w = w->outer) {
+    if (w->sprite != this) continue;
     if (i < w->index) {
       --w->index;
     } else if (i == w->index && w->running == c) {
@@ -348,18 +369,7 @@ void Sprite::removeController(SpriteController* controller) {
 template <bool kFinishing>
 [[gnu::noinline]] void Sprite::walkControllers(float dt, int from, int fromChild) {
   SmartPtr<Sprite> self(this);
-  ControllerWalk walk{m_pControllerWalk, nullptr, from};
-  m_pControllerWalk = &walk;
-  // Also when a controller throws.
-  struct End {
-    Sprite* sprite;
-    ControllerWalk* walk;
-    ~End() {
-      sprite->m_pControllerWalk = walk->outer;
-      if (!walk->outer && sprite->m_pRetiredControllers) [[unlikely]]
-        sprite->deleteRetiredControllers();
-    }
-  } end{this, &walk};
+  ControllerWalk walk(this, from);
   while (walk.index < m_controllers.size()) {
     SpriteController* c = m_controllers.item(walk.index);
     walk.running = c;
@@ -407,9 +417,11 @@ void Sprite::updateControllers(float dt) {
   if (isOfBaseClass()) {
     from = walkControllersOnBaseSprite(dt, fromChild);
     if (from == m_controllers.size()) [[likely]] {
-      // What the walk's own reference would have done, had it taken one.
-      if (getRefCount() == 0) [[unlikely]]
+      // What the walk's own reference would have done, had it taken one:
+      // a sprite that nothing holds goes.
+      if (getRefCount() == 0) [[unlikely]] {
         SmartPtr<Sprite> last(this);
+      }
       return;
     }
   }
@@ -430,7 +442,7 @@ SpriteController* Sprite::getController(int index) {
 
 void Sprite::clearControllers() {
   QTRACE();
-  if (m_pControllerWalk) {
+  if (m_iControllerWalks > 0) {
     // All taken off first; one that is running is deleted once the walks
     // are over.
     Qel::List<SpriteController*> taken;

@@ -173,14 +173,6 @@ class Sprite : public IVisualObject {
   // Called with the new position before it is stored.
   virtual void onPositionChanged(int x, int y);
   virtual void refresh();
-  // setPosition on an object of exactly this class, whose own hooks then
-  // run without virtual calls (its onPositionChanged does nothing): for the
-  // controllers' walk over many sprites.
-  void setPositionOfBaseClass(const Point& p) {
-    m_fX = p.x;
-    m_fY = p.y;
-    refreshOfBaseClass();
-  }
   virtual void onAddedToMode();
   // Takes the tooltip out of the owner and forgets the owner.
   virtual void detach();
@@ -252,8 +244,18 @@ class Sprite : public IVisualObject {
   void setDriverData(DrvSpriteData* data);
 
  private:
+  // Moves a sprite of exactly this class on its controllers' walk.
+  friend class SCLinearPath;
+
   void init();
   void applyClip();
+  // setPosition on an object of exactly this class, whose own hooks then
+  // run without virtual calls (its onPositionChanged does nothing).
+  void setPositionOfBaseClass(const Point& p) {
+    m_fX = p.x;
+    m_fY = p.y;
+    refreshOfBaseClass();
+  }
   // What refresh does in this class.
   void refreshOfBaseClass() {
     if (m_pClipRect) applyClip();
@@ -267,10 +269,10 @@ class Sprite : public IVisualObject {
   bool takeControllerAt(int i);
   // Deletes c now, or when it runs, once the outermost walk is over.
   void retireController(SpriteController* c, bool running);
-  // Runs update (or finish) over the list; a controller taken off the list
+  // Runs update (or finish) over the list from the controller at index
+  // from, whose update goes on from its child at index fromChild (a set
+  // that ran the ones before already); a controller taken off the list
   // while it runs is deleted afterwards.
-  // From the controller at index from, whose update goes on from its child
-  // at index fromChild (a set that ran the ones before already).
   template <bool kFinishing>
   void walkControllers(float dt, int from, int fromChild);
   // The walk of a sprite of exactly this class up to the first controller
@@ -294,9 +296,8 @@ class Sprite : public IVisualObject {
   bool m_bVisible = true;
   // 0 until told, 1 of exactly this class, 2 of a derived one.
   uint8_t m_iOwnClass = 0;
-  // The innermost controller walk in progress, and what the walks took off
-  // to delete later.
-  ControllerWalk* m_pControllerWalk = nullptr;
+  // Controller walks in progress, and what they took off to delete later.
+  int m_iControllerWalks = 0;
   Qel::List<SpriteController*>* m_pRetiredControllers = nullptr;
   Rect* m_pClipRect = nullptr;
   Tooltip* m_pTooltip = nullptr;
