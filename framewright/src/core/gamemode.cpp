@@ -139,13 +139,12 @@ class GameMode::AnimatedWalk {
     // Until the update ends the array is this frame's snapshot and does not
     // change.
     mode->m_bWalkingAnimated = true;
-    // The walk chases pointers (sprite, then its controllers): their memory
-    // is asked for some sprites ahead, the sprite's first.
-    constexpr size_t kSpriteAhead = 8, kControllersAhead = 4;
+    // The walk chases pointers: each sprite's memory is asked for some
+    // sprites ahead (its controllers, made with it, mostly follow it).
+    constexpr size_t kSpriteAhead = 8;
     const size_t n = walk.size();
     for (size_t i = 0; i < n; ++i) {
       if (i + kSpriteAhead < n) __builtin_prefetch(walk[i + kSpriteAhead].get());
-      if (i + kControllersAhead < n) walk[i + kControllersAhead]->prefetchControllers();
       step(walk[i].get(), dt);
     }
   }

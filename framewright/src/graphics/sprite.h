@@ -144,11 +144,6 @@ class Sprite : public IVisualObject {
   virtual void addController(SpriteController* controller);
   virtual void removeController(SpriteController* controller);
   virtual void updateControllers(float dt);
-  // Asks the processor for the controllers' memory ahead of their update,
-  // for a walk over many sprites.
-  void prefetchControllers() const {
-    for (int i = 0; i < m_controllers.size(); ++i) __builtin_prefetch(m_controllers.item(i));
-  }
   virtual void finishControllers();
   virtual int getControllerCount();
   // The list's own count, without a call: a mode asks it of every animated
