@@ -16,7 +16,7 @@ constexpr int kRuleTop = kBookY + 80, kRuleGap = 32, kRuleEnd = kBookY + 560;
 // letters stand on it, the descenders cross it). The text is centred on its
 // box, whose baseline lies the font's ascent below its top.
 void onRule(Canvas& c, TTF_Font* font, const std::string& s, int cx, int rule, Rgba colour) {
-  const int y = kRuleTop + kRuleGap * rule - 2;
+  const int y = kRuleTop + kRuleGap * rule - 6;
   c.text(font, s, cx, y - TTF_FontAscent(font) + TTF_FontHeight(font) / 2, colour, {0, 0, 0, 0});
 }
 
