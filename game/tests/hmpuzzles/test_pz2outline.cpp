@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "anim/appearancecontrollers.h"
 #include "puzzles/strokefeedback.h"
 #include "hmpuzzles/pz2-outline.h"
@@ -263,6 +265,26 @@ TEST_F(OutlineTest, AHintLaysDotsFromAStartInsideTheLineIntoTheNextSection) {
   // A stroke from the hint's start still works.
   press(int(walk[0].x) - OX, int(walk[0].y) - OY);
   EXPECT_EQ(module->getPathState(), puzzle->getCurrentState());
+}
+
+// Along a ring the hint's dots keep to the middle of the band and follow
+// its curve (a walk by rows and columns cut across its corners).
+TEST_F(OutlineTest, AHintAlongARingKeepsToTheMiddleOfItsBand) {
+  // A ring of radius 25 to 39 about (50, 50): C on the left, B on the right.
+  image("ring", 100, 100, [](int x, int y) {
+    const int r2 = (x - 50) * (x - 50) + (y - 50) * (y - 50);
+    if (r2 < 25 * 25 || r2 > 39 * 39) return kClear;
+    return x < 50 ? kC : kB;
+  });
+  start(outline("ring", 2, "", "[[0, 0, 200]]"), "line = brush\n looping = false");
+  EXPECT_FALSE(module->triggerHint());
+  const List<Point>& walk = module->getPaths()[0]->m_lHintWalk;
+  ASSERT_GT(walk.size(), 10);
+  for (int i = 0; i < walk.size(); ++i) {
+    const float dx = walk[i].x - OX - 50, dy = walk[i].y - OY - 50;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    EXPECT_NEAR(r, 32.0f, 4.0f) << "dot " << i << " at " << walk[i].x - OX << "," << walk[i].y - OY;
+  }
 }
 
 TEST_F(OutlineTest, StartColorsMatchOnlyOpaquePixelsAndPartialAlphaIsAColourOfItsOwn) {

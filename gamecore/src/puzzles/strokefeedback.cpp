@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "anim/appearancecontrollers.h"
@@ -142,30 +144,47 @@ List<Point> hintWalk(Sprite* mask, const Point& offset, const List<Color>& start
     if (first < 0) return out;
   }
   const int from = middle(first);
-  // The section beside the first: met first by a walk from its middle.
+  // The section beside the first: met first by a walk from its middle. The
+  // walk takes eight directions and pays more for pixels nearer the mask's
+  // edge, so it keeps to the middle of a band and follows its curves.
+  int deepestAll = 1;
+  for (size_t i = 0; i < section.size(); ++i)
+    if (section[i] >= 0) deepestAll = std::max(deepestAll, depth[i]);
   std::vector<int> parent(section.size(), -2);
+  std::vector<double> cost(section.size(), 0.0);
   auto search = [&](int minDepth, int goal) {
     std::fill(parent.begin(), parent.end(), -2);
-    std::deque<int> q;
-    q.push_back(from);
+    using Entry = std::pair<double, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> q;
+    q.push({0.0, from});
     parent[from] = -1;
+    cost[from] = 0.0;
+    std::vector<char> done(section.size(), 0);
     int found = -1;
-    while (!q.empty() && found < 0) {
-      const int i = q.front();
-      q.pop_front();
+    while (!q.empty()) {
+      const auto [c, i] = q.top();
+      q.pop();
+      if (done[i]) continue;
+      done[i] = 1;
       if ((goal >= 0 && i == goal) || (goal < 0 && section[i] != first)) {
         found = i;
         break;
       }
       const int x = i % w, y = i / w;
-      for (int d = 0; d < 4; ++d) {
-        const int nx = x + dx[d], ny = y + dy[d];
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        const int j = ny * w + nx;
-        if (section[j] < 0 || parent[j] != -2 || depth[j] < minDepth) continue;
-        parent[j] = i;
-        q.push_back(j);
-      }
+      for (int ddy = -1; ddy <= 1; ++ddy)
+        for (int ddx = -1; ddx <= 1; ++ddx) {
+          if (!ddx && !ddy) continue;
+          const int nx = x + ddx, ny = y + ddy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const int j = ny * w + nx;
+          if (section[j] < 0 || done[j] || depth[j] < minDepth) continue;
+          const double shallow = static_cast<double>(deepestAll - depth[j]) / deepestAll;
+          const double next = c + (ddx && ddy ? 1.4142 : 1.0) * (1.0 + 8.0 * shallow * shallow);
+          if (parent[j] != -2 && next >= cost[j]) continue;
+          parent[j] = i;
+          cost[j] = next;
+          q.push({next, j});
+        }
     }
     return found;
   };
