@@ -212,12 +212,10 @@ bool PzOutline::triggerHint() {
   for (int i = 0; i < m_lPaths.size(); ++i) {
     SmartPtr<OutlinePath> path = m_lPaths[i];
     if (path->m_bDone) continue;
-    if (path->m_lHintWalk.isEmpty())
-      path->m_lHintWalk = strokefeedback::hintWalk(path->m_pMask.get(), m_pPuzzle->getOffset(),
-                                                   m_bLooping ? List<Color>() : path->m_lStartColors);
-    if (path->m_lHintWalk.isEmpty()) return false;
-    strokefeedback::showWalk(m_pPuzzle, m_pLineImage, path->m_lHintWalk, m_nStep * 2, HINT_LAYER);
-    puzzlehud::showHint(path->m_lHintWalk[0], 30.0f);
+    if (!pztrace::showPathHint(m_pPuzzle, path->m_lHintWalk, path->m_pMask.get(),
+                               m_bLooping ? List<Color>() : path->m_lStartColors, m_pLineImage, m_nStep * 2,
+                               HINT_LAYER))
+      return false;
     break;
   }
   // The decorator's text hint comes too.

@@ -192,13 +192,10 @@ bool PzSymbolPaint::triggerHint() {
   for (int i = 0; i < paths.size(); ++i) {
     SmartPtr<SymbolPaintPath> path = paths[i];
     if (path->m_bDone) continue;
-    if (path->m_lHintWalk.isEmpty())
-      path->m_lHintWalk = strokefeedback::hintWalk(path->m_pMask.get(), m_pPuzzle->getOffset(),
-                                                   m_bLooping ? List<Color>() : path->m_lStartColors);
-    if (path->m_lHintWalk.isEmpty()) return false;
-    strokefeedback::showWalk(m_pPuzzle, symbol->getLineImage(), path->m_lHintWalk, symbol->getLineStep() * 2,
-                             HINT_LAYER);
-    puzzlehud::showHint(path->m_lHintWalk[0], 30.0f);
+    if (!pztrace::showPathHint(m_pPuzzle, path->m_lHintWalk, path->m_pMask.get(),
+                               m_bLooping ? List<Color>() : path->m_lStartColors, symbol->getLineImage(),
+                               symbol->getLineStep() * 2, HINT_LAYER))
+      return false;
     break;
   }
   // The decorator's text hint comes too.
