@@ -23,6 +23,12 @@
 
 namespace {
 
+// An OpenGL entry point by its core name, else by its extension's name.
+void* glProc(const char* name, const char* extensionName) {
+  void* p = SDL_GL_GetProcAddress(name);
+  return p ? p : SDL_GL_GetProcAddress(extensionName);
+}
+
 // Every texture cell of the process, so one sweep can release them all.
 std::vector<std::weak_ptr<unsigned int>> g_textureCells;
 // Whether a GL context exists to delete textures in.
@@ -63,10 +69,7 @@ struct FramebufferFunctions {
   PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
   bool load() {
-    auto get = [](const char* name, const char* extName) {
-      void* p = SDL_GL_GetProcAddress(name);
-      return p ? p : SDL_GL_GetProcAddress(extName);
-    };
+    const auto get = glProc;
     genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
     deleteFramebuffers =
         reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
@@ -103,10 +106,7 @@ struct BufferFunctions {
   PFNGLBUFFERSUBDATAPROC bufferSubData = nullptr;
 
   bool load() {
-    auto get = [](const char* name, const char* arbName) {
-      void* p = SDL_GL_GetProcAddress(name);
-      return p ? p : SDL_GL_GetProcAddress(arbName);
-    };
+    const auto get = glProc;
     genBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(get("glGenBuffers", "glGenBuffersARB"));
     deleteBuffers = reinterpret_cast<PFNGLDELETEBUFFERSPROC>(get("glDeleteBuffers", "glDeleteBuffersARB"));
     bindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(get("glBindBuffer", "glBindBufferARB"));
