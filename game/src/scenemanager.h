@@ -1,8 +1,8 @@
 // SceneManager: the case map. Reads the case's map script into stages and
 // locations, shows the current stage's locations as buttons (a done one as
-// its picture dimmed under a tick), launches the
-// one the player clicks and reads how it ended from the profile's scene
-// result code when the map is top again.
+// its picture dimmed under a tick), launches the one the player clicks and
+// reads how it ended from the profile's scene result code when the map is
+// top again.
 #pragma once
 
 #include <cstdint>
