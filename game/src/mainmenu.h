@@ -51,8 +51,14 @@ class MainMenu : public GameMode {
   HMMainMenuProfileManager* getProfileGlue() const { return m_pProfileGlue; }
 
  private:
+  // The box that says the case is solved, on the buttons' axis.
+  void tellCaseSolved();
+
   Qel::SmartPtr<Label> m_pWelcomeLabel;
   HMMainMenuProfileManager* m_pProfileGlue = nullptr;
+  // The case map ended with the case solved: the title says so once when
+  // it is top again.
+  bool m_bTellSolved = false;
   // The key of the greeted player's profile; "" while nobody is greeted.
   Qel::String m_sGreeted;
 };
