@@ -281,7 +281,8 @@ void MainMenu::tellCaseSolved() {
   GameApp* app = getApp();
   const char* key = "CaseSolved";
   SmartPtr<HMTipData> data(new HMTipData());
-  data->anchor = Point(kAxis, 384.0f);
+  // Its box over the three buttons, none of them cut by its edge.
+  data->anchor = Point(kAxis, 332.0f);
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 
