@@ -1,6 +1,6 @@
 // MainMenu: the title screen and the bottom mode of the game. It owns the
-// profile store, makes one profile current, greets the player and opens
-// the case map on Play.
+// profile store, makes one profile current, greets the player, opens the
+// case map on Play and, back from a case's end, says the case is solved.
 #pragma once
 
 #include <cstdint>
