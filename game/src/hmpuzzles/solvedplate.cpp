@@ -26,6 +26,12 @@ Qel::List<Qel::SmartPtr<Sprite>> backgroundsOf(GameMode* mode) {
 
 int64_t area(const Rect& r) { return int64_t(r.getWidth()) * r.getHeight(); }
 
+// A picture as large as half the screen: a backdrop, a frame, a dimmer.
+bool isLarge(const Rect& drawn) {
+  GameApp* app = GameApp::getInstance();
+  return 2 * area(drawn) >= int64_t(app->getScreenWidth()) * app->getScreenHeight();
+}
+
 bool isPlate(Sprite* sprite) {
   return sprite->getLayer() == LAYER && sprite->getImage() && sprite->getImage()->getName() == IMAGE;
 }
@@ -34,14 +40,20 @@ int difference(const Color& a, const Color& b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
 }
 
-// Counts, for any rectangle of the screen, the background pixels that
-// differ from a neighbour: words, lines and edges drawn into a picture.
+// Counts, for any rectangle of the screen, the pixels of the backgrounds
+// and other large pictures (a frame) that differ from a neighbour: words,
+// lines and edges drawn into a picture.
 class Detail {
  public:
   Detail(GameMode* mode, int w, int h) : m_w(w), m_h(h), m_sum(size_t(w + 1) * (h + 1), 0) {
     std::vector<char> busy(size_t(w) * h, 0);
     const Qel::List<Qel::SmartPtr<Sprite>> backgrounds = backgroundsOf(mode);
     for (int i = 0; i < backgrounds.size(); ++i) mark(backgrounds[i].get(), busy);
+    Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (!backgrounds.containsValue(sprites[i]) && !isPlate(sprites[i].get()) &&
+          isLarge(sprites[i]->getContentBounds()))
+        mark(sprites[i].get(), busy);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         at(x + 1, y + 1) = busy[size_t(y) * w + x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
@@ -112,8 +124,6 @@ Rect wordsRect(Sprite* sprite) {
 }
 
 Qel::List<Rect> boardRects(GameMode* mode) {
-  GameApp* app = GameApp::getInstance();
-  const int64_t screen = int64_t(app->getScreenWidth()) * app->getScreenHeight();
   const Qel::List<Qel::SmartPtr<Sprite>> backgrounds = backgroundsOf(mode);
   Qel::List<Rect> rects;
   Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
@@ -127,7 +137,7 @@ Qel::List<Rect> boardRects(GameMode* mode) {
     }
     if (backgrounds.containsValue(sprites[i])) continue;
     const Rect drawn = sprite->getContentBounds();
-    if (drawn.isEmpty() || 2 * area(drawn) >= screen) continue;
+    if (drawn.isEmpty() || isLarge(drawn)) continue;
     rects.add(drawn);
   }
   return rects;
@@ -147,13 +157,14 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   const Point size = plate->getBounds().getSize();
   // The places in the order they are tried: the spots, a few pixels above
   // or below each, the whole plate before the smaller; then the screen's
-  // points, nearest the first spot first.
+  // points, nearest the first spot first; then the smallest plate.
   std::vector<Place> places;
-  for (const float scale : {1.0f, SMALL_SCALE})
+  auto spots = [&](float scale) {
     for (const Spot& spot : SPOTS)
       for (int step = 0; step <= 2 * NUDGE_STEPS; ++step)
         places.push_back({{spot.x, spot.y + (step % 2 ? -1 : 1) * ((step + 1) / 2) * NUDGE_PIXELS}, scale});
-  for (const float scale : {1.0f, SMALL_SCALE}) {
+  };
+  auto screen = [&](float scale) {
     std::vector<Place> grid;
     for (int y = EDGE; y <= screenH - EDGE; y += SEARCH_STEP)
       for (int x = EDGE; x <= screenW - EDGE; x += SEARCH_STEP) grid.push_back({{x, y}, scale});
@@ -163,7 +174,13 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
     };
     std::stable_sort(grid.begin(), grid.end(), [&](const Place& a, const Place& b) { return far(a) < far(b); });
     places.insert(places.end(), grid.begin(), grid.end());
-  }
+  };
+  spots(1.0f);
+  spots(SMALL_SCALE);
+  screen(1.0f);
+  screen(SMALL_SCALE);
+  spots(SMALLEST_SCALE);
+  screen(SMALLEST_SCALE);
   // The first place that covers least of the board, then least of what is
   // drawn on the backgrounds, keeping off the screen's edge.
   Place best = {SPOTS[0], 1.0f};

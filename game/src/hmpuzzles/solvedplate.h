@@ -28,8 +28,10 @@ constexpr int NUDGE_PIXELS = 6;
 constexpr int SEARCH_STEP = 16;
 // The plate keeps this far inside the screen (clear of a puzzle's frame).
 constexpr int EDGE = 28;
-// The smaller plate, tried where the whole one finds no clear place.
+// The smaller plate, tried where the whole one finds no clear place, and
+// the smallest, where neither does.
 constexpr float SMALL_SCALE = 0.8f;
+constexpr float SMALLEST_SCALE = 0.6f;
 // Neighbouring pixels of a background that differ by more than this (the
 // sum over red, green and blue) mark something drawn there: words, a line.
 constexpr int DETAIL_STEP = 40;
@@ -48,9 +50,9 @@ Qel::List<Rect> boardRects(GameMode* mode);
 
 // Adds the plate to the mode, fading in, and returns it. It stands at the
 // first spot clear of the board and of anything drawn on the backgrounds
-// (nudged up or down a little, or smaller, when that clears it); failing
-// that at the first clear place of the screen; failing that where it
-// covers least. Nothing under it fades.
+// or a frame (nudged up or down a little, or smaller, when that clears
+// it); failing that at the first clear place of the screen, smallest last;
+// failing that where it covers least. Nothing under it fades.
 Qel::SmartPtr<Sprite> show(GameMode* mode);
 
 }  // namespace solvedplate

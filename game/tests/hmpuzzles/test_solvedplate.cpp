@@ -101,12 +101,12 @@ TEST_F(SolvedPlateTest, ThePlateTakesTheFirstSpotClearOfTheBoardItsWordsAndItsBa
          t->piece(512, 160);
        },
        SPOTS[1], 0.8f},
-      {"no room anywhere: the least covered, the first of equals",
+      {"no room anywhere: the smallest plate, covering least, at the first of equals",
        [](SolvedPlateTest* t) {
          for (int x = 0; x < 1024; x += 512)
            for (int y = 0; y < 768; y += 384) t->piece(x + 20, y + 20)->setScaleXY(12.8f, 9.6f);
        },
-       SPOTS[0], 0.8f},
+       SPOTS[0], solvedplate::SMALLEST_SCALE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
