@@ -589,8 +589,9 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
 }
 
 // Every puzzle script has a line for the instruction bar, and every puzzle
-// of the room shows one there from its start.
-TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBar) {
+// of the room, classic or framework, shows one there from its start, in
+// the game's gold frame.
+TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBarInTheFrame) {
   int scripts = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(HM_CONTENT_DIR) / "puzzles")) {
     if (entry.path().extension() != ".txt") continue;
@@ -614,6 +615,13 @@ TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBar) {
     use(item);
     GameMode* mode = app->getTopMode();
     EXPECT_NE("", barLine(mode));
+    int frames = 0;
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      frames += sprites[i]->isVisible() && sprites[i]->getAlpha() > 0.0f && sprites[i]->getImage() &&
+                sprites[i]->getImage()->getName() == HMPuzzleDecorator::FRAME_IMAGE &&
+                sprites[i]->getLayer() == HMPuzzleDecorator::FRAME_LAYER;
+    EXPECT_EQ(1, frames);
     if (auto* classic = dynamic_cast<PuzzleMode*>(mode)) {
       auto* customizer = dynamic_cast<HMPMC*>(classic->getCustomizer());
       ASSERT_NE(customizer, nullptr);
@@ -890,6 +898,59 @@ TEST_F(PuzzleContentTest, TheTracingHintsLayTheirDotsOnTheBand) {
       EXPECT_EQ(0, off) << "dot " << dots << " at " << cx << "," << cy;
     }
     EXPECT_GT(dots, 5);
+    if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
+      click(dynamic_cast<HMPMC*>(classic->getCustomizer())->getSolveLaterButton()->getBounds().getCenter());
+    else
+      click(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)))
+                ->getCloseButton()
+                ->getBounds()
+                .getCenter());
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
+// The room's two jigsaws, the easel (classic) and the picture box
+// (framework), turn a piece the same way for the same button: the right
+// button and the wheel up clockwise, the wheel down back; and their rule
+// lines say so in the same words.
+TEST_F(PuzzleContentTest, BothJigsawsTurnAPieceTheSameWayForTheSameButton) {
+  EXPECT_STREQ(app->getString("pz_jigsaw_turn"), app->getString("pz2_jigsaw.txt_hint1"));
+  const struct {
+    int button;
+    float turn;
+  } presses[] = {{GameApp::BUTTON_RIGHT, 90.0f}, {GameApp::BUTTON_WHEEL_UP, 90.0f}, {GameApp::BUTTON_WHEEL_DOWN, -90.0f}};
+  for (const char* item : {"easel", "picturebox"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    GameMode* mode = app->getTopMode();
+    // A piece where a turn keeps it on the screen: its angle, and its middle.
+    std::function<float()> angle;
+    std::function<Point()> middle;
+    if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
+      SmartPtr<Sprite> piece = classic->getPieces()[0]->getSprite();
+      piece->setPosition(piece->getPosition() + Point(512, 520) - piece->getContentBounds().getCenter());
+      angle = [piece] { return piece->getRotation(); };
+      middle = [piece] { return piece->getContentBounds().getCenter(); };
+    } else {
+      auto* handler = dynamic_cast<IPuzzlePieceHandler*>(host()->getModule(dynamic_cast<Puzzle*>(mode)));
+      ASSERT_NE(handler, nullptr);
+      SmartPtr<ISpriteContainer> c = handler->getPiece("q0")->getCurrentState()->getSprites();
+      c->setPosition(c->getPosition() + Point(187, 225) - c->getContentsRect().getTopLeft());
+      angle = [c] { return c->getRotation(); };
+      middle = [c] { return c->getContentsRect().getCenter(); };
+    }
+    for (const auto& press : presses) {
+      SCOPED_TRACE(press.button);
+      const Point at = middle();
+      const float before = angle();
+      app->platform->pushMouseMove(int(at.x), int(at.y));
+      run(20);
+      app->dispatchMouseButtonDown(press.button, int(at.x), int(at.y));
+      app->dispatchMouseButtonUp(press.button, int(at.x), int(at.y));
+      run(600);
+      EXPECT_FLOAT_EQ(press.turn, angle() - before);
+    }
     if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
       click(dynamic_cast<HMPMC*>(classic->getCustomizer())->getSolveLaterButton()->getBounds().getCenter());
     else
