@@ -33,7 +33,8 @@ constexpr int EDGE = 28;
 constexpr float SMALL_SCALE = 0.8f;
 constexpr float SMALLEST_SCALE = 0.6f;
 // Neighbouring pixels of a background that differ by more than this (the
-// sum over red, green and blue) mark something drawn there: words, a line.
+// sum over red, green, blue and alpha) mark something drawn there: words,
+// a line.
 constexpr int DETAIL_STEP = 40;
 constexpr int LAYER = 10060;
 constexpr float FADE_IN_SECONDS = 0.4f;
