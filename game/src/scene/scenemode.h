@@ -81,6 +81,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool isMessageShowing();
   // The message line is taken off at once.
   void dropMessage();
+  // The news of a place opened on the map: its tip (once), a sound and
+  // sparks at the Map button.
+  void tellOfNewPlace();
 
   void setupEffectEmitters();
   void attachHUD();
@@ -278,6 +281,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool m_bCloseRequested;
   // A step to another place asked for while a mode lay over this one.
   Qel::String m_sGoToWhenTop;
+  // A new place's news, kept until the message line is gone.
+  bool m_bNewPlaceNews = false;
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;
   Qel::List<Qel::String> m_lObjectSets;

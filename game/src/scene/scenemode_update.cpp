@@ -35,6 +35,9 @@ void SceneMode::onUpdate(float dt) {
     goToScene(target.getChars());
     return;
   }
+  // A new place's news once its step's message is read (before the scene
+  // may end).
+  if (m_bNewPlaceNews && onTop && !isMessageShowing()) tellOfNewPlace();
   // 4. Pop-up closing.
   if (m_pPopupCloseTimer) {
     if (advanceTimer(m_pPopupCloseTimer, dt) && onTop) {
