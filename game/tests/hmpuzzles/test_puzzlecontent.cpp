@@ -928,8 +928,13 @@ TEST_F(PuzzleContentTest, BothJigsawsTurnAPieceTheSameWayForTheSameButton) {
     std::function<float()> angle;
     std::function<Point()> middle;
     if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
+      // Laid apart, the first in the clear below the board.
+      const Point apart[] = {Point(512, 520), Point(200, 450), Point(830, 450), Point(830, 220)};
+      for (int k = 0; k < 4; ++k) {
+        SmartPtr<Sprite> s = classic->getPieces()[k]->getSprite();
+        s->setPosition(s->getPosition() + apart[k] - s->getContentBounds().getCenter());
+      }
       SmartPtr<Sprite> piece = classic->getPieces()[0]->getSprite();
-      piece->setPosition(piece->getPosition() + Point(512, 520) - piece->getContentBounds().getCenter());
       angle = [piece] { return piece->getRotation(); };
       middle = [piece] { return piece->getContentBounds().getCenter(); };
     } else {
