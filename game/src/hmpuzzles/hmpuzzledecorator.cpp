@@ -52,6 +52,12 @@ void setContext(const char* name, bool on) {
 
 }  // namespace
 
+SmartPtr<Sprite> HMPuzzleDecorator::addFrame(GameMode* mode) {
+  SmartPtr<Sprite> frame(new Sprite(FRAME_IMAGE, FRAME_X, FRAME_Y, FRAME_LAYER));
+  mode->addSprite(frame);
+  return frame;
+}
+
 HMPuzzleDecorator::HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle)
     : PuzzleListener(puzzle), GameModeListener(puzzle), SuspendableModeListener(puzzle), m_pOwner(owner) {
   QTRACE();
@@ -102,8 +108,7 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
 void HMPuzzleDecorator::setupInit() {
   QTRACE();
   GameApp* app = GameApp::getInstance();
-  m_pFrame = new Sprite("interface_zoomin_frame", -10, -18, 10070);
-  m_pPuzzle->addSprite(m_pFrame);
+  m_pFrame = addFrame(m_pPuzzle);
   m_pDimmer = new Sprite(app->createImage(100, 100, false), 0, 0, DIMMER_LAYER);
   m_pDimmer->setScaleXY(11.0f, 8.0f);
   m_pDimmer->setAlpha(0.0f);

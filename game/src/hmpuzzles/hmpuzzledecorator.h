@@ -46,6 +46,12 @@ class HMPuzzleDecorator : public PuzzleListener,
   static constexpr int DIMMER_LAYER = -2;
   static constexpr float DIMMED_ALPHA = 0.5f;
 
+  // The gold frame round every puzzle of the game, framework or classic.
+  static constexpr const char* FRAME_IMAGE = "interface_zoomin_frame";
+  static constexpr int FRAME_X = -10, FRAME_Y = -18, FRAME_LAYER = 10070;
+  // A frame added to the mode.
+  static Qel::SmartPtr<Sprite> addFrame(GameMode* mode);
+
   HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle);
   ~HMPuzzleDecorator() override;
 
