@@ -19,6 +19,7 @@
 #include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 // Last: Xlib defines macros such as None.
+#include <GL/glx.h>
 #include <SDL_syswm.h>
 
 namespace {
@@ -176,6 +177,23 @@ const char* const kCopyFragmentShader =
     "varying vec4 colour;\n"
     "varying vec2 texel;\n"
     "void main() { gl_FragColor = texture2D(picture, texel); }\n";
+
+// Shows a rectangle of the back buffer in the window, rows counted from the
+// bottom (GLX_MESA_copy_sub_buffer); null where the display lacks it.
+using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+CopySubBufferFn subBufferCopy() {
+  static bool looked = false;
+  static CopySubBufferFn copy = nullptr;
+  if (looked) return copy;
+  Display* display = glXGetCurrentDisplay();
+  if (!display) return nullptr;
+  looked = true;
+  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+  if (extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+    copy = reinterpret_cast<CopySubBufferFn>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+  return copy;
+}
 
 const float kDegreesToRadians = 0.01745329238474369f;
 
@@ -808,6 +826,7 @@ bool GLVideoDriver::beginScene() {
   if (!g_contextLive) return false;
   m_iQuadCount = 0;
   m_iBatchCount = 0;
+  m_lastShownArea = Rect();
   // A frame left unfinished may have kept its limit.
   drawEverywhere();
   if (!m_bDirect) {
@@ -846,8 +865,11 @@ void GLVideoDriver::endScene() {
   QTRACE();
   Qel::TraceFrame::setNote("1");
   flush();
+  // Drawn only in part: only that part need reach the window.
+  const bool inPart = m_bScissor;
   drawEverywhere();
   if (!m_bCapture) m_windowCapture.clear();
+  m_lastShownArea = Rect(0, 0, m_iWindowWidth, m_iWindowHeight);
   if (m_bDirect) {
     captureWindow();
     Qel::TraceFrame::setNote("12");
@@ -888,8 +910,14 @@ void GLVideoDriver::endScene() {
   glOrtho(0.0, m_iModeWidth, m_iModeHeight, 0.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("5");
-  // Side bars are black.
-  if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
+  // A frame drawn in part and shown pixel for pixel is copied and shown
+  // only there: the window keeps the rest. The capture reads the whole
+  // back buffer, which is whole only after a whole copy.
+  CopySubBufferFn showPart = inPart && oneToOne && !m_bCapture ? subBufferCopy() : nullptr;
+  const Rect part(view.left + m_limitArea.left, m_iDrawableHeight - view.top - m_limitArea.bottom,
+                  view.left + m_limitArea.right, m_iDrawableHeight - view.top - m_limitArea.top);
+  // Side bars are black (the window keeps them while shown in part).
+  if (!showPart && view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
@@ -916,14 +944,24 @@ void GLVideoDriver::endScene() {
   // nor test.
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
+  if (showPart) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(part.left, part.top, part.getWidth(), part.getHeight());
+  }
   glDrawArrays(GL_QUADS, 0, 4);
+  if (showPart) glDisable(GL_SCISSOR_TEST);
   if (copyShader) g_sh.useProgram(m_iProgram);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
-  captureWindow();
+  if (showPart) m_lastShownArea = m_limitArea;
   Qel::TraceFrame::setNote("12");
-  SDL_GL_SwapBuffers();
+  if (showPart) {
+    showPart(glXGetCurrentDisplay(), glXGetCurrentDrawable(), part.left, part.top, part.getWidth(), part.getHeight());
+  } else {
+    captureWindow();
+    SDL_GL_SwapBuffers();
+  }
   Qel::TraceFrame::setNote("13");
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -1132,6 +1170,7 @@ void GLVideoDriver::limitDrawing(const Rect& area) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(area.left, m_iWindowHeight - area.bottom, area.right - area.left, area.bottom - area.top);
   m_bScissor = true;
+  m_limitArea = area;
 }
 
 DrvImageData* GLVideoDriver::createImageData() {

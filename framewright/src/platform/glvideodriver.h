@@ -173,6 +173,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool isDrawingDirect() const { return m_bDirect; }
   int getTargetWidth() const { return m_iTargetWidth; }
   int getTargetHeight() const { return m_iTargetHeight; }
+  // The part of the window the last frame updated, in target pixels from
+  // the top-left corner: empty when nothing was shown.
+  const Rect& getLastShownArea() const { return m_lastShownArea; }
   // Quads sent in the last frame and the draw calls they took.
   int getQuadCount() const { return m_iQuadCount; }
   int getBatchCount() const { return m_iBatchCount; }
@@ -266,6 +269,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // Frames are drawn straight into the back buffer (no off-screen target).
   bool m_bDirect;
   bool m_bScissor;  // the frame is drawn only where it changed
+  Rect m_limitArea;  // there
+  Rect m_lastShownArea;
   bool m_bCapture;
   std::vector<uint8_t> m_windowCapture;
 };

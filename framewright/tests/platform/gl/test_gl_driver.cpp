@@ -14,6 +14,7 @@
 #include "platform/sdlimage.h"
 #include "qel2/error.h"
 #include "graphics/sprite.h"
+#include "platform/gl/windowpixels.h"
 
 namespace {
 
@@ -649,8 +650,12 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
     const Rect area = driver->getLastDrawnArea();
     const Rect whole(0, 0, 1024, 768);
     EXPECT_EQ(area.isEmpty(), c.drawn == NOTHING) << c.what;
-    if (c.drawn == PART) EXPECT_LT(area.getWidth() * area.getHeight(), 1024 * 768 / 4) << c.what;
-    if (c.drawn == WHOLE || c.drawn == AGAIN) EXPECT_EQ(area, whole) << c.what;
+    if (c.drawn == PART) {
+      EXPECT_LT(area.getWidth() * area.getHeight(), 1024 * 768 / 4) << c.what;
+    }
+    if (c.drawn == WHOLE || c.drawn == AGAIN) {
+      EXPECT_EQ(area, whole) << c.what;
+    }
     // What changed shows; the window shows the frame, drawn or not.
     EXPECT_EQ(frame != before, c.drawn == PART || c.drawn == WHOLE) << c.what;
     std::vector<uint8_t> window;
@@ -668,6 +673,47 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
   driver->setViewOrigin(0, 0);
   driver->showCursor(false);
   driver->setCustomCursor(false);
+}
+
+// A frame drawn in part reaches the window only there, and the window then
+// shows the whole frame; a repaint and the capture show it whole.
+TEST_F(GLDriverTest, AFrameDrawnInPartIsShownInPart) {
+  scene();
+  add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
+  SmartPtr<Sprite> ghost =
+      add(makeRGBASurface(120, 150, [](int x, int y) { return rgba(230, 240, 255, (x * 2 + y) & 255); }), 300, 200);
+  const Rect whole(0, 0, 1024, 768);
+  auto opaque = [](std::vector<uint8_t> rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool drawnInPart;
+    bool shownInPart;
+  } cases[] = {
+      {"the first frame", [] { driver->repaint(); }, false, false},
+      {"a fade", [&] { ghost->setAlpha(0.5f); }, true, true},
+      {"a move", [&] { ghost->setPositionFloats(340.0f, 260.0f); }, true, true},
+      {"a repaint", [] { driver->repaint(); }, false, false},
+      {"a move with the capture on",
+       [&] {
+         driver->setFrameCapture(true);
+         renderFrame();
+         ghost->setPositionFloats(20.0f, 30.0f);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    ASSERT_NO_FATAL_FAILURE(renderFrame());
+    const Rect drawn = driver->getLastDrawnArea();
+    EXPECT_EQ(drawn != whole, c.drawnInPart) << c.what;
+    EXPECT_EQ(driver->getLastShownArea(), c.shownInPart ? drawn : whole) << c.what;
+    EXPECT_TRUE(sdlWindowPixels(1024, 768) == opaque(frame)) << c.what;
+  }
+  driver->setFrameCapture(false);
 }
 
 // Runs on a 1920 x 1080 screen.
