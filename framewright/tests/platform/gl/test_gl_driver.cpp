@@ -675,6 +675,55 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
   driver->setCustomCursor(false);
 }
 
+// A picture under the opaque texels of another is not drawn, nor the
+// transparent parts of one, whole frames and frames drawn in part alike;
+// the pixels are those of the fixed pipeline drawing everything.
+TEST_F(GLDriverTest, WhatOpaqueTexelsHideIsNotDrawn) {
+  // Opaque but for a transparent border of 22 texels.
+  auto framed = [](int x, int y) {
+    const bool border = x < 22 || y < 22 || x >= 278 || y >= 278;
+    return border ? rgba(0, 0, 0, 0) : rgba(x & 255, 90, y & 255, 255);
+  };
+  // Transparent on the left, soft on the right.
+  auto half = [](int x, int y) { return x < 128 ? rgba(0, 0, 0, 0) : rgba(200, x & 255, y & 255, (x + y) & 255); };
+  SmartPtr<Sprite> under;
+  SmartPtr<Sprite> soft;
+  auto build = [&] {
+    scene();
+    add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x + y) & 255, 255); }), 0, 0);
+    under = add(makeRGBASurface(200, 200, [](int x, int y) { return rgba(255, x, y, (x * y) & 255); }), 100, 100);
+    add(makeRGBASurface(300, 300, framed), 50, 50);
+    soft = add(makeRGBASurface(256, 256, half), 600, 300);
+  };
+  build();
+  renderFrame();
+  const int quads = driver->getQuadCount();
+  under->setVisible(false);
+  driver->repaint();
+  renderFrame();
+  EXPECT_EQ(driver->getQuadCount(), quads);
+  under->setVisible(true);
+  driver->repaint();
+  renderFrame();
+  const std::vector<uint8_t> whole = frame;
+  // Frames drawn in part: the hidden picture fades, the soft one moves.
+  under->setAlpha(0.5f);
+  renderFrame();
+  EXPECT_TRUE(driver->getLastDrawnArea().isEmpty() || frame == whole);
+  soft->setPositionFloats(590.0f, 310.0f);
+  renderFrame();
+  const std::vector<uint8_t> moved = frame;
+  EXPECT_NE(moved, whole);
+  // The same frame through the fixed pipeline, everything drawn whole.
+  build();
+  under->setAlpha(0.5f);
+  soft->setPositionFloats(590.0f, 310.0f);
+  driver->setFastExactDraws(false);
+  renderFrame();
+  driver->setFastExactDraws(true);
+  EXPECT_TRUE(frame == moved);
+}
+
 // A frame drawn in part reaches the window only there, and the window then
 // shows the whole frame; a repaint and the capture show it whole.
 TEST_F(GLDriverTest, AFrameDrawnInPartIsShownInPart) {
