@@ -1658,7 +1658,8 @@ void GLVideoDriver::pushQuad(float x0, float y0, float x1, float y1, float u0, f
     }
     if (runs == open) continue;
     for (const auto& run : open)
-      push(std::max(x0, gx + cell * static_cast<float>(run.first)), std::max(y0, gy + cell * static_cast<float>(openFrom)),
+      push(std::max(x0, gx + cell * static_cast<float>(run.first)),
+           std::max(y0, gy + cell * static_cast<float>(openFrom)),
            std::min(x1, gx + cell * static_cast<float>(run.second)), std::min(y1, gy + cell * static_cast<float>(r)));
     open.swap(runs);
     openFrom = r;
