@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/applog.h"
+#include "platform/alphablocks.h"
 #include "platform/glpreload.h"
 #include "platform/iplatform.h"
 #include "platform/sdlplatform.h"
@@ -19,6 +20,7 @@
 #include "qel2/phasetimer.h"
 #include "qel2/trace.h"
 // Last: Xlib defines macros such as None.
+#include <GL/glx.h>
 #include <SDL_syswm.h>
 
 namespace {
@@ -176,6 +178,23 @@ const char* const kCopyFragmentShader =
     "varying vec4 colour;\n"
     "varying vec2 texel;\n"
     "void main() { gl_FragColor = texture2D(picture, texel); }\n";
+
+// Shows a rectangle of the back buffer in the window, rows counted from the
+// bottom (GLX_MESA_copy_sub_buffer); null where the display lacks it.
+using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+CopySubBufferFn subBufferCopy() {
+  static bool looked = false;
+  static CopySubBufferFn copy = nullptr;
+  if (looked) return copy;
+  Display* display = glXGetCurrentDisplay();
+  if (!display) return nullptr;
+  looked = true;
+  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+  if (extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+    copy = reinterpret_cast<CopySubBufferFn>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+  return copy;
+}
 
 const float kDegreesToRadians = 0.01745329238474369f;
 
@@ -808,6 +827,7 @@ bool GLVideoDriver::beginScene() {
   if (!g_contextLive) return false;
   m_iQuadCount = 0;
   m_iBatchCount = 0;
+  m_lastShownArea = Rect();
   // A frame left unfinished may have kept its limit.
   drawEverywhere();
   if (!m_bDirect) {
@@ -846,8 +866,13 @@ void GLVideoDriver::endScene() {
   QTRACE();
   Qel::TraceFrame::setNote("1");
   flush();
+  m_planSprites.clear();
+  m_pDrawNeed = nullptr;
+  // Drawn only in part: only that part need reach the window.
+  const bool inPart = m_bScissor;
   drawEverywhere();
   if (!m_bCapture) m_windowCapture.clear();
+  m_lastShownArea = Rect(0, 0, m_iWindowWidth, m_iWindowHeight);
   if (m_bDirect) {
     captureWindow();
     Qel::TraceFrame::setNote("12");
@@ -888,8 +913,14 @@ void GLVideoDriver::endScene() {
   glOrtho(0.0, m_iModeWidth, m_iModeHeight, 0.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("5");
-  // Side bars are black.
-  if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
+  // A frame drawn in part and shown pixel for pixel is copied and shown
+  // only there: the window keeps the rest. The capture reads the whole
+  // back buffer, which is whole only after a whole copy.
+  CopySubBufferFn showPart = inPart && oneToOne && !m_bCapture ? subBufferCopy() : nullptr;
+  const Rect part(view.left + m_limitArea.left, m_iDrawableHeight - view.top - m_limitArea.bottom,
+                  view.left + m_limitArea.right, m_iDrawableHeight - view.top - m_limitArea.top);
+  // Side bars are black (the window keeps them while shown in part).
+  if (!showPart && view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
@@ -916,14 +947,24 @@ void GLVideoDriver::endScene() {
   // nor test.
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
+  if (showPart) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(part.left, part.top, part.getWidth(), part.getHeight());
+  }
   glDrawArrays(GL_QUADS, 0, 4);
+  if (showPart) glDisable(GL_SCISSOR_TEST);
   if (copyShader) g_sh.useProgram(m_iProgram);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
-  captureWindow();
+  if (showPart) m_lastShownArea = m_limitArea;
   Qel::TraceFrame::setNote("12");
-  SDL_GL_SwapBuffers();
+  if (showPart) {
+    showPart(glXGetCurrentDisplay(), glXGetCurrentDrawable(), part.left, part.top, part.getWidth(), part.getHeight());
+  } else {
+    captureWindow();
+    SDL_GL_SwapBuffers();
+  }
   Qel::TraceFrame::setNote("13");
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -1020,6 +1061,18 @@ bool GLVideoDriver::coversView(Sprite* sprite) {
 
 void GLVideoDriver::drawSprite(Sprite* sprite) {
   QTRACE();
+  m_pDrawNeed = nullptr;
+  if (m_iPlanNext < m_planSprites.size()) {
+    while (m_iPlanNext < m_planSprites.size() && !m_planSprites[m_iPlanNext]) ++m_iPlanNext;
+    if (m_iPlanNext < m_planSprites.size() && m_planSprites[m_iPlanNext] == sprite) {
+      const size_t i = m_iPlanNext++;
+      if (!m_planAny[i]) return;
+      if (m_planExact[i]) m_pDrawNeed = &m_planNeed[i * static_cast<size_t>(m_iPlanCols) * m_iPlanRows];
+    } else {
+      // Out of step with the plan: the rest is drawn whole.
+      m_planSprites.clear();
+    }
+  }
   SpriteDraw d;
   SDLImage* image = readDraw(sprite, d);
   if (!image) return;
@@ -1132,6 +1185,115 @@ void GLVideoDriver::limitDrawing(const Rect& area) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(area.left, m_iWindowHeight - area.bottom, area.right - area.left, area.bottom - area.top);
   m_bScissor = true;
+  m_limitArea = area;
+}
+
+void GLVideoDriver::planSteps(const std::vector<Sprite*>& steps, const Rect& area) {
+  QTRACE();
+  m_planSprites.clear();
+  m_iPlanNext = 0;
+  if (!m_bShaderWanted || getDisplayScale() != 1.0f || area.left >= area.right || area.top >= area.bottom) return;
+  struct Step {
+    bool exact = false;
+    bool occludes = false;
+    const AlphaBlocks* blocks = nullptr;
+    Rect image;  // the picture's rectangle in its surface
+    int toTexelX = 0;  // target pixel + this = surface texel
+    int toTexelY = 0;
+    Rect box;  // what it may touch, target pixels
+  };
+  const size_t n = steps.size();
+  std::vector<Step> info(n);
+  for (size_t i = 0; i < n; ++i) {
+    Sprite* sprite = steps[i];
+    Step& step = info[i];
+    if (!sprite) {
+      // Only the first step may clear: it lies below everything.
+      if (i != 0) return;
+      continue;
+    }
+    SpriteDraw d;
+    SDLImage* image = readDraw(sprite, d);
+    if (!image) continue;
+    const uint32_t color = packColor(d);
+    if ((color >> 24) == 0) continue;
+    // The stencil ties draws together beyond what they show.
+    if (d.drawMode != DRAW_COLOR || d.stencilTest) return;
+    step.box = area;
+    if (!sprite->getPointList().isEmpty()) continue;
+    prepareImageTiles(image);
+    DrvImageData* data = image->getDriverData();
+    if (!data) continue;
+    const GLTileData& tiles = static_cast<GLImageData*>(data)->tiles;
+    float left = HUGE_VALF, top = HUGE_VALF, right = -HUGE_VALF, bottom = -HUGE_VALF;
+    for (size_t k = 0; k < static_cast<size_t>(tiles.count) * 4; ++k) {
+      float x = 0.0f, y = 0.0f;
+      transformVertex(d, tiles.x[k], tiles.y[k], x, y);
+      left = std::fmin(left, x);
+      right = std::fmax(right, x);
+      top = std::fmin(top, y);
+      bottom = std::fmax(bottom, y);
+    }
+    if (!(left <= right && top <= bottom)) {
+      step.box = Rect();
+      continue;
+    }
+    const float vx = static_cast<float>(m_iViewX), vy = static_cast<float>(m_iViewY);
+    step.box = Rect(static_cast<int>(std::floor(std::fmax(left - vx, -2.0f))) - 1,
+                    static_cast<int>(std::floor(std::fmax(top - vy, -2.0f))) - 1,
+                    static_cast<int>(std::ceil(std::fmin(right - vx, float(m_iWindowWidth) + 2.0f))) + 1,
+                    static_cast<int>(std::ceil(std::fmin(bottom - vy, float(m_iWindowHeight) + 2.0f))) + 1);
+    if (!isPixelExact(d) || !tiles.plain || !tiles.alphaBlocks) continue;
+    step.exact = true;
+    step.blocks = tiles.alphaBlocks.get();
+    step.image = tiles.surfaceRect;
+    step.toTexelX = tiles.surfaceRect.left - static_cast<int>(d.x + d.offsetX - vx);
+    step.toTexelY = tiles.surfaceRect.top - static_cast<int>(d.y + d.offsetY - vy);
+    step.occludes = (color >> 24) == 255 && d.blendingMode == 0;
+  }
+  m_planArea = area;
+  m_iPlanCols = (area.right - area.left + kPlanCell - 1) / kPlanCell;
+  m_iPlanRows = (area.bottom - area.top + kPlanCell - 1) / kPlanCell;
+  const size_t cells = static_cast<size_t>(m_iPlanCols) * m_iPlanRows;
+  m_planNeed.assign(n * cells, 0);
+  m_planAny.assign(n, 0);
+  m_planExact.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) m_planExact[i] = info[i].exact;
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return Rect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom), false);
+  };
+  auto empty = [](const Rect& r) { return r.left >= r.right || r.top >= r.bottom; };
+  for (int row = 0; row < m_iPlanRows; ++row)
+    for (int col = 0; col < m_iPlanCols; ++col) {
+      const int x0 = area.left + col * kPlanCell, y0 = area.top + row * kPlanCell;
+      const Rect cell(x0, y0, std::min(x0 + kPlanCell, area.right), std::min(y0 + kPlanCell, area.bottom));
+      auto texels = [&cell](const Step& s) {
+        return Rect(cell.left + s.toTexelX, cell.top + s.toTexelY, cell.right + s.toTexelX,
+                    cell.bottom + s.toTexelY, false);
+      };
+      // The topmost step whose opaque texels fill the cell hides those below.
+      size_t start = 0;
+      for (size_t i = n; i-- > 0;) {
+        const Step& s = info[i];
+        if (!s.occludes) continue;
+        const Rect t = texels(s);
+        if (t.left >= s.image.left && t.top >= s.image.top && t.right <= s.image.right &&
+            t.bottom <= s.image.bottom && s.blocks->opaque(t)) {
+          start = i;
+          break;
+        }
+      }
+      const size_t at = static_cast<size_t>(row) * m_iPlanCols + col;
+      for (size_t i = start; i < n; ++i) {
+        const Step& s = info[i];
+        if (empty(overlap(s.box, cell))) continue;
+        if (s.exact && s.blocks->clear(overlap(texels(s), s.image))) continue;
+        m_planNeed[i * cells + at] = 1;
+        m_planAny[i] = 1;
+      }
+    }
+  m_planSprites = steps;
 }
 
 DrvImageData* GLVideoDriver::createImageData() {
@@ -1430,6 +1592,14 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
         std::copy(cv, cv + 4, pv);
       }
     }
+    if (m_pDrawNeed && exact) {
+      // Upright: top-left and bottom-right corners span the quad.
+      float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+      transformVertex(d, px[0], py[0], x0, y0);
+      transformVertex(d, px[2], py[2], x1, y1);
+      pushQuad(x0, y0, x1, y1, pu[0], pv[0], pu[2], pv[2], color, m_pDrawNeed);
+      continue;
+    }
     for (int k = 0; k < 4; ++k) {
       float vx = 0.0f;
       float vy = 0.0f;
@@ -1441,6 +1611,58 @@ void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
       m_batchColor.push_back(color);
     }
     ++m_iQuadCount;
+  }
+}
+
+void GLVideoDriver::pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                             uint32_t color, const uint8_t* need) {
+  auto push = [&](float a, float b, float c, float e) {
+    const float ua = u0 + (u1 - u0) * (a - x0) / (x1 - x0), uc = u0 + (u1 - u0) * (c - x0) / (x1 - x0);
+    const float vb = v0 + (v1 - v0) * (b - y0) / (y1 - y0), ve = v0 + (v1 - v0) * (e - y0) / (y1 - y0);
+    const float xs[4] = {a, c, c, a}, ys[4] = {b, b, e, e}, us[4] = {ua, uc, uc, ua}, vs[4] = {vb, vb, ve, ve};
+    for (int k = 0; k < 4; ++k) {
+      m_batchXY.push_back(xs[k]);
+      m_batchXY.push_back(ys[k]);
+      m_batchUV.push_back(us[k]);
+      m_batchUV.push_back(vs[k]);
+      m_batchColor.push_back(color);
+    }
+    ++m_iQuadCount;
+  };
+  if (!need) {
+    push(x0, y0, x1, y1);
+    return;
+  }
+  // The plan's cells in logical pixels.
+  const float cell = static_cast<float>(kPlanCell);
+  const float gx = static_cast<float>(m_planArea.left + m_iViewX), gy = static_cast<float>(m_planArea.top + m_iViewY);
+  const int c0 = std::max(0, static_cast<int>(std::floor((x0 - gx) / cell)));
+  const int c1 = std::min(m_iPlanCols, static_cast<int>(std::ceil((x1 - gx) / cell)));
+  const int r0 = std::max(0, static_cast<int>(std::floor((y0 - gy) / cell)));
+  const int r1 = std::min(m_iPlanRows, static_cast<int>(std::ceil((y1 - gy) / cell)));
+  if (c0 >= c1 || r0 >= r1) return;
+  // Runs of needed cells along a row; rows with the same runs make one quad.
+  std::vector<std::pair<int, int>> runs, open;
+  int openFrom = r0;
+  for (int r = r0; r <= r1; ++r) {
+    runs.clear();
+    if (r < r1) {
+      const uint8_t* row = need + static_cast<size_t>(r) * m_iPlanCols;
+      for (int c = c0; c < c1; ++c) {
+        if (!row[c]) continue;
+        if (!runs.empty() && runs.back().second == c)
+          runs.back().second = c + 1;
+        else
+          runs.emplace_back(c, c + 1);
+      }
+    }
+    if (runs == open) continue;
+    for (const auto& run : open)
+      push(std::max(x0, gx + cell * static_cast<float>(run.first)),
+           std::max(y0, gy + cell * static_cast<float>(openFrom)),
+           std::min(x1, gx + cell * static_cast<float>(run.second)), std::min(y1, gy + cell * static_cast<float>(r)));
+    open.swap(runs);
+    openFrom = r;
   }
 }
 

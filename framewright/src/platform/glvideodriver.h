@@ -173,6 +173,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool isDrawingDirect() const { return m_bDirect; }
   int getTargetWidth() const { return m_iTargetWidth; }
   int getTargetHeight() const { return m_iTargetHeight; }
+  // The part of the window the last frame updated, in target pixels from
+  // the top-left corner: empty when nothing was shown.
+  const Rect& getLastShownArea() const { return m_lastShownArea; }
   // Quads sent in the last frame and the draw calls they took.
   int getQuadCount() const { return m_iQuadCount; }
   int getBatchCount() const { return m_iBatchCount; }
@@ -183,8 +186,14 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool describeSprite(Sprite* sprite, std::vector<uint32_t>& key, Rect& area) override;
   bool keepsFrame() override;
   void limitDrawing(const Rect& area) override;
+  void planSteps(const std::vector<Sprite*>& steps, const Rect& area) override;
 
  private:
+  // Pushes the quad (target pixels x0, y0 - x1, y1 with its texture
+  // coordinates) to the batch, cut to the plan's cells that need it when
+  // need is not null.
+  void pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, uint32_t color,
+                const uint8_t* need);
   // The points a sprite drawn from a point list draws, its cache brought up
   // to date.
   const std::vector<float>& spritePoints(Sprite* sprite);
@@ -265,7 +274,22 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
 
   // Frames are drawn straight into the back buffer (no off-screen target).
   bool m_bDirect;
+  // The plan of the frame's steps: the area cut into square cells, and per
+  // step the cells where it must be drawn. Steps hidden there by opaque
+  // texels above them, or without a texel that shows there, are left out.
+  static constexpr int kPlanCell = 16;
+  std::vector<Sprite*> m_planSprites;
+  size_t m_iPlanNext = 0;
+  Rect m_planArea;
+  int m_iPlanCols = 0;
+  int m_iPlanRows = 0;
+  std::vector<uint8_t> m_planNeed;   // steps x cells
+  std::vector<uint8_t> m_planAny;    // per step: needed in some cell
+  std::vector<uint8_t> m_planExact;  // per step: drawn cell by cell
+  const uint8_t* m_pDrawNeed = nullptr;
   bool m_bScissor;  // the frame is drawn only where it changed
+  Rect m_limitArea;  // there
+  Rect m_lastShownArea;
   bool m_bCapture;
   std::vector<uint8_t> m_windowCapture;
 };

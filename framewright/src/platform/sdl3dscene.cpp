@@ -73,6 +73,7 @@ void SDL3DVideoDriverBase::render() {
   // Until it is drawn through, the target holds no frame described.
   m_bRepaint = true;
   if (area != whole) limitDrawing(area);
+  planSteps(steps, area);
   for (Sprite* step : steps) {
     if (step)
       drawSprite(step);
@@ -144,6 +145,8 @@ Rect SDL3DVideoDriverBase::targetRect() { return Rect(0, 0, m_iWindowWidth, m_iW
 
 void SDL3DVideoDriverBase::limitDrawing(const Rect&) {}
 
+void SDL3DVideoDriverBase::planSteps(const std::vector<Sprite*>&, const Rect&) {}
+
 bool SDL3DVideoDriverBase::coversView(Sprite*) { return false; }
 
 void SDL3DVideoDriverBase::setCursorImage(Qel::SmartPtr<Image> image) {
@@ -166,7 +169,9 @@ bool SDL3DVideoDriverBase::prepareSurfaceTiles(Surface* surface) {
   if (tilesCurrent(tiles, data->changedAtFrame)) return false;
   SDL_Surface* pixels = surface->getSDLSurface();
   // Colour-keyed pixels are transparent, as in SDL's own blits.
-  buildSurfaceTiles(tiles, pixels, surface->hasAlphaChannel() || (pixels->flags & SDL_SRCCOLORKEY) != 0);
+  const bool alpha = surface->hasAlphaChannel() || (pixels->flags & SDL_SRCCOLORKEY) != 0;
+  tiles->alphaBlocks = AlphaBlocks::measure(pixels, alpha);
+  buildSurfaceTiles(tiles, pixels, alpha);
   surface->dropPixelsIfReloadable();
   return true;
 }

@@ -9,7 +9,7 @@ int SDL3DVideoDriverBase::s_iLastBuild = 0;
 uint64_t SDL3DVideoDriverBase::s_iLastVersion = 0;
 
 Drv3DTileData::Drv3DTileData()
-    : builtAt(-1), generation(-1), build(-1), count(0), textureWidth(0), textureHeight(0), version(0) {}
+    : builtAt(-1), generation(-1), build(-1), count(0), textureWidth(0), textureHeight(0), version(0), plain(false) {}
 
 Drv3DTileData::~Drv3DTileData() {}
 
@@ -37,6 +37,8 @@ void Drv3DTileData::free() {
   generation = -1;
   build = -1;
   version = 0;
+  alphaBlocks.reset();
+  plain = false;
 }
 
 SDL3DVideoDriverBase::SDL3DVideoDriverBase()
@@ -224,6 +226,9 @@ void SDL3DVideoDriverBase::buildImageQuads(Drv3DTileData* surfaceTiles, Drv3DTil
   imageTiles->generation = s_iResetGeneration;
   imageTiles->build = surfaceTiles->build;
   imageTiles->version = ++s_iLastVersion;
+  imageTiles->alphaBlocks = surfaceTiles->alphaBlocks;
+  imageTiles->surfaceRect = r;
+  imageTiles->plain = !flipH && !flipV && pixelScale == 1.0f;
 }
 
 void SDL3DVideoDriverBase::fillTileCorners(Drv3DTileData* tiles, int index, int x0, int y0, int x1, int y1,

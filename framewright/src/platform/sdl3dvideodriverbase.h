@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/alphablocks.h"
 #include "platform/sdlimage.h"
 #include "platform/sdlvideodriverbase.h"
 #include "platform/surface.h"
@@ -50,6 +52,13 @@ class Drv3DTileData {
   // Unique in the process for each build of the set: the same version
   // draws the same texels at the same places.
   uint64_t version;
+  // Where the surface's texels are opaque or transparent (null when not
+  // known), shared by the images cut from it.
+  std::shared_ptr<const AlphaBlocks> alphaBlocks;
+  // An image's set: its rectangle in the surface, and whether its texels
+  // are drawn as they lie there (neither mirrored nor scaled).
+  Rect surfaceRect;
+  bool plain;
 };
 
 class SDL3DVideoDriverBase : public SDLVideoDriverBase {
@@ -139,6 +148,9 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   // Limits the drawing of the frame between beginScene and endScene to the
   // area of the target.
   virtual void limitDrawing(const Rect& area);
+  // The frame's steps (a null sprite clears) about to be drawn in the area,
+  // in order: a renderer may leave out what they hide.
+  virtual void planSteps(const std::vector<Sprite*>& steps, const Rect& area);
 
   // Positions and texture coordinates of a tile that fills the top-left
   // corner of its texture; all of it counts as drawn.

@@ -14,6 +14,7 @@
 #include "platform/sdlimage.h"
 #include "qel2/error.h"
 #include "graphics/sprite.h"
+#include "platform/gl/windowpixels.h"
 
 namespace {
 
@@ -649,8 +650,12 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
     const Rect area = driver->getLastDrawnArea();
     const Rect whole(0, 0, 1024, 768);
     EXPECT_EQ(area.isEmpty(), c.drawn == NOTHING) << c.what;
-    if (c.drawn == PART) EXPECT_LT(area.getWidth() * area.getHeight(), 1024 * 768 / 4) << c.what;
-    if (c.drawn == WHOLE || c.drawn == AGAIN) EXPECT_EQ(area, whole) << c.what;
+    if (c.drawn == PART) {
+      EXPECT_LT(area.getWidth() * area.getHeight(), 1024 * 768 / 4) << c.what;
+    }
+    if (c.drawn == WHOLE || c.drawn == AGAIN) {
+      EXPECT_EQ(area, whole) << c.what;
+    }
     // What changed shows; the window shows the frame, drawn or not.
     EXPECT_EQ(frame != before, c.drawn == PART || c.drawn == WHOLE) << c.what;
     std::vector<uint8_t> window;
@@ -668,6 +673,96 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
   driver->setViewOrigin(0, 0);
   driver->showCursor(false);
   driver->setCustomCursor(false);
+}
+
+// A picture under the opaque texels of another is not drawn, nor the
+// transparent parts of one, whole frames and frames drawn in part alike;
+// the pixels are those of the fixed pipeline drawing everything.
+TEST_F(GLDriverTest, WhatOpaqueTexelsHideIsNotDrawn) {
+  // Opaque but for a transparent border of 22 texels.
+  auto framed = [](int x, int y) {
+    const bool border = x < 22 || y < 22 || x >= 278 || y >= 278;
+    return border ? rgba(0, 0, 0, 0) : rgba(x & 255, 90, y & 255, 255);
+  };
+  // Transparent on the left, soft on the right.
+  auto half = [](int x, int y) { return x < 128 ? rgba(0, 0, 0, 0) : rgba(200, x & 255, y & 255, (x + y) & 255); };
+  SmartPtr<Sprite> under;
+  SmartPtr<Sprite> soft;
+  auto build = [&] {
+    scene();
+    add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x + y) & 255, 255); }), 0, 0);
+    under = add(makeRGBASurface(200, 200, [](int x, int y) { return rgba(255, x, y, (x * y) & 255); }), 100, 100);
+    add(makeRGBASurface(300, 300, framed), 50, 50);
+    soft = add(makeRGBASurface(256, 256, half), 600, 300);
+  };
+  build();
+  renderFrame();
+  const int quads = driver->getQuadCount();
+  under->setVisible(false);
+  driver->repaint();
+  renderFrame();
+  EXPECT_EQ(driver->getQuadCount(), quads);
+  under->setVisible(true);
+  driver->repaint();
+  renderFrame();
+  const std::vector<uint8_t> whole = frame;
+  // Frames drawn in part: the hidden picture fades, the soft one moves.
+  under->setAlpha(0.5f);
+  renderFrame();
+  EXPECT_TRUE(driver->getLastDrawnArea().isEmpty() || frame == whole);
+  soft->setPositionFloats(590.0f, 310.0f);
+  renderFrame();
+  const std::vector<uint8_t> moved = frame;
+  EXPECT_NE(moved, whole);
+  // The same frame through the fixed pipeline, everything drawn whole.
+  build();
+  under->setAlpha(0.5f);
+  soft->setPositionFloats(590.0f, 310.0f);
+  driver->setFastExactDraws(false);
+  renderFrame();
+  driver->setFastExactDraws(true);
+  EXPECT_TRUE(frame == moved);
+}
+
+// A frame drawn in part reaches the window only there, and the window then
+// shows the whole frame; a repaint and the capture show it whole.
+TEST_F(GLDriverTest, AFrameDrawnInPartIsShownInPart) {
+  scene();
+  add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
+  SmartPtr<Sprite> ghost =
+      add(makeRGBASurface(120, 150, [](int x, int y) { return rgba(230, 240, 255, (x * 2 + y) & 255); }), 300, 200);
+  const Rect whole(0, 0, 1024, 768);
+  auto opaque = [](std::vector<uint8_t> rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool drawnInPart;
+    bool shownInPart;
+  } cases[] = {
+      {"the first frame", [] { driver->repaint(); }, false, false},
+      {"a fade", [&] { ghost->setAlpha(0.5f); }, true, true},
+      {"a move", [&] { ghost->setPositionFloats(340.0f, 260.0f); }, true, true},
+      {"a repaint", [] { driver->repaint(); }, false, false},
+      {"a move with the capture on",
+       [&] {
+         driver->setFrameCapture(true);
+         renderFrame();
+         ghost->setPositionFloats(20.0f, 30.0f);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    ASSERT_NO_FATAL_FAILURE(renderFrame());
+    const Rect drawn = driver->getLastDrawnArea();
+    EXPECT_EQ(drawn != whole, c.drawnInPart) << c.what;
+    EXPECT_EQ(driver->getLastShownArea(), c.shownInPart ? drawn : whole) << c.what;
+    EXPECT_TRUE(sdlWindowPixels(1024, 768) == opaque(frame)) << c.what;
+  }
+  driver->setFrameCapture(false);
 }
 
 // Runs on a 1920 x 1080 screen.
