@@ -45,6 +45,15 @@ bool texturesOfAnySize() {
   return extensions && std::strstr(extensions, "GL_ARB_texture_non_power_of_two");
 }
 
+// A side of a texture that may be of any size: one more than a power of
+// two. The software renderer compiles its drawing states apart for sides of
+// powers of two; with none, every picture and the frame target draw with
+// the same states, compiled once.
+int anySizeSide(int side, int largest) {
+  const bool power = side > 0 && (side & (side - 1)) == 0;
+  return power && side < largest ? side + 1 : side;
+}
+
 void deleteTexture(unsigned int& cell) {
   if (cell && g_contextLive) {
     GLuint name = cell;
@@ -371,6 +380,7 @@ void GLVideoDriver::shutdown() {
   m_iProgram = 0;
   m_iCopyProgram = 0;
   m_bShaderOn = false;
+  m_iShaderProgram = 0;
   m_iStreamBuffer = 0;
   g_contextLive = false;
   m_pScreen = nullptr;
@@ -577,8 +587,16 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   m_iMaxTextureSize = largest;
-  m_iTargetWidth = anySize ? m_iWindowWidth : nextPowerOfTwo(m_iWindowWidth);
-  m_iTargetHeight = anySize ? m_iWindowHeight : nextPowerOfTwo(m_iWindowHeight);
+  // Shown pixel for pixel, the frame is copied onto the window with the
+  // states that copy opaque pictures, its sides as theirs; stretched, the
+  // edge's last texels must be the frame's.
+  const bool oneToOne = width == m_iWindowWidth && height == m_iWindowHeight;
+  m_iTargetWidth = !anySize ? nextPowerOfTwo(m_iWindowWidth)
+                   : oneToOne ? anySizeSide(m_iWindowWidth, largest)
+                              : m_iWindowWidth;
+  m_iTargetHeight = !anySize ? nextPowerOfTwo(m_iWindowHeight)
+                    : oneToOne ? anySizeSide(m_iWindowHeight, largest)
+                               : m_iWindowHeight;
   m_bStencilBuffer = false;
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
@@ -654,6 +672,7 @@ void GLVideoDriver::createExactShader() {
   m_iProgram = 0;
   m_iCopyProgram = 0;
   m_bShaderOn = false;
+  m_iShaderProgram = 0;
   if (!g_sh.load()) return;
   // A context kept across the mode change may still have the old one bound.
   g_sh.useProgram(0);
@@ -755,10 +774,12 @@ void GLVideoDriver::setFrameCapture(bool on) {
   m_bCapture = on;
 }
 
-void GLVideoDriver::useShader(bool on) {
+void GLVideoDriver::useShader(bool on, bool copy) {
+  const unsigned int program = !on ? 0u : copy && m_iCopyProgram ? m_iCopyProgram : m_iProgram;
+  if (program != m_iShaderProgram) g_sh.useProgram(program);
+  m_iShaderProgram = program;
   if (on == m_bShaderOn) return;
   m_bShaderOn = on;
-  g_sh.useProgram(on ? m_iProgram : 0);
   // Texels without alpha change no colour; only stencil writes need the
   // test, and they take the fixed pipeline.
   if (on)
@@ -899,9 +920,7 @@ void GLVideoDriver::endScene() {
   cacheStencilTest(false);
   applyRenderStates();
   // Pixel for pixel, the copy shader's nearest texels are a row copy.
-  useShader(oneToOne && m_iProgram);
-  const bool copyShader = m_bShaderOn && m_iCopyProgram;
-  if (copyShader) g_sh.useProgram(m_iCopyProgram);
+  useShader(oneToOne && m_iProgram, true);
   Qel::TraceFrame::setNote("9");
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
@@ -917,7 +936,6 @@ void GLVideoDriver::endScene() {
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glDrawArrays(GL_QUADS, 0, 4);
-  if (copyShader) g_sh.useProgram(m_iProgram);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
@@ -1153,8 +1171,8 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   // at its own coordinates: every tile of a picture then draws in the same
   // batch, where a texture per tile took a draw call per tile.
   const bool whole = m_bAnySizeTextures && pixels->w <= m_iMaxTextureSize && pixels->h <= m_iMaxTextureSize;
-  const int tw = whole ? pixels->w : nextPowerOfTwo(x1 - x0);
-  const int th = whole ? pixels->h : nextPowerOfTwo(y1 - y0);
+  const int tw = whole ? anySizeSide(pixels->w, m_iMaxTextureSize) : nextPowerOfTwo(x1 - x0);
+  const int th = whole ? anySizeSide(pixels->h, m_iMaxTextureSize) : nextPowerOfTwo(y1 - y0);
   // A tile that fills its texture is made with its pixels: no blank
   // texture to clear first.
   const bool filled = tw == x1 - x0 && th == y1 - y0;
@@ -1192,6 +1210,13 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
       const int ex0 = std::max(x0 - 1, 0), ey0 = std::max(y0 - 1, 0);
       const int ex1 = std::min(x1 + 1, pixels->w), ey1 = std::min(y1 + 1, pixels->h);
       const Rect near = copySurfaceToTexture(pixels, ex0, ey0, ex1, ey1, alpha, filled, false, ex0, ey0);
+      // The texels past the picture's last column and row repeat them, as
+      // the edge's clamp did.
+      const int w = pixels->w, h = pixels->h;
+      const bool right = ex1 == w && tw > w, bottom = ey1 == h && th > h;
+      if (right) copySurfaceToTexture(pixels, w - 1, ey0, w, ey1, alpha, false, false, w, ey0);
+      if (bottom) copySurfaceToTexture(pixels, ex0, h - 1, ex1, h, alpha, false, false, ex0, h);
+      if (right && bottom) copySurfaceToTexture(pixels, w - 1, h - 1, w, h, alpha, false, false, w, h);
       drawn = near.isEmpty() ? Rect(x0, y0, x0, y0)
                              : Rect(near.left - 1, near.top - 1, near.right + 1, near.bottom + 1)
                                    .intersect(Rect(x0, y0, x1, y1));
@@ -1485,7 +1510,10 @@ void GLVideoDriver::flush() {
   QTRACE();
   if (m_batchColor.empty()) return;
   glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
-  useShader(m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest);
+  // Opaque texels as they are: the copy shader, the states that also put
+  // the frame on the window.
+  useShader(m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest,
+            m_bBatchCopy && m_bBatchReplace);
   if (m_bBatchCopy == m_bBlending) {
     m_bBlending = !m_bBatchCopy;
     if (m_bBlending)

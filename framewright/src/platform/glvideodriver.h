@@ -8,7 +8,11 @@
 // be of any size, the tiles of a surface share one texture, and the batches'
 // vertices stream through a buffer object. Colours reach the
 // blender multiplied by their alpha. Textures and the target hold BGRA
-// bytes, the target's stencil is attached only while a draw uses it, and
+// bytes (where textures may be of any size, a side of a power of two is a
+// texel longer, so that a software renderer draws every picture and the
+// frame shown with the same compiled states; opaque pictures drawn as they
+// are take the copy shader that shows the frame), the target's stencil is
+// attached only while a draw uses it, and
 // texels that land exactly on pixels are drawn by a plain texture-times-
 // colour shader over the tiles' drawn texels only: a software renderer
 // copies and blends such screen-aligned quads row by row.
@@ -202,8 +206,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // colour arrays at count vertices, streamed through the buffer object
   // when there is one.
   void setArrays(const float* xy, const float* uv, const uint32_t* colors, int count);
-  // The shader with the alpha test off, or the fixed pipeline with it on.
-  void useShader(bool on);
+  // The shader with the alpha test off (with copy, the texture-alone one
+  // where there is one), or the fixed pipeline with the test on.
+  void useShader(bool on, bool copy = false);
   // Keeps the window's back buffer, rows from the top, while capture is on.
   void captureWindow();
   static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
@@ -252,6 +257,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   unsigned int m_iCopyProgram = 0;  // the texture alone, 0 when not made
   bool m_bShaderWanted;
   bool m_bShaderOn;   // the program is in use (and the alpha test off)
+  unsigned int m_iShaderProgram = 0;  // the program bound, 0 for none
   // Vertices stream through this buffer object, 0 when there is none.
   unsigned int m_iStreamBuffer = 0;
   size_t m_iStreamOffset = 0;

@@ -118,8 +118,9 @@ TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
   // Even when shown pixel for pixel: the target keeps the frame.
   EXPECT_FALSE(driver->isDrawingDirect());
-  // The window's size: the software renderer takes textures of any size.
-  EXPECT_EQ(driver->getTargetWidth(), 1024);
+  // The window's size, a column more (see anySizeSide): the software
+  // renderer takes textures of any size.
+  EXPECT_EQ(driver->getTargetWidth(), 1025);
   EXPECT_EQ(driver->getTargetHeight(), 768);
   EXPECT_FALSE(driver->isFullscreen());
   EXPECT_EQ(driver->getModeFlags() & 0x20, 0x20);
@@ -215,6 +216,25 @@ TEST_F(GLDriverTest, FastUnscaledDrawsMatchTheFixedPipeline) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(farOff, 0);
+}
+
+// Textures of sides of powers of two are made a texel larger (the software
+// renderer then draws every picture with the same states); filtering at a
+// stretched picture's last row and column must still read its own texels.
+TEST_F(GLDriverTest, StretchedPicturesOfEverySideKeepTheirEdgeColour) {
+  struct Case {
+    int w, h;
+    bool alpha;
+  };
+  for (const Case c : {Case{64, 64, false}, Case{64, 64, true}, Case{64, 50, false}, Case{50, 32, true}}) {
+    scene();
+    add(imagetest::makeImage(c.w, c.h, c.alpha, imagetest::solid(Color(200, 120, 40, 255))), 100, 100)->setScale(2.0f);
+    renderFrame();
+    const int right = 100 + 2 * c.w - 1, bottom = 100 + 2 * c.h - 1;
+    for (const auto& [x, y] : {std::pair{right, 150}, std::pair{150, bottom}, std::pair{right, bottom}})
+      expectNear(x, y, {200, 120, 40}, 0);
+    expectNear(right + 2, 150, {0, 0, 0}, 0);
+  }
 }
 
 TEST_F(GLDriverTest, AdditiveBlendingAddsToTheScreen) {
