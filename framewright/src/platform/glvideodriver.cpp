@@ -369,6 +369,7 @@ void GLVideoDriver::shutdown() {
     if (m_iColorFramebuffer) g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
     if (m_iDepthStencil) g_fb.deleteRenderbuffers(1, &m_iDepthStencil);
     if (m_iTargetTexture) glDeleteTextures(1, &m_iTargetTexture);
+    if (m_iBlackTexture) glDeleteTextures(1, &m_iBlackTexture);
   }
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
@@ -376,6 +377,7 @@ void GLVideoDriver::shutdown() {
   m_iDepthStencil = 0;
   m_bStencilSized = false;
   m_iTargetTexture = 0;
+  m_iBlackTexture = 0;
   m_iBatchTexture = 0;
   m_iProgram = 0;
   m_iCopyProgram = 0;
@@ -470,6 +472,30 @@ void GLVideoDriver::clear(Color) {
   QTRACE();
   if (!g_contextLive) return;
   flush();
+  if (m_bScissor && !m_bDirect && !m_bStencilWritten && m_iCopyProgram && m_bShaderWanted && m_iBlackTexture) {
+    // A clear limited to part of the frame is drawn as a quad, which with
+    // the renderer's own shaders took states of their own to compile: the
+    // copy of black texels over the view takes those of opaque pictures.
+    cacheBlendingMode(0);
+    cacheDrawMode(DRAW_COLOR);
+    cacheStencilTest(false);
+    applyRenderStates();
+    m_iBatchTexture = m_iBlackTexture;
+    m_bBatchNearest = m_bBatchUnscaled = m_bBatchCopy = m_bBatchReplace = true;
+    const float x0 = static_cast<float>(m_iViewX), y0 = static_cast<float>(m_iViewY);
+    const float x1 = x0 + static_cast<float>(m_iLogicalWidth), y1 = y0 + static_cast<float>(m_iLogicalHeight);
+    const float corners[4][4] = {{x0, y0, 0.0f, 0.0f}, {x1, y0, 1.0f, 0.0f}, {x1, y1, 1.0f, 1.0f}, {x0, y1, 0.0f, 1.0f}};
+    for (const auto& c : corners) {
+      m_batchXY.insert(m_batchXY.end(), {c[0], c[1]});
+      m_batchUV.insert(m_batchUV.end(), {c[2], c[3]});
+      m_batchColor.push_back(0xFFFFFFFFu);
+    }
+    // The counts are the sprites'.
+    const int batches = m_iBatchCount;
+    flush();
+    m_iBatchCount = batches;
+    return;
+  }
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   GLbitfield bits = GL_COLOR_BUFFER_BIT;
   const unsigned int bound = m_iBoundFramebuffer;
@@ -603,6 +629,14 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   m_iBoundFramebuffer = 0;
   createExactShader();
   createStreamBuffer();
+  // Black texels for clearing part of the frame (see clear).
+  const uint32_t black[9] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+                             0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  glGenTextures(1, &m_iBlackTexture);
+  glBindTexture(GL_TEXTURE_2D, m_iBlackTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 3, 0, GL_BGRA, GL_UNSIGNED_BYTE, black);
   if (g_fb.load()) {
     glGenTextures(1, &m_iTargetTexture);
     glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);

@@ -224,6 +224,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   unsigned int m_iColorFramebuffer;  // the same colour texture alone
   unsigned int m_iBoundFramebuffer;
   unsigned int m_iTargetTexture;
+  unsigned int m_iBlackTexture = 0;  // 3 x 3 opaque black texels
   unsigned int m_iDepthStencil;
   // The stencil's storage is made at the first draw that needs it, and
   // given back after frames that did not use it.

@@ -591,6 +591,26 @@ TEST_F(GLDriverTest, TheWindowShowsTheFramePixelForPixel) {
 // not at all (nor shown again) when nothing differs: every kind of change
 // still draws, to the pixels of the same frame drawn whole, and the window
 // shows them.
+// Without a picture over the whole view, a frame drawn in part clears that
+// part first: it comes out as the whole frame drawn again.
+TEST_F(GLDriverTest, APartOfAFrameIsClearedBeforeItIsDrawn) {
+  scene();
+  SmartPtr<Sprite> moving = add(imagetest::makeImage(50, 40, true, imagetest::solid(Color(250, 200, 0, 200))), 100, 100);
+  add(imagetest::makeImage(30, 30, false, imagetest::solid(Color(0, 90, 250, 255))), 400, 300);
+  renderFrame();
+  moving->setPositionInts(130, 110);
+  renderFrame();
+  EXPECT_FALSE(driver->getLastDrawnArea().isEmpty());
+  EXPECT_LT(driver->getLastDrawnArea().right, 400);
+  const std::vector<uint8_t> part = frame;
+  driver->repaint();
+  renderFrame();
+  EXPECT_TRUE(part == frame);
+  expectNear(110, 105, {0, 0, 0}, 0);
+  expectNear(150, 130, {196, 157, 0}, 1);
+  expectNear(410, 310, {0, 90, 250}, 0);
+}
+
 TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
   scene();
   add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
