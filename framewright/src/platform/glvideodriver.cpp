@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "core/applog.h"
+#include "graphics/sprite.h"
+#include "platform/glcontextloan.h"
 #include "platform/glpreload.h"
 #include "platform/iplatform.h"
 #include "platform/sdlplatform.h"
@@ -357,6 +359,7 @@ void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
 
 void GLVideoDriver::shutdown() {
   QTRACE();
+  finishWarmUp();
   m_batchXY.clear();
   m_batchUV.clear();
   m_batchColor.clear();
@@ -405,6 +408,7 @@ bool GLVideoDriver::isAvailable() {
 
 bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   QTRACE();
+  finishWarmUp();
   Qel::PhaseTimer timer("video mode");
   if (!SDL3DVideoDriverBase::setVideoMode(width, height, flags)) {
     const char* text =
@@ -454,6 +458,7 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   loadSceneProjection();
 
   if (SDLPlatform* platform = dynamic_cast<SDLPlatform*>(m_pPlatform)) platform->updateScreenMapping();
+  startWarmUp();
   return true;
 }
 
@@ -470,6 +475,7 @@ void GLVideoDriver::present() { QTRACE(); }
 
 void GLVideoDriver::clear(Color) {
   QTRACE();
+  finishWarmUp();
   if (!g_contextLive) return;
   flush();
   if (m_bScissor && !m_bDirect && !m_bStencilWritten && m_iCopyProgram && m_bShaderWanted && m_iBlackTexture) {
@@ -517,6 +523,7 @@ void GLVideoDriver::clearTo(Color color) {
 
 void GLVideoDriver::setViewOrigin(int x, int y) {
   QTRACE();
+  finishWarmUp();
   flush();
   if (x != m_iViewX || y != m_iViewY) repaint();
   m_iViewX = x;
@@ -534,6 +541,7 @@ void GLVideoDriver::loadSceneProjection() {
 
 void GLVideoDriver::releaseAllTextures() {
   QTRACE();
+  finishWarmUp();
   startNewGeneration();
   repaint();
   for (auto& weak : g_textureCells)
@@ -796,6 +804,7 @@ void GLVideoDriver::setArrays(const float* xy, const float* uv, const uint32_t* 
 
 void GLVideoDriver::setFastExactDraws(bool on) {
   QTRACE();
+  finishWarmUp();
   flush();
   if (on != m_bShaderWanted) repaint();
   m_bShaderWanted = on;
@@ -860,6 +869,7 @@ Point GLVideoDriver::getDesktopSize() {
 
 bool GLVideoDriver::beginScene() {
   QTRACE();
+  finishWarmUp();
   if (!g_contextLive) return false;
   m_iQuadCount = 0;
   m_iBatchCount = 0;
@@ -1199,6 +1209,7 @@ DrvSurfaceData* GLVideoDriver::createSurfaceData() {
 void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1,
                                       int y1, bool alpha) {
   QTRACE();
+  finishWarmUp();
   Qel::PhaseTimer timer("textures");
   GLTileData* set = static_cast<GLTileData*>(tiles);
   // Where textures may be of any size, one texture holds the whole surface
@@ -1371,6 +1382,7 @@ Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
 
 void GLVideoDriver::applyRenderStates() {
   QTRACE();
+  finishWarmUp();
   if (!m_bStatesChanged) return;
   flush();
   m_bStatesChanged = false;
@@ -1572,6 +1584,7 @@ void GLVideoDriver::flush() {
 
 bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   QTRACE();
+  finishWarmUp();
   if (m_bDirect) {
     // Without an off-screen target the back buffer is gone after the swap:
     // cut the picture out of the window kept by the capture.

@@ -25,6 +25,9 @@
 
 #include "platform/sdl3dvideodriverbase.h"
 
+class GLContextLoan;
+class Sprite;
+
 // A set of texture tiles whose textures live in cells: a surface's set owns
 // its cells, an image's set shares its surface's.
 class GLTileData : public Drv3DTileData {
@@ -160,6 +163,13 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void setFrameCapture(bool on);
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
+  // The process's first window lends its context to a worker that draws
+  // black frames with the drawing states start-up uses, so that a software
+  // renderer compiles them while start-up goes on. This takes the context
+  // back, waiting for the worker; every use of OpenGL here calls it first.
+  void finishWarmUp();
+  bool isWarmingUp() const { return m_pWarmUp != nullptr; }
+
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
   // The target's stencil has storage of the target's size.
   bool hasStencilStorage() const { return m_bStencilSized && m_iDepthStencil != 0; }
@@ -200,6 +210,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // The target's colour alone, for reading it.
   unsigned int colorTarget() const { return m_iColorFramebuffer ? m_iColorFramebuffer : m_iFramebuffer; }
   bool statesUseStencil() const;
+  void startWarmUp();
   void createExactShader();
   void createStreamBuffer();
   // Points the position, texture coordinate (when uv is not null) and
@@ -275,4 +286,6 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool m_bScissor;  // the frame is drawn only where it changed
   bool m_bCapture;
   std::vector<uint8_t> m_windowCapture;
+  std::unique_ptr<GLContextLoan> m_pWarmUp;
+  std::vector<Qel::SmartPtr<Sprite>> m_warmUpSprites;
 };
