@@ -72,6 +72,15 @@ void Painter::caseMap() {
     c.disc(8, 8, 2, {255, 255, 255});
     save(c, "case1", "spark");
   }
+  {
+    // A done place's tick, set on its dimmed picture.
+    Canvas c(40, 40);
+    c.disc(20, 20, 18, {70, 150, 70});
+    c.ring(20, 20, 18, 3, {30, 80, 30});
+    c.line(11, 20, 17, 27, 5, {255, 255, 255});
+    c.line(17, 27, 29, 12, 5, {255, 255, 255});
+    save(c, "case1", "map_done_tick");
+  }
   const char* suffix[] = {"", "_p", "_h"};
   int li = 0;
   for (const Location& l : kLocations) {

@@ -10,6 +10,7 @@
 #include "qel2/str.h"
 
 class Button;
+class Sprite;
 class TextArea;
 
 class HMScene : public Qel::RefCountedObject {
@@ -28,6 +29,9 @@ class HMScene : public Qel::RefCountedObject {
   Qel::SmartPtr<TextArea> label;
   int state = STATE_UNSHOWN;
   bool starting = true;
+  // Shown where a done place was: its picture dimmed and a tick.
+  Qel::SmartPtr<Sprite> donePicture;
+  Qel::SmartPtr<Sprite> doneTick;
 };
 
 class HMStage : public Qel::RefCountedObject {

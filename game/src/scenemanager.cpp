@@ -424,6 +424,7 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     removeControl(button);
   }
   if (label && hasSprite(label)) removeSprite(label);
+  removeDoneMark(scene);
 
   if (enabled) {
     scene->state = HMScene::STATE_ENABLED;
@@ -469,6 +470,7 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     scene->button->setEnabled(false);
     button->setVisible(false);
     if (label) label->setVisible(false);
+    if (done) showDoneMark(scene);
     if (oldState == HMScene::STATE_ENABLED) {
       emitParticles("map_location_done.emitter", centre);
       SmartPtr<Sprite> flash = makeFlash(scene, LAYER_DONE_FLASH);
@@ -485,6 +487,30 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
       }
     }
   }
+}
+
+void SceneManager::showDoneMark(SmartPtr<HMScene> scene) {
+  QTRACE();
+  if (!scene->donePicture) {
+    SmartPtr<Image> shown = scene->button->getImage();
+    if (!shown) return;
+    scene->donePicture = new Sprite(shown->clone(true), scene->button->getPosition(), scene->layer);
+    scene->donePicture->setAlpha(DONE_PICTURE_ALPHA);
+    if (getApp()->imageExists(DONE_TICK_IMAGE)) {
+      const Rect place = scene->donePicture->getDrawnBounds();
+      const Point at(place.left + place.getWidth() * 0.8f, place.top + (place.bottom - place.top) * 0.8f);
+      SmartPtr<Image> tick = getApp()->getImage(DONE_TICK_IMAGE)->clone(false);
+      tick->alignInsPoint(0x24);
+      scene->doneTick = new Sprite(tick, at, scene->layer + 1);
+    }
+  }
+  addSprite(scene->donePicture);
+  if (scene->doneTick) addSprite(scene->doneTick);
+}
+
+void SceneManager::removeDoneMark(SmartPtr<HMScene> scene) {
+  if (scene->donePicture && hasSprite(scene->donePicture)) removeSprite(scene->donePicture);
+  if (scene->doneTick && hasSprite(scene->doneTick)) removeSprite(scene->doneTick);
 }
 
 bool SceneManager::isStageComplete() {

@@ -1,7 +1,8 @@
 // SceneManager: the case map. Reads the case's map script into stages and
-// locations, shows the current stage's locations as buttons, launches the
-// one the player clicks and reads how it ended from the profile's scene
-// result code when the map is top again.
+// locations, shows the current stage's locations as buttons (a done one as
+// its picture dimmed under a tick), launches the one the player clicks and
+// reads how it ended from the profile's scene result code when the map is
+// top again.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,10 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   static constexpr int LAYER_DONE_FLASH = 1005;
   static constexpr int LAYER_APPEAR_FLASH = 1006;
   static constexpr int LAYER_PARTICLES = 1007;
+  // The done mark: the place's picture this dim, its tick on the picture's
+  // lower right.
+  static constexpr float DONE_PICTURE_ALPHA = 0.6f;
+  static constexpr const char* DONE_TICK_IMAGE = "map_done_tick";
   // Over everything of the map once its case has ended.
   static constexpr int LAYER_CASE_END_COVER = 20000;
   // The ids stay in 8001..10999 with at most this many stages and scenes.
@@ -96,6 +101,10 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   void replaceBackground(const char* name, int layer);
   void emitParticles(const char* file, const Point& at);
   Qel::SmartPtr<Sprite> makeFlash(Qel::SmartPtr<HMScene> scene, int layer);
+  // The done place's mark, where its button was (made once); taken off
+  // the map by the next change of the place's state.
+  void showDoneMark(Qel::SmartPtr<HMScene> scene);
+  void removeDoneMark(Qel::SmartPtr<HMScene> scene);
   bool isSceneCompleted(const Qel::String& file);
   int nextLayer() { return m_iLayerCounter++; }
   // The scene's flag in the current case; false when missing.

@@ -143,6 +143,57 @@ TEST_F(CaseMapTest, ALocationDoneWhileItAppearsStaysDone) {
   EXPECT_FALSE(second->button->isVisible());
 }
 
+// A done place's button leaves the map; its picture stays dimmed where it
+// was, with a tick, whether the map showed it open or it was done from
+// another place, and in the stages behind the current one.
+TEST_F(CaseMapTest, ADonePlaceLeavesItsPictureDimmedWithATickWhereItWas) {
+  std::map<std::string, gametest::Files> packs = gametest::playPacks();
+  packs["common.dat"]["map_done_tick.png"] = gametest::png(20, 20, 60, 150, 60);
+  startWithProfile(packs);
+  play();
+  SceneManager* m = map();
+  Qel::SmartPtr<HMStage> first = m->getStages().get(0);
+  const auto expectMark = [&](Qel::SmartPtr<HMScene> scene, bool marked) {
+    SCOPED_TRACE(scene->file.getChars());
+    if (!marked) {
+      EXPECT_FALSE(scene->donePicture && m->hasSprite(scene->donePicture));
+      EXPECT_FALSE(scene->doneTick && m->hasSprite(scene->doneTick));
+      return;
+    }
+    ASSERT_TRUE(scene->donePicture && scene->doneTick);
+    EXPECT_TRUE(m->hasSprite(scene->donePicture));
+    EXPECT_TRUE(m->hasSprite(scene->doneTick));
+    EXPECT_TRUE(scene->donePicture->isVisible());
+    EXPECT_FALSE(scene->button->isVisible());
+    EXPECT_LT(scene->donePicture->getAlpha(), 1.0f);
+    EXPECT_GT(scene->donePicture->getAlpha(), 0.3f);
+    EXPECT_EQ(scene->donePicture->getPosition(), scene->button->getPosition());
+    EXPECT_EQ(scene->donePicture->getImage()->getWidth(), scene->button->getImage()->getWidth());
+    const Rect place = scene->donePicture->getDrawnBounds();
+    const Point tick = scene->doneTick->getPosition();
+    EXPECT_TRUE(place.contains(static_cast<int>(tick.x), static_cast<int>(tick.y)));
+  };
+  // Done from another place while the map had it locked.
+  complete("c01_02.hos");
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  ASSERT_EQ(stateOf(0, 1), HMScene::STATE_DONE);
+  expectMark(first->lScenes.get(1), true);
+  expectMark(first->lScenes.get(0), false);
+  const Qel::SmartPtr<Sprite> before = first->lScenes.get(1)->donePicture;
+
+  // Done while open: the stage moves on, the marks behind it stay, one each.
+  m->onCallback(8101, 0);
+  settle();
+  complete("c01_01a.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  settle(700);
+  ASSERT_EQ(currentCase()->getStage(), 1);
+  expectMark(first->lScenes.get(0), true);
+  expectMark(first->lScenes.get(1), true);
+  EXPECT_TRUE(before == first->lScenes.get(1)->donePicture || !m->hasSprite(before));
+  expectMark(m->getStages().get(1)->lScenes.get(0), false);
+}
+
 TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   playToTheLastStage();
   // The push stage started its scene while being built.
@@ -167,7 +218,8 @@ TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   ASSERT_NE(map(), nullptr);
   settle(3000);
   EXPECT_EQ(map(), nullptr);
-  EXPECT_EQ(app->getTopMode(), menu());
+  EXPECT_NE(dynamic_cast<HMTipMode*>(app->getTopMode()), nullptr) << stack();
+  EXPECT_EQ(app->getMode(1), menu());
   EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
 }
 
@@ -181,7 +233,7 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   // Every frame until the title is top: the map, where drawn, lies under
   // its black cover, the topmost of its sprites, over the whole screen.
   const auto watch = [&](int ms) {
-    for (int t = 0; t < ms && !(app->getTopMode() == menu() && !map()); t += 20) {
+    for (int t = 0; t < ms && !(dynamic_cast<HMTipMode*>(app->getTopMode()) && !map()); t += 20) {
       frame(20);
       SceneManager* m = map();
       if (!m) continue;
@@ -210,9 +262,23 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   complete("c01_05.hos");
   TestSceneMode::finish(SRC_COMPLETED);
   watch(6000);
-  ASSERT_EQ(app->getTopMode(), menu());
   EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
   EXPECT_GT(framesSeen, 0);
+  // The title, reached from the end, says once that the case is solved: the
+  // box on the axis of its buttons.
+  auto* solved = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(solved, nullptr) << stack();
+  EXPECT_NE(std::string(solved->getText().getChars()).find("solved"), std::string::npos);
+  EXPECT_EQ(app->getMode(1), menu());
+  EXPECT_FLOAT_EQ(solved->getTipData()->anchor.x, 460.0f);
+  solved->endMode();
+  frame(20);
+  ASSERT_EQ(app->getTopMode(), menu());
+  // Once: another mode over the title and away again tells nothing more.
+  app->pushMode(new GameMode());
+  app->getTopMode()->endMode();
+  frame(20);
+  EXPECT_EQ(app->getTopMode(), menu());
   // Play again: the title says the case is solved and stays; no map, no
   // ending again.
   for (int again = 0; again < 2; ++again) {
@@ -220,6 +286,7 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
     auto* told = dynamic_cast<HMTipMode*>(app->getTopMode());
     ASSERT_NE(told, nullptr) << stack();
     EXPECT_NE(std::string(told->getText().getChars()).find("solved"), std::string::npos);
+    EXPECT_FLOAT_EQ(told->getTipData()->anchor.x, 460.0f);
     EXPECT_EQ(map(), nullptr);
     told->endMode();
     frame(20);

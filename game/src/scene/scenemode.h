@@ -81,6 +81,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool isMessageShowing();
   // The message line is taken off at once.
   void dropMessage();
+  // The news of a place opened on the map: its tip (once), a sound and
+  // sparks at the Map button.
+  void tellOfNewPlace();
 
   void setupEffectEmitters();
   void attachHUD();
@@ -229,6 +232,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void archivesFirstDialog();
   void showLightsOutDialog();
   void archivesLightsBack();
+  // A completed place keeps its lights as they are and says no more of them.
+  void stopArchivesCycle();
   // Sprites animated by the pop-up: frame, background, items with a sprite.
   Qel::List<Qel::SmartPtr<Sprite>> popupSprites();
   // Wind and chaos: callbacks 3020 to 3027 (true when handled) and the ends
@@ -278,6 +283,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool m_bCloseRequested;
   // A step to another place asked for while a mode lay over this one.
   Qel::String m_sGoToWhenTop;
+  // A new place's news, kept until the message line is gone.
+  bool m_bNewPlaceNews = false;
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;
   Qel::List<Qel::String> m_lObjectSets;

@@ -35,6 +35,9 @@ void SceneMode::onUpdate(float dt) {
     goToScene(target.getChars());
     return;
   }
+  // A new place's news once its step's message is read (before the scene
+  // may end).
+  if (m_bNewPlaceNews && onTop && !isMessageShowing()) tellOfNewPlace();
   // 4. Pop-up closing.
   if (m_pPopupCloseTimer) {
     if (advanceTimer(m_pPopupCloseTimer, dt) && onTop) {
@@ -58,7 +61,8 @@ void SceneMode::onUpdate(float dt) {
   }
   HMProfile* profile = getCurrentProfile();
   record = getSceneRecord();
-  // 7. The end of a completed scene.
+  // 7. The end of a completed scene; its light cycle is over.
+  if (completed) stopArchivesCycle();
   if (completed && record && !m_pProcessingItem && m_nPendingFoundEvents <= 0) {
     if (!record->isClosed()) {
       if (m_nEndSoundState == 0) {

@@ -260,19 +260,13 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
     const bool enabled = flags.hasKey(scene) && flags.get(scene);
     if (enabled) logPrintf("EnableStageScene:: Scene %s was enabled already\n", scene.getChars());
     flags.set(scene, true);
-    // Only a place the player has not been to yet is news.
+    // Only a place the player has not been to yet is news. It comes after
+    // the message the same step showed, one box at a time.
     if (enabled || currentCase()->getSceneTable().hasKey(scene)) return;
-    // The player is pointed at the map button, where the new place waits.
-    if (HMProfile* profile = getCurrentProfile(); profile && profile->getTipManager()) {
-      SmartPtr<HMTipData> data(new HMTipData());
-      data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(970.0f, 660.0f), 0.0f)));
-      profile->getTipManager()->showTipOnce(true, "TipNewMap", data.get());
-    }
-    playSampleByName("st_reveal", false, -1);
-    SmartPtr<ParticleEmitter> burst = createEffectEmitter("map_new_location.emitter", Point(975.0f, 674.0f));
-    burst->setLayer(11135);
-    burst->emit(30);
-    addParticles(burst->detachParticles());
+    if (isMessageShowing())
+      m_bNewPlaceNews = true;
+    else
+      tellOfNewPlace();
   } else if (verb == "guaranteeinventory") {
     needTokens(tokens, 2);
     String name = ScriptReader::getString(tokens, -1, true);
@@ -293,6 +287,22 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
   } else {
     HiddenObjectCore::finishCommand(item, tokens);
   }
+}
+
+void SceneMode::tellOfNewPlace() {
+  QTRACE();
+  m_bNewPlaceNews = false;
+  // The player is pointed at the map button, where the new place waits.
+  if (HMProfile* profile = getCurrentProfile(); profile && profile->getTipManager()) {
+    SmartPtr<HMTipData> data(new HMTipData());
+    data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(970.0f, 660.0f), 0.0f)));
+    profile->getTipManager()->showTipOnce(true, "TipNewMap", data.get());
+  }
+  playSampleByName("st_reveal", false, -1);
+  SmartPtr<ParticleEmitter> burst = createEffectEmitter("map_new_location.emitter", Point(975.0f, 674.0f));
+  burst->setLayer(11135);
+  burst->emit(30);
+  addParticles(burst->detachParticles());
 }
 
 void SceneMode::doDialog(const char* text, const char* picture, const char* background, bool timed, bool chained) {

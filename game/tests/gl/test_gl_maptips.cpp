@@ -1,9 +1,14 @@
 // The sample case's map as it opens after its first cutscenes, read back
 // under a virtual X server: the first tip's arrows point at each open place,
-// and the sparks of a place that opens or is done burst at that place. The
-// places are pictures on screen-sized canvases, so the middle of a canvas is
-// the middle of the screen, never a place.
+// the sparks of a place that opens or is done burst at that place, and a
+// done place stays dimmed under a tick. The places are pictures on
+// screen-sized canvases, so the middle of a canvas is the middle of the
+// screen, never a place.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "glapptestkit.h"
 #include "hmprofile.h"
@@ -96,6 +101,35 @@ class GLMapTipsTest : public glapptest::GLAppTest {
     return n;
   }
 
+  // The places done as their scenes tell the map on its return.
+  void doneAndBack(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+      Qel::SmartPtr<HMSceneData> done = new HMSceneData();
+      done->setCompleted(true);
+      getCurrentProfile()->getCurrentCase()->getSceneTable().set(file, done);
+    }
+    getCurrentProfile()->setSceneResultCode(SRC_COMPLETED);
+    try {
+      app->pushMode(new GameMode());
+      frame();
+      app->getTopMode()->endMode();
+      frames(40);
+    } catch (const Qel::Exception& e) {
+      FAIL() << e.getMessage();
+    }
+    ASSERT_EQ(app->getTopMode(), map);
+  }
+  // Pixels of a done place's green tick around its picture's lower right.
+  int tickPixels(const Place& place) const {
+    int n = 0;
+    for (int y = place.y; y < std::min(place.y + 70, 768); ++y)
+      for (int x = place.x; x < std::min(place.x + 70, 1024); ++x) {
+        const uint8_t* p = at(x, y);
+        n += p[1] >= 130 && p[0] <= 100 && p[2] <= 100;
+      }
+    return n;
+  }
+
   SceneManager* map = nullptr;
   ScenePlayHooks m_hooks;
 };
@@ -184,6 +218,39 @@ TEST_F(GLMapTipsTest, SparksBurstAtThePlacesThatOpenAndAtThePlaceThatIsDone) {
   const Place& mill = kOpenPlaces[1];
   EXPECT_GT(sparkPixels(mill.x, mill.y, 80), 10);
   EXPECT_EQ(sparkPixels(512, 384, 90), 0);
+}
+
+// The map as the case goes on: each place done stays where it was, its
+// picture dimmed under a green tick, and the open ones have none.
+TEST_F(GLMapTipsTest, EachDonePlaceStaysDimmedUnderATickAsTheCaseGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(false));
+  frames(150);
+  const auto look = [&](const char* name, std::initializer_list<const char*> done) {
+    SCOPED_TRACE(name);
+    stillFrame();
+    draw();
+    keep(name);
+    std::vector<Place> places(std::begin(kOpenPlaces), std::end(kOpenPlaces));
+    places.push_back(kLockedBelfry);
+    for (const Place& place : places) {
+      SCOPED_TRACE(place.file);
+      bool isDone = false;
+      for (const char* file : done) isDone = isDone || std::string(file) == place.file;
+      if (isDone)
+        EXPECT_GT(tickPixels(place), 300);
+      else
+        EXPECT_EQ(tickPixels(place), 0);
+    }
+  };
+  look("map_1_start", {});
+  ASSERT_NO_FATAL_FAILURE(doneAndBack({"c01_01a.hos"}));
+  look("map_2_after_bridge", {"c01_01a.hos"});
+  // The plaque read opens the belfry.
+  getCurrentProfile()->getCurrentCase()->getSceneFlags().set("c01_03b.hos", true);
+  ASSERT_NO_FATAL_FAILURE(doneAndBack({"c01_03a.hos"}));
+  look("map_3_after_chapel", {"c01_01a.hos", "c01_03a.hos"});
+  ASSERT_NO_FATAL_FAILURE(doneAndBack({"c01_02a.hos", "c01_04c.hos", "c01_03b.hos"}));
+  look("map_4_near_the_end", {"c01_01a.hos", "c01_03a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03b.hos"});
 }
 
 }  // namespace

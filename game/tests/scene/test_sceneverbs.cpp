@@ -130,6 +130,35 @@ TEST_F(SceneVerbTest, EnableStageScenePointsAtTheMapButtonOnceWithATipAndABurst)
   EXPECT_EQ(mapButtonBurst(scene), 0);
 }
 
+// A step that says something, then opens a place (the chapel's plaque):
+// the place is open at once, its news comes once the message is gone, by a
+// click on it or by itself, never two boxes at once.
+TEST_F(SceneVerbTest, ANewPlacesNewsWaitsForTheMessageBeforeIt) {
+  for (const bool clicked : {true, false}) {
+    SCOPED_TRACE(clicked ? "the message clicked" : "the message gone by itself");
+    TearDown();
+    SetUp();
+    runVerb("Message The plaque points up the tower stair.\nDo EnableStageScene c01_03.hos", "", kBurstFiles);
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(theCase()->getSceneFlags().get("c01_03.hos"));
+    ASSERT_TRUE(scene->isMessageShowing());
+    for (int i = 0; i < 20; ++i) frame(20);
+    EXPECT_EQ(app->getTopMode(), scene);
+    EXPECT_EQ(mapButtonBurst(scene), 0);
+    if (clicked) {
+      const Rect box = scene->m_pMessageBack->getContentBounds();
+      ASSERT_TRUE(scene->closeMessageAt((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    }
+    for (int i = 0; i < 500 && scene->isMessageShowing(); ++i) frame(20);
+    ASSERT_FALSE(scene->isMessageShowing());
+    frame(20);
+    auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(std::string(tip->getText().getChars()), "TipNewMap");
+    EXPECT_EQ(mapButtonBurst(scene), 30);
+  }
+}
+
 // A place the player already reached another way is no news: no tip points
 // at the map button and nothing bursts there.
 TEST_F(SceneVerbTest, EnableStageSceneOfAPlaceAlreadyVisitedTellsNothing) {
