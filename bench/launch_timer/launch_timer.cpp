@@ -7,7 +7,9 @@
 //     gets one Escape (XTest) as soon as the frame that drew it is shown;
 //     with --name, a new player's name is typed into the profile dialog.
 //     Ends at the first status with the main menu on top: prints the seconds
-//     to it and to the first frame shown ("TITLE FIRST").
+//     to it and to the first frame shown ("TITLE FIRST"). With --steps,
+//     every status read goes to standard error with its time: the frames
+//     of the logos, the loading screen and the title one by one.
 //   launch_timer --first FILE -- PROGRAM [ARGS...]
 //     Starts a program that writes the wall-clock time of its first frame
 //     shown to FILE (the LÖVE peer's PEER_FIRST); prints the seconds to it.
@@ -107,7 +109,7 @@ std::string baseName(const std::string& path) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: launch_timer --status FILE [--name NAME] -- GAME [ARGS...]\n"
+               "usage: launch_timer --status FILE [--name NAME] [--steps] -- GAME [ARGS...]\n"
                "       launch_timer --first FILE -- PROGRAM [ARGS...]\n");
   return 2;
 }
@@ -116,9 +118,14 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::string status, first, name;
+  bool steps = false;
   int at = 1;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
     const std::string option = argv[at];
+    if (option == "--steps") {
+      steps = true;
+      continue;
+    }
     if (at + 1 >= argc) return usage();
     if (option == "--status")
       status = argv[++at];
@@ -197,6 +204,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     const std::string top = field(text, "top");
+    if (steps)
+      std::fprintf(stderr, "%.3f frame %s top %s logo %s\n", now - start, field(text, "frame").c_str(), top.c_str(),
+                   field(text, "logo").c_str());
     if (top.empty()) continue;
     if (shown == 0) shown = now;
     if (top == "MainMenu") {

@@ -17,6 +17,7 @@
 #include "platform/crashhook.h"
 #include "platform/glpreload.h"
 #include "platform/iplatform.h"
+#include "platform/picturedecoder.h"
 #include "platform/userfolder.h"
 #include "qel2/error.h"
 #include "qel2/random.h"
@@ -224,7 +225,10 @@ int runGameProcess(int argc, char** argv) {
   if (locked == 0) return 1;
   if (locked < 0) std::fprintf(stderr, "Warning: no single-instance lock for %s\n", windowClass.getChars());
   setenv("SDL_VIDEO_X11_WMCLASS", windowClass.getChars(), 1);
-  // The OpenGL driver loads while the configuration, packs and strings do.
+  // The OpenGL driver loads while the configuration, packs and strings do;
+  // the picture workers start before it, as a thread made while a library
+  // loads waits for it.
+  PictureDecoder::start();
   startGLPreload();
 
   std::vector<char*> args;

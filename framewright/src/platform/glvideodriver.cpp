@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "core/applog.h"
+#include "graphics/sprite.h"
 #include "platform/alphablocks.h"
+#include "platform/glcontextloan.h"
 #include "platform/glpreload.h"
 #include "platform/iplatform.h"
 #include "platform/sdlplatform.h"
@@ -45,6 +47,15 @@ bool texturesOfAnySize() {
   if (version && std::atoi(version) >= 2) return true;
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   return extensions && std::strstr(extensions, "GL_ARB_texture_non_power_of_two");
+}
+
+// A side of a texture that may be of any size: one more than a power of
+// two. The software renderer compiles its drawing states apart for sides of
+// powers of two; with none, every picture and the frame target draw with
+// the same states, compiled once.
+int anySizeSide(int side, int largest) {
+  const bool power = side > 0 && (side & (side - 1)) == 0;
+  return power && side < largest ? side + 1 : side;
 }
 
 void deleteTexture(unsigned int& cell) {
@@ -367,6 +378,7 @@ void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
 
 void GLVideoDriver::shutdown() {
   QTRACE();
+  finishWarmUp();
   m_batchXY.clear();
   m_batchUV.clear();
   m_batchColor.clear();
@@ -379,6 +391,7 @@ void GLVideoDriver::shutdown() {
     if (m_iColorFramebuffer) g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
     if (m_iDepthStencil) g_fb.deleteRenderbuffers(1, &m_iDepthStencil);
     if (m_iTargetTexture) glDeleteTextures(1, &m_iTargetTexture);
+    if (m_iBlackTexture) glDeleteTextures(1, &m_iBlackTexture);
   }
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
@@ -386,10 +399,12 @@ void GLVideoDriver::shutdown() {
   m_iDepthStencil = 0;
   m_bStencilSized = false;
   m_iTargetTexture = 0;
+  m_iBlackTexture = 0;
   m_iBatchTexture = 0;
   m_iProgram = 0;
   m_iCopyProgram = 0;
   m_bShaderOn = false;
+  m_iShaderProgram = 0;
   m_iStreamBuffer = 0;
   g_contextLive = false;
   m_pScreen = nullptr;
@@ -412,6 +427,7 @@ bool GLVideoDriver::isAvailable() {
 
 bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   QTRACE();
+  finishWarmUp();
   Qel::PhaseTimer timer("video mode");
   if (!SDL3DVideoDriverBase::setVideoMode(width, height, flags)) {
     const char* text =
@@ -461,6 +477,7 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   loadSceneProjection();
 
   if (SDLPlatform* platform = dynamic_cast<SDLPlatform*>(m_pPlatform)) platform->updateScreenMapping();
+  startWarmUp();
   return true;
 }
 
@@ -477,8 +494,33 @@ void GLVideoDriver::present() { QTRACE(); }
 
 void GLVideoDriver::clear(Color) {
   QTRACE();
+  finishWarmUp();
   if (!g_contextLive) return;
   flush();
+  if (m_bScissor && !m_bDirect && !m_bStencilWritten && m_iCopyProgram && m_bShaderWanted && m_iBlackTexture) {
+    // A clear limited to part of the frame is drawn as a quad, which with
+    // the renderer's own shaders took states of their own to compile: the
+    // copy of black texels over the view takes those of opaque pictures.
+    cacheBlendingMode(0);
+    cacheDrawMode(DRAW_COLOR);
+    cacheStencilTest(false);
+    applyRenderStates();
+    m_iBatchTexture = m_iBlackTexture;
+    m_bBatchNearest = m_bBatchUnscaled = m_bBatchCopy = m_bBatchReplace = true;
+    const float x0 = static_cast<float>(m_iViewX), y0 = static_cast<float>(m_iViewY);
+    const float x1 = x0 + static_cast<float>(m_iLogicalWidth), y1 = y0 + static_cast<float>(m_iLogicalHeight);
+    const float corners[4][4] = {{x0, y0, 0.0f, 0.0f}, {x1, y0, 1.0f, 0.0f}, {x1, y1, 1.0f, 1.0f}, {x0, y1, 0.0f, 1.0f}};
+    for (const auto& c : corners) {
+      m_batchXY.insert(m_batchXY.end(), {c[0], c[1]});
+      m_batchUV.insert(m_batchUV.end(), {c[2], c[3]});
+      m_batchColor.push_back(0xFFFFFFFFu);
+    }
+    // The counts are the sprites'.
+    const int batches = m_iBatchCount;
+    flush();
+    m_iBatchCount = batches;
+    return;
+  }
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   GLbitfield bits = GL_COLOR_BUFFER_BIT;
   const unsigned int bound = m_iBoundFramebuffer;
@@ -500,6 +542,7 @@ void GLVideoDriver::clearTo(Color color) {
 
 void GLVideoDriver::setViewOrigin(int x, int y) {
   QTRACE();
+  finishWarmUp();
   flush();
   if (x != m_iViewX || y != m_iViewY) repaint();
   m_iViewX = x;
@@ -517,6 +560,7 @@ void GLVideoDriver::loadSceneProjection() {
 
 void GLVideoDriver::releaseAllTextures() {
   QTRACE();
+  finishWarmUp();
   startNewGeneration();
   repaint();
   for (auto& weak : g_textureCells)
@@ -596,14 +640,30 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   m_iMaxTextureSize = largest;
-  m_iTargetWidth = anySize ? m_iWindowWidth : nextPowerOfTwo(m_iWindowWidth);
-  m_iTargetHeight = anySize ? m_iWindowHeight : nextPowerOfTwo(m_iWindowHeight);
+  // Shown pixel for pixel, the frame is copied onto the window with the
+  // states that copy opaque pictures, its sides as theirs; stretched, the
+  // edge's last texels must be the frame's.
+  const bool oneToOne = width == m_iWindowWidth && height == m_iWindowHeight;
+  m_iTargetWidth = !anySize ? nextPowerOfTwo(m_iWindowWidth)
+                   : oneToOne ? anySizeSide(m_iWindowWidth, largest)
+                              : m_iWindowWidth;
+  m_iTargetHeight = !anySize ? nextPowerOfTwo(m_iWindowHeight)
+                    : oneToOne ? anySizeSide(m_iWindowHeight, largest)
+                               : m_iWindowHeight;
   m_bStencilBuffer = false;
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
   m_iBoundFramebuffer = 0;
   createExactShader();
   createStreamBuffer();
+  // Black texels for clearing part of the frame (see clear).
+  const uint32_t black[9] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+                             0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  glGenTextures(1, &m_iBlackTexture);
+  glBindTexture(GL_TEXTURE_2D, m_iBlackTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 3, 0, GL_BGRA, GL_UNSIGNED_BYTE, black);
   if (g_fb.load()) {
     glGenTextures(1, &m_iTargetTexture);
     glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
@@ -673,6 +733,7 @@ void GLVideoDriver::createExactShader() {
   m_iProgram = 0;
   m_iCopyProgram = 0;
   m_bShaderOn = false;
+  m_iShaderProgram = 0;
   if (!g_sh.load()) return;
   // A context kept across the mode change may still have the old one bound.
   g_sh.useProgram(0);
@@ -762,6 +823,7 @@ void GLVideoDriver::setArrays(const float* xy, const float* uv, const uint32_t* 
 
 void GLVideoDriver::setFastExactDraws(bool on) {
   QTRACE();
+  finishWarmUp();
   flush();
   if (on != m_bShaderWanted) repaint();
   m_bShaderWanted = on;
@@ -774,10 +836,12 @@ void GLVideoDriver::setFrameCapture(bool on) {
   m_bCapture = on;
 }
 
-void GLVideoDriver::useShader(bool on) {
+void GLVideoDriver::useShader(bool on, bool copy) {
+  const unsigned int program = !on ? 0u : copy && m_iCopyProgram ? m_iCopyProgram : m_iProgram;
+  if (program != m_iShaderProgram) g_sh.useProgram(program);
+  m_iShaderProgram = program;
   if (on == m_bShaderOn) return;
   m_bShaderOn = on;
-  g_sh.useProgram(on ? m_iProgram : 0);
   // Texels without alpha change no colour; only stencil writes need the
   // test, and they take the fixed pipeline.
   if (on)
@@ -824,6 +888,7 @@ Point GLVideoDriver::getDesktopSize() {
 
 bool GLVideoDriver::beginScene() {
   QTRACE();
+  finishWarmUp();
   if (!g_contextLive) return false;
   m_iQuadCount = 0;
   m_iBatchCount = 0;
@@ -930,9 +995,7 @@ void GLVideoDriver::endScene() {
   cacheStencilTest(false);
   applyRenderStates();
   // Pixel for pixel, the copy shader's nearest texels are a row copy.
-  useShader(oneToOne && m_iProgram);
-  const bool copyShader = m_bShaderOn && m_iCopyProgram;
-  if (copyShader) g_sh.useProgram(m_iCopyProgram);
+  useShader(oneToOne && m_iProgram, true);
   Qel::TraceFrame::setNote("9");
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
@@ -953,7 +1016,6 @@ void GLVideoDriver::endScene() {
   }
   glDrawArrays(GL_QUADS, 0, 4);
   if (showPart) glDisable(GL_SCISSOR_TEST);
-  if (copyShader) g_sh.useProgram(m_iProgram);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
@@ -1309,14 +1371,15 @@ DrvSurfaceData* GLVideoDriver::createSurfaceData() {
 void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surface* pixels, int x0, int y0, int x1,
                                       int y1, bool alpha) {
   QTRACE();
+  finishWarmUp();
   Qel::PhaseTimer timer("textures");
   GLTileData* set = static_cast<GLTileData*>(tiles);
   // Where textures may be of any size, one texture holds the whole surface
   // at its own coordinates: every tile of a picture then draws in the same
   // batch, where a texture per tile took a draw call per tile.
   const bool whole = m_bAnySizeTextures && pixels->w <= m_iMaxTextureSize && pixels->h <= m_iMaxTextureSize;
-  const int tw = whole ? pixels->w : nextPowerOfTwo(x1 - x0);
-  const int th = whole ? pixels->h : nextPowerOfTwo(y1 - y0);
+  const int tw = whole ? anySizeSide(pixels->w, m_iMaxTextureSize) : nextPowerOfTwo(x1 - x0);
+  const int th = whole ? anySizeSide(pixels->h, m_iMaxTextureSize) : nextPowerOfTwo(y1 - y0);
   // A tile that fills its texture is made with its pixels: no blank
   // texture to clear first.
   const bool filled = tw == x1 - x0 && th == y1 - y0;
@@ -1354,6 +1417,13 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
       const int ex0 = std::max(x0 - 1, 0), ey0 = std::max(y0 - 1, 0);
       const int ex1 = std::min(x1 + 1, pixels->w), ey1 = std::min(y1 + 1, pixels->h);
       const Rect near = copySurfaceToTexture(pixels, ex0, ey0, ex1, ey1, alpha, filled, false, ex0, ey0);
+      // The texels past the picture's last column and row repeat them, as
+      // the edge's clamp did.
+      const int w = pixels->w, h = pixels->h;
+      const bool right = ex1 == w && tw > w, bottom = ey1 == h && th > h;
+      if (right) copySurfaceToTexture(pixels, w - 1, ey0, w, ey1, alpha, false, false, w, ey0);
+      if (bottom) copySurfaceToTexture(pixels, ex0, h - 1, ex1, h, alpha, false, false, ex0, h);
+      if (right && bottom) copySurfaceToTexture(pixels, w - 1, h - 1, w, h, alpha, false, false, w, h);
       drawn = near.isEmpty() ? Rect(x0, y0, x0, y0)
                              : Rect(near.left - 1, near.top - 1, near.right + 1, near.bottom + 1)
                                    .intersect(Rect(x0, y0, x1, y1));
@@ -1474,6 +1544,7 @@ Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
 
 void GLVideoDriver::applyRenderStates() {
   QTRACE();
+  finishWarmUp();
   if (!m_bStatesChanged) return;
   flush();
   m_bStatesChanged = false;
@@ -1707,7 +1778,10 @@ void GLVideoDriver::flush() {
   QTRACE();
   if (m_batchColor.empty()) return;
   glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
-  useShader(m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest);
+  // Opaque texels as they are: the copy shader, the states that also put
+  // the frame on the window.
+  useShader(m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest,
+            m_bBatchCopy && m_bBatchReplace);
   if (m_bBatchCopy == m_bBlending) {
     m_bBlending = !m_bBatchCopy;
     if (m_bBlending)
@@ -1732,6 +1806,7 @@ void GLVideoDriver::flush() {
 
 bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   QTRACE();
+  finishWarmUp();
   if (m_bDirect) {
     // Without an off-screen target the back buffer is gone after the swap:
     // cut the picture out of the window kept by the capture.

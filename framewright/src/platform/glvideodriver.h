@@ -8,7 +8,11 @@
 // be of any size, the tiles of a surface share one texture, and the batches'
 // vertices stream through a buffer object. Colours reach the
 // blender multiplied by their alpha. Textures and the target hold BGRA
-// bytes, the target's stencil is attached only while a draw uses it, and
+// bytes (where textures may be of any size, a side of a power of two is a
+// texel longer, so that a software renderer draws every picture and the
+// frame shown with the same compiled states; opaque pictures drawn as they
+// are take the copy shader that shows the frame), the target's stencil is
+// attached only while a draw uses it, and
 // texels that land exactly on pixels are drawn by a plain texture-times-
 // colour shader over the tiles' drawn texels only: a software renderer
 // copies and blends such screen-aligned quads row by row.
@@ -20,6 +24,9 @@
 #include <vector>
 
 #include "platform/sdl3dvideodriverbase.h"
+
+class GLContextLoan;
+class Sprite;
 
 // A set of texture tiles whose textures live in cells: a surface's set owns
 // its cells, an image's set shares its surface's.
@@ -156,6 +163,13 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void setFrameCapture(bool on);
   bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
+  // The process's first window lends its context to a worker that draws
+  // black frames with the drawing states start-up uses, so that a software
+  // renderer compiles them while start-up goes on. This takes the context
+  // back, waiting for the worker; every use of OpenGL here calls it first.
+  void finishWarmUp();
+  bool isWarmingUp() const { return m_pWarmUp != nullptr; }
+
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
   // The target's stencil has storage of the target's size.
   bool hasStencilStorage() const { return m_bStencilSized && m_iDepthStencil != 0; }
@@ -205,14 +219,16 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // The target's colour alone, for reading it.
   unsigned int colorTarget() const { return m_iColorFramebuffer ? m_iColorFramebuffer : m_iFramebuffer; }
   bool statesUseStencil() const;
+  void startWarmUp();
   void createExactShader();
   void createStreamBuffer();
   // Points the position, texture coordinate (when uv is not null) and
   // colour arrays at count vertices, streamed through the buffer object
   // when there is one.
   void setArrays(const float* xy, const float* uv, const uint32_t* colors, int count);
-  // The shader with the alpha test off, or the fixed pipeline with it on.
-  void useShader(bool on);
+  // The shader with the alpha test off (with copy, the texture-alone one
+  // where there is one), or the fixed pipeline with the test on.
+  void useShader(bool on, bool copy = false);
   // Keeps the window's back buffer, rows from the top, while capture is on.
   void captureWindow();
   static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
@@ -228,6 +244,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   unsigned int m_iColorFramebuffer;  // the same colour texture alone
   unsigned int m_iBoundFramebuffer;
   unsigned int m_iTargetTexture;
+  unsigned int m_iBlackTexture = 0;  // 3 x 3 opaque black texels
   unsigned int m_iDepthStencil;
   // The stencil's storage is made at the first draw that needs it, and
   // given back after frames that did not use it.
@@ -261,6 +278,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   unsigned int m_iCopyProgram = 0;  // the texture alone, 0 when not made
   bool m_bShaderWanted;
   bool m_bShaderOn;   // the program is in use (and the alpha test off)
+  unsigned int m_iShaderProgram = 0;  // the program bound, 0 for none
   // Vertices stream through this buffer object, 0 when there is none.
   unsigned int m_iStreamBuffer = 0;
   size_t m_iStreamOffset = 0;
@@ -292,4 +310,6 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   Rect m_lastShownArea;
   bool m_bCapture;
   std::vector<uint8_t> m_windowCapture;
+  std::unique_ptr<GLContextLoan> m_pWarmUp;
+  std::vector<Qel::SmartPtr<Sprite>> m_warmUpSprites;
 };

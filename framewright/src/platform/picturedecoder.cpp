@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_thread.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -110,15 +111,26 @@ int workerCount() {
 
 }  // namespace
 
+void start() {
+  Decoder& d = decoder();
+  if (!d.workers.empty()) return;
+  // Sets up the decoders here, before any worker reads that set-up.
+  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+  d.stopping = false;
+  // The workers take no signal sent to the process (they may start before
+  // the program blocks those it waits for), only those of their own faults.
+  sigset_t quiet, old;
+  sigfillset(&quiet);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigdelset(&quiet, fault);
+  pthread_sigmask(SIG_SETMASK, &quiet, &old);
+  for (int i = workerCount(); i > 0; --i)
+    if (SDL_Thread* thread = SDL_CreateThread(work, nullptr)) d.workers.push_back(thread);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void queue(const std::string& name, Qel::SmartPtr<Qel::Resource> file, bool tga) {
   Decoder& d = decoder();
-  if (d.workers.empty()) {
-    // Sets up the decoders here, before any worker reads that set-up.
-    IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
-    d.stopping = false;
-    for (int i = workerCount(); i > 0; --i)
-      if (SDL_Thread* thread = SDL_CreateThread(work, nullptr)) d.workers.push_back(thread);
-  }
+  start();
   auto job = std::make_unique<Job>();
   job->bytes = file->getData();
   job->size = file->getSize();

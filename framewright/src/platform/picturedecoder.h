@@ -20,6 +20,10 @@ SDL_Surface* decodePicture(const void* bytes, int size, bool tga);
 
 namespace PictureDecoder {
 
+// Starts the workers when none run. A thread made while another loads a
+// library waits for it (the loader's lock), so the program makes them before
+// it loads the OpenGL driver on a worker (see glpreload.h).
+void start();
 // Queues a file for the workers (started on first use); a name already
 // queued is left as it is. The file is held until its picture is taken or
 // dropped.

@@ -119,8 +119,9 @@ TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
   // Even when shown pixel for pixel: the target keeps the frame.
   EXPECT_FALSE(driver->isDrawingDirect());
-  // The window's size: the software renderer takes textures of any size.
-  EXPECT_EQ(driver->getTargetWidth(), 1024);
+  // The window's size, a column more (see anySizeSide): the software
+  // renderer takes textures of any size.
+  EXPECT_EQ(driver->getTargetWidth(), 1025);
   EXPECT_EQ(driver->getTargetHeight(), 768);
   EXPECT_FALSE(driver->isFullscreen());
   EXPECT_EQ(driver->getModeFlags() & 0x20, 0x20);
@@ -216,6 +217,25 @@ TEST_F(GLDriverTest, FastUnscaledDrawsMatchTheFixedPipeline) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(farOff, 0);
+}
+
+// Textures of sides of powers of two are made a texel larger (the software
+// renderer then draws every picture with the same states); filtering at a
+// stretched picture's last row and column must still read its own texels.
+TEST_F(GLDriverTest, StretchedPicturesOfEverySideKeepTheirEdgeColour) {
+  struct Case {
+    int w, h;
+    bool alpha;
+  };
+  for (const Case c : {Case{64, 64, false}, Case{64, 64, true}, Case{64, 50, false}, Case{50, 32, true}}) {
+    scene();
+    add(imagetest::makeImage(c.w, c.h, c.alpha, imagetest::solid(Color(200, 120, 40, 255))), 100, 100)->setScale(2.0f);
+    renderFrame();
+    const int right = 100 + 2 * c.w - 1, bottom = 100 + 2 * c.h - 1;
+    for (const auto& [x, y] : {std::pair{right, 150}, std::pair{150, bottom}, std::pair{right, bottom}})
+      expectNear(x, y, {200, 120, 40}, 0);
+    expectNear(right + 2, 150, {0, 0, 0}, 0);
+  }
 }
 
 TEST_F(GLDriverTest, AdditiveBlendingAddsToTheScreen) {
@@ -572,6 +592,26 @@ TEST_F(GLDriverTest, TheWindowShowsTheFramePixelForPixel) {
 // not at all (nor shown again) when nothing differs: every kind of change
 // still draws, to the pixels of the same frame drawn whole, and the window
 // shows them.
+// Without a picture over the whole view, a frame drawn in part clears that
+// part first: it comes out as the whole frame drawn again.
+TEST_F(GLDriverTest, APartOfAFrameIsClearedBeforeItIsDrawn) {
+  scene();
+  SmartPtr<Sprite> moving = add(imagetest::makeImage(50, 40, true, imagetest::solid(Color(250, 200, 0, 200))), 100, 100);
+  add(imagetest::makeImage(30, 30, false, imagetest::solid(Color(0, 90, 250, 255))), 400, 300);
+  renderFrame();
+  moving->setPositionInts(130, 110);
+  renderFrame();
+  EXPECT_FALSE(driver->getLastDrawnArea().isEmpty());
+  EXPECT_LT(driver->getLastDrawnArea().right, 400);
+  const std::vector<uint8_t> part = frame;
+  driver->repaint();
+  renderFrame();
+  EXPECT_TRUE(part == frame);
+  expectNear(110, 105, {0, 0, 0}, 0);
+  expectNear(150, 130, {196, 157, 0}, 1);
+  expectNear(410, 310, {0, 90, 250}, 0);
+}
+
 TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
   scene();
   add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);

@@ -4,14 +4,9 @@
 #include <link.h>
 
 #include <string>
-#include <vector>
 
-#include "imagetestutil.h"
-#include "videotesthost.h"
-#include "graphics/sprite.h"
+#include "orangesprite.h"
 #include "platform/glpreload.h"
-#include "platform/glvideodriver.h"
-#include "platform/sdlimage.h"
 
 namespace {
 
@@ -43,22 +38,7 @@ TEST(GLPreloadTest, TheDriverLoadedAheadDrawsTheWindowsFrames) {
   ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
   // The window's context holds the driver once the worker's is gone.
   EXPECT_TRUE(driverLoaded());
-  host.modes.emplace_back();
-  host.modes[0].flags |= IVideoHost::MODE_CLEAR;
-  host.modes[0].sprites.push_back(new Sprite(
-      SmartPtr<Image>(new SDLImage(makeRGBASurface(64, 32, [](int, int) { return rgba(255, 128, 0, 255); }))), 100,
-      50, 0));
-  host.frame++;
-  driver.render();
-  std::vector<uint8_t> frame;
-  int w = 0, h = 0;
-  ASSERT_TRUE(driver.readFrame(frame, w, h));
-  ASSERT_EQ(w, 1024);
-  auto at = [&](int x, int y, int c) { return frame[(static_cast<size_t>(y) * 1024 + x) * 4 + c]; };
-  EXPECT_EQ(at(120, 60, 0), 255);
-  EXPECT_EQ(at(120, 60, 1), 128);
-  EXPECT_EQ(at(120, 60, 2), 0);
-  EXPECT_EQ(at(10, 10, 0), 0);
+  expectOrangeSpriteFrame(driver, host);
 }
 
 }  // namespace
