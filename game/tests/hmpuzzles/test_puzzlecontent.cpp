@@ -813,7 +813,7 @@ TEST_F(PuzzleContentTest, TheDoorSaysHowManyAreLeftAndADonePuzzleSaysSo) {
   app->pushMode(scene);
   run(100);
   EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
-  EXPECT_EQ("message Solved already: the little crate under a plank (clear the crate).", says("planks:click"));
+  EXPECT_EQ("message Solved already: the little crate under a plank - clear the crate.", says("planks:click"));
   use("planks");
   EXPECT_EQ(scene, app->getTopMode());
 }

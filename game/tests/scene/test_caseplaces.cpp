@@ -15,6 +15,7 @@
 #include "builtcontentkit.h"
 #include "classic/puzzlemode.h"
 #include "hmrealtimecutscene.h"
+#include "hmtipmode.h"
 #include "journalmode.h"
 #include "puzzleskip.h"
 #include "hocore/scopeeffect.h"
@@ -89,12 +90,15 @@ class CasePlacesTest : public BuiltContentTest {
     app->dispatchMouseButtonUp(1, x, y);
   }
   // One move on what lies over the places: a cutscene seen, the journal
-  // read, a puzzle solved or skipped (an end display waiting for a click
-  // gets one), a fade waited for.
+  // or a puzzle's tip read, a puzzle solved or skipped (an end display
+  // waiting for a click gets one), a fade waited for.
   void playOut(GameMode* top, GameMode*& asked) {
     if (dynamic_cast<HMRealtimeCutscene*>(top) || dynamic_cast<JournalMode*>(top)) {
       top->endMode();
       steps(50);
+    } else if (dynamic_cast<HMTipMode*>(top)) {
+      top->onCallback(0, 0);
+      steps(20);
     } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
       if (top != asked) classic->onCallback(PuzzleMode::ID_SOLVED, 0);
       else click(512, 384);
@@ -377,7 +381,7 @@ const RoomThing kRoomThings[] = {
 // counts toward the door, which says how many are still to solve and opens
 // at the twelfth; Hint shows a thing without a tick until then, and the
 // door after. A done thing says "Solved already" with a name of its own
-// that holds what it looks like and what its puzzle asks.
+// that holds what it looks like, then what its puzzle asks.
 TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
   constexpr int kNeeded = 12;
   HUD hud;
@@ -451,7 +455,7 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
       ASSERT_EQ(said.rfind(lead, 0), 0u) << said;
       const std::string name = said.substr(lead.size() - 4);
       EXPECT_NE(name.find(thing.looks), std::string::npos) << name;
-      EXPECT_NE(name.find(" ("), std::string::npos) << "what its puzzle asks: " << name;
+      EXPECT_NE(name.find(" - "), std::string::npos) << "what its puzzle asks: " << name;
       EXPECT_TRUE(names.insert(name).second) << "two things named " << name;
     }
     act(room, "roomdoor");
