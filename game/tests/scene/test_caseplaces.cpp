@@ -179,6 +179,22 @@ class CasePlacesTest : public BuiltContentTest {
     }
     return std::string(file) + ": not done after 300 moves:" + moves;
   }
+  // The back room left by the menu (its record stored, as a save keeps
+  // it) and begun again from that record.
+  Place* leaveAndReturn(Place* room) {
+    room->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+    for (int i = 0; i < 500 && !dynamic_cast<Beneath*>(app->getTopMode()); ++i) steps(1);
+    EXPECT_NE(dynamic_cast<Beneath*>(app->getTopMode()), nullptr);
+    profile->setSceneResultCode(SRC_NONE);
+    Place* again = enter("c01_puzzles.hos");
+    EXPECT_TRUE(again->isRestored());
+    return again;
+  }
+  std::string doorSays(Place* room) {
+    room->m_pMessageLabel->setText("");
+    act(room, "roomdoor");
+    return room->m_pMessageLabel->getText().getChars();
+  }
 
 };
 
@@ -467,6 +483,62 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
     }
   }
   HUD::current = nullptr;
+}
+
+// A save made before every puzzle counted toward the door holds the done
+// puzzles (their ticks) but no count: they count when the room begins
+// again, once however often it does; a save with 12 done opens the door.
+// Puzzles solved in play are not counted a second time on a return.
+TEST_F(CasePlacesTest, DonePuzzlesOfAnOldSaveCountTowardTheDoorOnce) {
+  const char* const kDone[] = {"diffs_done",         "placing_done", "bells_done",       "riders_done",
+                               "swapsort_done",      "lock_done",    "colors_done",      "differences_done",
+                               "removeinorder_done", "memory_done",  "oddoneout_done",   "notes_done"};
+  struct Save {
+    int done;        // puzzles done in the old save
+    int played;      // puzzles then solved in play
+    const char* door;  // what the door says after each return
+  };
+  const Save saves[] = {{5, 0, "Still to solve: 7 more puzzles,"},
+                        {0, 2, "Still to solve: 10 more puzzles,"},
+                        {5, 2, "Still to solve: 5 more puzzles,"},
+                        {12, 0, "The door opens"}};
+  for (const Save& save : saves) {
+    SCOPED_TRACE(std::to_string(save.done) + " old, " + std::to_string(save.played) + " played");
+    fresh();
+    Place* room = enter("c01_puzzles.hos");
+    for (int i = 0; i < save.done; ++i) room->m_lConditions.add(kDone[i]);
+    room = leaveAndReturn(room);
+    for (int i = 0; i < save.played; ++i) {
+      const char* thing = i == 0 ? "planks" : "tiles";
+      act(room, thing);
+      auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+      ASSERT_NE(puzzle, nullptr) << thing;
+      puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+      for (int f = 0; f < 500 && app->getTopMode() != static_cast<GameMode*>(room); ++f) steps(1);
+      ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+    }
+    if (save.done == 12) {
+      List<SmartPtr<HOItem>> hinted = room->getHintableItems();
+      ASSERT_EQ(hinted.size(), 1);
+      EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "roomdoor");
+      EXPECT_NE(doorSays(room).find(save.door), std::string::npos);
+      EXPECT_TRUE(completed("c01_puzzles.hos"));
+      steps(200);
+      while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+        app->getTopMode()->endMode();
+        steps(10);
+      }
+      continue;
+    }
+    for (int visit = 0; visit < 2; ++visit) {
+      SCOPED_TRACE(visit);
+      room = leaveAndReturn(room);
+      const std::string said = doorSays(room);
+      EXPECT_NE(said.find(save.door), std::string::npos) << said;
+    }
+    room->endMode();
+    steps(10);
+  }
 }
 
 // A puzzle just solved shows its tick from the room's first update after
