@@ -72,8 +72,10 @@ SmartPtr<ParticleEmitter> makeEmitter(ISpriteHolder* owner, const char* file, in
 const char* const kResetCursors[] = {"HMMenu",      "cursor-examine", "cursor-gears", "cursor-zoomin", "cursor-left",
                                      "cursor-right", "cursor-up",      "cursor-down",  "HMTool"};
 
+// Scenes whose global "Open" runs on every begin, entered or restored (the
+// back room counts there the puzzles a save made before its count holds).
 const char* const kOpenOnBegin[] = {"c01_01a_painting_family.hos", "c01_01a_painting_fox.hos",
-                                    "c01_01a_painting_snake.hos", "c01_03b_showcase.hos"};
+                                    "c01_01a_painting_snake.hos", "c01_03b_showcase.hos", "c01_puzzles.hos"};
 
 }  // namespace
 

@@ -806,21 +806,18 @@ TEST_F(PuzzleContentTest, NoThingOfTheRoomCoversTheMiddleOfAnother) {
   EXPECT_GE(things, 38);
 }
 
-// The locked door names the first puzzle still to solve that counts, and
-// the next once that is done. A puzzle done (here skipped) is ticked, also
-// when the room is entered again, and its thing says it is solved instead
-// of starting it again.
-TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
+// The locked door says how many puzzles are still to solve, one fewer once
+// one is done. A puzzle done (here skipped) is ticked, also when the room is
+// entered again, and its thing says it is solved instead of starting it
+// again.
+TEST_F(PuzzleContentTest, TheDoorSaysHowManyAreLeftAndADonePuzzleSaysSo) {
   // The message the door's click gives now.
   auto says = [&](const char* key) -> std::string {
     HOAction* action = scene->getAction(key);
     if (!action || action->lCommands.isEmpty()) return "";
     return action->lCommands[0].join(" ").getChars();
   };
-  EXPECT_NE(says("roomdoor:click").find("Still to solve: the candle's two pictures."), std::string::npos)
-      << says("roomdoor:click");
-  scene->m_lConditions.add("diffs_done");
-  EXPECT_NE(says("roomdoor:click").find("Still to solve: the bowl of three balls."), std::string::npos) << says("roomdoor:click");
+  EXPECT_NE(says("roomdoor:click").find("solve 12 puzzles"), std::string::npos) << says("roomdoor:click");
   use("planks");
   auto* planks = dynamic_cast<PuzzleMode*>(app->getTopMode());
   ASSERT_NE(planks, nullptr);
@@ -829,6 +826,8 @@ TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
   ASSERT_EQ(scene, app->getTopMode());
   ASSERT_TRUE(scene->m_lConditions.containsValue("removeinorder_done"));
   EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
+  EXPECT_NE(says("roomdoor:click").find("Still to solve: 11 more puzzles,"), std::string::npos)
+      << says("roomdoor:click");
   // Out of the room and back: the tick is there, and the planks do not
   // start again.
   scene->endMode();
@@ -837,7 +836,7 @@ TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
   app->pushMode(scene);
   run(100);
   EXPECT_TRUE(scene->m_hEmitters.hasKey("planks_done"));
-  EXPECT_EQ("message Solved already: the little crate under a plank.", says("planks:click"));
+  EXPECT_EQ("message Solved already: the little crate under a plank - clear the crate.", says("planks:click"));
   use("planks");
   EXPECT_EQ(scene, app->getTopMode());
 }

@@ -59,8 +59,9 @@ const std::map<std::string, std::vector<Move>>& solution() {
   return moves;
 }
 
-// The back room's door wants a puzzle of each kind: the condition its
-// solution sets and the thing that starts it, line-script puzzles first.
+// The back room's door wants 12 of its puzzles, any of them: a puzzle of
+// each kind makes 13 (the condition its solution sets and the thing that
+// starts it, line-script puzzles first).
 struct Choice {
   const char* condition;
   const char* item;
@@ -264,6 +265,7 @@ void Play::actInScene(SceneMode* scene) {
     const auto& conditions = scene->*SceneFields::conditions();
     bool allDone = true;
     for (const std::vector<Choice>& kind : backRoomKinds()) {
+      if (conditions.containsValue(String("puzzlesready"))) break;
       bool done = false;
       for (const Choice& choice : kind) done = done || conditions.containsValue(String(choice.condition));
       if (done) continue;

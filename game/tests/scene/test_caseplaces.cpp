@@ -7,12 +7,15 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "builtcontentkit.h"
 #include "classic/puzzlemode.h"
 #include "hmrealtimecutscene.h"
+#include "hmtipmode.h"
 #include "journalmode.h"
 #include "puzzleskip.h"
 #include "hocore/scopeeffect.h"
@@ -87,12 +90,15 @@ class CasePlacesTest : public BuiltContentTest {
     app->dispatchMouseButtonUp(1, x, y);
   }
   // One move on what lies over the places: a cutscene seen, the journal
-  // read, a puzzle solved or skipped (an end display waiting for a click
-  // gets one), a fade waited for.
+  // or a puzzle's tip read, a puzzle solved or skipped (an end display
+  // waiting for a click gets one), a fade waited for.
   void playOut(GameMode* top, GameMode*& asked) {
     if (dynamic_cast<HMRealtimeCutscene*>(top) || dynamic_cast<JournalMode*>(top)) {
       top->endMode();
       steps(50);
+    } else if (dynamic_cast<HMTipMode*>(top)) {
+      top->onCallback(0, 0);
+      steps(20);
     } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
       if (top != asked) classic->onCallback(PuzzleMode::ID_SOLVED, 0);
       else click(512, 384);
@@ -172,6 +178,22 @@ class CasePlacesTest : public BuiltContentTest {
       act(scene, item->sName.getChars(), needs.length() ? "usedwith" : "click", needs.length() ? needs.getChars() : nullptr);
     }
     return std::string(file) + ": not done after 300 moves:" + moves;
+  }
+  // The back room left by the menu (its record stored, as a save keeps
+  // it) and begun again from that record.
+  Place* leaveAndReturn(Place* room) {
+    room->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
+    for (int i = 0; i < 500 && !dynamic_cast<Beneath*>(app->getTopMode()); ++i) steps(1);
+    EXPECT_NE(dynamic_cast<Beneath*>(app->getTopMode()), nullptr);
+    profile->setSceneResultCode(SRC_NONE);
+    Place* again = enter("c01_puzzles.hos");
+    EXPECT_TRUE(again->isRestored());
+    return again;
+  }
+  std::string doorSays(Place* room) {
+    room->m_pMessageLabel->setText("");
+    act(room, "roomdoor");
+    return room->m_pMessageLabel->getText().getChars();
   }
 
 };
@@ -349,58 +371,174 @@ TEST_F(CasePlacesTest, APlaceEndsWithAMessageReadBeforeItGoes) {
   }
 }
 
-// In the back room Hint shows the one puzzle the locked door names next, by
-// the name the door gives it, until the door itself is what is left.
-TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
+// The back room's things and a word of how each looks, which the name its
+// "Solved already" line gives it must hold.
+struct RoomThing {
+  const char* item;
+  const char* looks;
+};
+const RoomThing kRoomThings[] = {
+    {"cup", "bell wheel"},         {"candle", "candle"},           {"brooch", "gold ring"},
+    {"picturebox", "picture pieces"}, {"balltray", "three balls"}, {"turnboard", "grey board of tiles"},
+    {"jars", "jars"},              {"tiles", "two yellow tiles"},  {"easel", "easel"},
+    {"frame", "empty frame"},      {"matches", "matches"},         {"blocks", "gold block"},
+    {"crates", "crates"},          {"gears", "gears"},             {"basket", "basket"},
+    {"planks", "crate under a plank"}, {"calendar", "day planner"}, {"pipework", "pipe"},
+    {"mosaic", "four grey tiles"}, {"cards", "blue cards"},        {"tileboard", "four brown tiles"},
+    {"padlock", "padlock"},        {"twinpictures", "twin pictures"}, {"tabletop", "little table"},
+    {"stencil", "grey ring on a card"}, {"bowls", "bowls"},        {"letters", "letters"},
+    {"signpost", "signpost"},      {"lampbox", "lamp"},            {"ledger", "ledger"},
+    {"tvset", "television"},       {"chimes", "chimes"},           {"paintpots", "paint pots"},
+    {"laptop", "laptop"},          {"figurines", "four figures"},  {"signpaper", "ring and a square"},
+    {"tokentray", "beads"},        {"magnifier", "magnifying glass"}};
+
+// Every thing of the back room starts a puzzle (the glass the miller's
+// notes); each one solved, or in a second play skipped, gets its tick and
+// counts toward the door, which says how many are still to solve and opens
+// at the twelfth; Hint shows a thing without a tick until then, and the
+// door after. A done thing says "Solved already" with a name of its own
+// that holds what it looks like, then what its puzzle asks.
+TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
+  constexpr int kNeeded = 12;
   HUD hud;
   HUD::current = &hud;
-  const std::vector<std::pair<std::string, std::string>> road = {
-      {"candle", "candle"},       {"balltray", "bowl of three balls"}, {"brooch", "brooch"},
-      {"turnboard", "grey board of tiles"}, {"figurines", "figurines"}, {"planks", "little crate under a plank"},
-      {"picturebox", "picture box"}, {"chimes", "chimes"},  {"jars", "jars"},
-      {"pipework", "pipes"},      {"cards", "cards"},        {"bowls", "bowls"},
-      {"gears", "gears"}};
-  Place* room = enter("c01_puzzles.hos");
-  // One of a later kind solved first changes nothing of what comes next.
-  room->m_lConditions.add("tv_done");
-  for (const auto& [item, words] : road) {
-    SCOPED_TRACE(item);
-    List<SmartPtr<HOItem>> hinted = room->getHintableItems();
-    ASSERT_EQ(hinted.size(), 1);
-    if (item == "chimes") {
-      // The kind solved first is passed over.
-      EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "jars");
+  for (const bool solve : {true, false}) {
+    SCOPED_TRACE(solve ? "solved" : "skipped");
+    fresh();
+    Place* room = enter("c01_puzzles.hos");
+    int things = 0;
+    for (int i = 0; i < room->m_lItems.size(); ++i) {
+      const SmartPtr<HOItem>& item = room->m_lItems[i];
+      things += item->pGroup && item->pGroup->sName.lower() == "puzzles" && item->sName != "roomdoor";
+    }
+    EXPECT_EQ(things, static_cast<int>(std::size(kRoomThings)));
+    std::set<std::string> names;
+    int done = 0;
+    for (const RoomThing& thing : kRoomThings) {
+      SCOPED_TRACE(thing.item);
+      List<SmartPtr<HOItem>> hinted = room->getHintableItems();
+      ASSERT_EQ(hinted.size(), 1);
+      const std::string hint = hinted[0]->sName.getChars();
+      if (done < kNeeded) {
+        EXPECT_FALSE(room->m_hEmitters.hasKey((hint + "_done").c_str())) << hint;
+        room->m_pMessageLabel->setText("");
+        act(room, "roomdoor");
+        const std::string said = room->m_pMessageLabel->getText().getChars();
+        const int left = kNeeded - done;
+        const std::string count = done == 0 ? "solve 12 puzzles"
+                                  : left == 1 ? "Still to solve: 1 more puzzle,"
+                                              : "Still to solve: " + std::to_string(left) + " more puzzles,";
+        EXPECT_NE(said.find(count), std::string::npos) << said;
+        ASSERT_FALSE(completed("c01_puzzles.hos"));
+      } else {
+        EXPECT_EQ(hint, "roomdoor");
+      }
+      act(room, thing.item);
+      GameMode* asked = nullptr;
+      for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(room); ++i) {
+        GameMode* top = app->getTopMode();
+        if (auto* notes = dynamic_cast<SceneMode*>(top)) {
+          for (const char* drawing : {"inkkey", "inkbell"})
+            if (notes->getItem(drawing)->nState == HO_STATE_PLAY) act(notes, drawing);
+          steps(50);
+        } else if (auto* classic = dynamic_cast<PuzzleMode*>(top); classic && !solve && top != asked) {
+          classic->onCallback(PuzzleMode::ID_SKIP, 0);
+          asked = top;
+          steps(50);
+        } else if (dynamic_cast<Puzzle*>(top) && solve) {
+          // A tree puzzle won ends its mode: that end is all the room hears.
+          top->endMode();
+          steps(20);
+        } else {
+          playOut(top, asked);
+        }
+      }
+      ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+      ++done;
+      const String mark = (std::string(thing.item) + "_done").c_str();
+      ASSERT_TRUE(room->m_hEmitters.hasKey(mark));
+      ParticleEmitter* emitter = room->m_hEmitters.get(mark)->pEmitter.get();
+      for (int i = 0; i < 200 && emitter->getParticleCount() == 0; ++i) steps(1);
+      ASSERT_EQ(emitter->getParticleCount(), 1);
+      EXPECT_EQ(std::string(emitter->getParticles()[0]->getSprite()->getImage()->getName().getChars()),
+                "puzzle_done_mark");
+      // Clicked again, it says so by its own name.
+      room->m_pMessageLabel->setText("");
+      act(room, thing.item);
+      ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+      const std::string said = room->m_pMessageLabel->getText().getChars();
+      const std::string lead = "Solved already: the ";
+      ASSERT_EQ(said.rfind(lead, 0), 0u) << said;
+      const std::string name = said.substr(lead.size() - 4);
+      EXPECT_NE(name.find(thing.looks), std::string::npos) << name;
+      EXPECT_NE(name.find(" - "), std::string::npos) << "what its puzzle asks: " << name;
+      EXPECT_TRUE(names.insert(name).second) << "two things named " << name;
+    }
+    act(room, "roomdoor");
+    EXPECT_TRUE(completed("c01_puzzles.hos"));
+    steps(200);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
+  }
+  HUD::current = nullptr;
+}
+
+// A save made before every puzzle counted toward the door holds the done
+// puzzles (their ticks) but no count: they count when the room begins
+// again, once however often it does; a save with 12 done opens the door.
+// Puzzles solved in play are not counted a second time on a return.
+TEST_F(CasePlacesTest, DonePuzzlesOfAnOldSaveCountTowardTheDoorOnce) {
+  const char* const kDone[] = {"diffs_done",         "placing_done", "bells_done",       "riders_done",
+                               "swapsort_done",      "lock_done",    "colors_done",      "differences_done",
+                               "removeinorder_done", "memory_done",  "oddoneout_done",   "notes_done"};
+  struct Save {
+    int done;        // puzzles done in the old save
+    int played;      // puzzles then solved in play
+    const char* door;  // what the door says after each return
+  };
+  const Save saves[] = {{5, 0, "Still to solve: 7 more puzzles,"},
+                        {0, 2, "Still to solve: 10 more puzzles,"},
+                        {5, 2, "Still to solve: 5 more puzzles,"},
+                        {12, 0, "The door opens"}};
+  for (const Save& save : saves) {
+    SCOPED_TRACE(std::to_string(save.done) + " old, " + std::to_string(save.played) + " played");
+    fresh();
+    Place* room = enter("c01_puzzles.hos");
+    for (int i = 0; i < save.done; ++i) room->m_lConditions.add(kDone[i]);
+    room = leaveAndReturn(room);
+    for (int i = 0; i < save.played; ++i) {
+      const char* thing = i == 0 ? "planks" : "tiles";
+      act(room, thing);
+      auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+      ASSERT_NE(puzzle, nullptr) << thing;
+      puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+      for (int f = 0; f < 500 && app->getTopMode() != static_cast<GameMode*>(room); ++f) steps(1);
+      ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+    }
+    if (save.done == 12) {
+      List<SmartPtr<HOItem>> hinted = room->getHintableItems();
+      ASSERT_EQ(hinted.size(), 1);
+      EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "roomdoor");
+      EXPECT_NE(doorSays(room).find(save.door), std::string::npos);
+      EXPECT_TRUE(completed("c01_puzzles.hos"));
+      steps(200);
+      while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+        app->getTopMode()->endMode();
+        steps(10);
+      }
       continue;
     }
-    EXPECT_EQ(std::string(hinted[0]->sName.getChars()), item);
-    room->m_pMessageLabel->setText("");
-    act(room, "roomdoor");
-    const std::string said = room->m_pMessageLabel->getText().getChars();
-    EXPECT_NE(said.find(words), std::string::npos) << said;
-    act(room, item.c_str());
-    GameMode* asked = nullptr;
-    for (int i = 0; i < 200 && app->getTopMode() != static_cast<GameMode*>(room); ++i) playOut(app->getTopMode(), asked);
-    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
-    // Marked solved by one still tick, not by sparkles (which mean "click
-    // here" elsewhere).
-    const String mark = (item + "_done").c_str();
-    ASSERT_TRUE(room->m_hEmitters.hasKey(mark));
-    ParticleEmitter* emitter = room->m_hEmitters.get(mark)->pEmitter.get();
-    for (int i = 0; i < 200 && emitter->getParticleCount() == 0; ++i) steps(1);
-    ASSERT_EQ(emitter->getParticleCount(), 1);
-    const Point at = emitter->getParticles()[0]->getPosition();
-    steps(100);
-    ASSERT_EQ(emitter->getParticleCount(), 1);
-    EXPECT_EQ(emitter->getParticles()[0]->getPosition(), at);
-    EXPECT_EQ(std::string(emitter->getParticles()[0]->getSprite()->getImage()->getName().getChars()), "puzzle_done_mark");
+    for (int visit = 0; visit < 2; ++visit) {
+      SCOPED_TRACE(visit);
+      room = leaveAndReturn(room);
+      const std::string said = doorSays(room);
+      EXPECT_NE(said.find(save.door), std::string::npos) << said;
+    }
+    room->endMode();
+    steps(10);
   }
-  List<SmartPtr<HOItem>> hinted = room->getHintableItems();
-  ASSERT_EQ(hinted.size(), 1);
-  EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "roomdoor");
-  act(room, "roomdoor");
-  EXPECT_TRUE(completed("c01_puzzles.hos"));
-  steps(200);
-  HUD::current = nullptr;
 }
 
 // A puzzle just solved shows its tick from the room's first update after
@@ -660,26 +798,6 @@ TEST_F(CasePlacesTest, AMessageNeitherStandsOverAPuzzleNorComesBackAfterIt) {
     steps(1);
     ASSERT_FALSE(drawn()) << i;
   }
-}
-
-// The back room's door opens once one puzzle of each kind is done; it stays
-// shut while any kind is missing.
-TEST_F(CasePlacesTest, TheBackRoomsDoorOpensOnceAPuzzleOfEachKindIsDone) {
-  const std::vector<std::string> road = {"diffs_done", "placing_done", "outline_done", "gridrotate2_done", "riders_done",
-                                         "removeinorder_done", "jigsawstrip_done", "simon_done", "swapsort_done",
-                                         "pipes_done",   "lock_done",      "news_done",    "gears_done"};
-  Place* room = enter("c01_puzzles.hos");
-  for (size_t missing = 0; missing < road.size(); ++missing) {
-    room->m_lConditions.clear();
-    for (size_t i = 0; i < road.size(); ++i)
-      if (i != missing) room->m_lConditions.add(road[i].c_str());
-    act(room, "roomdoor");
-    ASSERT_FALSE(completed("c01_puzzles.hos")) << road[missing];
-  }
-  room->m_lConditions.add(road.back().c_str());
-  act(room, "roomdoor");
-  EXPECT_TRUE(completed("c01_puzzles.hos"));
-  steps(200);
 }
 
 // The bag goes with the player: what the bridge and the mill hand out is

@@ -1,0 +1,112 @@
+// The back room drawn by the OpenGL driver and read back, with a few of its
+// puzzles done through its script: each done thing wears its tick, and the
+// locked door's message and a done thing's "Solved already" are drawn whole
+// inside the message box. Each screen is kept in the build's smoke folder
+// to be looked at.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classic/puzzlemode.h"
+#include "glapptestkit.h"
+#include "puzzles/puzzle.h"
+#include "scene/hud.h"
+#include "scene/scenemode.h"
+
+namespace {
+
+class Room : public SceneMode {
+ public:
+  using SceneMode::SceneMode;
+  using HiddenObjectCore::m_hEmitters;
+  using SceneMode::m_pMessageBack;
+  using SceneMode::m_pMessageLabel;
+};
+
+class GLBackRoomTest : public glapptest::GLAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(startOverContent());
+    HMProfile* profile = makePlayer();
+    profile->setCurrentCase(profile->getCases()[1]);
+    profile->setTipsEnabled(false);
+    profile->setTipsAsked(true);
+    setCurrentProfile(profile);
+    pushBase();
+    hud = new HUD();
+    HUD::current = hud;
+    room = new Room("c01_puzzles.hos");
+    app->pushMode(room);
+    app->getPlatform()->setMousePosition(1000, 20);
+    frames(20);
+  }
+  void TearDown() override {
+    delete hud;
+    HUD::current = nullptr;
+    GLAppTest::TearDown();
+  }
+  void click(const char* item) {
+    room->queueItemAction(room->getItem(item), "click", Qel::SmartPtr<HOItem>());
+    room->processCommands();
+    frames(30);
+  }
+  // The thing's puzzle opened and skipped (a tree puzzle's end is its
+  // mode's end; the notes' two drawings are found), up to the room on top
+  // again.
+  void skip(const char* item) {
+    click(item);
+    for (int i = 0; i < 600 && app->getTopMode() != static_cast<GameMode*>(room); ++i) {
+      GameMode* top = app->getTopMode();
+      if (auto* notes = dynamic_cast<SceneMode*>(top)) {
+        for (const char* drawing : {"inkkey", "inkbell"}) {
+          if (notes->getItem(drawing)->nState != HO_STATE_PLAY) continue;
+          notes->queueItemAction(notes->getItem(drawing), "click", Qel::SmartPtr<HOItem>());
+          notes->processCommands();
+        }
+      } else if (auto* classic = dynamic_cast<PuzzleMode*>(top)) {
+        if (classic->getEndState() == PuzzleMode::END_NONE) classic->onCallback(PuzzleMode::ID_SKIP, 0);
+      } else if (dynamic_cast<Puzzle*>(top)) {
+        top->endMode();
+      }
+      frame();
+    }
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room)) << item;
+  }
+  // The message shown in full: its words lie inside the box.
+  void expectMessageWhole() {
+    ASSERT_TRUE(room->isMessageShowing());
+    const Rect box = room->m_pMessageBack->getDrawnBounds();
+    const Rect words = room->m_pMessageLabel->getDrawnBounds();
+    EXPECT_TRUE(box.contains(words.getTopLeft()) && box.contains(words.getBottomRight() - Point(1.0f, 1.0f)))
+        << words.toString().getChars() << " in " << box.toString().getChars();
+  }
+
+  HUD* hud = nullptr;
+  Room* room = nullptr;
+};
+
+TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
+  for (const char* item : {"candle", "tokentray", "planks", "padlock", "magnifier"}) {
+    ASSERT_NO_FATAL_FAILURE(skip(item));
+    ASSERT_TRUE(room->m_hEmitters.hasKey((std::string(item) + "_done").c_str())) << item;
+  }
+  frames(10);
+  draw();
+  keep("backroom_ticks");
+  click("roomdoor");
+  frames(20);
+  draw();
+  keep("backroom_door_locked");
+  EXPECT_EQ(std::string(room->m_pMessageLabel->getText().getChars()),
+            "The door is locked. Still to solve: 7 more puzzles, any of the things without a tick.");
+  expectMessageWhole();
+  click("tokentray");
+  frames(20);
+  draw();
+  keep("backroom_solved_already");
+  EXPECT_EQ(std::string(room->m_pMessageLabel->getText().getChars()),
+            "Solved already: the tray of beads - clear the board.");
+  expectMessageWhole();
+}
+
+}  // namespace
