@@ -76,8 +76,8 @@ class PuzzleOddOneOut : public PuzzleMode {
   const Qel::List<Qel::SmartPtr<Sprite>>& getContainerSprites() const { return m_lContainerSprites; }
   const Qel::List<int>& getSteps() const { return m_lSteps; }
   const puzzlesign::Sign& getRoundSign() const { return m_roundSign; }
-  // How long a new grid's round sign shows.
-  static constexpr float ROUND_SECONDS = 1.5f;
+  // How long a new grid's round sign shows: a second past the grid's fade-in.
+  static constexpr float ROUND_SECONDS = 2.5f;
 
  private:
   // Centres the image's insertion point.

@@ -56,8 +56,9 @@ void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign
   GameApp* app = GameApp::getInstance();
   const String word = app->hasString("puzzle_round") ? String(app->getString("puzzle_round")) : String("Round");
   const int left = (shows.left + shows.right - width) / 2;
-  int top = shows.top - gap - height;
-  if (top < titleBottom) top = std::min(shows.bottom + gap, app->getScreenHeight() - height);
+  // Midway between the title and the pictures, or under them without room.
+  int top = (titleBottom + shows.top - height) / 2;
+  if (shows.top - titleBottom < height + 2 * gap) top = std::min(shows.bottom + gap, app->getScreenHeight() - height);
   show(mode, word + String::format(" %d", round), Rect(left, top, left + width, top + height), seconds, sign);
 }
 

@@ -547,7 +547,7 @@ TEST_F(JigsawTest, ScatteredPiecesStartOffTheBoardAndEachOther) {
   const int m = 16;
   const Rect board(100 - m, 100 - m, 300 + m, 300 + m);
   for (int deal = 0; deal < 20; ++deal) {
-    run("RotatableJigsaw\nStartArea -100 -100 500 400\n" + std::string(kFour));
+    run("RotatableJigsaw\nStartArea -100 -100 340 320\n" + std::string(kFour));
     for (int k = 0; k < 4; ++k) {
       const Rect b = piece(k)->getSprite()->getDrawnBounds();
       EXPECT_FALSE(overlap(b, board)) << "deal " << deal << ", piece " << k;

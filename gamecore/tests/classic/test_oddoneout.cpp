@@ -167,7 +167,7 @@ TEST_F(OddOneOutTest, AWrongPickStartsTheRunAgain) {
   pick(od->getOddIndex());
   wait(2300);
   ASSERT_EQ(od->getStepIndex(), 2);
-  wait(2600);  // the grid unlocked, its round sign gone
+  wait(3200);  // the grid unlocked, its round sign gone
   heard();
   SmartPtr<Sprite> wrongContainer = od->getContainerSprites()[evenCell()];
   const int sprites = od->getSprites().size();
