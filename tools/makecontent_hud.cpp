@@ -79,9 +79,14 @@ void Painter::hudArt() {
       saveTrimmed(c, "hud", std::string(side ? "hud_arrow_2_" : "hud_arrow_1_") + suffix[s]);
     }
   {
+    // The moon's frame: an outer rim round the empty moon and an inner one
+    // on the cover (whole inside the cover's picture, which begins at its
+    // left edge); the full moon has the same frame and sits inside it.
+    const Rgba rim{200, 190, 150};
+    const double innerRim = 43.5, innerWidth = 3;
     Canvas c(110, 112);
     c.disc(55, 56, 50, {30, 34, 60});
-    c.ring(55, 56, 50, 4, {200, 190, 150});
+    c.ring(55, 56, 50, 4, rim);
     save(c, "hud", "hud_moon_empty");
     Canvas mask(100, 104);
     mask.disc(45, 51, 45, {255, 255, 255});
@@ -93,18 +98,20 @@ void Painter::hudArt() {
       save(fill, "hud", "moon_fill_" + std::to_string(f));
     }
     Canvas cover(100, 104);
-    cover.ring(45, 51, 45, 4, {200, 190, 150});
+    cover.ring(45, 51, innerRim, innerWidth, rim);
     cover.disc(30, 36, 7, {255, 255, 255, 40});
     save(cover, "hud", "moon_cover");
     Canvas glow(150, 150);
     glow.glow(75, 75, 70, 70, {255, 240, 160, 200});
     save(glow, "hud", "moon_glow2");
     Canvas full(110, 112);
-    full.glow(55, 56, 54, 54, {255, 240, 170, 120});
-    full.disc(55, 56, 50, {255, 238, 170});
-    full.disc(40, 44, 8, {235, 210, 140});
-    full.disc(68, 70, 6, {235, 210, 140});
-    full.ring(55, 56, 50, 3, {255, 250, 220});
+    full.disc(55, 56, 50, {30, 34, 60});
+    full.disc(55, 56, 45, {255, 238, 170});
+    full.glow(55, 56, 44, 44, {255, 250, 220, 160});
+    full.disc(42, 45, 7, {235, 210, 140});
+    full.disc(67, 68, 5, {235, 210, 140});
+    full.ring(55, 56, 50, 4, rim);
+    full.ring(55, 56, innerRim, innerWidth, rim);
     save(full, "hud", "hud_moon_normal");
     Canvas spark(16, 16);
     spark.glow(8, 8, 8, 8, {255, 240, 170, 255});

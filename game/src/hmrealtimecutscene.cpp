@@ -147,6 +147,9 @@ void HMRealtimeCutscene::calcSpeechEndTime() { m_fSpeechEndTime = readingTime();
 List<SmartPtr<Sprite>> HMRealtimeCutscene::getTextFadeSprites(bool out) {
   List<SmartPtr<Sprite>> sprites = CutsceneMode::getTextFadeSprites(out);
   if (m_pNameText) sprites.add(SmartPtr<Sprite>(m_pNameText.get()));
+  // The panel covers the HUD of the place beneath from the first frame: the
+  // characters coming in and the Next button never stand over it.
+  if (!out && m_pDialoguePanel) sprites.remove(m_pDialoguePanel);
   return sprites;
 }
 

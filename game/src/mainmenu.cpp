@@ -61,6 +61,9 @@ class WholePixelDrift : public SpriteController {
   float m_fBy;
 };
 
+// The vertical axis of the title, its buttons and the greeting.
+constexpr float kAxis = 460.0f;
+
 }  // namespace
 
 String formatWelcome(const char* pattern, const char* name) {
@@ -192,11 +195,16 @@ void MainMenu::onBecomeTop() {
     m_pWelcomeLabel->setText(text.getChars());
     const float w = static_cast<float>(m_pWelcomeLabel->getWidth());
     // On a whole pixel: text between pixels is drawn filtered, softer.
-    m_pWelcomeLabel->setPositionFloats(std::floor(460.0f - w / 2.0f), 715.0f);
+    m_pWelcomeLabel->setPositionFloats(std::floor(kAxis - w / 2.0f), 715.0f);
   }
   m_sGreeted = current;
   setCurrentProfile(static_cast<HMProfile*>(store->getProfile(current.getChars())));
   if (getApp()->getSoundtrackManager()) getApp()->getSoundtrackManager()->setContext("MainMenu", 0);
+  if (m_bTellSolved) {
+    m_bTellSolved = false;
+    tellCaseSolved();
+    return;
+  }
   if (m_pProfileGlue->isPlayPressed()) {
     getApp()->setConfig("ProfilePlayPressed", "");
     onCallback(ID_PLAY, 0);
@@ -239,9 +247,7 @@ void MainMenu::onCallback(int id, intptr_t) {
                                                : "in an unknown state");
       // A solved case is not played again: its end is told, not replayed.
       if (state == Case::COMPLETED) {
-        GameApp* app = getApp();
-        const char* key = "CaseSolved";
-        app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", nullptr));
+        tellCaseSolved();
         break;
       }
       if (c->getState() == Case::NOT_STARTED) {
@@ -262,11 +268,22 @@ void MainMenu::onCallback(int id, intptr_t) {
       m_pProfileGlue->openDialog();
       break;
     case ID_MAP_ENDED:
-      if (profile) profile->getCases().set(profile->getCaseNumber(), profile->getCurrentCase());
+      if (!profile) break;
+      profile->getCases().set(profile->getCaseNumber(), profile->getCurrentCase());
+      if (profile->getCurrentCase() && profile->getCurrentCase()->getState() >= Case::COMPLETED) m_bTellSolved = true;
       break;
     default:
       break;
   }
+}
+
+void MainMenu::tellCaseSolved() {
+  GameApp* app = getApp();
+  const char* key = "CaseSolved";
+  SmartPtr<HMTipData> data(new HMTipData());
+  // Its box over the three buttons, none of them cut by its edge.
+  data->anchor = Point(kAxis, 332.0f);
+  app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 
 bool MainMenu::onKeyDown(int key, int) {

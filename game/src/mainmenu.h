@@ -1,6 +1,6 @@
 // MainMenu: the title screen and the bottom mode of the game. It owns the
-// profile store, makes one profile current, greets the player and opens
-// the case map on Play.
+// profile store, makes one profile current, greets the player, opens the
+// case map on Play and, back from a case's end, says the case is solved.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +51,14 @@ class MainMenu : public GameMode {
   HMMainMenuProfileManager* getProfileGlue() const { return m_pProfileGlue; }
 
  private:
+  // The box that says the case is solved, on the buttons' axis.
+  void tellCaseSolved();
+
   Qel::SmartPtr<Label> m_pWelcomeLabel;
   HMMainMenuProfileManager* m_pProfileGlue = nullptr;
+  // The case map ended with the case solved: the title says so once when
+  // it is top again.
+  bool m_bTellSolved = false;
   // The key of the greeted player's profile; "" while nobody is greeted.
   Qel::String m_sGreeted;
 };

@@ -218,7 +218,8 @@ TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   ASSERT_NE(map(), nullptr);
   settle(3000);
   EXPECT_EQ(map(), nullptr);
-  EXPECT_EQ(app->getTopMode(), menu());
+  EXPECT_NE(dynamic_cast<HMTipMode*>(app->getTopMode()), nullptr) << stack();
+  EXPECT_EQ(app->getMode(1), menu());
   EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
 }
 
@@ -232,7 +233,7 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   // Every frame until the title is top: the map, where drawn, lies under
   // its black cover, the topmost of its sprites, over the whole screen.
   const auto watch = [&](int ms) {
-    for (int t = 0; t < ms && !(app->getTopMode() == menu() && !map()); t += 20) {
+    for (int t = 0; t < ms && !(dynamic_cast<HMTipMode*>(app->getTopMode()) && !map()); t += 20) {
       frame(20);
       SceneManager* m = map();
       if (!m) continue;
@@ -261,9 +262,23 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   complete("c01_05.hos");
   TestSceneMode::finish(SRC_COMPLETED);
   watch(6000);
-  ASSERT_EQ(app->getTopMode(), menu());
   EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
   EXPECT_GT(framesSeen, 0);
+  // The title, reached from the end, says once that the case is solved: the
+  // box on the axis of its buttons.
+  auto* solved = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(solved, nullptr) << stack();
+  EXPECT_NE(std::string(solved->getText().getChars()).find("solved"), std::string::npos);
+  EXPECT_EQ(app->getMode(1), menu());
+  EXPECT_FLOAT_EQ(solved->getTipData()->anchor.x, 460.0f);
+  solved->endMode();
+  frame(20);
+  ASSERT_EQ(app->getTopMode(), menu());
+  // Once: another mode over the title and away again tells nothing more.
+  app->pushMode(new GameMode());
+  app->getTopMode()->endMode();
+  frame(20);
+  EXPECT_EQ(app->getTopMode(), menu());
   // Play again: the title says the case is solved and stays; no map, no
   // ending again.
   for (int again = 0; again < 2; ++again) {
@@ -271,6 +286,7 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
     auto* told = dynamic_cast<HMTipMode*>(app->getTopMode());
     ASSERT_NE(told, nullptr) << stack();
     EXPECT_NE(std::string(told->getText().getChars()).find("solved"), std::string::npos);
+    EXPECT_FLOAT_EQ(told->getTipData()->anchor.x, 460.0f);
     EXPECT_EQ(map(), nullptr);
     told->endMode();
     frame(20);

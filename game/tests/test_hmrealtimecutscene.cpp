@@ -253,11 +253,33 @@ TEST_F(HMRealtimeTest, OpeningFadeKeepsTheModeSeeThroughAndAnEndDuringItStillFad
   steps(2);
   EXPECT_FALSE(mode->isFadingIn());
   EXPECT_NE(mode->getFlags() & GameMode::FLAG_SEE_THROUGH, 0);
-  // The name text fades with the panel.
+  // The name text fades in with the words.
   EXPECT_TRUE(mode->getNameText()->findController<SCLinearFade>(0));
   EXPECT_NE(app->getTopMode(), nullptr);
   steps(2);
   EXPECT_EQ(mode->getState(), GameMode::STATE_ENDED);
+}
+
+// The place beneath keeps its HUD at the foot of the screen: from the first
+// frame of the opening fade the panel covers it whole, and the characters
+// coming in and the Next button stand over the panel, never over the HUD.
+TEST_F(HMRealtimeTest, ThePanelCoversTheFootFromTheFirstFrame) {
+  start("FadeStart\nAddCharacter maid 300\nShowCharacter maid 0.5\nCharacterSpeak maid | short\n");
+  SmartPtr<Sprite> panel = mode->getDialoguePanel();
+  CSCharacter* maid = mode->findCharacter("maid");
+  ASSERT_NE(maid, nullptr);
+  bool fadedIn = false;
+  for (int frame = 0; frame < 60 && !fadedIn; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(mode->hasSprite(panel));
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_EQ(panel->getAlpha(), 1.0f);
+    EXPECT_LT(maid->sprite->getLayer(), panel->getLayer());
+    EXPECT_GT(mode->getNextButton()->getLayer(), panel->getLayer());
+    fadedIn = !mode->isFadingIn() && mode->getNameText()->getAlpha() == 1.0f;
+    steps(1, 0.02f);
+  }
+  EXPECT_TRUE(fadedIn);
 }
 
 TEST_F(HMRealtimeTest, ScriptErrorsOfTheGamesLines) {

@@ -536,6 +536,14 @@ bool GameApp::handleAppHotkeys(int key, int modifiers) {
 bool GameApp::dispatchKeyDown(int key, int modifiers) {
   QTRACE();
   if (handleAppHotkeys(key, modifiers)) return true;
+  // A key pressed before the player could see the stack as it is now was
+  // aimed at what was shown: it goes nowhere, nor its character (it counts
+  // as handled) nor its release.
+  if (!m_dispatch.stackShown) {
+    if (!m_dispatch.keysHeldBack.containsValue(key)) m_dispatch.keysHeldBack.add(key);
+    return true;
+  }
+  if (m_dispatch.keysHeldBack.containsValue(key)) m_dispatch.keysHeldBack.remove(key);
   m_bIgnoreRelease = false;
   const int changes = m_dispatch.stackChanges;
   const bool taken = offerInput(
@@ -553,6 +561,10 @@ bool GameApp::dispatchKeyDown(int key, int modifiers) {
 
 void GameApp::dispatchKeyUp(int key, int modifiers) {
   QTRACE();
+  if (m_dispatch.keysHeldBack.containsValue(key)) {
+    m_dispatch.keysHeldBack.remove(key);
+    return;
+  }
   if (m_bIgnoreRelease) return;
   const bool taken = offerInput(
       *this, m_dispatch.pushes,

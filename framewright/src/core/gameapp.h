@@ -349,6 +349,8 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
     // is drawn and the input queued while it was drawn is taken: the player
     // has not seen the stack as it is.
     bool stackShown = true;
+    // Keys whose press went nowhere for that reason: their release neither.
+    Qel::List<int> keysHeldBack;
   };
   DispatchState m_dispatch;
   void stackChanged(bool pushed);

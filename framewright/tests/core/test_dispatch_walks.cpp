@@ -297,6 +297,47 @@ TEST_F(StackChangeTest, InputMadeWhileTheFirstFrameWithoutAnEndedModeIsDrawnDoes
   }
 }
 
+// Keys as clicks: a key pressed after the one that ended the top mode in
+// the same pump, or while the first frame without the top mode is drawn,
+// was aimed at the top mode: neither it, nor its character, nor its release
+// reach the mode below. A key pressed once that frame is on show acts at once.
+TEST_F(StackChangeTest, KeysMadeBeforeAChangedStackIsShownDoNotActBelow) {
+  const int kEscape = 27;
+  for (const bool whileDrawn : {false, true}) {
+    SCOPED_TRACE(whileDrawn ? "a key while the first frame is drawn" : "a second key in the same pump");
+    Probe closer("closer", &events);
+    top->addInputHandler(&closer);
+    if (whileDrawn) {
+      top->onUpdateHook = [&] { top->endMode(); };
+      video->whileRendering = [&] {
+        video->whileRendering = nullptr;
+        platform->pushKeyDown(kEscape, 0, kEscape);
+        platform->pushKeyUp(kEscape, 0);
+      };
+    } else {
+      closer.hook = [&] { top->endMode(); };
+      for (int i = 0; i < 2; ++i) {
+        platform->pushKeyDown(kEscape, 0, kEscape);
+        platform->pushKeyUp(kEscape, 0);
+      }
+    }
+    frame(16);
+    frame(16);
+    ASSERT_EQ(app->getTopMode(), below);
+    for (const char* what : {"below keyDown 27", "below char 27", "below keyUp 27"}) EXPECT_FALSE(heard(what)) << what;
+    events.clear();
+    platform->pushKeyDown(kEscape, 0, kEscape);
+    platform->pushKeyUp(kEscape, 0);
+    frame(16);
+    for (const char* what : {"below keyDown 27", "below char 27", "below keyUp 27"}) EXPECT_TRUE(heard(what)) << what;
+    // The next case ends a mode over the same one below.
+    top = new RecMode("top", &events);
+    app->pushMode(top);
+    frame(16);
+    events.clear();
+  }
+}
+
 // What the dispatch keeps of the stack is the application's own: another
 // application's stack change drops no release here.
 TEST(DispatchStateTest, AnotherApplicationsStackChangeDropsNoRelease) {

@@ -52,6 +52,12 @@ void setContext(const char* name, bool on) {
 
 }  // namespace
 
+SmartPtr<Sprite> HMPuzzleDecorator::addFrame(GameMode* mode) {
+  SmartPtr<Sprite> frame(new Sprite(FRAME_IMAGE, FRAME_X, FRAME_Y, FRAME_LAYER));
+  mode->addSprite(frame);
+  return frame;
+}
+
 HMPuzzleDecorator::HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle)
     : PuzzleListener(puzzle), GameModeListener(puzzle), SuspendableModeListener(puzzle), m_pOwner(owner) {
   QTRACE();
@@ -102,8 +108,7 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
 void HMPuzzleDecorator::setupInit() {
   QTRACE();
   GameApp* app = GameApp::getInstance();
-  m_pFrame = new Sprite("interface_zoomin_frame", -10, -18, 10070);
-  m_pPuzzle->addSprite(m_pFrame);
+  m_pFrame = addFrame(m_pPuzzle);
   m_pDimmer = new Sprite(app->createImage(100, 100, false), 0, 0, DIMMER_LAYER);
   m_pDimmer->setScaleXY(11.0f, 8.0f);
   m_pDimmer->setAlpha(0.0f);
@@ -312,11 +317,22 @@ bool HMPuzzleDecorator::triggerHint() {
   // The HUD's button is off after the third; a late request shows nothing.
   if (m_nHintsUsed >= HINT_COUNT) return false;
   const int n = m_nHintsUsed;
+  // One text at a time in the bar: the ones before are gone at once, the one
+  // on show fades out from where it stands, and only then the next fades in.
+  for (int i = 0; i < n; ++i)
+    if (m_pHints[i]) m_pHints[i]->finishControllers();
   if (SmartPtr<TextArea> shown = m_pHints[n]) {
+    const float alpha = shown->getAlpha();
     shown->finishControllers();
-    shown->addController(fade(1.0f, 0.0f, 1.0f));
+    shown->setAlpha(alpha);
+    shown->addController(fade(alpha, 0.0f, HINT_SWAP_SECONDS));
   }
-  if (SmartPtr<TextArea> next = m_pHints[n + 1]) next->addController(fade(0.0f, 1.0f, 1.0f));
+  if (SmartPtr<TextArea> next = m_pHints[n + 1]) {
+    SCQueue* q = new SCQueue();
+    q->add(new SCDelay(HINT_SWAP_SECONDS));
+    q->add(new SCLinearFade(0.0f, 1.0f, HINT_SWAP_SECONDS, true));
+    next->addController(q);
+  }
   puzzlehud::showHint(Point(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f), kTextHeight / 2.0f);
   if (++m_nHintsUsed == HINT_COUNT) puzzlehud::setHintEnabled(false);
   return true;

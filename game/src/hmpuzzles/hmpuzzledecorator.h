@@ -40,9 +40,17 @@ class HMPuzzleDecorator : public PuzzleListener,
   // The ending waits this long with the "Solved!" plate on show.
   static constexpr float PLATE_SECONDS = 1.5f;
   static constexpr int HINT_COUNT = 3;
+  // A hint's text swap: the text on show fades out, then the next fades in.
+  static constexpr float HINT_SWAP_SECONDS = 0.5f;
   // Under the puzzle's backgrounds and clouds: the dimmed scene.
   static constexpr int DIMMER_LAYER = -2;
   static constexpr float DIMMED_ALPHA = 0.5f;
+
+  // The gold frame round every puzzle of the game, framework or classic.
+  static constexpr const char* FRAME_IMAGE = "interface_zoomin_frame";
+  static constexpr int FRAME_X = -10, FRAME_Y = -18, FRAME_LAYER = 10070;
+  // A frame added to the mode.
+  static Qel::SmartPtr<Sprite> addFrame(GameMode* mode);
 
   HMPuzzleDecorator(ICallbackTarget* owner, Puzzle* puzzle);
   ~HMPuzzleDecorator() override;

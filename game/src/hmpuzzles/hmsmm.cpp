@@ -71,6 +71,7 @@ void HMPMC::onBecomeTop() {
   PuzzleMode* pPM = getPuzzleMode();
   QASSERT(pPM);
   puzzlehud::showOverPuzzle(pPM, m_bHintable);
+  if (!m_pFrame) m_pFrame = HMPuzzleDecorator::addFrame(pPM);
   if (!m_pBar) m_pBar = puzzlebar::show(pPM, m_sScript);
   GameApp* app = GameApp::getInstance();
   // The hourglass of the start is over once the puzzle shows.

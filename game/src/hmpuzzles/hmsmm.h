@@ -21,10 +21,10 @@
 class PuzzleMode;
 
 // The game's customizer of line-script puzzles. It dresses them as the
-// game's tree-script puzzles are dressed: the way out is the close button
-// in the top right corner (solve later), the skip button in the top left
-// becomes usable after 90 seconds on screen, and hints come from the HUD's
-// hint button, which asks the puzzle for one.
+// game's tree-script puzzles are dressed: in the same gold frame, the way
+// out is the close button in the top right corner (solve later), the skip
+// button in the top left becomes usable after 90 seconds on screen, and
+// hints come from the HUD's hint button, which asks the puzzle for one.
 class HMPMC : public PuzzleModeCustomizer {
  public:
   static constexpr int CLOSE_X = 875;
@@ -36,8 +36,9 @@ class HMPMC : public PuzzleModeCustomizer {
   HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle, const Qel::String& skipKey = Qel::String(),
         const Qel::String& script = Qel::String());
   ~HMPMC() override;
-  // Puts the HUD over the puzzle, its hint button enabled when the puzzle
-  // gives hints, and the theme's default cursor on.
+  // Puts the frame round the puzzle (once), the HUD over it, its hint
+  // button enabled when the puzzle gives hints, and the theme's default
+  // cursor on.
   void onBecomeTop() override;
   // Takes the HUD off the ending puzzle before its sprites go; the skip
   // keeps its count unless it has ended.
@@ -68,12 +69,15 @@ class HMPMC : public PuzzleModeCustomizer {
   void releaseSkip();
   // The instruction bar's line; null before the puzzle shows or without one.
   Qel::SmartPtr<TextArea> getBar() const { return m_pBar; }
+  // The frame; null before the puzzle shows.
+  Qel::SmartPtr<Sprite> getFrame() const { return m_pFrame; }
 
  private:
   std::unique_ptr<PuzzleSkip> m_pSkip;
   Qel::String m_sSkipKey;
   Qel::String m_sScript;
   Qel::SmartPtr<TextArea> m_pBar;
+  Qel::SmartPtr<Sprite> m_pFrame;
   bool m_bHintable = false;
   bool m_bPlateShown = false;
 };

@@ -232,6 +232,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void archivesFirstDialog();
   void showLightsOutDialog();
   void archivesLightsBack();
+  // A completed place keeps its lights as they are and says no more of them.
+  void stopArchivesCycle();
   // Sprites animated by the pop-up: frame, background, items with a sprite.
   Qel::List<Qel::SmartPtr<Sprite>> popupSprites();
   // Wind and chaos: callbacks 3020 to 3027 (true when handled) and the ends

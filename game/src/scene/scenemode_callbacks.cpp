@@ -277,6 +277,14 @@ void SceneMode::archivesLightsBack() {
   if (app->hasString(kLightsBack)) showMessage(app->getString(kLightsBack));
 }
 
+void SceneMode::stopArchivesCycle() {
+  m_pArchivesTimer = SmartPtr<Timer>();
+  m_bPendingArchivesDialog1 = false;
+  m_bPendingArchivesDialog2 = false;
+  // A flicker stopped halfway ends with the lights on.
+  if (m_pOverlay2 && hasSprite(m_pOverlay2)) removeSprite(m_pOverlay2);
+}
+
 void SceneMode::ensureSaveState() {
   Case* c = currentCase();
   if (!c->getSceneTable().hasKey(m_sSceneName))
@@ -385,6 +393,7 @@ void SceneMode::closeScene(bool completed) {
     QASSERT(bCompleted);
   }
   if (completed) {
+    stopArchivesCycle();
     ensureSaveState();
     getSceneRecord()->setCompleted(true);
     // On disk with this frame's save: a kill right after keeps it.

@@ -1,9 +1,13 @@
 // SceneMode: the tutorial tips of the first scenes, due by scene kind, the
 // held and carried fox, the ghost items and three timers.
+#include <cmath>
+
 #include "core/gameapp.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
+#include "scene/houilabel.h"
+#include "scene/labelmanager.h"
 #include "scene/scenelinks.h"
 #include "scene/scenemode.h"
 
@@ -13,8 +17,21 @@ using Qel::String;
 namespace {
 
 // An arrow's tip (at its lowest) just inside the task list's frame, above
-// its first row.
+// its first row; without a label, over the list's middle.
 const Point kAtTheList(512.0f, 696.0f);
+
+// Above the words of the list's first shown label.
+Point atTheList(KLLabelManager* list) {
+  if (!list) return kAtTheList;
+  const Qel::List<SmartPtr<KLHOUILabel>> labels = list->getLabels();
+  for (int i = 0; i < labels.size(); ++i) {
+    SmartPtr<KLHOUILabel> label = labels[i];
+    if (!label->getTextArea() || !list->getShownLabels().containsValue(label)) continue;
+    const float left = label->textLeft(label->getPosition());
+    return Point(std::round(left + static_cast<float>(label->textWidth()) / 2.0f), kAtTheList.y);
+  }
+  return kAtTheList;
+}
 
 SmartPtr<HMTipData> tipData(const Point& anchor) {
   SmartPtr<HMTipData> data(new HMTipData());
@@ -58,7 +75,7 @@ void SceneMode::updateTips(float dt) {
       shown = true;
     } else if (!tips->isTipShown("TutorialStart")) {
       SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
-      data->arrows.add(SmartPtr<Arrow>(new Arrow(kAtTheList, 0.0f)));
+      data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager), 0.0f)));
       tips->showTipOnce(true, "TutorialStart", data.get());
     } else if (!tips->isTipShown("TutorialStart2")) {
       tips->showTipOnce(true, "TutorialStart2", nullptr);
@@ -118,6 +135,6 @@ bool SceneMode::showFirstHiddenObjectsTip() {
   HMTipManager* tips = profile->getTipManager();
   if (!tips || tips->isTipShown("TipFirstHO")) return false;
   SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
-  data->arrows.add(SmartPtr<Arrow>(new Arrow(kAtTheList, 0.0f)));
+  data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager), 0.0f)));
   return tips->showTipOnce(true, "TipFirstHO", data.get());
 }

@@ -61,7 +61,8 @@ void SceneMode::onUpdate(float dt) {
   }
   HMProfile* profile = getCurrentProfile();
   record = getSceneRecord();
-  // 7. The end of a completed scene.
+  // 7. The end of a completed scene; its light cycle is over.
+  if (completed) stopArchivesCycle();
   if (completed && record && !m_pProcessingItem && m_nPendingFoundEvents <= 0) {
     if (!record->isClosed()) {
       if (m_nEndSoundState == 0) {

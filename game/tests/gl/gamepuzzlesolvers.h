@@ -77,6 +77,9 @@ inline ::testing::AssertionResult open(Smoke& smoke, const Picture& room, int x,
 inline ::testing::AssertionResult backInRoom(Smoke& smoke, const Picture& room, const std::string& name,
                                              double close = 0.1) {
   Picture screen;
+  // The end as the player sees it, its plate come in.
+  smoke.settle(0.8);
+  smoke.tryKeepNext(name + "_end", screen, 5.0, false, -1.0);
   if (!smoke.waitFor([&] { return smoke.grab(screen) && smoke::difference(screen, room) < close; }, 40.0,
                      "the room again before " + name, smoke::kLasting))
     return ::testing::AssertionFailure() << "the room did not come back\n" << logTail(smoke.log());

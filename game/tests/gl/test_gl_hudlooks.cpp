@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/modetransition.h"
 #include "glapptestkit.h"
+#include "hmprofile.h"
+#include "hmtipmanager.h"
+#include "hmtipmode.h"
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/scenemode.h"
@@ -114,6 +119,111 @@ TEST_F(GLHudLooksTest, TheBagsBarRisesOverTheTaskList) {
   ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   draw();
   keep("hudlooks_bar_4_up");
+}
+
+// The moon of a newly entered place starts empty and visibly fills from
+// the bottom as its 30 s go by: the fill's top, where the picture shows it,
+// follows the meter's charge. Full, it glows, then stays full.
+TEST_F(GLHudLooksTest, TheMoonVisiblyFillsThenGlowsFull) {
+  SceneMode* bridge = enter("c01_01a.hos");
+  ASSERT_NE(bridge, nullptr);
+  // The moon's centre lies between pixels; inside its inner rim (radius 42).
+  const double cx = 59.0, cy = 672.0;
+  const int inside = 40;
+  auto onCircle = [&](double r, int degrees) {
+    const double t = degrees * 3.14159265 / 180.0;
+    return rgbAt(static_cast<int>(std::floor(cx + r * std::cos(t))), static_cast<int>(std::floor(cy + r * std::sin(t))));
+  };
+  auto lit = [&](int x, int y) {
+    const glapptest::Rgb p = rgbAt(x, y);
+    return p.r > 180 && p.g > 140;
+  };
+  // The lit share of the moon's inside, and the topmost lit row of its
+  // middle column (672 + inside when none is).
+  auto litShare = [&] {
+    int n = 0, all = 0;
+    for (int y = 672 - inside; y < 672 + inside; ++y)
+      for (int x = 59 - inside; x < 59 + inside; ++x)
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= inside) {
+          ++all;
+          n += lit(x, y);
+        }
+    return static_cast<double>(n) / all;
+  };
+  auto litTop = [&] {
+    for (int y = 672 - inside; y < 672 + inside; ++y)
+      if (lit(58, y)) return y;
+    return 672 + inside;
+  };
+  // The frame all round: its inner rim, the band between, its outer rim,
+  // and what lies just outside it.
+  auto frameRing = [&] {
+    std::vector<glapptest::Rgb> ring;
+    for (double r : {43.5, 46.5, 50.0, 55.0})
+      for (int a = 0; a < 360; a += 15) ring.push_back(onCircle(r, a));
+    return ring;
+  };
+  std::vector<glapptest::Rgb> emptyFrame;
+  double last = -1.0;
+  for (int seconds : {0, 10, 20}) {
+    SCOPED_TRACE(seconds);
+    if (seconds > 0) frames(500);
+    draw();
+    keep("hudlooks_moon_" + std::to_string(seconds) + "s");
+    if (seconds == 0) emptyFrame = frameRing();
+    const float percent = hud->getHintPercentage();
+    ASSERT_FALSE(hud->getHint()->isCharged());
+    const double share = litShare();
+    const int expectedTop = static_cast<int>(728.0f - 109.0f * percent / 100.0f);
+    if (expectedTop >= 672 + inside) {
+      EXPECT_EQ(share, 0.0);
+    } else {
+      EXPECT_NEAR(litTop(), expectedTop, 3);
+    }
+    EXPECT_GT(share, last + (seconds > 0 ? 0.15 : 0.0));
+    last = share;
+  }
+  for (int i = 0; i < 1000 && !hud->getHint()->isCharged(); ++i) frame();
+  ASSERT_TRUE(hud->getHint()->isCharged());
+  frames(10);
+  draw();
+  keep("hudlooks_moon_glowing");
+  frames(150);
+  draw();
+  keep("hudlooks_moon_full");
+  EXPECT_GT(litShare(), 0.9);
+  // The full moon sits inside the frame the empty one had.
+  const std::vector<glapptest::Rgb> fullFrame = frameRing();
+  ASSERT_EQ(fullFrame.size(), emptyFrame.size());
+  for (size_t i = 0; i < fullFrame.size(); ++i) {
+    const glapptest::Rgb& a = emptyFrame[i];
+    const glapptest::Rgb& b = fullFrame[i];
+    EXPECT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 12) << "point " << i;
+  }
+}
+
+// A player with tips on who clicks the filling moon of a new place at once
+// is told, on that first click, that it refills by itself and when to click.
+TEST_F(GLHudLooksTest, TheFirstClickOnTheFillingMoonSaysHowItFills) {
+  HMProfile* profile = getCurrentProfile();
+  profile->setTipsEnabled(true);
+  HMTipManager* tips = profile->getTipManager();
+  for (const char* seen : {"TutorialStart", "TutorialStart2"}) tips->setTipShown(seen, true);
+  SceneMode* bridge = enter("c01_01a.hos");
+  ASSERT_NE(bridge, nullptr);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(bridge));
+  ASSERT_FALSE(hud->getHint()->isCharged());
+  app->dispatchMouseMove(59, 672, true);
+  app->dispatchMouseButtonDown(1, 59, 672);
+  app->dispatchMouseButtonUp(1, 59, 672);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tips->isTipShown("TipHintRecharging"));
+  const std::string text = app->getString("TipHintRecharging");
+  for (const char* says : {"by itself", "glows"}) EXPECT_NE(text.find(says), std::string::npos) << text;
+  frames(30);
+  draw();
+  keep("hudlooks_moon_tip");
 }
 
 // The archives lit by the spotlight fade out to black: under the fade the

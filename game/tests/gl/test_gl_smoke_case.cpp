@@ -286,6 +286,20 @@ void topIs(Smoke& smoke, const std::string& mode, double seconds = 20.0) {
   ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == mode; }, seconds, "the top mode " + mode));
 }
 
+// The title reached from the case's end says once that the case is solved;
+// its OK leaves the title.
+void titleTellsSolved(Smoke& smoke, CaseRoad& road, int tipsBefore, const std::string& name) {
+  topIs(smoke, "HMTipMode", 30.0);
+  ASSERT_TRUE(smoke.waitFor([&] { return count(smoke, "P: Tip shown") > tipsBefore; }, 20.0, "the case told solved"));
+  road.keep(name + "_solved", 0.02);
+  const std::string text = smoke.log();
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("P: Tip shown"), "P: Tip shown, OK at %d,%d", &x, &y), 2);
+  ASSERT_TRUE(smoke.click(x, y));
+  topIs(smoke, "MainMenu");
+  road.keep(name, 0.02, 30.0);
+}
+
 // The chapel: its sparkles switched off and on again with the key E, the
 // diary opening the journal (read back a page), the bell rope's cutscene,
 // the plaque opening the belfry (a tip points at the map button, where
@@ -506,9 +520,10 @@ TEST(GLSmokeCaseTest, TheWholeCaseIsPlayedFromTheMainMenuToItsEndAndReadBackAsEn
         step(smoke, road);
       // The last place done, the ending plays, the map ends the case and,
       // with no place left to show, goes to the main menu unseen.
+      const int tipsBefore = count(smoke, "P: Tip shown");
       road.keep("case_60_ending", 0.2);
       ASSERT_TRUE(smoke.waitLog("P: Case 1 completed", 30.0)) << tail(smoke.log());
-      road.keep("case_62_main_menu", 0.2);
+      ASSERT_NO_FATAL_FAILURE(titleTellsSolved(smoke, road, tipsBefore, "case_62_main_menu"));
       EXPECT_EQ(count(smoke, "P: Case 1 completed"), 1);
       EXPECT_EQ(count(smoke, "P: Case 1 opened, not started"), 1);
       quitWithYes(smoke, "case_63_quit_question");
@@ -621,10 +636,10 @@ TEST(GLSmokeEndingTest, TheChapelAndBelfryLastThenTheEndingShowsThenTheTitle) {
         },
         10.0, "the ending on screen", 3))
         << "at most " << most * 100 << " % of the screen lit";
+    const int tipsBefore = count(smoke, "P: Tip shown");
     road.keep("ending_3_cinematic", 0.0, 10.0);
     ASSERT_TRUE(smoke.waitLog("P: Case 1 completed", 30.0)) << tail(smoke.log());
-    topIs(smoke, "MainMenu", 30.0);
-    road.keep("ending_4_title_again", 0.2);
+    ASSERT_NO_FATAL_FAILURE(titleTellsSolved(smoke, road, tipsBefore, "ending_4_title_again"));
     quitWithYes(smoke, "ending_5_quit_question");
   } catch (const Stopped&) {
     // Reported already.

@@ -94,7 +94,9 @@ TEST(GLSmokeFeedbackTest, TheRingShowsItsTrailItsFailureAndItsHintAndTheGearsThe
   // The stencil's bands: the hint lays dots on the outer band.
   ASSERT_TRUE(smoke.click(173, 665));
   Picture bands;
-  ASSERT_TRUE(smoke.keepNext("fb_16_bands", bands, 20.0, false, 0.2));
+  // Framed as the ring was, it differs from it less than from the room.
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.grab(bands) && difference(bands, room) > 0.2; }, 20.0, "the bands"));
+  ASSERT_TRUE(smoke.keepNext("fb_16_bands", bands, 20.0, false, 0.02));
   ASSERT_TRUE(smoke.move(61, 749) && smoke.frames(3) && smoke.grab(bands));
   ASSERT_TRUE(smoke.click(61, 749));
   ASSERT_TRUE(smoke.keepNext("fb_17_bands_hint", screen, 20.0, false, 0.0005));

@@ -88,11 +88,22 @@ TEST(GLSmokeSurvivesTest, APressMovedOntoExitAndASavedStageBeyondTheMap) {
   ASSERT_TRUE(smoke.waitFor([&] { return topIs(smoke, "MainMenu"); }, 20.0, "the title again"));
   // Play opens the map on its last stage: in the sample case the ending's
   // stage, which goes on to the title screen.
+  const auto tips = [&] {
+    const std::string text = smoke.log();
+    size_t n = 0;
+    for (size_t at = text.find("P: Tip shown"); at != std::string::npos; at = text.find("P: Tip shown", at + 1)) ++n;
+    return n;
+  };
+  const size_t tipsBefore = tips();
   ASSERT_TRUE(smoke.click(512, 332));
   ASSERT_TRUE(smoke.waitLog("Stage 99 not in the map", 20.0));
   ASSERT_TRUE(smoke.waitFor([&] { return topIs(smoke, "SceneManager"); }, 20.0, "the case map"));
   ASSERT_TRUE(smoke.keepNext("survive_d3_case_map", screen, 20.0, false, 0.2));
-  ASSERT_TRUE(smoke.waitFor([&] { return topIs(smoke, "MainMenu"); }, 60.0, "the title after the case"));
+  // Back on the title from the case's end, a box says the case is solved.
+  ASSERT_TRUE(smoke.waitFor([&] { return tips() > tipsBefore && topIs(smoke, "HMTipMode"); }, 60.0,
+                            "the case told solved"));
+  ASSERT_TRUE(clickTipOk(smoke));
+  ASSERT_TRUE(smoke.waitFor([&] { return topIs(smoke, "MainMenu"); }, 20.0, "the title after the case"));
   ASSERT_TRUE(smoke.keepNext("survive_d4_title_after_the_case", screen, 20.0, false, 0.1));
   quitWithYes(smoke, "survive_d5_quit_question");
 }

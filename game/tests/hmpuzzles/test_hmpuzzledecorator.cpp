@@ -235,6 +235,35 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
   }
 }
 
+// The bar shows one text at a time: the one on show is gone before the next
+// shows, also when hints come faster than the swap, and the last one asked
+// for ends on show alone.
+TEST_F(DecoratorTest, HintTextsNeverShowOverEachOther) {
+  app->getStringTable().set("PZ_F.TREE_HINT0", "Find it");
+  app->getStringTable().set("PZ_F.TREE_HINT1", "Look left");
+  app->getStringTable().set("PZ_F.TREE_HINT2", "Look up");
+  app->getStringTable().set("PZ_F.TREE_HINT3", "Look down");
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  auto onShow = [&] {
+    int n = 0;
+    for (int i = 0; i < 4; ++i) n += d->getHint(i)->getAlpha() > 0.0f;
+    return n;
+  };
+  // A hint, then two more 0.1 s and 0.3 s apart.
+  for (int wait : {1500, 100, 300}) {
+    EXPECT_TRUE(p->triggerHint());
+    for (int ms = 0; ms < wait; ms += 20) {
+      frame(20);
+      ASSERT_LE(onShow(), 1) << d->getHintsUsed() << " hints, " << ms << " ms";
+    }
+  }
+  run(1100);
+  EXPECT_FLOAT_EQ(1.0f, d->getHint(3)->getAlpha());
+  EXPECT_EQ(1, onShow());
+}
+
 TEST_F(DecoratorTest, AModuleThatGivesItsOwnHintKeepsTheTexts) {
   Puzzle* p = startPuzzle("diffs", "pz_d.tree");
   HMPuzzleDecorator* d = decoratorOf(p);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/applog.h"
 #include "core/configfile.h"
@@ -189,14 +190,40 @@ class PuzzleContentTest : public ::testing::Test {
     }
     return plate;
   }
-  // The mode's plate covers nothing of its board.
+  // Where a shown text's letters stand on the screen; empty for other sprites.
+  static Rect lettersOf(Sprite* s) {
+    if (!s->isVisible() || s->getAlpha() <= 0.0f) return Rect();
+    if (auto* area = dynamic_cast<TextArea*>(s)) {
+      if (area->getText().length() == 0) return Rect();
+      int x = 0, y = 0;
+      area->getPositionInts(x, y);
+      const Rect r = area->getTextRect();
+      return Rect(x + r.left, y + r.top, x + r.right, y + r.bottom);
+    }
+    if (auto* label = dynamic_cast<Label*>(s)) return label->getText().length() ? label->getContentBounds() : Rect();
+    return Rect();
+  }
+  // The mode's plate covers nothing of its board and none of its words,
+  // and the words stay as they were under its coming.
   void expectPlateClearOfBoard(GameMode* mode) {
     SmartPtr<Sprite> plate = awaitPlate(mode);
     ASSERT_TRUE(plate);
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    std::vector<float> alphas;
+    for (int i = 0; i < sprites.size(); ++i) alphas.push_back(sprites[i]->getAlpha());
+    run(static_cast<int>(solvedplate::FADE_IN_SECONDS * 1000) + 100);
+    ASSERT_EQ(mode, app->getTopMode());
     const Rect at = plate->getBounds();
     const Qel::List<Rect> board = solvedplate::boardRects(mode);
     for (int i = 0; i < board.size(); ++i)
       EXPECT_FALSE(board[i].intersects(at)) << board[i].toString().getChars() << " under " << at.toString().getChars();
+    for (int i = 0; i < sprites.size(); ++i) {
+      const Rect letters = lettersOf(sprites[i].get());
+      if (letters.isEmpty() && !dynamic_cast<TextArea*>(sprites[i].get()) && !dynamic_cast<Label*>(sprites[i].get()))
+        continue;
+      EXPECT_FALSE(letters.intersects(at)) << letters.toString().getChars() << " under " << at.toString().getChars();
+      EXPECT_EQ(alphas[i], sprites[i]->getAlpha()) << "words at " << sprites[i]->getBounds().toString().getChars();
+    }
   }
 
   TempHome home;
@@ -549,20 +576,8 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     GameMode* mode = puzzle;  // an ended puzzle is deleted
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
-    // The plate comes with the win sequence; the words it would half cover
-    // go, and it covers nothing of the board.
-    SmartPtr<Sprite> plate = awaitPlate(mode);
-    ASSERT_TRUE(plate);
-    run(500);
+    // The plate comes with the win sequence, clear of the board and its words.
     expectPlateClearOfBoard(puzzle);
-    Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
-    for (int i = 0; i < sprites.size(); ++i) {
-      Sprite* words = sprites[i].get();
-      if ((dynamic_cast<TextArea*>(words) || dynamic_cast<Label*>(words)) &&
-          words->getBounds().intersects(plate->getBounds())) {
-        EXPECT_FLOAT_EQ(words->getAlpha(), 0.0f) << words->getBounds().getCenter().y;
-      }
-    }
     run(5500);
     if (app->getTopMode() == mode) {
       click(Point(512, 384));  // past a picture that waits for a click, then its win sequence
@@ -574,8 +589,9 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
 }
 
 // Every puzzle script has a line for the instruction bar, and every puzzle
-// of the room shows one there from its start.
-TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBar) {
+// of the room, classic or framework, shows one there from its start, in
+// the game's gold frame.
+TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBarInTheFrame) {
   int scripts = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(HM_CONTENT_DIR) / "puzzles")) {
     if (entry.path().extension() != ".txt") continue;
@@ -599,6 +615,13 @@ TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBar) {
     use(item);
     GameMode* mode = app->getTopMode();
     EXPECT_NE("", barLine(mode));
+    int frames = 0;
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      frames += sprites[i]->isVisible() && sprites[i]->getAlpha() > 0.0f && sprites[i]->getImage() &&
+                sprites[i]->getImage()->getName() == HMPuzzleDecorator::FRAME_IMAGE &&
+                sprites[i]->getLayer() == HMPuzzleDecorator::FRAME_LAYER;
+    EXPECT_EQ(1, frames);
     if (auto* classic = dynamic_cast<PuzzleMode*>(mode)) {
       auto* customizer = dynamic_cast<HMPMC*>(classic->getCustomizer());
       ASSERT_NE(customizer, nullptr);
@@ -820,3 +843,127 @@ TEST_F(PuzzleContentTest, TheDoorNamesWhatIsLeftAndADonePuzzleSaysSo) {
 }
 
 }  // namespace
+
+// The hint of each tracing puzzle of the room lays its dots on its band:
+// every pixel of every dot's disc over the band's pixels, all the way from
+// the first (larger) dot to the last.
+TEST_F(PuzzleContentTest, TheTracingHintsLayTheirDotsOnTheBand) {
+  const char* items[] = {"brooch", "signpaper", "stencil", "stencil"};
+  for (int k = 0; k < 4; ++k) {
+    const char* item = items[k];
+    SCOPED_TRACE(std::string(item) + " " + std::to_string(k));
+    use(item);
+    GameMode* mode = app->getTopMode();
+    Sprite* mask = nullptr;
+    int layer = 0;
+    if (auto* puzzle = dynamic_cast<Puzzle*>(mode)) {
+      PuzzleListener* module = host()->getModule(puzzle);
+      if (auto* outline = dynamic_cast<PzOutline*>(module)) {
+        mask = outline->getPaths()[0]->m_pMask.get();
+        layer = PzOutline::HINT_LAYER;
+      }
+      if (auto* paint = dynamic_cast<PzSymbolPaint*>(module)) {
+        mask = paint->getSymbols()[0]->getPaths()[0]->m_pMask.get();
+        layer = PzSymbolPaint::HINT_LAYER;
+      }
+      ASSERT_NE(mask, nullptr);
+      module->triggerHint();
+    } else {
+      auto* stencil = dynamic_cast<PuzzleOutline*>(mode);
+      ASSERT_NE(stencil, nullptr);
+      // The square band, then the round one once the square is traced.
+      if (k == 3) stencil->getOutlines()[0]->bDone = true;
+      mask = stencil->getOutlines()[k == 3 ? 1 : 0]->pMaskSprite.get();
+      layer = PuzzleOutline::HINT_LAYER;
+      ASSERT_TRUE(stencil->showHint());
+    }
+    run(100);
+    int x = 0, y = 0;
+    mask->getPositionInts(x, y);
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    int dots = 0;
+    for (int i = 0; i < sprites.size(); ++i) {
+      Sprite* dot = sprites[i].get();
+      if (dot->getLayer() != layer) continue;
+      ++dots;
+      const Rect r = dot->getBounds();
+      const float cx = (r.left + r.right) / 2.0f, cy = (r.top + r.bottom) / 2.0f, radius = r.getWidth() / 2.0f - 1.0f;
+      int off = 0;
+      for (int py = r.top; py < r.bottom; ++py)
+        for (int px = r.left; px < r.right; ++px) {
+          const float dx = px + 0.5f - cx, dy = py + 0.5f - cy;
+          if (dx * dx + dy * dy > radius * radius) continue;
+          off += mask->getImage()->getCanvasPixel(px - x, py - y).a == 255 ? 0 : 1;
+        }
+      EXPECT_EQ(0, off) << "dot " << dots << " at " << cx << "," << cy;
+    }
+    EXPECT_GT(dots, 5);
+    if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
+      click(dynamic_cast<HMPMC*>(classic->getCustomizer())->getSolveLaterButton()->getBounds().getCenter());
+    else
+      click(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)))
+                ->getCloseButton()
+                ->getBounds()
+                .getCenter());
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
+// The room's two jigsaws, the easel (classic) and the picture box
+// (framework), turn a piece the same way for the same button: the right
+// button and the wheel up clockwise, the wheel down back; and their rule
+// lines say so in the same words.
+TEST_F(PuzzleContentTest, BothJigsawsTurnAPieceTheSameWayForTheSameButton) {
+  EXPECT_STREQ(app->getString("pz_jigsaw_turn"), app->getString("pz2_jigsaw.txt_hint1"));
+  const struct {
+    int button;
+    float turn;
+  } presses[] = {{GameApp::BUTTON_RIGHT, 90.0f}, {GameApp::BUTTON_WHEEL_UP, 90.0f}, {GameApp::BUTTON_WHEEL_DOWN, -90.0f}};
+  for (const char* item : {"easel", "picturebox"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    GameMode* mode = app->getTopMode();
+    // A piece where a turn keeps it on the screen: its angle, and its middle.
+    std::function<float()> angle;
+    std::function<Point()> middle;
+    if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
+      // Laid apart, the first in the clear below the board.
+      const Point apart[] = {Point(512, 520), Point(200, 450), Point(830, 450), Point(830, 220)};
+      for (int k = 0; k < 4; ++k) {
+        SmartPtr<Sprite> s = classic->getPieces()[k]->getSprite();
+        s->setPosition(s->getPosition() + apart[k] - s->getContentBounds().getCenter());
+      }
+      SmartPtr<Sprite> piece = classic->getPieces()[0]->getSprite();
+      angle = [piece] { return piece->getRotation(); };
+      middle = [piece] { return piece->getContentBounds().getCenter(); };
+    } else {
+      auto* handler = dynamic_cast<IPuzzlePieceHandler*>(host()->getModule(dynamic_cast<Puzzle*>(mode)));
+      ASSERT_NE(handler, nullptr);
+      SmartPtr<ISpriteContainer> c = handler->getPiece("q0")->getCurrentState()->getSprites();
+      c->setPosition(c->getPosition() + Point(187, 225) - c->getContentsRect().getTopLeft());
+      angle = [c] { return c->getRotation(); };
+      middle = [c] { return c->getContentsRect().getCenter(); };
+    }
+    for (const auto& press : presses) {
+      SCOPED_TRACE(press.button);
+      const Point at = middle();
+      const float before = angle();
+      app->platform->pushMouseMove(int(at.x), int(at.y));
+      run(20);
+      app->dispatchMouseButtonDown(press.button, int(at.x), int(at.y));
+      app->dispatchMouseButtonUp(press.button, int(at.x), int(at.y));
+      run(600);
+      EXPECT_FLOAT_EQ(press.turn, angle() - before);
+    }
+    if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
+      click(dynamic_cast<HMPMC*>(classic->getCustomizer())->getSolveLaterButton()->getBounds().getCenter());
+    else
+      click(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)))
+                ->getCloseButton()
+                ->getBounds()
+                .getCenter());
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}

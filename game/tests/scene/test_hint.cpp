@@ -127,7 +127,7 @@ TEST_F(HintTest, ChargedAndEmptyLooks) {
   EXPECT_FALSE(hud->triggerHint());
 }
 
-// "The moon fills up again" is said of a moon seen filling up, once; a
+// "The moon refills by itself" is said of a moon seen filling up, once; a
 // meter switched off does not fill up and is not said to.
 TEST_F(HintTest, AFillingMeterOffersItsTipOnceAndADisabledOneNone) {
   hud->setHintEnabled(false);

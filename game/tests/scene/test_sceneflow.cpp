@@ -43,6 +43,10 @@ const char* kEndingWithMessage =
     "Group Scenery\nClass sceneitem\nItem Lamp\nEndGroup\n"
     "Global\nAction Start\nDo message The door opens.\nDo SceneCompleted\n";
 
+const char* kArchivesDone =
+    "SceneType archives\nBackground bg\nOverlay overlay_img\nHole hole_img holes.txt\n"
+    "Group Scenery\nClass sceneitem\nItem Door\nAction done\nDo SceneCompleted\nEndGroup\n";
+
 class SceneFlowTest : public SceneTest {
  protected:
   void SetUp() override {
@@ -55,6 +59,8 @@ class SceneFlowTest : public SceneTest {
            {"c01_05b.hos", kEndingWithMessage},
            {"c01_10a.hos", kEnding},
            {"arch.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\nHole hole_img holes.txt\n"},
+           {"arch_done.hos", kArchivesDone},
+           {"arch_done2.hos", kArchivesDone},
            {"arch_nohole.hos", "SceneType archives\nBackground bg\nOverlay overlay_img\n"},
            {"holes.txt", "Rect -5 -5 5 5\n"}});
   }
@@ -254,6 +260,43 @@ TEST_F(SceneFlowTest, ArchivesLightCycle) {
   EXPECT_TRUE(profile->isDialogueD04Played());
   scene->onCallback(SceneMode::CB_ARCHIVES_HOLE_OFF, 0);
   EXPECT_FLOAT_EQ(scene->m_pArchivesTimer->getDuration(), 10.0f);
+}
+
+// Archives completed before their lights go out, or while they flicker,
+// play out their end (its words read) lit, with no spotlight and no word
+// of the dark.
+TEST_F(SceneFlowTest, CompletedArchivesStopTheirLightCycle) {
+  app->getStringTable().set("PLACEDONE", "Everything here is done: on to the map.");
+  for (const bool flickering : {false, true}) {
+    SCOPED_TRACE(flickering ? "while flickering" : "before the dark");
+    profile->setDialogueD04Played(false);
+    SceneAccess* scene = enter(flickering ? "arch_done2.hos" : "arch_done.hos");
+    frame(20);
+    if (flickering) runUntil([&] { return scene->hasSprite(scene->m_pOverlay2); }, 200);
+    ASSERT_EQ(scene->hasSprite(scene->m_pOverlay2), flickering);
+    scene->queueItemAction(scene->item("door"), "done", SmartPtr<HOItem>());
+    scene->processCommands();
+    bool wordsSeen = false;
+    int frames = 0;
+    const auto stacked = [&] {
+      for (int i = 0; i < app->getModeCount(); ++i)
+        if (app->getMode(i) == static_cast<GameMode*>(scene)) return true;
+      return false;
+    };
+    for (; frames < 1000 && stacked(); ++frames) {
+      ASSERT_FALSE(scene->hasSprite(scene->m_pOverlay2)) << frames;
+      ASSERT_FALSE(scene->m_lGlobalConditions.containsValue("spriteholeeffecton")) << frames;
+      ASSERT_EQ(scene->getDialog(), nullptr) << frames;
+      wordsSeen = wordsSeen || scene->isMessageShowing();
+      frame(20);
+    }
+    EXPECT_TRUE(wordsSeen);
+    // The end lasted longer than the lights take to fail.
+    EXPECT_GT(frames * 0.02f, SceneMode::ARCHIVES_FIRST_DARK + 1.0f);
+    runUntil([&] { return app->getTopMode() == map; });
+    ASSERT_EQ(app->getTopMode(), map);
+    EXPECT_FALSE(profile->isDialogueD04Played());
+  }
 }
 
 int closeButtons(GameMode* mode) {

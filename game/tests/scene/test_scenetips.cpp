@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "hmtipmode.h"
+#include "scene/houilabel.h"
+#include "scene/labelmanager.h"
 #include "sceneextrastestkit.h"
 
 using namespace scenetest;
@@ -240,7 +242,20 @@ TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(std::string(tip->getText().getChars()), "TipFirstHO");
     EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
-    EXPECT_EQ(arrow(tip), "512,696 0");  // its tip inside the list's frame
+    // Its tip inside the list's frame, over the words of the first line.
+    const SmartPtr<Arrow>& a = tip->getTipData()->arrows[0];
+    EXPECT_EQ(a->getPosition().y, 696.0f);
+    EXPECT_EQ(a->getAngle(), 0.0f);
+    const List<SmartPtr<KLHOUILabel>>& shown = scene->getLabelManager()->getShownLabels();
+    ASSERT_FALSE(shown.isEmpty());
+    SmartPtr<KLHOUILabel> first = shown[0];
+    for (int i = 0; i < shown.size(); ++i)
+      if (const SmartPtr<KLHOUILabel>& label = shown[i]; label->getPosition().y < first->getPosition().y ||
+          (label->getPosition().y == first->getPosition().y && label->getPosition().x < first->getPosition().x))
+        first = label;
+    const Rect words = first->getTextArea()->getBounds();
+    EXPECT_GE(a->getPosition().x, words.left) << first->getName().getChars();
+    EXPECT_LE(a->getPosition().x, words.right) << first->getName().getChars();
     closeTip();
   };
   // Shown as the close-up opens, before any time has passed.

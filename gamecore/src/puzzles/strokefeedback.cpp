@@ -88,45 +88,53 @@ List<Point> hintWalk(Sprite* mask, const Point& offset, const List<Color>& start
       ++count[k];
     }
   if (colours.empty()) return out;
-  // Distance (in 4-steps) from the edge of the mask.
-  std::vector<int> depth(section.size(), INT_MAX);
-  std::deque<int> queue;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int i = y * w + x;
-      if (section[i] < 0) continue;
-      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1 || section[i - 1] < 0 || section[i + 1] < 0 ||
-                        section[i - w] < 0 || section[i + w] < 0;
-      if (edge) {
-        depth[i] = 1;
-        queue.push_back(i);
+  // Distance (in 4-steps) from the edge of the mask; with `own`, from the
+  // edge of the pixel's own section.
+  const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+  auto depthMap = [&](bool own) {
+    std::vector<int> d(section.size(), INT_MAX);
+    std::deque<int> queue;
+    auto outside = [&](int i, int j) { return section[j] < 0 || (own && section[j] != section[i]); };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int i = y * w + x;
+        if (section[i] < 0) continue;
+        const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1 || outside(i, i - 1) || outside(i, i + 1) ||
+                          outside(i, i - w) || outside(i, i + w);
+        if (edge) {
+          d[i] = 1;
+          queue.push_back(i);
+        }
+      }
+    while (!queue.empty()) {
+      const int i = queue.front();
+      queue.pop_front();
+      const int x = i % w, y = i / w;
+      for (int k = 0; k < 4; ++k) {
+        const int nx = x + dx[k], ny = y + dy[k];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const int j = ny * w + nx;
+        if (outside(i, j) || d[j] != INT_MAX) continue;
+        d[j] = d[i] + 1;
+        queue.push_back(j);
       }
     }
-  const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-  while (!queue.empty()) {
-    const int i = queue.front();
-    queue.pop_front();
-    const int x = i % w, y = i / w;
-    for (int d = 0; d < 4; ++d) {
-      const int nx = x + dx[d], ny = y + dy[d];
-      if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-      const int j = ny * w + nx;
-      if (section[j] < 0 || depth[j] != INT_MAX) continue;
-      depth[j] = depth[i] + 1;
-      queue.push_back(j);
-    }
-  }
-  // The middle of a section: of its pixels at least half as deep in the
-  // mask as its deepest, the one nearest its centroid.
+    return d;
+  };
+  const std::vector<int> depth = depthMap(false), ownDepth = depthMap(true);
+  // The middle of a section: of its pixels nine tenths as far from the
+  // section's edges as its deepest, or more, the one nearest its centroid.
+  // On a band that is the middle line: the centroid of a curved section
+  // lies off it, often off the band.
   auto middle = [&](int k) {
     int deepest = 0;
     for (size_t i = 0; i < section.size(); ++i)
-      if (section[i] == k) deepest = std::max(deepest, depth[i]);
+      if (section[i] == k) deepest = std::max(deepest, ownDepth[i]);
     const double cx = static_cast<double>(sx[k]) / count[k], cy = static_cast<double>(sy[k]) / count[k];
     int best = -1;
     double bestDistance = 0.0;
     for (size_t i = 0; i < section.size(); ++i) {
-      if (section[i] != k || 2 * depth[i] < deepest) continue;
+      if (section[i] != k || 10 * ownDepth[i] < 9 * deepest) continue;
       const double ddx = static_cast<double>(i % w) - cx, ddy = static_cast<double>(i / w) - cy;
       const double distance = ddx * ddx + ddy * ddy;
       if (best < 0 || distance < bestDistance) {
