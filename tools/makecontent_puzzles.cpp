@@ -205,6 +205,7 @@ void Painter::jigsaw() {
   picture.vgradient(0, 0, 300, 300, {120, 170, 230}, {250, 210, 150});
   picture.disc(210, 90, 40, {255, 230, 120});
   picture.ellipse(90, 250, 130, 60, {70, 130, 60});
+  picture.ellipse(70, 300, 160, 40, {70, 130, 60});  // the ground down to the corners
   picture.ellipse(250, 270, 110, 45, {50, 110, 50});
   picture.box(110, 150, 80, 70, 4, {190, 90, 60}, {150, 70, 50}, {80, 40, 30}, 3);
   picture.polygon({{100, 155}, {150, 105}, {200, 155}}, {120, 50, 40});

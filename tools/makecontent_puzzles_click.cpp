@@ -115,8 +115,9 @@ void Painter::clickPuzzles() {
       }
     }
   }
-  // Lock: three reels of four digits (reel r at x 392 + 100 r), the note
-  // with the combination, a brass frame over the reels, the open lock.
+  // Lock: three reels of the digits 0 to 9 (reel r at x 392 + 100 r; its
+  // position p shows the digit p - 1), the note with the combination, a
+  // brass frame over the reels, the open lock.
   {
     Canvas c(1024, 768);
     board(c, "Set the lock to the number on the note", {60, 50, 40}, {30, 24, 18});
@@ -127,13 +128,13 @@ void Painter::clickPuzzles() {
     c.text(m_fonts.get(40, true), "3 1 4", 842, 395, {150, 30, 30}, {0, 0, 0, 0});
     save(c, "puzzles", "pz_lk_bg");
     for (int r = 1; r <= 3; ++r)
-      for (int p = 1; p <= 4; ++p) {
+      for (int p = 1; p <= 10; ++p) {
         Canvas reel(1024, 768);
         const int x = 292 + 100 * r;
         reel.box(x, 330, 80, 120, 8, {250, 250, 245}, {190, 185, 175}, {60, 50, 40}, 3);
         reel.line(x + 8, 352, x + 72, 352, 2, {150, 140, 130});
         reel.line(x + 8, 428, x + 72, 428, 2, {150, 140, 130});
-        reel.text(m_fonts.get(48, true), std::to_string(p), x + 40, 390, {40, 30, 20}, {0, 0, 0, 0});
+        reel.text(m_fonts.get(48, true), std::to_string(p - 1), x + 40, 390, {40, 30, 20}, {0, 0, 0, 0});
         saveTrimmed(reel, "puzzles", "pz_lk_r" + std::to_string(r) + "p" + std::to_string(p));
       }
     Canvas front(1024, 768);
@@ -144,8 +145,8 @@ void Painter::clickPuzzles() {
     }
     saveTrimmed(front, "puzzles", "pz_lk_front");
     // The open lock covers the closed shackle with the board behind it; its
-    // shackle swings out below the title, and the game's "Solved!" plate is
-    // its only words.
+    // shackle swings out below the title, its reel windows stay clear so the
+    // set digits show, and the game's "Solved!" plate is its only words.
     Canvas open(1024, 768);
     Canvas bare(1024, 768);
     bare.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 18});
@@ -153,6 +154,9 @@ void Painter::clickPuzzles() {
       for (int x = 400; x < 625; ++x) open.at(x, y) = bare.at(x, y);
     open.ring(600, 215, 90, 22, {190, 190, 200});
     open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
+    for (int r = 1; r <= 3; ++r)
+      for (int y = 330; y < 450; ++y)
+        for (int x = 292 + 100 * r; x < 372 + 100 * r; ++x) open.at(x, y) = 0;
     saveTrimmed(open, "puzzles", "pz_lk_open");
   }
   // Differences: two copies of a garden side by side, 512 apart; the

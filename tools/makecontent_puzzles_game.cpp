@@ -183,8 +183,10 @@ void Painter::gamePuzzleTrees() {
   {
     Canvas c(1024, 768);
     board(c, "Find the two squares that complete the route", {40, 46, 56}, {18, 22, 28});
-    c.box(112, 120, 800, 540, 24, {70, 72, 80}, {45, 46, 52}, {20, 20, 24}, 5);
-    c.box(80, 652, 864, 40, 10, {90, 92, 100}, {60, 62, 70}, {20, 20, 24}, 3);
+    // The body, and its base under it as wide and inside the board's frame
+    // (above the bar at y 684).
+    c.box(112, 120, 800, 520, 24, {70, 72, 80}, {45, 46, 52}, {20, 20, 24}, 5);
+    c.box(112, 630, 800, 34, 10, {90, 92, 100}, {60, 62, 70}, {20, 20, 24}, 3);
     c.vgradient(152, 150, 720, 470, {30, 60, 90}, {20, 40, 60});
     c.box(182, 160, 660, 290, 6, grass, mix(grass, {0, 0, 0}, 0.1), {40, 70, 40}, 2);
     c.box(642, 160, 40, 290, 0, river, river, river, 0);

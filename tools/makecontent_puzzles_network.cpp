@@ -174,6 +174,20 @@ void Painter::networkPuzzles() {
       p.box(1, 0, 12, 40, 3, mix(paths[k], {255, 255, 255}, 0.2), paths[k], mix(paths[k], {0, 0, 0}, 0.4), 2);
       save(p, "puzzles", pathNames[k]);
     }
+    // The walked board at the end: every path and stone back in its colours
+    // (the stones where the script puts them), so a solved walk does not
+    // read as switched off.
+    const int nodes[][2] = {{512, 170}, {362, 280}, {662, 280}, {392, 470}, {632, 470}};
+    const int arcs[][2] = {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 4}, {3, 4}};
+    Canvas end(1024, 768);
+    for (const auto& a : arcs)
+      end.line(nodes[a[0]][0], nodes[a[0]][1], nodes[a[1]][0], nodes[a[1]][1], 12, paths[1]);
+    for (const auto& n : nodes) {
+      end.disc(n[0], n[1], 29, mix(stones[1], {0, 0, 0}, 0.4));
+      end.disc(n[0], n[1] - 2, 25, stones[1]);
+      end.disc(n[0] - 8, n[1] - 10, 7, mix(stones[1], {255, 255, 255}, 0.5));
+    }
+    saveTrimmed(end, "puzzles", "pz_gw_end");
   }
   // The room's items, on the floor above the HUD's bar (y 684).
   {

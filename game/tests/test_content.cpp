@@ -868,8 +868,10 @@ TEST_F(ContentTest, TheSampleJigsawsStartAndAreSolvedByPlacingEveryPiece) {
     const bool strip = jz->getInventory() != nullptr;
     EXPECT_EQ(strip, std::string(script) == "pz_jigsaw_strip.txt");
     for (int k = 0; k < 4; ++k) {
-      // Taken from the strip or the board, turned upright, put in place.
+      // Taken from the strip or the board, turned upright, put in place;
+      // a loose piece shows the picture's own colours.
       SmartPtr<ItemPiece> p = jz->getPiece(k);
+      EXPECT_EQ(p->getSprite()->getTint(), Color(255, 255, 255, 255)) << k;
       p->getSprite()->setImage(p->m_pImage);
       p->getSprite()->setRotation(0);
       p->getSprite()->setPosition(jz->getOffset() + p->m_pImage->getInsPoint());
@@ -1114,9 +1116,9 @@ TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
     }
     if (auto* lk = dynamic_cast<PzLock*>(puzzle)) {
       ASSERT_EQ(lk->getReelSprites().size(), 3);
-      EXPECT_EQ(lk->getFramesPerReel(), 8);
+      EXPECT_EQ(lk->getFramesPerReel(), 20);
       for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 4 && lk->getFrames()[r] != lk->getSolution()[r]; ++k) {
+        for (int k = 0; k < 10 && lk->getFrames()[r] != lk->getSolution()[r]; ++k) {
           click(lk->getReelSprites()[r]->getContentBounds().getCenter());
           steps(10, 0.02f);
         }
@@ -1398,6 +1400,15 @@ TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {
         gw->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
         gw->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
         if (puzzle->getEndState() == 500) steps(10, 0.1f);
+      }
+      // The walked board comes back in its colours: a blue stone over each.
+      ASSERT_TRUE(gw->getEndSprite());
+      EXPECT_TRUE(puzzle->hasSprite(gw->getEndSprite()));
+      const SmartPtr<Image> end = gw->getEndSprite()->getImage();
+      for (int i = 0; i < 5; ++i) {
+        const Point at = gw->getNodes()[i]->pSprite->getPosition();
+        const Color c = end->getCanvasPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_GT(c.b, c.r + 50) << i;
       }
     }
   });

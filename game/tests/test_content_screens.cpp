@@ -504,6 +504,46 @@ TEST_F(ContentScreensTest, TheLocksShackleStandsBehindItsBody) {
   }
 }
 
+// The open lock leaves every reel's window clear: the set digits stay shown.
+TEST_F(ContentScreensTest, TheOpenLockLeavesItsDigitsShown) {
+  SmartPtr<Image> open = app->getImage("pz_lk_open");
+  for (int r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    const Rect reel = drawnBox(app->getImage(("pz_lk_r" + std::to_string(r) + "p1").c_str()).get());
+    ASSERT_FALSE(reel.isEmpty());
+    int covered = 0;
+    for (int y = static_cast<int>(reel.top) + 8; y < static_cast<int>(reel.bottom) - 8; ++y)
+      for (int x = static_cast<int>(reel.left) + 8; x < static_cast<int>(reel.right) - 8; ++x)
+        covered += canvasAt(open.get(), x, y).a > 0;
+    EXPECT_EQ(covered, 0);
+  }
+}
+
+// The jigsaw's picture is ground down to its bottom corners: no light of
+// the sky left in a corner of the small picture or of the pieces.
+TEST_F(ContentScreensTest, TheJigsawPicturesCornersAreGround) {
+  SmartPtr<Image> picture = app->getImage("pz_jigsaw_end");
+  for (int x : {0, 3, 296, 299}) {
+    const Color c = canvasAt(picture.get(), x, 298);
+    EXPECT_GT(c.g, c.r + 30) << x;
+    EXPECT_GT(c.g, c.b + 30) << x;
+  }
+}
+
+// The route finder's laptop lies inside the board's frame: nothing of it
+// below y 666 (the frame and the bar under it) nor right of its body.
+TEST_F(ContentScreensTest, TheRouteFindersLaptopStaysInsideTheFrame) {
+  SmartPtr<Image> bg = app->getImage("pz2_gps_bg");
+  int outside = 0;
+  for (int y = 120; y < 720; ++y)
+    for (int x = 40; x < 984; ++x) {
+      if (y < 666 && x < 916) continue;
+      const Color c = canvasAt(bg.get(), x, y), plain = canvasAt(bg.get(), 20, y);
+      outside += c.r != plain.r || c.g != plain.g || c.b != plain.b;
+    }
+  EXPECT_EQ(outside, 0);
+}
+
 // The journal's handwriting stands on the page's rules: no rule runs through
 // a line's letters above their baseline.
 TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {

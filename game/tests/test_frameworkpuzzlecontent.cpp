@@ -179,6 +179,30 @@ TEST_F(FrameworkPuzzleContentTest, TheJigsawsQuartersAreTurnedUprightAndPutToget
   EXPECT_TRUE(ends());
 }
 
+// A quarter dragged toward the bar, or turned about a point near its
+// bottom edge at the frame's bottom, stays inside the frame above the bar.
+TEST_F(FrameworkPuzzleContentTest, TheJigsawsQuartersStayAboveTheBar) {
+  PzJigsaw* m = open<PzJigsaw>("pz2_jigsaw.txt");
+  List<SmartPtr<PuzzlePiece>> quarters = m->getPuzzlePieces();
+  ASSERT_EQ(4, quarters.size());
+  // The others out of the way, right of the picture; the first low on the left.
+  const Point places[] = {Point(60, 500), Point(690, 120), Point(840, 120), Point(690, 280)};
+  for (int k = 0; k < 4; ++k) {
+    SmartPtr<ISpriteContainer> q = quarters[k]->getCurrentState()->getSprites();
+    q->setPosition(q->getPosition() + places[k] - q->getContentsRect().getTopLeft());
+  }
+  SmartPtr<ISpriteContainer> c = quarters[0]->getCurrentState()->getSprites();
+  const Point grab = c->getContentsRect().getCenter();
+  drag(grab, grab + Point(0, 100));
+  EXPECT_LE(c->getContentsRect().bottom, hudTop());
+  const Rect r = c->getContentsRect();
+  const int x = (r.left + r.right) / 2, y = r.bottom - 6;
+  app->dispatchMouseButtonDown(4, x, y);
+  app->dispatchMouseButtonUp(4, x, y);
+  frames(20);
+  EXPECT_LE(c->getContentsRect().bottom, hudTop());
+}
+
 TEST_F(FrameworkPuzzleContentTest, TheGridRotateTilesAreTurnedUpright) {
   PzGridRotate* m = open<PzGridRotate>("pz2_gridrotate.txt");
   List<SmartPtr<PuzzlePiece>> tiles = m->getPuzzlePieces();

@@ -282,10 +282,10 @@ inline void solveSimon(Smoke& smoke, const std::string& name) {
 
 // --- Dealt layouts fixed by the seed (the same in every run).
 
-// The reels stand at 2 2 1 (seed 54); each click turns one on by a
-// number: to 3 1 4.
+// The reels stand at 4 3 0 (seed 54); each click turns one on by a
+// digit, 9 round to 0: to 3 1 4.
 inline void solveLock(Smoke& smoke, const std::string& name) {
-  const int clicks[] = {1, 3, 3};
+  const int clicks[] = {9, 8, 4};
   for (int r = 0; r < 3; ++r)
     for (int k = 0; k < clicks[r]; ++k) {
       if (r == 2 && k + 1 == clicks[r]) keepBeforeLast(smoke, name);

@@ -203,7 +203,9 @@ void PuzzleJigsaw::placePiecesAtStart(List<SmartPtr<Sprite>> sprites) {
     sprite->setPosition(m_ptOffset + m_lStartPositions.removeHead());
   }
   if (sprites.isEmpty()) return;
-  // Loose pieces keep off the board: off the places of the pieces.
+  // Loose pieces keep off the board: off the places of the pieces and the
+  // frame drawn round them.
+  const int frame = BOARD_MARGIN;
   List<Rect> board;
   for (int i = 0; i < m_lPieces.size(); ++i) {
     if (!m_lPieces[i]->m_pImage) continue;
@@ -211,7 +213,7 @@ void PuzzleJigsaw::placePiecesAtStart(List<SmartPtr<Sprite>> sprites) {
     image->setInsPointXY(0, 0);
     const Rect place = image->getDataRect();
     const int dx = static_cast<int>(m_ptOffset.x), dy = static_cast<int>(m_ptOffset.y);
-    board.add(Rect(place.left + dx, place.top + dy, place.right + dx, place.bottom + dy));
+    board.add(Rect(place.left + dx - frame, place.top + dy - frame, place.right + dx + frame, place.bottom + dy + frame));
   }
   scatterSpritesClearOf(sprites, m_rcStartArea, 200, board);
 }

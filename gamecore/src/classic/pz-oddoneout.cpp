@@ -214,8 +214,15 @@ void PuzzleOddOneOut::nextStep() {
 
   OddOneOutItem* item = Qel::randomElement(m_lPendingItems);
   m_nCurrentItemIndex = m_lPendingItems.indexOf(item);
+  const bool later = m_bGridShown;
   buildStep(item);
   ++m_nStepIndex;
+  // A grid after another says which round it is, clear of its cells.
+  if (later && !m_lContainerSprites.isEmpty()) {
+    Rect cells = m_lContainerSprites[0]->getDrawnBounds();
+    for (int i = 1; i < m_lContainerSprites.size(); ++i) cells = cells.unite(m_lContainerSprites[i]->getDrawnBounds());
+    puzzlesign::showRound(this, m_nStepIndex, cells, ROUND_SECONDS, m_roundSign);
+  }
 }
 
 void PuzzleOddOneOut::finishSteps() {

@@ -11,6 +11,7 @@
 #include <qel2/str.h>
 
 #include "classic/puzzlemode.h"
+#include "puzzles/puzzlesign.h"
 
 // One object: its normal image and its variants, lower-cased.
 struct OddOneOutItem {
@@ -74,6 +75,9 @@ class PuzzleOddOneOut : public PuzzleMode {
   const Qel::List<Qel::SmartPtr<Sprite>>& getItemSprites() const { return m_lItemSprites; }
   const Qel::List<Qel::SmartPtr<Sprite>>& getContainerSprites() const { return m_lContainerSprites; }
   const Qel::List<int>& getSteps() const { return m_lSteps; }
+  const puzzlesign::Sign& getRoundSign() const { return m_roundSign; }
+  // How long a new grid's round sign shows: a second past the grid's fade-in.
+  static constexpr float ROUND_SECONDS = 2.5f;
 
  private:
   // Centres the image's insertion point.
@@ -108,6 +112,7 @@ class PuzzleOddOneOut : public PuzzleMode {
   Qel::SmartPtr<Image> m_pHighlightIncorrect;
   Qel::List<int> m_lSteps;
   int m_nStepIndex = 0;
+  puzzlesign::Sign m_roundSign;
   Point m_ptGridOffset;
   // The script must give all four; 0 means not given.
   int m_nGridRows = 0;

@@ -263,10 +263,12 @@ void PRPStep::begin() {
 
 void PRPStep::end() {
   QTRACE();
+  // The board goes whole: its items and their highlights, faded or not.
   for (int g = 0; g < m_lGroups.size(); ++g)
     for (int i = 0; i < m_lGroups[g]->getItems().size(); ++i) {
-      SmartPtr<Sprite> s = m_lGroups[g]->getItems()[i]->pSprite;
-      if (m_pOwner->hasSprite(s)) m_pOwner->removeSprite(s);
+      PRPItem* item = m_lGroups[g]->getItems()[i];
+      for (const SmartPtr<Sprite>& s : {item->pSprite, item->pHighlightSprite})
+        if (s && m_pOwner->hasSprite(s)) m_pOwner->removeSprite(s);
     }
   m_pOwner->removeSprites(m_lBackgrounds);
 }
@@ -426,11 +428,18 @@ void PuzzleRemovePairs::nextStep() {
   getCurrentStep()->end();
   ++m_nStepIndex;
   getCurrentStep()->begin();
-  // A new board says which round it is.
-  GameApp* app = GameApp::getInstance();
-  const Qel::String word = app->hasString("puzzle_round") ? Qel::String(app->getString("puzzle_round")) : "Round";
-  puzzlesign::show(this, word + Qel::String::format(" %d", getStepNumber()), Rect(362, 364, 662, 404), ROUND_SECONDS,
-                   m_roundSign);
+  // A new board says which round it is, clear of its tiles.
+  Rect tiles;
+  bool any = false;
+  const List<PRPGroup*>& groups = getCurrentStep()->m_lGroups;
+  for (int g = 0; g < groups.size(); ++g)
+    for (int i = 0; i < groups[g]->getItems().size(); ++i) {
+      const Rect b = groups[g]->getItems()[i]->pSprite->getDrawnBounds();
+      tiles = any ? tiles.unite(b) : b;
+      any = true;
+    }
+  if (!any) tiles = Rect(362, 364, 662, 404);
+  puzzlesign::showRound(this, getStepNumber(), tiles, ROUND_SECONDS, m_roundSign);
 }
 
 namespace {

@@ -160,9 +160,18 @@ void PuzzleTV::onBeginMode() {
     QTHROWF(Qel::FatalErrorException, "PuzzleTV : %d knobs for %d sets", m_lKnobs.size(), m_lSets.size());
   m_pStaticAnim->addToMode(this);
   for (int i = 0; i < m_lKnobs.size(); ++i) m_lKnobs[i]->addToMode(this);
+  const List<PuzzleTVSet*> scriptSets = m_lSets;
+  List<Point> places;
+  for (int i = 0; i < m_lKnobs.size(); ++i) places.add(m_lKnobs[i]->m_pSprite->getPosition());
   Qel::shuffleList(m_lSets);
   for (int i = 0; i < m_lSets.size(); ++i) {
     m_lKnobs[i]->setTVSet(m_lSets[i]);
+    // A knob stands where the script put the knob of its set, beside it.
+    for (int j = 0; j < scriptSets.size(); ++j)
+      if (scriptSets[j] == m_lSets[i]) {
+        m_lKnobs[i]->m_pSprite->setPosition(places[j]);
+        if (m_lKnobs[i]->m_pStateSprite) m_lKnobs[i]->m_pStateSprite->setPosition(places[j]);
+      }
     m_lSets[i]->addToMode(this);
     m_lSets[i]->shufflePositions();
     m_lSets[i]->updateRows();

@@ -2,6 +2,8 @@
 
 #include <qel2/trace.h>
 
+#include <algorithm>
+
 #include "anim/appearancecontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
@@ -47,6 +49,17 @@ void show(GameMode* mode, const String& text, const Rect& box, float seconds, Si
   fadeAfter(SmartPtr<Sprite>(line), seconds, 1.0f);
   sign.plate = plate;
   sign.text = SmartPtr<Sprite>(line);
+}
+
+void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign& sign) {
+  constexpr int width = 300, height = 40, gap = 12, titleBottom = 110;
+  GameApp* app = GameApp::getInstance();
+  const String word = app->hasString("puzzle_round") ? String(app->getString("puzzle_round")) : String("Round");
+  const int left = (shows.left + shows.right - width) / 2;
+  // Midway between the title and the pictures, or under them without room.
+  int top = (titleBottom + shows.top - height) / 2;
+  if (shows.top - titleBottom < height + 2 * gap) top = std::min(shows.bottom + gap, app->getScreenHeight() - height);
+  show(mode, word + String::format(" %d", round), Rect(left, top, left + width, top + height), seconds, sign);
 }
 
 String shown(const Sign& sign) {

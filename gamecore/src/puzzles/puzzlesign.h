@@ -24,6 +24,11 @@ struct Sign {
 // shown before in `sign` goes at once.
 void show(GameMode* mode, const Qel::String& text, const Rect& box, float seconds, Sign& sign);
 
+// "Round n" (the game's "puzzle_round" word when it has one) for `seconds`
+// on a plate midway between the title and the pictures of the round
+// (`shows`), or just below them when there is no room above.
+void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign& sign);
+
 // The text of the sign while it shows; empty otherwise.
 Qel::String shown(const Sign& sign);
 

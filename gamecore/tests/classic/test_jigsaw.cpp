@@ -538,15 +538,16 @@ TEST_F(JigsawTest, StartPlacesAreUsedInOrderThenTheRestIsScattered) {
 }
 
 // Scattered pieces start off the board (the picture's 200 x 200 at the
-// offset) and off each other, the start area round the board, over many
-// deals.
+// offset, with the frame's margin round it) and off each other, the start
+// area round the board, over many deals.
 TEST_F(JigsawTest, ScatteredPiecesStartOffTheBoardAndEachOther) {
   auto overlap = [](const Rect& a, const Rect& b) {
     return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
   };
-  const Rect board(100, 100, 300, 300);
+  const int m = 16;
+  const Rect board(100 - m, 100 - m, 300 + m, 300 + m);
   for (int deal = 0; deal < 20; ++deal) {
-    run("RotatableJigsaw\nStartArea -100 -100 400 300\n" + std::string(kFour));
+    run("RotatableJigsaw\nStartArea -100 -100 340 320\n" + std::string(kFour));
     for (int k = 0; k < 4; ++k) {
       const Rect b = piece(k)->getSprite()->getDrawnBounds();
       EXPECT_FALSE(overlap(b, board)) << "deal " << deal << ", piece " << k;

@@ -119,6 +119,24 @@ TEST_F(OddOneOutTest, RightPicksInEveryStepSolveIt) {
   EXPECT_EQ(reported(), std::vector<int>{501});
 }
 
+// A grid after the first says its round on a sign clear of its cells; the
+// first grid has none.
+TEST_F(OddOneOutTest, ALaterGridSaysItsRoundClearOfItsCells) {
+  run("Steps 3 2\n");
+  EXPECT_EQ("", std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
+  wait(1600);
+  pick(od->getOddIndex());
+  wait(2200);
+  ASSERT_EQ(od->getStepIndex(), 2);
+  EXPECT_EQ("Round 2", std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
+  const Rect sign = od->getRoundSign().plate->getBounds();
+  for (int k = 0; k < od->getContainerSprites().size(); ++k) {
+    const Rect cell = od->getContainerSprites()[k]->getDrawnBounds();
+    EXPECT_FALSE(sign.left < cell.right && cell.left < sign.right && sign.top < cell.bottom && cell.top < sign.bottom)
+        << k;
+  }
+}
+
 // The picked odd object keeps its own look, always shown, and the last
 // board stays on screen under the end, its odd cell marked found.
 TEST_F(OddOneOutTest, ThePickedOddObjectKeepsItsLookAndTheLastBoardStays) {
@@ -149,7 +167,7 @@ TEST_F(OddOneOutTest, AWrongPickStartsTheRunAgain) {
   pick(od->getOddIndex());
   wait(2300);
   ASSERT_EQ(od->getStepIndex(), 2);
-  wait(1600);
+  wait(3200);  // the grid unlocked, its round sign gone
   heard();
   SmartPtr<Sprite> wrongContainer = od->getContainerSprites()[evenCell()];
   const int sprites = od->getSprites().size();

@@ -129,6 +129,27 @@ TEST_F(RemovePairsTest, EachModeSolvesTwoStepsWithAnErrorOnTheWay) {
   }
 }
 
+// A new round's board comes whole: no highlight of the last board stays,
+// and the round's sign stands clear of the new tiles.
+TEST_F(RemovePairsTest, ANewRoundShowsOnlyItsTilesWithItsSignClearOfThem) {
+  run(std::string("GlobalHighlights sel mat err\n") + kSounds + group({"a1", "a2"}, 100) + "Step\n" +
+      group({"c1", "c2"}, 400, 270));
+  PRPStep* first = step();
+  hit(item(0, 0));
+  hit(item(0, 1));
+  wait(1300);
+  ASSERT_EQ(rp->getStepNumber(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(onScreen(first->m_lGroups[0]->getItems()[i]->pHighlightSprite)) << i;
+  const SmartPtr<Sprite> plate = rp->getRoundSign().plate;
+  ASSERT_TRUE(plate);
+  const Rect sign = plate->getBounds();
+  for (int i = 0; i < 2; ++i) {
+    const Rect tile = item(0, i)->pSprite->getDrawnBounds();
+    EXPECT_FALSE(sign.left < tile.right && tile.left < sign.right && sign.top < tile.bottom && tile.top < sign.bottom)
+        << i;
+  }
+}
+
 TEST_F(RemovePairsTest, PlainSelectionPulsesAndAClickAgainDeselects) {
   run(twoSteps(""));
   hit(item(0, 0));

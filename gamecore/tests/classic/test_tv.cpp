@@ -89,7 +89,6 @@ TEST_F(TVTest, TheScriptBuildsSetsKnobsAndStatic) {
   PuzzleTVKnob* knob = tv->getKnobs()[0];
   EXPECT_EQ(knob->m_pSprite->getLayer(), 10070);
   EXPECT_EQ(knob->m_pStateSprite->getLayer(), 10071);
-  EXPECT_EQ(knob->m_pSprite->getPosition(), Point(100, 500));
   EXPECT_FLOAT_EQ(knob->m_pStateSprite->getScaleX(), 0.5f);
   EXPECT_EQ(knob->m_pStateSprite->getImage(), knob->m_lStates[0]);
   EXPECT_EQ(knob->m_lStates.size(), 3);
@@ -108,6 +107,19 @@ TEST_F(TVTest, TheScriptBuildsSetsKnobsAndStatic) {
     for (int i = 0; i < set->m_lRows.size(); ++i) {
       EXPECT_TRUE(dull(set, i));
       EXPECT_EQ(centre(set, i), home(set, (i + set->m_nShift) % set->m_lRows.size()));
+    }
+  }
+}
+
+// Whichever knob drives a set stands where the script put that set's knob.
+TEST_F(TVTest, EachKnobStandsBesideTheSetItRolls) {
+  for (int round = 0; round < 12; ++round) {
+    run(kTwoSets);
+    for (int k = 0; k < 2; ++k) {
+      const PuzzleTVKnob* knob = tv->getKnobs()[k];
+      const Point place = knob->m_pTvSet->m_ptPosition == Point(100, 100) ? Point(100, 500) : Point(300, 500);
+      EXPECT_EQ(knob->m_pSprite->getPosition(), place) << round;
+      EXPECT_EQ(knob->m_pStateSprite->getPosition(), place) << round;
     }
   }
 }
