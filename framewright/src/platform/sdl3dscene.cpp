@@ -4,11 +4,21 @@
 #include <cstddef>
 
 #include "platform/sdl3dvideodriverbase.h"
+#include "platform/surface.h"
 #include "platform/videohost.h"
 #include "qel2/trace.h"
 
 void SDL3DVideoDriverBase::render() {
   QTRACE();
+  // Once the frame is drawn, pixels loaded two frames ago or more that no
+  // draw or read has asked for are dropped: they load again when asked for.
+  struct DropIdle {
+    int frame;
+    ~DropIdle() {
+      Surface::dropIdlePixels(frame - 1);
+      Surface::releaseDroppedMemory();
+    }
+  } dropIdle{frameCounter()};
   if (!beginScene()) {
     m_bRepaint = true;
     m_lastDrawnArea = Rect();

@@ -1,5 +1,7 @@
 #include "platform/surface.h"
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -31,6 +33,12 @@ bool hasTgaSuffix(const String& name) {
 // The pictures kept while keeping is on, by the files they were loaded
 // from and the load's settings.
 std::map<std::string, SDL_Surface*>* s_kept = nullptr;
+
+// Surfaces whose loaded pixels nothing has asked for yet, newest first.
+Surface* s_idle = nullptr;
+int s_idleCount = 0;
+// Bytes of pixels dropped since the heap was last trimmed.
+size_t s_droppedBytes = 0;
 
 // A file's name, size and a hash of its bytes.
 std::string fileKey(const String& name, Qel::Resource& file) {
@@ -128,6 +136,7 @@ Surface::Surface(const char* name, bool convert, bool alphaFile) {
     loadFromFiles(name, convert, alphaFile);
   } catch (...) {
     // No destructor runs for a surface that failed to load.
+    unmarkIdle();
     if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
     m_pSurface = nullptr;
     delete m_pDriverData;
@@ -143,6 +152,7 @@ Surface::Surface(SDL_Surface* surface) {
 }
 
 Surface::~Surface() {
+  unmarkIdle();
   delete m_pDriverData;
   if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
 }
@@ -182,6 +192,7 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
         m_bConvert = convert;
         m_bAlphaFile = alphaFile;
         m_bOwnSurface = true;
+        markIdle();
         return;
       }
     }
@@ -214,6 +225,51 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
     ++m_pSurface->refcount;
     (*s_kept)[keptKey] = m_pSurface;
   }
+  markIdle();
+}
+
+void Surface::markIdle() {
+  m_iLoadedAt = getResourceServices()->getFrameCounter();
+  if (m_bIdle) return;
+  m_bIdle = true;
+  m_pPrevIdle = nullptr;
+  m_pNextIdle = s_idle;
+  if (s_idle) s_idle->m_pPrevIdle = this;
+  s_idle = this;
+  ++s_idleCount;
+}
+
+void Surface::unmarkIdle() {
+  if (!m_bIdle) return;
+  m_bIdle = false;
+  if (m_pPrevIdle)
+    m_pPrevIdle->m_pNextIdle = m_pNextIdle;
+  else
+    s_idle = m_pNextIdle;
+  if (m_pNextIdle) m_pNextIdle->m_pPrevIdle = m_pPrevIdle;
+  m_pPrevIdle = m_pNextIdle = nullptr;
+  --s_idleCount;
+}
+
+void Surface::dropIdlePixels(int loadedBefore) {
+  QTRACE();
+  Surface* s = s_idle;
+  while (s) {
+    Surface* next = s->m_pNextIdle;
+    if (s->m_iLoadedAt < loadedBefore) {
+      s->unmarkIdle();
+      s->dropPixelsIfReloadable();
+    }
+    s = next;
+  }
+}
+
+int Surface::idleSurfaceCount() { return s_idleCount; }
+
+void Surface::releaseDroppedMemory() {
+  if (s_droppedBytes < (size_t(1) << 20)) return;
+  s_droppedBytes = 0;
+  malloc_trim(0);
 }
 
 void Surface::unshare() {
@@ -336,6 +392,7 @@ void Surface::setPixelScale(float scale) {
 
 void Surface::markModified() {
   QTRACE();
+  unmarkIdle();
   m_bModified = true;
   m_alphaBits.clear();
   if (m_pDriverData) m_pDriverData->changedAtFrame = getResourceServices()->getFrameCounter();
@@ -350,6 +407,7 @@ void Surface::setDriverData(DrvSurfaceData* data) {
 SDL_Surface* Surface::getSDLSurface() {
   QTRACE();
   if (!m_pSurface) reload();
+  unmarkIdle();
   unshare();
   return m_pSurface;
 }
@@ -366,6 +424,7 @@ void Surface::reload() {
 SDL_Surface* Surface::getSDLSurfaceForRead() {
   QTRACE();
   if (!m_pSurface) reload();
+  unmarkIdle();
   return m_pSurface;
 }
 
@@ -439,7 +498,9 @@ void Surface::unlockRect() {
 
 void Surface::dropPixelsIfReloadable() {
   QTRACE();
+  unmarkIdle();
   if (m_bModified || m_sResourcePrefix.length() == 0 || !m_pSurface || !m_bOwnSurface) return;
+  if (m_pSurface->refcount <= 1) s_droppedBytes += static_cast<size_t>(m_pSurface->pitch) * m_pSurface->h;
   SDL_FreeSurface(m_pSurface);
   m_pSurface = nullptr;
 }
@@ -475,6 +536,8 @@ bool Surface::isInFormat(const VideoPixelFormat& f) const {
 void Surface::convertToAlphaFormat() {
   QTRACE();
   Qel::PhaseTimer timer("convert");
+  // Dropped pixels come back first.
+  getSDLSurface();
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(true);
   if (isInFormat(f)) {
     unshare();
@@ -489,6 +552,8 @@ void Surface::convertToAlphaFormat() {
 void Surface::convertToOpaqueFormat() {
   QTRACE();
   Qel::PhaseTimer timer("convert");
+  // Dropped pixels come back first.
+  getSDLSurface();
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(false);
   if (isInFormat(f)) {
     unshare();

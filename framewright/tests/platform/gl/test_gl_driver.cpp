@@ -328,6 +328,45 @@ TEST_F(GLDriverTest, TexturesAreRebuiltAfterAFullScreenToggle) {
   expectNear(60, 10, {110, 50, 90}, 0);
 }
 
+// Pictures loaded by name keep no pixels in memory: a drawn one drops them
+// once uploaded, one that nothing draws or reads two frames after its load;
+// both come back from their files for a new window's textures or a draw.
+TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
+  scene();
+  auto drawnFn = [](int x, int y) { return Color(x * 2, 40 + y, 90, 255); };
+  auto laterFn = [](int x, int y) { return Color(200, x, y * 3, 255); };
+  pictures.services.frame = host.frame;
+  SmartPtr<Image> drawn = picture("drawn.png", imagetest::makePng(100, 30, 2, drawnFn));
+  SmartPtr<Image> later = picture("later.png", imagetest::makePng(40, 20, 2, laterFn));
+  SmartPtr<Surface> drawnPixels = static_cast<SDLImage*>(drawn.get())->getSurface();
+  SmartPtr<Surface> laterPixels = static_cast<SDLImage*>(later.get())->getSurface();
+  add(drawn, 5, 5);
+  renderFrame();
+  EXPECT_FALSE(drawnPixels->hasPixels());
+  EXPECT_TRUE(laterPixels->hasPixels());
+  renderFrame();
+  renderFrame();
+  EXPECT_FALSE(laterPixels->hasPixels());
+  EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
+
+  driver->setFullscreen(true);
+  ASSERT_TRUE(driver->isFullscreen());
+  add(later, 300, 300);
+  renderFrame();
+  EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
+  EXPECT_EQ(wrongPixels(300, 300, 40, 20, laterFn), 0);
+  EXPECT_FALSE(drawnPixels->hasPixels());
+  EXPECT_FALSE(laterPixels->hasPixels());
+  // Hit tests answer from one bit a pixel and leave the pixels dropped.
+  EXPECT_FALSE(later->isTransparentAtXY(3, 4, 0));
+  EXPECT_FALSE(laterPixels->hasPixels());
+
+  driver->setFullscreen(false);
+  renderFrame();
+  EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
+  EXPECT_EQ(wrongPixels(300, 300, 40, 20, laterFn), 0);
+}
+
 TEST_F(GLDriverTest, PointListsAreDrawnAsUntexturedStripsInTheSpriteColour) {
   scene();
   SmartPtr<Sprite> shape = add(makeRGBASurface(4, 4, [](int, int) { return rgba(255, 0, 0, 255); }), 300, 300);
