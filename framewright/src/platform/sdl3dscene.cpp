@@ -10,14 +10,16 @@
 
 void SDL3DVideoDriverBase::render() {
   QTRACE();
-  // Once the frame is drawn, pixels loaded two frames ago or more that no
-  // draw or read has asked for are dropped: they load again when asked for.
+  // Pixels loaded by name that the frame does not draw and nothing read
+  // are dropped before it is drawn (drawing may need much memory for a
+  // while): they load again when asked for.
   struct DropIdle {
     int frame;
-    ~DropIdle() {
-      Surface::dropIdlePixels(frame - 1);
+    void now() {
+      Surface::dropIdlePixels(frame + 1);
       Surface::releaseDroppedMemory();
     }
+    ~DropIdle() { now(); }
   } dropIdle{frameCounter()};
   if (!beginScene()) {
     m_bRepaint = true;
@@ -82,6 +84,7 @@ void SDL3DVideoDriverBase::render() {
   }
   // Until it is drawn through, the target holds no frame described.
   m_bRepaint = true;
+  dropIdle.now();
   if (area != whole) limitDrawing(area);
   for (Sprite* step : steps) {
     if (step)

@@ -132,8 +132,8 @@ class Surface : public Qel::RefCountedObject {
   static void dropPrefetchedPictures();
   // Drops the pixels of every surface loaded by name before the given frame
   // whose pixels nothing has asked for since (no upload, read or write):
-  // they are loaded again when asked for. Called by the video driver after
-  // each frame, with the frame before the one just drawn.
+  // they are loaded again when asked for. Called by the video driver each
+  // frame once the frame's pictures are uploaded.
   static void dropIdlePixels(int loadedBefore);
   // Surfaces holding pixels that dropIdlePixels may drop.
   static int idleSurfaceCount();

@@ -329,7 +329,7 @@ TEST_F(GLDriverTest, TexturesAreRebuiltAfterAFullScreenToggle) {
 }
 
 // Pictures loaded by name keep no pixels in memory: a drawn one drops them
-// once uploaded, one that nothing draws or reads two frames after its load;
+// once uploaded, one that nothing draws or reads at the next frame drawn;
 // both come back from their files for a new window's textures or a draw.
 TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
   scene();
@@ -343,9 +343,6 @@ TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
   add(drawn, 5, 5);
   renderFrame();
   EXPECT_FALSE(drawnPixels->hasPixels());
-  EXPECT_TRUE(laterPixels->hasPixels());
-  renderFrame();
-  renderFrame();
   EXPECT_FALSE(laterPixels->hasPixels());
   EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
 
