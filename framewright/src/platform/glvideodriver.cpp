@@ -165,6 +165,33 @@ bool isRGB(const SDL_PixelFormat* f) {
          f->Amask == 0;
 }
 
+// The part of a tile of RGBA pixels that holds texels with alpha, with one
+// clear texel round it where it stops short of the tile's edge: nothing
+// outside it adds to a draw, filtered or not, so it needs no texture. A
+// tile without such texels keeps one texel.
+Rect drawnPart(SDL_Surface* pixels, int x0, int y0, int x1, int y1) {
+  if ((pixels->flags & SDL_SRCCOLORKEY) || !isRGBA(pixels->format)) return Rect(x0, y0, x1, y1);
+  SDL_LockSurface(pixels);
+  int left = x1, top = y1, right = x0, bottom = y0;
+  for (int y = y0; y < y1; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(pixels->pixels) + static_cast<size_t>(y) * pixels->pitch;
+    int first = x1, last = x0 - 1;
+    for (int x = x0; x < x1; ++x)
+      if (row[x * 4 + 3]) {
+        first = std::min(first, x);
+        last = x;
+      }
+    if (last < first) continue;
+    left = std::min(left, first);
+    right = std::max(right, last + 1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  SDL_UnlockSurface(pixels);
+  if (right <= left) return Rect(x0, y0, x0 + 1, y0 + 1);
+  return Rect(std::max(x0, left - 1), std::max(y0, top - 1), std::min(x1, right + 1), std::min(y1, bottom + 1));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- tile data
@@ -211,6 +238,11 @@ void GLTileData::shareTile(int index, Drv3DTileData* other, int otherIndex) {
 
 GLSurfaceData::GLSurfaceData() : tiles(true) {}
 GLSurfaceData::~GLSurfaceData() {}
+
+void GLSurfaceData::releaseTextures() {
+  tiles.releaseTextures();
+  tiles.free();
+}
 GLImageData::GLImageData() : tiles(false) {}
 GLImageData::~GLImageData() {}
 GLSpriteData::~GLSpriteData() {}
@@ -1052,8 +1084,17 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   QTRACE();
   Qel::PhaseTimer timer("textures");
   GLTileData* set = static_cast<GLTileData*>(tiles);
-  const int tw = nextPowerOfTwo(x1 - x0);
-  const int th = nextPowerOfTwo(y1 - y0);
+  if (alpha) {
+    const Rect part = drawnPart(pixels, x0, y0, x1, y1);
+    x0 = part.left;
+    y0 = part.top;
+    x1 = part.right;
+    y1 = part.bottom;
+  }
+  // Textures of any size take no padding.
+  const bool anySize = texturesOfAnySize();
+  const int tw = anySize ? x1 - x0 : nextPowerOfTwo(x1 - x0);
+  const int th = anySize ? y1 - y0 : nextPowerOfTwo(y1 - y0);
   flush();
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -1170,8 +1211,8 @@ Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
     upload(0, 0, 0, 0, w, h);
   // Repeat the last column and row into the padding so filtering at the
   // tile's edges does not pick up undefined texels.
-  const int tw = nextPowerOfTwo(w);
-  const int th = nextPowerOfTwo(h);
+  const int tw = allocate ? w : nextPowerOfTwo(w);
+  const int th = allocate ? h : nextPowerOfTwo(h);
   if (tw > w) upload(w, 0, w - 1, 0, 1, h);
   if (th > h) upload(0, h, 0, h - 1, w, 1);
   if (tw > w && th > h) upload(w, h, w - 1, h - 1, 1, 1);

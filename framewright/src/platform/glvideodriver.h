@@ -43,6 +43,7 @@ class GLSurfaceData : public DrvSurfaceData {
  public:
   GLSurfaceData();
   ~GLSurfaceData() override;
+  void releaseTextures() override;
   GLTileData tiles;
 };
 

@@ -8,15 +8,22 @@
 #include "platform/videohost.h"
 #include "qel2/trace.h"
 
+namespace {
+// Frames a texture may go undrawn before it is let go.
+constexpr int kTextureIdleFrames = 120;
+}  // namespace
+
 void SDL3DVideoDriverBase::render() {
   QTRACE();
   // Pixels loaded by name that the frame does not draw and nothing read
   // are dropped before it is drawn (drawing may need much memory for a
-  // while): they load again when asked for.
+  // while), and textures no frame has drawn for a while are let go: they
+  // load again when asked for.
   struct DropIdle {
     int frame;
     void now() {
       Surface::dropIdlePixels(frame + 1);
+      Surface::releaseUnusedTextures(frame - kTextureIdleFrames);
       Surface::releaseDroppedMemory();
     }
     ~DropIdle() { now(); }
@@ -168,6 +175,7 @@ bool SDL3DVideoDriverBase::prepareSurfaceTiles(Surface* surface) {
   QTRACE();
   if (!surface->getDriverData()) surface->setDriverData(createSurfaceData());
   DrvSurfaceData* data = surface->getDriverData();
+  data->usedAtFrame = frameCounter();
   Drv3DTileData* tiles = surfaceTiles(data);
   if (tilesCurrent(tiles, data->changedAtFrame)) return false;
   SDL_Surface* pixels = surface->getSDLSurface();

@@ -37,8 +37,10 @@ std::map<std::string, SDL_Surface*>* s_kept = nullptr;
 // Surfaces whose loaded pixels nothing has asked for yet, newest first.
 Surface* s_idle = nullptr;
 int s_idleCount = 0;
-// Bytes of pixels dropped since the heap was last trimmed.
+// Bytes of pixels and textures let go since the heap was last trimmed.
 size_t s_droppedBytes = 0;
+// Surfaces with driver data (textures), newest first.
+Surface* s_driven = nullptr;
 
 // A file's name, size and a hash of its bytes.
 std::string fileKey(const String& name, Qel::Resource& file) {
@@ -153,7 +155,7 @@ Surface::Surface(SDL_Surface* surface) {
 
 Surface::~Surface() {
   unmarkIdle();
-  delete m_pDriverData;
+  setDriverData(nullptr);
   if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
 }
 
@@ -402,6 +404,30 @@ void Surface::setDriverData(DrvSurfaceData* data) {
   if (data == m_pDriverData) return;
   delete m_pDriverData;
   m_pDriverData = data;
+  const bool listed = m_pPrevDriven || s_driven == this;
+  if (data && !listed) {
+    m_pNextDriven = s_driven;
+    if (s_driven) s_driven->m_pPrevDriven = this;
+    s_driven = this;
+  } else if (!data && listed) {
+    if (m_pPrevDriven)
+      m_pPrevDriven->m_pNextDriven = m_pNextDriven;
+    else
+      s_driven = m_pNextDriven;
+    if (m_pNextDriven) m_pNextDriven->m_pPrevDriven = m_pPrevDriven;
+    m_pPrevDriven = m_pNextDriven = nullptr;
+  }
+}
+
+void Surface::releaseUnusedTextures(int usedBefore) {
+  QTRACE();
+  for (Surface* s = s_driven; s; s = s->m_pNextDriven) {
+    DrvSurfaceData* data = s->m_pDriverData;
+    if (data->usedAtFrame < 0 || data->usedAtFrame >= usedBefore) continue;
+    data->releaseTextures();
+    data->usedAtFrame = -1;
+    s_droppedBytes += static_cast<size_t>(s->m_iWidth) * static_cast<size_t>(s->m_iHeight) * 4;
+  }
 }
 
 SDL_Surface* Surface::getSDLSurface() {

@@ -25,6 +25,10 @@ class DrvSurfaceData {
   virtual ~DrvSurfaceData();
   // Frame at which the pixels last changed; textures older than it are rebuilt.
   int changedAtFrame = 0;
+  // Frame at which a draw last used the textures; -1 while there are none.
+  int usedAtFrame = -1;
+  // Lets the textures go: they are made again when next drawn.
+  virtual void releaseTextures() {}
 };
 
 struct VideoPixelFormat;
@@ -137,6 +141,10 @@ class Surface : public Qel::RefCountedObject {
   static void dropIdlePixels(int loadedBefore);
   // Surfaces holding pixels that dropIdlePixels may drop.
   static int idleSurfaceCount();
+  // Lets go of the textures of every surface that no draw has used since the
+  // given frame: they are made again, from the pixels or the files, when
+  // next drawn.
+  static void releaseUnusedTextures(int usedBefore);
   // Gives the memory of dropped pixels back to the system once a megabyte
   // or more was freed since the last time: freed blocks amid the heap stay
   // resident otherwise.
@@ -181,6 +189,9 @@ class Surface : public Qel::RefCountedObject {
   bool m_bIdle = false;
   Surface* m_pPrevIdle = nullptr;
   Surface* m_pNextIdle = nullptr;
+  // Neighbours in the list of surfaces with driver data.
+  Surface* m_pPrevDriven = nullptr;
+  Surface* m_pNextDriven = nullptr;
 };
 
 // Converts a surface to the pixel layout given by masks; the result is new.

@@ -330,7 +330,8 @@ TEST_F(GLDriverTest, TexturesAreRebuiltAfterAFullScreenToggle) {
 
 // Pictures loaded by name keep no pixels in memory: a drawn one drops them
 // once uploaded, one that nothing draws or reads at the next frame drawn;
-// both come back from their files for a new window's textures or a draw.
+// both come back from their files for a new window's textures, a draw, or
+// a draw after their textures were let go.
 TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
   scene();
   auto drawnFn = [](int x, int y) { return Color(x * 2, 40 + y, 90, 255); };
@@ -362,6 +363,21 @@ TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
   renderFrame();
   EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
   EXPECT_EQ(wrongPixels(300, 300, 40, 20, laterFn), 0);
+
+  // A texture no frame has drawn for a few seconds is let go, and made again
+  // from the file when drawn again.
+  GLTileData* laterTiles = &static_cast<GLSurfaceData*>(laterPixels->getDriverData())->tiles;
+  host.modes[0].sprites.pop_back();
+  renderFrame();
+  EXPECT_GT(laterTiles->count, 0);
+  host.frame += 200;
+  renderFrame();
+  EXPECT_EQ(laterTiles->count, 0);
+  EXPECT_GT(static_cast<GLSurfaceData*>(drawnPixels->getDriverData())->tiles.count, 0);
+  add(later, 600, 100);
+  renderFrame();
+  EXPECT_EQ(wrongPixels(600, 100, 40, 20, laterFn), 0);
+  EXPECT_FALSE(laterPixels->hasPixels());
 }
 
 TEST_F(GLDriverTest, PointListsAreDrawnAsUntexturedStripsInTheSpriteColour) {
