@@ -10,7 +10,7 @@
 
 namespace {
 // Frames a texture may go undrawn before it is let go.
-constexpr int kTextureIdleFrames = 120;
+constexpr int kTextureIdleFrames = 60;
 }  // namespace
 
 void SDL3DVideoDriverBase::render() {
