@@ -364,7 +364,7 @@ TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
   EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
   EXPECT_EQ(wrongPixels(300, 300, 40, 20, laterFn), 0);
 
-  // A texture no frame has drawn for a few seconds is let go, and made again
+  // A texture no frame has drawn for a while is let go, and made again
   // from the file when drawn again.
   GLTileData* laterTiles = &static_cast<GLSurfaceData*>(laterPixels->getDriverData())->tiles;
   host.modes[0].sprites.pop_back();
