@@ -12,7 +12,7 @@ void Painter::puzzleRoom() {
     int kind;
     Rgba colour;
     int x, y;
-  } things[] = {{"cup", 0, {200, 80, 70}, 120, 470},      {"candle", 1, {250, 240, 210}, 250, 110},
+  } things[] = {{"cup", 0, {220, 170, 60}, 120, 470},      {"candle", 1, {250, 240, 210}, 250, 110},
                 {"brooch", 2, {230, 190, 60}, 420, 470},  {"jars", 3, {200, 60, 60}, 560, 110},
                 {"tiles", 4, {230, 170, 40}, 720, 470},   {"easel", 5, {170, 120, 70}, 860, 110},
                 {"frame", 6, {150, 100, 50}, 120, 290},   {"matches", 7, {240, 200, 120}, 300, 290},
@@ -23,9 +23,14 @@ void Painter::puzzleRoom() {
     const int x = t.x, y = t.y;
     const Rgba dark = mix(t.colour, {0, 0, 0}, 0.45);
     switch (t.kind) {
-      case 0:  // a cup
-        c.box(x, y + 10, 50, 60, 8, t.colour, dark, {80, 30, 20}, 3);
-        c.ring(x + 60, y + 38, 14, 6, t.colour);
+      case 0:  // a bell wheel: a bell hung in a spoked wheel, as its puzzle turns them
+        c.ring(x + 38, y + 40, 32, 6, {130, 90, 50});
+        for (int k = 0; k < 4; ++k)
+          c.line(x + 38 + 30 * std::cos(k * kPi / 2 + kPi / 4), y + 40 + 30 * std::sin(k * kPi / 2 + kPi / 4),
+                 x + 38, y + 40, 4, {130, 90, 50});
+        c.polygon({{x + 38.0, y + 20.0}, {x + 56.0, y + 58.0}, {x + 20.0, y + 58.0}}, {220, 170, 60});
+        c.disc(x + 38, y + 23, 7, {220, 170, 60});
+        c.disc(x + 38, y + 61, 5, {110, 80, 30});
         break;
       case 1:  // a candle with its flame
         c.box(x, y + 30, 26, 70, 4, t.colour, {220, 210, 180}, {150, 140, 120}, 2);
@@ -35,10 +40,12 @@ void Painter::puzzleRoom() {
         c.ring(x + 36, y + 36, 30, 9, t.colour);
         c.disc(x + 36, y + 8, 10, {80, 160, 220});
         break;
-      case 3:  // three jars
+      case 3: {  // a red, a green and a blue jar, as their puzzle has them
+        const Rgba jar[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
         for (int j = 0; j < 3; ++j)
-          c.box(x + 30 * j, y + 20, 24, 54, 5, mix(t.colour, {60, 160, 200}, j * 0.4), t.colour, {40, 30, 20}, 2);
+          c.box(x + 30 * j, y + 20, 24, 54, 5, mix(jar[j], {255, 255, 255}, 0.3), jar[j], {40, 30, 20}, 2);
         break;
+      }
       case 4:  // a box of tiles
         c.box(x, y + 10, 90, 60, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
         c.disc(x + 28, y + 40, 12, t.colour);

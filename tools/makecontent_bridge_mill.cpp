@@ -4,6 +4,68 @@
 
 namespace makecontent {
 
+namespace {
+
+// The top rows of the cupboard close-up's three shelves.
+constexpr int kCupboardShelves[] = {264, 374, 484};
+
+// The rope of the tied boat: from the post's side (880, 466) it sags
+// towards the water and runs to the boat's iron ring at (600, 472), its
+// end through the ring hanging down. The post draws all of it and the boat
+// the same pixels over its hull, so they join whichever lies on top.
+void mooringRope(Canvas& c) {
+  const Rgba rope{196, 156, 96}, shade{120, 88, 48};
+  std::vector<std::pair<double, double>> path;
+  for (int k = 0; k <= 24; ++k) {
+    const double t = k / 24.0;
+    path.push_back({880 - 280 * t, 466 + 6 * t + 22 * std::sin(kPi * t)});
+  }
+  path.push_back({597, 481});
+  path.push_back({593, 492});
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+      c.line(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second, pass ? 4 : 6,
+             pass ? rope : shade);
+}
+
+// The water wheel's hub at (cx, cy): dull and rusty with its bolts square
+// to the spokes; oiled, it is dark and wet with a sheen, drips run from it
+// and its bolts stand turned, as the wheel has moved.
+void wheelHub(Canvas& c, double cx, double cy, bool oiled) {
+  const double turn = oiled ? kPi / 8 : 0;
+  c.disc(cx, cy, 44, oiled ? Rgba{70, 55, 40} : Rgba{120, 92, 66});
+  c.ring(cx, cy, 32, 7, oiled ? Rgba{190, 150, 80} : Rgba{150, 110, 76});
+  for (int k = 0; k < 8; ++k) {
+    const double a = turn + k * kPi / 4;
+    c.disc(cx + 38 * std::cos(a), cy + 38 * std::sin(a), 4.5, oiled ? Rgba{200, 200, 210} : Rgba{150, 80, 40});
+  }
+  c.disc(cx, cy, 12, oiled ? Rgba{150, 115, 60} : Rgba{70, 50, 34});
+  if (oiled) c.disc(cx, cy, 5, {40, 30, 20});
+  if (!oiled) {
+    Random r(80);
+    for (int i = 0; i < 14; ++i) {
+      const double a = r.range(0, 2 * kPi), d = r.range(16, 40);
+      c.disc(cx + d * std::cos(a), cy + d * std::sin(a), r.range(2, 4), {170, 84, 40, 200});
+    }
+    return;
+  }
+  // The sheen: bright arcs on the upper left, and oil running down.
+  for (int k = 0; k < 8; ++k) {
+    const double a = kPi * (1.05 + 0.05 * k), b = a + 0.05 * kPi;
+    c.line(cx + 26 * std::cos(a), cy + 26 * std::sin(a), cx + 26 * std::cos(b), cy + 26 * std::sin(b), 3,
+           {255, 245, 200, 200});
+    c.line(cx + 18 * std::cos(a + 0.2), cy + 18 * std::sin(a + 0.2), cx + 18 * std::cos(b + 0.2),
+           cy + 18 * std::sin(b + 0.2), 2, {255, 245, 200, 140});
+  }
+  for (int d = 0; d < 3; ++d) {
+    const double x = cx - 14 + 14 * d, top = cy + 40 - 4 * (d % 2), len = 14 + 8 * (d % 2);
+    c.line(x, top, x, top + len, 3, {40, 34, 20, 230});
+    c.disc(x, top + len + 2, 3.5, {50, 42, 24, 240});
+  }
+}
+
+}  // namespace
+
 // A hidden-object scene: a painted room and its items.
 void Painter::scenes() {
   {
@@ -41,7 +103,8 @@ void Painter::scenes() {
     for (int i = 0; i < 9; ++i) {
       double x = 120 + i * 38;
       c.box(static_cast<int>(x), 60, 26, 40, 4, mix({120, 140, 160}, {200, 160, 100}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
-      c.disc(x + 14, 180, r.range(10, 16), mix({180, 60, 50}, {90, 130, 70}, r.next()));
+      const double radius = r.range(10, 16);  // fruit lying on the lower shelf
+      c.disc(x + 14, 200 - radius, radius, mix({180, 60, 50}, {90, 130, 70}, r.next()));
     }
     for (int i = 0; i < 6; ++i) {
       double x = r.range(540, 980), y = r.range(540, 700);
@@ -113,6 +176,11 @@ void Painter::scenes() {
         save(c, "case1", name + set + "_f");
         save(placed, "case1", name + set + "_p");
       }
+    // The mill's things look the same once the wheel is oiled.
+    if (name == "cup" || name == "coin" || name == "candle") {
+      save(c, "case1", name + "_oiled_f");
+      save(placed, "case1", name + "_oiled_p");
+    }
   }
   {
     // The feather's pop-up picture: the feather large in its frame.
@@ -168,9 +236,11 @@ void Painter::sampleInventory() {
     c.line(48, 48, 50, 54, 1.5, shade);
     save(c, "case1", "rope");
     Canvas oil(64, 64);
-    oil.box(14, 20, 30, 36, 6, {90, 110, 120}, {60, 70, 80}, {30, 30, 40}, 2);
-    oil.line(40, 26, 58, 10, 5, {90, 110, 120});
-    oil.disc(29, 16, 6, {60, 70, 80});
+    // Bright tin with a red band: it stands out on the bag's dark slots.
+    oil.line(40, 26, 58, 10, 5, {200, 210, 220});
+    oil.box(14, 20, 30, 36, 6, {215, 225, 235}, {160, 175, 190}, {70, 70, 80}, 2);
+    oil.box(16, 34, 26, 8, 0, {200, 60, 50}, {170, 40, 35}, {0, 0, 0, 0}, 0);
+    oil.disc(29, 16, 6, {185, 195, 205});
     save(oil, "case1", "oilcan");
     Canvas nail(64, 64);
     nail.line(20, 14, 42, 52, 5, {170, 170, 180});
@@ -195,16 +265,27 @@ void Painter::sampleInventory() {
   } placed[] = {{"boat", 0, 520, 440}, {"post", 1, 880, 420}, {"cupboard", 2, 470, 250}, {"wheel", 3, 720, 260}};
   for (const Placed& p : placed) {
     Canvas c(1024, 768);
+    auto drawHull = [&] {
+      c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
+                {120, 80, 40});
+      c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
+      c.ring(p.x + 80, p.y + 32, 6, 2.5, {60, 60, 66});
+    };
     switch (p.kind) {
       case 0:
         // The hull and its iron mooring ring; the rope lies coiled beside
         // the ring until it is taken.
-        c.polygon({{p.x + 0.0, p.y + 20.0}, {p.x + 160.0, p.y + 20.0}, {p.x + 130.0, p.y + 60.0}, {p.x + 30.0, p.y + 60.0}},
-                  {120, 80, 40});
-        c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
-        c.ring(p.x + 80, p.y + 32, 6, 2.5, {60, 60, 66});
+        drawHull();
         saveTrimmed(c, "case1", "boat_loose");
-        saveTrimmed(c, "case1", "boat_tied");
+        {
+          Canvas rope(1024, 768);
+          mooringRope(rope);
+          for (int y = p.y; y < p.y + 64; ++y)
+            for (int x = p.x; x < p.x + 150; ++x) c.blend(x, y, rope.get(x, y));
+          saveTrimmed(c, "case1", "boat_tied");
+          c.fill({0, 0, 0, 0});
+          drawHull();
+        }
         for (int y = 0; y < 64; ++y)
           for (int x = 0; x < 64; ++x) c.blend(p.x + 88 + x, p.y - 16 + y, coil.get(x, y));
         break;
@@ -218,12 +299,16 @@ void Painter::sampleInventory() {
         c.disc(p.x + 63, p.y + 70, 5, {220, 190, 90});
         break;
       default:
-        c.disc(p.x + 40, p.y + 40, 40, {110, 90, 70});
-        c.ring(p.x + 40, p.y + 40, 30, 6, {160, 130, 90});
-        c.disc(p.x + 40, p.y + 40, 10, {60, 45, 30});
+        wheelHub(c, p.x + 40, p.y + 40, false);
         break;
     }
     saveTrimmed(c, "case1", p.name);
+    if (p.kind == 2) saveTrimmed(c, "case1", "cupboard_oiled");
+    if (p.kind == 3) {
+      c.fill({0, 0, 0, 0});
+      wheelHub(c, p.x + 40, p.y + 40, true);
+      saveTrimmed(c, "case1", "wheel_oiled");
+    }
     if (p.kind == 1) saveTrimmed(c, "case1", "post_loose");
     // The bridge once the boat is tied: the boat as it was, the post with
     // the rope wound round it and running to the boat's ring.
@@ -234,45 +319,62 @@ void Painter::sampleInventory() {
         c.line(p.x - 2, y + 6, p.x + 28, y, 6, rope);
         c.line(p.x - 2, y + 9, p.x + 28, y + 3, 1.5, shade);
       }
-      double x0 = p.x, y0 = p.y + 46;
-      for (int k = 1; k <= 12; ++k) {
-        const double t = k / 12.0, x = p.x + (600.0 - p.x) * t, y = p.y + 46 + (472.0 - p.y - 46) * t + 22 * std::sin(kPi * t);
-        c.line(x0, y0, x, y, 4, rope);
-        x0 = x, y0 = y;
-      }
+      mooringRope(c);
       saveTrimmed(c, "case1", "post_tied");
     }
   }
   {
-    // The close-up's 600 x 400 picture at its place on the screen.
+    // The close-up's 600 x 400 picture at its place on the screen: three
+    // shelves with jars standing on them (the rag on the top shelf and the
+    // jar on the bottom one are kept clear).
     Canvas c(1024, 768);
     c.vgradient(212, 184, 600, 400, {120, 90, 60}, {80, 60, 40});
-    for (int y = 264; y < 584; y += 110) c.box(232, y, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
+    for (int top : kCupboardShelves) c.box(232, top, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
     Random r(70);
-    for (int i = 0; i < 14; ++i)
-      c.box(static_cast<int>(r.range(242, 752)), static_cast<int>(r.range(214, 544)), 24, 30, 4,
-            mix({130, 150, 170}, {210, 170, 110}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+    const struct {
+      int shelf, left, right;
+    } kept[] = {{0, 320, 404}, {2, 626, 678}};
+    for (int s = 0; s < 3; ++s)
+      for (int x = 244 + static_cast<int>(r.range(0, 20)); x < 760;) {
+        const int w = static_cast<int>(r.range(20, 30)), h = static_cast<int>(r.range(22, 40));
+        bool clear = true;
+        for (const auto& k : kept) clear = clear && !(k.shelf == s && x < k.right && x + w > k.left);
+        if (clear) {
+          const int y = kCupboardShelves[s] - h;
+          c.box(x, y, w, h, 4, mix({130, 150, 170}, {210, 170, 110}, r.next()), {90, 80, 70}, {50, 40, 30}, 2);
+          c.box(x + 2, y - 5, w - 4, 7, 2, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+        }
+        x += w + static_cast<int>(r.range(6, 30));
+      }
     saveTrimmed(c, "case1", "c01_02b_bg");
   }
-  struct Item {
-    const char* name;
-    int x, y;
-    Rgba colour;
-  } items[] = {{"rag", 330, 250, {200, 60, 60}}, {"jar", 620, 420, {120, 170, 200}}};
-  for (const Item& it : items) {
+  // The rag hangs over the top shelf's front edge; the jar stands on the
+  // bottom shelf.
+  {
     Canvas c(64, 64);
-    if (it.name[0] == 'r') {
-      c.polygon({{8, 20}, {56, 14}, {50, 50}, {12, 54}}, it.colour);
-      c.line(12, 30, 52, 26, 2, {150, 40, 40});
-    } else {
-      c.box(16, 14, 32, 44, 8, it.colour, mix(it.colour, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
-      c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
-    }
-    save(c, "case1", std::string(it.name) + "_f");
-    Canvas placedItem(1024, 768);
+    const Rgba cloth{200, 60, 60}, fold{150, 40, 40};
+    c.polygon({{6, 14}, {12, 8}, {30, 6}, {50, 9}, {58, 14}, {57, 32}, {55, 47}, {47, 51}, {39, 46}, {31, 53},
+               {21, 47}, {12, 51}, {7, 34}},
+              cloth);
+    for (int x : {18, 32, 46}) c.line(x, 16, x + 2, 46, 2, fold);
+    c.line(7, 14, 57, 14, 2, fold);
+    save(c, "case1", "rag_f");
+    Canvas placed(1024, 768);
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) placedItem.blend(it.x + x, it.y + y, c.get(x, y));
-    saveTrimmed(placedItem, "case1", std::string(it.name) + "_p");
+      for (int x = 0; x < 64; ++x) placed.blend(330 + x, kCupboardShelves[0] - 14 + y, c.get(x, y));
+    saveTrimmed(placed, "case1", "rag_p");
+  }
+  {
+    Canvas c(64, 64);
+    const Rgba glass{120, 170, 200};
+    c.box(16, 14, 32, 44, 8, glass, mix(glass, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
+    c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+    save(c, "case1", "jar_f");
+    Canvas placed(1024, 768);
+    const int bottom = c.paintedBox().bottom;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) placed.blend(620 + x, kCupboardShelves[2] - 1 - bottom + y, c.get(x, y));
+    saveTrimmed(placed, "case1", "jar_p");
   }
 }
 

@@ -63,6 +63,12 @@ void Painter::hudArt() {
     for (int i = 0; i < 7; ++i) c.box(190 + i * 92, 690, 84, 64, 8, {30, 22, 16}, {50, 38, 28}, {120, 90, 60}, 2);
     saveTrimmed(c, "hud", "interface_frame_inventory");
   }
+  {
+    // The plate of a bag thing's count, in its slot's lower right corner.
+    Canvas plate(26, 18);
+    plate.box(0, 0, 26, 18, 6, {96, 72, 50}, {62, 46, 32}, {220, 190, 120}, 1);
+    save(plate, "hud", "hud_count_plate");
+  }
   for (int side = 0; side < 2; ++side)
     for (int s = 0; s < 4; ++s) {
       Canvas c(1024, 768);

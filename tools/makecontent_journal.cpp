@@ -12,6 +12,14 @@ constexpr int kBookX = 62, kBookY = 40;
 // margin where the game puts the page arrows and number (centred at y 630).
 constexpr int kRuleTop = kBookY + 80, kRuleGap = 32, kRuleEnd = kBookY + 560;
 
+// Writes s centred on cx with its baseline just above the given rule (the
+// letters stand on it, the descenders cross it). The text is centred on its
+// box, whose baseline lies the font's ascent below its top.
+void onRule(Canvas& c, TTF_Font* font, const std::string& s, int cx, int rule, Rgba colour) {
+  const int y = kRuleTop + kRuleGap * rule - 6;
+  c.text(font, s, cx, y - TTF_FontAscent(font) + TTF_FontHeight(font) / 2, colour, {0, 0, 0, 0});
+}
+
 }  // namespace
 
 void Painter::journal() {
@@ -43,20 +51,34 @@ void Painter::journal() {
               {110, 70, 40});
     save(c, "journal", right ? "journal_rightarrow" : "journal_leftarrow");
   }
-  // The pages of case 1: handwriting on the right-hand page.
+  // The pages of case 1: handwriting on the rules of each half, from the
+  // given rule down (the left half's title stands above its first rules).
+  struct Half {
+    int centre, firstRule;
+    std::vector<std::string> lines;
+  };
   struct Page {
     const char* name;
-    std::vector<std::string> lines;
-  } pages[] = {{"journal_c01_page1", {"The bell of Brightwell", "rang at midnight,", "though it drowned in the", "lake forty years ago."}},
-               {"journal_c01_page2", {"At the old bridge: a key.", "In the mill: a candle", "that never burns down.", "Who rings the bell?"}}};
+    std::vector<Half> halves;
+  };
+  const int left = kBookX + 235, right = kBookX + 665;
+  const Page pages[] = {
+      {"journal_c01_page1",
+       {{left, 2, {"The bell of Brightwell", "rang at midnight, though", "it fell into the river", "forty years ago.", "",
+                   "Nobody was in the tower."}},
+        {right, 2, {"Elder Finch says the old", "story is true: the bell", "wants to come home.", "", "Look by the bridge",
+                    "and in the mill."}}}},
+      {"journal_c01_page2",
+       {{right, 2, {"At the old bridge: a key,", "a keepsake that opens", "nothing now.", "", "In the mill: a candle",
+                    "that never burns down.", "", "Who rings the bell?"}}}}};
+  TTF_Font* hand = m_fonts.get(22);
   for (const Page& p : pages) {
     Canvas c(1024, 768);
-    // A line on every other rule: its letters, centred 8 pixels above their
-    // baseline, stand on the rule.
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-      const int rule = kRuleTop + 2 * kRuleGap * (1 + static_cast<int>(i));
-      c.text(m_fonts.get(24), p.lines[i], kBookX + 665, rule - 8, {60, 40, 90}, {0, 0, 0, 0});
-    }
+    for (const Half& h : p.halves)
+      for (size_t i = 0; i < h.lines.size(); ++i) {
+        if (h.lines[i].empty()) continue;
+        onRule(c, hand, h.lines[i], h.centre, h.firstRule + static_cast<int>(i), {60, 40, 90});
+      }
     saveTrimmed(c, "journal", p.name);
   }
   {
@@ -65,7 +87,7 @@ void Painter::journal() {
     c.polygon({{x + 0.0, y + 160.0}, {x + 95.0, y + 420.0}, {x - 95.0, y + 420.0}}, {120, 90, 60, 200});
     c.ring(x, y + 440, 22, 6, {80, 60, 40});
     c.line(x, y + 120, x, y + 160, 5, {80, 60, 40});
-    c.text(m_fonts.get(20), "the drowned bell", x, y + 520, {80, 60, 40}, {0, 0, 0, 0});
+    onRule(c, m_fonts.get(20), "the drowned bell", x, 14, {80, 60, 40});
     saveTrimmed(c, "journal", "journal_c01_sketch");
   }
   {

@@ -58,13 +58,45 @@ void Painter::clickPuzzles() {
     board(c, "Turn each tile upright: left click one way, right click the other", {50, 40, 60}, {26, 20, 30});
     c.box(346, 198, 332, 332, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
     save(c, "puzzles", "pz_gt_bg");
+    // Every tile shows which way is up: the sky darkens upwards, clouds
+    // are flat below, birds fly with their wings raised, flowers and a
+    // tree grow upwards from the hill.
     Canvas picture(300, 300);
-    picture.vgradient(0, 0, 300, 300, {110, 170, 230}, {240, 220, 170});
+    picture.vgradient(0, 0, 300, 300, {40, 80, 180}, {240, 225, 180});
+    auto cloud = [&](double x, double y, double s) {
+      const Rgba white{250, 250, 252};
+      picture.disc(x - 18 * s, y - 8 * s, 12 * s, white);
+      picture.disc(x, y - 16 * s, 17 * s, white);
+      picture.disc(x + 18 * s, y - 8 * s, 12 * s, white);
+      picture.box(static_cast<int>(x - 30 * s), static_cast<int>(y - 8 * s), static_cast<int>(60 * s),
+                  static_cast<int>(12 * s), static_cast<int>(4 * s), white, {215, 220, 232}, {215, 220, 232}, 0);
+    };
+    auto bird = [&](double x, double y) {
+      picture.line(x - 12, y - 7, x - 5, y - 2, 3, {40, 40, 50});
+      picture.line(x - 5, y - 2, x, y + 3, 3, {40, 40, 50});
+      picture.line(x, y + 3, x + 5, y - 2, 3, {40, 40, 50});
+      picture.line(x + 5, y - 2, x + 12, y - 7, 3, {40, 40, 50});
+    };
     picture.disc(230, 60, 34, {255, 220, 90});
+    cloud(52, 58, 1.0);
+    cloud(262, 96, 0.8);
+    cloud(40, 170, 0.7);
+    bird(52, 22);
+    bird(270, 30);
+    bird(255, 160);
     picture.ellipse(150, 290, 190, 80, {70, 140, 60});
     picture.box(80, 130, 140, 110, 4, {200, 110, 70}, {160, 80, 50}, {80, 40, 30}, 4);
     picture.polygon({{66, 136}, {150, 56}, {234, 136}}, {130, 50, 40});
     picture.box(130, 180, 40, 60, 3, {90, 60, 40}, {70, 40, 20}, {40, 20, 10}, 2);
+    picture.box(104, 150, 22, 22, 2, {250, 230, 140}, {230, 200, 110}, {80, 40, 30}, 3);
+    picture.box(174, 150, 22, 22, 2, {250, 230, 140}, {230, 200, 110}, {80, 40, 30}, 3);
+    for (int k = 0; k < 5; ++k) {  // flowers on the hill, stems down
+      const double x = 16 + 14 * k + (k % 2) * 4, y = 268 - (k % 3) * 6;
+      picture.line(x, y, x, y + 22, 2, {40, 100, 40});
+      picture.disc(x, y, 5, k % 2 ? Rgba{250, 240, 120} : Rgba{240, 120, 160});
+    }
+    picture.box(254, 228, 10, 30, 2, {110, 80, 50}, {90, 60, 40}, {60, 40, 25}, 1);  // a tree
+    picture.polygon({{259, 204}, {284, 244}, {234, 244}}, {40, 110, 50});
     picture.text(m_fonts.get(30, true), "UP", 150, 26, {255, 255, 255});
     for (int k = 0; k < 9; ++k) {
       const int qx = (k % 3) * 100, qy = (k / 3) * 100;

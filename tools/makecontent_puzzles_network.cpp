@@ -179,11 +179,12 @@ void Painter::networkPuzzles() {
   {
     Canvas c(1024, 768);
     const int x = 128, y = 588;
+    // A card of grey bands to trace round, as the puzzle shows, and a pencil.
     c.box(x, y, 90, 90, 6, {235, 225, 200}, {210, 195, 165}, {110, 80, 50}, 3);
-    c.line(x + 20, y + 20, x + 70, y + 20, 6, {220, 60, 50});
-    c.line(x + 70, y + 20, x + 70, y + 70, 6, {60, 170, 70});
-    c.line(x + 70, y + 70, x + 20, y + 70, 6, {60, 90, 210});
-    c.line(x + 20, y + 70, x + 20, y + 20, 6, {230, 200, 50});
+    c.box(x + 12, y + 12, 66, 66, 2, {215, 200, 170}, {205, 190, 160}, {120, 100, 80}, 2);
+    c.ring(x + 45, y + 45, 19, 8, {180, 180, 186});
+    c.ring(x + 45, y + 45, 23, 1.5, {90, 90, 96});
+    c.ring(x + 45, y + 45, 15, 1.5, {90, 90, 96});
     c.line(x + 50, y + 80, x + 100, y + 30, 6, {60, 60, 70});
     saveTrimmed(c, "case1", "stencil");
   }

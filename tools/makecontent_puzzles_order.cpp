@@ -112,7 +112,8 @@ void Painter::orderAndTilePuzzles() {
     // PictureLogic: three by two cells of 130 centred from (382, 314);
     // each tile shows its left and right edges as coloured tabs.
     Canvas c(1024, 768);
-    board(c, "Swap the tiles until every touching pair of tabs matches");
+    board(c, "Swap the tiles until every touching pair of tabs matches",
+          "Click two tiles to swap them; a tile's frame turns gold when its tabs match.");
     c.box(302, 234, 420, 290, 14, {70, 60, 70}, {50, 40, 50}, {160, 130, 90}, 4);
     save(c, "puzzles", "pz_pl_bg");
     const Rgba tabs[] = {{0, 0, 0}, {220, 60, 50}, {70, 170, 70}, {60, 100, 220}, {230, 190, 50}, {170, 80, 200}};
@@ -129,16 +130,12 @@ void Painter::orderAndTilePuzzles() {
                 {0, 0, 0, 0});
       save(tile, "puzzles", std::string("pz_pl_") + t.name);
     }
-    // The markers: a green dot at the matched side.
-    const struct {
-      const char* name;
-      int x, y;
-    } marks[] = {{"mt", 60, 10}, {"mb", 60, 110}, {"ml", 28, 60}, {"mr", 92, 60}};
-    for (const auto& m : marks) {
+    // The edge markers draw nothing: a tile's outer sides and its untabbed
+    // top and bottom count as matched, so a mark there would say nothing;
+    // the gold frame tells a tile whose tabs all match.
+    for (const char* name : {"mt", "mb", "ml", "mr"}) {
       Canvas mark(120, 120);
-      mark.disc(m.x, m.y, 7, {40, 80, 30});
-      mark.disc(m.x, m.y, 5, {120, 230, 90});
-      save(mark, "puzzles", std::string("pz_pl_") + m.name);
+      save(mark, "puzzles", std::string("pz_pl_") + name);
     }
     // The frames round each tile: dim while its row is unmatched, gold
     // once every side of it matches.
@@ -169,11 +166,18 @@ void Painter::orderAndTilePuzzles() {
         icon.box(10, 28, 44, 32, 3, {180, 130, 70}, {130, 90, 40}, {70, 45, 20}, 2);
         icon.box(2, 18, 60, 10, 3, {210, 170, 110}, {170, 130, 80}, {90, 60, 30}, 1);
         break;
-      case 1:  // a day planner
-        icon.box(6, 8, 52, 50, 4, {240, 235, 220}, {210, 200, 180}, {90, 70, 50}, 2);
-        for (int s = 0; s < 4; ++s) icon.box(10 + 12 * s, 30, 10, 20, 2, s == 1 ? Rgba{200, 80, 70} : Rgba{120, 160, 210}, {90, 120, 170}, {40, 40, 50}, 1);
-        icon.box(6, 8, 52, 12, 4, {200, 70, 60}, {160, 50, 40}, {90, 40, 30}, 1);
+      case 1: {  // a day planner: sun to moon, the day's cards over its four slots, noon crossed
+        icon.box(4, 6, 56, 52, 4, {240, 235, 220}, {210, 200, 180}, {90, 70, 50}, 2);
+        icon.disc(13, 15, 5, {240, 190, 60});
+        icon.disc(51, 15, 5, {150, 150, 170});
+        icon.disc(53, 13, 4, {238, 232, 216});
+        const Rgba cards[] = {{220, 150, 80}, {110, 180, 100}, {110, 150, 210}};
+        for (int k = 0; k < 3; ++k) icon.box(12 + 14 * k, 22, 12, 9, 2, cards[k], mix(cards[k], {0, 0, 0}, 0.2), {60, 50, 40}, 1);
+        for (int k = 0; k < 4; ++k) icon.box(8 + 12 * k, 40, 11, 12, 2, {205, 198, 175}, {190, 182, 160}, {110, 100, 80}, 1);
+        icon.line(21, 42, 29, 50, 2, {200, 60, 50});
+        icon.line(29, 42, 21, 50, 2, {200, 60, 50});
         break;
+      }
       case 2:  // a bent pipe, water at its mouth
         icon.box(4, 10, 40, 14, 3, {170, 170, 180}, {110, 110, 120}, {50, 50, 60}, 2);
         icon.box(30, 10, 14, 48, 3, {170, 170, 180}, {110, 110, 120}, {50, 50, 60}, 2);

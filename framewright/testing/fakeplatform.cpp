@@ -77,6 +77,11 @@ const char* FakePlatform::getName() {
 void FakePlatform::pollEvents() {
   QTRACE();
   ++m_iPollCount;
+  deliverQueuedEvents();
+}
+
+void FakePlatform::deliverQueuedEvents() {
+  QTRACE();
   // Take the queue first: a receiver may script further events, which wait
   // for the next pump.
   std::vector<Event> events;

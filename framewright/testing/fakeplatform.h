@@ -57,6 +57,8 @@ class FakePlatform : public IPlatform {
   // Delivers every scripted event in order; a run of moves is delivered as
   // one move at its last position.
   void pollEvents() override;
+  // The scripted events not yet delivered; not counted as a poll.
+  void deliverQueuedEvents() override;
   unsigned int getTicks() override;
   // Advances the clock by ms; never sleeps.
   void delay(unsigned int ms) override;

@@ -114,6 +114,8 @@ void RecordingVideoDriver::iconify() {
 void RecordingVideoDriver::render() {
   QTRACE();
   ++m_iRenderCount;
+  // A copy: the hook may take itself away.
+  if (std::function<void()> hook = whileRendering) hook();
 }
 
 void RecordingVideoDriver::present() {

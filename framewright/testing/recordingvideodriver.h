@@ -4,6 +4,7 @@
 // screen.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ class RecordingVideoDriver : public IVideoDriver {
   VideoPixelFormat getAlphaFormat() override;
   void setCaption(const char* text) override;
   void iconify() override;
-  // Counted, not logged: it runs every frame.
+  // Counted, not logged: it runs every frame. Calls whileRendering.
   void render() override;
+  // What a test makes happen while a frame is drawn (input the player gives
+  // meanwhile); empty by default. It may clear itself.
+  std::function<void()> whileRendering;
   void present() override;
   void clear(Color color) override;
   void clearTo(Color color) override;

@@ -239,15 +239,21 @@ void HMDialog::placeCue() {
   Sprite* foot = m_lPageSprites.size() > 0 ? m_pLastBox.get() : nullptr;
   if (!foot && m_lItemSprites.size() > 0) foot = m_lItemSprites[0].get();
   if (!foot) return;
-  GameApp* app = getApp();
+  m_pCue = makeCue(foot, LAYER_TEXT);
+  addSprite(m_pCue);
+}
+
+SmartPtr<TextArea> HMDialog::makeCue(Sprite* foot, int layer) {
+  GameApp* app = GameApp::getInstance();
   const String words = app->hasString("DialogContinue") ? app->getString("DialogContinue") : String("Click to continue");
   const Rect box = foot->getContentBounds();
   int width = box.getWidth() - 2 * kCueInset;
   if (width > kCueWidth) width = kCueWidth;
-  m_pCue = new TextArea("HM::DialogCue", words.getChars(), width, kCueHeight);
-  m_pCue->setLayer(LAYER_TEXT);
-  m_pCue->setPositionInts((box.left + box.right) / 2 - width / 2, box.bottom - kCueInset - kCueHeight);
-  addSprite(m_pCue);
+  if (width < 1) width = kCueWidth;
+  SmartPtr<TextArea> cue(new TextArea("HM::DialogCue", words.getChars(), width, kCueHeight));
+  cue->setLayer(layer);
+  cue->setPositionInts((box.left + box.right) / 2 - width / 2, box.bottom - kCueInset - kCueHeight);
+  return cue;
 }
 
 void HMDialog::dropCue() {

@@ -11,6 +11,7 @@
 #include "core/callbacktrigger.h"
 #include "core/point.h"
 #include "core/timer.h"
+#include "overlaylayers.h"
 #include "qel2/list.h"
 #include "qel2/str.h"
 #include "ui/lightweightmode.h"
@@ -19,9 +20,9 @@
 
 class HMDialog : public LightweightMode, public CallbackTrigger {
  public:
-  static constexpr int LAYER_BOX = 11213;
-  static constexpr int LAYER_TEXT = 11214;
-  static constexpr int LAYER_PICTURE = 11215;
+  static constexpr int LAYER_BOX = OverlayLayers::DIALOG_BOX;
+  static constexpr int LAYER_TEXT = OverlayLayers::DIALOG_TEXT;
+  static constexpr int LAYER_PICTURE = OverlayLayers::DIALOG_PICTURE;
 
   // Callback ids of its own.
   static constexpr int ID_OPENED = 0;
@@ -50,6 +51,8 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
   // its text in the middle. The scene's message line has this look.
   static void makeNarration(const char* text, int boxLayer, int textLayer, Qel::SmartPtr<Sprite>& box,
                             Qel::SmartPtr<TextArea>& words);
+  // The words at the foot of a box that a click moves on from.
+  static Qel::SmartPtr<TextArea> makeCue(Sprite* foot, int layer);
   // Centre of the union of the sprites' bounds; (0, 0) for none.
   static Point getSpritesCenter(const Qel::List<Qel::SmartPtr<Sprite>>& sprites);
   // Shrinks and fades the sprites about their common centre in 0.5 s.

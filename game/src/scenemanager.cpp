@@ -1,5 +1,7 @@
 #include "scenemanager.h"
 
+#include <algorithm>
+
 #include "hmtipmode.h"
 
 #include "anim/appearancecontrollers.h"
@@ -270,7 +272,10 @@ void SceneManager::sayTheCaseIsSolved() {
   m_pCaseEndWords = new TextArea("HM::WelcomePlayer", app->hasString(key) ? app->getString(key) : "The case is solved.",
                                  app->getScreenWidth() - 80, 120);
   m_pCaseEndWords->setLayer(LAYER_CASE_END_COVER + 1);
-  m_pCaseEndWords->setPositionInts(40, app->getScreenHeight() / 2 - 60);
+  // The font draws from the left: a line that fits stands in the middle.
+  const int width = m_pCaseEndWords->getFont()->getTextWidth(m_pCaseEndWords->getText().getChars());
+  const int left = std::max(40, (app->getScreenWidth() - width) / 2);
+  m_pCaseEndWords->setPositionInts(left, app->getScreenHeight() / 2 - 60);
   addSprite(m_pCaseEndWords);
 }
 

@@ -199,6 +199,9 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
       Qel::SmartPtr<TextArea> words = m->getCaseEndWords();
       ASSERT_TRUE(words) << "frame " << framesSeen;
       EXPECT_NE(std::string(words->getText().getChars()), "");
+      // In the middle of the screen, as every caption stands.
+      const int middle = static_cast<int>(words->getPosition().x) + words->getFont()->getTextWidth(words->getText().getChars()) / 2;
+      EXPECT_NEAR(middle, 512, 2) << "frame " << framesSeen;
       const Qel::List<Qel::SmartPtr<Sprite>> sprites = m->getSprites();
       for (int i = 0; i < sprites.size(); ++i)
         if (sprites[i] != Qel::SmartPtr<Sprite>(words.get())) EXPECT_LE(sprites[i]->getLayer(), cover->getLayer());

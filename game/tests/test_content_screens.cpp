@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "graphics/font.h"
@@ -542,7 +544,7 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
       for (int rule : rules) EXPECT_FALSE(rule > top && rule < baseline - 1) << "rule " << rule << " crosses " << top << "-" << baseline;
       from = to;
     }
-    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(lines, 6);  // rows written on either half of the spread
   }
 }
 
@@ -578,6 +580,145 @@ TEST_F(ContentScreensTest, TheJournalsArrowsAndNumberKeepOffItsWriting) {
     EXPECT_EQ(ink, 0);
     EXPECT_EQ(rules, 0);
   }
+}
+
+// In the mill cupboard's close-up every thing stands on a shelf: each patch
+// drawn on the back wall ends in the row just above a shelf's top; the jar
+// to find stands on a shelf and the rag hangs over a shelf's edge.
+TEST_F(ContentScreensTest, TheCupboardsThingsStandOnItsShelves) {
+  Image* back = app->getImage("c01_02b_bg").get();
+  const Rect area = drawnBox(back);
+  ASSERT_GT(area.getWidth(), 40);
+  // The wall is one colour along a row: its colour at the close-up's left edge.
+  auto wall = [&](int x, int y) {
+    const Color a = canvasAt(back, area.left + 2, y), b = canvasAt(back, x, y);
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+  };
+  // The shelves start at the close-up's left edge and are 14 rows deep.
+  std::vector<int> shelves;
+  for (int y = area.top + 1; y < area.bottom; ++y)
+    if (!wall(area.left + 24, y) && wall(area.left + 24, y - 1)) shelves.push_back(y);
+  ASSERT_EQ(shelves.size(), 3u);
+  auto onShelf = [&](int y) {
+    return std::any_of(shelves.begin(), shelves.end(), [&](int s) { return y >= s && y < s + 14; });
+  };
+  // Patches of things (4-connected), each with its lowest row.
+  const int x0 = area.left + 28, x1 = area.right - 28, w = x1 - x0;
+  std::vector<int> seen(static_cast<size_t>(w) * area.getHeight(), 0);
+  auto cell = [&](int x, int y) -> int& { return seen[static_cast<size_t>(y - area.top) * w + (x - x0)]; };
+  std::map<int, int> standing;  // shelf top -> patches on it
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (cell(x, y) || wall(x, y) || onShelf(y)) continue;
+      int lowest = y, left = x;
+      std::vector<std::pair<int, int>> todo = {{x, y}};
+      cell(x, y) = 1;
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        lowest = std::max(lowest, py), left = std::min(left, px);
+        for (const auto& [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}})
+          if (nx >= x0 && nx < x1 && ny >= area.top && ny < area.bottom && !cell(nx, ny) && !wall(nx, ny) &&
+              !onShelf(ny))
+            cell(nx, ny) = 1, todo.push_back({nx, ny});
+      }
+      const bool stands = std::find(shelves.begin(), shelves.end(), lowest + 1) != shelves.end();
+      EXPECT_TRUE(stands) << "the patch from (" << left << ", " << y << ") ends in row " << lowest;
+      if (stands) ++standing[lowest + 1];
+    }
+  for (int s : shelves) EXPECT_GE(standing[s], 3) << "the shelf at " << s;
+  const Rect jar = drawnBox(app->getImage("jar_p").get());
+  EXPECT_NE(std::find(shelves.begin(), shelves.end(), jar.bottom), shelves.end()) << jar.bottom;
+  const Rect rag = drawnBox(app->getImage("rag_p").get());
+  EXPECT_TRUE(std::any_of(shelves.begin(), shelves.end(), [&](int s) { return rag.top < s && rag.bottom > s + 14; }))
+      << rag.top << " to " << rag.bottom;
+}
+
+// The tied boat's rope runs unbroken from the post to the boat's iron ring,
+// whichever of the two pictures lies on top.
+TEST_F(ContentScreensTest, TheTiedBoatsRopeRunsFromThePostToTheRing) {
+  Image* boat = app->getImage("boat_tied").get();
+  Image* post = app->getImage("post_tied").get();
+  const Rect postBox = drawnBox(app->getImage("post_loose").get());
+  ASSERT_GT(postBox.getWidth(), 0);
+  auto near = [](const Color& c, int r, int g, int b) {
+    return c.a > 128 && std::abs(c.r - r) <= 24 && std::abs(c.g - g) <= 24 && std::abs(c.b - b) <= 24;
+  };
+  // The ring: the iron grey pixels of the boat.
+  const Rect hull = drawnBox(boat);
+  double ringX = 0, ringY = 0;
+  int iron = 0;
+  for (int y = hull.top; y < hull.bottom; ++y)
+    for (int x = hull.left; x < hull.right; ++x)
+      if (near(canvasAt(boat, x, y), 60, 60, 66)) ringX += x, ringY += y, ++iron;
+  ASSERT_GT(iron, 10);
+  ringX /= iron, ringY /= iron;
+  for (bool boatOnTop : {false, true}) {
+    SCOPED_TRACE(boatOnTop ? "the boat on top" : "the post on top");
+    auto rope = [&](int x, int y) {
+      const Color top = canvasAt(boatOnTop ? boat : post, x, y);
+      return near(top.a > 128 ? top : canvasAt(boatOnTop ? post : boat, x, y), 196, 156, 96);
+    };
+    // From the rope at the post's left side along the rope's pixels.
+    std::set<std::pair<int, int>> reached;
+    std::vector<std::pair<int, int>> todo;
+    for (int y = postBox.top; y < postBox.bottom; ++y)
+      if (rope(postBox.left - 3, y)) todo.push_back({postBox.left - 3, y}), reached.insert(todo.back());
+    ASSERT_FALSE(todo.empty());
+    double closest = 1e9;
+    while (!todo.empty()) {
+      const auto [x, y] = todo.back();
+      todo.pop_back();
+      closest = std::min(closest, std::hypot(x - ringX, y - ringY));
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (x + dx < postBox.left && rope(x + dx, y + dy) && reached.insert({x + dx, y + dy}).second)
+            todo.push_back({x + dx, y + dy});
+    }
+    EXPECT_LE(closest, 7.0) << "the ring at (" << ringX << ", " << ringY << ")";
+  }
+}
+
+// Every tile of the grid-rotate puzzles shows which way is up: each of its
+// quarter turns is a clearly different picture from the upright tile.
+TEST_F(ContentScreensTest, EveryRotatingTileLooksDifferentInEachTurn) {
+  const struct {
+    const char* prefix;
+    int tiles;
+  } puzzles[] = {{"pz_gt_", 9}, {"pz2_gr_tile_", 4}};
+  for (const auto& p : puzzles)
+    for (int k = 0; k < p.tiles; ++k) {
+      const std::string name = p.prefix + std::to_string(k);
+      SmartPtr<Image> tile = app->getImage(name.c_str());
+      const int n = tile->getWidth();
+      ASSERT_EQ(tile->getHeight(), n) << name;
+      // A pixel of the tile turned a quarter clockwise `turns` times.
+      auto turned = [&](int turns, int x, int y) {
+        for (int t = 0; t < turns; ++t) std::tie(x, y) = std::pair{y, n - 1 - x};
+        return canvasAt(tile.get(), x, y);
+      };
+      constexpr double kTurnApart = 30;  // mean of each pixel's largest channel difference
+      for (int turns = 1; turns < 4; ++turns) {
+        double sum = 0;
+        for (int y = 0; y < n; ++y)
+          for (int x = 0; x < n; ++x) {
+            const Color a = turned(0, x, y), b = turned(turns, x, y);
+            sum += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+          }
+        EXPECT_GT(sum / (n * n), kTurnApart) << name << " turned " << turns << " quarter(s)";
+      }
+    }
+}
+
+// The tab puzzle's edge markers show on every tile's outer sides and on its
+// top and bottom, which have no tabs, whatever the tiles: they draw nothing.
+TEST_F(ContentScreensTest, TheTabPuzzlesEdgeMarkersDrawNothing) {
+  int markers = 0;
+  for (const auto& words : wordsOf(app, "pz_piclogic.txt"))
+    if (words[0] == "PieceMarkers")
+      for (size_t i = 1; i < words.size(); ++i, ++markers)
+        EXPECT_EQ(drawnBox(app->getImage(words[i].c_str()).get()).getWidth(), 0) << words[i];
+  EXPECT_GT(markers, 0);
 }
 
 }  // namespace

@@ -47,13 +47,13 @@ void SCLinearFade::onStart(const SmartPtr<Sprite>& sprite) {
 
 bool SCLinearFade::apply(const SmartPtr<Sprite>& sprite) {
   const TimerClock& clock = timer();
-  return step(sprite, clock.getProgress(), clock.isExpired());
+  return step(sprite.get(), clock.getProgress(), clock.isExpired());
 }
 
 bool SCLinearFade::update(float dt, const SmartPtr<Sprite>& sprite) {
   bool done;
   const float p = advanceProgress(dt, done);
-  return step(sprite, p, done);
+  return step(sprite.get(), p, done);
 }
 
 // Sinusoid opacity.

@@ -27,10 +27,15 @@ class SCLinearFade : public SpriteController {
  private:
   friend class SpriteController;
   // What apply does at progress p, inlined into update and the sprite's
-  // walk; answers done.
-  bool step(const Qel::SmartPtr<Sprite>& sprite, float p, bool done) {
+  // walk; answers done. kBase: as the path's.
+  template <bool kBase = false>
+  bool step(Sprite* sprite, float p, bool done) {
     const float a = m_fFrom + p * (m_fTo - m_fFrom);
-    sprite->setAlpha(m_bAbsolute ? a : sprite->getAlpha() * a);
+    const float alpha = m_bAbsolute ? a : sprite->getAlpha() * a;
+    if (kBase)
+      sprite->Sprite::setAlpha(alpha);
+    else
+      sprite->setAlpha(alpha);
     return done;
   }
 

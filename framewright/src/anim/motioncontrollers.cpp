@@ -50,13 +50,13 @@ void SCLinearPath::onStart(const SmartPtr<Sprite>& sprite) {
 
 bool SCLinearPath::apply(const SmartPtr<Sprite>& sprite) {
   const TimerClock& clock = timer();
-  return step(sprite, clock.getProgress(), clock.isExpired());
+  return step(sprite.get(), clock.getProgress(), clock.isExpired());
 }
 
 bool SCLinearPath::update(float dt, const SmartPtr<Sprite>& sprite) {
   bool done;
   const float p = advanceProgress(dt, done);
-  return step(sprite, p, done);
+  return step(sprite.get(), p, done);
 }
 
 // Parabolas.

@@ -30,14 +30,23 @@ class SCLinearPath : public SpriteController {
  private:
   friend class SpriteController;
   // What apply does at progress p, inlined into update and the sprite's
-  // walk; answers done.
-  bool step(const Qel::SmartPtr<Sprite>& sprite, float p, bool done) {
+  // walk; answers done. The offset is kept before the sprite moves: nothing
+  // of the path is then live across the call. kBase calls the sprite's
+  // operations of the Sprite class itself, for a sprite of exactly that
+  // class.
+  template <bool kBase = false>
+  bool step(Sprite* sprite, float p, bool done) {
     const float dx = (m_fToX - m_fFromX) * p, dy = (m_fToY - m_fFromY) * p;
-    const Point at = sprite->getPosition();
-    sprite->setPosition(Point((at.x + dx) - m_fLastX, (at.y + dy) - m_fLastY));
+    const Point at = kBase ? sprite->Sprite::getPosition() : sprite->getPosition();
+    const Point to((at.x + dx) - m_fLastX, (at.y + dy) - m_fLastY);
     m_fLastX = dx;
     m_fLastY = dy;
-    if (done && m_bAbsolute) sprite->setPosition(Point(m_fToX, m_fToY));
+    if (kBase)
+      sprite->setPositionOfBaseClass(to);
+    else
+      sprite->setPosition(to);
+    if (done && m_bAbsolute) [[unlikely]]
+      sprite->setPosition(Point(m_fToX, m_fToY));
     return done;
   }
 

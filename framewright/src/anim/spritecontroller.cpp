@@ -24,6 +24,7 @@ SmartPtr<Timer> SpriteController::getTimer() const {
   if (!m_pTimer) {
     m_pTimer = new Timer(0.0f, 0);
     m_pTimer->clock() = m_clock;
+    m_eKind = KIND_UNKNOWN;
   }
   return m_pTimer;
 }
@@ -43,6 +44,8 @@ bool SpriteController::update(float dt, const SmartPtr<Sprite>& sprite) {
 SpriteController::Kind SpriteController::kindOf(const SpriteController* c) {
   const std::type_info& type = typeid(*c);
   if (type == typeid(SCSet)) return KIND_SET;
+  // A shared timer calls back, and other flags count otherwise.
+  if (c->m_pTimer || c->m_clock.getFlags() != TimerClock::CLAMP) return KIND_OTHER;
   if (type == typeid(SCLinearPath)) return KIND_PATH;
   if (type == typeid(SCLinearFade)) return KIND_FADE;
   return KIND_OTHER;

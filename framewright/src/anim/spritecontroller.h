@@ -41,9 +41,17 @@ class SpriteController {
   Qel::SmartPtr<Timer> getTimer() const;
 
   // One update of c: a set, linear path or linear fade (exactly of that
-  // class) is run inline, without virtual calls; any other through update.
-  // Defined in anim/controllerstep.h.
-  static inline bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite);
+  // class, a path or fade with its own clock) is run inline, without
+  // virtual calls; any other through update. fromChild: the update of a
+  // set that has run its children before that index already. Defined in
+  // anim/controllerstep.h.
+  static inline bool updateOf(SpriteController* c, float dt, const Qel::SmartPtr<Sprite>& sprite, int fromChild = 0);
+  // The same for a sprite of exactly the Sprite class, as far as it goes
+  // without a guard against changes of the sprite's list: a path, a fade,
+  // and a set's children while they are paths and fades. Answers 1 when c
+  // is done, 0 when not, and -1 when the rest needs updateOf from the child
+  // at index resume (0: c is not a set, or none of its children ran).
+  static inline int updateOnBaseSprite(SpriteController* c, float dt, Sprite* sprite, int& resume);
 
  protected:
   // The counting state, the shared timer's once there is one; changing it
@@ -52,6 +60,7 @@ class SpriteController {
   // Counts dt; a shared timer fires its callback.
   bool advanceTimer(float dt) { return m_pTimer ? m_pTimer->advance(dt) : m_clock.advance(dt); }
   void setTimerFlags(int flags) {
+    m_eKind = KIND_UNKNOWN;
     if (m_pTimer)
       m_pTimer->setFlags(flags);
     else
@@ -60,21 +69,25 @@ class SpriteController {
   // Counts dt and answers the progress; done tells whether the time is up.
   // An own clock that only clamps (a path's, a fade's) is counted in one
   // step.
-  float advanceProgress(float dt, bool& done) {
-    if (!m_pTimer && m_clock.getFlags() == TimerClock::CLAMP) [[likely]] {
-      const float duration = m_clock.getDuration();
-      float elapsed = m_clock.getElapsed() + dt;
-      if (elapsed < 0.0f) elapsed = 0.0f;
-      if (elapsed > duration) elapsed = duration;
-      m_clock.setElapsed(elapsed);
-      done = duration <= elapsed;
-      if (duration == 0.0f) return done ? 1.0f : 0.0f;
-      return elapsed / duration;
-    }
+  [[gnu::always_inline]] float advanceProgress(float dt, bool& done) {
+    if (!m_pTimer && m_clock.getFlags() == TimerClock::CLAMP) [[likely]]
+      return advanceClampedClock(dt, done);
     advanceTimer(dt);
     const TimerClock& clock = timer();
     done = clock.isExpired();
     return clock.getProgress();
+  }
+  // advanceProgress for an own clock that only clamps. The clamped time is
+  // the duration once it is up, so the progress is then 1 (also for a
+  // duration of 0 or below).
+  [[gnu::always_inline]] float advanceClampedClock(float dt, bool& done) {
+    const float duration = m_clock.getDuration();
+    float elapsed = m_clock.getElapsed() + dt;
+    if (elapsed < 0.0f) elapsed = 0.0f;
+    if (elapsed > duration) elapsed = duration;
+    m_clock.setElapsed(elapsed);
+    done = duration <= elapsed;
+    return done ? 1.0f : elapsed / duration;
   }
   // Sets the duration, restarting, and holds the elapsed time within it.
   void setClampedDuration(float duration);
@@ -85,13 +98,19 @@ class SpriteController {
  private:
   friend class SCLoop;
   // The classes that updateOf runs inline; told from the object's exact
-  // class at its first update.
+  // class (and, for a path or a fade, an own clock that only clamps) at its
+  // first update, and again after its timer was asked for or its flags set.
   enum Kind : uint8_t { KIND_UNKNOWN, KIND_OTHER, KIND_SET, KIND_PATH, KIND_FADE };
   static Kind kindOf(const SpriteController* c);
+  // The kind, told at the first call.
+  static inline Kind kindFor(SpriteController* c);
+  // One update of a path or a fade (kind says which), inline.
+  template <bool kBase>
+  static inline bool stepLeaf(SpriteController* c, Kind kind, float dt, Sprite* sprite);
 
   mutable Qel::SmartPtr<Timer> m_pTimer;
   mutable TimerClock m_clock{0.0f, 0};
-  Kind m_eKind = KIND_UNKNOWN;
+  mutable Kind m_eKind = KIND_UNKNOWN;
 };
 
 // Takes the sprite out of the mode that holds it; nothing when none does.
@@ -130,8 +149,9 @@ class SCSet : public SpriteController {
 
  private:
   friend class SpriteController;
-  // What update does, inlined into updateOf.
-  inline bool step(float dt, const Qel::SmartPtr<Sprite>& sprite);
+  // What update does, inlined into updateOf; from the child at index from
+  // on, the earlier ones having run already.
+  inline bool step(float dt, const Qel::SmartPtr<Sprite>& sprite, int from = 0);
 
   ControllerArray m_children;
 };

@@ -380,7 +380,15 @@ void GameApp::frameStep(int& lastFrameTime, int& nextFrameTime, bool nested) {
       video->render();
     }
   }
-  m_dispatch.stackShown = true;
+  if (!m_dispatch.stackShown) {
+    // What the player did while this frame was drawn was aimed at the frame
+    // before it: it is taken now, while the stack still counts as unseen
+    // (presses go nowhere, releases of earlier presses neither). A change
+    // those events make is seen only once drawn in turn.
+    const int changes = m_dispatch.stackChanges;
+    m_pPlatform->deliverQueuedEvents();
+    m_dispatch.stackShown = m_dispatch.stackChanges == changes;
+  }
 
   ++m_iFrameCounter;
   nextFrameTime = now + m_iFramePeriod;

@@ -346,7 +346,8 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
     int pressStackChanges = 0;  // stackChanges at the last press
     int frameDepth = 0;         // frame steps under way, nested ones counted
     // False from a change of the stack inside a frame step until the frame
-    // is drawn: the player has not seen the stack as it is.
+    // is drawn and the input queued while it was drawn is taken: the player
+    // has not seen the stack as it is.
     bool stackShown = true;
   };
   DispatchState m_dispatch;

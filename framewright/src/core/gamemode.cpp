@@ -139,13 +139,17 @@ class GameMode::AnimatedWalk {
     // Until the update ends the array is this frame's snapshot and does not
     // change.
     mode->m_bWalkingAnimated = true;
-    // The walk chases pointers (sprite, then its controllers): their memory
-    // is asked for some sprites ahead, the sprite's first.
-    constexpr size_t kSpriteAhead = 8, kControllersAhead = 4;
+    // The walk chases pointers: the first two lines of each sprite, which
+    // its update reads, are asked for some sprites ahead (its controllers,
+    // made with it, mostly follow it).
+    constexpr size_t kSpriteAhead = 8;
     const size_t n = walk.size();
     for (size_t i = 0; i < n; ++i) {
-      if (i + kSpriteAhead < n) __builtin_prefetch(walk[i + kSpriteAhead].get());
-      if (i + kControllersAhead < n) walk[i + kControllersAhead]->prefetchControllers();
+      if (i + kSpriteAhead < n) {
+        const char* ahead = reinterpret_cast<const char*>(walk[i + kSpriteAhead].get());
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
       step(walk[i].get(), dt);
     }
   }

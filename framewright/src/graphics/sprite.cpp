@@ -1,6 +1,7 @@
 #include "graphics/sprite.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "core/gamemode.h"
@@ -290,45 +291,60 @@ void Sprite::addController(SpriteController* controller) {
 void Sprite::takeController(SpriteController* c, bool destroy) {
   for (int i = 0; i < m_controllers.size(); ++i) {
     if (m_controllers[i] == c) {
-      m_controllers.removeAt(i);
-      if (destroy) retireController(c);
+      const bool running = takeControllerAt(i);
+      if (destroy) retireController(c, running);
       return;
     }
   }
 }
 
-namespace {
+// A walk over a sprite's controllers, on the walker's stack, listed while
+// it lives (main thread only). While a controller runs, index is its place;
+// taking it off the list clears running, and index is then the place of the
+// next one. Its end, also when a controller throws, deletes what the walks
+// took off once the sprite's outermost one is over.
+struct Sprite::ControllerWalk {
+  ControllerWalk(Sprite* s, int from) : sprite(s), outer(s_pInnermost), index(from) {
+    s_pInnermost = this;
+    ++sprite->m_iControllerWalks;
+  }
+  ~ControllerWalk() {
+    s_pInnermost = outer;
+    if (--sprite->m_iControllerWalks == 0 && sprite->m_pRetiredControllers) [[unlikely]]
+      sprite->deleteRetiredControllers();
+  }
+  ControllerWalk(const ControllerWalk&) = delete;
+  ControllerWalk& operator=(const ControllerWalk&) = delete;
 
-// The controllers whose update or finish is running now, innermost first: a
-// frame on the stack of each walk step (main thread only).
-struct RunningController {
-  SpriteController* controller;
-  RunningController* outer;
+  static ControllerWalk* s_pInnermost;
+  Sprite* sprite;
+  ControllerWalk* outer;
+  SpriteController* running = nullptr;
+  int index;
 };
-RunningController* s_pRunning = nullptr;
 
-// Lists the controller as running while the object lives.
-class RunningScope {
- public:
-  explicit RunningScope(SpriteController* c) : m_frame{c, s_pRunning} { s_pRunning = &m_frame; }
-  ~RunningScope() { s_pRunning = m_frame.outer; }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
+Sprite::ControllerWalk* Sprite::ControllerWalk::s_pInnermost = nullptr;
 
- private:
-  RunningController m_frame;
-};
-
-bool isRunning(SpriteController* c) {
-  for (const RunningController* r = s_pRunning; r; r = r->outer)
-    if (r->controller == c) return true;
-  return false;
+bool Sprite::takeControllerAt(int i) {
+  SpriteController* c = m_controllers.item(i);
+  m_controllers.removeAt(i);
+  if (m_iControllerWalks == 0) [[likely]]
+    return false;
+  bool running = false;
+  for (ControllerWalk* w = ControllerWalk::s_pInnermost; w; w = w->outer) {
+    if (w->sprite != this) continue;
+    if (i < w->index) {
+      --w->index;
+    } else if (i == w->index && w->running == c) {
+      w->running = nullptr;
+      running = true;
+    }
+  }
+  return running;
 }
 
-}  // namespace
-
-void Sprite::retireController(SpriteController* c) {
-  if (m_iControllerWalks == 0 || !isRunning(c)) {
+void Sprite::retireController(SpriteController* c, bool running) {
+  if (!running) {
     delete c;
     return;
   }
@@ -336,65 +352,85 @@ void Sprite::retireController(SpriteController* c) {
   m_pRetiredControllers->add(c);
 }
 
+void Sprite::deleteRetiredControllers() {
+  Qel::List<SpriteController*>* retired = m_pRetiredControllers;
+  m_pRetiredControllers = nullptr;
+  for (int i = 0; i < retired->size(); ++i) delete (*retired)[i];
+  delete retired;
+}
+
 void Sprite::removeController(SpriteController* controller) {
   QTRACE();
   takeController(controller, true);
 }
 
-// Inlined into its two callers: the update walk runs for every animated
-// sprite in every frame.
+// Out of the update's line: a sprite of the base class running paths and
+// fades, the most common in a frame, needs fewer registers without it.
 template <bool kFinishing>
-[[gnu::always_inline]] inline void Sprite::walkControllers(float dt) {
+[[gnu::noinline]] void Sprite::walkControllers(float dt, int from, int fromChild) {
   SmartPtr<Sprite> self(this);
-  // The walk's end, also when a controller throws: what was taken off the
-  // list while it ran goes once no walk of the sprite runs.
-  struct Walk {
-    Sprite* sprite;
-    explicit Walk(Sprite* s) : sprite(s) { ++sprite->m_iControllerWalks; }
-    ~Walk() {
-      if (--sprite->m_iControllerWalks > 0 || !sprite->m_pRetiredControllers) [[likely]]
-        return;
-      Qel::List<SpriteController*>* retired = sprite->m_pRetiredControllers;
-      sprite->m_pRetiredControllers = nullptr;
-      for (int i = 0; i < retired->size(); ++i) delete (*retired)[i];
-      delete retired;
-    }
-  } walk(this);
-  for (int i = 0; i < m_controllers.size();) {
-    SpriteController* c = m_controllers.item(i);
-    bool done;
-    {
-      RunningScope running(c);
-      done = kFinishing ? c->finish(self) : SpriteController::updateOf(c, dt, self);
-    }
-    // The list may have changed under the controller: find it again. One
-    // that is no longer listed was taken off while it ran and is deleted
-    // after the walk.
-    if (i >= m_controllers.size() || m_controllers.item(i) != c) [[unlikely]] {
-      int at = -1;
-      for (int j = 0; j < m_controllers.size() && at < 0; ++j)
-        if (m_controllers.item(j) == c) at = j;
-      if (at < 0) continue;
-      i = at;
-    }
+  ControllerWalk walk(this, from);
+  while (walk.index < m_controllers.size()) {
+    SpriteController* c = m_controllers.item(walk.index);
+    walk.running = c;
+    const bool done = kFinishing ? c->finish(self) : SpriteController::updateOf(c, dt, self, fromChild);
+    fromChild = 0;
+    // Taken off while it ran: the index is the next one's already.
+    if (!walk.running) [[unlikely]]
+      continue;
     if (done) {
-      m_controllers.removeAt(i);
-      retireController(c);
+      walk.running = nullptr;
+      retireController(c, takeControllerAt(walk.index));
     } else {
-      ++i;
+      ++walk.index;
     }
   }
+}
+
+bool Sprite::isOfBaseClass() {
+  if (m_iOwnClass == 0) [[unlikely]]
+    m_iOwnClass = typeid(*this) == typeid(Sprite) ? 1 : 2;
+  return m_iOwnClass == 1;
+}
+
+// Paths, fades and sets of them reach a sprite of this class only through
+// its own position and opacity operations, which never touch its
+// controllers nor drop a reference to it: no guard is needed while they run.
+[[gnu::always_inline]] inline int Sprite::walkControllersOnBaseSprite(float dt, int& fromChild) {
+  int i = 0;
+  while (i < m_controllers.size()) {
+    SpriteController* c = m_controllers.item(i);
+    const int done = SpriteController::updateOnBaseSprite(c, dt, this, fromChild);
+    if (done < 0) break;
+    if (done)
+      retireController(c, takeControllerAt(i));
+    else
+      ++i;
+  }
+  return i;
 }
 
 // Runs for every animated sprite in every frame: no trace frame.
 void Sprite::updateControllers(float dt) {
   if (m_bControllersPaused) return;
-  walkControllers<false>(dt);
+  int from = 0, fromChild = 0;
+  if (isOfBaseClass()) {
+    from = walkControllersOnBaseSprite(dt, fromChild);
+    if (from == m_controllers.size()) [[likely]] {
+      // What the walk's own reference would have done, had it taken one:
+      // a sprite that nothing holds goes.
+      if (getRefCount() == 0) [[unlikely]] {
+        SmartPtr<Sprite> last(this);
+      }
+      return;
+    }
+  }
+  walkControllers<false>(dt, from, fromChild);
 }
 
 void Sprite::finishControllers() {
   QTRACE();
-  walkControllers<true>(0.0f);
+  walkControllers<true>(0.0f, 0, 0);
 }
 
 int Sprite::getControllerCount() { return m_controllers.size(); }
@@ -407,13 +443,15 @@ SpriteController* Sprite::getController(int index) {
 void Sprite::clearControllers() {
   QTRACE();
   if (m_iControllerWalks > 0) {
-    // All taken off first; one that is running is deleted once it returned.
+    // All taken off first; one that is running is deleted once the walks
+    // are over.
     Qel::List<SpriteController*> taken;
+    Qel::List<bool> running;
     while (!m_controllers.isEmpty()) {
-      taken.add(m_controllers[0]);
-      m_controllers.removeAt(0);
+      taken.add(m_controllers.item(0));
+      running.add(takeControllerAt(0));
     }
-    for (int i = 0; i < taken.size(); ++i) retireController(taken[i]);
+    for (int i = 0; i < taken.size(); ++i) retireController(taken[i], running[i]);
     return;
   }
   // Taken off first, so a controller's destructor sees a consistent list.
@@ -446,12 +484,10 @@ bool Sprite::onKeyUp(int, int) { return false; }
 
 bool Sprite::onChar(int) { return false; }
 
+// Nothing: setPositionOfBaseClass counts on it.
 void Sprite::onPositionChanged(int, int) {}
 
-void Sprite::refresh() {
-  if (m_pClipRect) applyClip();
-  updateTooltip();
-}
+void Sprite::refresh() { refreshOfBaseClass(); }
 
 void Sprite::onAddedToMode() {}
 

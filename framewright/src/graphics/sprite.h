@@ -5,6 +5,8 @@
 // layout tables: size, position, layer, visibility and clipping.
 #pragma once
 
+#include <cstdint>
+
 #include "anim/controllerarray.h"
 #include "core/color.h"
 #include "graphics/image.h"
@@ -142,11 +144,6 @@ class Sprite : public IVisualObject {
   virtual void addController(SpriteController* controller);
   virtual void removeController(SpriteController* controller);
   virtual void updateControllers(float dt);
-  // Asks the processor for the controllers' memory ahead of their update,
-  // for a walk over many sprites.
-  void prefetchControllers() const {
-    for (int i = 0; i < m_controllers.size(); ++i) __builtin_prefetch(m_controllers.item(i));
-  }
   virtual void finishControllers();
   virtual int getControllerCount();
   // The list's own count, without a call: a mode asks it of every animated
@@ -242,17 +239,46 @@ class Sprite : public IVisualObject {
   void setDriverData(DrvSpriteData* data);
 
  private:
+  // Moves a sprite of exactly this class on its controllers' walk.
+  friend class SCLinearPath;
+
   void init();
   void applyClip();
+  // setPosition on an object of exactly this class, whose own hooks then
+  // run without virtual calls (its onPositionChanged does nothing).
+  void setPositionOfBaseClass(const Point& p) {
+    m_fX = p.x;
+    m_fY = p.y;
+    refreshOfBaseClass();
+  }
+  // What refresh does in this class.
+  void refreshOfBaseClass() {
+    if (m_pClipRect) applyClip();
+    if (m_pTooltip) Sprite::updateTooltip();
+  }
   // Takes the first entry equal to c off the list; deletes it when asked
   // (later, once no controller of the sprite runs).
   void takeController(SpriteController* c, bool destroy);
-  // Deletes c now, or keeps it until the running controllers return.
-  void retireController(SpriteController* c);
-  // Runs update (or finish) over the list; a controller taken off the list
+  // Takes entry i off the list, keeping each walk in progress at its place;
+  // answers whether that controller is running in one of them.
+  bool takeControllerAt(int i);
+  // Deletes c now, or when it runs, once the outermost walk is over.
+  void retireController(SpriteController* c, bool running);
+  // Runs update (or finish) over the list from the controller at index
+  // from, whose update goes on from its child at index fromChild (a set
+  // that ran the ones before already); a controller taken off the list
   // while it runs is deleted afterwards.
   template <bool kFinishing>
-  void walkControllers(float dt);
+  void walkControllers(float dt, int from, int fromChild);
+  // The walk of a sprite of exactly this class up to the first controller
+  // that needs the guarded one; answers its index (the count when none),
+  // and in fromChild where that controller's update goes on.
+  int walkControllersOnBaseSprite(float dt, int& fromChild);
+  // Whether the object is of exactly this class, told at the first call.
+  bool isOfBaseClass();
+  // What the walks took off, once the outermost is over.
+  void deleteRetiredControllers();
+  struct ControllerWalk;
   Rect transformRect(const Rect& r);
 
   // What a frame's controller update reads and writes comes first, within
@@ -263,6 +289,8 @@ class Sprite : public IVisualObject {
   float m_fAlpha = 1.0f;
   bool m_bControllersPaused = false;
   bool m_bVisible = true;
+  // 0 until told, 1 of exactly this class, 2 of a derived one.
+  uint8_t m_iOwnClass = 0;
   // Controller walks in progress, and what they took off to delete later.
   int m_iControllerWalks = 0;
   Qel::List<SpriteController*>* m_pRetiredControllers = nullptr;

@@ -23,6 +23,12 @@
 
 namespace {
 
+// An OpenGL entry point by its core name, else by its extension's name.
+void* glProc(const char* name, const char* extensionName) {
+  void* p = SDL_GL_GetProcAddress(name);
+  return p ? p : SDL_GL_GetProcAddress(extensionName);
+}
+
 // Every texture cell of the process, so one sweep can release them all.
 std::vector<std::weak_ptr<unsigned int>> g_textureCells;
 // Whether a GL context exists to delete textures in.
@@ -63,10 +69,7 @@ struct FramebufferFunctions {
   PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
   bool load() {
-    auto get = [](const char* name, const char* extName) {
-      void* p = SDL_GL_GetProcAddress(name);
-      return p ? p : SDL_GL_GetProcAddress(extName);
-    };
+    const auto get = glProc;
     genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
     deleteFramebuffers =
         reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
@@ -92,6 +95,28 @@ struct FramebufferFunctions {
 };
 
 FramebufferFunctions g_fb;
+
+// Buffer objects (OpenGL 1.5): vertices stream through one instead of
+// being read from client memory at every draw.
+struct BufferFunctions {
+  PFNGLGENBUFFERSPROC genBuffers = nullptr;
+  PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
+  PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC bufferData = nullptr;
+  PFNGLBUFFERSUBDATAPROC bufferSubData = nullptr;
+
+  bool load() {
+    const auto get = glProc;
+    genBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(get("glGenBuffers", "glGenBuffersARB"));
+    deleteBuffers = reinterpret_cast<PFNGLDELETEBUFFERSPROC>(get("glDeleteBuffers", "glDeleteBuffersARB"));
+    bindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(get("glBindBuffer", "glBindBufferARB"));
+    bufferData = reinterpret_cast<PFNGLBUFFERDATAPROC>(get("glBufferData", "glBufferDataARB"));
+    bufferSubData = reinterpret_cast<PFNGLBUFFERSUBDATAPROC>(get("glBufferSubData", "glBufferSubDataARB"));
+    return genBuffers && deleteBuffers && bindBuffer && bufferData && bufferSubData;
+  }
+};
+
+BufferFunctions g_buf;
 
 struct ShaderFunctions {
   PFNGLCREATESHADERPROC createShader = nullptr;
@@ -143,6 +168,14 @@ const char* const kExactFragmentShader =
     "varying vec4 colour;\n"
     "varying vec2 texel;\n"
     "void main() { gl_FragColor = texture2D(picture, texel) * colour; }\n";
+// The texels alone, which a software renderer copies without a product:
+// the frame onto the window pixel for pixel.
+const char* const kCopyFragmentShader =
+    "#version 110\n"
+    "uniform sampler2D picture;\n"
+    "varying vec4 colour;\n"
+    "varying vec2 texel;\n"
+    "void main() { gl_FragColor = texture2D(picture, texel); }\n";
 
 const float kDegreesToRadians = 0.01745329238474369f;
 
@@ -353,6 +386,8 @@ void GLVideoDriver::shutdown() {
   releaseAllTextures();
   if (g_contextLive) {
     if (m_iProgram) g_sh.deleteProgram(m_iProgram);
+    if (m_iCopyProgram) g_sh.deleteProgram(m_iCopyProgram);
+    if (m_iStreamBuffer) g_buf.deleteBuffers(1, &m_iStreamBuffer);
     if (m_iFramebuffer) g_fb.deleteFramebuffers(1, &m_iFramebuffer);
     if (m_iColorFramebuffer) g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
     if (m_iDepthStencil) g_fb.deleteRenderbuffers(1, &m_iDepthStencil);
@@ -366,7 +401,9 @@ void GLVideoDriver::shutdown() {
   m_iTargetTexture = 0;
   m_iBatchTexture = 0;
   m_iProgram = 0;
+  m_iCopyProgram = 0;
   m_bShaderOn = false;
+  m_iStreamBuffer = 0;
   g_contextLive = false;
   m_pScreen = nullptr;
   // SDL_image's decoders read SDL's video state, which goes away here.
@@ -568,6 +605,10 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
   m_bWindowAlpha = alphaBits >= 8;
   const bool anySize = texturesOfAnySize();
+  m_bAnySizeTextures = anySize;
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  m_iMaxTextureSize = largest;
   m_iTargetWidth = anySize ? m_iWindowWidth : nextPowerOfTwo(m_iWindowWidth);
   m_iTargetHeight = anySize ? m_iWindowHeight : nextPowerOfTwo(m_iWindowHeight);
   m_bStencilBuffer = false;
@@ -575,6 +616,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   m_iColorFramebuffer = 0;
   m_iBoundFramebuffer = 0;
   createExactShader();
+  createStreamBuffer();
   if (g_fb.load()) {
     glGenTextures(1, &m_iTargetTexture);
     glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
@@ -642,6 +684,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
 void GLVideoDriver::createExactShader() {
   QTRACE();
   m_iProgram = 0;
+  m_iCopyProgram = 0;
   m_bShaderOn = false;
   if (!g_sh.load()) return;
   // A context kept across the mode change may still have the old one bound.
@@ -656,25 +699,78 @@ void GLVideoDriver::createExactShader() {
     g_sh.deleteShader(shader);
     return 0u;
   };
-  const GLuint vertex = compile(GL_VERTEX_SHADER, kExactVertexShader);
-  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kExactFragmentShader);
-  if (vertex && fragment) {
+  auto link = [](GLuint vertex, GLuint fragment) {
+    if (!vertex || !fragment) return 0u;
     const GLuint program = g_sh.createProgram();
     g_sh.attachShader(program, vertex);
     g_sh.attachShader(program, fragment);
     g_sh.linkProgram(program);
     GLint linked = GL_FALSE;
     g_sh.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == GL_TRUE)
-      m_iProgram = program;
-    else
-      g_sh.deleteProgram(program);
+    if (linked == GL_TRUE) return program;
+    g_sh.deleteProgram(program);
+    return 0u;
+  };
+  const GLuint vertex = compile(GL_VERTEX_SHADER, kExactVertexShader);
+  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kExactFragmentShader);
+  m_iProgram = link(vertex, fragment);
+  if (m_iProgram) {
+    const GLuint copy = compile(GL_FRAGMENT_SHADER, kCopyFragmentShader);
+    m_iCopyProgram = link(vertex, copy);
+    if (copy) g_sh.deleteShader(copy);
   }
-  // The program keeps them while it lives.
+  // The programs keep them while they live.
   if (vertex) g_sh.deleteShader(vertex);
   if (fragment) g_sh.deleteShader(fragment);
   if (!m_iProgram) log("D: No texture shader, the fixed pipeline draws everything\n");
   glGetError();
+}
+
+void GLVideoDriver::createStreamBuffer() {
+  QTRACE();
+  m_iStreamBuffer = 0;
+  m_iStreamOffset = 0;
+  if (!g_buf.load()) return;
+  g_buf.genBuffers(1, &m_iStreamBuffer);
+  g_buf.bindBuffer(GL_ARRAY_BUFFER, m_iStreamBuffer);
+  g_buf.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+  if (glGetError() != GL_NO_ERROR) {
+    g_buf.bindBuffer(GL_ARRAY_BUFFER, 0);
+    g_buf.deleteBuffers(1, &m_iStreamBuffer);
+    m_iStreamBuffer = 0;
+  }
+  m_bStreamBound = m_iStreamBuffer != 0;
+}
+
+void GLVideoDriver::setArrays(const float* xy, const float* uv, const uint32_t* colors, int count) {
+  const size_t pairs = static_cast<size_t>(count) * 2 * sizeof(float);
+  const size_t bytes = pairs * (uv ? 2 : 1) + static_cast<size_t>(count) * sizeof(uint32_t);
+  if (!m_iStreamBuffer || bytes > kStreamBytes) {
+    if (m_bStreamBound) g_buf.bindBuffer(GL_ARRAY_BUFFER, 0);
+    m_bStreamBound = false;
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    if (uv) glTexCoordPointer(2, GL_FLOAT, 0, uv);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+    return;
+  }
+  if (!m_bStreamBound) g_buf.bindBuffer(GL_ARRAY_BUFFER, m_iStreamBuffer);
+  m_bStreamBound = true;
+  if (m_iStreamOffset + bytes > kStreamBytes) {
+    // Full: a fresh store, the old one left to the draws that read it.
+    g_buf.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    m_iStreamOffset = 0;
+  }
+  size_t at = m_iStreamOffset;
+  auto put = [&at](size_t size, const void* data) {
+    g_buf.bufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size), data);
+    const void* offset = reinterpret_cast<const void*>(at);
+    at += size;
+    return offset;
+  };
+  glVertexPointer(2, GL_FLOAT, 0, put(pairs, xy));
+  if (uv) glTexCoordPointer(2, GL_FLOAT, 0, put(pairs, uv));
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, put(static_cast<size_t>(count) * sizeof(uint32_t), colors));
+  m_iStreamOffset = at;
 }
 
 void GLVideoDriver::setFastExactDraws(bool on) {
@@ -834,8 +930,10 @@ void GLVideoDriver::endScene() {
   cacheDrawMode(DRAW_COLOR);
   cacheStencilTest(false);
   applyRenderStates();
-  // Pixel for pixel, the shader's nearest texels are a row copy.
+  // Pixel for pixel, the copy shader's nearest texels are a row copy.
   useShader(oneToOne && m_iProgram);
+  const bool copyShader = m_bShaderOn && m_iCopyProgram;
+  if (copyShader) g_sh.useProgram(m_iCopyProgram);
   Qel::TraceFrame::setNote("9");
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
@@ -845,14 +943,13 @@ void GLVideoDriver::endScene() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   Qel::TraceFrame::setNote("10");
   const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-  glVertexPointer(2, GL_FLOAT, 0, m_presentXY);
-  glTexCoordPointer(2, GL_FLOAT, 0, m_presentUV);
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, white);
+  setArrays(m_presentXY, m_presentUV, white, 4);
   // The target's alpha is whatever the sprites left there: copy, not blend
   // nor test.
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glDrawArrays(GL_QUADS, 0, 4);
+  if (copyShader) g_sh.useProgram(m_iProgram);
   glEnable(GL_BLEND);
   m_bBlending = true;
   m_bStatesChanged = true;
@@ -1084,41 +1181,72 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   QTRACE();
   Qel::PhaseTimer timer("textures");
   GLTileData* set = static_cast<GLTileData*>(tiles);
-  if (alpha) {
-    const Rect part = drawnPart(pixels, x0, y0, x1, y1);
+  // Where textures may be of any size, one texture holds the whole surface,
+  // or of one with alpha the part round its drawn texels: every tile of a
+  // picture then draws in the same batch, where a texture per tile took a
+  // draw call per tile. Outside that part the texture's clear edge is
+  // sampled.
+  const bool whole = m_bAnySizeTextures && pixels->w <= m_iMaxTextureSize && pixels->h <= m_iMaxTextureSize;
+  if (index == 0)
+    set->box = whole && alpha ? drawnPart(pixels, 0, 0, pixels->w, pixels->h) : Rect(0, 0, pixels->w, pixels->h);
+  const Rect box = set->box;
+  // Filtering between pixels reaches across a tile's edges into its
+  // neighbours' texels, which then count as drawn there: in one texture
+  // the tile's texels one round it are uploaded with it (again, the same),
+  // and the tile draws where they lie within one texel.
+  Rect part = Rect(std::max(x0 - 1, 0), std::max(y0 - 1, 0), std::min(x1 + 1, pixels->w), std::min(y1 + 1, pixels->h))
+                  .intersect(box);
+  if (!whole && alpha) {
+    // A texture of its own holds only the tile's drawn part.
+    part = drawnPart(pixels, x0, y0, x1, y1);
     x0 = part.left;
     y0 = part.top;
     x1 = part.right;
     y1 = part.bottom;
   }
-  // Textures of any size take no padding.
-  const bool anySize = texturesOfAnySize();
-  const int tw = anySize ? x1 - x0 : nextPowerOfTwo(x1 - x0);
-  const int th = anySize ? y1 - y0 : nextPowerOfTwo(y1 - y0);
-  flush();
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  if (!name) {
-    log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(glGetError())));
-    QTHROW(Qel::FatalErrorException, "glGenTextures");
-  }
-  ++g_liveTextures;
-  *set->cells[static_cast<size_t>(index)] = name;
-  set->bOpaque = !alpha;
-  glBindTexture(GL_TEXTURE_2D, name);
-  m_iBatchTexture = 0;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // A tile that fills its texture is made with its pixels: no blank
+  const int tw = whole ? box.right - box.left : m_bAnySizeTextures ? x1 - x0 : nextPowerOfTwo(x1 - x0);
+  const int th = whole ? box.bottom - box.top : m_bAnySizeTextures ? y1 - y0 : nextPowerOfTwo(y1 - y0);
+  // A texture that the part fills is made with its pixels: no blank
   // texture to clear first.
-  const bool filled = tw == x1 - x0 && th == y1 - y0;
-  if (!filled) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  const bool filled = whole ? index == 0 && part == box : tw == x1 - x0 && th == y1 - y0;
+  flush();
+  if (whole && index > 0) {
+    // The surface's first tile made the texture.
+    set->cells[static_cast<size_t>(index)] = set->cells[0];
+    glBindTexture(GL_TEXTURE_2D, set->texture(0));
+  } else {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (!name) {
+      log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(glGetError())));
+      QTHROW(Qel::FatalErrorException, "glGenTextures");
+    }
+    ++g_liveTextures;
+    *set->cells[static_cast<size_t>(index)] = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!filled) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  set->bOpaque = !alpha;
+  m_iBatchTexture = 0;
   GLenum error = glGetError();
   Rect drawn;
   if (error == GL_NO_ERROR) {
-    drawn = copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled);
+    if (whole) {
+      const Rect near = part.isEmpty() ? Rect()
+                                       : copySurfaceToTexture(pixels, part.left, part.top, part.right, part.bottom,
+                                                              alpha, filled, false, part.left - box.left,
+                                                              part.top - box.top);
+      drawn = near.isEmpty() ? Rect(x0, y0, x0, y0)
+                             : Rect(near.left - 1, near.top - 1, near.right + 1, near.bottom + 1)
+                                   .intersect(Rect(x0, y0, x1, y1));
+      if (drawn.isEmpty()) drawn = Rect(x0, y0, x0, y0);
+    } else {
+      drawn = copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled, !m_bAnySizeTextures);
+    }
     error = glGetError();
   }
   if (error != GL_NO_ERROR) {
@@ -1126,12 +1254,19 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
     QTHROW(Qel::FatalErrorException, "glTexImage2D");
   }
   fillTileCorners(tiles, index, x0, y0, x1, y1, tw, th);
+  if (whole) {
+    // The tile lies at its own place in the surface's texture.
+    for (int c = 0; c < 4; ++c) {
+      tiles->u[static_cast<size_t>(index) * 4 + c] += static_cast<float>(x0 - box.left) / static_cast<float>(tw);
+      tiles->v[static_cast<size_t>(index) * 4 + c] += static_cast<float>(y0 - box.top) / static_cast<float>(th);
+    }
+  }
   const float rect[4] = {float(drawn.left), float(drawn.top), float(drawn.right), float(drawn.bottom)};
   std::copy(rect, rect + 4, &tiles->drawn[static_cast<size_t>(index) * 4]);
 }
 
 Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha,
-                                         bool allocate) {
+                                         bool allocate, bool pad, int toX, int toY) {
   QTRACE();
   const int w = x1 - x0;
   const int h = y1 - y0;
@@ -1200,7 +1335,7 @@ Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
   const uint8_t* rows = bgra.get();
   auto upload = [&](int dx, int dy, int px, int py, int cw, int ch) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, toX + dx, toY + dy, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE,
                     rows + (static_cast<size_t>(py) * w + px) * 4);
   };
   // An unsized format takes the layout of the pixels: BGRA, which a
@@ -1211,8 +1346,8 @@ Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
     upload(0, 0, 0, 0, w, h);
   // Repeat the last column and row into the padding so filtering at the
   // tile's edges does not pick up undefined texels.
-  const int tw = allocate ? w : nextPowerOfTwo(w);
-  const int th = allocate ? h : nextPowerOfTwo(h);
+  const int tw = pad ? nextPowerOfTwo(w) : w;
+  const int th = pad ? nextPowerOfTwo(h) : h;
   if (tw > w) upload(w, 0, w - 1, 0, 1, h);
   if (th > h) upload(0, h, 0, h - 1, w, 1);
   if (tw > w && th > h) upload(w, h, w - 1, h - 1, 1, 1);
@@ -1376,8 +1511,7 @@ void GLVideoDriver::drawPoints(const std::vector<float>& points, const SpriteDra
   }
   glDisable(GL_TEXTURE_2D);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, xy.data());
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors.data());
+  setArrays(xy.data(), nullptr, colors.data(), n);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnable(GL_TEXTURE_2D);
@@ -1414,9 +1548,7 @@ void GLVideoDriver::flush() {
   const GLint filter = m_bBatchNearest ? GL_NEAREST : GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glVertexPointer(2, GL_FLOAT, 0, m_batchXY.data());
-  glTexCoordPointer(2, GL_FLOAT, 0, m_batchUV.data());
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_batchColor.data());
+  setArrays(m_batchXY.data(), m_batchUV.data(), m_batchColor.data(), static_cast<int>(m_batchColor.size()));
   glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_batchColor.size()));
   m_batchXY.clear();
   m_batchUV.clear();

@@ -4,7 +4,9 @@
 // which is then copied onto the window, or stretched and centred for full
 // screen with side bars; only without framebuffer objects do frames go
 // straight into the back buffer. Quads are
-// batched while texture and render states stay the same. Colours reach the
+// batched while texture and render states stay the same; where textures may
+// be of any size, the tiles of a surface share one texture, and the batches'
+// vertices stream through a buffer object. Colours reach the
 // blender multiplied by their alpha. Textures and the target hold BGRA
 // bytes, the target's stencil is attached only while a draw uses it, and
 // texels that land exactly on pixels are drawn by a plain texture-times-
@@ -36,6 +38,8 @@ class GLTileData : public Drv3DTileData {
   bool bOwnTextures;
   // The textures have no alpha channel (copied from the surface's set).
   bool bOpaque = false;
+  // The part of the surface that its one texture holds (see createTileTexture).
+  Rect box;
   std::vector<std::shared_ptr<unsigned int>> cells;
 };
 
@@ -128,8 +132,10 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // ones at full alpha). With allocate the bound texture is made of the
   // rectangle's size with these pixels. Returns the rectangle's texels that
   // are not fully transparent, in the pixels' coordinates (empty when all
-  // are).
-  Rect copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha, bool allocate);
+  // are). With pad, the last column and row are repeated up to the next
+  // powers of two; toX, toY place the rectangle elsewhere in the texture.
+  Rect copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha, bool allocate,
+                            bool pad = true, int toX = 0, int toY = 0);
 
   // Draws the tiles of an image (one quad per tile) as the sprite says.
   // Reads what drawing the sprite needs; null when its picture is not the
@@ -194,6 +200,11 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   unsigned int colorTarget() const { return m_iColorFramebuffer ? m_iColorFramebuffer : m_iFramebuffer; }
   bool statesUseStencil() const;
   void createExactShader();
+  void createStreamBuffer();
+  // Points the position, texture coordinate (when uv is not null) and
+  // colour arrays at count vertices, streamed through the buffer object
+  // when there is one.
+  void setArrays(const float* xy, const float* uv, const uint32_t* colors, int count);
   // The shader with the alpha test off, or the fixed pipeline with it on.
   void useShader(bool on);
   // Keeps the window's back buffer, rows from the top, while capture is on.
@@ -219,6 +230,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   static constexpr int kStencilIdleFrames = 120;
   int m_iTargetWidth;
   int m_iTargetHeight;
+  // Textures may be of any size up to the largest: one holds a surface.
+  bool m_bAnySizeTextures = false;
+  int m_iMaxTextureSize = 0;
   bool m_bStencilBuffer;
   bool m_bWindowStencil;  // the window's own buffers have a stencil
   bool m_bWindowAlpha;    // the window's own buffers have 8 bits of alpha
@@ -238,8 +252,14 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool m_bBlending;      // blending is on in GL
   bool m_bReplacing;     // the texture environment replaces
   unsigned int m_iProgram;  // texture times colour, 0 when not made
+  unsigned int m_iCopyProgram = 0;  // the texture alone, 0 when not made
   bool m_bShaderWanted;
   bool m_bShaderOn;   // the program is in use (and the alpha test off)
+  // Vertices stream through this buffer object, 0 when there is none.
+  unsigned int m_iStreamBuffer = 0;
+  size_t m_iStreamOffset = 0;
+  bool m_bStreamBound = false;
+  static constexpr size_t kStreamBytes = 64 * 1024;
   std::vector<float> m_batchXY;
   std::vector<float> m_batchUV;
   std::vector<uint32_t> m_batchColor;

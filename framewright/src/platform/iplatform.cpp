@@ -13,6 +13,8 @@ void IPlatform::setDisplayScale(float scale) {
   if (IVideoDriver* driver = getVideoDriver()) driver->setDisplayScale(scale);
 }
 
+void IPlatform::deliverQueuedEvents() {}
+
 float IPlatform::getDisplayScale() {
   QTRACE();
   return m_fDisplayScale;

@@ -27,6 +27,10 @@ class IPlatform {
   virtual void shutdown() = 0;
   virtual const char* getName() = 0;
   virtual void pollEvents() = 0;
+  // Delivers at once the events queued since the last pump, without the
+  // pump's pacing; the application calls it when a frame that first shows a
+  // changed mode stack has been drawn. The base has no queue and does nothing.
+  virtual void deliverQueuedEvents();
   // Milliseconds of a monotonic clock.
   virtual unsigned int getTicks() = 0;
   virtual void delay(unsigned int ms) = 0;

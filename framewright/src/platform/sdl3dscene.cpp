@@ -134,6 +134,13 @@ Rect SDL3DVideoDriverBase::changedArea(const std::vector<uint32_t>& key, const s
   // same order in both frames.
   const size_t n = steps.size();
   const size_t m = m_lastSteps.size();
+  if (n == m) {
+    // Step for step: only the steps that differ, not those between them.
+    Rect area;
+    for (size_t i = 0; i < n; ++i)
+      if (!same(i, i)) area = area.unite(steps[i].area).unite(m_lastSteps[i].area);
+    return area.isEmpty() ? Rect() : area.intersect(targetRect());
+  }
   size_t head = 0;
   while (head < n && head < m && same(head, head)) ++head;
   size_t tail = 0;

@@ -141,6 +141,11 @@ void SDLPlatform::pollEvents() {
     m_uPumped = SDL_GetTicks();
   }
   if (!m_openers.empty()) reapOpeners();
+  deliverQueuedEvents();
+}
+
+void SDLPlatform::deliverQueuedEvents() {
+  QTRACE();
   bool moved = false;
   // Only the events pending now: a warp made while handling them queues its
   // motion for the next pump, as a window system would.

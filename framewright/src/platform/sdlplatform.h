@@ -26,6 +26,7 @@ class SDLPlatform : public IPlatform {
   void shutdown() override;
   const char* getName() override;
   void pollEvents() override;
+  void deliverQueuedEvents() override;
   unsigned int getTicks() override;
   void delay(unsigned int ms) override;
   bool isMouseButtonDown(int button) override;

@@ -330,6 +330,118 @@ TEST_F(ControllerTest, ARunningControllerTakenOffIsDeletedOnlyAfterItReturns) {
   g_walkLog = nullptr;
 }
 
+// While it is updated, takes another controller of its sprite off (by
+// index, counted when it runs) or runs a walk of the sprite inside its own,
+// once; logs its update.
+class Meddler : public SpriteController {
+ public:
+  enum Act { RemoveAt, NestedWalk };
+  Meddler(std::vector<std::string>& log, Act act, int index) : m_log(log), m_act(act), m_iIndex(index) {}
+  bool update(float dt, const SmartPtr<Sprite>& sprite) override {
+    m_log.push_back("m update");
+    if (m_bDone) return false;
+    m_bDone = true;
+    if (m_act == RemoveAt) sprite->removeController(sprite->getController(m_iIndex));
+    if (m_act == NestedWalk) sprite->updateControllers(dt);
+    return false;
+  }
+
+ private:
+  std::vector<std::string>& m_log;
+  Act m_act;
+  int m_iIndex;
+  bool m_bDone = false;
+};
+
+// Whatever leaves the list while the walk runs (before the running
+// controller, after it, or in a walk inside it), each controller still on
+// the list is reached once, in order, and a controller that does not run is
+// deleted at once.
+TEST_F(ControllerTest, TheWalkKeepsItsPlaceWhenOthersLeaveTheList) {
+  struct Case {
+    Meddler::Act act;
+    int index;
+    std::vector<std::string> frame;
+    std::vector<std::string> next;
+  } cases[] = {
+      {Meddler::RemoveAt, 0, {"a update 0.10", "m update", "a deleted", "c update 0.10"}, {"m update", "c update 0.10"}},
+      {Meddler::RemoveAt, 2, {"a update 0.10", "m update", "c deleted"}, {"a update 0.10", "a deleted", "m update"}},
+      // a is done in the inner walk, which runs on to c; the outer one then
+      // goes on after m.
+      {Meddler::NestedWalk,
+       0,
+       {"a update 0.10", "m update", "a update 0.10", "a deleted", "m update", "c update 0.10", "c update 0.10"},
+       {"m update", "c update 0.10"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(&k - cases));
+    sprite->addController(new Probe(log, "a", 2));
+    sprite->addController(new Meddler(log, k.act, k.index));
+    sprite->addController(new Probe(log, "c", 0));
+    log.clear();
+    sprite->updateControllers(0.1f);
+    EXPECT_EQ(log, k.frame);
+    log.clear();
+    sprite->updateControllers(0.1f);
+    EXPECT_EQ(log, k.next);
+    sprite->clearControllers();
+  }
+}
+
+// A sprite that counts its moves and fades, and takes all its controllers
+// off at its second fade.
+struct WatchedSprite : Sprite {
+  void setPosition(const Point& p) override {
+    ++moves;
+    Sprite::setPosition(p);
+  }
+  void setAlpha(float alpha) override {
+    Sprite::setAlpha(alpha);
+    if (++fades == 2) clearControllers();
+  }
+  int moves = 0;
+  int fades = 0;
+};
+
+// The inline kinds reach a derived sprite through its own operations, and
+// the walk stays safe when those change the list.
+TEST_F(ControllerTest, ADerivedSpriteIsReachedThroughItsOwnOperations) {
+  SmartPtr<WatchedSprite> w(new WatchedSprite());
+  w->addController(new SCSet(Qel::List<SpriteController*>(new SCLinearFade(1.0f, 0.0f, 1.0f, true),
+                                                          new SCLinearPath(Point(8.0f, 0.0f), 1.0f, 0))));
+  w->addController(new SCLinearPath(Point(0.0f, 4.0f), 1.0f, 0));
+  EXPECT_EQ(w->fades, 1);  // the fade's start
+  w->updateControllers(0.5f);
+  // The set, taken off while it ran, still moved the sprite; the second
+  // path was gone before its turn.
+  EXPECT_EQ(w->fades, 2);
+  EXPECT_EQ(w->moves, 1);
+  EXPECT_EQ(w->getPosition(), Point(4.0f, 0.0f));
+  EXPECT_EQ(w->getControllerCount(), 0);
+}
+
+// Paths and fades before another kind, in a set or on the sprite, each run
+// once in the frame, and so does the rest after them.
+TEST_F(ControllerTest, PathsAndFadesBeforeOtherKindsRunOnce) {
+  for (bool inSet : {true, false}) {
+    SCOPED_TRACE(inSet);
+    sprite->setPosition(Point(0.0f, 0.0f));
+    Qel::List<SpriteController*> list(new SCLinearPath(Point(8.0f, 0.0f), 1.0f, 0), new Probe(log, "p", 0),
+                                      new SCLinearFade(1.0f, 0.0f, 1.0f, true));
+    if (inSet) {
+      sprite->addController(new SCSet(list));
+    } else {
+      for (int i = 0; i < list.size(); ++i) sprite->addController(list[i]);
+    }
+    log.clear();
+    for (int frame = 0; frame < 2; ++frame) sprite->updateControllers(0.25f);
+    EXPECT_EQ(sprite->getPosition(), Point(4.0f, 0.0f));
+    EXPECT_FLOAT_EQ(sprite->getAlpha(), 0.5f);
+    EXPECT_EQ(log, (std::vector<std::string>{"p update 0.25", "p update 0.25"}));
+    sprite->clearControllers();
+  }
+}
+
 TEST_F(ControllerTest, BlendingModeControllerActsOnce) {
   sprite->addController(new SCBlendingMode(1));
   sprite->updateControllers(0.0f);
@@ -466,29 +578,47 @@ TEST_F(ControllerTest, TimerIsSharedAndOutlivesItsController) {
 
 // A controller counts on its own until its timer is asked for; the timer
 // then carries on from the controller's time and fires its callback once,
-// when the controller's update makes it expire.
+// when the controller's update makes it expire. Also for the kinds a walk
+// runs inline, on the sprite or in a set.
 TEST_F(ControllerTest, TimerAskedForMidRunCarriesOnAndFires) {
   struct Target : ICallbackTarget {
     void onCallback(int id, intptr_t value) override { calls.push_back({id, value}); }
     std::vector<std::pair<int, intptr_t>> calls;
-  } target;
-  SCDelay* d = new SCDelay(1.0f);
-  sprite->addController(new SCDelay(5.0f));
-  sprite->addController(d);
-  sprite->updateControllers(0.25f);
-  SmartPtr<Timer> timer = d->getTimer();
-  EXPECT_FLOAT_EQ(timer->getElapsed(), 0.25f);
-  EXPECT_FLOAT_EQ(timer->getDuration(), 1.0f);
-  const intptr_t big = static_cast<intptr_t>(1) << 40;
-  timer->setCallback(&target, 7, big);
-  sprite->updateControllers(0.5f);
-  EXPECT_TRUE(target.calls.empty());
-  EXPECT_FLOAT_EQ(timer->getElapsed(), 0.75f);
-  sprite->updateControllers(0.5f);  // expires: fires, and the delay is done
-  ASSERT_EQ(target.calls.size(), 1u);
-  EXPECT_EQ(target.calls[0], (std::pair<int, intptr_t>(7, big)));
-  EXPECT_EQ(sprite->getControllerCount(), 1);
-  EXPECT_EQ(timer->getRefCount(), 1);
+  };
+  struct Kind {
+    const char* name;
+    SpriteController* (*make)();
+    bool inSet;
+  } kinds[] = {
+      {"delay", [] { return static_cast<SpriteController*>(new SCDelay(1.0f)); }, false},
+      {"path", [] { return static_cast<SpriteController*>(new SCLinearPath(Point(4.0f, 0.0f), 1.0f, 0)); }, false},
+      {"fade", [] { return static_cast<SpriteController*>(new SCLinearFade(1.0f, 0.0f, 1.0f, true)); }, true},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    Target target;
+    SpriteController* d = k.make();
+    sprite->clearControllers();
+    sprite->addController(new SCDelay(5.0f));
+    if (k.inSet)
+      sprite->addController(new SCSet(Qel::List<SpriteController*>(d, new SCDelay(5.0f))));
+    else
+      sprite->addController(d);
+    sprite->updateControllers(0.25f);
+    SmartPtr<Timer> timer = d->getTimer();
+    EXPECT_FLOAT_EQ(timer->getElapsed(), 0.25f);
+    EXPECT_FLOAT_EQ(timer->getDuration(), 1.0f);
+    const intptr_t big = static_cast<intptr_t>(1) << 40;
+    timer->setCallback(&target, 7, big);
+    sprite->updateControllers(0.5f);
+    EXPECT_TRUE(target.calls.empty());
+    EXPECT_FLOAT_EQ(timer->getElapsed(), 0.75f);
+    sprite->updateControllers(0.5f);  // expires: fires, and the controller is done
+    ASSERT_EQ(target.calls.size(), 1u);
+    EXPECT_EQ(target.calls[0], (std::pair<int, intptr_t>(7, big)));
+    EXPECT_EQ(sprite->getControllerCount(), k.inSet ? 2 : 1);
+    EXPECT_EQ(timer->getRefCount(), 1);
+  }
 }
 
 // The loop restarts a composite child through the child's timer and onStart.

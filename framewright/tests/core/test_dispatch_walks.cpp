@@ -262,6 +262,41 @@ TEST_F(StackChangeTest, AReleaseWhosePressWentToAnotherStackIsDropped) {
   EXPECT_FALSE(heard("below up 1"));
 }
 
+// The top mode ends in a frame's update. What the player does while the
+// first frame without it is drawn was aimed at the ending mode: a click made
+// then does not act below, nor does the release of a press the ending mode
+// took. A click made once that frame is on show acts at once.
+TEST_F(StackChangeTest, InputMadeWhileTheFirstFrameWithoutAnEndedModeIsDrawnDoesNotActBelow) {
+  for (const bool pressBefore : {false, true}) {
+    SCOPED_TRACE(pressBefore ? "the release of a press before the end" : "a click");
+    if (pressBefore) {
+      platform->pushMouseButtonDown(1, 950, 740);
+      frame(16);
+    }
+    top->onUpdateHook = [&] { top->endMode(); };
+    video->whileRendering = [&] {
+      video->whileRendering = nullptr;
+      if (!pressBefore) platform->pushMouseButtonDown(1, 950, 740);
+      platform->pushMouseButtonUp(1, 950, 740);
+    };
+    frame(16);
+    frame(16);
+    ASSERT_EQ(app->getTopMode(), below);
+    EXPECT_FALSE(heard("map ctlUp 1"));
+    EXPECT_FALSE(heard("below up 1"));
+    events.clear();
+    platform->pushMouseButtonDown(1, 950, 740);
+    platform->pushMouseButtonUp(1, 950, 740);
+    frame(16);
+    EXPECT_TRUE(heard("map ctlUp 1"));
+    // The next case ends a mode over the same one below.
+    top = new RecMode("top", &events);
+    app->pushMode(top);
+    frame(16);
+    events.clear();
+  }
+}
+
 // What the dispatch keeps of the stack is the application's own: another
 // application's stack change drops no release here.
 TEST(DispatchStateTest, AnotherApplicationsStackChangeDropsNoRelease) {

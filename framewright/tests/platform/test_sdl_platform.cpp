@@ -303,6 +303,12 @@ TEST_F(SDLPlatformTest, TheFrameClockMovesOneStepAPumpHoweverLongAFrameTakes) {
   EXPECT_EQ(platform->getTicks(), start + 30);
   platform->pollEvents();
   EXPECT_EQ(platform->getTicks(), start + 60);
+  // What is queued meanwhile can be taken without a pump: the clock stays.
+  target.events.clear();
+  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
+  platform->deliverQueuedEvents();
+  EXPECT_EQ(target.events, std::vector<std::string>{"down 1 100 100"});
+  EXPECT_EQ(platform->getTicks(), start + 60);
   // Off, it is SDL's clock again.
   platform->setFrameClock(0);
   const unsigned int before = SDL_GetTicks(), now = platform->getTicks(), after = SDL_GetTicks();

@@ -11,6 +11,7 @@
 #include "graphics/image.h"
 #include "hmcursormanager.h"
 #include "platform/soundsample.h"
+#include "hmpuzzles/puzzlebar.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/solvedplate.h"
 #include "puzzles/puzzlephases.h"
@@ -120,14 +121,15 @@ void HMPuzzleDecorator::setupInit() {
   m_pCloseButton->setCallbackTarget(this);
 
   const String script = m_pPuzzle->getScriptName();
-  for (int i = 0; i <= HINT_COUNT; ++i) {
+  // The first line is the puzzle's instruction, else its title's rule.
+  m_pHints[0] = puzzlebar::show(m_pPuzzle, script);
+  for (int i = 1; i <= HINT_COUNT; ++i) {
     String key = script + String::format("_hint%d", i);
-    if (i == 0 && !app->hasString(key.getChars())) continue;
     m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), kTextWidth, kTextHeight);
-    m_pHints[i]->setLayer(11014 + i);
+    m_pHints[i]->setLayer(puzzlebar::LAYER + i);
     m_pHints[i]->setPositionInts(kTextX, kTextY);
     m_pPuzzle->addSprite(m_pHints[i]);
-    if (i > 0) m_pHints[i]->setAlpha(0.0f);
+    m_pHints[i]->setAlpha(0.0f);
   }
   m_nHintsUsed = 0;
 }

@@ -10,6 +10,7 @@
 #include "hmpuzzles/hmpuzzledecorator.h"
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
+#include "hmpuzzles/puzzlebar.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
 #include "hmpuzzles/hmpuzzlecommands.h"
@@ -59,8 +60,8 @@ const HMSMM::Kind kKinds[HMSMM::KIND_COUNT] = {
 
 // --- HMPMC
 
-HMPMC::HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle, const String& skipKey)
-    : PuzzleModeCustomizer(owner, puzzle), m_sSkipKey(skipKey) {}
+HMPMC::HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle, const String& skipKey, const String& script)
+    : PuzzleModeCustomizer(owner, puzzle), m_sSkipKey(skipKey), m_sScript(script) {}
 
 HMPMC::~HMPMC() = default;
 
@@ -70,6 +71,7 @@ void HMPMC::onBecomeTop() {
   PuzzleMode* pPM = getPuzzleMode();
   QASSERT(pPM);
   puzzlehud::showOverPuzzle(pPM, m_bHintable);
+  if (!m_pBar) m_pBar = puzzlebar::show(pPM, m_sScript);
   GameApp* app = GameApp::getInstance();
   // The hourglass of the start is over once the puzzle shows.
   HMCursorManager* cursors = getCursorManager();
@@ -146,7 +148,15 @@ void HMPMC::setSkipEnabled(bool enabled) {
 
 void HMPMC::onWinSequence() {
   QTRACE();
-  if (m_pPuzzle->getEndState() == PuzzleMode::ID_SOLVED) solvedplate::show(m_pPuzzle);
+  if (m_pPuzzle->getEndState() == PuzzleMode::ID_SOLVED && !m_bPlateShown) solvedplate::show(m_pPuzzle);
+  m_bPlateShown = true;
+}
+
+void HMPMC::onFinishedPicture() {
+  QTRACE();
+  // The plate comes with the finished picture, not seconds after it.
+  if (!m_bPlateShown) solvedplate::show(m_pPuzzle);
+  m_bPlateShown = true;
 }
 
 bool HMPMC::triggerHint() {
@@ -218,7 +228,8 @@ SuspendableMode* HMSMM::createMode(const char* type, const char* instance, const
   SuspendableMode* mode = SuspendableModeManager::createMode(type, instance, args);
   if (!mode) return nullptr;
   if (PuzzleMode* lineScript = dynamic_cast<PuzzleMode*>(mode)) {
-    HMPMC* customizer = new HMPMC(m_pOwner, lineScript, puzzleskip::keyOf(instance, args));
+    HMPMC* customizer =
+        new HMPMC(m_pOwner, lineScript, puzzleskip::keyOf(instance, args), args.isEmpty() ? String() : args.get(0));
     m_lCustomizers.add(customizer);
     m_lCustomizerNames.add(String(instance ? instance : ""));
     lineScript->setCustomizer(customizer);

@@ -13,6 +13,7 @@
 
 #include "core/listeners.h"
 #include "hmpuzzles/puzzleskip.h"
+#include "ui/textarea.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/puzzlemodecustomizer.h"
 #include "puzzles/suspendablemode.h"
@@ -31,7 +32,9 @@ class HMPMC : public PuzzleModeCustomizer {
   static constexpr int CLOSE_LAYER = 10071;
 
   // The skip's count is kept under skipKey (PuzzleSkip); none without one.
-  HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle, const Qel::String& skipKey = Qel::String());
+  // The script names the line of the instruction bar (puzzlebar).
+  HMPMC(ICallbackTarget* owner, PuzzleMode* puzzle, const Qel::String& skipKey = Qel::String(),
+        const Qel::String& script = Qel::String());
   ~HMPMC() override;
   // Puts the HUD over the puzzle, its hint button enabled when the puzzle
   // gives hints, and the theme's default cursor on.
@@ -50,6 +53,8 @@ class HMPMC : public PuzzleModeCustomizer {
   void setSkipEnabled(bool enabled) override;
   // A solved puzzle shows the "Solved!" plate while its win sequence runs.
   void onWinSequence() override;
+  // A puzzle that shows its finished picture first shows the plate with it.
+  void onFinishedPicture() override;
 
   // The HUD's hint button: the puzzle's own hint. False when it has none.
   bool triggerHint();
@@ -61,11 +66,16 @@ class HMPMC : public PuzzleModeCustomizer {
   // The puzzle, still alive, will not be played again: the skip lets go of
   // it and keeps its count.
   void releaseSkip();
+  // The instruction bar's line; null before the puzzle shows or without one.
+  Qel::SmartPtr<TextArea> getBar() const { return m_pBar; }
 
  private:
   std::unique_ptr<PuzzleSkip> m_pSkip;
   Qel::String m_sSkipKey;
+  Qel::String m_sScript;
+  Qel::SmartPtr<TextArea> m_pBar;
   bool m_bHintable = false;
+  bool m_bPlateShown = false;
 };
 
 class HMSMM;

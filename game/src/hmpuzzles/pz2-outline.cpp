@@ -7,6 +7,7 @@
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzlephases.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/pz2-tracing.h"
 #include "puzzles/spritecontainer.h"
 
@@ -119,7 +120,7 @@ void PzOutline::processPaintStart(const Point& p) {
     m_cStartColor = pztrace::maskColor(m_pCurrentPath->m_pMask.get(), p, m_pPuzzle->getOffset());
     if (!m_bLooping && !m_pCurrentPath->m_lStartColors.containsValue(m_cStartColor)) {
       pztrace::playSfx(m_pPuzzle, "wrong");
-      reset();
+      failStroke(p, strokefeedback::wrongStartText());
       return;
     }
     m_lVisitedColors.add(m_cStartColor);
@@ -138,7 +139,7 @@ void PzOutline::traceTo(const Point& p) {
   pztrace::startPaintSound(m_pPuzzle);
   if (!pztrace::maskHit(path->m_pMask.get(), p)) {
     pztrace::playSfx(m_pPuzzle, "wrong");
-    reset();
+    failStroke(p, strokefeedback::offLineText());
     return;
   }
   m_pTimer->restart();
@@ -200,10 +201,31 @@ bool PzOutline::allPathsDone() {
   return true;
 }
 
+void PzOutline::failStroke(const Point& p, const String& why) {
+  QTRACE();
+  sayAt(why, p);
+  reset();
+}
+
+bool PzOutline::triggerHint() {
+  QTRACE();
+  for (int i = 0; i < m_lPaths.size(); ++i) {
+    SmartPtr<OutlinePath> path = m_lPaths[i];
+    if (path->m_bDone) continue;
+    if (!pztrace::showPathHint(m_pPuzzle, path->m_lHintWalk, path->m_pMask.get(),
+                               m_bLooping ? List<Color>() : path->m_lStartColors, m_pLineImage, m_nStep * 2,
+                               HINT_LAYER))
+      return false;
+    break;
+  }
+  // The decorator's text hint comes too.
+  return false;
+}
+
 void PzOutline::reset() {
   QTRACE();
   if (m_pCurrentPath && !m_pCurrentPath->m_bDone) {
-    m_pPuzzle->removeSprites(m_pCurrentPath->m_lDots);
+    strokefeedback::failDots(m_pCurrentPath->m_lDots);
     m_pCurrentPath->m_lDots.clear();
   }
   m_nDotCount = 0;
@@ -241,5 +263,6 @@ bool PzOutlinePathState::stateMouseButtonUp(int button, int, int) {
   QTRACE();
   // After the last path the stroke is over: nothing to fail.
   if (m_pOwner->allPathsDone()) return false;
+  if (button == 1) m_pOwner->sayAt(strokefeedback::releasedText(), GameApp::getInstance()->getMousePoint());
   return PzFreePaintState::releaseStroke(m_pOwner, button);
 }

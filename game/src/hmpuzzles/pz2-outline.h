@@ -15,6 +15,7 @@
 #include "graphics/rect.h"
 #include "graphics/sprite.h"
 #include "puzzles/puzzle.h"
+#include "puzzles/strokefeedback.h"
 #include "hmpuzzles/pz2-freepaint.h"
 
 class OutlinePath : public Qel::RefCountedObject {
@@ -23,6 +24,7 @@ class OutlinePath : public Qel::RefCountedObject {
   Qel::SmartPtr<Sprite> m_pSolved;  // null when the outline has none
   Qel::List<Qel::SmartPtr<Sprite>> m_lDots;
   Qel::List<Color> m_lStartColors;
+  Qel::List<Point> m_lHintWalk;  // worked out at the first hint
   int m_nSections = 0;
   bool m_bDone = false;
 };
@@ -32,6 +34,7 @@ class PzOutline : public PuzzleModule, public ICallbackTarget, public PzFreePain
   // Dot layers are DOT_LAYER plus the dot counter.
   static constexpr int DOT_LAYER = 21;
   static constexpr int SOLVED_LAYER = 20;
+  static constexpr int HINT_LAYER = 10040;
 
   explicit PzOutline(Puzzle* puzzle);
   ~PzOutline() override;
@@ -51,6 +54,13 @@ class PzOutline : public PuzzleModule, public ICallbackTarget, public PzFreePain
   void paintFreeStroke() override;
   // One tracing step of the path state.
   void traceTo(const Point& p);
+  // Lays a run of dots from a good start on the first unfinished path
+  // toward its next section; the decorator's text hint follows.
+  bool triggerHint() override;
+  // The stroke failed at p: its dots turn red and fade, a line says why.
+  void failStroke(const Point& p, const Qel::String& why);
+  void sayAt(const Qel::String& why, const Point& p) { strokefeedback::say(m_pPuzzle, why, p, m_said); }
+  const strokefeedback::Said& getSaid() const { return m_said; }
 
   // PzFreePaintOwner.
   PuzzleListener* getPaintListener() override { return this; }
@@ -92,6 +102,7 @@ class PzOutline : public PuzzleModule, public ICallbackTarget, public PzFreePain
   Qel::SmartPtr<Image> m_pCursorImage;
   Rect m_rBoundary;
   int m_nStep = 1;
+  strokefeedback::Said m_said;
 
  private:
   void enterPlay(Phase* phase);

@@ -7,6 +7,7 @@
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzlephases.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/pz2-tracing.h"
 #include "puzzles/spritecontainer.h"
 
@@ -135,6 +136,7 @@ void PzSymbolPaint::processPaintStart(const Point& p) {
     m_cStartColor = pztrace::maskColor(path->m_pMask.get(), p, m_pPuzzle->getOffset());
     if (!m_bLooping && !path->m_lStartColors.containsValue(m_cStartColor)) {
       pztrace::playSfx(m_pPuzzle, "wrong");
+      sayAt(strokefeedback::wrongStartText(), p);
       reset();
       return;
     }
@@ -182,6 +184,24 @@ void PzSymbolPaint::completeSymbol() {
   reset();
 }
 
+bool PzSymbolPaint::triggerHint() {
+  QTRACE();
+  if (isSequenceOver()) return false;
+  SmartPtr<PzSymbolPaintPathState> symbol = m_lSymbols[m_nSymbol];
+  List<SmartPtr<SymbolPaintPath>> paths = symbol->getPaths();
+  for (int i = 0; i < paths.size(); ++i) {
+    SmartPtr<SymbolPaintPath> path = paths[i];
+    if (path->m_bDone) continue;
+    if (!pztrace::showPathHint(m_pPuzzle, path->m_lHintWalk, path->m_pMask.get(),
+                               m_bLooping ? List<Color>() : path->m_lStartColors, symbol->getLineImage(),
+                               symbol->getLineStep() * 2, HINT_LAYER))
+      return false;
+    break;
+  }
+  // The decorator's text hint comes too.
+  return false;
+}
+
 bool PzSymbolPaint::allSymbolsDone() {
   int n = m_lSymbols.size();
   if (m_nSymbol < n - 1) return false;
@@ -193,7 +213,7 @@ void PzSymbolPaint::reset() {
   QTRACE();
   SmartPtr<SymbolPaintPath> path = getCurrentPath();
   if (path && !path->m_bDone) {
-    m_pPuzzle->removeSprites(path->m_lDots);
+    strokefeedback::failDots(path->m_lDots);
     path->m_lDots.clear();
   }
   m_nDotCount = 0;
@@ -275,6 +295,7 @@ bool PzSymbolPaintPathState::checkPoint(const Point& q) {
   if (!pztrace::maskHit(path->m_pMask.get(), q)) {
     blinkGuide();
     pztrace::playSfx(puzzle, "wrong");
+    o->sayAt(strokefeedback::offLineText(), q);
     o->reset();
     return true;
   }
@@ -328,6 +349,7 @@ bool PzSymbolPaintPathState::stateMouseButtonUp(int button, int, int) {
   if (m_bFinished || m_pOwner->isSequenceOver() || button != 1) return false;
   blinkGuide();
   pztrace::playSfx(m_pOwner->getPuzzle(), "wrong");
+  m_pOwner->sayAt(strokefeedback::releasedText(), GameApp::getInstance()->getMousePoint());
   m_pOwner->reset();
   return true;
 }

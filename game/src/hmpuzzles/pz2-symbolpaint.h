@@ -15,6 +15,7 @@
 #include "graphics/rect.h"
 #include "graphics/sprite.h"
 #include "puzzles/puzzle.h"
+#include "puzzles/strokefeedback.h"
 #include "hmpuzzles/pz2-freepaint.h"
 
 class PzSymbolPaintPathState;
@@ -26,6 +27,7 @@ class SymbolPaintPath : public Qel::RefCountedObject {
   Qel::SmartPtr<Sprite> m_pSolved;  // null when none
   Qel::List<Qel::SmartPtr<Sprite>> m_lDots;
   Qel::List<Color> m_lStartColors;
+  Qel::List<Point> m_lHintWalk;  // worked out at the first hint
   int m_nSections = 0;
   bool m_bDone = false;
 };
@@ -35,6 +37,7 @@ class PzSymbolPaint : public PuzzleModule, public ICallbackTarget, public PzFree
   static constexpr int DOT_LAYER = 121;
   static constexpr int SYMBOL_LAYER = 120;
   static constexpr int SOLVED_LAYER = 20;
+  static constexpr int HINT_LAYER = 10140;
 
   explicit PzSymbolPaint(Puzzle* puzzle);
   ~PzSymbolPaint() override;
@@ -53,6 +56,12 @@ class PzSymbolPaint : public PuzzleModule, public ICallbackTarget, public PzFree
   bool allSymbolsDone();
   Qel::SmartPtr<SymbolPaintPath> getCurrentPath();
   void paintFreeStroke() override;
+  // Lays a run of dots from a good start on the current symbol toward its
+  // next section; the decorator's text hint follows.
+  bool triggerHint() override;
+  // A short line near p saying why the stroke failed.
+  void sayAt(const Qel::String& why, const Point& p) { strokefeedback::say(m_pPuzzle, why, p, m_said); }
+  const strokefeedback::Said& getSaid() const { return m_said; }
 
   // PzFreePaintOwner.
   PuzzleListener* getPaintListener() override { return this; }
@@ -90,6 +99,7 @@ class PzSymbolPaint : public PuzzleModule, public ICallbackTarget, public PzFree
   Qel::SmartPtr<Timer> m_pTimer;
   Qel::SmartPtr<Image> m_pCursorImage;
   Rect m_rBoundary;
+  strokefeedback::Said m_said;
 
  private:
   void enterPlay(Phase* phase);

@@ -8,7 +8,9 @@
 #include "anim/appearancecontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzle.h"
+#include "puzzles/strokefeedback.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -173,6 +175,16 @@ void addFreeDot(Puzzle* puzzle, SmartPtr<Image> brush, const Point& p, int layer
   queue->add(new SCLinearFade(1.0f, 0.0f, 1.0f, true));
   queue->add(new SCRemove());
   dot->addController(queue);
+}
+
+bool showPathHint(Puzzle* puzzle, Qel::List<Point>& walk, Sprite* mask, const Qel::List<Color>& starts,
+                  Qel::SmartPtr<Image> brush, int step, int layer) {
+  QTRACE();
+  if (walk.isEmpty()) walk = strokefeedback::hintWalk(mask, puzzle->getOffset(), starts);
+  if (walk.isEmpty()) return false;
+  strokefeedback::showWalk(puzzle, brush, walk, step, layer);
+  puzzlehud::showHint(walk[0], 30.0f);
+  return true;
 }
 
 }  // namespace pztrace

@@ -71,4 +71,9 @@ void startPaintSound(Puzzle* puzzle);
 // A dot of the brush that fades from 1 to 0 over 1 s and removes itself.
 void addFreeDot(Puzzle* puzzle, Qel::SmartPtr<Image> brush, const Point& p, int layer);
 
+// A path's hint: its walk (found on first use and kept in `walk`) laid out in
+// the brush every `step` pixels and pointed at. False when the mask has none.
+bool showPathHint(Puzzle* puzzle, Qel::List<Point>& walk, Sprite* mask, const Qel::List<Color>& starts,
+                  Qel::SmartPtr<Image> brush, int step, int layer);
+
 }  // namespace pztrace

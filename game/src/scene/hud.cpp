@@ -10,6 +10,7 @@
 #include "puzzles/puzzle.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "qel2/error.h"
+#include "scene/labelmanager.h"
 #include "scene/scenemode.h"
 #include "sceneplayseam.h"
 
@@ -80,6 +81,7 @@ HUD::~HUD() {
       slot->m_pSprite->setProperty(kItemId, nullptr);
     }
     if (slot->m_pLabel) slot->m_pLabel->clearControllers();
+    if (slot->m_pPlate) slot->m_pPlate->clearControllers();
     delete slot;
   }
   m_lItems.clear();
@@ -161,6 +163,21 @@ void HUD::onAttached() {
 
 void HUD::onDetached() { m_pHint->setEmitter(SmartPtr<ParticleEmitter>()); }
 
+void HUD::setSceneMode(SceneMode* scene) {
+  if (m_pSceneMode && m_pSceneMode != scene && m_pSceneMode->getLabelManager())
+    m_pSceneMode->getLabelManager()->setFloor(KLLabelManager::NO_FLOOR);
+  m_pSceneMode = scene;
+  keepTaskListClear();
+}
+
+void HUD::keepTaskListClear() {
+  // Each row of the task list the bar reaches goes out of sight whole.
+  if (!m_pSceneMode || !m_pSceneMode->getLabelManager() || !m_pInventoryFrame) return;
+  const Rect bar = m_pInventoryFrame->getDrawnBounds();
+  const int top = bar.getHeight() > 0 ? bar.top : KLLabelManager::NO_FLOOR;
+  m_pSceneMode->getLabelManager()->setFloor(top);
+}
+
 void HUD::addInventorySprite(SmartPtr<Sprite> sprite, int offsetY) {
   addSprite(sprite);
   m_lSlidingSprites.addHead(sprite);
@@ -199,6 +216,7 @@ void HUD::onUpdate(float dt) {
   Sprite* fixed[] = {m_pInventoryFrame.get(), m_pLeftArrow.get(), m_pRightArrow.get()};
   for (Sprite* sprite : fixed)
     if (sprite) sprite->setPosition(Point(m_ptOffset.x, m_ptOffset.y + static_cast<float>(offsetOf(sprite))));
+  keepTaskListClear();
   if (m_pInventoryFrame && getApp() && m_pInventoryFrame->hitTestContent(getApp()->getMousePoint()))
     m_pHideTimer->restart();
   // Nor does it go while a thing taken from it is held.
@@ -239,12 +257,27 @@ void HUD::collapseItems() {
     if (i < m_nScroll || i >= m_nScroll + VISIBLE_SLOTS) {
       slot->m_pSprite->setPosition(kParked);
       if (slot->m_pLabel) slot->m_pLabel->setPosition(kLabelParked);
+      if (slot->m_pPlate) slot->m_pPlate->setPosition(kLabelParked);
     } else {
       slot->m_pSprite->setPositionInts(x, y);
-      if (slot->m_pLabel) slot->m_pLabel->setPositionInts(x - 5, y + 10);
+      placeCount(slot, x, y);
       x += kSlotStep;
     }
   }
+}
+
+void HUD::placeCount(HUDInvItem* slot, int x, int y) {
+  if (!slot->m_pLabel) return;
+  if (!slot->m_pPlate) {
+    slot->m_pLabel->setPositionInts(x - 5, y + 10);
+    return;
+  }
+  slot->m_pPlate->setPositionInts(x + PLATE_X, y + PLATE_Y);
+  // The count's letters in the middle of its plate.
+  const Rect plate = slot->m_pPlate->getDrawnBounds();
+  SmartPtr<Image> text = slot->m_pLabel->getImage();
+  const int w = text ? text->getWidth() : 0, h = text ? text->getHeight() : 0;
+  slot->m_pLabel->setPositionInts((plate.left + plate.right - w) / 2, (plate.top + plate.bottom - h) / 2);
 }
 
 Rect HUD::getSlotRect(const char* name) const {
@@ -314,6 +347,7 @@ void HUD::removeInventoryItem(SmartPtr<HOItem> item) {
   };
   if (slot->m_pSprite) fadeOut(slot->m_pSprite, true);
   if (slot->m_pLabel) fadeOut(slot->m_pLabel, false);
+  if (slot->m_pPlate) fadeOut(slot->m_pPlate, false);
   collapseItems();
 }
 
@@ -324,9 +358,12 @@ void HUD::deleteSlot(HUDInvItem* slot) {
     removeSprite(slot->m_pSprite);
     m_lSlidingSprites.remove(slot->m_pSprite);
   }
-  if (slot->m_pLabel) {
-    removeSprite(slot->m_pLabel);
-    m_lSlidingSprites.remove(slot->m_pLabel);
+  Sprite* counts[] = {slot->m_pLabel.get(), slot->m_pPlate.get()};
+  for (Sprite* count : counts) {
+    if (!count) continue;
+    SmartPtr<Sprite> held(count);
+    removeSprite(held);
+    m_lSlidingSprites.remove(held);
   }
   if (m_hItems.hasKey(slot->m_sName) && m_hItems.get(slot->m_sName) == slot) m_hItems.remove(slot->m_sName);
   m_lItems.remove(slot);
@@ -345,6 +382,13 @@ void HUD::updateInventoryItem(SmartPtr<HOItem> item, int count) {
     SmartPtr<Label> label(new Label(text, static_cast<int>(p.x) - 5, static_cast<int>(p.y) + 10, 11123));
     label->setFont("HM::InventoryMultiply");
     slot->m_pLabel = label;
+    if (getApp()->imageExists("hud_count_plate")) {
+      // Over the picture, under the letters.
+      slot->m_pPlate = new Sprite("hud_count_plate", 0, 0, label->getLayer());
+      label->setLayer(label->getLayer() + 1);
+      addInventorySprite(slot->m_pPlate, kSlotY);
+      slot->m_pPlate->addController(new SCLinearFade(0.0f, 1.0f, 1.0f, true));
+    }
     addInventorySprite(label, kSlotY);
     addControl(label);
     label->addController(new SCLinearFade(0.0f, 1.0f, 1.0f, true));

@@ -27,6 +27,8 @@ struct HUDInvItem {
   Qel::String m_sName;
   Qel::SmartPtr<Sprite> m_pSprite;
   Qel::SmartPtr<Label> m_pLabel;
+  // Under the count, clear of the picture; null without the picture.
+  Qel::SmartPtr<Sprite> m_pPlate;
   Qel::SmartPtr<HOItem> m_pItem;
 };
 
@@ -53,6 +55,9 @@ class HUD : public LightweightMode {
   static constexpr int BAR_SLIDING_IN = 3;
 
   static constexpr int VISIBLE_SLOTS = 7;
+  // Top left of a count's plate from its slot's centre.
+  static constexpr int PLATE_X = 14;
+  static constexpr int PLATE_Y = 12;
 
   // The one HUD of the case map, null when none.
   static HUD* current;
@@ -69,7 +74,9 @@ class HUD : public LightweightMode {
   void onCallback(int id, intptr_t value) override;
   void onUpdate(float dt) override;
 
-  void setSceneMode(SceneMode* scene) { m_pSceneMode = scene; }
+  // The scene whose task list gives way to the bar; the one it leaves shows
+  // its whole list again.
+  void setSceneMode(SceneMode* scene);
   SceneMode* getSceneMode() const { return m_pSceneMode; }
 
   void setupInventory(const Qel::List<Qel::SmartPtr<HOItem>>& items, const Qel::Hash<Qel::String, int>& counts);
@@ -122,6 +129,9 @@ class HUD : public LightweightMode {
   void updateTooltips();
   bool updateTooltip(Qel::SmartPtr<Sprite> sprite);
   void deleteSlot(HUDInvItem* slot);
+  void keepTaskListClear();
+  // The count's plate and letters at the slot centred at (x, y).
+  void placeCount(HUDInvItem* slot, int x, int y);
 
  private:
   Qel::List<Qel::SmartPtr<Sprite>> m_lSlidingSprites;

@@ -422,6 +422,26 @@ void KLLabelManager::setHidden(bool hidden) {
   }
 }
 
+void KLLabelManager::setFloor(int y) {
+  for (int i = 0; i < m_lLabels.size(); ++i) {
+    SmartPtr<KLHOUILabel> label = m_lLabels[i];
+    List<SmartPtr<Sprite>> parts;
+    if (label->getTextArea()) parts.add(SmartPtr<Sprite>(label->getTextArea().get()));
+    if (label->getBullet()) parts.add(label->getBullet());
+    for (int k = 0; k < label->getStrikes().size(); ++k) parts.add(label->getStrikes()[k]);
+    if (parts.size() == 0) continue;
+    // An empty clip draws nothing and leaves visibility and alpha alone.
+    parts[0]->clearClipRect();
+    const bool under = y < NO_FLOOR && parts[0]->getDrawnBounds().bottom > y;
+    for (int k = 0; k < parts.size(); ++k) {
+      if (under)
+        parts[k]->setClipRect(Rect(0, 0, 0, 0));
+      else if (parts[k]->hasClipRect())
+        parts[k]->clearClipRect();
+    }
+  }
+}
+
 void KLLabelManager::setVisible(bool visible) {
   m_bVisible = visible;
   for (int i = 0; i < m_lShownLabels.size(); ++i) {

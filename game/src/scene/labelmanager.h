@@ -46,6 +46,10 @@ class KLLabelManager : public ICallbackTarget {
   // Takes the labels out of sight (while a close-up with a list of its own
   // is over the scene), or shows them again as they were.
   void setHidden(bool hidden);
+  // Keeps each label whose text reaches below y (where the bag's bar is)
+  // wholly out of sight, so that none is drawn cut; NO_FLOOR shows all.
+  void setFloor(int y);
+  static constexpr int NO_FLOOR = 1 << 30;
   virtual void refreshLabels(bool instant);
   virtual void layoutLabels(bool instant);
   virtual Qel::String getLabelText(Qel::SmartPtr<KLHOUILabel> label);

@@ -198,11 +198,14 @@ void SceneMode::onBeginMode() {
     if (m_nSceneType == TYPE_HIDDENOBJECTS) m_bQueueAddedInvItems = true;
   }
   // 6. The message line: a line of the dialogue's look that no one speaks.
-  HMDialog::makeNarration("", 11012, 11013, m_pMessageBack, m_pMessageLabel);
+  HMDialog::makeNarration("", OverlayLayers::MESSAGE_BACK, OverlayLayers::MESSAGE_TEXT, m_pMessageBack, m_pMessageLabel);
+  m_pMessageCue = HMDialog::makeCue(m_pMessageBack.get(), OverlayLayers::MESSAGE_TEXT);
   addSprite(m_pMessageBack);
   addSprite(m_pMessageLabel);
+  addSprite(m_pMessageCue);
   m_pMessageBack->setAlpha(0.0f);
   m_pMessageLabel->setAlpha(0.0f);
+  m_pMessageCue->setAlpha(0.0f);
   // 7. The shared record.
   Case* c = currentCase();
   if (!c->getSharedSceneData())

@@ -73,6 +73,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   virtual void closeScene(bool completed);
   virtual void setMessageVisible(bool visible);
   virtual void showMessage(const Qel::String& text);
+  // Fades the message out when it shows and its box holds (x, y).
+  bool closeMessageAt(int x, int y);
   // How long a message stays fully shown: longer for a longer text.
   static float messageSeconds(const Qel::String& text);
   // A message is on screen, or still coming or going.
@@ -152,6 +154,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   bool triggerHint();
   void showHint(Qel::SmartPtr<HOItem> item) override;
   void showScopeEffect(bool on) override;
+  // Inside a close-up's frame, else above the HUD.
+  Rect getScopeRoom() override;
   bool isScopeEffectOn();
   bool addClickTime() override;
   void doPenalty() override;
@@ -248,6 +252,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   int m_nSceneType;
   Qel::SmartPtr<TextArea> m_pMessageLabel;
   Qel::SmartPtr<Sprite> m_pMessageBack;
+  // The message's "click to continue": a click on its box moves on.
+  Qel::SmartPtr<TextArea> m_pMessageCue;
   // Seconds of play since the last message; a place's end says nothing more
   // when one came this recently.
   float m_fMessageAge = 1000.0f;
@@ -270,6 +276,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // The scene has a spotlight ("Hole").
   bool m_bHasHole;
   bool m_bCloseRequested;
+  // A step to another place asked for while a mode lay over this one.
+  Qel::String m_sGoToWhenTop;
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;
   Qel::List<Qel::String> m_lObjectSets;

@@ -345,6 +345,12 @@ void SceneMode::storeScenesAbove() {
 
 void SceneMode::goToScene(const char* sceneName) {
   QTRACE();
+  // Only the top ends: under a tip or a menu the step waits for it to close.
+  if (GameMode::getApp()->getTopMode() != static_cast<GameMode*>(this)) {
+    m_sGoToWhenTop = sceneName;
+    return;
+  }
+  m_sGoToWhenTop = String();
   saveSceneState(false);
   HMProfile* p = profile();
   p->setSceneResultCode(SRC_GO_TO_SCENE);

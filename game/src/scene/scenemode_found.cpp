@@ -196,7 +196,10 @@ void SceneMode::onItemFound(SmartPtr<HOItem> item) {
   QTRACE();
   m_pInactivityTimer->restart();
   const bool ghost = item->hTags.hasKey("ghost");
-  const bool noEffect = item->hTags.hasKey("nohofoundeffect");
+  // A thing seen only through the scope stays unseen outside it once found:
+  // its find plays no picture over the scene.
+  const bool seenThroughScope = item->pSprite && item->pSprite->hasProperty("scope_sprite");
+  const bool noEffect = item->hTags.hasKey("nohofoundeffect") || seenThroughScope;
   if (!ghost) playSampleByName(String::format("item_found%d", m_random.getInt(1, 5)).getChars(), false, -1);
   // A found item is no longer there to be seen through the scope; its own
   // sprite plays the find there.

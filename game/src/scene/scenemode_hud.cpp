@@ -290,6 +290,8 @@ bool SceneMode::onMouseMove(int x, int y) {
 }
 
 bool SceneMode::onMouseButtonUp(int button, int x, int y) {
+  // A click on the message's box moves on from it, and only that.
+  if (closeMessageAt(x, y)) return true;
   if (m_bBusy || m_nEndSoundState == 1) return false;
   // A completed scene plays out its end: its things open nothing more.
   const HMSceneData* record = getSceneRecord();
@@ -336,6 +338,13 @@ void SceneMode::showHint(SmartPtr<HOItem> item) {
 
 void SceneMode::showScopeEffect(bool on) {
   for (int i = 0; i < m_lScopeEffects.size(); ++i) m_lScopeEffects[i]->setVisible(on);
+}
+
+Rect SceneMode::getScopeRoom() {
+  // The opening of the close-up frame's picture (a 40-pixel rim on a
+  // canvas put at (-10, -18)); the HUD's band begins at y 684.
+  if (m_pFrameSprite) return Rect(30, 22, 994, 674);
+  return Rect(0, 0, 1024, 684);
 }
 
 bool SceneMode::isScopeEffectOn() { return m_bScopeEffect && !m_lScopeEffects.isEmpty(); }

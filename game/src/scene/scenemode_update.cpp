@@ -30,6 +30,11 @@ void SceneMode::onUpdate(float dt) {
   // The scene ends only from the top: a tip or menu shown over it is closed
   // first.
   const bool onTop = GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this);
+  if (onTop && m_sGoToWhenTop.length() > 0) {
+    const String target = m_sGoToWhenTop;
+    goToScene(target.getChars());
+    return;
+  }
   // 4. Pop-up closing.
   if (m_pPopupCloseTimer) {
     if (advanceTimer(m_pPopupCloseTimer, dt) && onTop) {
@@ -106,10 +111,14 @@ void SceneMode::onUpdate(float dt) {
     if (profile) profile->setSceneResultCode(SRC_NO_HANDLER);
     closePopup();
   }
-  // 9. The spotlight follows the mouse.
-  if (m_pSpriteHole) holeToMouse();
-  // 10. The archives cycle.
-  advanceTimer(m_pArchivesTimer, dt);
+  // 9-10. The spotlight follows the mouse and the archives' light cycle
+  // runs only while the scene is on top, asked again here: a fade the
+  // scene's end pushed above it in this update leaves the darkness as the
+  // scene left it, the hole parked.
+  if (GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this)) {
+    if (m_pSpriteHole) holeToMouse();
+    advanceTimer(m_pArchivesTimer, dt);
+  }
   // 11. The end of a penalty: its particles in flight finish.
   if (m_pPenaltyTimer && advanceTimer(m_pPenaltyTimer, dt)) {
     if (m_pPenaltyEmitter) {
@@ -132,10 +141,22 @@ void SceneMode::onUpdate(float dt) {
 void SceneMode::setMessageVisible(bool visible) {
   if (m_pMessageLabel) m_pMessageLabel->setVisible(visible);
   if (m_pMessageBack) m_pMessageBack->setVisible(visible);
+  if (m_pMessageCue) m_pMessageCue->setVisible(visible);
+}
+
+bool SceneMode::closeMessageAt(int x, int y) {
+  if (!isMessageShowing() || !m_pMessageBack->getContentBounds().contains(x, y)) return false;
+  Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
+  for (Sprite* sprite : sprites) {
+    if (!sprite) continue;
+    sprite->clearControllers();
+    sprite->addController(new SCLinearFade(sprite->getAlpha(), 0.0f, 0.25f, true));
+  }
+  return true;
 }
 
 void SceneMode::dropMessage() {
-  Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get()};
+  Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
     if (!sprite) continue;
     sprite->clearControllers();
@@ -160,8 +181,9 @@ void SceneMode::showMessage(const String& text) {
   setMessageVisible(true);
   m_fMessageAge = 0.0f;
   m_pMessageLabel->setText(text.getChars());
-  Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get()};
+  Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
+    if (!sprite) continue;
     sprite->clearControllers();
     List<SpriteController*> steps;
     steps.add(new SCLinearFade(0.0f, 1.0f, 0.25f, true));

@@ -476,6 +476,8 @@ inline void solveRemovePairs(Smoke& smoke, const std::string& name) {
     for (int c = 0; c < 2; ++c) second.emplace_back(442 + 140 * c, 300 + 140 * r);
   removeSamePairs(smoke, first, "");
   if (::testing::Test::HasFatalFailure()) return;
+  Picture kept;
+  smoke.tryKeepNext(name + "_round_two", kept, 5.0, false, 0.01);  // the second board says its round
   pause(smoke, 1500);
   removeSamePairs(smoke, second, name);
 }
@@ -523,6 +525,8 @@ inline void solveOddOneOut(Smoke& smoke, const std::string& name) {
         << step;
     if (step == 1) keepBeforeLast(smoke, name);
     ASSERT_TRUE(smoke.click(cells[odd].first, cells[odd].second)) << step;
+    // The picked cell as it is, found; after the last the board stays.
+    if (step == 1) smoke.tryKeepNext(name + "_picked", kept, 5.0, false, 0.002);
     pause(smoke, 2500);
   }
 }
@@ -922,6 +926,9 @@ inline void playClassic(Smoke& smoke, const ClassicPuzzle& puzzle, const Picture
       << puzzle.item << "\n" << logTail(smoke.log());
   puzzle.solve(smoke, prefix + puzzle.item);
   if (::testing::Test::HasFatalFailure()) return;
+  // The end as the player sees it, its plate come in.
+  pause(smoke, 800);
+  smoke.tryKeepNext(prefix + puzzle.item + "_end", screen, 5.0, false, -1.0);
   const bool back = smoke.waitFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 60.0,
                                   "the room again after " + std::string(puzzle.item), kLasting);
   ASSERT_TRUE(smoke.keepNext(prefix + puzzle.item + "_room", screen, 10.0, false, -1.0));

@@ -140,17 +140,18 @@ inline ::testing::AssertionResult solveColors(Smoke& smoke, const Picture& room,
   return backInRoom(smoke, room, prefix + "4_room_after_colors");
 }
 
-// The laptop: the curve from the strip, the forward arrow, then the bridge.
+// The laptop: the curve from the strip dragged onto its gap, the forward
+// arrow, then the bridge onto its gap.
 inline ::testing::AssertionResult solveLaptop(Smoke& smoke, const Picture& room, const std::string& prefix) {
   if (auto opened = open(smoke, room, 246, 428, prefix + "1_laptop"); !opened) return opened;
   Picture screen;
-  if (!smoke.click(422, 530)) return ::testing::AssertionFailure() << "no click";
+  if (!drag(smoke, 422, 530, 362, 260)) return ::testing::AssertionFailure() << "no drag";
   if (!smoke.keepNext(prefix + "2_laptop_curve", screen, 20.0, false, 0.002))
     return ::testing::AssertionFailure() << "the curve did not go\n" << logTail(smoke.log());
   if (!smoke.click(810, 530)) return ::testing::AssertionFailure() << "no click";
   if (!smoke.keepNext(prefix + "3_laptop_scrolled", screen, 20.0, false, 0.002))
     return ::testing::AssertionFailure() << "the strip did not scroll\n" << logTail(smoke.log());
-  if (!smoke.click(662, 530)) return ::testing::AssertionFailure() << "no click";
+  if (!drag(smoke, 662, 530, 662, 340)) return ::testing::AssertionFailure() << "no drag";
   return backInRoom(smoke, room, prefix + "4_room_after_laptop");
 }
 

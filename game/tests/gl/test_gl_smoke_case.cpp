@@ -243,6 +243,8 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   if (dialogueShown(smoke)) road.click(512, 80);
   road.readTips();
   road.useFromBar(321, 730, 760, 300, "case_23b_oilcan");  // the oil can, after the nails, on the wheel
+  ASSERT_TRUE(smoke.move(600, 120));
+  road.keep("case_23c_wheel_oiled", 0.002);
   road.completes("c01_02a.hos");
   road.keep("case_24_map_mill_done", 0.2);
 }
@@ -336,6 +338,7 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
 void theChapelAndBelfryThenTheMap(Smoke& smoke, CaseRoad& road) {
   theChapelAndBelfry(smoke, road);
   road.click(616, 428);  // the seal
+  road.keep("case_38c_strongbox_emptied", 0.02);
   road.completes("c01_03b.hos");
   road.keep("case_39_map_chapel_and_belfry_done", 0.2);
 }

@@ -62,6 +62,7 @@
 #include "puzzles/jigsawmodule.h"
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
+#include "hmpuzzles/puzzlebar.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/solvedplate.h"
 #include "ui/label.h"
@@ -179,6 +180,24 @@ class PuzzleContentTest : public ::testing::Test {
       if (sprites[i]->getLayer() == solvedplate::LAYER) return sprites[i];
     return SmartPtr<Sprite>();
   }
+  // The plate once it shows, or null when the mode ends without one.
+  SmartPtr<Sprite> awaitPlate(GameMode* mode) {
+    SmartPtr<Sprite> plate = plateOf(mode);
+    for (int ms = 0; ms < 6000 && !plate && app->getTopMode() == mode; ms += 100) {
+      run(100);
+      if (app->getTopMode() == mode) plate = plateOf(mode);
+    }
+    return plate;
+  }
+  // The mode's plate covers nothing of its board.
+  void expectPlateClearOfBoard(GameMode* mode) {
+    SmartPtr<Sprite> plate = awaitPlate(mode);
+    ASSERT_TRUE(plate);
+    const Rect at = plate->getBounds();
+    const Qel::List<Rect> board = solvedplate::boardRects(mode);
+    for (int i = 0; i < board.size(); ++i)
+      EXPECT_FALSE(board[i].intersects(at)) << board[i].toString().getChars() << " under " << at.toString().getChars();
+  }
 
   TempHome home;
   TestHMApp* app = nullptr;
@@ -206,6 +225,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   PuzzleListener* finder = host()->getModule(diffs);
   ASSERT_NE(dynamic_cast<PzDifferences*>(finder), nullptr);
   for (const char* spot : {"hotspot_flower", "hotspot_bird", "hotspot_window"}) click(centreOf(finder, spot));
+  expectPlateClearOfBoard(diffs);
   run(3000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
@@ -220,6 +240,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
     }
   run(1000);
   click(Point(512, 384));  // past the solved picture
+  expectPlateClearOfBoard(bells);
   run(5000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("bells_done"));
@@ -320,6 +341,21 @@ TEST_F(PuzzleContentTest, EveryTreePuzzleRunsFromItsItemAndReportsBack) {
   }
 }
 
+// The tree puzzles whose moves are played elsewhere (the ring's outline,
+// the jigsaw, the placing, the grid rotate), ended here as their module
+// ends a solved board: the plate covers nothing of the board.
+TEST_F(PuzzleContentTest, TheTreePuzzlesEndedSolvedShowThePlateClearOfTheBoard) {
+  for (const char* item : {"brooch", "picturebox", "balltray", "turnboard"}) {
+    SCOPED_TRACE(item);
+    Puzzle* puzzle = use(item);
+    ASSERT_NE(puzzle, nullptr);
+    puzzle->phaseCompleted(host()->getModule(puzzle));
+    expectPlateClearOfBoard(puzzle);
+    run(4000);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
 // The game's own framework puzzles of the room: each item starts its kind
 // with the game's module and decorator, the puzzle is solved by its moves
 // and the item's condition is set.
@@ -370,14 +406,19 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
        [&](PuzzleListener* m) {
          auto* gps = dynamic_cast<PuzzleGPS*>(m);
          ASSERT_NE(gps, nullptr);
-         click(centreOf(m, "cross"));  // not a square that fits
+         // Dropped on a gap it does not fill, a square flies back; the one
+         // that fills it stays there.
+         const Point cross = centreOf(m, "cross");
+         drag(cross, centreOf(m, "gap_a"));
+         run(1000);
          EXPECT_EQ("default", stateOf(gps->getPiece("gap_a")));
-         click(centreOf(m, "curve"));
+         EXPECT_EQ(cross, centreOf(m, "cross"));
+         drag(centreOf(m, "curve"), centreOf(m, "gap_a"));
          EXPECT_EQ("found", stateOf(gps->getPiece("gap_a")));
          click(Point(810, 530));  // the forward arrow brings the bridge into view
          EXPECT_EQ(1, gps->getOffset());
          EXPECT_EQ(Point(612, 480), centreOf(m, "bridge") - Point(50, 50));
-         click(centreOf(m, "bridge"));
+         drag(centreOf(m, "bridge"), centreOf(m, "gap_b"));
          EXPECT_EQ("found", stateOf(gps->getPiece("gap_b")));
        }},
       {"figurines", "riders", "riders_done",
@@ -429,6 +470,7 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
     ASSERT_NE(puzzle, nullptr);
     ASSERT_NE(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle)), nullptr);
     p.solve(host()->getModule(puzzle));
+    expectPlateClearOfBoard(puzzle);
     run(3000);
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
@@ -507,14 +549,12 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     GameMode* mode = puzzle;  // an ended puzzle is deleted
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
-    // The plate comes with the win sequence; the words it would half cover go.
-    SmartPtr<Sprite> plate;
-    for (int ms = 0; ms < 6000 && !plate && app->getTopMode() == mode; ms += 100) {
-      run(100);
-      plate = plateOf(puzzle);
-    }
+    // The plate comes with the win sequence; the words it would half cover
+    // go, and it covers nothing of the board.
+    SmartPtr<Sprite> plate = awaitPlate(mode);
     ASSERT_TRUE(plate);
     run(500);
+    expectPlateClearOfBoard(puzzle);
     Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
     for (int i = 0; i < sprites.size(); ++i) {
       Sprite* words = sprites[i].get();
@@ -531,6 +571,70 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
   }
+}
+
+// Every puzzle script has a line for the instruction bar, and every puzzle
+// of the room shows one there from its start.
+TEST_F(PuzzleContentTest, EveryPuzzleShowsALineInTheInstructionBar) {
+  int scripts = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(HM_CONTENT_DIR) / "puzzles")) {
+    if (entry.path().extension() != ".txt") continue;
+    ++scripts;
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(0, puzzlebar::keyFor(Qel::String(name.c_str())).length()) << name;
+  }
+  EXPECT_GT(scripts, 0);
+  auto barLine = [&](GameMode* mode) {
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      auto* text = dynamic_cast<TextArea*>(sprites[i].get());
+      if (text && text->getAlpha() > 0.0f && text->getBounds().top >= puzzlebar::Y &&
+          text->getText().length() > 0)
+        return std::string(text->getText().getChars());
+    }
+    return std::string();
+  };
+  for (const char* item : {"gears", "padlock", "stencil", "chimes", "bowls", "picturebox", "easel"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    GameMode* mode = app->getTopMode();
+    EXPECT_NE("", barLine(mode));
+    if (auto* classic = dynamic_cast<PuzzleMode*>(mode)) {
+      auto* customizer = dynamic_cast<HMPMC*>(classic->getCustomizer());
+      ASSERT_NE(customizer, nullptr);
+      click(customizer->getSolveLaterButton()->getBounds().getCenter());
+    } else {
+      auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)));
+      ASSERT_NE(decorator, nullptr);
+      click(decorator->getCloseButton()->getBounds().getCenter());
+    }
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
+// The easel's finished picture comes with the "Solved!" plate, not seconds
+// before it, and the puzzle then ends into the room.
+TEST_F(PuzzleContentTest, TheEaselsFinishedPictureComesWithThePlate) {
+  use("easel");
+  auto* jigsaw = dynamic_cast<PuzzleJigsaw*>(app->getTopMode());
+  ASSERT_NE(jigsaw, nullptr);
+  GameMode* mode = jigsaw;
+  jigsaw->showEndImage();
+  run(100);
+  EXPECT_EQ(PuzzleJigsaw::PHASE_END_IMAGE, jigsaw->getPhase());
+  EXPECT_TRUE(plateOf(mode));
+  // One plate only, through the win sequence too.
+  run(static_cast<int>(PuzzleJigsaw::END_IMAGE_TIME * 1000) + 200);
+  if (app->getTopMode() == mode) {
+    int plates = 0;
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) plates += sprites[i]->getLayer() == solvedplate::LAYER ? 1 : 0;
+    EXPECT_EQ(1, plates);
+  }
+  for (int ms = 0; ms < 10000 && app->getTopMode() != scene; ms += 500) run(500);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("jigsaw_done"));
 }
 
 // Escape in a classic puzzle opens the scene's own menu over it, as the

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "anim/appearancecontrollers.h"
+#include "puzzles/strokefeedback.h"
 #include "hmpuzzles/pz2-outline.h"
 #include "tracetestkit.h"
 
@@ -199,11 +202,88 @@ TEST_F(OutlineTest, StrokesAsATable) {
     SmartPtr<OutlinePath> path = module->getPaths()[0];
     EXPECT_EQ(c.done, path->m_bDone) << c.name;
     EXPECT_EQ(c.sounds, log) << c.name;
-    // A failed stroke takes its dots away; a traced one keeps them.
+    // A failed stroke's dots turn red and fade away; a traced one keeps them.
     EXPECT_EQ(c.done, !path->m_lDots.isEmpty()) << c.name;
-    EXPECT_EQ(c.done ? path->m_lDots.size() : 0, dotCount(21)) << c.name;
+    if (c.done)
+      EXPECT_EQ(path->m_lDots.size(), dotCount(21)) << c.name;
+    else
+      expectFailedDotsGo();
     EXPECT_EQ(module->getIdleState(), puzzle->getCurrentState()) << c.name;
     EXPECT_EQ(0, module->getDotCount()) << c.name;
+  }
+}
+
+// The text of the line said last; empty when none is shown.
+std::string said(const strokefeedback::Said& s) { return puzzlesign::shown(s).getChars(); }
+
+TEST_F(OutlineTest, TheTrailShowsWhileHeldAndLeavingTheLineSaysSo) {
+  start(outline("quad", 4, "", "[]"));
+  press(30, 30);
+  drag({{30, 30}, {70, 30}});
+  const int trail = dotCount(21);
+  EXPECT_GT(trail, 5);
+  EXPECT_EQ("", said(module->getSaid()));
+  drag({{70, 30}, {95, 30}});
+  EXPECT_EQ(strokefeedback::offLineText().getChars(), said(module->getSaid()));
+  EXPECT_GE(dotCount(21), trail);
+  expectFailedDotsGo();
+  // Letting go too soon says so too; the line goes after a while.
+  press(30, 30);
+  drag({{30, 30}, {70, 30}});
+  release(70, 30);
+  EXPECT_EQ(strokefeedback::releasedText().getChars(), said(module->getSaid()));
+  run(static_cast<int>(strokefeedback::SAY_SECONDS * 1000) + 700);
+  EXPECT_EQ("", said(module->getSaid()));
+}
+
+TEST_F(OutlineTest, AHintLaysDotsFromAStartInsideTheLineIntoTheNextSection) {
+  // An open path may only begin on its start colour, C here.
+  start(outline("quad", 4, "", "[[0, 0, 200]]"), "line = brush\n looping = false");
+  EXPECT_FALSE(module->triggerHint());
+  SmartPtr<OutlinePath> path = module->getPaths()[0];
+  const List<Point>& walk = path->m_lHintWalk;
+  ASSERT_GT(walk.size(), 2);
+  Image* mask = path->m_pMask->getImage().get();
+  auto colourAt = [&](const Point& p) { return mask->getCanvasPixel(int(p.x) - OX, int(p.y) - OY); };
+  EXPECT_EQ(kC, colourAt(walk[0]));
+  EXPECT_NE(kC, colourAt(walk.getTail()));
+  for (int i = 0; i < walk.size(); ++i) ASSERT_EQ(255, colourAt(walk[i]).a) << i;
+  // The dots come one after another and go again.
+  auto shown = [&] {
+    List<SmartPtr<Sprite>> dots = spritesOf("brush", PzOutline::HINT_LAYER, PzOutline::HINT_LAYER);
+    int n = 0;
+    for (int i = 0; i < dots.size(); ++i) n += dots[i]->getAlpha() > 0.0f ? 1 : 0;
+    return n;
+  };
+  run(100);
+  const int early = shown();
+  EXPECT_GT(early, 0);
+  run(150);
+  EXPECT_GT(shown(), early);
+  run(3000);
+  EXPECT_EQ(0, dotCount(PzOutline::HINT_LAYER));
+  // A stroke from the hint's start still works.
+  press(int(walk[0].x) - OX, int(walk[0].y) - OY);
+  EXPECT_EQ(module->getPathState(), puzzle->getCurrentState());
+}
+
+// Along a ring the hint's dots keep to the middle of the band and follow
+// its curve (a walk by rows and columns cut across its corners).
+TEST_F(OutlineTest, AHintAlongARingKeepsToTheMiddleOfItsBand) {
+  // A ring of radius 25 to 39 about (50, 50): C on the left, B on the right.
+  image("ring", 100, 100, [](int x, int y) {
+    const int r2 = (x - 50) * (x - 50) + (y - 50) * (y - 50);
+    if (r2 < 25 * 25 || r2 > 39 * 39) return kClear;
+    return x < 50 ? kC : kB;
+  });
+  start(outline("ring", 2, "", "[[0, 0, 200]]"), "line = brush\n looping = false");
+  EXPECT_FALSE(module->triggerHint());
+  const List<Point>& walk = module->getPaths()[0]->m_lHintWalk;
+  ASSERT_GT(walk.size(), 10);
+  for (int i = 0; i < walk.size(); ++i) {
+    const float dx = walk[i].x - OX - 50, dy = walk[i].y - OY - 50;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    EXPECT_NEAR(r, 32.0f, 4.0f) << "dot " << i << " at " << walk[i].x - OX << "," << walk[i].y - OY;
   }
 }
 

@@ -117,7 +117,8 @@ TEST_F(SymbolPaintTest, TheMidpointIsCheckedBeforeThePointer) {
   move(65, 50);  // the pointer is on B, the midpoint in the gap
   EXPECT_EQ((Log{"outline", "wrong", "outline stop"}), log);
   EXPECT_EQ(module->getIdleState(), puzzle->getCurrentState());
-  EXPECT_EQ(0, dotCount(121));
+  EXPECT_EQ(strokefeedback::offLineText(), puzzlesign::shown(module->getSaid()));
+  expectFailedDotsGo(121);
   // A move whose midpoint lies on the mask lays the midpoint's dots first.
   press(20, 50);
   move(30, 50);
@@ -200,7 +201,8 @@ TEST_F(SymbolPaintTest, AnOpenOutlineWithoutStartColorsFailsAtThePress) {
   press(20, 50);
   EXPECT_EQ((Log{"wrong"}), log);
   EXPECT_EQ(module->getIdleState(), puzzle->getCurrentState());
-  EXPECT_EQ(0, dotCount(121));
+  EXPECT_EQ(strokefeedback::wrongStartText(), puzzlesign::shown(module->getSaid()));
+  expectFailedDotsGo(121);
 }
 
 TEST_F(SymbolPaintTest, TheLastSymbolEndsThePlayPhaseAndLaterInputDoesNothing) {

@@ -14,6 +14,7 @@
 #include "apptestkit.h"
 #include "puzzles/puzzle.h"
 #include "puzzles/puzzlephases.h"
+#include "puzzles/strokefeedback.h"
 #include "puzzles/treereader.h"
 #include "qel2/error.h"
 #include "qel2/resource.h"
@@ -187,6 +188,15 @@ class TraceTest : public ::testing::Test, public apptest::AppFixture {
     return out;
   }
   int dotCount(int lo, int hi = 100000) { return spritesOf("brush", lo, hi).size(); }
+  // The dots of a failed stroke (layers from lo on) are red at first and
+  // gone once they have faded.
+  void expectFailedDotsGo(int lo = 21) {
+    List<SmartPtr<Sprite>> failed = spritesOf("brush", lo);
+    EXPECT_FALSE(failed.isEmpty());
+    for (int i = 0; i < failed.size(); ++i) EXPECT_EQ(strokefeedback::FAIL_TINT, failed[i]->getTint()) << i;
+    run(static_cast<int>(strokefeedback::FAIL_SECONDS * 1000) + 100);
+    EXPECT_EQ(0, dotCount(lo));
+  }
   bool inPlay() { return puzzle->getPhaseIndex() == 2; }
 
   Qel::MemoryResourceProvider* files = nullptr;  // owned by the app

@@ -17,6 +17,7 @@ class OpenScene : public SceneMode {
   using HiddenObjectCore::m_pBackground;
   using HiddenObjectCore::m_pProcessingItem;
   using SceneMode::m_pMessageBack;
+  using SceneMode::m_pMessageCue;
   using SceneMode::m_pMessageLabel;
   // The timers of a close-up's opening and shrinking away (a close-up the
   // scene opened is a scene of its own).

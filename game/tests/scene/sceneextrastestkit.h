@@ -20,6 +20,7 @@ class ExtrasAccess : public SceneAccess {
   using SceneMode::m_bWind;
   using SceneMode::m_lChaosEmitters;
   using SceneMode::m_pChaosSound;
+  using SceneMode::m_pArchivesTimer;
   using SceneMode::m_pChaosTimer;
   using SceneMode::m_pGhostTipTimer;
   using SceneMode::m_pHoleSprite;

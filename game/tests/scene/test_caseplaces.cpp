@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "hmrealtimecutscene.h"
 #include "journalmode.h"
 #include "puzzleskip.h"
+#include "hocore/scopeeffect.h"
 #include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/openscenekit.h"
@@ -27,6 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class Beneath : public GameMode {};
+
+// A mode over a scene that lets the scene go on (as a tip does).
+class Over : public GameMode {
+ public:
+  Over() { addFlags(FLAG_UPDATE_THROUGH); }
+};
 
 using Place = OpenScene;
 
@@ -269,7 +278,8 @@ TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {
   }
 }
 
-// The mill's three things and the oiled wheel, with each of them last.
+// The mill's three things and the oiled wheel, with each of them last; the
+// oiled wheel shows so.
 TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
   for (const char* last : {"cup", "coin", "candle", "wheel"}) {
     SCOPED_TRACE(last);
@@ -277,8 +287,11 @@ TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
     Place* mill = enter("c01_02a.hos");
     auto doThing = [&](const std::string& name) {
       if (name == "wheel") {
+        const auto wheelPicture = [&] { return std::string(mill->getItem("wheel")->pSprite->getImage()->getName().getChars()); };
+        EXPECT_EQ(wheelPicture(), "wheel");
         mill->cmdAddToInventory("oilcan");
         act(mill, "wheel", "usedwith", "oilcan");
+        EXPECT_EQ(wheelPicture(), "wheel_oiled");
       } else {
         act(mill, name.c_str());
       }
@@ -388,6 +401,239 @@ TEST_F(CasePlacesTest, TheBackRoomsHintShowsThePuzzleTheDoorNamesNext) {
   EXPECT_TRUE(completed("c01_puzzles.hos"));
   steps(200);
   HUD::current = nullptr;
+}
+
+// A puzzle just solved shows its tick from the room's first update after
+// it, not a while after (the command that adds the tick runs in the frame
+// the puzzle closes, after the room's emitters have moved).
+TEST_F(CasePlacesTest, ASolvedPuzzlesTickIsThereFromTheRoomsFirstUpdateAfterIt) {
+  Place* room = enter("c01_puzzles.hos");
+  act(room, "planks");
+  auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr);
+  puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+  for (int i = 0; i < 500 && app->getTopMode() != static_cast<GameMode*>(room); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+  ASSERT_TRUE(room->m_hEmitters.hasKey("planks_done"));
+  steps(1);
+  EXPECT_EQ(room->m_hEmitters.get("planks_done")->pEmitter->getParticleCount(), 1);
+}
+
+// The door's message is laid over the room: no tick of a solved puzzle
+// (an emitter the script puts on a high layer) nor any other sprite of the
+// room stands above it.
+TEST_F(CasePlacesTest, TheRoomsMessageLiesAboveEveryTickAndSprite) {
+  Place* room = enter("c01_puzzles.hos");
+  act(room, "planks");
+  auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr);
+  puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+  for (int i = 0; i < 500 && app->getTopMode() != static_cast<GameMode*>(room); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+  act(room, "roomdoor");
+  steps(5);
+  ASSERT_TRUE(room->isMessageShowing());
+  ParticleEmitter* tick = room->m_hEmitters.get("planks_done")->pEmitter.get();
+  ASSERT_EQ(tick->getParticleCount(), 1);
+  const int message = room->m_pMessageBack->getLayer();
+  EXPECT_LT(tick->getParticles()[0]->getSprite()->getLayer(), message);
+  EXPECT_GT(room->m_pMessageLabel->getLayer(), message);
+  List<SpriteList*>& layers = room->getSpriteLayers();
+  for (int i = 0; i < layers.size(); ++i)
+    for (int k = 0; k < layers[i]->size(); ++k) {
+      Sprite* sprite = layers[i]->get(k).get();
+      if (sprite == room->m_pMessageBack.get() || sprite == room->m_pMessageLabel.get() ||
+          sprite == room->m_pMessageCue.get())
+        continue;
+      EXPECT_LT(sprite->getLayer(), message) << (sprite->getImage() ? sprite->getImage()->getName().getChars() : "");
+    }
+}
+
+// The bag's bar comes up over the task list and goes down again: in no
+// frame is a line of the list drawn reaching under the bar's top edge (a
+// line cut by the bar), and once the bar is down every line is back.
+TEST_F(CasePlacesTest, TheBagsBarNeverCutsALineOfTheTaskList) {
+  HUD hud;
+  HUD::current = &hud;
+  for (const char* file : {"c01_01a.hos", "c01_puzzles.hos"}) {
+    SCOPED_TRACE(file);
+    Place* place = enter(file);
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(place));
+    const List<SmartPtr<KLHOUILabel>>& labels = place->getLabelManager()->getShownLabels();
+    ASSERT_GT(labels.size(), 0);
+    auto drawn = [](KLHOUILabel* label) {
+      TextArea* text = label->getTextArea().get();
+      return text->isVisible() && text->getAlpha() > 0.0f && text->getDisplayImage();
+    };
+    app->platform->setMousePosition(500, 300);
+    for (int i = 0; i < 500 && hud.getBarState() != HUD::BAR_HIDDEN; ++i) steps(1);
+    ASSERT_EQ(hud.getBarState(), HUD::BAR_HIDDEN);
+    steps(50);
+    for (int i = 0; i < labels.size(); ++i) EXPECT_TRUE(drawn(labels[i].get())) << i;
+    hud.moveInventory(1, false);
+    int frames = 0;
+    for (; frames < 500 && hud.getBarState() != HUD::BAR_HIDDEN; ++frames) {
+      steps(1);
+      const int top = hud.getInventoryFrame()->getDrawnBounds().top;
+      for (int i = 0; i < labels.size(); ++i)
+        if (drawn(labels[i].get())) EXPECT_LE(labels[i]->getTextArea()->getDrawnBounds().bottom, top) << frames;
+    }
+    ASSERT_EQ(hud.getBarState(), HUD::BAR_HIDDEN);
+    for (int i = 0; i < labels.size(); ++i) EXPECT_TRUE(drawn(labels[i].get())) << i;
+    place->endMode();
+    steps(20);
+  }
+  HUD::current = nullptr;
+}
+
+// Every thing of the bag stands out on its slot of the bar, and a count
+// stands on a plate of its own in the slot's corner, clear of the picture.
+TEST_F(CasePlacesTest, BagThingsStandOutOnTheBarAndTheirCountsKeepOffThem) {
+  HUD hud;
+  HUD::current = &hud;
+  Place* place = enter("c01_01a.hos");
+  int things = 0;
+  for (int i = 0; i < place->m_lItems.size(); ++i)
+    if (place->m_lItems[i]->nClass == HO_INVENTORY) {
+      place->cmdIncrementInventory(place->m_lItems[i]->sName.getChars());
+      place->cmdIncrementInventory(place->m_lItems[i]->sName.getChars());
+      ++things;
+    }
+  ASSERT_GT(things, 0);
+  ASSERT_LE(things, HUD::VISIBLE_SLOTS);
+  hud.setLock(true, 1);
+  hud.moveInventory(1, true);
+  steps(100);
+  auto luminance = [](const Color& c) {
+    auto lin = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+  };
+  // The pixels of a sprite's picture at or above an alpha, on the screen.
+  auto opaque = [](Sprite* sprite, int alpha, const std::function<void(int, int, const Color&)>& each) {
+    SmartPtr<Image> image = sprite->getImage();
+    const Rect data = image->getDataRect();
+    const Point at = sprite->getPosition() - image->getInsPoint();
+    image->lock();
+    for (int y = 0; y < data.getHeight(); ++y)
+      for (int x = 0; x < data.getWidth(); ++x) {
+        const Color c = image->getPixel(x, y);
+        if (c.a >= alpha) each(data.left + x + static_cast<int>(at.x), data.top + y + static_cast<int>(at.y), c);
+      }
+    image->unlock();
+  };
+  Sprite* bar = hud.getInventoryFrame().get();
+  ASSERT_EQ(hud.getItems().size(), things);
+  for (int i = 0; i < things; ++i) {
+    HUDInvItem* slot = hud.getItems()[i];
+    SCOPED_TRACE(slot->m_sName.getChars());
+    const Point centre = slot->m_pSprite->getPosition();
+    const Point local = bar->screenToLocal(centre);
+    SmartPtr<Image> barImage = bar->getImage();
+    const Rect barData = barImage->getDataRect();
+    ASSERT_TRUE(barData.contains(local));
+    barImage->lock();
+    const double face = luminance(barImage->getPixel(static_cast<int>(local.x) - barData.left,
+                                                     static_cast<int>(local.y) - barData.top));
+    barImage->unlock();
+    double sum = 0.0;
+    int n = 0;
+    opaque(slot->m_pSprite.get(), 128, [&](int, int, const Color& c) { sum += luminance(c); ++n; });
+    ASSERT_GT(n, 0);
+    const double thing = sum / n;
+    const double contrast = (std::max(thing, face) + 0.05) / (std::min(thing, face) + 0.05);
+    EXPECT_GE(contrast, 3.0);
+    ASSERT_TRUE(slot->m_pLabel);
+    ASSERT_TRUE(slot->m_pPlate);
+    const Rect plate = slot->m_pPlate->getDrawnBounds();
+    int letters = 0, covered = 0;
+    opaque(slot->m_pLabel.get(), 26, [&](int x, int y, const Color&) {
+      ++letters;
+      EXPECT_TRUE(plate.contains(x, y)) << x << "," << y;
+    });
+    EXPECT_GT(letters, 0);
+    opaque(slot->m_pSprite.get(), 26, [&](int x, int y, const Color&) { covered += plate.contains(x, y); });
+    EXPECT_EQ(covered, 0);
+    EXPECT_GT(slot->m_pLabel->getLayer(), slot->m_pPlate->getLayer());
+    EXPECT_GT(slot->m_pPlate->getLayer(), slot->m_pSprite->getLayer());
+  }
+  HUD::current = nullptr;
+}
+
+// The miller's notes under the glass: wherever the pointer goes the lens's
+// round stays inside the close-up's frame and shows nothing past the paper, and
+// a drawing found through it is not drawn again outside it.
+TEST_F(CasePlacesTest, TheGlassStaysInItsFrameShowsOnlyThePaperAndFindsLeaveNoPicture) {
+  Place* notes = enter("c01_puzzles_notes.hos");
+  steps(50);
+  ASSERT_EQ(notes->getScopeEffects().size(), 1);
+  auto* glass = dynamic_cast<MagnifyingGlass*>(notes->getScopeEffects()[0]);
+  ASSERT_NE(glass, nullptr);
+  const Rect paper = notes->m_pBackground->getDrawnBounds();
+  const Rect room = notes->getScopeRoom();
+  auto point = [&](int x, int y) {
+    app->platform->setMousePosition(x, y);
+    app->dispatchMouseMove(x, y, true);
+    steps(1);
+  };
+  int shown = 0;
+  for (int y = paper.top - 60; y <= paper.bottom + 60; y += 30)
+    for (int x = paper.left - 60; x <= paper.right + 60; x += 40) {
+      point(x, y);
+      if (!glass->isVisible()) continue;
+      ++shown;
+      Rect lens = glass->getBounds();
+      lens.offset(static_cast<int>(glass->getTarget().x), static_cast<int>(glass->getTarget().y));
+      EXPECT_TRUE(room.contains(lens.getTopLeft()) && room.contains(lens.getBottomRight() - Point(1.0f, 1.0f)))
+          << x << "," << y;
+      for (int i = 0; i < glass->getViewSprites().size(); ++i) {
+        const Rect view = glass->getViewSprites()[i]->getDrawnBounds();
+        EXPECT_TRUE(view.isEmpty() || (view.left >= paper.left && view.top >= paper.top &&
+                                       view.right <= paper.right && view.bottom <= paper.bottom))
+            << x << "," << y;
+      }
+    }
+  EXPECT_GT(shown, 0);
+  for (const char* drawing : {"inkkey", "inkbell"}) {
+    SCOPED_TRACE(drawing);
+    SmartPtr<HOItem> item = notes->getItem(drawing);
+    ASSERT_TRUE(item && item->pSprite);
+    notes->queueItemAction(item, "click", SmartPtr<HOItem>());
+    notes->processCommands();
+    for (int i = 0; i < 100; ++i) {
+      steps(1);
+      if (app->getTopMode() != static_cast<GameMode*>(notes)) break;
+      EXPECT_TRUE(!item->pSprite->isVisible() || item->pSprite->getAlpha() == 0.0f || !notes->hasSprite(item->pSprite))
+          << i;
+    }
+  }
+}
+
+// The message line looks like the boxes that wait for a click, and takes a
+// click like them: it says so at its foot, and a click on it moves on at
+// once (one elsewhere does not).
+TEST_F(CasePlacesTest, AMessageSaysClickToContinueAndAClickOnItMovesOn) {
+  Place* bridge = enter("c01_01a.hos");
+  act(bridge, "boat");
+  ASSERT_TRUE(bridge->isMessageShowing());
+  ASSERT_NE(std::string(bridge->m_pMessageLabel->getText().getChars()).find("You take the rope"), std::string::npos);
+  TextArea* cue = bridge->m_pMessageCue.get();
+  ASSERT_NE(cue, nullptr);
+  EXPECT_EQ(std::string(cue->getText().getChars()), "Click to continue");
+  EXPECT_FLOAT_EQ(cue->getAlpha(), bridge->m_pMessageLabel->getAlpha());
+  EXPECT_GT(cue->getAlpha(), 0.0f);
+  EXPECT_GT(cue->getLayer(), bridge->m_pMessageBack->getLayer());
+  const Rect box = bridge->m_pMessageBack->getContentBounds();
+  EXPECT_TRUE(box.contains(cue->getContentBounds().getTopLeft()));
+  click(200, 300);
+  steps(20);
+  EXPECT_TRUE(bridge->isMessageShowing());
+  click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  steps(20);
+  EXPECT_FALSE(bridge->isMessageShowing());
+  EXPECT_EQ(cue->getAlpha(), 0.0f);
 }
 
 // The locked door's message is about the room: a puzzle opened while it
@@ -559,6 +805,9 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   for (int i = 0; i < 500 && !completed("c01_03b.hos"); ++i) steps(1);
   EXPECT_TRUE(completed("c01_01a_hos.hos"));
   EXPECT_TRUE(completed("c01_03b.hos"));
+  // The emptied strongbox says what it held.
+  const std::string said = belfry->m_pMessageLabel->getText().getChars();
+  for (const char* found : {"ring", "seal"}) EXPECT_NE(said.find(found), std::string::npos) << said;
   steps(300);
   profile->setSceneResultCode(SRC_NONE);
 
@@ -571,7 +820,13 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   List<SmartPtr<HOItem>> hinted = chapel->getHintableItems();
   ASSERT_EQ(hinted.size(), 1);
   EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "plaque");
+  // The task list names the last step, and strikes it once done.
+  const auto plaqueLine = [&] { return chapel->getLabelManager()->findLabel("plaque"); };
+  ASSERT_TRUE(notNULL(plaqueLine()));
+  EXPECT_EQ(plaqueLine()->getState(), KLHOUILabel::STATE_OPEN);
   act(chapel, "plaque");
+  for (int i = 0; i < 500 && plaqueLine()->getState() == KLHOUILabel::STATE_OPEN; ++i) steps(1);
+  EXPECT_NE(plaqueLine()->getState(), KLHOUILabel::STATE_OPEN);
   for (int i = 0; i < 500 && !completed("c01_03a.hos"); ++i) steps(1);
   EXPECT_TRUE(completed("c01_03a.hos")) << TempHome::read(home / "test.log");
   steps(200);
@@ -624,6 +879,47 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
     }
     steps(200);
   }
+}
+
+// A scene's own step to another place waits for the top: a tip or a menu
+// shown over the chapel while its climb waits to go up is closed first,
+// then the stair goes on up.
+TEST_F(CasePlacesTest, AStepToAnotherPlaceWaitsUnderAModeShownOverIt) {
+  Place* chapel = enter("c01_03a.hos");
+  const auto backInTheChapel = [&] {
+    for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) {
+      if (dynamic_cast<JournalMode*>(app->getTopMode()) || dynamic_cast<HMRealtimeCutscene*>(app->getTopMode()))
+        app->getTopMode()->endMode();
+      steps(1);
+    }
+  };
+  for (const char* step : {"bellrope", "diary", "plaque"}) {
+    act(chapel, step);
+    backInTheChapel();
+  }
+  act(chapel, "niche");
+  auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
+  ASSERT_NE(niche, nullptr);
+  act(niche, "hatch");
+  for (int i = 0; i < 300 && app->getTopMode() != static_cast<GameMode*>(chapel); ++i) steps(1);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
+  ASSERT_NE(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+  auto* cover = new Over();
+  app->pushMode(cover);
+  try {
+    steps(300);
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(cover));
+  EXPECT_NE(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+  cover->endMode();
+  for (int i = 0; i < 300 && profile->getSceneResultCode() != SRC_GO_TO_SCENE; ++i) steps(1);
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
+  ASSERT_EQ(profile->getSceneRequest().size(), 1);
+  EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
+  profile->setSceneResultCode(SRC_NONE);
+  steps(200);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(SampleSceneTest, TaskListFoundEventsAndStruckLabelsAfterReturning) {
   click(scene, "key");
   steps(100);
   ASSERT_NE(scene->getDialog(), nullptr);
-  EXPECT_NE(std::string(scene->getDialog()->getText().getChars()).find("mill's key"), std::string::npos);
+  EXPECT_NE(std::string(scene->getDialog()->getText().getChars()).find("keepsake"), std::string::npos);
   scene->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
   // The bell strikes its own label; the boat is still to be tied.
   click(scene, "bell");

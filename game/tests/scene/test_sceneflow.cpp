@@ -106,7 +106,7 @@ TEST_F(SceneFlowTest, ZoominCloseUpOverItsParent) {
   EXPECT_EQ(closeUp->getSceneType(), SceneMode::TYPE_ZOOMIN);
   EXPECT_NE(closeUp->getFlags() & 0x04, 0);
   EXPECT_EQ(countOnLayer(closeUp, 0), 1);      // the dimmer
-  EXPECT_EQ(countOnLayer(closeUp, 11012), 2);  // the frame and the message back
+  EXPECT_EQ(countOnLayer(closeUp, 11012), 1);  // the frame
   // The parent's command waits for the close-up.
   EXPECT_TRUE(parent->m_pProcessingItem);
   EXPECT_FALSE(parent->m_pMessageLabel->isVisible());

@@ -3,6 +3,7 @@
 // the scene's spotlight verbs and condition.
 #include <gtest/gtest.h>
 
+#include "core/modetransition.h"
 #include "sceneextrastestkit.h"
 
 using namespace scenetest;
@@ -11,7 +12,8 @@ namespace {
 
 const char* kArchives =
     "SceneType archives\nBackground bg\nOverlay dark\nHole frame holes.txt\n"
-    "Group Scenery\nClass sceneitem\nItem Lamp\nAction on\nDo spritehole\nAction off\nDo RemoveSpriteHole\nEndGroup\n";
+    "Group Scenery\nClass sceneitem\nItem Lamp\nAction on\nDo spritehole\nAction off\nDo RemoveSpriteHole\n"
+    "Item Door\nAction done\nDo SceneCompleted\nEndGroup\n";
 
 class SpotlightTest : public ExtrasTest {
  protected:
@@ -273,6 +275,30 @@ TEST_F(SpotlightTest, SpotlightVerbsAndTheSwitchOfTheArchives) {
   // Covered, the hole is parked off screen.
   app->pushMode(new MapStandIn());
   EXPECT_EQ(hole->getCentre().x, -1024.0f);
+}
+
+// The archives' end pushes its fade in the update that ends them: the hole
+// stays parked under the fade, not brought back to the mouse in that
+// update.
+TEST_F(SpotlightTest, UnderTheFadeOfItsEndTheArchivesStayDark) {
+  ExtrasAccess* arch = enterExtras("arch.hos");
+  SpriteHoleEffect* hole = arch->m_pSpriteHole;
+  arch->setHoleEffect(true);
+  app->platform->setMousePosition(400, 300);
+  frame(20);
+  ASSERT_EQ(hole->getCentre().x, 400.0f);
+  // Lit to the end: the light cycle held.
+  arch->m_pArchivesTimer = nullptr;
+  arch->queueItemAction(arch->item("door"), "done", SmartPtr<HOItem>());
+  arch->processCommands();
+  for (int i = 0; i < 1500 && !dynamic_cast<ModeTransition*>(app->getTopMode()); ++i) frame(20);
+  ASSERT_NE(dynamic_cast<ModeTransition*>(app->getTopMode()), nullptr);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(hole->isEnabled());
+    EXPECT_EQ(hole->getCentre().x, -1024.0f) << i;
+    app->platform->setMousePosition(300 + 10 * i, 200);
+    frame(20);
+  }
 }
 
 TEST_F(SpotlightTest, TheConditionReachesASceneWithoutASpotlight) {

@@ -729,6 +729,7 @@ void PuzzleJigsaw::showEndImage() {
   m_pEndImage->setVisible(true);
   if (!m_lPieces.isEmpty()) m_pEndImage->setPosition(canvasOrigin(m_lPieces.get(0)));
   m_pEndImageTimer = new Timer(END_IMAGE_TIME, 0);
+  if (m_pCustomizer) m_pCustomizer->onFinishedPicture();
 }
 
 void PuzzleJigsaw::onUpdate(float dt) {

@@ -195,6 +195,11 @@ void PuzzleOddOneOut::restart() {
 
 void PuzzleOddOneOut::nextStep() {
   QTRACE();
+  // The last board stays under the end sign, its odd object marked found.
+  if (areStepsDone()) {
+    finishSteps();
+    return;
+  }
   List<SmartPtr<Sprite>> old = m_lItemSprites;
   old.addAll(m_lContainerSprites);
   for (int i = 0; i < old.size(); ++i) {
@@ -207,24 +212,25 @@ void PuzzleOddOneOut::nextStep() {
   m_lContainerSprites.clear();
   m_lItemImageNames.clear();
 
-  if (areStepsDone()) {
-    if (m_bWipeEffect) {
-      if (m_pCustomizer) m_pCustomizer->setSkipEnabled(false);
-      m_pSfxWipe->play();
-      SCQueue* q = new SCQueue();
-      q->add(new SCWipe(2, false, 2.5f, false));
-      q->add(new SCCallback(this, CB_FINISHED, 0));
-      q->add(new SCRemove());
-      m_lBackgrounds[1]->addController(q);
-    } else {
-      onCallback(ID_SOLVED, 0);
-    }
-    return;
-  }
   OddOneOutItem* item = Qel::randomElement(m_lPendingItems);
   m_nCurrentItemIndex = m_lPendingItems.indexOf(item);
   buildStep(item);
   ++m_nStepIndex;
+}
+
+void PuzzleOddOneOut::finishSteps() {
+  QTRACE();
+  if (m_bWipeEffect) {
+    if (m_pCustomizer) m_pCustomizer->setSkipEnabled(false);
+    m_pSfxWipe->play();
+    SCQueue* q = new SCQueue();
+    q->add(new SCWipe(2, false, 2.5f, false));
+    q->add(new SCCallback(this, CB_FINISHED, 0));
+    q->add(new SCRemove());
+    m_lBackgrounds[1]->addController(q);
+  } else {
+    onCallback(ID_SOLVED, 0);
+  }
 }
 
 void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
@@ -362,21 +368,12 @@ void PuzzleOddOneOut::revealOdd() {
   container->setImageByName(m_sContainerCorrect.getChars());
   centre(container->getImage());
   SmartPtr<Sprite> odd = m_lItemSprites[m_nOddIndex];
+  // The odd object pulses as it is, never hidden nor like the others.
   SCQueue* q = new SCQueue();
-  if (m_bNormalItemIsOdd) {
-    q->add(new SCBlink(0.3f, 0.3f, 1.8f));
-  } else {
-    SmartPtr<Image> a = GameApp::getInstance()->getImage(m_lPendingItems[m_nCurrentItemIndex]->sName.getChars());
-    SmartPtr<Image> b = odd->getImage();
-    centre(a);
-    centre(b);
-    for (int i = 0; i < 3; ++i) {
-      q->add(new SCReplaceImage(a));
-      q->add(new SCDelay(0.3f));
-      q->add(new SCReplaceImage(b));
-      q->add(new SCDelay(0.3f));
-    }
-  }
+  SCSinusoidAlpha* pulse = new SCSinusoidAlpha(0.45f, 1.0f, 1.0f / 0.6f, 0.0f);
+  pulse->setDuration(1.8f);
+  q->add(pulse);
+  q->add(new SCLinearFade(1.0f, 1.0f, 0.05f, true));
   q->add(new SCCallback(this, CB_NEXT_STEP, 0));
   odd->addController(q);
 }

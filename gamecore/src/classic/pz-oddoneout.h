@@ -45,6 +45,8 @@ class PuzzleOddOneOut : public PuzzleMode {
   // the mode has finished.)
   virtual bool areStepsDone();
   virtual void nextStep();
+  // The last step is done: the end with the board still shown.
+  void finishSteps();
   virtual void buildStep(OddOneOutItem* item);
   virtual void restart();
   virtual void revealOdd();

@@ -6,6 +6,7 @@
 #include "anim/appearancecontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
+#include "puzzles/puzzlemodecustomizer.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -52,6 +53,8 @@ void PuzzleOutline::onBeginMode() {
   if (m_nBrushStep < 1)
     QTHROWF(Qel::FatalErrorException, "Outline : the Line image '%s' is %d pixels across (at least 3 needed)",
             m_sLineImage.getChars(), side);
+  // The hint shows where a stroke may start and which way it goes.
+  customizer()->showHintButton(true);
 }
 
 void PuzzleOutline::setSample(SmartPtr<SoundSample>& field, List<String>& tokens) {
@@ -218,6 +221,7 @@ bool PuzzleOutline::onMouseButtonDown(int button, int x, int y) {
     m_clrStartColour = maskColour(outline, p);
     if (!m_bLooping && !outline->lStartColours.containsValue(m_clrStartColour)) {
       m_pSfxWrong->play();
+      strokefeedback::say(this, strokefeedback::wrongStartText(), p, m_said);
       resetTrace();
     }
     m_lVisitedColours.add(m_clrStartColour);
@@ -258,6 +262,7 @@ bool PuzzleOutline::onMouseMove(int x, int y) {
     Outline* outline = m_lOutlines[m_nCurrentOutline].get();
     if (!outline->pMaskSprite->hitTestPixels(p, 0)) {
       m_pSfxWrong->play();
+      strokefeedback::say(this, strokefeedback::offLineText(), p, m_said);
       resetTrace();
       return true;
     }
@@ -335,6 +340,9 @@ bool PuzzleOutline::onMouseButtonUp(int button, int x, int y) {
   const bool taken = PuzzleMode::onMouseButtonUp(button, x, y);
   if (!taken && button == 1 && !m_bEnded && m_nOutlineState != 1) {
     if (m_bTracing || m_bFreePaintActive) m_pSfxWrong->play();
+    if (m_bTracing)
+      strokefeedback::say(this, strokefeedback::releasedText(),
+                          Point(static_cast<float>(x), static_cast<float>(y)), m_said);
     m_bFreePaintActive = false;
     resetTrace();
   } else {
@@ -418,6 +426,23 @@ void PuzzleOutline::completeOutline(int index) {
   onOutlinesDone();
 }
 
+bool PuzzleOutline::showHint() {
+  QTRACE();
+  if (m_bEnded || m_nOutlineState == 1) return false;
+  for (int i = 0; i < m_lOutlines.size(); ++i) {
+    Outline* outline = m_lOutlines[i].get();
+    if (outline->bDone) continue;
+    if (outline->lHintWalk.isEmpty())
+      outline->lHintWalk = strokefeedback::hintWalk(outline->pMaskSprite.get(), m_ptOffset,
+                                                    m_bLooping ? Qel::List<Color>() : outline->lStartColours);
+    if (outline->lHintWalk.isEmpty()) return false;
+    strokefeedback::showWalk(this, getImage(m_sLineImage.getChars()), outline->lHintWalk, m_nBrushStep * 2,
+                             HINT_LAYER);
+    return true;
+  }
+  return false;
+}
+
 void PuzzleOutline::onOutlinesDone() {
   QTRACE();
   m_nOutlineState = 1;
@@ -429,7 +454,7 @@ void PuzzleOutline::resetTrace() {
   m_bTracing = false;
   if (m_nCurrentOutline != -1 && !m_lOutlines[m_nCurrentOutline]->bDone) {
     Outline* outline = m_lOutlines[m_nCurrentOutline].get();
-    removeSprites(outline->lStrokeSprites);
+    strokefeedback::failDots(outline->lStrokeSprites);
     outline->lStrokeSprites.clear();
   }
   m_nStrokeLayer = 0;

@@ -11,6 +11,7 @@
 #include <qel2/str.h>
 
 #include "classic/puzzlemode.h"
+#include "puzzles/strokefeedback.h"
 
 // One shape to trace.
 class Outline : public Qel::RefCountedObject {
@@ -19,6 +20,7 @@ class Outline : public Qel::RefCountedObject {
   Qel::List<Qel::SmartPtr<Sprite>> lStrokeSprites;
   // Colours a stroke may begin on when the puzzle is not looping.
   Qel::List<Color> lStartColours;
+  Qel::List<Point> lHintWalk;  // worked out at the first hint
   int nSections = 0;
   bool bDone = false;
 };
@@ -38,6 +40,7 @@ class PuzzleOutline : public PuzzleMode {
   // Stroke sprites sit on the counter plus this; the counter wraps.
   static constexpr int STROKE_LAYER_BASE = 21;
   static constexpr int STROKE_LAYER_WRAP = 10010;
+  static constexpr int HINT_LAYER = 10040;
   static constexpr int CURSOR_LAYER = 10010;
   // The move sound stops this long after the last move.
   static constexpr float MOVE_SOUND_TIME = 0.4f;
@@ -64,6 +67,9 @@ class PuzzleOutline : public PuzzleMode {
   bool onMouseButtonUp(int button, int x, int y) override;
   bool onMouseButtonDown(int button, int x, int y) override;
   void onUpdate(float dt) override;
+  // A run of dots from a good start on the first unfinished outline toward
+  // its next section.
+  bool showHint() override;
   // The keywords this kind reads besides the shared ones.
   static Qel::List<Qel::String> getKeywords();
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens,
@@ -80,6 +86,7 @@ class PuzzleOutline : public PuzzleMode {
   bool isTracing() const { return m_bTracing; }
   bool isLooping() const { return m_bLooping; }
   bool isSolved() const { return m_nOutlineState == 1; }
+  const strokefeedback::Said& getSaid() const { return m_said; }
   Rect getBoundary() const { return m_rcBoundary; }
   Qel::SmartPtr<SoundSample> getSfxOutline() const { return m_pSfxOutline; }
   Qel::SmartPtr<SoundSample> getSfxWrong() const { return m_pSfxWrong; }
@@ -122,4 +129,5 @@ class PuzzleOutline : public PuzzleMode {
   Rect m_rcBoundary;
   int m_nBrushStep = 0;
   Qel::List<Qel::SmartPtr<Sprite>> m_lRevealSprites;
+  strokefeedback::Said m_said;
 };

@@ -11,6 +11,7 @@
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
+#include "puzzles/puzzlesign.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -425,6 +426,11 @@ void PuzzleRemovePairs::nextStep() {
   getCurrentStep()->end();
   ++m_nStepIndex;
   getCurrentStep()->begin();
+  // A new board says which round it is.
+  GameApp* app = GameApp::getInstance();
+  const Qel::String word = app->hasString("puzzle_round") ? Qel::String(app->getString("puzzle_round")) : "Round";
+  puzzlesign::show(this, word + Qel::String::format(" %d", getStepNumber()), Rect(362, 364, 662, 404), ROUND_SECONDS,
+                   m_roundSign);
 }
 
 namespace {

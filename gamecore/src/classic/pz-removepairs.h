@@ -10,6 +10,7 @@
 #include <qel2/str.h>
 
 #include "classic/puzzlemode.h"
+#include "puzzles/puzzlesign.h"
 #include "core/listeners.h"
 #include "graphics/grid.h"
 
@@ -167,6 +168,9 @@ class PuzzleRemovePairs : public PuzzleMode {
   bool getHighlightCorrect() const { return m_bHighlightCorrect; }
   bool getWaitMode() const { return m_bWaitMode; }
   const Qel::List<PRPStep*>& getSteps() const { return m_lSteps; }
+  // The "Round n" sign of a step after the first.
+  const puzzlesign::Sign& getRoundSign() const { return m_roundSign; }
+  static constexpr float ROUND_SECONDS = 1.5f;
 
  protected:
   // Grids and selected positions that the steps' items cannot fill.
@@ -178,4 +182,5 @@ class PuzzleRemovePairs : public PuzzleMode {
   Qel::List<PRPStep*> m_lSteps;
   bool m_bHighlightCorrect = false;
   bool m_bWaitMode = false;
+  puzzlesign::Sign m_roundSign;
 };

@@ -167,8 +167,11 @@ void PuzzleSimon::setState(int state) {
       break;
     case STATE_LISTENING:
       m_nPosition = 0;
+      // A player who missed the tune may hear it again.
+      m_pRestartButton->setEnabled(true);
       break;
     case STATE_ERROR:
+      m_pRestartButton->setEnabled(false);
       for (int i = 0; i < m_lKeys.size(); ++i) light(m_lKeys[i].get());
       restartTimer();
       if (m_bRestartOnError) m_nSequenceIndex = 0;

@@ -77,6 +77,11 @@ class HiddenObjectCore : public virtual GameMode, public virtual ScriptReader {
   void addScopeStandIn(Qel::SmartPtr<Sprite> picture, Qel::SmartPtr<Sprite> sceneSprite, bool inPlace = false);
   virtual void removeScopeSprite(Qel::SmartPtr<Sprite> sprite);
   virtual bool showsInScope(Qel::SmartPtr<HOItem> item);
+  // Where on the screen a scope's lens may lie, whole: the screen.
+  virtual Rect getScopeRoom();
+  // The point moved so that the lens (bounds about the point) lies inside
+  // the room.
+  static Point keepInside(Point p, const Rect& lens, const Rect& room);
   virtual HOLoadCtx* createLoadContext();
   virtual Qel::SmartPtr<HOItem> createItem();
   virtual Qel::SmartPtr<HOGroup> createGroup();

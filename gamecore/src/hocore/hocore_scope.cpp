@@ -10,12 +10,36 @@ void HiddenObjectCore::updateScopeEffect() {
   QTRACE();
   if (m_lScopeEffects.isEmpty()) return;
   Point p = GameMode::getApp()->getMousePoint();
-  bool show = m_pBackground && m_pBackground->hitTestBounds(p) && m_bScopeEffect;
+  // The scene's picture as drawn: the lens shows over it and nothing past it.
+  const Rect picture = m_pBackground ? m_pBackground->getDrawnBounds() : Rect();
+  bool show = m_pBackground && picture.contains(p) && m_bScopeEffect;
   showScopeEffect(show);
+  const Rect room = getScopeRoom();
   for (int i = 0; i < m_lScopeEffects.size(); ++i) {
-    m_lScopeEffects[i]->setPosition(p);
-    m_lScopeEffects[i]->refresh();
+    ScopeEffect* effect = m_lScopeEffects[i];
+    effect->setViewArea(picture);
+    effect->setPosition(keepInside(p, effect->getBounds(), room));
+    effect->refresh();
   }
+}
+
+Rect HiddenObjectCore::getScopeRoom() {
+  GameApp* app = GameMode::getApp();
+  return Rect(0, 0, app->getScreenWidth(), app->getScreenHeight());
+}
+
+Point HiddenObjectCore::keepInside(Point p, const Rect& lens, const Rect& room) {
+  // Each way the lens is moved back inside the room when the room is wide
+  // enough for it.
+  if (room.getWidth() >= lens.getWidth()) {
+    if (p.x + lens.left < room.left) p.x = static_cast<float>(room.left - lens.left);
+    if (p.x + lens.right > room.right) p.x = static_cast<float>(room.right - lens.right);
+  }
+  if (room.getHeight() >= lens.getHeight()) {
+    if (p.y + lens.top < room.top) p.y = static_cast<float>(room.top - lens.top);
+    if (p.y + lens.bottom > room.bottom) p.y = static_cast<float>(room.bottom - lens.bottom);
+  }
+  return p;
 }
 
 void HiddenObjectCore::showScopeEffect(bool show) {

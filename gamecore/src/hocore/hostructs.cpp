@@ -172,6 +172,8 @@ void HOParticleEmitter::start(GameMode* owner) {
   pEmitter->loadEmitter(sFile.getChars());
   pEmitter->setLayer(nLayer + 11022);
   pEmitter->setPositionXY(nX, nY);
+  // One that waits for nothing holds its least population from the start.
+  if (nDelay <= 0) pEmitter->emit(pEmitter->getMinParticles());
   setVisible(bVisible);
 }
 

@@ -114,8 +114,15 @@ Point ScopeEffect::lookedAt(const SmartPtr<Sprite>& picture, bool inPlace) const
   return a + (m_target - a) * (1.0f / m_fZoom);
 }
 
+void ScopeEffect::setViewArea(const Rect& area) {
+  if (area == m_viewArea) return;
+  m_viewArea = area;
+  refresh();
+}
+
 bool ScopeEffect::viewContains(const Point& p) const {
   if (!m_bVisible || m_bSuspended) return false;
+  if (!m_viewArea.isEmpty() && !m_viewArea.contains(p)) return false;
   for (int k = 0; k < m_lClips.size(); ++k) {
     Rect clip = m_lClips[k];
     clip.offset(static_cast<int>(m_target.x), static_cast<int>(m_target.y));
@@ -178,7 +185,15 @@ void ScopeEffect::refresh() {
     if (!looked.intersects(stored)) continue;
     int layer = m_nBaseLayer + m_lLayers[s];
     for (int k = 0; k < m_lClips.size(); ++k) {
-      const Rect& C = m_lClips[k];
+      Rect C = m_lClips[k];
+      if (!m_viewArea.isEmpty()) {
+        // The piece's part over the view area, about the target.
+        Rect area = m_viewArea;
+        area.offset(-clampInt(m_target.x), -clampInt(m_target.y));
+        if (!C.intersects(area)) continue;
+        C = C.intersect(area);
+        if (C.getWidth() <= 0 || C.getHeight() <= 0) continue;
+      }
       int left = clampInt(std::floor(C.left / zx) + cx);
       int top = clampInt(std::floor(C.top / zy) + cy);
       int right = clampInt(std::ceil((C.right + 1) / zx) - 1 + cx);

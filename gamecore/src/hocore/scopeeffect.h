@@ -37,6 +37,10 @@ class ScopeEffect {
   virtual bool isVisible();
   virtual void setVisible(bool visible);
   virtual void refresh();
+  // The screen area outside which the view shows nothing; an empty one
+  // leaves the view whole.
+  void setViewArea(const Rect& area);
+  Rect getViewArea() const { return m_viewArea; }
   // Whether the view is shown and covers the screen point.
   bool viewContains(const Point& p) const;
   // For a scene sprite shown in place under the screen point: the point of
@@ -68,6 +72,7 @@ class ScopeEffect {
   float m_fZoom = 1.0f;
   bool m_bVisible = true;
   bool m_bSuspended = false;
+  Rect m_viewArea;
 
  private:
   void removeViews();

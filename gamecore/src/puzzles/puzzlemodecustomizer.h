@@ -59,6 +59,9 @@ class PuzzleModeCustomizer : public ScriptReader, public ICallbackTarget {
   // Answers the puzzle at once: its win sequence may start.
   virtual void requestCompletion();
   virtual void onWinSequence() {}
+  // The puzzle is solved and shows its finished picture a while before its
+  // win sequence.
+  virtual void onFinishedPicture() {}
   // Show makes the button on first use; hide takes it out and drops it.
   virtual void showSolveLaterButton(bool show);
   virtual void showSkipButton(bool show);

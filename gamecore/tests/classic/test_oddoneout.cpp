@@ -103,7 +103,7 @@ TEST_F(OddOneOutTest, RightPicksInEveryStepSolveIt) {
   EXPECT_EQ(imageOf(oddContainer), "boxok");
   EXPECT_EQ(od->getPendingItems().size(), 1);
   EXPECT_TRUE(od->isInputLocked());
-  // The reveal swaps the images three times, then the next step comes.
+  // The odd object pulses a while, then the next step comes.
   wait(1700);
   EXPECT_EQ(od->getStepIndex(), 1);
   wait(500);
@@ -117,6 +117,30 @@ TEST_F(OddOneOutTest, RightPicksInEveryStepSolveIt) {
   EXPECT_TRUE(target.calls.empty());
   wait(2300);
   EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+// The picked odd object keeps its own look, always shown, and the last
+// board stays on screen under the end, its odd cell marked found.
+TEST_F(OddOneOutTest, ThePickedOddObjectKeepsItsLookAndTheLastBoardStays) {
+  run("TimeToEnd 2\nSteps 3\n", false);
+  wait(1600);
+  const int odd = od->getOddIndex();
+  SmartPtr<Sprite> object = od->getItemSprites()[odd];
+  const std::string look = imageOf(object);
+  pick(odd);
+  for (int ms = 0; ms < 5000 && od->getEndState() == PuzzleMode::END_NONE; ms += 50) {
+    wait(50);
+    EXPECT_EQ(look, imageOf(object)) << ms;
+    EXPECT_TRUE(object->isVisible()) << ms;
+    EXPECT_GE(object->getAlpha(), 0.4f) << ms;
+  }
+  EXPECT_EQ(PuzzleMode::ID_SOLVED, od->getEndState());
+  ASSERT_EQ(od->getItemSprites().size(), 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_TRUE(onScreen(od->getItemSprites()[k])) << k;
+    EXPECT_FLOAT_EQ(od->getItemSprites()[k]->getAlpha(), 1.0f) << k;
+  }
+  EXPECT_EQ(imageOf(od->getContainerSprites()[odd]), "boxok");
 }
 
 TEST_F(OddOneOutTest, AWrongPickStartsTheRunAgain) {

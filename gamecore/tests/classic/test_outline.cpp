@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classic/pz-outline.h"
+#include "puzzles/strokefeedback.h"
 #include "classicbench.h"
 
 namespace {
@@ -152,6 +153,10 @@ TEST_F(OutlineTest, LeavingTheBandOrReleasingEarlyThrowsTheStrokeAway) {
   move(sx(100), sy(100));  // the hole in the middle
   EXPECT_FALSE(ol->isTracing());
   EXPECT_EQ(heard(), std::vector<std::string>{"no"});
+  // The stroke turns red, a line says why, and the stroke fades away.
+  EXPECT_EQ(strokefeedback::FAIL_TINT, first->getTint());
+  EXPECT_EQ(strokefeedback::offLineText(), puzzlesign::shown(ol->getSaid()));
+  wait(static_cast<int>(strokefeedback::FAIL_SECONDS * 1000) + 100);
   EXPECT_FALSE(onScreen(first));
   EXPECT_TRUE(ol->getOutlines()[0]->lStrokeSprites.isEmpty());
   EXPECT_EQ(ol->getCurrentOutline(), -1);
@@ -162,11 +167,34 @@ TEST_F(OutlineTest, LeavingTheBandOrReleasingEarlyThrowsTheStrokeAway) {
   walk(60, 30, {{170, 30}, {170, 170}, {30, 170}, {30, 60}});
   release(sx(30), sy(60));
   EXPECT_EQ(heard(), std::vector<std::string>{"no"});
+  EXPECT_EQ(strokefeedback::releasedText(), puzzlesign::shown(ol->getSaid()));
   EXPECT_FALSE(ol->getOutlines()[0]->bDone);
   EXPECT_TRUE(ol->getOutlines()[0]->lStrokeSprites.isEmpty());
   // Still playable.
   traceBig();
   EXPECT_TRUE(ol->getOutlines()[0]->bDone);
+}
+
+// A hint lays dots along the first unfinished shape from a start inside
+// it into its next section; a stroke from there traces.
+TEST_F(OutlineTest, AHintLaysDotsFromAStartOnTheShapeIntoItsNextSection) {
+  run(kTwoShapes);
+  ASSERT_TRUE(ol->showHint());
+  const Qel::List<Point>& walk = ol->getOutlines()[0]->lHintWalk;
+  ASSERT_GT(walk.size(), 2);
+  Image* mask = ol->getOutlines()[0]->pMaskSprite->getImage().get();
+  auto colourAt = [&](const Point& p) { return mask->getCanvasPixel(int(p.x) - 100, int(p.y) - 100); };
+  for (int i = 0; i < walk.size(); ++i) ASSERT_EQ(255, colourAt(walk[i]).a) << i;
+  EXPECT_NE(colourAt(walk[0]), colourAt(walk.getTail()));
+  int dots = 0;
+  Qel::List<SmartPtr<Sprite>> sprites = ol->getSprites();
+  for (int i = 0; i < sprites.size(); ++i) dots += sprites[i]->getLayer() == PuzzleOutline::HINT_LAYER ? 1 : 0;
+  EXPECT_GT(dots, 1);
+  wait(4000);
+  sprites = ol->getSprites();
+  for (int i = 0; i < sprites.size(); ++i) EXPECT_NE(PuzzleOutline::HINT_LAYER, sprites[i]->getLayer());
+  press(int(walk[0].x), int(walk[0].y));
+  EXPECT_TRUE(ol->isTracing());
 }
 
 TEST_F(OutlineTest, OnlyTheLastLapCounts) {

@@ -112,8 +112,11 @@ TEST_F(RemovePairsTest, EachModeSolvesTwoStepsWithAnErrorOnTheWay) {
     hit(item(1, 0));
     hit(item(1, 1));
     EXPECT_EQ(heard(), (std::vector<std::string>{"endsfx", "ok", "endsfx", "ok"})) << c.mode;
+    EXPECT_EQ("", std::string(puzzlesign::shown(rp->getRoundSign()).getChars())) << c.mode;
     wait(1300);
     ASSERT_EQ(rp->getStepNumber(), 2) << c.mode;
+    // The new board says its round.
+    EXPECT_EQ("Round 2", std::string(puzzlesign::shown(rp->getRoundSign()).getChars())) << c.mode;
     EXPECT_FALSE(onScreen(rp->getSteps()[0]->m_lGroups[0]->getItems()[0]->pSprite)) << c.mode;
     EXPECT_TRUE(onScreen(item(0, 0)->pSprite)) << c.mode;
     hit(item(0, 1));

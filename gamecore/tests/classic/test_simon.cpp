@@ -218,6 +218,22 @@ TEST_F(SimonTest, AWrongKeyWithRestartOnErrorGoesBackToTheFirstSequence) {
   EXPECT_EQ(sm->getSequenceIndex(), 1);
 }
 
+// A player who missed the tune can hear it again while the puzzle listens,
+// from the first sequence on.
+TEST_F(SimonTest, TheButtonReplaysTheTuneWhileThePuzzleListens) {
+  run("KeyDownTime 0.2\nSequence 0 2 1\n");
+  EXPECT_FALSE(sm->getRestartButton()->isEnabled());
+  watch();
+  ASSERT_EQ(sm->getState(), 1);
+  EXPECT_TRUE(sm->getRestartButton()->isEnabled());
+  clickControl(sm->getRestartButton().get());
+  EXPECT_EQ(sm->getState(), 0);
+  EXPECT_FALSE(sm->getRestartButton()->isEnabled());
+  EXPECT_EQ(sm->getSequenceIndex(), 0);
+  playBack();
+  EXPECT_EQ(sm->getSequenceIndex(), 1);
+}
+
 TEST_F(SimonTest, AWrongKeyWithoutRestartOnErrorRepeatsTheFailedSequence) {
   run("KeyDownTime 0.2\nDontRestartOnError\nSequence 0 2 1\n");
   playBack();

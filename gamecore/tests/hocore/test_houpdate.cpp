@@ -41,6 +41,19 @@ TEST_F(HOUpdateTest, EmittersStartAfterTheirDelay) {
   EXPECT_GT(emitted("smoke_emitter"), 0);
 }
 
+// An emitter with a least population holds it from the moment it starts,
+// so the first frame drawn after shows it; one with a delay waits.
+TEST_F(HOUpdateTest, AStartedEmitterHoldsItsLeastPopulationAtOnce) {
+  addFile("mark.emitter", "emissionrate 0\nminparticles 3\nmaxparticles 3\nlifetimerange 50 50\nimage dot\n");
+  start();
+  live->cmdAddParticleEmitter("mark.emitter", 40, 40, 0, "mark_emitter", 0);
+  live->cmdAddParticleEmitter("mark.emitter", 40, 40, 0, "later_emitter", 2);
+  EXPECT_EQ(emitted("mark_emitter"), 3);
+  EXPECT_EQ(emitted("later_emitter"), 0);
+  live->update(0.1f);
+  EXPECT_EQ(emitted("mark_emitter"), 3);
+}
+
 TEST_F(HOUpdateTest, RemovedParticlesFlyOnAndKilledOnesVanish) {
   start();
   live->cmdAddParticleEmitter("smoke.emitter", 50, 60, 0, "a_emitter", 0);

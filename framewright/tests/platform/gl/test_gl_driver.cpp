@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include <GL/gl.h>
+
 #include "imagetestutil.h"
 #include "videotesthost.h"
 #include "platform/glvideodriver.h"
@@ -405,6 +407,84 @@ TEST_F(GLDriverTest, SpritesOfOneTextureShareADrawCall) {
   renderFrame();
   EXPECT_EQ(driver->getQuadCount(), 11);
   EXPECT_EQ(driver->getBatchCount(), 2);
+  // A picture of many tiles: one texture, so one draw call for them all.
+  auto colour = [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); };
+  scene();
+  add(makeRGBASurface(300, 200, colour), 10, 10);
+  renderFrame();
+  EXPECT_GT(driver->getQuadCount(), 4);
+  EXPECT_EQ(driver->getBatchCount(), 1);
+  EXPECT_EQ(wrongPixels(10, 10, 300, 200, [&](int x, int y) {
+              const Uint32 c = colour(x, y);
+              return Color(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255);
+            }), 0);
+}
+
+// A picture of many tiles with alpha keeps in its one texture only the part
+// round its drawn texels; drawn as is or scaled, nothing outside that part
+// shows, and the drawn texels do.
+TEST_F(GLDriverTest, APictureWithAlphaKeepsOnlyItsDrawnPartInItsTexture) {
+  // Drawn texels at x 140-189, y 70-99 of 300 x 200, on the edge of a tile.
+  auto colour = [](int x, int y) {
+    if (x < 140 || x >= 190 || y < 70 || y >= 100) return rgba(0, 0, 0, 0);
+    return rgba(200, (x * 5) & 255, (y * 3) & 255, 255);
+  };
+  auto want = [&](int x, int y) {
+    const Uint32 c = colour(x, y);
+    return Color(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255);
+  };
+  SmartPtr<Image> picture(new SDLImage(makeRGBASurface(300, 200, colour)));
+  scene();
+  add(makeRGBASurface(1024, 768, [](int, int) { return rgba(0, 0, 255, 255); }), 0, 0);
+  add(picture, 10, 10);
+  add(picture, 350, 10)->setScale(2.0f);
+  renderFrame();
+  SmartPtr<Surface> pixels = static_cast<SDLImage*>(picture.get())->getSurface();
+  GLTileData* tiles = &static_cast<GLSurfaceData*>(pixels->getDriverData())->tiles;
+  ASSERT_GT(tiles->count, 1);
+  glBindTexture(GL_TEXTURE_2D, tiles->texture(0));
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  EXPECT_EQ(w, 52);
+  EXPECT_EQ(h, 32);
+  EXPECT_EQ(wrongPixels(150, 80, 50, 30, [&](int x, int y) { return want(140 + x, 70 + y); }), 0);
+  // Round the drawn part, as is and scaled (filtered one pixel further).
+  int shown = 0;
+  for (int y = 0; y < 420; ++y)
+    for (int x = 0; x < 950; ++x) {
+      const bool scaled = x >= 350;
+      const int px = scaled ? (x - 350) / 2 : x - 10, py = scaled ? (y - 10) / 2 : y - 10;
+      const int reach = scaled ? 1 : 0;
+      if (px >= 140 - reach && px < 190 + reach && py >= 70 - reach && py < 100 + reach) continue;
+      const Pixel p = at(x, y);
+      shown += p.r != 0 || p.g != 0 || p.b != 255;
+    }
+  EXPECT_EQ(shown, 0);
+  expectNear(350 + 2 * 165, 10 + 2 * 85, {200, (165 * 5) & 255, (85 * 3) & 255}, 3);
+}
+
+// Vertices stream through a buffer that fills up and starts afresh, and a
+// batch too large for it is drawn from client memory: every sprite of every
+// frame lands where it should.
+TEST_F(GLDriverTest, BatchesOfEverySizeDrawEverySpriteFrameAfterFrame) {
+  SmartPtr<Image> dot = new SDLImage(makeRGBASurface(2, 2, [](int, int) { return rgba(250, 40, 90, 255); }));
+  for (const int count : {300, 700, 2000}) {
+    for (int round = 0; round < 3; ++round) {
+      scene();
+      // A shift per round: a frame the same as the last is not drawn.
+      for (int i = 0; i < count; ++i) add(dot, (i % 50) * 20 + round, (i / 50) * 16);
+      renderFrame();
+      EXPECT_EQ(driver->getBatchCount(), 1) << count;
+      int missing = 0;
+      for (int i = 0; i < count; ++i) {
+        const Pixel p = at((i % 50) * 20 + round + 1, (i / 50) * 16 + 1);
+        if (p.r != 250 || p.g != 40 || p.b != 90) ++missing;
+      }
+      EXPECT_EQ(missing, 0) << count << " sprites, round " << round;
+      expectNear((count % 50) * 20 + round + 1, (count / 50) * 16 + 1, {0, 0, 0}, 0);
+    }
+  }
 }
 
 Color texel(int x, int y) { return Color((x * 37 + y * 11) & 255, (x * 13 + y * 71) & 255, (x * 5 + y * 3 + 50) & 255, 255); }
@@ -488,8 +568,9 @@ TEST_F(GLDriverTest, AModeChangeAndAFrameInOneFrameUploadEachSheetOnce) {
     add(SmartPtr<Image>(part.get()), 200 + x * 2, 100);
   }
   renderFrame();
-  // The sheet's two tiles, made once and shared by its five parts.
-  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 2);
+  // The sheet's texture (one for its two tiles), made once and shared by
+  // its five parts.
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 1);
   for (int x : xs) EXPECT_EQ(wrongPixels(200 + x * 2, 100, 16, 30, [&](int px, int py) {
                       return Color(texel(x + px, py).r, py, 0, 255);
                     }), 0) << "part at " << x;
@@ -497,7 +578,7 @@ TEST_F(GLDriverTest, AModeChangeAndAFrameInOneFrameUploadEachSheetOnce) {
   sheet->invalidate();
   host.frame++;
   renderFrame();
-  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 2);
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), 1);
   EXPECT_EQ(wrongPixels(200, 100, 16, 30, [&](int px, int py) { return Color(texel(px, py).r, py, 0, 255); }), 0);
 }
 
@@ -600,6 +681,9 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
   SmartPtr<Image> other = imagetest::makeImage(64, 64, false, imagetest::solid(Color(20, 60, 200, 255)));
   SmartPtr<Sprite> shape = add(makeRGBASurface(4, 4, [](int, int) { return rgba(255, 255, 255, 255); }), 700, 500);
   for (const Point& p : {Point(0, 0), Point(30, 0), Point(0, 20), Point(30, 20)}) shape->getPointList().add(p);
+  // A faint veil over the whole view, unchanged between changes below and
+  // above it.
+  add(makeRGBASurface(1024, 768, [](int, int) { return rgba(10, 20, 30, 40); }), 0, 0);
   SmartPtr<Sprite> extra = new Sprite(other, 100, 600, 0);
   driver->setCursorImage(imagetest::makeImage(16, 16, true, imagetest::solid(Color(255, 255, 0, 255))));
   driver->setCustomCursor(true);
@@ -645,6 +729,12 @@ TEST_F(GLDriverTest, FramesAreDrawnOnlyWhereTheyChanged) {
        },
        PART},
       {"the cursor moved", [&] { host.mouseX += 3; }, PART},
+      {"a fade below the veil and the cursor over it",
+       [&] {
+         ghost->setAlpha(0.4f);
+         host.mouseX += 3;
+       },
+       PART},
       {"the cursor hidden", [] { driver->showCursor(false); }, PART},
       {"the view moved", [] { driver->setViewOrigin(4, 0); }, WHOLE},
       {"the window repainted", [] { driver->repaint(); }, AGAIN},

@@ -53,7 +53,12 @@ TEST_F(GLTraceWalkTest, AnOutlineStrokeIsDrawnAlongTheBand) {
   // The stroke covers the band from 130 to 250; beyond it the band shows.
   EXPECT_EQ(count(190, 110, 4, kBrush), 81);
   EXPECT_EQ(count(300, 110, 4, band), 81);
+  // Let go before the band's end: the stroke turns red and fades away.
   release(250, 110);
+  render();
+  EXPECT_GT(at(190, 110).r, 200);
+  EXPECT_LT(at(190, 110).g, 120);
+  wait(1000);
   render();
   EXPECT_EQ(count(190, 110, 4, band), 81);
 }

@@ -1,0 +1,30 @@
+// A short line on a dark plate over a puzzle, fading after a while: what a
+// puzzle says to the player over its board.
+#pragma once
+
+#include <qel2/refcount.h>
+#include <qel2/str.h>
+
+#include "graphics/rect.h"
+#include "graphics/sprite.h"
+
+class GameMode;
+
+namespace puzzlesign {
+
+constexpr int LAYER = 10050;
+
+// The line shown last, kept by the puzzle that shows it.
+struct Sign {
+  Qel::SmartPtr<Sprite> plate;
+  Qel::SmartPtr<Sprite> text;
+};
+
+// The line in the box for `seconds`, then a half-second fade; the sign
+// shown before in `sign` goes at once.
+void show(GameMode* mode, const Qel::String& text, const Rect& box, float seconds, Sign& sign);
+
+// The text of the sign while it shows; empty otherwise.
+Qel::String shown(const Sign& sign);
+
+}  // namespace puzzlesign
