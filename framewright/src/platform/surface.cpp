@@ -41,6 +41,10 @@ int s_idleCount = 0;
 size_t s_droppedBytes = 0;
 // Surfaces with driver data (textures), newest first.
 Surface* s_driven = nullptr;
+// Frames between two sweeps for unused textures.
+constexpr int kSweepFrames = 16;
+// The frame given to the last sweep for unused textures.
+int s_lastSweep = 0;
 
 // A file's name, size and a hash of its bytes.
 std::string fileKey(const String& name, Qel::Resource& file) {
@@ -421,6 +425,9 @@ void Surface::setDriverData(DrvSurfaceData* data) {
 
 void Surface::releaseUnusedTextures(int usedBefore) {
   QTRACE();
+  // A sweep every few frames: a texture may stay that long beyond its time.
+  if (usedBefore >= s_lastSweep && usedBefore < s_lastSweep + kSweepFrames) return;
+  s_lastSweep = usedBefore;
   for (Surface* s = s_driven; s; s = s->m_pNextDriven) {
     DrvSurfaceData* data = s->m_pDriverData;
     if (data->usedAtFrame < 0 || data->usedAtFrame >= usedBefore) continue;
