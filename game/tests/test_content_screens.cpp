@@ -589,7 +589,8 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
 }
 
 // The journal's arrows and page number keep off what is written: no page's
-// writing and no rule of the book under them.
+// writing and no rule of the book under them; the number stands on a page,
+// not on the spine between the pages.
 TEST_F(ContentScreensTest, TheJournalsArrowsAndNumberKeepOffItsWriting) {
   for (const char* page : {"c01_page1", "c01_page2"}) profile->getCurrentCase()->getJournalPages().add(page);
   app->pushMode(new GameMode());
@@ -620,6 +621,9 @@ TEST_F(ContentScreensTest, TheJournalsArrowsAndNumberKeepOffItsWriting) {
     EXPECT_EQ(ink, 0);
     EXPECT_EQ(rules, 0);
   }
+  const Rect number = journal->getPageNumber()->getBounds();
+  const Color under = canvasAt(book.get(), (number.left + number.right) / 2, JournalMode::CONTROLS_Y);
+  EXPECT_GT(under.r, 220) << "the page number is not on a page";
 }
 
 // In the mill cupboard's close-up every thing stands on a shelf: each patch
