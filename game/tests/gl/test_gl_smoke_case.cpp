@@ -227,7 +227,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.keep("case_20_mill", 0.2);
   road.click(211, 556);  // the cup
   road.click(412, 592);  // the coin
-  road.click(792, 152);  // the candle
+  road.click(525, 230);  // the candle, on the cupboard
   ASSERT_TRUE(smoke.move(600, 120));
   road.keep("case_21_mill_found");
   road.click(525, 320);  // the cupboard
