@@ -317,7 +317,7 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.click(200, 470);  // the diary
   topIs(smoke, "JournalMode");
   road.keep("case_34_journal", 0.2);
-  road.click(438, 630, 1.0);  // the previous page
+  road.click(653, 630, 1.0);  // the previous page
   road.keep("case_34a_journal_first_page", 0.01);
   road.click(892, 72);  // close
   topIs(smoke, "SceneMode");
