@@ -74,17 +74,20 @@ void Painter::scenes() {
     c.vgradient(0, 420, 1024, 348, {90, 120, 70}, {50, 70, 40});
     for (int y = 430; y < 768; y += 30) c.line(0, y, 1024, y, 1, {60, 90, 50, 120});
     c.polygon({{0, 460}, {1024, 440}, {1024, 520}, {0, 540}}, {70, 120, 170});
+    // Clutter to hide the items among: stones, reeds, tufts of grass. The
+    // tufts grow on the banks, never on the water; the far bank's stand
+    // behind the bridge, the near bank's below its deck.
+    Random r(50);
+    auto tuft = [&](double x, double y) {
+      for (int k = -2; k <= 2; ++k) c.line(x, y, x + k * 5 + r.range(-3, 3), y - r.range(15, 35), 2, {40, 90, 40});
+    };
+    for (int i = 0; i < 14; ++i) tuft(r.range(0, 1024), r.range(432, 446));
     c.box(200, 380, 620, 50, 8, {150, 110, 70}, {110, 80, 50}, {70, 50, 30}, 3);
     for (int x = 220; x < 820; x += 60) c.line(x, 430, x, 560, 14, {110, 80, 50});
-    // Clutter to hide the items among: stones, reeds, tufts of grass.
-    Random r(50);
     for (int i = 0; i < 40; ++i)
       c.ellipse(r.range(0, 1024), r.range(560, 760), r.range(10, 30), r.range(6, 16),
                 mix({110, 110, 100}, {160, 150, 130}, r.next()));
-    for (int i = 0; i < 70; ++i) {
-      double x = r.range(0, 1024), y = r.range(430, 768);
-      for (int k = -2; k <= 2; ++k) c.line(x, y, x + k * 5 + r.range(-3, 3), y - r.range(15, 35), 2, {40, 90, 40});
-    }
+    for (int i = 0; i < 56; ++i) tuft(r.range(0, 1024), r.range(580, 768));
     for (int i = 0; i < 8; ++i) c.glow(r.range(0, 1024), r.range(60, 300), r.range(60, 140), r.range(20, 40), {255, 255, 255, 150});
     save(c, "case1", "c01_01a_bg");
   }
@@ -124,7 +127,7 @@ void Painter::scenes() {
     int x, y;
   } items[] = {{"key", 0, {230, 190, 60}, 260, 600},   {"bell", 1, {200, 150, 60}, 700, 340},
                {"feather", 2, {240, 240, 250}, 520, 610}, {"cup", 3, {200, 80, 70}, 180, 520},
-               {"coin", 4, {250, 210, 90}, 380, 560},  {"candle", 5, {250, 240, 210}, 760, 120},
+               {"coin", 4, {250, 210, 90}, 380, 560},  {"candle", 5, {250, 240, 210}, 493, 190},
                {"jarshelf", 6, {200, 60, 60}, 860, 560}, {"tilebox", 7, {230, 170, 40}, 60, 360}};
   for (const Item& it : items) {
     Canvas c(64, 64);

@@ -66,6 +66,12 @@ void Painter::cutscene() {
   {
     Canvas c(1024, 768);  // the timeline cutscene's backdrop: the village at night
     c.vgradient(0, 0, 1024, 768, {10, 14, 40}, {50, 40, 70});
+    // The chapel tower behind the houses: the bell hangs from the beam of its
+    // open belfry (the rope's top at (512, 80)).
+    c.polygon({{400, 58}, {512, 6}, {624, 58}}, {40, 30, 40});
+    c.box(412, 54, 200, 720, 2, {46, 40, 58}, {30, 26, 40}, {10, 8, 16}, 2);
+    c.box(430, 76, 164, 184, 6, {14, 12, 26}, {18, 16, 30}, {10, 8, 16}, 2);
+    c.line(430, 80, 594, 80, 8, {80, 58, 40});
     Random r(77);
     for (int i = 0; i < 14; ++i) {
       double x = i * 75 + r.range(0, 30), h = r.range(80, 200);
@@ -73,6 +79,8 @@ void Painter::cutscene() {
       c.box(static_cast<int>(x) + 20, static_cast<int>(660 - h), 18, 22, 2, {255, 220, 120}, {230, 170, 60}, {60, 40, 20}, 1);
     }
     c.disc(200, 140, 50, {240, 240, 220});
+    // The captions' plate (the captions stand at y 600, 60 high, centred).
+    c.box(182, 584, 660, 76, 14, {60, 40, 70}, {30, 20, 40}, {230, 200, 130}, 3);
     save(c, "cinematics", "cs_village_night");
   }
   for (int k = 0; k < 2; ++k) {  // the bell, swinging

@@ -6,10 +6,11 @@ namespace makecontent {
 
 namespace {
 
-// The book stands centred on the screen, its spine under the page arrows.
+// The book stands centred on the screen.
 constexpr int kBookX = 62, kBookY = 40;
 // The pages' rules: from kRuleTop down, kRuleGap apart, above the bottom
-// margin where the game puts the page arrows and number (centred at y 630).
+// margin where the game puts the page arrows and number (at the right-hand
+// page's foot, centred at y 630).
 constexpr int kRuleTop = kBookY + 80, kRuleGap = 32, kRuleEnd = kBookY + 560;
 
 // Writes s centred on cx with its baseline just above the given rule (the

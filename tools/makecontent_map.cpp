@@ -27,13 +27,20 @@ void Painter::caseMap() {
     for (int y = 0; y <= 768; y += 16) river.push_back({470 + 60 * std::sin(y / 120.0), double(y)});
     for (size_t i = 1; i < river.size(); ++i)
       c.line(river[i - 1].first, river[i - 1].second, river[i].first, river[i].second, 34, {70, 120, 180});
-    // Dashed paths.
+    // Dashed paths. They run below the places: no dash under a place's
+    // picture, which shows through when the place is done and dimmed.
+    auto underPlace = [](double x, double y) {
+      for (const Location& l : kLocations)
+        if (std::hypot(x - l.x, y - l.y) < 64) return true;
+      return false;
+    };
     auto path = [&](double x1, double y1, double x2, double y2) {
       int n = static_cast<int>(std::hypot(x2 - x1, y2 - y1) / 24);
-      for (int k = 0; k < n; k += 1)
-        if (k % 2 == 0)
-          c.line(x1 + (x2 - x1) * k / n, y1 + (y2 - y1) * k / n, x1 + (x2 - x1) * (k + 1) / n,
-                 y1 + (y2 - y1) * (k + 1) / n, 6, {120, 80, 40});
+      for (int k = 0; k < n; k += 2) {
+        const double ax = x1 + (x2 - x1) * k / n, ay = y1 + (y2 - y1) * k / n;
+        const double bx = x1 + (x2 - x1) * (k + 1) / n, by = y1 + (y2 - y1) * (k + 1) / n;
+        if (!underPlace(ax, ay) && !underPlace(bx, by)) c.line(ax, ay, bx, by, 6, {120, 80, 40});
+      }
     };
     path(100, 700, 300, 420);
     path(300, 420, 690, 300);

@@ -41,14 +41,14 @@ void JournalMode::onBeginMode() {
   GameMode::onBeginMode();
   addScreenDimmer(0.75f);
   addSprite(new Sprite("journal_bg", 0, 0, 0));
-  // The arrows and the page number stand in the pages' bottom margin, below
-  // anything written.
+  // The arrows and the page number stand in the right-hand page's bottom
+  // margin, below anything written.
   const struct {
     const char* name;
     int id, x, y;
   } buttons[] = {{"journal_close", ID_CLOSE, 870, 50},
-                 {"journal_leftarrow", ID_PREVIOUS, 408, CONTROLS_Y - 20},
-                 {"journal_rightarrow", ID_NEXT, 550, CONTROLS_Y - 20}};
+                 {"journal_leftarrow", ID_PREVIOUS, CONTROLS_X - 104, CONTROLS_Y - 20},
+                 {"journal_rightarrow", ID_NEXT, CONTROLS_X + 44, CONTROLS_Y - 20}};
   for (const auto& b : buttons) {
     SmartPtr<CustomButton> button(new CustomButton(b.id, b.name));
     button->setPositionInts(b.x, b.y);
@@ -59,8 +59,8 @@ void JournalMode::onBeginMode() {
   }
   SmartPtr<Image> circle = GameApp::getInstance()->getImage("journal_pagecircle");
   circle->alignInsPoint(36);
-  addSprite(new Sprite(circle, 512, CONTROLS_Y, 12));
-  m_pPageNumber = new Label(String("XXX"), 460, CONTROLS_Y - 13, 13, 100, 1);
+  addSprite(new Sprite(circle, CONTROLS_X, CONTROLS_Y, 12));
+  m_pPageNumber = new Label(String("XXX"), CONTROLS_X - 52, CONTROLS_Y - 13, 13, 100, 1);
   m_pPageNumber->setTextAlign(36);
   addSprite(m_pPageNumber);
 

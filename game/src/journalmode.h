@@ -21,7 +21,9 @@ class JournalMode : public GameMode, public ScriptReader {
   static constexpr int ID_NEXT = 2;
   static constexpr int ID_OPTIONS = 50000;
   static constexpr int ID_SAVE_AND_EXIT = 50003;
-  // The middle of the row of the arrows and the page number.
+  // The middle of the row of the arrows and the page number: the right-hand
+  // page's foot, clear of the spine.
+  static constexpr int CONTROLS_X = 727;
   static constexpr int CONTROLS_Y = 630;
 
   // Sets the current profile's scene result code to 0.

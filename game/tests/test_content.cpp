@@ -326,6 +326,39 @@ TEST_F(ContentTest, EachMapLocationsNameStandsUnderItsOwnPicture) {
   }
 }
 
+// The roads run below the places: no dash of a road lies under a place's
+// picture, which shows the map through it once the place is done.
+TEST_F(ContentTest, NoRoadRunsUnderAMapPlace) {
+  SmartPtr<SceneManager> map(new SceneManager());
+  try {
+    map->readMap(1);
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  const std::vector<uint32_t> background = decode("case01_map");
+  int places = 0;
+  Qel::List<SmartPtr<HMStage>>& stages = map->getStages();
+  for (int s = 0; s < stages.size(); ++s)
+    for (int i = 0; i < stages[s]->lScenes.size(); ++i) {
+      SmartPtr<HMScene> scene = stages[s]->lScenes[i];
+      if (!scene->label) continue;
+      ++places;
+      const Rect picture = scene->button->getContentBounds();
+      SCOPED_TRACE(picture.toString().getChars());
+      const double cx = picture.getCenter().x, cy = picture.getCenter().y, radius = picture.getWidth() / 2.0;
+      int road = 0;
+      for (int y = std::max(0, picture.getTop()); y < std::min(768, picture.getBottom()); ++y)
+        for (int x = std::max(0, picture.getLeft()); x < std::min(1024, picture.getRight()); ++x) {
+          if (std::hypot(x - cx, y - cy) > radius) continue;
+          const uint32_t p = background[y * 1024 + x];
+          road += std::abs(int(p >> 16 & 0xFF) - 120) < 16 && std::abs(int(p >> 8 & 0xFF) - 80) < 16 &&
+                  std::abs(int(p & 0xFF) - 40) < 16;
+        }
+      EXPECT_EQ(road, 0);
+    }
+  EXPECT_GE(places, 4);
+}
+
 // The case's plate is the map's only panel: round the plate the map
 // background shows no parchment of a panel of its own.
 TEST_F(ContentTest, NoPanelPeeksOutUnderTheMapsPlate) {

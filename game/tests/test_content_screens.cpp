@@ -589,7 +589,8 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
 }
 
 // The journal's arrows and page number keep off what is written: no page's
-// writing and no rule of the book under them.
+// writing and no rule of the book under them; the number stands on a page,
+// not on the spine between the pages.
 TEST_F(ContentScreensTest, TheJournalsArrowsAndNumberKeepOffItsWriting) {
   for (const char* page : {"c01_page1", "c01_page2"}) profile->getCurrentCase()->getJournalPages().add(page);
   app->pushMode(new GameMode());
@@ -620,6 +621,9 @@ TEST_F(ContentScreensTest, TheJournalsArrowsAndNumberKeepOffItsWriting) {
     EXPECT_EQ(ink, 0);
     EXPECT_EQ(rules, 0);
   }
+  const Rect number = journal->getPageNumber()->getBounds();
+  const Color under = canvasAt(book.get(), (number.left + number.right) / 2, JournalMode::CONTROLS_Y);
+  EXPECT_GT(under.r, 220) << "the page number is not on a page";
 }
 
 // In the mill cupboard's close-up every thing stands on a shelf: each patch
@@ -759,6 +763,61 @@ TEST_F(ContentScreensTest, TheTabPuzzlesEdgeMarkersDrawNothing) {
       for (size_t i = 1; i < words.size(); ++i, ++markers)
         EXPECT_EQ(drawnBox(app->getImage(words[i].c_str()).get()).getWidth(), 0) << words[i];
   EXPECT_GT(markers, 0);
+}
+
+// The bridge's grass grows on the banks: no tuft is drawn over the deck.
+TEST_F(ContentScreensTest, NoGrassGrowsOverTheBridgesDeck) {
+  Image* bridge = app->getImage("c01_01a_bg").get();
+  int grass = 0;
+  for (int y = 382; y < 428; ++y)
+    for (int x = 204; x < 816; ++x) {
+      const Color c = canvasAt(bridge, x, y);
+      grass += c.g > c.r + 8;
+    }
+  EXPECT_EQ(grass, 0);
+}
+
+// The mill's candle stands on the cupboard's top, not in the air over the
+// wheel.
+TEST_F(ContentScreensTest, TheMillsCandleStandsOnTheCupboard) {
+  const Rect candle = drawnBox(app->getImage("candle_p").get(), 128);
+  const Rect cupboard = drawnBox(app->getImage("cupboard").get(), 128);
+  ASSERT_GT(candle.getWidth(), 0);
+  EXPECT_NEAR(candle.bottom, cupboard.top, 2);
+  EXPECT_GT(candle.left, cupboard.left);
+  EXPECT_LT(candle.right, cupboard.right);
+}
+
+// The belfry's slats lie inside their windows' frames: round each window the
+// wall is as plain as a little further out on the same row.
+TEST_F(ContentScreensTest, TheBelfrysSlatsStayInsideTheirWindows) {
+  Image* belfry = app->getImage("c01_03b_bg").get();
+  int outside = 0;
+  for (int left : {140, 800})
+    for (int top = 200; top < 420; top += 36)
+      for (int y = top - 6; y < top + 30; ++y)
+        for (int x : {left - 6, left - 4, left - 2, left + 121, left + 123, left + 125}) {
+          const Color c = canvasAt(belfry, x, y), wall = canvasAt(belfry, left < 512 ? left - 12 : left + 134, y);
+          outside += std::abs(c.r - wall.r) > 3 || std::abs(c.g - wall.g) > 3 || std::abs(c.b - wall.b) > 3;
+        }
+  EXPECT_EQ(outside, 0);
+}
+
+// The village cutscenes' backdrop: the bell's rope (its top at (512, 80))
+// hangs from the tower's beam, not from the sky, and the captions (600 x 60
+// from (212, 600)) stand on a plain plate with no house edge under them.
+TEST_F(ContentScreensTest, TheVillagesBellHangsInTheTowerAndItsCaptionsStandOnAPlate) {
+  Image* village = app->getImage("cs_village_night").get();
+  const Color beam = canvasAt(village, 512, 80);
+  EXPECT_GT(beam.r, beam.b) << "the rope's top is in the sky";
+  for (int y = 600; y < 660; ++y) {
+    int low = 255, high = 0;
+    for (int x = 212; x < 812; ++x) {
+      const int r = canvasAt(village, x, y).r;
+      low = std::min(low, r), high = std::max(high, r);
+    }
+    EXPECT_LE(high - low, 3) << "row " << y;
+  }
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.keep("case_20_mill", 0.2);
   road.click(211, 556);  // the cup
   road.click(412, 592);  // the coin
-  road.click(792, 152);  // the candle
+  road.click(525, 230);  // the candle, on the cupboard
   ASSERT_TRUE(smoke.move(600, 120));
   road.keep("case_21_mill_found");
   road.click(525, 320);  // the cupboard
@@ -317,7 +317,7 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.click(200, 470);  // the diary
   topIs(smoke, "JournalMode");
   road.keep("case_34_journal", 0.2);
-  road.click(438, 630, 1.0);  // the previous page
+  road.click(653, 630, 1.0);  // the previous page
   road.keep("case_34a_journal_first_page", 0.01);
   road.click(892, 72);  // close
   topIs(smoke, "SceneMode");

@@ -952,8 +952,9 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
 
 // The chapel is done once the bell rope is found, the niche is done and the
 // diary and the plaque are read, with each of them last: it never leaves
-// the map with its journal pages or its plaque unseen. A climb that comes
-// last with the belfry not yet searched still leads up to it.
+// the map with its journal pages or its plaque unseen, and its task list
+// keeps that step's line open. A climb that comes last with the belfry not
+// yet searched still leads up to it.
 TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
   const std::vector<std::pair<std::string, bool>> orders = {
       {"bellrope", true}, {"niche", true}, {"diary", true}, {"plaque", true}, {"niche", false}};
@@ -983,6 +984,11 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
       if (step != last) doStep(step);
     ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chapel));
     EXPECT_FALSE(completed("c01_03a.hos"));
+    // The task list keeps the last step's line open.
+    const List<SmartPtr<KLHOUILabel>>& lines = chapel->getLabelManager()->getLabels();
+    int open = 0;
+    for (int i = 0; i < lines.size(); ++i) open += lines[i]->getState() == KLHOUILabel::STATE_OPEN;
+    EXPECT_EQ(open, 1);
     doStep(last);
     EXPECT_TRUE(completed("c01_03a.hos"));
     EXPECT_TRUE(profile->getCurrentCase()->getJournalPages().containsValue("c01_page2"));
