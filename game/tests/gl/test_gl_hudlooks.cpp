@@ -1,7 +1,8 @@
 // The sample case's scenes with the HUD, drawn by the OpenGL driver and read
 // back: a message over a solved puzzle's tick, the bag's bar rising over the
-// task list, and the archives fading out with the spotlight on. Each screen
-// is kept in the build's smoke folder to be looked at.
+// task list, the moon filling, and places fading out with their task lists
+// and the archives' spotlight. Each screen is kept in the build's smoke
+// folder to be looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
