@@ -279,21 +279,21 @@ bool SCDelayController::finish(const SmartPtr<Sprite>& sprite) {
 // Callbacks.
 
 SCCallback::SCCallback(ICallbackTarget* target, int id, intptr_t value)
-    : m_pTarget(target), m_iId(id), m_iValue(value) {}
+    : m_pTarget(target), m_life(target ? target->lifeToken() : std::weak_ptr<void>()), m_iId(id), m_iValue(value) {}
 
 bool SCCallback::apply(const SmartPtr<Sprite>&) {
   QTRACE();
-  if (m_pTarget) m_pTarget->onCallback(m_iId, m_iValue);
+  if (m_pTarget && !m_life.expired()) m_pTarget->onCallback(m_iId, m_iValue);
   return true;
 }
 
 SCCallbackWhenDone::SCCallbackWhenDone(ICallbackTarget* target, int id, intptr_t value)
-    : m_pTarget(target), m_iId(id), m_iValue(value) {}
+    : m_pTarget(target), m_life(target ? target->lifeToken() : std::weak_ptr<void>()), m_iId(id), m_iValue(value) {}
 
 bool SCCallbackWhenDone::apply(const SmartPtr<Sprite>& sprite) {
   QTRACE();
   if (sprite->getControllerCount() != 1) return false;
-  if (m_pTarget) m_pTarget->onCallback(m_iId, m_iValue);
+  if (m_pTarget && !m_life.expired()) m_pTarget->onCallback(m_iId, m_iValue);
   return true;
 }
 

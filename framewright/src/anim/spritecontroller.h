@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "anim/controllerarray.h"
 #include "core/listeners.h"
@@ -215,6 +216,7 @@ class SCCallback : public SpriteController {
 
  private:
   ICallbackTarget* m_pTarget;
+  std::weak_ptr<void> m_life;  // the target's: a target destroyed first is not called
   int m_iId;
   intptr_t m_iValue;
 };
@@ -227,6 +229,7 @@ class SCCallbackWhenDone : public SpriteController {
 
  private:
   ICallbackTarget* m_pTarget;
+  std::weak_ptr<void> m_life;  // the target's: a target destroyed first is not called
   int m_iId;
   intptr_t m_iValue;
 };

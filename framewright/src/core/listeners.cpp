@@ -38,6 +38,11 @@ ICallbackTarget::~ICallbackTarget() {}
 
 void ICallbackTarget::onCallback(int, intptr_t) { QTRACE(); }
 
+std::weak_ptr<void> ICallbackTarget::lifeToken() {
+  if (!m_pLife) m_pLife = std::make_shared<char>(0);
+  return m_pLife;
+}
+
 bool IGlobalEventListener::onQuitRequest() {
   QTRACE();
   return false;

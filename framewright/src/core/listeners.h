@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "qel2/refcount.h"
 
@@ -30,8 +31,18 @@ class IUpdateTarget : public virtual Qel::RefCountedObject {
 // pass object pointers through it.
 class ICallbackTarget {
  public:
+  ICallbackTarget() = default;
+  // A copy is a target of its own: it does not share the original's life.
+  ICallbackTarget(const ICallbackTarget&) {}
+  ICallbackTarget& operator=(const ICallbackTarget&) { return *this; }
   virtual ~ICallbackTarget();
   virtual void onCallback(int id, intptr_t value);
+  // Expires when this target is destroyed: a call held for later (a
+  // sprite's callback step) is dropped once its target is gone.
+  std::weak_ptr<void> lifeToken();
+
+ private:
+  std::shared_ptr<char> m_pLife;
 };
 
 // Receives application-wide events.

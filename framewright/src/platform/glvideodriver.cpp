@@ -228,6 +228,33 @@ bool isRGB(const SDL_PixelFormat* f) {
          f->Amask == 0;
 }
 
+// The part of a tile of RGBA pixels that holds texels with alpha, with one
+// clear texel round it where it stops short of the tile's edge: nothing
+// outside it adds to a draw, filtered or not, so it needs no texture. A
+// tile without such texels keeps one texel.
+Rect drawnPart(SDL_Surface* pixels, int x0, int y0, int x1, int y1) {
+  if ((pixels->flags & SDL_SRCCOLORKEY) || !isRGBA(pixels->format)) return Rect(x0, y0, x1, y1);
+  SDL_LockSurface(pixels);
+  int left = x1, top = y1, right = x0, bottom = y0;
+  for (int y = y0; y < y1; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(pixels->pixels) + static_cast<size_t>(y) * pixels->pitch;
+    int first = x1, last = x0 - 1;
+    for (int x = x0; x < x1; ++x)
+      if (row[x * 4 + 3]) {
+        first = std::min(first, x);
+        last = x;
+      }
+    if (last < first) continue;
+    left = std::min(left, first);
+    right = std::max(right, last + 1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  SDL_UnlockSurface(pixels);
+  if (right <= left) return Rect(x0, y0, x0 + 1, y0 + 1);
+  return Rect(std::max(x0, left - 1), std::max(y0, top - 1), std::min(x1, right + 1), std::min(y1, bottom + 1));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- tile data
@@ -274,6 +301,11 @@ void GLTileData::shareTile(int index, Drv3DTileData* other, int otherIndex) {
 
 GLSurfaceData::GLSurfaceData() : tiles(true) {}
 GLSurfaceData::~GLSurfaceData() {}
+
+void GLSurfaceData::releaseTextures() {
+  tiles.releaseTextures();
+  tiles.free();
+}
 GLImageData::GLImageData() : tiles(false) {}
 GLImageData::~GLImageData() {}
 GLSpriteData::~GLSpriteData() {}
@@ -1374,15 +1406,37 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   finishWarmUp();
   Qel::PhaseTimer timer("textures");
   GLTileData* set = static_cast<GLTileData*>(tiles);
-  // Where textures may be of any size, one texture holds the whole surface
-  // at its own coordinates: every tile of a picture then draws in the same
-  // batch, where a texture per tile took a draw call per tile.
+  // Where textures may be of any size, one texture holds the whole surface,
+  // or of one with alpha the part round its drawn texels: every tile of a
+  // picture then draws in the same batch, where a texture per tile took a
+  // draw call per tile. Outside that part the texture's clear edge is
+  // sampled.
   const bool whole = m_bAnySizeTextures && pixels->w <= m_iMaxTextureSize && pixels->h <= m_iMaxTextureSize;
-  const int tw = whole ? anySizeSide(pixels->w, m_iMaxTextureSize) : nextPowerOfTwo(x1 - x0);
-  const int th = whole ? anySizeSide(pixels->h, m_iMaxTextureSize) : nextPowerOfTwo(y1 - y0);
-  // A tile that fills its texture is made with its pixels: no blank
+  if (index == 0)
+    set->box = whole && alpha ? drawnPart(pixels, 0, 0, pixels->w, pixels->h) : Rect(0, 0, pixels->w, pixels->h);
+  const Rect box = set->box;
+  const int bw = box.right - box.left, bh = box.bottom - box.top;
+  // Filtering between pixels reaches across a tile's edges into its
+  // neighbours' texels, which then count as drawn there: in one texture
+  // the tile's texels one round it are uploaded with it (again, the same),
+  // and the tile draws where they lie within one texel.
+  Rect part = Rect(std::max(x0 - 1, 0), std::max(y0 - 1, 0), std::min(x1 + 1, pixels->w), std::min(y1 + 1, pixels->h))
+                  .intersect(box);
+  if (!whole && alpha) {
+    // A texture of its own holds only the tile's drawn part.
+    part = drawnPart(pixels, x0, y0, x1, y1);
+    x0 = part.left;
+    y0 = part.top;
+    x1 = part.right;
+    y1 = part.bottom;
+  }
+  const int tw = whole ? anySizeSide(bw, m_iMaxTextureSize)
+                       : m_bAnySizeTextures ? x1 - x0 : nextPowerOfTwo(x1 - x0);
+  const int th = whole ? anySizeSide(bh, m_iMaxTextureSize)
+                       : m_bAnySizeTextures ? y1 - y0 : nextPowerOfTwo(y1 - y0);
+  // A texture that the part fills is made with its pixels: no blank
   // texture to clear first.
-  const bool filled = tw == x1 - x0 && th == y1 - y0;
+  const bool filled = whole ? index == 0 && part == box && tw == bw && th == bh : tw == x1 - x0 && th == y1 - y0;
   flush();
   if (whole && index > 0) {
     // The surface's first tile made the texture.
@@ -1410,26 +1464,28 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   Rect drawn;
   if (error == GL_NO_ERROR) {
     if (whole) {
-      // Filtering between pixels reaches across the tile's edges into its
-      // neighbours' texels, which then count as drawn here: the tile's
-      // texels one round it are uploaded with it (again, the same), and
-      // the tile draws where they lie within one texel.
-      const int ex0 = std::max(x0 - 1, 0), ey0 = std::max(y0 - 1, 0);
-      const int ex1 = std::min(x1 + 1, pixels->w), ey1 = std::min(y1 + 1, pixels->h);
-      const Rect near = copySurfaceToTexture(pixels, ex0, ey0, ex1, ey1, alpha, filled, false, ex0, ey0);
-      // The texels past the picture's last column and row repeat them, as
-      // the edge's clamp did.
-      const int w = pixels->w, h = pixels->h;
-      const bool right = ex1 == w && tw > w, bottom = ey1 == h && th > h;
-      if (right) copySurfaceToTexture(pixels, w - 1, ey0, w, ey1, alpha, false, false, w, ey0);
-      if (bottom) copySurfaceToTexture(pixels, ex0, h - 1, ex1, h, alpha, false, false, ex0, h);
-      if (right && bottom) copySurfaceToTexture(pixels, w - 1, h - 1, w, h, alpha, false, false, w, h);
+      const Rect near = part.isEmpty() ? Rect()
+                                       : copySurfaceToTexture(pixels, part.left, part.top, part.right, part.bottom,
+                                                              alpha, filled, false, part.left - box.left,
+                                                              part.top - box.top);
+      // The texels past the box's last column and row repeat them, as the
+      // edge's clamp did.
+      const bool right = !part.isEmpty() && part.right == box.right && tw > bw;
+      const bool bottom = !part.isEmpty() && part.bottom == box.bottom && th > bh;
+      if (right)
+        copySurfaceToTexture(pixels, box.right - 1, part.top, box.right, part.bottom, alpha, false, false, bw,
+                             part.top - box.top);
+      if (bottom)
+        copySurfaceToTexture(pixels, part.left, box.bottom - 1, part.right, box.bottom, alpha, false, false,
+                             part.left - box.left, bh);
+      if (right && bottom)
+        copySurfaceToTexture(pixels, box.right - 1, box.bottom - 1, box.right, box.bottom, alpha, false, false, bw, bh);
       drawn = near.isEmpty() ? Rect(x0, y0, x0, y0)
                              : Rect(near.left - 1, near.top - 1, near.right + 1, near.bottom + 1)
                                    .intersect(Rect(x0, y0, x1, y1));
       if (drawn.isEmpty()) drawn = Rect(x0, y0, x0, y0);
     } else {
-      drawn = copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled);
+      drawn = copySurfaceToTexture(pixels, x0, y0, x1, y1, alpha, filled, !m_bAnySizeTextures);
     }
     error = glGetError();
   }
@@ -1441,8 +1497,8 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   if (whole) {
     // The tile lies at its own place in the surface's texture.
     for (int c = 0; c < 4; ++c) {
-      tiles->u[static_cast<size_t>(index) * 4 + c] += static_cast<float>(x0) / static_cast<float>(tw);
-      tiles->v[static_cast<size_t>(index) * 4 + c] += static_cast<float>(y0) / static_cast<float>(th);
+      tiles->u[static_cast<size_t>(index) * 4 + c] += static_cast<float>(x0 - box.left) / static_cast<float>(tw);
+      tiles->v[static_cast<size_t>(index) * 4 + c] += static_cast<float>(y0 - box.top) / static_cast<float>(th);
     }
   }
   const float rect[4] = {float(drawn.left), float(drawn.top), float(drawn.right), float(drawn.bottom)};

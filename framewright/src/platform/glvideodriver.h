@@ -45,6 +45,8 @@ class GLTileData : public Drv3DTileData {
   bool bOwnTextures;
   // The textures have no alpha channel (copied from the surface's set).
   bool bOpaque = false;
+  // The part of the surface that its one texture holds (see createTileTexture).
+  Rect box;
   std::vector<std::shared_ptr<unsigned int>> cells;
 };
 
@@ -52,6 +54,7 @@ class GLSurfaceData : public DrvSurfaceData {
  public:
   GLSurfaceData();
   ~GLSurfaceData() override;
+  void releaseTextures() override;
   GLTileData tiles;
 };
 

@@ -4,11 +4,30 @@
 #include <cstddef>
 
 #include "platform/sdl3dvideodriverbase.h"
+#include "platform/surface.h"
 #include "platform/videohost.h"
 #include "qel2/trace.h"
 
+namespace {
+// Frames a texture may go undrawn before it is let go.
+constexpr int kTextureIdleFrames = 60;
+}  // namespace
+
 void SDL3DVideoDriverBase::render() {
   QTRACE();
+  // Pixels loaded by name that the frame does not draw and nothing read
+  // are dropped before it is drawn (drawing may need much memory for a
+  // while), and textures no frame has drawn for a while are let go: they
+  // load again when asked for.
+  struct DropIdle {
+    int frame;
+    void now() {
+      Surface::dropIdlePixels(frame + 1);
+      Surface::releaseUnusedTextures(frame - kTextureIdleFrames);
+      Surface::releaseDroppedMemory();
+    }
+    ~DropIdle() { now(); }
+  } dropIdle{frameCounter()};
   if (!beginScene()) {
     m_bRepaint = true;
     m_lastDrawnArea = Rect();
@@ -72,6 +91,7 @@ void SDL3DVideoDriverBase::render() {
   }
   // Until it is drawn through, the target holds no frame described.
   m_bRepaint = true;
+  dropIdle.now();
   if (area != whole) limitDrawing(area);
   planSteps(steps, area);
   for (Sprite* step : steps) {
@@ -165,6 +185,7 @@ bool SDL3DVideoDriverBase::prepareSurfaceTiles(Surface* surface) {
   QTRACE();
   if (!surface->getDriverData()) surface->setDriverData(createSurfaceData());
   DrvSurfaceData* data = surface->getDriverData();
+  data->usedAtFrame = frameCounter();
   Drv3DTileData* tiles = surfaceTiles(data);
   if (tilesCurrent(tiles, data->changedAtFrame)) return false;
   SDL_Surface* pixels = surface->getSDLSurface();

@@ -1,5 +1,7 @@
 #include "platform/surface.h"
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -31,6 +33,18 @@ bool hasTgaSuffix(const String& name) {
 // The pictures kept while keeping is on, by the files they were loaded
 // from and the load's settings.
 std::map<std::string, SDL_Surface*>* s_kept = nullptr;
+
+// Surfaces whose loaded pixels nothing has asked for yet, newest first.
+Surface* s_idle = nullptr;
+int s_idleCount = 0;
+// Bytes of pixels and textures let go since the heap was last trimmed.
+size_t s_droppedBytes = 0;
+// Surfaces with driver data (textures), newest first.
+Surface* s_driven = nullptr;
+// Frames between two sweeps for unused textures.
+constexpr int kSweepFrames = 16;
+// The frame given to the last sweep for unused textures.
+int s_lastSweep = 0;
 
 // A file's name, size and a hash of its bytes.
 std::string fileKey(const String& name, Qel::Resource& file) {
@@ -128,6 +142,7 @@ Surface::Surface(const char* name, bool convert, bool alphaFile) {
     loadFromFiles(name, convert, alphaFile);
   } catch (...) {
     // No destructor runs for a surface that failed to load.
+    unmarkIdle();
     if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
     m_pSurface = nullptr;
     delete m_pDriverData;
@@ -143,7 +158,8 @@ Surface::Surface(SDL_Surface* surface) {
 }
 
 Surface::~Surface() {
-  delete m_pDriverData;
+  unmarkIdle();
+  setDriverData(nullptr);
   if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
 }
 
@@ -182,6 +198,7 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
         m_bConvert = convert;
         m_bAlphaFile = alphaFile;
         m_bOwnSurface = true;
+        markIdle();
         return;
       }
     }
@@ -214,6 +231,51 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
     ++m_pSurface->refcount;
     (*s_kept)[keptKey] = m_pSurface;
   }
+  markIdle();
+}
+
+void Surface::markIdle() {
+  m_iLoadedAt = getResourceServices()->getFrameCounter();
+  if (m_bIdle) return;
+  m_bIdle = true;
+  m_pPrevIdle = nullptr;
+  m_pNextIdle = s_idle;
+  if (s_idle) s_idle->m_pPrevIdle = this;
+  s_idle = this;
+  ++s_idleCount;
+}
+
+void Surface::unmarkIdle() {
+  if (!m_bIdle) return;
+  m_bIdle = false;
+  if (m_pPrevIdle)
+    m_pPrevIdle->m_pNextIdle = m_pNextIdle;
+  else
+    s_idle = m_pNextIdle;
+  if (m_pNextIdle) m_pNextIdle->m_pPrevIdle = m_pPrevIdle;
+  m_pPrevIdle = m_pNextIdle = nullptr;
+  --s_idleCount;
+}
+
+void Surface::dropIdlePixels(int loadedBefore) {
+  QTRACE();
+  Surface* s = s_idle;
+  while (s) {
+    Surface* next = s->m_pNextIdle;
+    if (s->m_iLoadedAt < loadedBefore) {
+      s->unmarkIdle();
+      s->dropPixelsIfReloadable();
+    }
+    s = next;
+  }
+}
+
+int Surface::idleSurfaceCount() { return s_idleCount; }
+
+void Surface::releaseDroppedMemory() {
+  if (s_droppedBytes < (size_t(1) << 20)) return;
+  s_droppedBytes = 0;
+  malloc_trim(0);
 }
 
 void Surface::unshare() {
@@ -336,6 +398,7 @@ void Surface::setPixelScale(float scale) {
 
 void Surface::markModified() {
   QTRACE();
+  unmarkIdle();
   m_bModified = true;
   m_alphaBits.clear();
   if (m_pDriverData) m_pDriverData->changedAtFrame = getResourceServices()->getFrameCounter();
@@ -345,11 +408,39 @@ void Surface::setDriverData(DrvSurfaceData* data) {
   if (data == m_pDriverData) return;
   delete m_pDriverData;
   m_pDriverData = data;
+  const bool listed = m_pPrevDriven || s_driven == this;
+  if (data && !listed) {
+    m_pNextDriven = s_driven;
+    if (s_driven) s_driven->m_pPrevDriven = this;
+    s_driven = this;
+  } else if (!data && listed) {
+    if (m_pPrevDriven)
+      m_pPrevDriven->m_pNextDriven = m_pNextDriven;
+    else
+      s_driven = m_pNextDriven;
+    if (m_pNextDriven) m_pNextDriven->m_pPrevDriven = m_pPrevDriven;
+    m_pPrevDriven = m_pNextDriven = nullptr;
+  }
+}
+
+void Surface::releaseUnusedTextures(int usedBefore) {
+  QTRACE();
+  // A sweep every few frames: a texture may stay that long beyond its time.
+  if (usedBefore >= s_lastSweep && usedBefore < s_lastSweep + kSweepFrames) return;
+  s_lastSweep = usedBefore;
+  for (Surface* s = s_driven; s; s = s->m_pNextDriven) {
+    DrvSurfaceData* data = s->m_pDriverData;
+    if (data->usedAtFrame < 0 || data->usedAtFrame >= usedBefore) continue;
+    data->releaseTextures();
+    data->usedAtFrame = -1;
+    s_droppedBytes += static_cast<size_t>(s->m_iWidth) * static_cast<size_t>(s->m_iHeight) * 4;
+  }
 }
 
 SDL_Surface* Surface::getSDLSurface() {
   QTRACE();
   if (!m_pSurface) reload();
+  unmarkIdle();
   unshare();
   return m_pSurface;
 }
@@ -366,6 +457,7 @@ void Surface::reload() {
 SDL_Surface* Surface::getSDLSurfaceForRead() {
   QTRACE();
   if (!m_pSurface) reload();
+  unmarkIdle();
   return m_pSurface;
 }
 
@@ -439,7 +531,9 @@ void Surface::unlockRect() {
 
 void Surface::dropPixelsIfReloadable() {
   QTRACE();
+  unmarkIdle();
   if (m_bModified || m_sResourcePrefix.length() == 0 || !m_pSurface || !m_bOwnSurface) return;
+  if (m_pSurface->refcount <= 1) s_droppedBytes += static_cast<size_t>(m_pSurface->pitch) * m_pSurface->h;
   SDL_FreeSurface(m_pSurface);
   m_pSurface = nullptr;
 }
@@ -475,6 +569,8 @@ bool Surface::isInFormat(const VideoPixelFormat& f) const {
 void Surface::convertToAlphaFormat() {
   QTRACE();
   Qel::PhaseTimer timer("convert");
+  // Dropped pixels come back first.
+  getSDLSurface();
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(true);
   if (isInFormat(f)) {
     unshare();
@@ -489,6 +585,8 @@ void Surface::convertToAlphaFormat() {
 void Surface::convertToOpaqueFormat() {
   QTRACE();
   Qel::PhaseTimer timer("convert");
+  // Dropped pixels come back first.
+  getSDLSurface();
   VideoPixelFormat f = getResourceServices()->getDisplayFormat(false);
   if (isInFormat(f)) {
     unshare();

@@ -3,6 +3,8 @@
 // never changed may drop its pixels once the video driver has uploaded them
 // and reloads them, alpha mask and per-surface alpha included, when they are
 // needed again. Hit tests of dropped pixels read one bit a pixel instead.
+// Loaded pixels that nothing draws or reads are dropped as well (see
+// dropIdlePixels).
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +25,10 @@ class DrvSurfaceData {
   virtual ~DrvSurfaceData();
   // Frame at which the pixels last changed; textures older than it are rebuilt.
   int changedAtFrame = 0;
+  // Frame at which a draw last used the textures; -1 while there are none.
+  int usedAtFrame = -1;
+  // Lets the textures go: they are made again when next drawn.
+  virtual void releaseTextures() {}
 };
 
 struct VideoPixelFormat;
@@ -128,6 +134,21 @@ class Surface : public Qel::RefCountedObject {
   static void prefetchPictures(const std::vector<std::string>& names);
   // Drops the prefetched pictures no load took and stops the workers.
   static void dropPrefetchedPictures();
+  // Drops the pixels of every surface loaded by name before the given frame
+  // whose pixels nothing has asked for since (no upload, read or write):
+  // they are loaded again when asked for. Called by the video driver each
+  // frame once the frame's pictures are uploaded.
+  static void dropIdlePixels(int loadedBefore);
+  // Surfaces holding pixels that dropIdlePixels may drop.
+  static int idleSurfaceCount();
+  // Lets go of the textures of every surface that no draw has used since the
+  // given frame: they are made again, from the pixels or the files, when
+  // next drawn.
+  static void releaseUnusedTextures(int usedBefore);
+  // Gives the memory of dropped pixels back to the system once a megabyte
+  // or more was freed since the last time: freed blocks amid the heap stay
+  // resident otherwise.
+  static void releaseDroppedMemory();
 
  private:
   // Pixels of its own in that format, with no colour key: no conversion
@@ -138,6 +159,9 @@ class Surface : public Qel::RefCountedObject {
   void reload();
   // Pixels shared with the kept pictures become a copy of this surface's own.
   void unshare();
+  // Joins or leaves the list of surfaces whose loaded pixels nothing asked for.
+  void markIdle();
+  void unmarkIdle();
 
   // Above-threshold bits of dropped pixels, row after row.
   struct AlphaBits {
@@ -160,6 +184,14 @@ class Surface : public Qel::RefCountedObject {
   bool m_bConvert = false;
   bool m_bAlphaFile = false;
   DrvSurfaceData* m_pDriverData = nullptr;
+  // Frame of the load; neighbours in the list of idle surfaces.
+  int m_iLoadedAt = 0;
+  bool m_bIdle = false;
+  Surface* m_pPrevIdle = nullptr;
+  Surface* m_pNextIdle = nullptr;
+  // Neighbours in the list of surfaces with driver data.
+  Surface* m_pPrevDriven = nullptr;
+  Surface* m_pNextDriven = nullptr;
 };
 
 // Converts a surface to the pixel layout given by masks; the result is new.

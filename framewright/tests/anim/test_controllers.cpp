@@ -214,6 +214,37 @@ TEST_F(ControllerTest, WhenDoneAndCallbackWhenDone) {
   EXPECT_EQ(sprite->getControllerCount(), 1);
 }
 
+// A target that counts its calls outside itself.
+class CountingTarget : public ICallbackTarget {
+ public:
+  explicit CountingTarget(int& calls) : m_calls(calls) {}
+  void onCallback(int, intptr_t) override { ++m_calls; }
+
+ private:
+  int& m_calls;
+};
+
+TEST_F(ControllerTest, ACallbackWhoseTargetIsGoneIsDropped) {
+  // A dialog closed at once while its closing animation still runs: the
+  // animation's callback step outlives it and must not call it.
+  int calls = 0;
+  auto* gone = new CountingTarget(calls);
+  sprite->addController(new SCQueue(Qel::List<SpriteController*>(new SCDelay(0.5f), new SCCallback(gone, 1, 0))));
+  sprite->addController(new SCCallbackWhenDone(gone, 2, 0));
+  delete gone;
+  EXPECT_EQ(runUntilEmpty(0.25f, 10), 4);
+  EXPECT_EQ(calls, 0);
+
+  // A live target is still called, a copy of it being a target of its own.
+  CountingTarget kept(calls);
+  auto* copy = new CountingTarget(kept);
+  sprite->addController(new SCCallback(&kept, 1, 0));
+  sprite->addController(new SCCallback(copy, 1, 0));
+  delete copy;
+  sprite->updateControllers(0.25f);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(ControllerTest, FinishRunsEveryControllerToItsEnd) {
   sprite->addController(new Probe(log, "a", 0));
   sprite->addController(new Probe(log, "b", 0));

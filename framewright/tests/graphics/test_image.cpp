@@ -903,6 +903,23 @@ TEST_F(ImageTest, DroppedPixelsReloadWithMaskAndSurfaceAlpha) {
   EXPECT_EQ(op->getCanvasPixel(0, 0), Color(1, 2, 3, 255));
 }
 
+// Loaded pixels that nothing asked for are dropped for the frame given;
+// pixels read or written since their load stay.
+TEST_F(ImageTest, IdlePixelsAreDroppedUnlessReadOrWritten) {
+  for (const char* name : {"idle.png", "read.png", "written.png"}) res.add(name, makePng(3, 2, 2, gradient));
+  res.frame = 4;
+  SmartPtr<Image> idle = load("idle"), read = load("read"), written = load("written");
+  EXPECT_EQ(read->getCanvasPixel(1, 1), gradient(1, 1));
+  written->setCanvasPixel(0, 0, Color(1, 2, 3, 255));
+  Surface::dropIdlePixels(4);
+  EXPECT_TRUE(sdl(idle)->getSurface()->hasPixels());
+  Surface::dropIdlePixels(5);
+  EXPECT_FALSE(sdl(idle)->getSurface()->hasPixels());
+  EXPECT_TRUE(sdl(read)->getSurface()->hasPixels());
+  EXPECT_EQ(written->getCanvasPixel(0, 0), Color(1, 2, 3, 255));
+  EXPECT_EQ(idle->getCanvasPixel(2, 1), gradient(2, 1));
+}
+
 // Hit tests of pictures whose pixels were dropped after their upload answer
 // as the pixels would, and leave them dropped; so do hit masks and shapes.
 TEST_F(ImageTest, HitTestsOfDroppedPixelsLeaveThemDropped) {

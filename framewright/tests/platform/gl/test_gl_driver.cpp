@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include <GL/gl.h>
+
 #include "imagetestutil.h"
 #include "videotesthost.h"
 #include "platform/glvideodriver.h"
@@ -349,6 +351,58 @@ TEST_F(GLDriverTest, TexturesAreRebuiltAfterAFullScreenToggle) {
   expectNear(60, 10, {110, 50, 90}, 0);
 }
 
+// Pictures loaded by name keep no pixels in memory: a drawn one drops them
+// once uploaded, one that nothing draws or reads at the next frame drawn;
+// both come back from their files for a new window's textures, a draw, or
+// a draw after their textures were let go.
+TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
+  scene();
+  auto drawnFn = [](int x, int y) { return Color(x * 2, 40 + y, 90, 255); };
+  auto laterFn = [](int x, int y) { return Color(200, x, y * 3, 255); };
+  pictures.services.frame = host.frame;
+  SmartPtr<Image> drawn = picture("drawn.png", imagetest::makePng(100, 30, 2, drawnFn));
+  SmartPtr<Image> later = picture("later.png", imagetest::makePng(40, 20, 2, laterFn));
+  SmartPtr<Surface> drawnPixels = static_cast<SDLImage*>(drawn.get())->getSurface();
+  SmartPtr<Surface> laterPixels = static_cast<SDLImage*>(later.get())->getSurface();
+  add(drawn, 5, 5);
+  renderFrame();
+  EXPECT_FALSE(drawnPixels->hasPixels());
+  EXPECT_FALSE(laterPixels->hasPixels());
+  EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
+
+  driver->setFullscreen(true);
+  ASSERT_TRUE(driver->isFullscreen());
+  add(later, 300, 300);
+  renderFrame();
+  EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
+  EXPECT_EQ(wrongPixels(300, 300, 40, 20, laterFn), 0);
+  EXPECT_FALSE(drawnPixels->hasPixels());
+  EXPECT_FALSE(laterPixels->hasPixels());
+  // Hit tests answer from one bit a pixel and leave the pixels dropped.
+  EXPECT_FALSE(later->isTransparentAtXY(3, 4, 0));
+  EXPECT_FALSE(laterPixels->hasPixels());
+
+  driver->setFullscreen(false);
+  renderFrame();
+  EXPECT_EQ(wrongPixels(5, 5, 100, 30, drawnFn), 0);
+  EXPECT_EQ(wrongPixels(300, 300, 40, 20, laterFn), 0);
+
+  // A texture no frame has drawn for a while is let go, and made again
+  // from the file when drawn again.
+  GLTileData* laterTiles = &static_cast<GLSurfaceData*>(laterPixels->getDriverData())->tiles;
+  host.modes[0].sprites.pop_back();
+  renderFrame();
+  EXPECT_GT(laterTiles->count, 0);
+  host.frame += 200;
+  renderFrame();
+  EXPECT_EQ(laterTiles->count, 0);
+  EXPECT_GT(static_cast<GLSurfaceData*>(drawnPixels->getDriverData())->tiles.count, 0);
+  add(later, 600, 100);
+  renderFrame();
+  EXPECT_EQ(wrongPixels(600, 100, 40, 20, laterFn), 0);
+  EXPECT_FALSE(laterPixels->hasPixels());
+}
+
 TEST_F(GLDriverTest, PointListsAreDrawnAsUntexturedStripsInTheSpriteColour) {
   scene();
   SmartPtr<Sprite> shape = add(makeRGBASurface(4, 4, [](int, int) { return rgba(255, 0, 0, 255); }), 300, 300);
@@ -385,6 +439,50 @@ TEST_F(GLDriverTest, SpritesOfOneTextureShareADrawCall) {
               const Uint32 c = colour(x, y);
               return Color(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255);
             }), 0);
+}
+
+// A picture of many tiles with alpha keeps in its one texture only the part
+// round its drawn texels; drawn as is or scaled, nothing outside that part
+// shows, and the drawn texels do.
+TEST_F(GLDriverTest, APictureWithAlphaKeepsOnlyItsDrawnPartInItsTexture) {
+  // Drawn texels at x 140-189, y 70-99 of 300 x 200, on the edge of a tile.
+  auto colour = [](int x, int y) {
+    if (x < 140 || x >= 190 || y < 70 || y >= 100) return rgba(0, 0, 0, 0);
+    return rgba(200, (x * 5) & 255, (y * 3) & 255, 255);
+  };
+  auto want = [&](int x, int y) {
+    const Uint32 c = colour(x, y);
+    return Color(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255);
+  };
+  SmartPtr<Image> picture(new SDLImage(makeRGBASurface(300, 200, colour)));
+  scene();
+  add(makeRGBASurface(1024, 768, [](int, int) { return rgba(0, 0, 255, 255); }), 0, 0);
+  add(picture, 10, 10);
+  add(picture, 350, 10)->setScale(2.0f);
+  renderFrame();
+  SmartPtr<Surface> pixels = static_cast<SDLImage*>(picture.get())->getSurface();
+  GLTileData* tiles = &static_cast<GLSurfaceData*>(pixels->getDriverData())->tiles;
+  ASSERT_GT(tiles->count, 1);
+  glBindTexture(GL_TEXTURE_2D, tiles->texture(0));
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  EXPECT_EQ(w, 52);
+  EXPECT_EQ(h, 32);
+  EXPECT_EQ(wrongPixels(150, 80, 50, 30, [&](int x, int y) { return want(140 + x, 70 + y); }), 0);
+  // Round the drawn part, as is and scaled (filtered one pixel further).
+  int shown = 0;
+  for (int y = 0; y < 420; ++y)
+    for (int x = 0; x < 950; ++x) {
+      const bool scaled = x >= 350;
+      const int px = scaled ? (x - 350) / 2 : x - 10, py = scaled ? (y - 10) / 2 : y - 10;
+      const int reach = scaled ? 1 : 0;
+      if (px >= 140 - reach && px < 190 + reach && py >= 70 - reach && py < 100 + reach) continue;
+      const Pixel p = at(x, y);
+      shown += p.r != 0 || p.g != 0 || p.b != 255;
+    }
+  EXPECT_EQ(shown, 0);
+  expectNear(350 + 2 * 165, 10 + 2 * 85, {200, (165 * 5) & 255, (85 * 3) & 255}, 3);
 }
 
 // Vertices stream through a buffer that fills up and starts afresh, and a
