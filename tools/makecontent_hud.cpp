@@ -91,10 +91,16 @@ void Painter::hudArt() {
     Canvas mask(100, 104);
     mask.disc(45, 51, 45, {255, 255, 255});
     save(mask, "hud", "moon_fill_mask");
+    // The fill's run ends 11 px above the moon's inside (inner top 630,
+    // run end 619): its clear top rows put the fill's edge at the moon's top
+    // exactly when the meter is charged.
+    constexpr int kFillTop = 11;
     for (int f = 1; f <= 2; ++f) {
-      Canvas fill(92, 110);
-      fill.vgradient(0, 0, 92, 110, {255, 240, 170}, {230, 190, 90});
-      for (int i = 0; i < 6; ++i) fill.disc(10 + i * 15, f == 1 ? 6 : 10, 9, {255, 250, 210});
+      Canvas fill(92, kFillTop + 110);
+      fill.vgradient(0, kFillTop, 92, 110, {255, 240, 170}, {230, 190, 90});
+      for (int i = 0; i < 6; ++i) fill.disc(10 + i * 15, kFillTop + (f == 1 ? 6 : 10), 9, {255, 250, 210});
+      for (int y = 0; y < kFillTop; ++y)
+        for (int x = 0; x < fill.w(); ++x) fill.set(x, y, {0, 0, 0, 0});
       save(fill, "hud", "moon_fill_" + std::to_string(f));
     }
     Canvas cover(100, 104);

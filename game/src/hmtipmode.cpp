@@ -89,13 +89,18 @@ void placeText(GameMode* mode, const TipLayout& layout, const Point& centre) {
   mode->addSprite(layout.text);
 }
 
-// A button that shows after 0.5 s, fading in over 0.25 s.
-SmartPtr<CustomButton> addFadingButton(GameMode* mode, const char* name, int id, int x, int y, int layer) {
+SmartPtr<CustomButton> addButton(GameMode* mode, const char* name, int id, int x, int y, int layer) {
   SmartPtr<CustomButton> button(new CustomButton(id, name));
   button->setPositionInts(x, y);
   button->setLayer(layer);
-  button->setAlpha(0.0f);
   mode->addControl(button);
+  return button;
+}
+
+// A button that shows after 0.5 s, fading in over 0.25 s.
+SmartPtr<CustomButton> addFadingButton(GameMode* mode, const char* name, int id, int x, int y, int layer) {
+  SmartPtr<CustomButton> button = addButton(mode, name, id, x, y, layer);
+  button->setAlpha(0.0f);
   SCQueue* queue = new SCQueue();
   queue->add(new SCDelay(0.5f));
   queue->add(new SCLinearFade(0.0f, 1.0f, 0.25f, true));
@@ -177,10 +182,13 @@ void HMTipMode::onBeginMode() {
   const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
   placeText(this, layout, anchor);
 
-  growIn();
+  if (!m_pData->wholeAtOnce) growIn();
 
   if (m_pData->showOkButton) {
-    m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
+    if (m_pData->wholeAtOnce)
+      m_pOkButton = addButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
+    else
+      m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
     logPrintf("P: Tip shown, OK at %d,%d\n", ax - 47 + static_cast<int>(m_pOkButton->getWidth()) / 2,
               ay + kOkTop + static_cast<int>(m_pOkButton->getHeight()) / 2);
   } else {

@@ -22,6 +22,9 @@ class HMTipData : public Qel::RefCountedObject {
   Qel::List<Rect> targets;
   Qel::List<Rect> holes;
   bool showOkButton = true;
+  // The box shows whole at once, its OK button with it (no growing in, no
+  // fading in after it).
+  bool wholeAtOnce = false;
 };
 
 class HMTipMode : public GameMode {

@@ -283,6 +283,7 @@ void MainMenu::tellCaseSolved() {
   SmartPtr<HMTipData> data(new HMTipData());
   // Its box over the three buttons, none of them cut by its edge.
   data->anchor = Point(kAxis, 332.0f);
+  data->wholeAtOnce = true;
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 

@@ -91,6 +91,31 @@ TEST_F(HMTipTest, TipSwallowsClicksAndItsOkButtonFadesIn) {
   EXPECT_EQ(app->audio->starts, starts + 2);
 }
 
+// A box shown whole at once: from its first frame it stands at its full
+// size with its OK button, which stays in place when pointed at.
+TEST_F(HMTipTest, ABoxShownWholeAtOnceHasItsOkFromTheStart) {
+  begin();
+  HMTipData* data = new HMTipData();
+  data->wholeAtOnce = true;
+  HMTipMode* tip = show("TipX", data);
+  ASSERT_NE(tip, nullptr);
+  SmartPtr<Sprite> ok = tip->getOkButton(), box = tip->getBox();
+  ASSERT_TRUE(ok);
+  const Rect place(465, 506, 465 + static_cast<int>(ok->getWidth()), 506 + static_cast<int>(ok->getHeight()));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_FLOAT_EQ(ok->getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(box->getScaleX(), 1.0f);
+    EXPECT_EQ(ok->getDrawnBounds(), place);
+    if (i == 1) app->dispatchMouseMove(490, 520, true);
+    frame();
+  }
+  app->dispatchMouseButtonDown(1, 490, 520);
+  app->dispatchMouseButtonUp(1, 490, 520);
+  EXPECT_EQ(app->getTopMode(), below);
+}
+
 TEST_F(HMTipTest, HolesPassTheClickAndCloseTheTip) {
   begin();
   HMTipData* data = new HMTipData();

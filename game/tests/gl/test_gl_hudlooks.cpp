@@ -1,7 +1,8 @@
 // The sample case's scenes with the HUD, drawn by the OpenGL driver and read
 // back: a message over a solved puzzle's tick, the bag's bar rising over the
-// task list, and the archives fading out with the spotlight on. Each screen
-// is kept in the build's smoke folder to be looked at.
+// task list, the moon filling, and places fading out with their task lists
+// and the archives' spotlight. Each screen is kept in the build's smoke
+// folder to be looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +131,9 @@ TEST_F(GLHudLooksTest, TheMoonVisiblyFillsThenGlowsFull) {
   // The moon's centre lies between pixels; inside its inner rim (radius 42).
   const double cx = 59.0, cy = 672.0;
   const int inside = 40;
+  // The fill's top edge when the meter is empty: its run rises 109 px to
+  // the moon's inner top (630).
+  const float kEmptyTop = 739.0f;
   auto onCircle = [&](double r, int degrees) {
     const double t = degrees * 3.14159265 / 180.0;
     return rgbAt(static_cast<int>(std::floor(cx + r * std::cos(t))), static_cast<int>(std::floor(cy + r * std::sin(t))));
@@ -165,16 +169,18 @@ TEST_F(GLHudLooksTest, TheMoonVisiblyFillsThenGlowsFull) {
   };
   std::vector<glapptest::Rgb> emptyFrame;
   double last = -1.0;
-  for (int seconds : {0, 10, 20}) {
+  int shown = 0;
+  for (int seconds : {0, 15, 25}) {
     SCOPED_TRACE(seconds);
-    if (seconds > 0) frames(500);
+    frames(50 * (seconds - shown));
+    shown = seconds;
     draw();
     keep("hudlooks_moon_" + std::to_string(seconds) + "s");
     if (seconds == 0) emptyFrame = frameRing();
     const float percent = hud->getHintPercentage();
     ASSERT_FALSE(hud->getHint()->isCharged());
     const double share = litShare();
-    const int expectedTop = static_cast<int>(728.0f - 109.0f * percent / 100.0f);
+    const int expectedTop = static_cast<int>(kEmptyTop - 109.0f * percent / 100.0f);
     if (expectedTop >= 672 + inside) {
       EXPECT_EQ(share, 0.0);
     } else {
@@ -183,6 +189,14 @@ TEST_F(GLHudLooksTest, TheMoonVisiblyFillsThenGlowsFull) {
     EXPECT_GT(share, last + (seconds > 0 ? 0.15 : 0.0));
     last = share;
   }
+  // Nearly charged, the moon's top is still dark: it looks full only once
+  // it is charged.
+  for (int i = 0; i < 1000 && hud->getHintPercentage() < 96.0f; ++i) frame();
+  ASSERT_FALSE(hud->getHint()->isCharged());
+  draw();
+  keep("hudlooks_moon_nearly");
+  EXPECT_GT(litTop(), 672 - inside);
+  EXPECT_NEAR(litTop(), static_cast<int>(kEmptyTop - 109.0f * hud->getHintPercentage() / 100.0f), 3);
   for (int i = 0; i < 1000 && !hud->getHint()->isCharged(); ++i) frame();
   ASSERT_TRUE(hud->getHint()->isCharged());
   frames(10);
@@ -244,6 +258,38 @@ TEST_F(GLHudLooksTest, TheArchivesFadeOutWithoutTheirSpotlight) {
   draw();
   keep("hudlooks_archives_fading");
   EXPECT_LT(brightest(around), lit / 3);
+}
+
+// A place fading to black darkens its task list with it: no line of the
+// list stays brighter than the fade lets the scene be.
+TEST_F(GLHudLooksTest, TheTaskListFadesWithItsPlace) {
+  const Rect tasks(140, 690, 884, 730), scene(0, 0, 1024, 560);
+  for (const char* file : {"c01_03a.hos", "c01_03b.hos"}) {
+    SCOPED_TRACE(file);
+    SceneMode* place = enter(file);
+    ASSERT_NE(place, nullptr);
+    // The cursor, drawn over every mode, stands clear of both areas.
+    app->getPlatform()->setMousePosition(1000, 575);
+    app->dispatchMouseMove(1000, 575, true);
+    for (int i = 0; i < 500 && hud->getBarState() != HUD::BAR_HIDDEN; ++i) frame();
+    ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+    draw();
+    const int litTasks = brightest(tasks), litScene = brightest(scene);
+    ASSERT_GT(litTasks, 300);
+    place->endWithTransition(new TrnFadeToBlack(0.5f));
+    frames(60);
+    auto* fade = dynamic_cast<TrnFadeToBlack*>(app->getTopMode());
+    ASSERT_NE(fade, nullptr);
+    const float kept = 1.0f - fade->getAlpha();
+    ASSERT_LT(kept, 0.5f);
+    draw();
+    keep(std::string("hudlooks_fading_") + file);
+    EXPECT_LE(brightest(tasks), static_cast<int>(litTasks * kept) + 9);
+    EXPECT_LE(brightest(scene), static_cast<int>(litScene * kept) + 9);
+    // The place ends at the fade's midpoint; the uncovering follows.
+    for (int i = 0; i < 400 && dynamic_cast<ModeTransition*>(app->getTopMode()); ++i) frame();
+    ASSERT_EQ(dynamic_cast<SceneMode*>(app->getTopMode()), nullptr);
+  }
 }
 
 }  // namespace
