@@ -97,12 +97,6 @@ class Detail {
   std::vector<int64_t> m_sum;
 };
 
-// A place for the plate: its centre and scale.
-struct Place {
-  Spot at;
-  float scale;
-};
-
 }  // namespace
 
 Rect wordsRect(Sprite* sprite) {
@@ -144,7 +138,7 @@ Qel::List<Rect> boardRects(GameMode* mode) {
 }
 
 Qel::SmartPtr<Sprite> show(GameMode* mode) {
-  Qel::SmartPtr<Sprite> plate(new Sprite(IMAGE, SPOTS[0].x, SPOTS[0].y, LAYER));
+  Qel::SmartPtr<Sprite> plate(new Sprite(IMAGE, 0, 0, LAYER));
   if (Qel::SmartPtr<Image> image = plate->getImage()) {
     Qel::SmartPtr<Image> centred = image->clone(false);
     centred->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
@@ -152,57 +146,64 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   }
   GameApp* app = GameApp::getInstance();
   const int screenW = app->getScreenWidth(), screenH = app->getScreenHeight();
-  const Qel::List<Rect> board = boardRects(mode);
   const Detail detail(mode, screenW, screenH);
   const Point size = plate->getBounds().getSize();
-  // The places in the order they are tried: the spots, a few pixels above
-  // or below each, the whole plate before the smaller; then the screen's
-  // points, nearest the first spot first; then the smallest plate.
-  std::vector<Place> places;
-  auto spots = [&](float scale) {
-    for (const Spot& spot : SPOTS)
-      for (int step = 0; step <= 2 * NUDGE_STEPS; ++step)
-        places.push_back({{spot.x, spot.y + (step % 2 ? -1 : 1) * ((step + 1) / 2) * NUDGE_PIXELS}, scale});
-  };
-  auto screen = [&](float scale) {
-    std::vector<Place> grid;
-    for (int y = EDGE; y <= screenH - EDGE; y += SEARCH_STEP)
-      for (int x = EDGE; x <= screenW - EDGE; x += SEARCH_STEP) grid.push_back({{x, y}, scale});
-    auto far = [](const Place& p) {
-      const int64_t dx = p.at.x - SPOTS[0].x, dy = p.at.y - SPOTS[0].y;
-      return dx * dx + dy * dy;
-    };
-    std::stable_sort(grid.begin(), grid.end(), [&](const Place& a, const Place& b) { return far(a) < far(b); });
-    places.insert(places.end(), grid.begin(), grid.end());
-  };
-  spots(1.0f);
-  spots(SMALL_SCALE);
-  screen(1.0f);
-  screen(SMALL_SCALE);
-  spots(SMALLEST_SCALE);
-  screen(SMALLEST_SCALE);
-  // The first place that covers least of the board, then least of what is
-  // drawn on the backgrounds, keeping off the screen's edge.
-  Place best = {SPOTS[0], 1.0f};
-  int64_t leastBoard = -1, leastDetail = -1;
-  for (const Place& place : places) {
-    const int w = static_cast<int>(size.x * place.scale), h = static_cast<int>(size.y * place.scale);
-    const Rect bounds(place.at.x - w / 2, place.at.y - h / 2, place.at.x - w / 2 + w, place.at.y - h / 2 + h);
-    if (bounds.getLeft() < EDGE || bounds.getTop() < EDGE || bounds.getRight() > screenW - EDGE ||
-        bounds.getBottom() > screenH - EDGE)
-      continue;
-    int64_t covered = 0;
-    for (int i = 0; i < board.size(); ++i) covered += area(board[i].intersect(bounds));
-    if (leastBoard >= 0 && covered > leastBoard) continue;
-    const int64_t drawn = detail.count(bounds);
-    if (leastBoard >= 0 && covered == leastBoard && drawn >= leastDetail) continue;
-    leastBoard = covered;
-    leastDetail = drawn;
-    best = place;
-    if (covered == 0 && drawn == 0) break;
+  // The board's things and the words, apart.
+  Qel::List<Rect> things, words;
+  Rect board(0, 0, 0, 0);
+  Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
+  for (int i = 0; i < sprites.size(); ++i) {
+    Sprite* sprite = sprites[i].get();
+    const bool isWords = dynamic_cast<TextArea*>(sprite) || dynamic_cast<Label*>(sprite);
+    if (!isWords) continue;
+    const Rect r = wordsRect(sprite);
+    if (!r.isEmpty()) words.add(r);
   }
-  plate->setPositionInts(best.at.x, best.at.y);
-  plate->setScaleXY(best.scale, best.scale);
+  const Qel::List<Rect> all = boardRects(mode);
+  for (int i = 0; i < all.size(); ++i) {
+    if (words.containsValue(all[i])) continue;
+    things.add(all[i]);
+    board = board.isEmpty() ? all[i] : board.unite(all[i]);
+  }
+  if (board.isEmpty()) board = Rect(screenW / 2, screenH / 2, screenW / 2, screenH / 2, false);
+  // Whether a row of the screen, across the plate's width, holds the board,
+  // words or drawing.
+  auto rowBusy = [&](int left, int right, int y) {
+    const Rect row(left - GAP, y, right + GAP, y + 1);
+    for (int i = 0; i < things.size(); ++i)
+      if (things[i].intersects(row)) return true;
+    for (int i = 0; i < words.size(); ++i)
+      if (Rect(words[i].left, words[i].top - GAP, words[i].right, words[i].bottom + GAP).intersects(row)) return true;
+    return detail.count(row) > 0;
+  };
+  const int steps = static_cast<int>((1.0f - SMALLEST_SCALE) / SCALE_STEP + 0.5f);
+  // The free band under (down = true) or over the board, largest plate first.
+  auto inBand = [&](bool down, float& scale, int& cy) {
+    for (int s = 0; s <= steps; ++s) {
+      scale = 1.0f - s * SCALE_STEP;
+      const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
+      const int left = std::clamp(board.getCenter().x - w / 2, EDGE, screenW - EDGE - w);
+      int from = down ? board.bottom + GAP : board.top - GAP - 1, to = from;
+      const int limit = down ? screenH - EDGE - 1 : EDGE;
+      while ((down ? to <= limit : to >= limit) && !rowBusy(left, left + w, to)) to += down ? 1 : -1;
+      // The free rows lie between from and to, to excluded.
+      const int top = down ? from : to + 1, bottom = down ? to : from + 1;
+      if (bottom - top - 2 * GAP < h) continue;
+      cy = (top + bottom) / 2;
+      return true;
+    }
+    return false;
+  };
+  float scale = 1.0f;
+  int cy = board.getCenter().y;
+  if (!inBand(true, scale, cy) && !inBand(false, scale, cy)) {
+    scale = 1.0f;
+    cy = board.getCenter().y;
+  }
+  const int w = static_cast<int>(size.x * scale);
+  const int cx = std::clamp(board.getCenter().x, EDGE + w / 2, screenW - EDGE - w / 2);
+  plate->setPositionInts(cx, cy);
+  plate->setScaleXY(scale, scale);
   mode->addSprite(plate);
   plate->setAlpha(0.0f);
   plate->addController(new SCLinearFade(0.0f, 1.0f, FADE_IN_SECONDS, true));
