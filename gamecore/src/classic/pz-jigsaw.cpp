@@ -676,6 +676,8 @@ void PuzzleJigsaw::onCallback(int id, intptr_t value) {
 
 void PuzzleJigsaw::onPieceDropped() {
   QTRACE();
+  // A piece let go during a turn is judged when the turn ends.
+  if (m_nPhase == PHASE_ROTATING) return;
   SmartPtr<Draggable> carried = m_pSpriteDragger->getDraggable();
   if (!carried) return;
   const int before = highestCompletedGroup();
