@@ -588,6 +588,27 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
   }
 }
 
+// Each chime of the tune stays lit long enough to be seen, in the last and
+// quickest round too: a quarter of the key time, 0.6 s or more.
+TEST_F(PuzzleContentTest, EveryChimeOfTheTuneStaysLitLongEnoughToSee) {
+  use("chimes");
+  auto* chimes = dynamic_cast<PuzzleSimon*>(app->getTopMode());
+  ASSERT_NE(chimes, nullptr);
+  const int rounds = chimes->getSequences().size();
+  const float last = chimes->getKeyDownTime() - chimes->getKeyDownTimeDecrease() * static_cast<float>(rounds - 1);
+  EXPECT_GE(std::max(last, PuzzleSimon::MIN_KEY_TIME) / 4.0f, 0.6f - 1e-4f);
+  // Seen on the screen: a shown chime stays lit that long.
+  int litFrames = 0, longest = 0;
+  for (int ms = 0; ms < 4000; ms += 20) {
+    run(20);
+    bool lit = false;
+    for (int k = 0; k < chimes->getKeys().size(); ++k) lit = lit || chimes->getKeys()[k]->nState == 1;
+    litFrames = lit ? litFrames + 20 : 0;
+    longest = std::max(longest, litFrames);
+  }
+  EXPECT_GE(longest, 600);
+}
+
 // Every puzzle script has a line for the instruction bar, and every puzzle
 // of the room, classic or framework, shows one there from its start, in
 // the game's gold frame.
