@@ -8,6 +8,8 @@
 // reaches the scene. The game's own colours, route finder, riders, symbol
 // paint and remove pairs are solved by their moves.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <SDL_ttf.h>
 
 #include <cmath>
