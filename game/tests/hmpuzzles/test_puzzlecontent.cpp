@@ -590,12 +590,15 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
   }
 }
 
-// Each chime of the tune stays lit long enough to be seen, in the last and
+// The chimes' button stands centred, and each chime of the tune stays lit
+// long enough to be seen, in the last and
 // quickest round too: a quarter of the key time, 0.6 s or more.
 TEST_F(PuzzleContentTest, EveryChimeOfTheTuneStaysLitLongEnoughToSee) {
   use("chimes");
   auto* chimes = dynamic_cast<PuzzleSimon*>(app->getTopMode());
   ASSERT_NE(chimes, nullptr);
+  // The lone button centred under the chimes.
+  EXPECT_NEAR(512.0f, chimes->getRestartButton()->getBounds().getCenter().x, 1.0f);
   const int rounds = chimes->getSequences().size();
   const float last = chimes->getKeyDownTime() - chimes->getKeyDownTimeDecrease() * static_cast<float>(rounds - 1);
   EXPECT_GE(std::max(last, PuzzleSimon::MIN_KEY_TIME) / 4.0f, 0.6f - 1e-4f);
