@@ -114,8 +114,7 @@ void Painter::gamePuzzleTrees() {
           c.disc(60, 60, 22, {250, 200, 40});
           break;
         case 1:
-          c.disc(60, 60, 34, {120, 130, 170});
-          c.disc(76, 50, 30, face);
+          c.crescent(60, 60, 34, 76, 50, 30, {120, 130, 170});
           break;
         case 2: {
           std::vector<std::pair<double, double>> pts;
