@@ -47,29 +47,30 @@ void Painter::gamePuzzleTrees() {
     }
   for (int r = 0; r < 4; ++r) {
     Canvas c(100, 100);
+    // The slot's disc, and each thing inside it.
     c.disc(50, 50, 46, {240, 230, 200, 90});
     const Rgba k = riderColours[r];
     switch (r) {
       case 0:  // a sword
-        c.line(50, 12, 50, 70, 9, {215, 215, 225});
-        c.line(30, 70, 70, 70, 8, k);
-        c.line(50, 70, 50, 92, 8, mix(k, {0, 0, 0}, 0.4));
+        c.line(50, 20, 50, 64, 9, {215, 215, 225});
+        c.line(34, 64, 66, 64, 8, k);
+        c.line(50, 64, 50, 84, 8, mix(k, {0, 0, 0}, 0.4));
         break;
       case 1:  // a sheaf of wheat
         for (int s = -1; s <= 1; ++s) {
-          c.line(50, 92, 50 + 16 * s, 30, 4, {160, 130, 50});
-          c.ellipse(50 + 18 * s, 26, 8, 16, k);
+          c.line(50, 84, 50 + 12 * s, 40, 4, {160, 130, 50});
+          c.ellipse(50 + 14 * s, 30, 7, 13, k);
         }
         break;
       case 2:  // a flask
-        c.disc(50, 62, 30, k);
-        c.box(40, 12, 20, 26, 3, {200, 220, 210}, {170, 190, 180}, {60, 80, 70}, 2);
+        c.disc(50, 58, 26, k);
+        c.box(42, 18, 16, 22, 3, {200, 220, 210}, {170, 190, 180}, {60, 80, 70}, 2);
         break;
       default:  // an hourglass
-        c.polygon({{24, 14}, {76, 14}, {50, 50}}, k);
-        c.polygon({{50, 50}, {76, 88}, {24, 88}}, k);
-        c.line(20, 12, 80, 12, 5, {110, 80, 50});
-        c.line(20, 90, 80, 90, 5, {110, 80, 50});
+        c.polygon({{30, 22}, {70, 22}, {50, 50}}, k);
+        c.polygon({{50, 50}, {70, 78}, {30, 78}}, k);
+        c.line(28, 20, 72, 20, 5, {110, 80, 50});
+        c.line(28, 80, 72, 80, 5, {110, 80, 50});
         break;
     }
     save(c, "puzzles", std::string("pz2_gift_") + riders[r]);
