@@ -148,7 +148,15 @@ void Painter::gamePuzzleTrees() {
     Canvas c(300, 200);
     c.box(0, 0, 300, 200, 6, {170, 120, 60}, {120, 80, 40}, {70, 45, 20}, 4);
     c.vgradient(14, 14, 272, 172, {180, 210, 240}, {240, 240, 220});
-    c.ellipse(150, 200, 170, 50, {120, 170, 90});
+    // The hill: the top of a wide ellipse, inside the frame.
+    std::vector<std::pair<double, double>> hill;
+    for (int x = 14; x <= 286; x += 2) {
+      const double u = (x - 150) / 170.0;
+      hill.push_back({x, 200 - 50 * std::sqrt(1 - u * u)});
+    }
+    hill.push_back({286, 186});
+    hill.push_back({14, 186});
+    c.polygon(hill, {120, 170, 90});
     save(c, "puzzles", "pz2_col_painting");
   }
   for (int k = 3; k < 6; ++k)
