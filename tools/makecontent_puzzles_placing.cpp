@@ -85,12 +85,14 @@ void Painter::placingPuzzles() {
     save(c, "puzzles", name);
     const Rgba metals[] = {{170, 170, 180}, {220, 170, 70}};
     for (int k = 0; k < 2; ++k) {
+      // Teeth reach 39 px, under half the pegs' spacing: neighbours' teeth
+      // meet without running over each other.
       Canvas gear(84, 84);
       for (int t = 0; t < 10; ++t) {
         const double a = t * 3.14159265 / 5;
-        gear.line(42, 42, 42 + 38 * std::cos(a), 42 + 38 * std::sin(a), 12, metals[k]);
+        gear.line(42, 42, 42 + 34 * std::cos(a), 42 + 34 * std::sin(a), 10, metals[k]);
       }
-      gear.disc(42, 42, 32, metals[k]);
+      gear.disc(42, 42, 30, metals[k]);
       gear.disc(42, 42, 8, {40, 30, 20});
       gear.line(42, 42, 42, 14, 4, {40, 30, 20});
       save(gear, "puzzles", k ? "pz_gr_brass" : "pz_gr_steel");
