@@ -154,8 +154,7 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
   for (int i = 0; i < sprites.size(); ++i) {
     Sprite* sprite = sprites[i].get();
-    const bool isWords = dynamic_cast<TextArea*>(sprite) || dynamic_cast<Label*>(sprite);
-    if (!isWords) continue;
+    if (!dynamic_cast<TextArea*>(sprite) && !dynamic_cast<Label*>(sprite)) continue;
     const Rect r = wordsRect(sprite);
     if (!r.isEmpty()) words.add(r);
   }
@@ -166,6 +165,7 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
     board = board.isEmpty() ? all[i] : board.unite(all[i]);
   }
   if (board.isEmpty()) board = Rect(screenW / 2, screenH / 2, screenW / 2, screenH / 2, false);
+  const int middleX = (board.left + board.right) / 2, middleY = (board.top + board.bottom) / 2;
   // Whether a row of the screen, across the plate's width, holds the board,
   // words or drawing.
   auto rowBusy = [&](int left, int right, int y) {
@@ -182,7 +182,7 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
     for (int s = 0; s <= steps; ++s) {
       scale = 1.0f - s * SCALE_STEP;
       const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
-      const int left = std::clamp(board.getCenter().x - w / 2, EDGE, screenW - EDGE - w);
+      const int left = std::clamp(middleX - w / 2, EDGE, screenW - EDGE - w);
       int from = down ? board.bottom + GAP : board.top - GAP - 1, to = from;
       const int limit = down ? screenH - EDGE - 1 : EDGE;
       while ((down ? to <= limit : to >= limit) && !rowBusy(left, left + w, to)) to += down ? 1 : -1;
@@ -195,13 +195,13 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
     return false;
   };
   float scale = 1.0f;
-  int cy = board.getCenter().y;
+  int cy = middleY;
   if (!inBand(true, scale, cy) && !inBand(false, scale, cy)) {
     scale = 1.0f;
-    cy = board.getCenter().y;
+    cy = middleY;
   }
   const int w = static_cast<int>(size.x * scale);
-  const int cx = std::clamp(board.getCenter().x, EDGE + w / 2, screenW - EDGE - w / 2);
+  const int cx = std::clamp(middleX, EDGE + w / 2, screenW - EDGE - w / 2);
   plate->setPositionInts(cx, cy);
   plate->setScaleXY(scale, scale);
   mode->addSprite(plate);
