@@ -32,6 +32,9 @@ class SolvedPlateTest : public HostTest {
     ownHost();
     puzzle = startPuzzle("finishpainting", "pz_solved.tree");
     run(600);
+    // The cases lay their own boards.
+    List<SmartPtr<Sprite>> own = puzzle->getSprites();
+    for (int i = 0; i < own.size(); ++i) own[i]->setVisible(false);
   }
 
  public:
@@ -107,7 +110,7 @@ TEST_F(SolvedPlateTest, ThePlateStandsCentredAcrossTheBoardUnderItThenOverItThen
     List<SmartPtr<Sprite>> before = puzzle->getSprites();
     c.lay(this);
     SmartPtr<Sprite> plate = solvedplate::show(puzzle);
-    EXPECT_EQ(c.centre, plate->getBounds().getCenter());
+    EXPECT_EQ(c.centre, plate->getBounds().getCenter()) << plate->getBounds().toString().getChars();
     EXPECT_EQ(static_cast<int>(400 * c.scale), plate->getBounds().getWidth());
     // The fixture's board back as it was.
     List<SmartPtr<Sprite>> after = puzzle->getSprites();
@@ -120,14 +123,14 @@ TEST_F(SolvedPlateTest, ThePlateStandsCentredAcrossTheBoardUnderItThenOverItThen
 // both, a little apart, and the words stay as they were.
 TEST_F(SolvedPlateTest, ThePlateNeverTouchesTheWords) {
   SmartPtr<TextArea> title = words(312, 40);
-  SmartPtr<TextArea> below = words(312, 560);
+  SmartPtr<TextArea> below = words(490, 560);
   piece(512, 300);
   piece(512, 500);
   SmartPtr<Sprite> plate = solvedplate::show(puzzle);
   run(static_cast<int>(solvedplate::FADE_IN_SECONDS * 1000) + 100);
   const Rect at = plate->getBounds();
   EXPECT_EQ(512, at.getCenter().x);
-  EXPECT_LT(at.bottom, 280);
+  EXPECT_LT(at.bottom, 280) << at.toString().getChars();
   for (TextArea* text : {title.get(), below.get()}) {
     const Rect w = solvedplate::wordsRect(text);
     EXPECT_FALSE(Rect(w.left, w.top - solvedplate::GAP, w.right, w.bottom + solvedplate::GAP).intersects(at))
