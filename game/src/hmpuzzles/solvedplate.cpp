@@ -10,6 +10,8 @@
 #include "core/gamemode.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzle.h"
 #include "ui/label.h"
 #include "ui/textarea.h"
@@ -148,60 +150,103 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   const int screenW = app->getScreenWidth(), screenH = app->getScreenHeight();
   const Detail detail(mode, screenW, screenH);
   const Point size = plate->getBounds().getSize();
-  // The board's things and the words, apart.
+  // The board's things and the words, apart; the board's extent leaves out
+  // the HUD and the frame's buttons, which still keep the plate off.
   Qel::List<Rect> things, words;
   Rect board(0, 0, 0, 0);
+  const Qel::List<Qel::SmartPtr<Sprite>> backgrounds = backgroundsOf(mode);
   Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
   for (int i = 0; i < sprites.size(); ++i) {
     Sprite* sprite = sprites[i].get();
-    if (!dynamic_cast<TextArea*>(sprite) && !dynamic_cast<Label*>(sprite)) continue;
-    const Rect r = wordsRect(sprite);
-    if (!r.isEmpty()) words.add(r);
-  }
-  const Qel::List<Rect> all = boardRects(mode);
-  for (int i = 0; i < all.size(); ++i) {
-    if (words.containsValue(all[i])) continue;
-    things.add(all[i]);
-    board = board.isEmpty() ? all[i] : board.unite(all[i]);
+    if (!sprite->isVisible() || sprite->getAlpha() <= 0.0f || isPlate(sprite)) continue;
+    if (dynamic_cast<TextArea*>(sprite) || dynamic_cast<Label*>(sprite)) {
+      const Rect r = wordsRect(sprite);
+      if (!r.isEmpty()) words.add(r);
+      continue;
+    }
+    if (backgrounds.containsValue(sprites[i])) continue;
+    const Rect drawn = sprite->getContentBounds();
+    if (drawn.isEmpty() || isLarge(drawn)) continue;
+    things.add(drawn);
+    if (puzzlehud::holds(sprites[i]) || sprite->getLayer() >= HMPuzzleDecorator::FRAME_LAYER) continue;
+    board = board.isEmpty() ? drawn : board.unite(drawn);
   }
   if (board.isEmpty()) board = Rect(screenW / 2, screenH / 2, screenW / 2, screenH / 2, false);
   const int middleX = (board.left + board.right) / 2, middleY = (board.top + board.bottom) / 2;
-  // Whether a row of the screen, across the plate's width, holds the board,
-  // words or drawing.
-  auto rowBusy = [&](int left, int right, int y) {
+  // What a row of the screen holds across the plate's width: 0 nothing,
+  // 1 the board or drawing, 2 words.
+  auto rowHolds = [&](int left, int right, int y) {
     const Rect row(left - GAP, y, right + GAP, y + 1);
-    for (int i = 0; i < things.size(); ++i)
-      if (things[i].intersects(row)) return true;
     for (int i = 0; i < words.size(); ++i)
-      if (Rect(words[i].left, words[i].top - GAP, words[i].right, words[i].bottom + GAP).intersects(row)) return true;
-    return detail.count(row) > 0;
+      if (Rect(words[i].left, words[i].top - GAP, words[i].right, words[i].bottom + GAP).intersects(row)) return 2;
+    for (int i = 0; i < things.size(); ++i)
+      if (things[i].intersects(row)) return 1;
+    return detail.count(row) > 0 ? 1 : 0;
   };
   const int steps = static_cast<int>((1.0f - SMALLEST_SCALE) / SCALE_STEP + 0.5f);
-  // The free band under (down = true) or over the board, largest plate first.
+  // The first run of free rows under (down) or over the board that takes
+  // the plate, largest plate first; over the board, none past words (the
+  // title). The plate stands in the run's middle.
   auto inBand = [&](bool down, float& scale, int& cy) {
     for (int s = 0; s <= steps; ++s) {
       scale = 1.0f - s * SCALE_STEP;
       const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
       const int left = std::clamp(middleX - w / 2, EDGE, screenW - EDGE - w);
-      int from = down ? board.bottom + GAP : board.top - GAP - 1, to = from;
-      const int limit = down ? screenH - EDGE - 1 : EDGE;
-      while ((down ? to <= limit : to >= limit) && !rowBusy(left, left + w, to)) to += down ? 1 : -1;
-      // The free rows lie between from and to, to excluded.
-      const int top = down ? from : to + 1, bottom = down ? to : from + 1;
-      if (bottom - top - 2 * GAP < h) continue;
-      cy = (top + bottom) / 2;
-      return true;
+      const int dir = down ? 1 : -1, from = down ? board.bottom + GAP : board.top - GAP - 1;
+      const int end = down ? screenH - EDGE : EDGE - 1;
+      int start = from;
+      for (int y = from; down ? y <= end : y >= end; y += dir) {
+        const int holds = y == end ? 2 : rowHolds(left, left + w, y);
+        if (holds == 0) continue;
+        if (std::abs(y - start) - 2 * GAP >= h) {
+          cy = down ? (start + y) / 2 : (y + 1 + start + 1) / 2;
+          return true;
+        }
+        if (holds == 2 && !down) break;
+        start = y + dir;
+      }
     }
     return false;
   };
   float scale = 1.0f;
   int cy = middleY;
+  int cx = middleX;
   if (!inBand(true, scale, cy) && !inBand(false, scale, cy)) {
-    scale = 1.0f;
-    cy = middleY;
+    // No band: the clear place of the screen nearest the board's middle,
+    // largest plate first; else over the board's middle.
+    auto clear = [&](const Rect& r) {
+      const Rect wide(r.left - GAP, r.top - GAP, r.right + GAP, r.bottom + GAP);
+      for (int i = 0; i < things.size(); ++i)
+        if (things[i].intersects(wide)) return false;
+      for (int i = 0; i < words.size(); ++i)
+        if (words[i].intersects(wide)) return false;
+      return detail.count(wide) == 0;
+    };
+    bool found = false;
+    for (int s = 0; s <= steps && !found; ++s) {
+      const float sc = 1.0f - s * SCALE_STEP;
+      const int w = static_cast<int>(size.x * sc), h = static_cast<int>(size.y * sc);
+      int64_t nearest = -1;
+      for (int y = EDGE + h / 2; y <= screenH - EDGE - h / 2; y += SEARCH_STEP)
+        for (int x = EDGE + w / 2; x <= screenW - EDGE - w / 2; x += SEARCH_STEP) {
+          const int64_t dx = x - middleX, dy = y - middleY;
+          if (nearest >= 0 && dx * dx + dy * dy >= nearest) continue;
+          if (!clear(Rect(x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h))) continue;
+          nearest = dx * dx + dy * dy;
+          cx = x;
+          cy = y;
+          scale = sc;
+          found = true;
+        }
+    }
+    if (!found) {
+      scale = 1.0f;
+      cx = middleX;
+      cy = middleY;
+    }
   }
   const int w = static_cast<int>(size.x * scale);
-  const int cx = std::clamp(middleX, EDGE + w / 2, screenW - EDGE - w / 2);
+  cx = std::clamp(cx, EDGE + w / 2, screenW - EDGE - w / 2);
   plate->setPositionInts(cx, cy);
   plate->setScaleXY(scale, scale);
   mode->addSprite(plate);

@@ -15,7 +15,8 @@ namespace solvedplate {
 
 // The plate stands centred across the board: in the free band under the
 // board, made smaller down to SMALLEST_SCALE to fit; else in the free band
-// over the board, under its title; else over the board's middle.
+// over the board, under its title; else at the clear place nearest the
+// board's middle; else over the board's middle.
 constexpr float SMALLEST_SCALE = 0.6f;
 constexpr float SCALE_STEP = 0.05f;
 // The plate keeps this far inside the screen (clear of a puzzle's frame).
@@ -23,6 +24,9 @@ constexpr int EDGE = 28;
 // And this far from the board, from words and from lines drawn on a
 // background or a frame.
 constexpr int GAP = 8;
+// Where no band takes the plate, it looks for room over the whole screen
+// at points this far apart.
+constexpr int SEARCH_STEP = 16;
 // Neighbouring pixels of a background that differ by more than this (the
 // sum over red, green, blue and alpha) mark something drawn there: words,
 // a line.
@@ -43,8 +47,9 @@ Qel::List<Rect> boardRects(GameMode* mode);
 // Adds the plate to the mode, fading in, and returns it. It stands centred
 // across the board, in the first free band (below, then above the board)
 // where it touches neither the board, words nor anything drawn on the
-// backgrounds or a frame, as large as fits; failing both, over the
-// board's middle. Nothing under it fades.
+// backgrounds or a frame, as large as fits; failing both, at the clear
+// place nearest the board's middle; failing that, over the board's middle.
+// Nothing under it fades.
 Qel::SmartPtr<Sprite> show(GameMode* mode);
 
 }  // namespace solvedplate

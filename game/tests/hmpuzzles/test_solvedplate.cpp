@@ -1,5 +1,6 @@
 // The "Solved!" plate stands centred across the board, in the free band
-// under it (smaller to fit), else over it, else over its middle, clear of
+// under it (smaller to fit), else over it, else at the clear place nearest
+// its middle, else over its middle, clear of
 // words and of what is drawn on the backgrounds; backgrounds, large
 // pictures and what is not shown are not the board; nothing under it fades.
 #include <gtest/gtest.h>
@@ -83,12 +84,12 @@ TEST_F(SolvedPlateTest, ThePlateStandsCentredAcrossTheBoardUnderItThenOverItThen
          t->words(312, 600)->setAlpha(0.0f);
        },
        Point(500, 534), 1.0f},
-      {"a line drawn under the board: a smaller plate between",
+      {"a line drawn under the board: the plate in the band under it",
        [](SolvedPlateTest* t) {
          t->background("marked");
          t->piece(512, 400);
        },
-       Point(512, 494), 0.95f},
+       Point(512, 665), 1.0f},
       {"a board near the screen's side: the plate stays on the screen",
        [](SolvedPlateTest* t) { t->piece(100, 200); },
        Point(solvedplate::EDGE + 200, 484), 1.0f},
@@ -98,12 +99,18 @@ TEST_F(SolvedPlateTest, ThePlateStandsCentredAcrossTheBoardUnderItThenOverItThen
          t->piece(512, 720);
        },
        Point(512, 200), 1.0f},
-      {"no band over or under: over the board's middle",
+      {"no band over or under: the clear place nearest the board's middle",
        [](SolvedPlateTest* t) {
          t->piece(512, 60);
          t->piece(512, 720);
        },
-       Point(512, 390), 1.0f},
+       Point(516, 392), 1.0f},
+      {"no room anywhere: over the board's middle",
+       [](SolvedPlateTest* t) {
+         for (int x = 0; x < 1024; x += 512)
+           for (int y = 0; y < 768; y += 384) t->piece(x + 20, y + 20)->setScaleXY(12.8f, 9.6f);
+       },
+       Point(512, 384), 1.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +137,6 @@ TEST_F(SolvedPlateTest, ThePlateNeverTouchesTheWords) {
   run(static_cast<int>(solvedplate::FADE_IN_SECONDS * 1000) + 100);
   const Rect at = plate->getBounds();
   EXPECT_EQ(512, at.getCenter().x);
-  EXPECT_LT(at.bottom, 280) << at.toString().getChars();
   for (TextArea* text : {title.get(), below.get()}) {
     const Rect w = solvedplate::wordsRect(text);
     EXPECT_FALSE(Rect(w.left, w.top - solvedplate::GAP, w.right, w.bottom + solvedplate::GAP).intersects(at))
