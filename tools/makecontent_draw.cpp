@@ -41,6 +41,15 @@ void Canvas::ellipse(double cx, double cy, double rx, double ry, Rgba c) {
     }
 }
 
+void Canvas::crescent(double cx, double cy, double r, double bx, double by, double br, Rgba c) {
+  for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y)
+    for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x) {
+      const double in = std::clamp(0.5 - (std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r), 0.0, 1.0);
+      const double out = std::clamp(0.5 + (std::hypot(x + 0.5 - bx, y + 0.5 - by) - br), 0.0, 1.0);
+      blend(x, y, c, in * out);
+    }
+}
+
 void Canvas::ring(double cx, double cy, double r, double width, Rgba c) {
   const double reach = r + width / 2 + 2;
   for (int y = static_cast<int>(cy - reach); y <= cy + reach; ++y)

@@ -95,6 +95,9 @@ class Canvas {
   void disc(double cx, double cy, double r, Rgba c) { ellipse(cx, cy, r, r, c); }
   void ellipse(double cx, double cy, double rx, double ry, Rgba c);
   void ring(double cx, double cy, double r, double width, Rgba c);
+  // The disc (cx, cy, r) less the disc (bx, by, br): a crescent over what
+  // lies beneath.
+  void crescent(double cx, double cy, double r, double bx, double by, double br, Rgba c);
 
   // A soft blob that fades out towards its edge (fog, glow).
   void glow(double cx, double cy, double rx, double ry, Rgba c);

@@ -252,7 +252,9 @@ void Painter::jigsaw() {
     // pixels reach back to the screen's corner.
     Canvas c(1024, 768);
     backdrop(c);
-    c.text(m_fonts.get(20), "The right button turns a quarter", 512, 102, {230, 220, 200});
+    // The rule under the small picture, clear of the title and the frame.
+    c.text(m_fonts.get(20), "The right button", 195, 378, {230, 220, 200});
+    c.text(m_fonts.get(20), "turns a quarter", 195, 404, {230, 220, 200});
     save(c, "puzzles", "pz2_jigsaw_bg", {300, 300, -362, -124});
   }
 }

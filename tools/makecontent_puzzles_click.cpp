@@ -37,8 +37,7 @@ void Painter::clickPuzzles() {
     save(sun, "puzzles", "pz_mm_sun");
     Canvas moon(100, 100);
     face(moon);
-    moon.disc(50, 50, 30, {80, 100, 170});
-    moon.disc(64, 42, 26, {245, 238, 220});
+    moon.crescent(50, 50, 30, 64, 42, 26, {80, 100, 170});
     save(moon, "puzzles", "pz_mm_moon");
     Canvas star(100, 100);
     face(star);

@@ -47,29 +47,30 @@ void Painter::gamePuzzleTrees() {
     }
   for (int r = 0; r < 4; ++r) {
     Canvas c(100, 100);
+    // The slot's disc, and each thing inside it.
     c.disc(50, 50, 46, {240, 230, 200, 90});
     const Rgba k = riderColours[r];
     switch (r) {
       case 0:  // a sword
-        c.line(50, 12, 50, 70, 9, {215, 215, 225});
-        c.line(30, 70, 70, 70, 8, k);
-        c.line(50, 70, 50, 92, 8, mix(k, {0, 0, 0}, 0.4));
+        c.line(50, 20, 50, 64, 9, {215, 215, 225});
+        c.line(34, 64, 66, 64, 8, k);
+        c.line(50, 64, 50, 84, 8, mix(k, {0, 0, 0}, 0.4));
         break;
       case 1:  // a sheaf of wheat
         for (int s = -1; s <= 1; ++s) {
-          c.line(50, 92, 50 + 16 * s, 30, 4, {160, 130, 50});
-          c.ellipse(50 + 18 * s, 26, 8, 16, k);
+          c.line(50, 84, 50 + 12 * s, 40, 4, {160, 130, 50});
+          c.ellipse(50 + 14 * s, 30, 7, 13, k);
         }
         break;
       case 2:  // a flask
-        c.disc(50, 62, 30, k);
-        c.box(40, 12, 20, 26, 3, {200, 220, 210}, {170, 190, 180}, {60, 80, 70}, 2);
+        c.disc(50, 58, 26, k);
+        c.box(42, 18, 16, 22, 3, {200, 220, 210}, {170, 190, 180}, {60, 80, 70}, 2);
         break;
       default:  // an hourglass
-        c.polygon({{24, 14}, {76, 14}, {50, 50}}, k);
-        c.polygon({{50, 50}, {76, 88}, {24, 88}}, k);
-        c.line(20, 12, 80, 12, 5, {110, 80, 50});
-        c.line(20, 90, 80, 90, 5, {110, 80, 50});
+        c.polygon({{30, 22}, {70, 22}, {50, 50}}, k);
+        c.polygon({{50, 50}, {70, 78}, {30, 78}}, k);
+        c.line(28, 20, 72, 20, 5, {110, 80, 50});
+        c.line(28, 80, 72, 80, 5, {110, 80, 50});
         break;
     }
     save(c, "puzzles", std::string("pz2_gift_") + riders[r]);
@@ -114,8 +115,7 @@ void Painter::gamePuzzleTrees() {
           c.disc(60, 60, 22, {250, 200, 40});
           break;
         case 1:
-          c.disc(60, 60, 34, {120, 130, 170});
-          c.disc(76, 50, 30, face);
+          c.crescent(60, 60, 34, 76, 50, 30, {120, 130, 170});
           break;
         case 2: {
           std::vector<std::pair<double, double>> pts;
@@ -148,7 +148,15 @@ void Painter::gamePuzzleTrees() {
     Canvas c(300, 200);
     c.box(0, 0, 300, 200, 6, {170, 120, 60}, {120, 80, 40}, {70, 45, 20}, 4);
     c.vgradient(14, 14, 272, 172, {180, 210, 240}, {240, 240, 220});
-    c.ellipse(150, 200, 170, 50, {120, 170, 90});
+    // The hill: the top of a wide ellipse, inside the frame.
+    std::vector<std::pair<double, double>> hill;
+    for (int x = 14; x <= 286; x += 2) {
+      const double u = (x - 150) / 170.0;
+      hill.push_back({x, 200 - 50 * std::sqrt(1 - u * u)});
+    }
+    hill.push_back({286, 186});
+    hill.push_back({14, 186});
+    c.polygon(hill, {120, 170, 90});
     save(c, "puzzles", "pz2_col_painting");
   }
   for (int k = 3; k < 6; ++k)

@@ -85,12 +85,14 @@ void Painter::placingPuzzles() {
     save(c, "puzzles", name);
     const Rgba metals[] = {{170, 170, 180}, {220, 170, 70}};
     for (int k = 0; k < 2; ++k) {
+      // Teeth reach 39 px, under half the pegs' spacing: neighbours' teeth
+      // meet without running over each other.
       Canvas gear(84, 84);
       for (int t = 0; t < 10; ++t) {
         const double a = t * 3.14159265 / 5;
-        gear.line(42, 42, 42 + 38 * std::cos(a), 42 + 38 * std::sin(a), 12, metals[k]);
+        gear.line(42, 42, 42 + 34 * std::cos(a), 42 + 34 * std::sin(a), 10, metals[k]);
       }
-      gear.disc(42, 42, 32, metals[k]);
+      gear.disc(42, 42, 30, metals[k]);
       gear.disc(42, 42, 8, {40, 30, 20});
       gear.line(42, 42, 42, 14, 4, {40, 30, 20});
       save(gear, "puzzles", k ? "pz_gr_brass" : "pz_gr_steel");
@@ -170,15 +172,15 @@ void Painter::frameworkPuzzles() {
     // tile upright, its marks at the top, to show what to make.
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {60, 50, 60}, {30, 24, 30});
-    // The title stands at the top as on the other boards, the grid and the
-    // picture under it.
-    c.box(412, 184, 200, 200, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
+    // The title stands at the top as on the other boards, the picture and
+    // the grid under it, the pair centred in the panel.
+    c.box(562, 304, 200, 200, 12, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 5);
     puzzleTitle(c, "Turn the tiles upright", 512, 76);
-    c.text(m_fonts.get(18), "When upright:", 200, 168, {230, 220, 200});
-    c.box(112, 184, 176, 176, 8, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
+    c.text(m_fonts.get(18), "When upright:", 350, 288, {230, 220, 200});
+    c.box(262, 304, 176, 176, 8, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
     for (int y = 0; y < 160; ++y)
-      for (int x = 0; x < 160; ++x) c.at(120 + x, 192 + y) = picture.at(x, y);
-    for (int k = 0; k < 4; ++k) mark(c, 120 + 80 * (k % 2), 192 + 80 * (k / 2));
+      for (int x = 0; x < 160; ++x) c.at(270 + x, 312 + y) = picture.at(x, y);
+    for (int k = 0; k < 4; ++k) mark(c, 270 + 80 * (k % 2), 312 + 80 * (k / 2));
     save(c, "puzzles", "pz2_gridrotate_bg");
   }
 }

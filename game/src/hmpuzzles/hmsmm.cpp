@@ -4,6 +4,7 @@
 #include <qel2/trace.h>
 
 #include "classic/puzzlemode.h"
+#include "classic/pz-simon.h"
 #include "core/gameapp.h"
 #include "hmcursormanager.h"
 #include "puzzles/gridrotatemodule.h"
@@ -74,6 +75,12 @@ void HMPMC::onBecomeTop() {
   if (!m_pFrame) m_pFrame = HMPuzzleDecorator::addFrame(pPM);
   if (!m_pBar) m_pBar = puzzlebar::show(pPM, m_sScript);
   GameApp* app = GameApp::getInstance();
+  // The chimes' lone button stands centred under them.
+  if (auto* chimes = dynamic_cast<PuzzleSimon*>(pPM))
+    if (SmartPtr<Button> restart = chimes->getRestartButton()) {
+      const Rect at = restart->getBounds();
+      restart->setPositionInts(app->getScreenWidth() / 2 - at.getWidth() / 2, at.getTop());
+    }
   // The hourglass of the start is over once the puzzle shows.
   HMCursorManager* cursors = getCursorManager();
   if (cursors && cursors->hasContext("HMHourglass")) cursors->setContext("HMHourglass", false);

@@ -10,6 +10,8 @@
 #include "core/gamemode.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
+#include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzle.h"
 #include "ui/label.h"
 #include "ui/textarea.h"
@@ -97,12 +99,6 @@ class Detail {
   std::vector<int64_t> m_sum;
 };
 
-// A place for the plate: its centre and scale.
-struct Place {
-  Spot at;
-  float scale;
-};
-
 }  // namespace
 
 Rect wordsRect(Sprite* sprite) {
@@ -144,7 +140,7 @@ Qel::List<Rect> boardRects(GameMode* mode) {
 }
 
 Qel::SmartPtr<Sprite> show(GameMode* mode) {
-  Qel::SmartPtr<Sprite> plate(new Sprite(IMAGE, SPOTS[0].x, SPOTS[0].y, LAYER));
+  Qel::SmartPtr<Sprite> plate(new Sprite(IMAGE, 0, 0, LAYER));
   if (Qel::SmartPtr<Image> image = plate->getImage()) {
     Qel::SmartPtr<Image> centred = image->clone(false);
     centred->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
@@ -152,57 +148,107 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   }
   GameApp* app = GameApp::getInstance();
   const int screenW = app->getScreenWidth(), screenH = app->getScreenHeight();
-  const Qel::List<Rect> board = boardRects(mode);
   const Detail detail(mode, screenW, screenH);
   const Point size = plate->getBounds().getSize();
-  // The places in the order they are tried: the spots, a few pixels above
-  // or below each, the whole plate before the smaller; then the screen's
-  // points, nearest the first spot first; then the smallest plate.
-  std::vector<Place> places;
-  auto spots = [&](float scale) {
-    for (const Spot& spot : SPOTS)
-      for (int step = 0; step <= 2 * NUDGE_STEPS; ++step)
-        places.push_back({{spot.x, spot.y + (step % 2 ? -1 : 1) * ((step + 1) / 2) * NUDGE_PIXELS}, scale});
-  };
-  auto screen = [&](float scale) {
-    std::vector<Place> grid;
-    for (int y = EDGE; y <= screenH - EDGE; y += SEARCH_STEP)
-      for (int x = EDGE; x <= screenW - EDGE; x += SEARCH_STEP) grid.push_back({{x, y}, scale});
-    auto far = [](const Place& p) {
-      const int64_t dx = p.at.x - SPOTS[0].x, dy = p.at.y - SPOTS[0].y;
-      return dx * dx + dy * dy;
-    };
-    std::stable_sort(grid.begin(), grid.end(), [&](const Place& a, const Place& b) { return far(a) < far(b); });
-    places.insert(places.end(), grid.begin(), grid.end());
-  };
-  spots(1.0f);
-  spots(SMALL_SCALE);
-  screen(1.0f);
-  screen(SMALL_SCALE);
-  spots(SMALLEST_SCALE);
-  screen(SMALLEST_SCALE);
-  // The first place that covers least of the board, then least of what is
-  // drawn on the backgrounds, keeping off the screen's edge.
-  Place best = {SPOTS[0], 1.0f};
-  int64_t leastBoard = -1, leastDetail = -1;
-  for (const Place& place : places) {
-    const int w = static_cast<int>(size.x * place.scale), h = static_cast<int>(size.y * place.scale);
-    const Rect bounds(place.at.x - w / 2, place.at.y - h / 2, place.at.x - w / 2 + w, place.at.y - h / 2 + h);
-    if (bounds.getLeft() < EDGE || bounds.getTop() < EDGE || bounds.getRight() > screenW - EDGE ||
-        bounds.getBottom() > screenH - EDGE)
+  // The board's things and the words, apart; the board's extent leaves out
+  // the HUD and the frame's buttons, which still keep the plate off.
+  Qel::List<Rect> things, words;
+  Rect board(0, 0, 0, 0);
+  const Qel::List<Qel::SmartPtr<Sprite>> backgrounds = backgroundsOf(mode);
+  Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
+  for (int i = 0; i < sprites.size(); ++i) {
+    Sprite* sprite = sprites[i].get();
+    if (!sprite->isVisible() || sprite->getAlpha() <= 0.0f || isPlate(sprite)) continue;
+    if (dynamic_cast<TextArea*>(sprite) || dynamic_cast<Label*>(sprite)) {
+      const Rect r = wordsRect(sprite);
+      if (!r.isEmpty()) words.add(r);
       continue;
-    int64_t covered = 0;
-    for (int i = 0; i < board.size(); ++i) covered += area(board[i].intersect(bounds));
-    if (leastBoard >= 0 && covered > leastBoard) continue;
-    const int64_t drawn = detail.count(bounds);
-    if (leastBoard >= 0 && covered == leastBoard && drawn >= leastDetail) continue;
-    leastBoard = covered;
-    leastDetail = drawn;
-    best = place;
-    if (covered == 0 && drawn == 0) break;
+    }
+    if (backgrounds.containsValue(sprites[i])) continue;
+    const Rect drawn = sprite->getContentBounds();
+    if (drawn.isEmpty() || isLarge(drawn)) continue;
+    things.add(drawn);
+    if (puzzlehud::holds(sprites[i]) || sprite->getLayer() >= HMPuzzleDecorator::FRAME_LAYER) continue;
+    board = board.isEmpty() ? drawn : board.unite(drawn);
   }
-  plate->setPositionInts(best.at.x, best.at.y);
-  plate->setScaleXY(best.scale, best.scale);
+  if (board.isEmpty()) board = Rect(screenW / 2, screenH / 2, screenW / 2, screenH / 2, false);
+  const int middleX = (board.left + board.right) / 2, middleY = (board.top + board.bottom) / 2;
+  // What a row of the screen holds across the plate's width: 0 nothing,
+  // 1 the board or drawing, 2 words.
+  auto rowHolds = [&](int left, int right, int y) {
+    const Rect row(left - GAP, y, right + GAP, y + 1);
+    for (int i = 0; i < words.size(); ++i)
+      if (Rect(words[i].left, words[i].top - GAP, words[i].right, words[i].bottom + GAP).intersects(row)) return 2;
+    for (int i = 0; i < things.size(); ++i)
+      if (things[i].intersects(row)) return 1;
+    return detail.count(row) > 0 ? 1 : 0;
+  };
+  const int steps = static_cast<int>((1.0f - SMALLEST_SCALE) / SCALE_STEP + 0.5f);
+  // The first run of free rows under (down) or over the board that takes
+  // the plate, largest plate first; over the board, none past words (the
+  // title). The plate stands in the run's middle.
+  auto inBand = [&](bool down, float& scale, int& cy) {
+    for (int s = 0; s <= steps; ++s) {
+      scale = 1.0f - s * SCALE_STEP;
+      const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
+      const int left = std::clamp(middleX - w / 2, EDGE, screenW - EDGE - w);
+      const int dir = down ? 1 : -1, from = down ? board.bottom + GAP : board.top - GAP - 1;
+      const int end = down ? screenH - EDGE : EDGE - 1;
+      int start = from;
+      for (int y = from; down ? y <= end : y >= end; y += dir) {
+        const int holds = y == end ? 2 : rowHolds(left, left + w, y);
+        if (holds == 0) continue;
+        if (std::abs(y - start) - 2 * GAP >= h) {
+          cy = down ? (start + y) / 2 : (y + 1 + start + 1) / 2;
+          return true;
+        }
+        if (holds == 2 && !down) break;
+        start = y + dir;
+      }
+    }
+    return false;
+  };
+  float scale = 1.0f;
+  int cy = middleY;
+  int cx = middleX;
+  if (!inBand(true, scale, cy) && !inBand(false, scale, cy)) {
+    // No band: the clear place of the screen nearest the board's middle,
+    // largest plate first; else over the board's middle.
+    auto clear = [&](const Rect& r) {
+      const Rect wide(r.left - GAP, r.top - GAP, r.right + GAP, r.bottom + GAP);
+      for (int i = 0; i < things.size(); ++i)
+        if (things[i].intersects(wide)) return false;
+      for (int i = 0; i < words.size(); ++i)
+        if (words[i].intersects(wide)) return false;
+      return detail.count(wide) == 0;
+    };
+    bool found = false;
+    for (int s = 0; s <= steps && !found; ++s) {
+      const float sc = 1.0f - s * SCALE_STEP;
+      const int w = static_cast<int>(size.x * sc), h = static_cast<int>(size.y * sc);
+      int64_t nearest = -1;
+      for (int y = EDGE + h / 2; y <= screenH - EDGE - h / 2; y += SEARCH_STEP)
+        for (int x = EDGE + w / 2; x <= screenW - EDGE - w / 2; x += SEARCH_STEP) {
+          const int64_t dx = x - middleX, dy = y - middleY;
+          if (nearest >= 0 && dx * dx + dy * dy >= nearest) continue;
+          if (!clear(Rect(x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h))) continue;
+          nearest = dx * dx + dy * dy;
+          cx = x;
+          cy = y;
+          scale = sc;
+          found = true;
+        }
+    }
+    if (!found) {
+      scale = 1.0f;
+      cx = middleX;
+      cy = middleY;
+    }
+  }
+  const int w = static_cast<int>(size.x * scale);
+  cx = std::clamp(cx, EDGE + w / 2, screenW - EDGE - w / 2);
+  plate->setPositionInts(cx, cy);
+  plate->setScaleXY(scale, scale);
   mode->addSprite(plate);
   plate->setAlpha(0.0f);
   plate->addController(new SCLinearFade(0.0f, 1.0f, FADE_IN_SECONDS, true));

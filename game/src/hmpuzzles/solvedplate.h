@@ -13,25 +13,20 @@ class Sprite;
 
 namespace solvedplate {
 
-struct Spot {
-  int x, y;
-};
-
-// The plate's centre, by preference: low on the screen under the boards,
-// over the instruction line at the top, lower still, then to the sides.
-inline constexpr Spot SPOTS[] = {{512, 575}, {512, 88}, {512, 660}, {240, 575}, {784, 575}, {240, 88}, {784, 88}};
-// A spot may move up or down by as many steps of so many pixels.
-constexpr int NUDGE_STEPS = 4;
-constexpr int NUDGE_PIXELS = 6;
-// Where no spot is clear, the plate looks for room over the whole screen
-// at points this far apart.
-constexpr int SEARCH_STEP = 16;
+// The plate stands centred across the board: in the free band under the
+// board, made smaller down to SMALLEST_SCALE to fit; else in the free band
+// over the board, under its title; else at the clear place nearest the
+// board's middle; else over the board's middle.
+constexpr float SMALLEST_SCALE = 0.6f;
+constexpr float SCALE_STEP = 0.05f;
 // The plate keeps this far inside the screen (clear of a puzzle's frame).
 constexpr int EDGE = 28;
-// The smaller plate, tried where the whole one finds no clear place, and
-// the smallest, where neither does.
-constexpr float SMALL_SCALE = 0.8f;
-constexpr float SMALLEST_SCALE = 0.6f;
+// And this far from the board, from words and from lines drawn on a
+// background or a frame.
+constexpr int GAP = 8;
+// Where no band takes the plate, it looks for room over the whole screen
+// at points this far apart.
+constexpr int SEARCH_STEP = 16;
 // Neighbouring pixels of a background that differ by more than this (the
 // sum over red, green, blue and alpha) mark something drawn there: words,
 // a line.
@@ -49,11 +44,12 @@ Rect wordsRect(Sprite* sprite);
 // their letters are drawn.
 Qel::List<Rect> boardRects(GameMode* mode);
 
-// Adds the plate to the mode, fading in, and returns it. It stands at the
-// first spot clear of the board and of anything drawn on the backgrounds
-// or a frame (nudged up or down a little, or smaller, when that clears
-// it); failing that at the first clear place of the screen, smallest last;
-// failing that where it covers least. Nothing under it fades.
+// Adds the plate to the mode, fading in, and returns it. It stands centred
+// across the board, in the first free band (below, then above the board)
+// where it touches neither the board, words nor anything drawn on the
+// backgrounds or a frame, as large as fits; failing both, at the clear
+// place nearest the board's middle; failing that, over the board's middle.
+// Nothing under it fades.
 Qel::SmartPtr<Sprite> show(GameMode* mode);
 
 }  // namespace solvedplate

@@ -208,7 +208,7 @@ inline int gridTileMark(const Picture& p, int cx, int cy) {
   return most >= 8 ? best : -1;
 }
 
-// The tile board: the grid rotate's four tiles (80 px from (432, 204)),
+// The tile board: the grid rotate's four tiles (80 px from (582, 324)),
 // dealt at random angles, each clicked a quarter turn at a time until its
 // white mark stands at the top, the left column first, so that it locks
 // before the last tiles are turned.
@@ -221,7 +221,7 @@ inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& r
   // (Tiles dealt upright are left alone: the last turn may end the puzzle.)
   int clicks = 0;
   for (int k : {0, 2, 1, 3}) {
-    const int cx = 472 + 80 * (k % 2), cy = 244 + 80 * (k / 2);
+    const int cx = 622 + 80 * (k % 2), cy = 364 + 80 * (k / 2);
     for (int turns = 0; !ended; ++turns) {
       if (!smoke.move(1000, 20) || !smoke.settle(0.5) || !smoke.grab(screen))
         return ::testing::AssertionFailure() << "no screen";
@@ -244,7 +244,7 @@ inline ::testing::AssertionResult solveGridRotate(Smoke& smoke, const Picture& r
   // Dealt whole: the game sees the win only after a turn, so the first tile
   // goes once round.
   for (int turn = 0; !ended && clicks == 0 && turn < 4; ++turn) {
-    if (!smoke.click(472, 244)) return ::testing::AssertionFailure() << "no click";
+    if (!smoke.click(622, 364)) return ::testing::AssertionFailure() << "no click";
     smoke.settle(0.5);
   }
   return backInRoom(smoke, room, prefix + "3_room_after_gridrotate");

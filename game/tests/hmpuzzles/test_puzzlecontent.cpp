@@ -8,6 +8,8 @@
 // reaches the scene. The game's own colours, route finder, riders, symbol
 // paint and remove pairs are solved by their moves.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <SDL_ttf.h>
 
 #include <cmath>
@@ -586,6 +588,30 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
   }
+}
+
+// The chimes' button stands centred, and each chime of the tune stays lit
+// long enough to be seen, in the last and
+// quickest round too: a quarter of the key time, 0.6 s or more.
+TEST_F(PuzzleContentTest, EveryChimeOfTheTuneStaysLitLongEnoughToSee) {
+  use("chimes");
+  auto* chimes = dynamic_cast<PuzzleSimon*>(app->getTopMode());
+  ASSERT_NE(chimes, nullptr);
+  // The lone button centred under the chimes.
+  EXPECT_NEAR(512.0f, chimes->getRestartButton()->getBounds().getCenter().x, 1.0f);
+  const int rounds = chimes->getSequences().size();
+  const float last = chimes->getKeyDownTime() - chimes->getKeyDownTimeDecrease() * static_cast<float>(rounds - 1);
+  EXPECT_GE(std::max(last, PuzzleSimon::MIN_KEY_TIME) / 4.0f, 0.6f - 1e-4f);
+  // Seen on the screen: a shown chime stays lit that long.
+  int litFrames = 0, longest = 0;
+  for (int ms = 0; ms < 4000; ms += 20) {
+    run(20);
+    bool lit = false;
+    for (int k = 0; k < chimes->getKeys().size(); ++k) lit = lit || chimes->getKeys()[k]->nState == 1;
+    litFrames = lit ? litFrames + 20 : 0;
+    longest = std::max(longest, litFrames);
+  }
+  EXPECT_GE(longest, 600);
 }
 
 // Every puzzle script has a line for the instruction bar, and every puzzle

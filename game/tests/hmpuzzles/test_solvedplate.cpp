@@ -1,8 +1,8 @@
-// The "Solved!" plate stands at the first of its spots that covers nothing
-// of the board, its words or what is drawn on its backgrounds, nudged a
-// little up or down or made smaller when that clears it, else at the
-// nearest clear place of the screen; backgrounds, large pictures and what
-// is not shown do not count as the board, and nothing under it fades.
+// The "Solved!" plate stands centred across the board, in the free band
+// under it (smaller to fit), else over it, else at the clear place nearest
+// its middle, else over its middle, clear of
+// words and of what is drawn on the backgrounds; backgrounds, large
+// pictures and what is not shown are not the board; nothing under it fades.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,6 +33,9 @@ class SolvedPlateTest : public HostTest {
     ownHost();
     puzzle = startPuzzle("finishpainting", "pz_solved.tree");
     run(600);
+    // The cases lay their own boards.
+    List<SmartPtr<Sprite>> own = puzzle->getSprites();
+    for (int i = 0; i < own.size(); ++i) own[i]->setVisible(false);
   }
 
  public:
@@ -57,63 +60,64 @@ class SolvedPlateTest : public HostTest {
   Puzzle* puzzle = nullptr;
 };
 
-TEST_F(SolvedPlateTest, ThePlateTakesTheFirstSpotClearOfTheBoardItsWordsAndItsBackgroundsDrawing) {
-  using solvedplate::SPOTS;
+TEST_F(SolvedPlateTest, ThePlateStandsCentredAcrossTheBoardUnderItThenOverItThenOverItsMiddle) {
   const struct {
     const char* name;
     std::function<void(SolvedPlateTest*)> lay;
-    solvedplate::Spot want;
-    float scale = 1.0f;
+    Point centre;
+    float scale;
   } cases[] = {
-      {"an empty board", [](SolvedPlateTest*) {}, SPOTS[0]},
-      {"a piece under the low spot", [](SolvedPlateTest* t) { t->piece(512, 575); }, SPOTS[1]},
-      {"a piece just over the low spot: a little lower",
-       [](SolvedPlateTest* t) { t->piece(512, 500); },
-       {SPOTS[0].x, SPOTS[0].y + solvedplate::NUDGE_PIXELS}},
-      {"pieces under the low spot and the instruction line",
+      {"room under the board: centred in the band",
        [](SolvedPlateTest* t) {
-         t->piece(512, 575);
-         t->piece(512, 88);
+         t->piece(400, 200);
+         t->piece(600, 300);
        },
-       SPOTS[2]},
-      {"words under the low spot", [](SolvedPlateTest* t) { t->words(312, 540); }, SPOTS[1]},
-      {"a label under the low spot",
-       [](SolvedPlateTest* t) {
-         SmartPtr<Label> label(new Label("Noon", 490, 560, 10));
-         t->puzzle->addSprite(label);
-       },
-       SPOTS[1]},
-      {"words drawn on the background under the low spot",
-       [](SolvedPlateTest* t) { t->background("marked"); }, SPOTS[1]},
-      {"a plain background, a large picture, words not shown and unseen pieces under the low spot",
+       Point(500, 534), 1.0f},
+      {"backgrounds, large pictures and what is not shown are not the board",
        [](SolvedPlateTest* t) {
          t->background("plain");
+         t->piece(400, 200);
+         t->piece(600, 300);
          t->piece(512, 384)->setScaleXY(20.0f, 15.0f);
-         t->piece(400, 560)->setVisible(false);
-         t->piece(600, 560)->setAlpha(0.0f);
-         t->words(312, 540)->setAlpha(0.0f);
+         t->piece(400, 600)->setVisible(false);
+         t->piece(600, 600)->setAlpha(0.0f);
+         t->words(312, 600)->setAlpha(0.0f);
        },
-       SPOTS[0]},
-      {"room for the smaller plate only, over the instruction line",
+       Point(500, 534), 1.0f},
+      {"a line drawn under the board: the plate in the band under it",
        [](SolvedPlateTest* t) {
-         for (const solvedplate::Spot& s : SPOTS)
-           if (s.x != SPOTS[1].x || s.y != SPOTS[1].y) t->piece(s.x, s.y);
-         t->piece(512, 160);
+         t->background("marked");
+         t->piece(512, 400);
        },
-       SPOTS[1], 0.8f},
-      {"no room anywhere: the smallest plate, covering least, at the first of equals",
+       Point(512, 665), 1.0f},
+      {"a board near the screen's side: the plate stays on the screen",
+       [](SolvedPlateTest* t) { t->piece(100, 200); },
+       Point(solvedplate::EDGE + 200, 484), 1.0f},
+      {"a board reaching the foot: the band over it",
+       [](SolvedPlateTest* t) {
+         t->piece(512, 400);
+         t->piece(512, 720);
+       },
+       Point(512, 200), 1.0f},
+      {"no band over or under: the clear place nearest the board's middle",
+       [](SolvedPlateTest* t) {
+         t->piece(512, 60);
+         t->piece(512, 720);
+       },
+       Point(516, 392), 1.0f},
+      {"no room anywhere: over the board's middle",
        [](SolvedPlateTest* t) {
          for (int x = 0; x < 1024; x += 512)
            for (int y = 0; y < 768; y += 384) t->piece(x + 20, y + 20)->setScaleXY(12.8f, 9.6f);
        },
-       SPOTS[0], solvedplate::SMALLEST_SCALE},
+       Point(512, 384), 1.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     List<SmartPtr<Sprite>> before = puzzle->getSprites();
     c.lay(this);
     SmartPtr<Sprite> plate = solvedplate::show(puzzle);
-    EXPECT_EQ(Point(static_cast<float>(c.want.x), static_cast<float>(c.want.y)), plate->getBounds().getCenter());
+    EXPECT_EQ(c.centre, plate->getBounds().getCenter()) << plate->getBounds().toString().getChars();
     EXPECT_EQ(static_cast<int>(400 * c.scale), plate->getBounds().getWidth());
     // The fixture's board back as it was.
     List<SmartPtr<Sprite>> after = puzzle->getSprites();
@@ -122,22 +126,23 @@ TEST_F(SolvedPlateTest, ThePlateTakesTheFirstSpotClearOfTheBoardItsWordsAndItsBa
   }
 }
 
-// Where every spot is taken, the plate finds the clear place of the screen
-// nearest the first spot, and the words beside it stay as they were.
-TEST_F(SolvedPlateTest, WithEverySpotTakenThePlateFindsTheNearestClearPlace) {
-  for (const solvedplate::Spot& s : solvedplate::SPOTS) piece(s.x, s.y);
-  piece(512, 160);
+// A title over the board and words under it: the plate keeps clear of
+// both, a little apart, and the words stay as they were.
+TEST_F(SolvedPlateTest, ThePlateNeverTouchesTheWords) {
+  SmartPtr<TextArea> title = words(312, 40);
+  SmartPtr<TextArea> below = words(490, 560);
+  piece(512, 300);
   piece(512, 500);
-  SmartPtr<TextArea> text = words(312, 380);
   SmartPtr<Sprite> plate = solvedplate::show(puzzle);
   run(static_cast<int>(solvedplate::FADE_IN_SECONDS * 1000) + 100);
   const Rect at = plate->getBounds();
-  const List<Rect> board = solvedplate::boardRects(puzzle);
-  for (int i = 0; i < board.size(); ++i) EXPECT_FALSE(board[i].intersects(at)) << board[i].toString().getChars();
-  EXPECT_GE(at.top, solvedplate::EDGE);
-  EXPECT_LE(at.bottom, 768 - solvedplate::EDGE);
-  EXPECT_EQ(400, at.getWidth());
-  EXPECT_FLOAT_EQ(1.0f, text->getAlpha());
+  EXPECT_EQ(512, at.getCenter().x);
+  for (TextArea* text : {title.get(), below.get()}) {
+    const Rect w = solvedplate::wordsRect(text);
+    EXPECT_FALSE(Rect(w.left, w.top - solvedplate::GAP, w.right, w.bottom + solvedplate::GAP).intersects(at))
+        << w.toString().getChars() << " by " << at.toString().getChars();
+    EXPECT_FLOAT_EQ(1.0f, text->getAlpha());
+  }
 }
 
 }  // namespace

@@ -701,6 +701,14 @@ void PuzzleJigsaw::onPieceDropped() {
   }
   if (!done) {
     m_pSfxRelease->play();
+    // A piece let go square on its place but not upright is left a little
+    // aside, so that it does not look placed; upright, it still snaps.
+    if (!p->m_pLink && p->m_bSnapToBackground && p->m_bReal && p->m_nState != ItemPiece::STATE_PLACED &&
+        (m_ptOffset - canvasOrigin(p)).length() < m_fGoalRadius / 4) {
+      const float aside = m_fGoalRadius / 3;
+      const Point off = canvasOrigin(p) - m_ptOffset;
+      p->getSprite()->setPosition(p->getSprite()->getPosition() - off + Point(aside, aside));
+    }
     // A strip piece not placed goes back to its slot, small again.
     if (m_pInventory && m_pInventory->getItems().containsValue(SmartPtr<Draggable>(p.get()))) {
       if (p->m_pInventoryImage) p->getSprite()->setImage(p->m_pInventoryImage);

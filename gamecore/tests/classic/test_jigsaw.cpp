@@ -431,6 +431,23 @@ TEST_F(JigsawTest, AnEndImageDelaysTheWinByFourSeconds) {
   EXPECT_EQ(reported(), std::vector<int>{501});
 }
 
+// A piece not upright let go square on its place does not snap and is
+// left a little aside, so it does not look placed; turned upright there,
+// it snaps in.
+TEST_F(JigsawTest, APieceNotUprightLetGoOnItsPlaceIsLeftAsideUntilTurned) {
+  run(std::string(kStarts) + "SnapToBackground\nRotatableJigsaw\n" + kFour);
+  for (int k = 0; k < 4; ++k) piece(k)->getSprite()->setRotation(k == 0 ? 270.0f : 0.0f);
+  dragHome(0);
+  EXPECT_EQ(piece(0)->m_nState, ItemPiece::STATE_FREE);
+  const Point aside = PuzzleJigsaw::canvasOrigin(piece(0)) - Point(100, 100);
+  EXPECT_GE(aside.x, 10.0f);
+  EXPECT_GE(aside.y, 10.0f);
+  EXPECT_LT(aside.length(), jz->getGoalRadius());
+  rightClick(cx(0), cy(0));
+  wait(300);
+  EXPECT_EQ(piece(0)->m_nState, ItemPiece::STATE_PLACED);
+}
+
 TEST_F(JigsawTest, TheGoalRadiusAndTheRotationTest) {
   run("SnapToBackground\nItemPiece p0\n");
   const struct {
