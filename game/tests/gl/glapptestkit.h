@@ -53,6 +53,16 @@ class GLAppTest : public ::testing::Test {
     store = gametest::useProfileStore(ownStore);
     return store->createProfile("Ann");
   }
+  // "Ann" made the current player in the sample case, tips answered "no":
+  // nothing covers the scene.
+  HMProfile* makeQuietPlayer() {
+    HMProfile* profile = makePlayer();
+    profile->setCurrentCase(profile->getCases()[1]);
+    profile->setTipsAsked(true);
+    profile->setTipsEnabled(false);
+    setCurrentProfile(profile);
+    return profile;
+  }
   // A mode at the bottom of the stack that clears the screen, showing the
   // backdrop picture when one is named.
   void pushBase(const char* backdrop = nullptr) {

@@ -27,11 +27,7 @@ class GLBackRoomTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(startOverContent());
-    HMProfile* profile = makePlayer();
-    profile->setCurrentCase(profile->getCases()[1]);
-    profile->setTipsEnabled(false);
-    profile->setTipsAsked(true);
-    setCurrentProfile(profile);
+    makeQuietPlayer();
     pushBase();
     hud = new HUD();
     HUD::current = hud;

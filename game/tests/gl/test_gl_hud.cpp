@@ -45,12 +45,7 @@ class GLHudTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(startGame(hudFiles()));
-    HMProfile* profile = makePlayer();
-    profile->setCurrentCase(profile->getCases()[1]);
-    // Tips answered "no": nothing covers the scene.
-    profile->setTipsAsked(true);
-    profile->setTipsEnabled(false);
-    setCurrentProfile(profile);
+    makeQuietPlayer();
     hud = new HUD();
     HUD::current = hud;
     pushBase();

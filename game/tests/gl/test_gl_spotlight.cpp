@@ -38,11 +38,7 @@ class GLSpotlightTest : public glapptest::GLAppTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(startGame(spotlightFiles()));
-    HMProfile* profile = makePlayer();
-    profile->setCurrentCase(profile->getCases()[1]);
-    profile->setTipsAsked(true);
-    profile->setTipsEnabled(false);
-    setCurrentProfile(profile);
+    makeQuietPlayer();
     pushBase();
     scene = new SceneMode("arch.hos");
     app->pushMode(scene);

@@ -176,6 +176,17 @@ class PuzzleContentTest : public ::testing::Test {
     return dynamic_cast<Puzzle*>(app->getTopMode());
   }
   HMSMM* host() { return dynamic_cast<HMSMM*>(scene->getModeManager()); }
+  // Sets the puzzle aside: a classic one by Solve later, a framework one by
+  // its close button.
+  void setAside(GameMode* mode) {
+    if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
+      click(dynamic_cast<HMPMC*>(classic->getCustomizer())->getSolveLaterButton()->getBounds().getCenter());
+    else
+      click(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)))
+                ->getCloseButton()
+                ->getBounds()
+                .getCenter());
+  }
   // The "Solved!" plate of the mode, or null.
   static SmartPtr<Sprite> plateOf(GameMode* mode) {
     Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
@@ -923,13 +934,7 @@ TEST_F(PuzzleContentTest, TheTracingHintsLayTheirDotsOnTheBand) {
       EXPECT_EQ(0, off) << "dot " << dots << " at " << cx << "," << cy;
     }
     EXPECT_GT(dots, 5);
-    if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
-      click(dynamic_cast<HMPMC*>(classic->getCustomizer())->getSolveLaterButton()->getBounds().getCenter());
-    else
-      click(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)))
-                ->getCloseButton()
-                ->getBounds()
-                .getCenter());
+    setAside(mode);
     run(700);
     ASSERT_EQ(scene, app->getTopMode());
   }
@@ -981,13 +986,7 @@ TEST_F(PuzzleContentTest, BothJigsawsTurnAPieceTheSameWayForTheSameButton) {
       run(600);
       EXPECT_FLOAT_EQ(press.turn, angle() - before);
     }
-    if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
-      click(dynamic_cast<HMPMC*>(classic->getCustomizer())->getSolveLaterButton()->getBounds().getCenter());
-    else
-      click(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)))
-                ->getCloseButton()
-                ->getBounds()
-                .getCenter());
+    setAside(mode);
     run(700);
     ASSERT_EQ(scene, app->getTopMode());
   }
