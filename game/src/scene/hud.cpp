@@ -181,7 +181,12 @@ void HUD::keepTaskListClear() {
   // Each row of the task list the bar reaches goes out of sight whole.
   if (!m_pSceneMode || !m_pSceneMode->getLabelManager() || !m_pInventoryFrame) return;
   const Rect bar = m_pInventoryFrame->getDrawnBounds();
-  const int top = bar.getHeight() > 0 ? bar.top : KLLabelManager::NO_FLOOR;
+  int top = bar.getHeight() > 0 ? bar.top : KLLabelManager::NO_FLOOR;
+  // The tab rides above the bar.
+  if (m_pTasksTab && m_pTasksTab->isVisible()) {
+    const Rect tab = m_pTasksTab->getDrawnBounds();
+    if (tab.getHeight() > 0 && tab.top < top) top = tab.top;
+  }
   m_pSceneMode->getLabelManager()->setFloor(top);
 }
 

@@ -109,8 +109,9 @@ TEST_F(GLHudLooksTest, TheBagsBarRisesOverTheTaskList) {
     frames(6);
     draw();
     keep("hudlooks_bar_" + std::to_string(k) + "_rising");
-    // A line drawn lies wholly above the bar.
-    const int top = hud->getInventoryFrame()->getDrawnBounds().top;
+    // A line drawn lies wholly above the bar and its tab.
+    const int top = hud->getTasksTab()->getDrawnBounds().top;
+    EXPECT_LT(top, hud->getInventoryFrame()->getDrawnBounds().top);
     for (int i = 0; i < labels.size(); ++i) {
       TextArea* text = labels[i]->getTextArea().get();
       if (text->getDisplayImage()) EXPECT_LE(text->getDrawnBounds().bottom, top) << k << " " << i;
