@@ -121,6 +121,20 @@ TEST_F(GLHudLooksTest, TheBagsBarRisesOverTheTaskList) {
   ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   draw();
   keep("hudlooks_bar_4_up");
+  // Pointed at, its tab lights; clicked, the task list is back.
+  const Point tab = hud->getTasksTab()->getDrawnBounds().getCenter();
+  const int x = static_cast<int>(tab.x), y = static_cast<int>(tab.y);
+  app->getPlatform()->setMousePosition(x, y);
+  app->dispatchMouseMove(x, y, true);
+  frames(2);
+  draw();
+  keep("hudlooks_bar_5_tab_pointed");
+  app->dispatchMouseButtonDown(1, x, y);
+  app->dispatchMouseButtonUp(1, x, y);
+  for (int i = 0; i < 100 && hud->getBarState() != HUD::BAR_HIDDEN; ++i) frame();
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  draw();
+  keep("hudlooks_bar_6_tasks_again");
 }
 
 // The moon of a newly entered place starts empty and visibly fills from
