@@ -44,6 +44,18 @@ void Painter::hudArt() {
     saveTrimmed(c, "hud", "hud_clues");
   }
   const char* suffix[] = {"normal", "pushed", "highlight", "disabled"};
+  for (int s = 0; s < 4; ++s) {
+    // The bar's tab back to the task list, on the bar's top edge: the bag's
+    // handle turned over.
+    Canvas c(1024, 768);
+    const bool dim = s == DISABLED;
+    const Rgba face = s == PUSHED ? Rgba{74, 56, 40} : s == HIGHLIGHT ? Rgba{120, 92, 64} : Rgba{96, 72, 50};
+    const Rgba ink = dim ? Rgba{150, 150, 150} : s == HIGHLIGHT ? Rgba{255, 250, 220} : Rgba{250, 235, 190};
+    c.box(447, 664, 130, 24, 8, face, {74, 56, 40}, {220, 190, 120}, 2);
+    for (double x : {468.0, 556.0}) c.polygon({{x - 7, 672}, {x + 7, 672}, {x, 681}}, dim ? ink : Rgba{240, 210, 140});
+    c.text(m_fonts.get(14, true), "Tasks", 512, 676, ink, {0, 0, 0, 0});
+    saveTrimmed(c, "hud", std::string("hud_tasks_tab_") + suffix[s]);
+  }
   struct Btn {
     const char* base;
     const char* label;

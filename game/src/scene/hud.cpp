@@ -121,6 +121,11 @@ void HUD::setupUI() {
   addControl(m_pRightArrow);
   m_pRightArrow->setLayer(11072);
   m_nScroll = 0;
+  // On the bar's top edge, clear of the zone that brings the bar up.
+  m_pTasksTab = new CustomButton(CB_TASKS, "hud_tasks_tab");
+  addInventorySprite(m_pTasksTab, 0);
+  addControl(m_pTasksTab);
+  m_pTasksTab->setLayer(11072);
 
   SmartPtr<Sprite> empty = addArt(this, "hud_moon_empty", 4, 616, 11136);
   SmartPtr<Sprite> mask = addArt(this, "moon_fill_mask", 14, 621, 11137);
@@ -152,7 +157,9 @@ void HUD::onAttached() {
   updateTooltips();
   GameMode* parent = getParentMode();
   // A puzzle writes in the panel and has no use for the bag.
-  if (m_pBagHandle) m_pBagHandle->setVisible(dynamic_cast<SceneMode*>(parent) != nullptr);
+  const bool scene = dynamic_cast<SceneMode*>(parent) != nullptr;
+  if (m_pBagHandle) m_pBagHandle->setVisible(scene);
+  if (m_pTasksTab) m_pTasksTab->setVisible(scene);
   SmartPtr<ParticleEmitter> bees(new ParticleEmitter(parent));
   // The effect file may be missing from a pack: the bees then stay away.
   if (getApp()->hasResource("bees.emitter")) bees->loadEmitter("bees.emitter");
@@ -174,7 +181,12 @@ void HUD::keepTaskListClear() {
   // Each row of the task list the bar reaches goes out of sight whole.
   if (!m_pSceneMode || !m_pSceneMode->getLabelManager() || !m_pInventoryFrame) return;
   const Rect bar = m_pInventoryFrame->getDrawnBounds();
-  const int top = bar.getHeight() > 0 ? bar.top : KLLabelManager::NO_FLOOR;
+  int top = bar.getHeight() > 0 ? bar.top : KLLabelManager::NO_FLOOR;
+  // The tab rides above the bar.
+  if (m_pTasksTab && m_pTasksTab->isVisible()) {
+    const Rect tab = m_pTasksTab->getDrawnBounds();
+    if (tab.getHeight() > 0 && tab.top < top) top = tab.top;
+  }
   m_pSceneMode->getLabelManager()->setFloor(top);
 }
 
@@ -213,12 +225,11 @@ void HUD::onUpdate(float dt) {
     }
   }
   collapseItems();
-  Sprite* fixed[] = {m_pInventoryFrame.get(), m_pLeftArrow.get(), m_pRightArrow.get()};
+  Sprite* fixed[] = {m_pInventoryFrame.get(), m_pLeftArrow.get(), m_pRightArrow.get(), m_pTasksTab.get()};
   for (Sprite* sprite : fixed)
     if (sprite) sprite->setPosition(Point(m_ptOffset.x, m_ptOffset.y + static_cast<float>(offsetOf(sprite))));
   keepTaskListClear();
-  if (m_pInventoryFrame && getApp() && m_pInventoryFrame->hitTestContent(getApp()->getMousePoint()))
-    m_pHideTimer->restart();
+  if (pointerOnBar()) m_pHideTimer->restart();
   // Nor does it go while a thing taken from it is held.
   if (isHoldingBagItem()) m_pHideTimer->restart();
   m_pHint->onUpdate(dt);
@@ -287,6 +298,13 @@ Rect HUD::getSlotRect(const char* name) const {
   if (p == kParked) return Rect();
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
   return Rect(x - kSlotStep / 2, y - kSlotHalfHeight, x + kSlotStep / 2, y + kSlotHalfHeight);
+}
+
+bool HUD::pointerOnBar() {
+  if (!getApp()) return false;
+  const Point p = getApp()->getMousePoint();
+  if (m_pInventoryFrame && m_pInventoryFrame->hitTestContent(p)) return true;
+  return m_pTasksTab && m_pTasksTab->isVisible() && m_pTasksTab->hitTestContent(p);
 }
 
 bool HUD::isHoldingBagItem() const {
@@ -471,6 +489,9 @@ void HUD::onCallback(int id, intptr_t value) {
     case CB_RIGHT:
       ++m_nScroll;
       collapseItems();
+      break;
+    case CB_TASKS:
+      if (!m_bLocked) moveInventory(0, false);
       break;
     default:
       if (m_pSceneMode && (id == 3005 || id == 3006 || id == 50000 || id == 50003))

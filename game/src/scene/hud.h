@@ -47,6 +47,8 @@ class HUD : public LightweightMode {
   static constexpr int CB_HINT = 7004;
   static constexpr int CB_LEFT = 7005;
   static constexpr int CB_RIGHT = 7006;
+  // The tab on the bar that slides it down to the task list.
+  static constexpr int CB_TASKS = 7007;
 
   // Bar states.
   static constexpr int BAR_HIDDEN = 0;
@@ -120,6 +122,7 @@ class HUD : public LightweightMode {
   Qel::SmartPtr<CustomButton> getRightArrow() const { return m_pRightArrow; }
   Qel::SmartPtr<Timer> getHideTimer() const { return m_pHideTimer; }
   Qel::SmartPtr<Sprite> getBagHandle() const { return m_pBagHandle; }
+  Qel::SmartPtr<CustomButton> getTasksTab() const { return m_pTasksTab; }
   // Whether the scene holds a thing of the bar.
   bool isHoldingBagItem() const;
 
@@ -130,6 +133,8 @@ class HUD : public LightweightMode {
   bool updateTooltip(Qel::SmartPtr<Sprite> sprite);
   void deleteSlot(HUDInvItem* slot);
   void keepTaskListClear();
+  // Whether the pointer lies on the bar: its frame or its tab.
+  bool pointerOnBar();
   // The count's plate and letters at the slot centred at (x, y).
   void placeCount(HUDInvItem* slot, int x, int y);
 
@@ -148,6 +153,7 @@ class HUD : public LightweightMode {
   SceneMode* m_pSceneMode;  // not owned
   bool m_bLocked;
   Qel::SmartPtr<Sprite> m_pBagHandle;
+  Qel::SmartPtr<CustomButton> m_pTasksTab;
 };
 
 // Fills the case map's HUD hooks where they are empty, and the puzzles'.

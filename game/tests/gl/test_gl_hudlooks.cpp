@@ -105,8 +105,9 @@ TEST_F(GLHudLooksTest, TheBagsBarRisesOverTheTaskList) {
     frames(6);
     draw();
     keep("hudlooks_bar_" + std::to_string(k) + "_rising");
-    // A line drawn lies wholly above the bar.
-    const int top = hud->getInventoryFrame()->getDrawnBounds().top;
+    // A line drawn lies wholly above the bar and its tab.
+    const int top = hud->getTasksTab()->getDrawnBounds().top;
+    EXPECT_LT(top, hud->getInventoryFrame()->getDrawnBounds().top);
     for (int i = 0; i < labels.size(); ++i) {
       TextArea* text = labels[i]->getTextArea().get();
       if (text->getDisplayImage()) EXPECT_LE(text->getDrawnBounds().bottom, top) << k << " " << i;
@@ -116,6 +117,20 @@ TEST_F(GLHudLooksTest, TheBagsBarRisesOverTheTaskList) {
   ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   draw();
   keep("hudlooks_bar_4_up");
+  // Pointed at, its tab lights; clicked, the task list is back.
+  const Point tab = hud->getTasksTab()->getDrawnBounds().getCenter();
+  const int x = static_cast<int>(tab.x), y = static_cast<int>(tab.y);
+  app->getPlatform()->setMousePosition(x, y);
+  app->dispatchMouseMove(x, y, true);
+  frames(2);
+  draw();
+  keep("hudlooks_bar_5_tab_pointed");
+  app->dispatchMouseButtonDown(1, x, y);
+  app->dispatchMouseButtonUp(1, x, y);
+  for (int i = 0; i < 100 && hud->getBarState() != HUD::BAR_HIDDEN; ++i) frame();
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  draw();
+  keep("hudlooks_bar_6_tasks_again");
 }
 
 // The moon of a newly entered place starts empty and visibly fills from

@@ -38,6 +38,7 @@ inline gametest::Files hudPictures() {
   placed(f, "interface_map_normal", 900, 700, 100, 30, Color(90, 130, 60, 255));
   placed(f, "interface_frame_inventory", 140, 678, 744, 90, Color(74, 56, 40, 255));
   placed(f, "hud_bag_handle", 452, 748, 120, 20, Color(96, 72, 50, 255));
+  placed(f, "hud_tasks_tab_normal", 447, 664, 130, 24, Color(96, 72, 50, 255));
   for (const char* arrow : {"hud_arrow_1", "hud_arrow_2"}) {
     const int x = arrow[10] == '1' ? 150 : 850;
     placed(f, std::string(arrow) + "_normal", x, 706, 24, 32, Color(240, 210, 140, 255));

@@ -94,6 +94,30 @@ TEST_F(HudBarTest, TheHandleLiesWhereThePointerBringsTheBarUp) {
     }
 }
 
+// The tab slides with the bar and lies outside the zone that brings the bar
+// up; over anything but a scene it is not shown; a locked bar stays.
+TEST_F(HudBarTest, TheTasksTabRidesTheBarAboveTheZone) {
+  SmartPtr<CustomButton> tab = hud->getTasksTab();
+  ASSERT_TRUE(tab);
+  EXPECT_FALSE(tab->isVisible());
+  step(0.125f);
+  const Rect r = tab->getDrawnBounds();
+  ASSERT_GT(r.getWidth(), 0);
+  for (int x : {r.left, r.right - 1})
+    for (int y : {r.top, r.bottom - 1}) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      hud->moveInventory(0, true);
+      EXPECT_FALSE(hud->onMouseMove(x, y));
+      EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+    }
+  step(0.125f);
+  EXPECT_EQ(tab->getDrawnBounds().top, r.top + 115);
+  hud->setLock(true, 1);
+  hud->onCallback(HUD::CB_TASKS, 0);
+  step(0.125f, 4);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+}
+
 TEST_F(HudBarTest, LockedBarStaysButLaysOutItsSlots) {
   hud->setLock(true, 1);
   EXPECT_TRUE(hud->isLocked());

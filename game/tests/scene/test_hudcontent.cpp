@@ -249,6 +249,39 @@ TEST_F(HudContentTest, TheBagIsFoundByItsHandleAndStaysWhileAimedAtAndHeld) {
   EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
 }
 
+// The bar's tab takes it down to the task list and, lying above the zone
+// that brings the bar up, leaves it down; the pointer on the tab or on the
+// bar keeps the bar up until then.
+TEST_F(HudContentTest, TheBarsTabShowsTheTaskListAgain) {
+  enter("c01_01a.hos");
+  SmartPtr<CustomButton> tab = hud->getTasksTab();
+  ASSERT_TRUE(tab && tab->isVisible());
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  const Rect shown = shownBox(tab);
+  EXPECT_LT(shown.bottom, 734);
+  EXPECT_LE(shown.bottom, 690);
+  EXPECT_GE(shown.left, 130);
+  EXPECT_LE(shown.right, 886);
+  for (Point p : {Point(static_cast<float>(shown.left), static_cast<float>(shown.top)), centreOf(tab),
+                  Point(400.0f, 722.0f)}) {
+    pointAt(p);
+    steps(0.1f, 30);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN) << p.x << "," << p.y;
+  }
+  const Point centre = centreOf(tab);
+  click(centre);
+  steps(0.1f, 10);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  pointAt(Point(centre.x + 1.0f, centre.y + 1.0f));
+  steps(0.1f, 10);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  // The handle brings the bag back with its tab.
+  pointAt(shownBox(hud->getBagHandle()).getCenter());
+  steps(0.1f, 10);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  EXPECT_TRUE(tab->hitTestContent(centre));
+}
+
 // Nothing of the scene shows through the task list; the list's rim lies
 // over the bar and leaves its slots clear.
 TEST_F(HudContentTest, TheTaskListIsOpaqueAndItsRimLeavesTheSlotsClear) {
