@@ -284,6 +284,8 @@ void MainMenu::tellCaseSolved() {
   // Its box over the three buttons, none of them cut by its edge.
   data->anchor = Point(kAxis, 332.0f);
   data->wholeAtOnce = true;
+  // Wide enough for its words to stand in a few lines.
+  data->wider = 160;
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 
