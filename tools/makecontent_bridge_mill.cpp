@@ -19,7 +19,7 @@ constexpr int kBridgePostFirst = 220, kBridgePostStep = 60, kBridgePostEnd = 820
 void behindPosts(Canvas& c) {
   for (int x = kBridgePostFirst; x < kBridgePostEnd; x += kBridgePostStep)
     for (int y = kBridgePostTop; y <= kBridgePostBottom; ++y)
-      for (int dx = -kBridgePostWidth / 2; dx <= kBridgePostWidth / 2; ++dx) c.set(x + dx, y, {0, 0, 0, 0});
+      for (int dx = -kBridgePostWidth / 2; dx < kBridgePostWidth / 2; ++dx) c.set(x + dx, y, {0, 0, 0, 0});
 }
 
 // The rope of the tied boat: from the post's side (880, 466) it sags
@@ -297,8 +297,8 @@ void Painter::sampleInventory() {
     };
     switch (p.kind) {
       case 0:
-        // The hull and its iron mooring ring; the rope lies coiled beside
-        // the ring until it is taken.
+        // The hull and its iron mooring ring; the rope lies coiled above
+        // the ring, between two of the bridge's posts, until it is taken.
         drawHull();
         saveTrimmed(c, "case1", "boat_loose");
         {
@@ -311,7 +311,7 @@ void Painter::sampleInventory() {
           drawHull();
         }
         for (int y = 0; y < 64; ++y)
-          for (int x = 0; x < 64; ++x) c.blend(p.x + 88 + x, p.y - 16 + y, coil.get(x, y));
+          for (int x = 0; x < 64; ++x) c.blend(p.x + 58 + x, p.y - 16 + y, coil.get(x, y));
         behindPosts(c);
         break;
       case 1:
@@ -349,16 +349,13 @@ void Painter::sampleInventory() {
     }
   }
   {
-    // The close-up's picture filling the frame: the cupboard's back boards,
-    // its top and bottom, three shelves with jars standing on them (the rag
-    // on the top shelf and the jar on the bottom one are kept clear).
+    // The close-up's picture filling the frame: three shelves with jars
+    // standing on them (the rag on the top shelf and the jar on the bottom
+    // one are kept clear).
     const int ax = CloseUpArea::kX, ay = CloseUpArea::kY, aw = CloseUpArea::kW, ah = CloseUpArea::kH;
     Canvas c(1024, 768);
     c.vgradient(ax, ay, aw, ah, {120, 90, 60}, {80, 60, 40});
-    for (int x = ax + 60; x < ax + aw; x += 80) c.line(x, ay, x, ay + ah, 2, {70, 50, 32, 160});
-    c.box(ax, ay, aw, 90, 0, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 3);
-    c.box(ax, ay + ah - 80, aw, 80, 0, {110, 80, 50}, {90, 65, 40}, {60, 40, 30}, 3);
-    const int left = 60, right = 964;
+    const int left = ax + 20, right = ax + aw - 20;
     for (int top : kCupboardShelves)
       c.box(left, top, right - left, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
     Random r(70);

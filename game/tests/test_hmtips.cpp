@@ -204,12 +204,20 @@ TEST_F(HMTipTest, TheBoxKeepsClearOfItsArrowsTargetsAndHoles) {
 }
 
 // The box is as tall as what it holds: the text's lines and the OK button
-// inside it with a margin, however many lines the text takes.
+// inside it with a margin, however many lines the text takes. A wider box
+// keeps its centre and gives its text fewer lines.
 TEST_F(HMTipTest, TheBoxFitsItsTextAndButton) {
   begin();
-  for (const char* name : {"TipX", "TipLong"}) {
-    SCOPED_TRACE(name);
-    HMTipMode* tip = show(name, nullptr);
+  const struct {
+    const char* name;
+    int wider;
+  } cases[] = {{"TipX", 0}, {"TipLong", 0}, {"TipOnAnchor", 160}};
+  int narrowWidth = 0, narrowLines = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmartPtr<HMTipData> data(new HMTipData());
+    data->wider = c.wider;
+    HMTipMode* tip = show(c.name, data.get());
     ASSERT_NE(tip, nullptr);
     frames(30);  // grown in
     const Rect box = tip->getBox()->getDrawnBounds();
@@ -223,6 +231,14 @@ TEST_F(HMTipTest, TheBoxFitsItsTextAndButton) {
       EXPECT_GE(box.right - inside.right, 10);
     }
     EXPECT_LT(box.getHeight(), (lines.getHeight() + ok.getHeight()) * 3 / 2 + 40);
+    EXPECT_NEAR(box.getCenter().x, data->anchor.x, 1.0);
+    if (c.wider == 0) {
+      narrowWidth = box.getWidth();
+      narrowLines = lines.getHeight();
+    } else {
+      EXPECT_EQ(box.getWidth(), narrowWidth + c.wider);
+      EXPECT_LT(lines.getHeight(), narrowLines);  // the same words as TipLong
+    }
     tip->onCallback(0, 0);
   }
 }
