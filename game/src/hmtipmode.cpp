@@ -75,7 +75,8 @@ struct TipLayout {
   int textLeft = kTextLeft;
 };
 
-TipLayout layoutTip(GameMode* mode, const char* words, const Point& centre, int buttonTop, int wider = 0) {
+TipLayout layoutTip(GameMode* mode, const char* words, const Point& centre, int buttonTop, int wider = 0,
+                    int minHeight = 0) {
   TipLayout out;
   out.text = new TextArea("HM::TipDialog", words, kTextWidth + wider, kTextHeight);
   out.textLeft = kTextLeft - wider / 2;
@@ -85,6 +86,12 @@ TipLayout layoutTip(GameMode* mode, const char* words, const Point& centre, int 
     out.textTop = buttonTop - kGap - drawn.bottom;
     top = out.textTop + drawn.top;
     bottom = buttonTop + kButtonHeight;
+  }
+  // A box taller than its content: the room above the text, the text in its middle.
+  const int extra = minHeight - (bottom - top + 2 * kMargin);
+  if (extra > 0) {
+    top -= extra;
+    out.textTop -= extra / 2;
   }
   out.box = new Sprite(boxPicture(mode, top - kMargin, bottom + kMargin, wider), centre, 0);
   mode->addSprite(out.box);
@@ -171,7 +178,8 @@ void HMTipMode::onBeginMode() {
   GameMode::onBeginMode();
   Point anchor = m_pData->anchor;
   const TipLayout layout =
-      layoutTip(this, m_sText.getChars(), anchor, m_pData->showOkButton ? kOkTop : -1, m_pData->wider);
+      layoutTip(this, m_sText.getChars(), anchor, m_pData->showOkButton ? kOkTop : -1, m_pData->wider,
+                m_pData->minHeight);
   m_pBox = layout.box;
   // The arrows are made first: the box keeps clear of them, of what they
   // point at and of the holes.

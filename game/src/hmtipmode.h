@@ -27,6 +27,8 @@ class HMTipData : public Qel::RefCountedObject {
   bool wholeAtOnce = false;
   // The box and its text this much wider than the tip's own, for long words.
   int wider = 0;
+  // The box at least this tall (to cover what lies under it whole).
+  int minHeight = 0;
 };
 
 class HMTipMode : public GameMode {
