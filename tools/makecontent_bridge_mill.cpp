@@ -9,6 +9,19 @@ namespace {
 // The top rows of the cupboard close-up's three shelves.
 constexpr int kCupboardShelves[] = {264, 374, 484};
 
+// The bridge's posts: their centres from x 220 every 60 up to 820, from
+// under the deck down into the near bank.
+constexpr int kBridgePostFirst = 220, kBridgePostStep = 60, kBridgePostEnd = 820, kBridgePostWidth = 14,
+              kBridgePostTop = 430, kBridgePostBottom = 560;
+
+// Clears a screen-sized picture where the bridge's posts stand, so what it
+// shows lies behind them.
+void behindPosts(Canvas& c) {
+  for (int x = kBridgePostFirst; x < kBridgePostEnd; x += kBridgePostStep)
+    for (int y = kBridgePostTop; y <= kBridgePostBottom; ++y)
+      for (int dx = -kBridgePostWidth / 2; dx < kBridgePostWidth / 2; ++dx) c.set(x + dx, y, {0, 0, 0, 0});
+}
+
 // The rope of the tied boat: from the post's side (880, 466) it sags
 // towards the water and runs to the boat's iron ring at (600, 472), its
 // end through the ring hanging down. The post draws all of it and the boat
@@ -22,10 +35,14 @@ void mooringRope(Canvas& c) {
   }
   path.push_back({597, 481});
   path.push_back({593, 492});
+  Canvas drawn(c.w(), c.h());
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i + 1 < path.size(); ++i)
-      c.line(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second, pass ? 4 : 6,
-             pass ? rope : shade);
+      drawn.line(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second, pass ? 4 : 6,
+                 pass ? rope : shade);
+  behindPosts(drawn);
+  for (int y = 0; y < c.h(); ++y)
+    for (int x = 0; x < c.w(); ++x) c.blend(x, y, drawn.get(x, y));
 }
 
 // The water wheel's hub at (cx, cy): dull and rusty with its bolts square
@@ -83,7 +100,8 @@ void Painter::scenes() {
     };
     for (int i = 0; i < 14; ++i) tuft(r.range(0, 1024), r.range(432, 446));
     c.box(200, 380, 620, 50, 8, {150, 110, 70}, {110, 80, 50}, {70, 50, 30}, 3);
-    for (int x = 220; x < 820; x += 60) c.line(x, 430, x, 560, 14, {110, 80, 50});
+    for (int x = kBridgePostFirst; x < kBridgePostEnd; x += kBridgePostStep)
+      c.line(x, kBridgePostTop, x, kBridgePostBottom, kBridgePostWidth, {110, 80, 50});
     for (int i = 0; i < 40; ++i)
       c.ellipse(r.range(0, 1024), r.range(560, 760), r.range(10, 30), r.range(6, 16),
                 mix({110, 110, 100}, {160, 150, 130}, r.next()));
@@ -245,9 +263,11 @@ void Painter::sampleInventory() {
     oil.box(16, 34, 26, 8, 0, {200, 60, 50}, {170, 40, 35}, {0, 0, 0, 0}, 0);
     oil.disc(29, 16, 6, {185, 195, 205});
     save(oil, "case1", "oilcan");
-    Canvas nail(64, 64);
-    nail.line(20, 14, 42, 52, 5, {170, 170, 180});
-    nail.ellipse(19, 13, 9, 4, {140, 140, 150});
+    Canvas nail(64, 64);  // two nails lying crossed
+    nail.line(14, 16, 36, 54, 5, {170, 170, 180});
+    nail.ellipse(13, 15, 9, 4, {140, 140, 150});
+    nail.line(50, 12, 30, 52, 5, {185, 185, 195});
+    nail.ellipse(51, 11, 9, 4, {150, 150, 160});
     save(nail, "case1", "nail");
   }
   {
@@ -273,11 +293,12 @@ void Painter::sampleInventory() {
                 {120, 80, 40});
       c.line(p.x + 10, p.y + 22, p.x + 150, p.y + 22, 4, {80, 50, 25});
       c.ring(p.x + 80, p.y + 32, 6, 2.5, {60, 60, 66});
+      behindPosts(c);
     };
     switch (p.kind) {
       case 0:
-        // The hull and its iron mooring ring; the rope lies coiled beside
-        // the ring until it is taken.
+        // The hull and its iron mooring ring; the rope lies coiled above
+        // the ring, between two of the bridge's posts, until it is taken.
         drawHull();
         saveTrimmed(c, "case1", "boat_loose");
         {
@@ -290,7 +311,8 @@ void Painter::sampleInventory() {
           drawHull();
         }
         for (int y = 0; y < 64; ++y)
-          for (int x = 0; x < 64; ++x) c.blend(p.x + 88 + x, p.y - 16 + y, coil.get(x, y));
+          for (int x = 0; x < 64; ++x) c.blend(p.x + 58 + x, p.y - 16 + y, coil.get(x, y));
+        behindPosts(c);
         break;
       case 1:
         c.box(p.x, p.y, 26, 120, 6, {130, 95, 60}, {90, 60, 35}, {50, 35, 20}, 3);
@@ -327,18 +349,21 @@ void Painter::sampleInventory() {
     }
   }
   {
-    // The close-up's 600 x 400 picture at its place on the screen: three
-    // shelves with jars standing on them (the rag on the top shelf and the
-    // jar on the bottom one are kept clear).
+    // The close-up's picture filling the frame: three shelves with jars
+    // standing on them (the rag on the top shelf and the jar on the bottom
+    // one are kept clear).
+    const int ax = CloseUpArea::kX, ay = CloseUpArea::kY, aw = CloseUpArea::kW, ah = CloseUpArea::kH;
     Canvas c(1024, 768);
-    c.vgradient(212, 184, 600, 400, {120, 90, 60}, {80, 60, 40});
-    for (int top : kCupboardShelves) c.box(232, top, 560, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
+    c.vgradient(ax, ay, aw, ah, {120, 90, 60}, {80, 60, 40});
+    const int left = ax + 20, right = ax + aw - 20;
+    for (int top : kCupboardShelves)
+      c.box(left, top, right - left, 14, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 2);
     Random r(70);
     const struct {
       int shelf, left, right;
     } kept[] = {{0, 320, 404}, {2, 626, 678}};
     for (int s = 0; s < 3; ++s)
-      for (int x = 244 + static_cast<int>(r.range(0, 20)); x < 760;) {
+      for (int x = left + 12 + static_cast<int>(r.range(0, 20)); x < right - 40;) {
         const int w = static_cast<int>(r.range(20, 30)), h = static_cast<int>(r.range(22, 40));
         bool clear = true;
         for (const auto& k : kept) clear = clear && !(k.shelf == s && x < k.right && x + w > k.left);

@@ -6,8 +6,9 @@ namespace makecontent {
 
 namespace {
 
-// A close-up's picture stands in a 600 x 400 box at its place on the screen.
+// The things in a close-up keep their places in the middle of its picture.
 constexpr int kCloseUpX = 212, kCloseUpY = 184;
+constexpr int kAreaX = CloseUpArea::kX, kAreaY = CloseUpArea::kY, kAreaW = CloseUpArea::kW, kAreaH = CloseUpArea::kH;
 
 void stoneWall(Canvas& c, int x0, int y0, int w, int h, Rgba top, Rgba bottom, Random& r) {
   c.vgradient(x0, y0, w, h, top, bottom);
@@ -105,8 +106,8 @@ void Painter::chapel() {
   {
     // The niche close-up: the stone arch and the hatch behind it.
     Canvas c(1024, 768);
-    stoneWall(c, kCloseUpX, kCloseUpY, 600, 400, {110, 105, 120}, {70, 65, 80}, r);
-    c.box(kCloseUpX, kCloseUpY, 600, 400, 10, {0, 0, 0, 0}, {0, 0, 0, 0}, {40, 35, 45}, 6);
+    stoneWall(c, kAreaX, kAreaY, kAreaW, kAreaH, {110, 105, 120}, {70, 65, 80}, r);
+    c.box(kCloseUpX - 40, kCloseUpY - 20, 680, 440, 60, {0, 0, 0, 0}, {0, 0, 0, 0}, {60, 55, 65}, 10);
     c.text(m_fonts.get(18, true), "Behind the niche", 512, kCloseUpY + 28, {240, 230, 210});
     saveTrimmed(c, "case1", "c01_03a_niche_bg");
     Canvas hatch(1024, 768);
@@ -142,10 +143,11 @@ void Painter::chapel() {
   {
     // The strongbox close-up, its two things at their places in it.
     Canvas c(1024, 768);
-    c.box(kCloseUpX, kCloseUpY, 600, 400, 16, {110, 80, 50}, {70, 50, 30}, {40, 25, 15}, 6);
-    c.box(kCloseUpX + 60, kCloseUpY + 60, 480, 280, 8, {60, 45, 30}, {40, 30, 20}, {150, 120, 60}, 4);
-    for (int i = 0; i < 18; ++i)
-      c.ellipse(r.range(kCloseUpX + 80, kCloseUpX + 520), r.range(kCloseUpY + 80, kCloseUpY + 320), r.range(8, 20),
+    c.box(kAreaX, kAreaY, kAreaW, kAreaH, 16, {110, 80, 50}, {70, 50, 30}, {40, 25, 15}, 6);
+    const int trayX = kAreaX + 80, trayY = kAreaY + 70, trayW = kAreaW - 160, trayH = kAreaH - 140;
+    c.box(trayX, trayY, trayW, trayH, 8, {60, 45, 30}, {40, 30, 20}, {150, 120, 60}, 4);
+    for (int i = 0; i < 40; ++i)
+      c.ellipse(r.range(trayX + 20, trayX + trayW - 20), r.range(trayY + 20, trayY + trayH - 20), r.range(8, 20),
                 r.range(4, 10), mix({90, 70, 50}, {140, 110, 70}, r.next()));
     saveTrimmed(c, "case1", "c01_01a_hos_bg");
   }

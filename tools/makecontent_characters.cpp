@@ -87,8 +87,11 @@ void Painter::cutscene() {
     Canvas c(120, 140);
     double a = (k ? 1 : -1) * 0.25;
     c.line(60, 0, 60 + 40 * std::sin(a), 40, 4, {80, 60, 40});
-    c.polygon({{60 + 40 * std::sin(a), 30}, {100 + 40 * std::sin(a), 120}, {20 + 40 * std::sin(a), 120}}, {200, 150, 60});
-    c.disc(60 + 40 * std::sin(a), 126, 9, {90, 60, 20});
+    const double x = 60 + 40 * std::sin(a);
+    c.polygon({{x, 26}, {x + 44, 124}, {x - 44, 124}}, {90, 60, 20});
+    c.polygon({{x, 30}, {x + 40, 120}, {x - 40, 120}}, {236, 188, 84});
+    c.polygon({{x - 4, 40}, {x - 14, 112}, {x - 26, 112}}, {255, 232, 150});  // the shine
+    c.disc(x, 126, 9, {90, 60, 20});
     save(c, "cinematics", std::string("cs_bell_") + std::to_string(k + 1));
   }
 }

@@ -92,10 +92,11 @@ void Painter::journal() {
     saveTrimmed(c, "journal", "journal_c01_sketch");
   }
   {
-    // The page number stands on it: a disc wide enough for two digits.
+    // The page number stands on it: a disc wide enough for two digits, dark
+    // so the number's light letters and their dark edge read clearly.
     Canvas c(40, 40);
-    c.disc(20, 20, 19, {110, 70, 40});
-    c.disc(20, 20, 16, {250, 235, 200});
+    c.disc(20, 20, 19, {200, 160, 90});
+    c.disc(20, 20, 16, {90, 60, 40});
     save(c, "journal", "journal_pagecircle");
   }
 }

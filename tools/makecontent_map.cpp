@@ -98,9 +98,9 @@ void Painter::caseMap() {
       if (s == 2) c.glow(l.x, l.y, 90, 80, {255, 240, 150, 160});
       c.disc(l.x + d, l.y + d, 52, s == 1 ? Rgba{180, 150, 100} : Rgba{240, 220, 170});
       c.ring(l.x + d, l.y + d, 52, 5, {110, 70, 30});
-      if (li == 0) {
-        c.line(l.x - 36 + d, l.y + 10 + d, l.x + 36 + d, l.y + 10 + d, 8, {120, 90, 60});
-        c.ring(l.x + d, l.y + 34 + d, 30, 6, {120, 90, 60});
+      if (li == 0) {  // a deck on an arch, all inside the round frame
+        c.line(l.x - 36 + d, l.y - 4 + d, l.x + 36 + d, l.y - 4 + d, 8, {120, 90, 60});
+        c.ring(l.x + d, l.y + 20 + d, 22, 6, {120, 90, 60});
       } else if (li == 2) {  // a door with a puzzle star
         c.box(l.x - 20 + d, l.y - 30 + d, 40, 58, 6, {120, 80, 50}, {80, 50, 30}, {50, 30, 20}, 3);
         c.disc(l.x + 12 + d, l.y + d, 4, {240, 210, 120});

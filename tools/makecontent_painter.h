@@ -17,6 +17,12 @@ struct Placement {
   int width = -1, height = -1, x = 0, y = 0;
 };
 
+// A close-up's picture fills the close-up frame's opening on the screen
+// (its edges run a little under the frame's border).
+struct CloseUpArea {
+  static constexpr int kX = 24, kY = 16, kW = 976, kH = 664;
+};
+
 class Painter {
  public:
   Painter(const fs::path& stage, Fonts& fonts) : m_stage(stage), m_fonts(fonts) {}

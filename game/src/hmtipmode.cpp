@@ -38,22 +38,28 @@ constexpr int kMargin = 24;
 // the rows between are stretched or squeezed to the height wanted.
 constexpr int kBand = 40;
 
+// The source row or column for position i of a length of `to` made from
+// one of `from`: the bands at both ends kept, the middle stretched.
+int bandedSource(int i, int from, int to) {
+  if (i >= to - kBand) return from - (to - i);
+  if (i < kBand) return i;
+  return kBand + (i - kBand) * (from - 2 * kBand) / std::max(to - 2 * kBand, 1);
+}
+
 // The tip's box as tall as its content: rows top to bottom from the centre
-// (the insertion point) of a picture as wide as "popup_tip".
-SmartPtr<Image> boxPicture(GameMode* mode, int top, int bottom) {
+// (the insertion point) of a picture as wide as "popup_tip" and `wider`.
+SmartPtr<Image> boxPicture(GameMode* mode, int top, int bottom, int wider) {
   SmartPtr<Image> drawn = mode->getImage("popup_tip")->clone(false);
   drawn->setInsPointXY(0, 0);
-  const int w = drawn->getWidth(), from = drawn->getHeight();
+  const int from = drawn->getWidth(), w = from + wider, fromH = drawn->getHeight();
   const int h = std::max(bottom - top, 2 * kBand);
-  SmartPtr<Image> box = mode->createImage(w, h, true);
-  const int middle = from - 2 * kBand, stretched = h - 2 * kBand;
-  for (int y = 0; y < h; ++y) {
-    int row = y;
-    if (y >= h - kBand)
-      row = from - (h - y);
-    else if (y >= kBand)
-      row = kBand + (y - kBand) * middle / std::max(stretched, 1);
-    box->copyFrom(drawn.get(), Rect(0, row, w, row + 1), 0, y);
+  SmartPtr<Image> rows = mode->createImage(from, h, true);
+  for (int y = 0; y < h; ++y)
+    rows->copyFrom(drawn.get(), Rect(0, bandedSource(y, fromH, h), from, bandedSource(y, fromH, h) + 1), 0, y);
+  SmartPtr<Image> box = rows;
+  if (wider > 0) {
+    box = mode->createImage(w, h, true);
+    for (int x = 0; x < w; ++x) box->copyFrom(rows.get(), Rect(bandedSource(x, from, w), 0, bandedSource(x, from, w) + 1, h), x, 0);
   }
   box->setInsPointXY(w / 2, -top);
   return box;
@@ -66,11 +72,14 @@ struct TipLayout {
   SmartPtr<Sprite> box;
   SmartPtr<TextArea> text;
   int textTop = kTextTop;
+  int textLeft = kTextLeft;
 };
 
-TipLayout layoutTip(GameMode* mode, const char* words, const Point& centre, int buttonTop) {
+TipLayout layoutTip(GameMode* mode, const char* words, const Point& centre, int buttonTop, int wider = 0,
+                    int minHeight = 0) {
   TipLayout out;
-  out.text = new TextArea("HM::TipDialog", words, kTextWidth, kTextHeight);
+  out.text = new TextArea("HM::TipDialog", words, kTextWidth + wider, kTextHeight);
+  out.textLeft = kTextLeft - wider / 2;
   const Rect drawn = out.text->getTextRect();
   int top = kTextTop + drawn.top, bottom = kTextTop + drawn.bottom;
   if (buttonTop >= 0) {
@@ -78,13 +87,19 @@ TipLayout layoutTip(GameMode* mode, const char* words, const Point& centre, int 
     top = out.textTop + drawn.top;
     bottom = buttonTop + kButtonHeight;
   }
-  out.box = new Sprite(boxPicture(mode, top - kMargin, bottom + kMargin), centre, 0);
+  // A box taller than its content: the room above the text, the text in its middle.
+  const int extra = minHeight - (bottom - top + 2 * kMargin);
+  if (extra > 0) {
+    top -= extra;
+    out.textTop -= extra / 2;
+  }
+  out.box = new Sprite(boxPicture(mode, top - kMargin, bottom + kMargin, wider), centre, 0);
   mode->addSprite(out.box);
   return out;
 }
 
 void placeText(GameMode* mode, const TipLayout& layout, const Point& centre) {
-  layout.text->setPositionInts(static_cast<int>(centre.x) + kTextLeft, static_cast<int>(centre.y) + layout.textTop);
+  layout.text->setPositionInts(static_cast<int>(centre.x) + layout.textLeft, static_cast<int>(centre.y) + layout.textTop);
   layout.text->setLayer(2);
   mode->addSprite(layout.text);
 }
@@ -162,7 +177,9 @@ void HMTipMode::onBeginMode() {
   QTRACE();
   GameMode::onBeginMode();
   Point anchor = m_pData->anchor;
-  const TipLayout layout = layoutTip(this, m_sText.getChars(), anchor, m_pData->showOkButton ? kOkTop : -1);
+  const TipLayout layout =
+      layoutTip(this, m_sText.getChars(), anchor, m_pData->showOkButton ? kOkTop : -1, m_pData->wider,
+                m_pData->minHeight);
   m_pBox = layout.box;
   // The arrows are made first: the box keeps clear of them, of what they
   // point at and of the holes.

@@ -25,6 +25,10 @@ class HMTipData : public Qel::RefCountedObject {
   // The box shows whole at once, its OK button with it (no growing in, no
   // fading in after it).
   bool wholeAtOnce = false;
+  // The box and its text this much wider than the tip's own, for long words.
+  int wider = 0;
+  // The box at least this tall (to cover what lies under it whole).
+  int minHeight = 0;
 };
 
 class HMTipMode : public GameMode {

@@ -281,9 +281,12 @@ void MainMenu::tellCaseSolved() {
   GameApp* app = getApp();
   const char* key = "CaseSolved";
   SmartPtr<HMTipData> data(new HMTipData());
-  // Its box over the three buttons, none of them cut by its edge.
+  // Its box over the three buttons (y 300 to 512), none of them cut by its
+  // edge, and wide enough for its words to stand in a few lines.
   data->anchor = Point(kAxis, 332.0f);
   data->wholeAtOnce = true;
+  data->wider = 160;
+  data->minHeight = 232;
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 

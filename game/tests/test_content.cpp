@@ -630,6 +630,51 @@ TEST_F(ContentTest, TheNotesCloseUpIsSeenThroughTheMagnifyingGlass) {
   delete core;
 }
 
+// A close-up's picture fills the close-up frame's opening (screen x 30 to
+// 994, y 22 to 674): no strip of the scene below shows round it.
+TEST_F(ContentTest, EachCloseUpsPictureFillsTheFramesOpening) {
+  for (const char* file : {"c01_02b.hos", "c01_03a_niche.hos", "c01_01a_hos.hos"}) {
+    SCOPED_TRACE(file);
+    SceneCore* core = new SceneCore();
+    app->pushMode(core);
+    core->loadScene(file);
+    ASSERT_TRUE(core->m_pBackground);
+    const Rect r = core->m_pBackground->getContentBounds();
+    EXPECT_TRUE(r.left <= 30 && r.top <= 22 && r.right >= 994 && r.bottom >= 674)
+        << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    app->removeMode(core);
+    delete core;
+  }
+}
+
+// The boat and its rope lie behind the bridge's posts: where the bridge's
+// picture shows a post, their pictures are clear.
+TEST_F(ContentTest, TheBoatAndItsRopeLieBehindTheBridgesPosts) {
+  const std::vector<uint32_t> bridge = decode("c01_01a_bg");
+  ASSERT_EQ(bridge.size(), 1024u * 768u);
+  const uint32_t post = 0xFF000000u | (110u << 16) | (80u << 8) | 50u;
+  for (const char* name : {"post_tied", "boat_tied", "boat", "boat_loose"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint32_t> pixels = decode(name);
+    ASSERT_EQ(pixels.size(), bridge.size());
+    int posts = 0, overPosts = 0, overWater = 0;
+    for (int y = 462; y < 500; ++y)
+      for (int x = 520; x < 820; ++x) {
+        const size_t i = static_cast<size_t>(y) * 1024 + x;
+        const bool shown = (pixels[i] >> 24) != 0;
+        if (bridge[i] == post) {
+          ++posts;
+          overPosts += shown;
+        } else {
+          overWater += shown;
+        }
+      }
+    EXPECT_GT(posts, 0);
+    EXPECT_EQ(overPosts, 0);
+    EXPECT_GT(overWater, 0);
+  }
+}
+
 // The case's classic puzzles start from their scripts and deal with the
 // case's pictures.
 TEST_F(ContentTest, TheSampleClassicPuzzlesStartFromTheirScripts) {

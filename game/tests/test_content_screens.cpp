@@ -679,8 +679,10 @@ TEST_F(ContentScreensTest, TheCupboardsThingsStandOnItsShelves) {
 }
 
 // The tied boat's rope runs unbroken from the post to the boat's iron ring,
-// whichever of the two pictures lies on top.
+// whichever of the two pictures lies on top, passing behind the bridge's
+// posts.
 TEST_F(ContentScreensTest, TheTiedBoatsRopeRunsFromThePostToTheRing) {
+  Image* bridge = app->getImage("c01_01a_bg").get();
   Image* boat = app->getImage("boat_tied").get();
   Image* post = app->getImage("post_tied").get();
   const Rect postBox = drawnBox(app->getImage("post_loose").get());
@@ -701,7 +703,10 @@ TEST_F(ContentScreensTest, TheTiedBoatsRopeRunsFromThePostToTheRing) {
     SCOPED_TRACE(boatOnTop ? "the boat on top" : "the post on top");
     auto rope = [&](int x, int y) {
       const Color top = canvasAt(boatOnTop ? boat : post, x, y);
-      return near(top.a > 128 ? top : canvasAt(boatOnTop ? post : boat, x, y), 196, 156, 96);
+      if (near(top.a > 128 ? top : canvasAt(boatOnTop ? post : boat, x, y), 196, 156, 96)) return true;
+      const Color wood = canvasAt(bridge, x, y);  // a post of the bridge in front
+      return std::abs(wood.r - 110) <= 4 && std::abs(wood.g - 80) <= 4 && std::abs(wood.b - 50) <= 4 &&
+             y > postBox.top + 30 && y < postBox.top + 90;
     };
     // From the rope at the post's left side along the rope's pixels.
     std::set<std::pair<int, int>> reached;

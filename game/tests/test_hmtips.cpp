@@ -36,6 +36,8 @@ class HMTipTest : public DialogTest {
             "TipLong A long tip that needs a good many lines in its box, more than one or two, to say all it has to "
             "say to the player about the game.\n"
             "TipOnAnchor A long tip that needs a good many lines in its box, more than one or two, to say all it "
+            "has to say to the player about the game.\n"
+            "TipTall A long tip that needs a good many lines in its box, more than one or two, to say all it "
             "has to say to the player about the game.\n"}});
     below = new apptest::RecMode("below", &events);
     app->pushMode(below);
@@ -204,12 +206,22 @@ TEST_F(HMTipTest, TheBoxKeepsClearOfItsArrowsTargetsAndHoles) {
 }
 
 // The box is as tall as what it holds: the text's lines and the OK button
-// inside it with a margin, however many lines the text takes.
+// inside it with a margin, however many lines the text takes. A wider box
+// keeps its centre and gives its text fewer lines; a box given a height
+// keeps it.
 TEST_F(HMTipTest, TheBoxFitsItsTextAndButton) {
   begin();
-  for (const char* name : {"TipX", "TipLong"}) {
-    SCOPED_TRACE(name);
-    HMTipMode* tip = show(name, nullptr);
+  const struct {
+    const char* name;
+    int wider, minHeight;
+  } cases[] = {{"TipX", 0, 0}, {"TipLong", 0, 0}, {"TipOnAnchor", 160, 0}, {"TipTall", 160, 300}};
+  int narrowWidth = 0, narrowLines = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmartPtr<HMTipData> data(new HMTipData());
+    data->wider = c.wider;
+    data->minHeight = c.minHeight;
+    HMTipMode* tip = show(c.name, data.get());
     ASSERT_NE(tip, nullptr);
     frames(30);  // grown in
     const Rect box = tip->getBox()->getDrawnBounds();
@@ -222,7 +234,18 @@ TEST_F(HMTipTest, TheBoxFitsItsTextAndButton) {
       EXPECT_GE(inside.left - box.left, 10);
       EXPECT_GE(box.right - inside.right, 10);
     }
-    EXPECT_LT(box.getHeight(), (lines.getHeight() + ok.getHeight()) * 3 / 2 + 40);
+    if (c.minHeight)
+      EXPECT_NEAR(box.getHeight(), c.minHeight, 2);
+    else
+      EXPECT_LT(box.getHeight(), (lines.getHeight() + ok.getHeight()) * 3 / 2 + 40);
+    EXPECT_NEAR(box.getCenter().x, data->anchor.x, 1.0);
+    if (c.wider == 0) {
+      narrowWidth = box.getWidth();
+      narrowLines = lines.getHeight();
+    } else {
+      EXPECT_EQ(box.getWidth(), narrowWidth + c.wider);
+      EXPECT_LT(lines.getHeight(), narrowLines);  // the same words as TipLong
+    }
     tip->onCallback(0, 0);
   }
 }

@@ -12,9 +12,16 @@ bool ropeAt(const Picture& p, int x, int y) {
   return std::abs(c[0] - 196) <= 30 && std::abs(c[1] - 156) <= 30 && std::abs(c[2] - 96) <= 30;
 }
 
+// Whether the screen shows a bridge post's wood at a point.
+bool postAt(const Picture& p, int x, int y) {
+  const uint8_t* c = p.at(x, y);
+  return std::abs(c[0] - 110) <= 6 && std::abs(c[1] - 80) <= 6 && std::abs(c[2] - 50) <= 6;
+}
+
 // The rope runs without a gap from the post (x 880) to the boat's iron
-// ring at (600, 472): every column between has rope below the bridge's
-// deck, and the ring has rope at it.
+// ring at (600, 472), behind the bridge's posts: every column between has
+// rope below the bridge's deck or a post in front of it, and the ring has
+// rope at it.
 TEST(GLSmokeLooksTest, TheBoatTiedToThePostShowsItsRopeRunningToTheRing) {
   if (!toolsThere()) GTEST_SKIP() << kToolsNeeded;
   TempHome home;
@@ -33,7 +40,7 @@ TEST(GLSmokeLooksTest, TheBoatTiedToThePostShowsItsRopeRunningToTheRing) {
   ASSERT_TRUE(smoke.keepNext("looks_b3_task_list", screen, 20.0, false, 0.02)) << logTail(smoke.log());
   int gaps = 0;
   for (int x = 612; x < 876; ++x) {
-    bool rope = false;
+    bool rope = postAt(screen, x, 480);
     for (int y = 456; y < 500 && !rope; ++y) rope = ropeAt(screen, x, y);
     gaps += !rope;
   }
