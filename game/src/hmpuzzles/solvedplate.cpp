@@ -187,12 +187,12 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   // The first run of free rows under (down) or over the board that takes
   // the plate, largest plate first; over the board, none past words (the
   // title). The plate stands in the run's middle.
-  auto inBand = [&](bool down, int from, float& scale, int& cy) {
+  auto inBand = [&](bool down, float& scale, int& cy) {
     for (int s = 0; s <= steps; ++s) {
       scale = 1.0f - s * SCALE_STEP;
       const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
       const int left = std::clamp(middleX - w / 2, EDGE, screenW - EDGE - w);
-      const int dir = down ? 1 : -1;
+      const int dir = down ? 1 : -1, from = down ? board.bottom + GAP : board.top - GAP - 1;
       const int end = down ? screenH - EDGE : EDGE - 1;
       int start = from;
       for (int y = from; down ? y <= end : y >= end; y += dir) {
@@ -211,10 +211,7 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   float scale = 1.0f;
   int cy = middleY;
   int cx = middleX;
-  // Else a free run inside the board, under its middle, then over it: the
-  // board's own pictures and drawn words may leave a row free across it.
-  if (!inBand(true, board.bottom + GAP, scale, cy) && !inBand(false, board.top - GAP - 1, scale, cy) &&
-      !inBand(true, middleY, scale, cy) && !inBand(false, middleY - 1, scale, cy)) {
+  if (!inBand(true, scale, cy) && !inBand(false, scale, cy)) {
     // No band: the clear place of the screen nearest the board's middle,
     // largest plate first; else over the board's middle.
     auto clear = [&](const Rect& r) {

@@ -15,8 +15,7 @@ namespace solvedplate {
 
 // The plate stands centred across the board: in the free band under the
 // board, made smaller down to SMALLEST_SCALE to fit; else in the free band
-// over the board, under its title; else in a free run inside the board,
-// under its middle, then over it; else at the clear place nearest the
+// over the board, under its title; else at the clear place nearest the
 // board's middle; else over the board's middle.
 constexpr float SMALLEST_SCALE = 0.6f;
 constexpr float SCALE_STEP = 0.05f;
@@ -48,8 +47,7 @@ Qel::List<Rect> boardRects(GameMode* mode);
 // Adds the plate to the mode, fading in, and returns it. It stands centred
 // across the board, in the first free band (below, then above the board)
 // where it touches neither the board, words nor anything drawn on the
-// backgrounds or a frame, as large as fits; then in such a run inside the
-// board (not between a page's lines); failing all, at the clear
+// backgrounds or a frame, as large as fits; failing both, at the clear
 // place nearest the board's middle; failing that, over the board's middle.
 // Nothing under it fades.
 Qel::SmartPtr<Sprite> show(GameMode* mode);
