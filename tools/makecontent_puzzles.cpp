@@ -80,7 +80,10 @@ void Painter::gamePuzzles() {
   }
   {
     Canvas c(40, 40);
-    c.ring(20, 20, 18, 3, {250, 40, 40});
+    // The red ring between a light and a dark rim shows on any colour.
+    c.ring(20, 20, 18.5, 2, {255, 250, 240});
+    c.ring(20, 20, 16, 3, {250, 40, 40});
+    c.ring(20, 20, 13.5, 2, {40, 20, 20});
     save(c, "puzzles", "pz_diffs_ring");
   }
 }
@@ -254,7 +257,9 @@ void Painter::jigsaw() {
     backdrop(c);
     // The rule under the small picture, clear of the title and the frame.
     c.text(m_fonts.get(20), "The right button", 195, 378, {230, 220, 200});
-    c.text(m_fonts.get(20), "turns a quarter", 195, 404, {230, 220, 200});
+    c.text(m_fonts.get(20), "turns a quarter.", 195, 404, {230, 220, 200});
+  c.text(m_fonts.get(20), "Upright pieces", 195, 438, {230, 220, 200});
+  c.text(m_fonts.get(20), "snap in.", 195, 464, {230, 220, 200});
     save(c, "puzzles", "pz2_jigsaw_bg", {300, 300, -362, -124});
   }
 }

@@ -220,7 +220,10 @@ void Painter::clickPuzzles() {
     window.line(200, 312, 200, 348, 3, {90, 70, 50});
     saveSpot(window, "pz_df_window");
     Canvas mark(64, 64);
-    mark.ring(32, 32, 26, 6, {240, 60, 40});
+    // Between a light and a dark rim, so it shows on any colour.
+    mark.ring(32, 32, 30, 3, {255, 250, 240});
+    mark.ring(32, 32, 26, 5, {240, 60, 40});
+    mark.ring(32, 32, 22, 3, {40, 20, 20});
     save(mark, "puzzles", "pz_df_mark");
     Canvas hint(90, 90);
     hint.glow(45, 45, 44, 44, {255, 240, 140, 230});

@@ -83,7 +83,8 @@ void Painter::controlPuzzles() {
     for (int p = 0; p < 2; ++p) {
       Canvas c(1024, 768);
       c.vgradient(0, 0, 1024, 768, {70, 50, 36}, {40, 28, 20});
-      c.box(162, 90, 700, 440, 8, {245, 235, 205}, {225, 212, 178}, {120, 90, 50}, 4);
+      // The page ends short of the list, leaving the "Solved!" plate a band.
+      c.box(162, 90, 700, 410, 8, {245, 235, 205}, {225, 212, 178}, {120, 90, 50}, 4);
       c.text(m_fonts.get(26, true), p ? "The miller's ledger: stores" : "The miller's ledger: tools", 512, 140,
              {90, 60, 30}, {0, 0, 0, 0});
       const char* lines[2][5] = {{"Sacks of flour, three dozen", "", "Spare millstone, cracked", "",

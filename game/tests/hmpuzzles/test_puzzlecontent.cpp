@@ -239,6 +239,25 @@ class PuzzleContentTest : public ::testing::Test {
     }
   }
 
+  // The ledger's plate stands off the page of lines, on the dark desk.
+  void expectPlateOffThePage(GameMode* mode) {
+    SmartPtr<Sprite> plate = awaitPlate(mode);
+    ASSERT_TRUE(plate);
+    const Point middle = plate->getBounds().getCenter();
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    int pages = 0;
+    for (int i = 0; i < sprites.size(); ++i) {
+      if (sprites[i]->getLayer() != PuzzleVisualMatch::BACK_LAYER || !sprites[i]->isVisible()) continue;
+      ++pages;
+      SmartPtr<Image> page = sprites[i]->getImage();
+      page->lockForRead();
+      const Color c = page->getPixel(static_cast<int>(middle.x), static_cast<int>(middle.y));
+      page->unlock();
+      EXPECT_LT(c.r + c.g + c.b, 300) << "the plate at " << plate->getBounds().toString().getChars();
+    }
+    EXPECT_EQ(1, pages);
+  }
+
   TempHome home;
   TestHMApp* app = nullptr;
   HMProfileManager* store = nullptr;
@@ -591,6 +610,7 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
     // The plate comes with the win sequence, clear of the board and its words.
     expectPlateClearOfBoard(puzzle);
+    if (std::string(p.item) == "ledger") expectPlateOffThePage(puzzle);
     run(5500);
     if (app->getTopMode() == mode) {
       click(Point(512, 384));  // past a picture that waits for a click, then its win sequence

@@ -187,6 +187,8 @@ void PzJigsaw::stateCompleted(State* state) {
   QTRACE();
   if (dynamic_cast<RotationState*>(state)) {
     logPrintf("stateCompleted RotationState\n");
+    // A piece turned upright near its place snaps as if dropped there.
+    m_pPieceState->setTurned(m_pRotationState->takeTurned());
     getPuzzle()->requestStateChange(m_pPieceState);
     logPrintf("requested change from RotationState to m_pPieceState\n");
   } else if (dynamic_cast<PieceState*>(state)) {
@@ -346,6 +348,12 @@ void PieceState::snapPieces(SmartPtr<PuzzlePiece> a, SmartPtr<PuzzlePiece> b) {
 void PieceState::processSnapping() {
   QTRACE();
   SmartPtr<ISpriteContainer> dragged = m_pDragger->getDraggable();
+  if (m_pTurned) {
+    ISpriteContainer* c = containerOf(m_pTurned).get();
+    ISpriteContainer* parent = m_pDragger->getDraggableParent(c);
+    dragged = SmartPtr<ISpriteContainer>(parent ? parent : c);
+    m_pTurned = SmartPtr<PuzzlePiece>();
+  }
   PieceList moved = getPieces(dragged.get());
   PieceList all = m_pJigsaw->getPuzzlePieces();
   bool snapped = false;
@@ -422,6 +430,12 @@ void RotationState::setRotationData(SmartPtr<PuzzlePiece> piece, const Point& pi
 
 void RotationState::enter(SmartPtr<State>) { processRotation(); }
 
+SmartPtr<PuzzlePiece> RotationState::takeTurned() {
+  SmartPtr<PuzzlePiece> p = m_pTurned;
+  m_pTurned = SmartPtr<PuzzlePiece>();
+  return p;
+}
+
 void RotationState::processRotation() {
   QTRACE();
   List<SmartPtr<Sprite>> sprites;
@@ -480,6 +494,7 @@ void RotationState::endTurn(Turn* reporting) {
     delete t;
   }
   if (m_pPiece) followSprites(containerOf(m_pPiece).get());
+  m_pTurned = m_pPiece;
   m_pPiece = SmartPtr<PuzzlePiece>();
   finishedState();
 }

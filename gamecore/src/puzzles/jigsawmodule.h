@@ -84,6 +84,8 @@ class PieceState : public State {
   void snapPieces(Qel::SmartPtr<PuzzlePiece> a, Qel::SmartPtr<PuzzlePiece> b);
 
   Qel::SmartPtr<SpriteGroup> getSnappedGroup() const { return m_pSnappedGroup; }
+  // The next snapping looks at this piece's draggable instead of the dragged one.
+  void setTurned(Qel::SmartPtr<PuzzlePiece> piece) { m_pTurned = piece; }
 
  private:
   bool isUpright(const Qel::SmartPtr<PuzzlePiece>& piece);
@@ -93,6 +95,7 @@ class PieceState : public State {
   PzJigsaw* m_pJigsaw;             // the owner, not counted
   unsigned int m_nLastClickTime = 0;
   Qel::SmartPtr<SpriteGroup> m_pSnappedGroup;
+  Qel::SmartPtr<PuzzlePiece> m_pTurned;
 };
 
 class RotationState : public State {
@@ -111,6 +114,8 @@ class RotationState : public State {
   void onCallback(int id, intptr_t value) override;
 
   Qel::SmartPtr<PuzzlePiece> getPiece() const { return m_pPiece; }
+  // The piece the last finished turn turned, handed out once.
+  Qel::SmartPtr<PuzzlePiece> takeTurned();
   bool isTurning() const { return !m_lTurns.isEmpty(); }
 
  private:
@@ -128,6 +133,7 @@ class RotationState : public State {
 
   PzJigsaw* m_pJigsaw;  // the owner, not counted
   Qel::SmartPtr<PuzzlePiece> m_pPiece;
+  Qel::SmartPtr<PuzzlePiece> m_pTurned;
   Point m_ptPivot;
   bool m_bForward = true;
   Qel::List<Turn*> m_lTurns;

@@ -487,6 +487,35 @@ TEST_F(JigsawTurnTest, FourTurnsComeBackUprightAndSnap) {
   (void)m;
 }
 
+TEST_F(JigsawTurnTest, APieceTurnedUprightOnItsPlaceSnapsAndEndsThePuzzle) {
+  // Dropped turned, its picture 5 pixels off its place; a drag since then
+  // leaves no piece in the dragger's hand. Turned a quarter further about its
+  // middle it is upright there and snaps, the last piece, so the puzzle ends.
+  for (float angle : {270.0f, -90.0f}) {
+    PzJigsaw* m = turning(2);
+    box(pieces[0])->setRotation(angle);
+    dropAt(0, kOffset + Point(5, 45));
+    EXPECT_EQ("default", stateOf(pieces[0]));
+    dropAt(1, Point(600, 300));
+    ASSERT_EQ(2, count("release"));
+    box(pieces[1])->setRotation(90);
+    EXPECT_EQ(Point(105, 105), sprite(0)->getBounds().getTopLeft()) << angle;
+    rightClick(grab(0));
+    finishTurn();
+    EXPECT_EQ("snappedBG", stateOf(pieces[0])) << angle;
+    EXPECT_EQ(kOffset, box(pieces[0])->getGlobalPosition()) << angle;
+    EXPECT_EQ(1, count("snap")) << angle;
+    EXPECT_FALSE(m->getPieceState()->isFinished()) << angle;
+    // The other, turned, let go where upright it lies 3 pixels off its place.
+    dropAt(1, kOffset + Point(77, -38));
+    rightClick(grab(1), 0x10);
+    finishTurn();
+    EXPECT_EQ("snappedBG", stateOf(pieces[1])) << angle;
+    EXPECT_TRUE(m->getPieceState()->isFinished()) << angle;
+    take();
+  }
+}
+
 TEST_F(JigsawTurnTest, APieceInASetTurnsAloneAndNoInputDuringATurn) {
   PzJigsaw* m = turning(2, "rotation = { }");
   pieces[0]->m_lCanSnap.add(1);
