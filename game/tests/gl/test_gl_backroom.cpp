@@ -105,4 +105,16 @@ TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
   expectMessageWhole();
 }
 
+TEST_F(GLBackRoomTest, TheDoorFirstSaysHowToFindThePuzzles) {
+  frames(10);
+  click("roomdoor");
+  frames(20);
+  draw();
+  keep("backroom_door_first");
+  EXPECT_EQ(std::string(room->m_pMessageLabel->getText().getChars()),
+            "The door is locked: solve 12 puzzles to open it. Click the things in the room to find them: each one "
+            "solved gets a tick.");
+  expectMessageWhole();
+}
+
 }  // namespace
