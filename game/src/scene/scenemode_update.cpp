@@ -61,8 +61,9 @@ void SceneMode::onUpdate(float dt) {
   }
   HMProfile* profile = getCurrentProfile();
   record = getSceneRecord();
-  // 7. The end of a completed scene; its light cycle is over.
-  if (completed) stopArchivesCycle();
+  // 7. The end of a completed scene; its light cycle is over (stopped once:
+  // a stopped cycle has no timer).
+  if (completed && (m_pArchivesTimer || m_bPendingArchivesDialog1 || m_bPendingArchivesDialog2)) stopArchivesCycle();
   if (completed && record && !m_pProcessingItem && m_nPendingFoundEvents <= 0) {
     if (!record->isClosed()) {
       if (m_nEndSoundState == 0) {
