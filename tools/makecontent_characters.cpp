@@ -31,10 +31,8 @@ void Painter::characters() {
   for (int side = 0; side < 2; ++side) {
     Canvas c(700, 170);
     // Opaque: nothing of the scene shows through the words.
+    // A plain box: the portrait beside the words shows who speaks.
     c.box(0, 0, 700, 170, 20, {250, 240, 215}, {225, 210, 175}, {120, 90, 50}, 4);
-    c.polygon(side ? std::vector<std::pair<double, double>>{{640, 168}, {690, 168}, {660, 130}}
-                   : std::vector<std::pair<double, double>>{{10, 168}, {60, 168}, {40, 130}},
-              {120, 90, 50});
     save(c, "characters", side ? "dialog_box_r" : "dialog_box_l");
   }
 }

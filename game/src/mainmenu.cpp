@@ -181,9 +181,15 @@ void MainMenu::onUpdate(float dt) {
   setCurrentProfile(nullptr);
 }
 
+void MainMenu::showButtons(bool show) {
+  Qel::List<SmartPtr<Sprite>> controls = getControls();
+  for (int i = 0; i < controls.size(); ++i) controls[i]->setVisible(show);
+}
+
 void MainMenu::onBecomeTop() {
   QTRACE();
   GameMode::onBecomeTop();
+  showButtons(true);
   if (getCursorManager()) getCursorManager()->setContext("HMMenu", true);
   const int answer = m_pProfileGlue->checkCurrentProfile();
   if (answer == 0) return;
@@ -214,6 +220,8 @@ void MainMenu::onBecomeTop() {
 void MainMenu::onLosingTop(GameMode* newTop) {
   QTRACE();
   GameMode::onLosingTop(newTop);
+  // A dialog over the title stands alone; a fade keeps the title whole.
+  if (!dynamic_cast<ModeTransition*>(newTop)) showButtons(false);
   if (getCursorManager()) getCursorManager()->setContext("HMMenu", false);
 }
 
@@ -281,9 +289,10 @@ void MainMenu::tellCaseSolved() {
   GameApp* app = getApp();
   const char* key = "CaseSolved";
   SmartPtr<HMTipData> data(new HMTipData());
-  // Its box over the three buttons (y 300 to 512), none of them cut by its
-  // edge, and wide enough for its words to stand in a few lines.
-  data->anchor = Point(kAxis, 332.0f);
+  // A dialog box, centred on the screen like the profile dialogs, over the
+  // three buttons (y 300 to 512) and wide enough for its words to stand in
+  // a few lines.
+  data->anchor = Point(static_cast<float>(app->getScreenWidth() / 2), 332.0f);
   data->wholeAtOnce = true;
   data->wider = 160;
   data->minHeight = 232;

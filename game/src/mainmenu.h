@@ -51,8 +51,10 @@ class MainMenu : public GameMode {
   HMMainMenuProfileManager* getProfileGlue() const { return m_pProfileGlue; }
 
  private:
-  // The box that says the case is solved, on the buttons' axis.
+  // The box that says the case is solved, centred on the screen.
   void tellCaseSolved();
+  // The buttons are hidden while a dialog is over the title.
+  void showButtons(bool show);
 
   Qel::SmartPtr<Label> m_pWelcomeLabel;
   HMMainMenuProfileManager* m_pProfileGlue = nullptr;

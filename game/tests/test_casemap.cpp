@@ -264,13 +264,13 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   watch(6000);
   EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
   EXPECT_GT(framesSeen, 0);
-  // The title, reached from the end, says once that the case is solved: the
-  // box on the axis of its buttons.
+  // The title, reached from the end, says once that the case is solved: a
+  // dialog box centred on the screen.
   auto* solved = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(solved, nullptr) << stack();
   EXPECT_NE(std::string(solved->getText().getChars()).find("solved"), std::string::npos);
   EXPECT_EQ(app->getMode(1), menu());
-  EXPECT_FLOAT_EQ(solved->getTipData()->anchor.x, 460.0f);
+  EXPECT_NEAR(solved->getBox()->getDrawnBounds().getCenter().x, app->getScreenWidth() / 2.0f, 1.0f);
   solved->endMode();
   frame(20);
   ASSERT_EQ(app->getTopMode(), menu());
@@ -286,7 +286,7 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
     auto* told = dynamic_cast<HMTipMode*>(app->getTopMode());
     ASSERT_NE(told, nullptr) << stack();
     EXPECT_NE(std::string(told->getText().getChars()).find("solved"), std::string::npos);
-    EXPECT_FLOAT_EQ(told->getTipData()->anchor.x, 460.0f);
+    EXPECT_NEAR(told->getBox()->getDrawnBounds().getCenter().x, app->getScreenWidth() / 2.0f, 1.0f);
     EXPECT_EQ(map(), nullptr);
     told->endMode();
     frame(20);

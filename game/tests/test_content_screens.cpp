@@ -347,6 +347,25 @@ TEST_F(ContentScreensTest, DialogueTextReadsOnItsSpeechBox) {
   }
 }
 
+// Inside its rim a speech box is plain paper: each row one colour, no mark
+// that could read as a picture of something.
+TEST_F(ContentScreensTest, SpeechBoxesArePlainInsideTheirRim) {
+  for (const char* box : {"dialog_box_l", "dialog_box_r"}) {
+    SmartPtr<Image> image = app->getImage(box);
+    const Rect drawn = drawnBox(image.get());
+    // Clear of the rim and its rounded corners.
+    const int rim = 24;
+    for (int y = drawn.top + rim; y < drawn.bottom - rim; ++y) {
+      const Color first = image->getCanvasPixel(drawn.left + rim, y);
+      for (int x = drawn.left + rim; x < drawn.right - rim; ++x) {
+        const Color c = image->getCanvasPixel(x, y);
+        ASSERT_TRUE(std::abs(c.r - first.r) <= 2 && std::abs(c.g - first.g) <= 2 && std::abs(c.b - first.b) <= 2)
+            << box << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 // A found thing's pop-up: its frame stands clear below the speech box, and
 // the thing fills a good part of the frame.
 TEST_F(ContentScreensTest, EachFoundPopUpShowsItsThingLargeBelowTheSpeechBox) {

@@ -60,6 +60,37 @@ TEST_F(MainMenuTest, FirstStartAsksForAProfileThatCannotBeCancelled) {
   EXPECT_STREQ(menu()->getWelcomeLabel()->getText().getChars(), "Welcome, Ann! 100%");
 }
 
+// A dialog over the title stands alone: the title's buttons are hidden
+// behind it and back when the title is top again; a fade to the map keeps
+// them.
+TEST_F(MainMenuTest, TheTitlesButtonsHideBehindADialog) {
+  auto shown = [&] {
+    int visible = 0;
+    const Qel::List<Qel::SmartPtr<Sprite>> controls = menu()->getControls();
+    for (int i = 0; i < controls.size(); ++i) visible += controls[i]->isVisible() ? 1 : 0;
+    return visible;
+  };
+  start();
+  HMCreateProfileDialog* first = top<HMCreateProfileDialog>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(shown(), 0);
+  first->getEditBox()->setText("Ann");
+  first->onCallback(CreateProfileDialog::ID_OK, 0);
+  ASSERT_EQ(app->getTopMode(), menu());
+  EXPECT_EQ(shown(), 4);
+  for (int id : {MainMenu::ID_PROFILES, MainMenu::ID_EXIT}) {
+    menu()->onCallback(id, 0);
+    ASSERT_NE(app->getTopMode(), menu()) << id;
+    EXPECT_EQ(shown(), 0) << id;
+    app->getTopMode()->endMode();
+    ASSERT_EQ(app->getTopMode(), menu()) << id;
+    EXPECT_EQ(shown(), 4) << id;
+  }
+  menu()->onCallback(MainMenu::ID_PLAY, 0);
+  ASSERT_NE(top<TrnFadeToBlack>(), nullptr);
+  EXPECT_EQ(shown(), 4);
+}
+
 TEST_F(MainMenuTest, TheTitleScreenHasItsLayersFogAndGhosts) {
   startWithProfile();
   std::map<int, Qel::SmartPtr<Sprite>> byLayer;

@@ -1,5 +1,7 @@
 #include "hmpuzzles/hmpuzzledecorator.h"
 
+#include <vector>
+
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
@@ -48,6 +50,15 @@ SpriteController* fade(float from, float to, float seconds) {
 void setContext(const char* name, bool on) {
   if (HMCursorManager* cursors = getCursorManager())
     if (cursors->hasContext(name)) cursors->setContext(name, on);
+}
+
+// The part of the sprite's picture that lies on the panel, drawn where the
+// whole picture is (sharing its pixels); null when none of it does.
+SmartPtr<Image> partOnPanel(const SmartPtr<Sprite>& sprite, const Rect& panel) {
+  sprite->setClipRect(panel);
+  SmartPtr<Image> part = sprite->getDisplayImage();
+  sprite->clearClipRect();
+  return part;
 }
 
 }  // namespace
@@ -144,8 +155,37 @@ void HMPuzzleDecorator::setupInit() {
 void HMPuzzleDecorator::onActivateEvent() {
   QTRACE();
   const float d = getOpeningSeconds();
-  List<SmartPtr<Sprite>> sprites = getGrowSprites();
+  // Only what lies on the panel grows with it, cut at the panel's edge;
+  // the texts in the bar below it stay in their place.
+  struct Cut {
+    SmartPtr<Sprite> sprite;
+    SmartPtr<Image> whole;
+    Point place;
+    float alpha;
+    int controllers;
+  };
+  std::vector<Cut> cuts;
+  List<SmartPtr<Sprite>> all = getGrowSprites(), sprites;
+  for (int i = 0; i < all.size(); ++i) {
+    const SmartPtr<Sprite>& s = all[i];
+    SmartPtr<Image> part = s->getImage();
+    if (m_pFrame && part && s->isVisible()) part = partOnPanel(s, m_pFrame->getDrawnBounds());
+    if (!part && s->getImage()) continue;
+    sprites.add(s);
+    if (part == s->getImage()) continue;
+    cuts.push_back({s, s->getImage(), s->getPosition(), s->getAlpha(), s->getControllerCount()});
+    s->setImage(part);
+  }
   growBounceSpritesWithFade(sprites, kPivot, 0.25f, 1.0f, 0.25f, 1.0f, d);
+  // Once grown, the whole picture again.
+  for (const Cut& c : cuts) {
+    const int n = c.sprite->getControllerCount();
+    auto* grow = n > c.controllers ? dynamic_cast<SCQueue*>(c.sprite->getController(n - 1)) : nullptr;
+    if (grow)
+      grow->add(new SCSetImage(c.whole, c.place, c.alpha));
+    else
+      c.sprite->setImage(c.whole);
+  }
   if (m_pDimmer) {
     m_pDimmer->finishControllers();
     m_pDimmer->addController(fade(m_pDimmer->getAlpha(), DIMMED_ALPHA, d));
@@ -205,14 +245,25 @@ void HMPuzzleDecorator::startClosing() {
   m_lGrowSprites = getGrowSprites();
   m_pPuzzle->removeSprites(m_lGrowSprites);
   for (int i = 0; i < m_lGrowSprites.size(); ++i) {
-    SmartPtr<Sprite> original = m_lGrowSprites[i];
-    SmartPtr<Sprite> copy = original->clone();
+    SmartPtr<Sprite> copy = m_lGrowSprites[i]->clone();
     m_pPuzzle->addSprite(copy);
     m_lCloneSprites.add(copy);
     copy->finishControllers();
+  }
+  // Only what lies on the panel shrinks with it, cut at the panel's edge;
+  // the texts in the bar below it go at once.
+  const int frameAt = m_pFrame ? m_lGrowSprites.indexOf(m_pFrame) : -1;
+  const Rect panel = frameAt >= 0 ? m_lCloneSprites[frameAt]->getDrawnBounds() : Rect();
+  for (int i = 0; i < m_lCloneSprites.size(); ++i) {
+    SmartPtr<Sprite> copy = m_lCloneSprites[i];
     if (!copy->isVisible() || !copy->getImage()) continue;
     const float a = copy->getAlpha();
-    copy->setImage(original->getImage()->clone(false));
+    SmartPtr<Image> part = frameAt >= 0 ? partOnPanel(copy, panel) : copy->getImage();
+    if (!part) {
+      copy->setVisible(false);
+      continue;
+    }
+    copy->setImage(part->clone(false));
     copy->setAnchorPosition(kPivot, true);
     SCSet* set = new SCSet();
     set->add(new SCSinusoidScale(-0.5f, 1.0f, 1.0f / (4.0f * CLOSE_SECONDS), 1.5708f, CLOSE_SECONDS));

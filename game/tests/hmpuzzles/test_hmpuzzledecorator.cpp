@@ -189,6 +189,73 @@ TEST_F(DecoratorTest, TheClosingShrinksWhatTheModuleDrewIntoTheMode) {
   EXPECT_TRUE(p->hasSprite(stroke));
 }
 
+// A frame like the game's, whose rim ends where the HUD's bar begins, and a
+// backdrop that reaches under the bar.
+class PanelTest : public HostTest {
+ protected:
+  static constexpr int kBarTop = HMPuzzleDecorator::FRAME_Y + 702;
+  void SetUp() override {
+    HostTest::SetUp();
+    begin({{"interface_zoomin_frame.png", png(1044, 702, 90, 90, 90)},
+           {"backdrop.png", png(1024, 768, 40, 40, 60)},
+           {"pz_b.tree", tree("{ id = back, position = [-112, -50], startstate = default, states = { default = { "
+                              "image = backdrop } } }\n" +
+                              hotspot("hotspot_1", 100, 100))}});
+    ownHost();
+  }
+};
+
+// Growing and shrinking, all the puzzle shows lies on its panel, but for
+// the texts in the bar below it: they stay in their place while the panel
+// grows and go at once when it shrinks. The backdrop is cut at the
+// panel's edge, and whole again once the panel is open.
+TEST_F(PanelTest, ThePanelTakesAlongOnlyWhatLiesOnIt) {
+  app->getStringTable().set("PZ_B.TREE_HINT0", "Find it");
+  Puzzle* p = startPuzzle("finishpainting", "pz_b.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  ASSERT_TRUE(d->getHint(0));
+  int checked = 0;
+  auto onPanel = [&](const SmartPtr<Sprite>& frame, bool barShown, const char* when) {
+    const Rect panel = frame->getDrawnBounds();
+    const List<SmartPtr<Sprite>> sprites = p->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      const SmartPtr<Sprite>& s = sprites[i];
+      if (s == d->getDimmer() || puzzlehud::holds(s) || !s->isVisible() || s->getAlpha() <= 0.0f ||
+          !s->getDisplayImage())
+        continue;
+      const Rect b = s->getDrawnBounds();
+      if (barShown && b.top >= kBarTop) continue;
+      ++checked;
+      EXPECT_TRUE(b.left >= panel.left - 2 && b.top >= panel.top - 2 && b.right <= panel.right + 2 &&
+                  b.bottom <= panel.bottom + 2)
+          << when << ": layer " << s->getLayer() << " (" << b.left << ", " << b.top << ", " << b.right << ", "
+          << b.bottom << ") off the panel (" << panel.left << ", " << panel.top << ", " << panel.right << ", "
+          << panel.bottom << ")";
+    }
+  };
+  for (int ms = 0; ms < 500; ms += 20) {
+    onPanel(d->getFrame(), true, "opening");
+    frame(20);
+  }
+  run(100);
+  ASSERT_FALSE(d->isInitPending());
+  bool whole = false;
+  const List<SmartPtr<Sprite>> open = p->getSprites();
+  for (int i = 0; i < open.size(); ++i) whole = whole || open[i]->getDrawnBounds() == Rect(0, 0, 1024, 768);
+  EXPECT_TRUE(whole) << "the backdrop is whole again";
+  clickOn(d->getCloseButton());
+  SmartPtr<Sprite> frameCopy;
+  const List<SmartPtr<Sprite>>& copies = d->getCloneSprites();
+  for (int i = 0; i < copies.size(); ++i)
+    if (copies[i]->getLayer() == HMPuzzleDecorator::FRAME_LAYER) frameCopy = copies[i];
+  ASSERT_TRUE(frameCopy);
+  for (int ms = 0; ms < 480; ms += 20) {
+    onPanel(frameCopy, false, "closing");
+    frame(20);
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
   const struct {
     bool intro;
