@@ -1529,10 +1529,31 @@ TEST_F(ContentTest, TheSampleControlPuzzlesStartAndAreSolved) {
     }
     if (auto* tv = dynamic_cast<PuzzleTV*>(puzzle)) {
       ASSERT_EQ(tv->getKnobs().size(), 2);
+      // Each strip of the picture, dull or clear, is opaque from edge to
+      // edge: nothing of the screen behind shows through it.
+      for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 3; ++i)
+          for (const char* state : {"normal", "dull"}) {
+            SmartPtr<Image> strip = tv->getSets()[s]->m_lRows[i]->m_hImages.get(state);
+            int dx = 0, dy = 0, w = 0, h = 0, clear = 0;
+            strip->getDataOffsetXY(dx, dy);
+            strip->getDataSize(w, h);
+            EXPECT_EQ(w, 400);
+            EXPECT_EQ(h, 50);
+            for (int y = dy; y < dy + h; ++y)
+              for (int x = dx; x < dx + w; ++x) clear += strip->getCanvasPixel(x, y).a < 255 ? 1 : 0;
+            EXPECT_EQ(clear, 0) << s << " " << i << " " << state;
+          }
+      // A half turns clear as soon as it stands, the other staying dull.
+      auto dull = [](PuzzleTVSet* set) {
+        return set->m_lRows[0]->m_pSprite->getImage() == set->m_lRows[0]->m_hImages.get("dull");
+      };
       for (int k = 0; k < 2; ++k) {
         PuzzleTVKnob* knob = tv->getKnobs()[k];
         for (int n = 0; n < 3 && !knob->m_pTvSet->isSolved(); ++n) press(knob->m_pSprite->getPosition());
         EXPECT_TRUE(knob->m_pTvSet->isSolved()) << k;
+        EXPECT_FALSE(dull(knob->m_pTvSet)) << k;
+        if (k == 0) EXPECT_TRUE(dull(tv->getKnobs()[1]->m_pTvSet));
       }
       // Each strip back in its place: the halves' rows 50 apart from the top.
       for (int s = 0; s < 2; ++s) {

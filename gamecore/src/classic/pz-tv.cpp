@@ -73,7 +73,11 @@ void PuzzleTVSet::finished() {
 
 void PuzzleTVSet::updateRows() {
   QTRACE();
+  // A set in place shows its clear picture, so the player sees which half
+  // is right.
+  const char* state = isSolved() ? "normal" : "dull";
   for (int i = 0; i < m_lRows.size(); ++i) {
+    m_lRows[i]->setState(state);
     SmartPtr<Sprite> sprite = m_lRows[i]->m_pSprite;
     sprite->setPositionInts(0, 0);
     sprite->getImage()->alignInsPoint(kTopLeft);

@@ -38,7 +38,8 @@ class PuzzleTVSet {
   virtual bool isSolved();
   // The clear pictures.
   virtual void finished();
-  // Centres row i on position i.
+  // Centres row i on position i; the rows show their clear pictures
+  // while the set is in place, else their dull ones.
   virtual void updateRows();
 
   Point m_ptPosition;

@@ -105,7 +105,8 @@ TEST_F(TVTest, TheScriptBuildsSetsKnobsAndStatic) {
     PuzzleTVSet* set = tv->getSets()[s];
     EXPECT_EQ(set->m_lRows[0]->m_pSprite->getLayer(), 10);
     for (int i = 0; i < set->m_lRows.size(); ++i) {
-      EXPECT_TRUE(dull(set, i));
+      // Dull but where the start left the set in place (two rows rolled twice).
+      EXPECT_EQ(dull(set, i), !set->isSolved());
       EXPECT_EQ(centre(set, i), home(set, (i + set->m_nShift) % set->m_lRows.size()));
     }
   }
@@ -156,6 +157,31 @@ TEST_F(TVTest, PressingEachKnobPerSetSolvesItOnce) {
     }
   wait(3100);
   EXPECT_EQ(target.calls, (std::vector<std::pair<int, intptr_t>>{{501, self}}));
+}
+
+// A set in place shows its clear picture at once while the other half
+// stays dull; rolled on out of place it is dull again.
+TEST_F(TVTest, ASetInPlaceShowsItsClearPicture) {
+  run("Offset 100 100\nStaticAnim s0\nSet\nRow n0 d0\nRow n1 d1\nRow n2 d2\n"
+      "Offset 400 100\nSet\nRow n0 d0\nRow n1 d1\nRow n2 d2\nOffset 0 0\n"
+      "Knob knob 100 500 1 f0\nKnob knob 300 500 1 f0\n");
+  PuzzleTVSet* set = tv->getKnobs()[0]->m_pTvSet;
+  PuzzleTVSet* other = tv->getKnobs()[1]->m_pTvSet;
+  auto clearRows = [&](PuzzleTVSet* s) {
+    int n = 0;
+    for (int i = 0; i < s->m_lRows.size(); ++i) n += dull(s, i) ? 0 : 1;
+    return n;
+  };
+  EXPECT_EQ(clearRows(set), 0);
+  EXPECT_EQ(clearRows(other), 0);
+  for (int n = 0; n < 3 && !set->isSolved(); ++n) pressKnob(0);
+  ASSERT_TRUE(set->isSolved());
+  EXPECT_EQ(clearRows(set), 3);
+  EXPECT_EQ(clearRows(other), 0);
+  EXPECT_EQ(tv->getEndState(), 500);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(centre(set, i), home(set, i)) << i;
+  pressKnob(0);
+  EXPECT_EQ(clearRows(set), 0);
 }
 
 TEST_F(TVTest, NPressesOfAKnob) {
