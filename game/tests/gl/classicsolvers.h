@@ -359,7 +359,7 @@ inline void solveItemPlacing(Smoke& smoke, const std::string& name) {
   }
 }
 
-// The rows stay grey until the whole picture stands. Under seed 54 each
+// A half turns clear once it stands. Under seed 54 each
 // knob's half stands one row off, so each knob is pressed twice; playClassic
 // then waits for the room and the scene's result (the ending takes seconds of
 // play, and a busy X server may hand the last press over late).
