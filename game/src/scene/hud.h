@@ -133,7 +133,7 @@ class HUD : public LightweightMode {
   bool updateTooltip(Qel::SmartPtr<Sprite> sprite);
   void deleteSlot(HUDInvItem* slot);
   void keepTaskListClear();
-  // Whether the pointer lies on the bar: its frame or its tab.
+  // Whether the pointer lies on what shows of the bar where it is now.
   bool pointerOnBar();
   // The count's plate and letters at the slot centred at (x, y).
   void placeCount(HUDInvItem* slot, int x, int y);
@@ -154,6 +154,9 @@ class HUD : public LightweightMode {
   bool m_bLocked;
   Qel::SmartPtr<Sprite> m_pBagHandle;
   Qel::SmartPtr<CustomButton> m_pTasksTab;
+  // The bar went down from its tab under the pointer: the pointer turns it
+  // back up only once it has left the bar.
+  bool m_bPointerMustLeave = false;
 };
 
 // Fills the case map's HUD hooks where they are empty, and the puzzles'.
