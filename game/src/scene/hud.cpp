@@ -306,6 +306,22 @@ Rect HUD::getSlotRect(const char* name) const {
   return Rect(x - kSlotStep / 2, y - kSlotHalfHeight, x + kSlotStep / 2, y + kSlotHalfHeight);
 }
 
+int HUD::getShownTop(int left, int right) {
+  const int height = getApp() ? getApp()->getScreenHeight() : 768;
+  int top = height;
+  const List<SmartPtr<Sprite>> sprites = getSprites();
+  for (int i = 0; i < sprites.size(); ++i) {
+    Sprite* sprite = sprites[i].get();
+    if (!sprite->isVisible()) continue;
+    Rect r = sprite->getDrawnBounds();
+    if (m_lSlidingSprites.indexOf(sprites[i]) >= 0) r.offset(0, -static_cast<int>(m_ptOffset.y));
+    // Parked slots lie off the screen.
+    if (r.isEmpty() || r.right <= left || r.left >= right || r.top >= height) continue;
+    if (r.top < top) top = r.top;
+  }
+  return top;
+}
+
 bool HUD::pointerOnBar() {
   if (!getApp() || !getParentMode()) return false;
   const Point p = getApp()->getMousePoint();

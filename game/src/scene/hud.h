@@ -90,6 +90,9 @@ class HUD : public LightweightMode {
   void moveInventory(int direction, bool instant);
   void setLock(bool lock, int direction);
   bool containsPoint(const Point& p);
+  // The highest top of its pictures over the columns [left, right) of the
+  // screen, with the bar up; the screen's height when none is there.
+  int getShownTop(int left, int right);
   // The slot's whole cell on the bar, where a click takes its thing; an
   // empty rectangle when the name has no slot in view.
   Rect getSlotRect(const char* name) const;

@@ -185,6 +185,7 @@ void SceneMode::showMessage(const String& text) {
   if (!m_pMessageLabel || !m_pMessageBack) return;
   setMessageVisible(true);
   m_fMessageAge = 0.0f;
+  placeMessage(Rect(), Point());
   m_pMessageLabel->setText(text.getChars());
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
