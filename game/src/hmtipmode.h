@@ -46,7 +46,7 @@ class HMTipMode : public GameMode {
   // Return and Escape do what its OK button does.
   bool onKeyDown(int key, int modifiers) override;
 
-  // Box and text fade in at their full size, readable from the first frame.
+  // Box and text fade in at their full size, in their place.
   void fadeIn();
 
   const Qel::String& getText() const { return m_sText; }
