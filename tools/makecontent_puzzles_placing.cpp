@@ -86,18 +86,19 @@ void Painter::placingPuzzles() {
     const Rgba metals[] = {{170, 170, 180}, {220, 170, 70}};
     for (int k = 0; k < 2; ++k) {
       // Ten teeth, the first pointing right (the script's GearImages says
-      // ten). The pitch circle is half the pegs' spacing: teeth reach 6.5 px
-      // past it into the neighbour's gaps, whose floor is 8 px inside it.
+      // ten). The pitch circle is half the pegs' spacing: teeth reach 5 px
+      // past it into the neighbour's gaps, whose floor is 8 px inside it,
+      // and are narrow enough to clear the neighbour's teeth as they turn.
       Canvas gear(100, 100);
       const Rgba edge = mix(metals[k], {0, 0, 0}, 0.45);
       for (int pass = 0; pass < 2; ++pass)
         for (int t = 0; t < 10; ++t) {
-          const double a = t * kPi / 5, grow = pass ? 0.0 : 1.5;
+          const double a = t * kPi / 5, deg = pass ? 0.0 : 1.2, px = pass ? 0.0 : 1.0;
           auto at = [&](double r, double degrees) {
             const double b = a + degrees * kPi / 180;
             return std::make_pair(50 + r * std::cos(b), 50 + r * std::sin(b));
           };
-          gear.polygon({at(29, -10.5 - grow), at(45 + grow, -5 - grow), at(45 + grow, 5 + grow), at(29, 10.5 + grow)},
+          gear.polygon({at(29, -6.5 - deg), at(44 + px, -3 - deg), at(44 + px, 3 + deg), at(29, 6.5 + deg)},
                        pass ? metals[k] : edge);
         }
       gear.disc(50, 50, 32, edge);
