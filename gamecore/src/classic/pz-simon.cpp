@@ -156,12 +156,21 @@ void PuzzleSimon::releaseAtHalfTime() {
   if (m_pTimer->getProgress() > 0.5f && m_nPosition > 0) release(sequenceKey(m_nPosition - 1));
 }
 
-void PuzzleSimon::sayRound(const char* key, const char* english) {
+namespace {
+// The game's text for the key, or the English one.
+const char* textOr(const char* key, const char* english) {
   GameApp* app = GameApp::getInstance();
-  const char* what = app->hasString(key) ? app->getString(key) : english;
-  const String word = app->hasString("puzzle_round") ? String(app->getString("puzzle_round")) : String("Round");
-  const String line = word + String::format(" %d of %d: %s", m_nSequenceIndex + 1, m_lSequences.size(), what);
+  return app->hasString(key) ? app->getString(key) : english;
+}
+}  // namespace
+
+void PuzzleSimon::say(const String& line) {
   puzzlesign::show(this, line, puzzlesign::boxOver(m_rcKeys, STATUS_WIDTH, STATUS_HEIGHT), -1.0f, m_status);
+}
+
+void PuzzleSimon::sayRound(const char* key, const char* english) {
+  say(String(textOr("puzzle_round", "Round")) +
+      String::format(" %d of %d: %s", m_nSequenceIndex + 1, m_lSequences.size(), textOr(key, english)));
 }
 
 // ---------------------------------------------------------------------------
@@ -202,12 +211,9 @@ void PuzzleSimon::setState(int state) {
       sayRound("pz_simon_turn", "your turn");
       break;
     case STATE_ERROR:
-    case STATE_WAITING_FOR_RESTART: {
-      GameApp* app = GameApp::getInstance();
-      const char* wrong = app->hasString("pz_simon_wrong") ? app->getString("pz_simon_wrong") : "Wrong chime: click Restart";
-      puzzlesign::show(this, wrong, puzzlesign::boxOver(m_rcKeys, STATUS_WIDTH, STATUS_HEIGHT), -1.0f, m_status);
+    case STATE_WAITING_FOR_RESTART:
+      say(textOr("pz_simon_wrong", "Wrong chime: click Restart"));
       break;
-    }
     default:
       puzzlesign::hide(m_status);
       break;

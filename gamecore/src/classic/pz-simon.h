@@ -80,6 +80,8 @@ class PuzzleSimon : public PuzzleMode {
   void restartTimer();
   // Releases the key last shown or repeated once past half the key time.
   void releaseAtHalfTime();
+  // The line over the keys, until the next one.
+  void say(const Qel::String& line);
   // The round and what to do in it on the line over the keys.
   void sayRound(const char* key, const char* english);
 
