@@ -85,16 +85,27 @@ void Painter::placingPuzzles() {
     save(c, "puzzles", name);
     const Rgba metals[] = {{170, 170, 180}, {220, 170, 70}};
     for (int k = 0; k < 2; ++k) {
-      // Teeth reach 39 px, under half the pegs' spacing: neighbours' teeth
-      // meet without running over each other.
-      Canvas gear(84, 84);
-      for (int t = 0; t < 10; ++t) {
-        const double a = t * 3.14159265 / 5;
-        gear.line(42, 42, 42 + 34 * std::cos(a), 42 + 34 * std::sin(a), 10, metals[k]);
-      }
-      gear.disc(42, 42, 30, metals[k]);
-      gear.disc(42, 42, 8, {40, 30, 20});
-      gear.line(42, 42, 42, 14, 4, {40, 30, 20});
+      // Ten teeth, the first pointing right (the script's GearImages says
+      // ten). The pitch circle is half the pegs' spacing: teeth reach 5 px
+      // past it into the neighbour's gaps, whose floor is 8 px inside it,
+      // and are narrow enough to clear the neighbour's teeth as they turn.
+      Canvas gear(100, 100);
+      const Rgba edge = mix(metals[k], {0, 0, 0}, 0.45);
+      for (int pass = 0; pass < 2; ++pass)
+        for (int t = 0; t < 10; ++t) {
+          const double a = t * kPi / 5, deg = pass ? 0.0 : 1.2, px = pass ? 0.0 : 1.0;
+          auto at = [&](double r, double degrees) {
+            const double b = a + degrees * kPi / 180;
+            return std::make_pair(50 + r * std::cos(b), 50 + r * std::sin(b));
+          };
+          gear.polygon({at(29, -6.5 - deg), at(44 + px, -3 - deg), at(44 + px, 3 + deg), at(29, 6.5 + deg)},
+                       pass ? metals[k] : edge);
+        }
+      gear.disc(50, 50, 32, edge);
+      gear.disc(50, 50, 30.5, metals[k]);
+      gear.ring(50, 50, 22, 2, edge);
+      gear.disc(50, 50, 8, {40, 30, 20});
+      gear.line(50, 50, 50, 26, 4, {40, 30, 20});
       save(gear, "puzzles", k ? "pz_gr_brass" : "pz_gr_steel");
     }
   }

@@ -1,5 +1,8 @@
 #include "hmdialog.h"
 
+#include <cstdlib>
+#include <utility>
+
 #include "anim/appearancecontrollers.h"
 #include "anim/effectcontrollers.h"
 #include "core/gameapp.h"
@@ -119,6 +122,33 @@ void HMDialog::makeNarration(const char* text, int boxLayer, int textLayer, Smar
   else
     box = new Sprite(GameApp::getInstance()->createImage(1, 1, false), at, boxLayer);
   words = lineText(text, box.get(), side.text, true, textLayer);
+}
+
+int HMDialog::messageShift(const Rect& box, const Rect& spot, const Point& point, int floor) {
+  const int px = static_cast<int>(point.x), py = static_cast<int>(point.y);
+  // What the box covers moved by dy: the point first, then the spot's area.
+  auto covers = [&](int dy) {
+    Rect moved = box;
+    moved.offset(0, dy);
+    const Rect overlap = moved.intersect(spot);
+    return std::make_pair(moved.contains(px, py) ? 1 : 0,
+                          static_cast<long long>(overlap.getWidth()) * overlap.getHeight());
+  };
+  const auto usual = covers(0);
+  if (usual.first == 0 && usual.second == 0) return 0;
+  const int lowest = kScreenMargin - box.top, highest = floor - kScreenMargin - box.bottom;
+  auto best = usual;
+  int shift = 0, distance = -1;
+  for (int dy = lowest; dy <= highest; ++dy) {
+    const auto c = covers(dy);
+    const int d = std::abs(box.top + box.bottom + 2 * dy - 2 * py);
+    if (c < best || (c == best && best < usual && d > distance)) {
+      best = c;
+      shift = dy;
+      distance = d;
+    }
+  }
+  return shift;
 }
 
 void HMDialog::setupUI() {

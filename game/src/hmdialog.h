@@ -51,6 +51,12 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
   // its text in the middle. The scene's message line has this look.
   static void makeNarration(const char* text, int boxLayer, int textLayer, Qel::SmartPtr<Sprite>& box,
                             Qel::SmartPtr<TextArea>& words);
+  // How far down (up when negative) a message box drawn over `box` moves so
+  // that it covers neither the point nor the spot it tells of, lying on the
+  // screen above `floor`: not at all when it covers neither; else to the
+  // clear place farthest from the point; with none clear, to the place that
+  // covers the point least, then the spot least.
+  static int messageShift(const Rect& box, const Rect& spot, const Point& point, int floor);
   // The words at the foot of a box that a click moves on from.
   static Qel::SmartPtr<TextArea> makeCue(Sprite* foot, int layer);
   // Centre of the union of the sprites' bounds; (0, 0) for none.

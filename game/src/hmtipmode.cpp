@@ -125,6 +125,12 @@ SmartPtr<CustomButton> addFadingButton(GameMode* mode, const char* name, int id,
 
 void playOnce(const char* sample) { playSampleByName(sample, false, -1); }
 
+// Every sprite of the mode so far fades in at its full size, in its place.
+void fadeInSprites(GameMode* mode) {
+  const List<SmartPtr<Sprite>> sprites = mode->getSprites();
+  for (int i = 0; i < sprites.size(); ++i) sprites[i]->addController(new SCLinearFade(0.25f, 1.0f, 0.25f, true));
+}
+
 // Where the box (its drawn bounds at the anchor) stands: at the anchor when
 // it covers none of the rectangles to keep clear, else at the nearest place
 // wholly on the screen that covers none; with no such place, where it
@@ -199,7 +205,7 @@ void HMTipMode::onBeginMode() {
   const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
   placeText(this, layout, anchor);
 
-  if (!m_pData->wholeAtOnce) growIn();
+  if (!m_pData->wholeAtOnce) fadeIn();
 
   if (m_pData->showOkButton) {
     if (m_pData->wholeAtOnce)
@@ -218,9 +224,9 @@ void HMTipMode::onBeginMode() {
   }
 }
 
-void HMTipMode::growIn() {
+void HMTipMode::fadeIn() {
   QTRACE();
-  growBounceContainerSprites(this, m_pData->anchor, 0.0f, 1.1f, 1.0f, 0.5f);
+  fadeInSprites(this);
 }
 
 void HMTipMode::onBecomeTop() {}
@@ -275,7 +281,7 @@ void HMConfirmTutorialDialog::onBeginMode() {
   const Point centre(512.0f, 384.0f);
   const TipLayout layout = layoutTip(this, getString("TutorialOption"), centre, kAnswerTop);
   placeText(this, layout, centre);
-  growBounceContainerSprites(this, centre, 0.0f, 1.1f, 1.0f, 0.5f);
+  fadeInSprites(this);
 
   const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
   SmartPtr<CustomButton> yes = addFadingButton(this, "btn_yes_", ID_YES, 0, cy + kAnswerTop, 1);

@@ -22,8 +22,7 @@ class HMTipData : public Qel::RefCountedObject {
   Qel::List<Rect> targets;
   Qel::List<Rect> holes;
   bool showOkButton = true;
-  // The box shows whole at once, its OK button with it (no growing in, no
-  // fading in after it).
+  // The box shows whole at once, its OK button with it (no fading in).
   bool wholeAtOnce = false;
   // The box and its text this much wider than the tip's own, for long words.
   int wider = 0;
@@ -47,8 +46,8 @@ class HMTipMode : public GameMode {
   // Return and Escape do what its OK button does.
   bool onKeyDown(int key, int modifiers) override;
 
-  // Box and text grow from nothing about the anchor.
-  void growIn();
+  // Box and text fade in at their full size, in their place.
+  void fadeIn();
 
   const Qel::String& getText() const { return m_sText; }
   Qel::SmartPtr<HMTipData> getTipData() const { return m_pData; }

@@ -3,7 +3,9 @@
 // closing and the owner's callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "dialogtestkit.h"
 #include "hmdialog.h"
@@ -292,3 +294,55 @@ TEST_F(HMDialogTest, NothingToShowStillCallsTheOwnerOnce) {
 }
 
 }  // namespace
+
+// A message box for a click at any point of the screen above the HUD never
+// covers the point nor the thing clicked, which always leave room for it:
+// it stays at its usual place when that is clear, else goes to the other
+// half of the screen, on the screen and above the HUD.
+TEST(HMDialogMessagePlace, AMessageNeverCoversTheThingClickedWhenItFitsElsewhere) {
+  const Rect usual(162, 10, 862, 175);
+  const int floor = 664;
+  for (int y = 0; y < floor; y += 8)
+    for (int x = 0; x < 1024; x += 16) {
+      const Point point(static_cast<float>(x), static_cast<float>(y));
+      // A thing 60 x 100 about the point.
+      const Rect spot(x - 30, y - 50, x + 30, y + 50);
+      const int shift = HMDialog::messageShift(usual, spot, point, floor);
+      Rect box = usual;
+      box.offset(0, shift);
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + " -> " + box.toString().getChars());
+      ASSERT_FALSE(box.contains(x, y));
+      ASSERT_FALSE(box.intersects(spot));
+      ASSERT_GE(box.top, 0);
+      ASSERT_LE(box.bottom, floor);
+      if (!usual.intersects(spot))
+        ASSERT_EQ(shift, 0);
+      else
+        ASSERT_GT(box.getCenter().y, floor / 2);
+    }
+}
+
+// Without room clear of the thing the box keeps off the point; without room
+// at all it stays where it is.
+TEST(HMDialogMessagePlace, WithoutRoomThePointComesFirstThenTheUsualPlace) {
+  const Rect usual(162, 10, 862, 175);
+  const struct {
+    const char* what;
+    Rect spot;
+    Point point;
+    int floor;
+    bool movesOffPoint;
+  } cases[] = {
+      {"a thing as tall as the screen", Rect(400, 0, 600, 768), Point(500, 90), 664, true},
+      {"no room above the HUD", Rect(480, 40, 540, 120), Point(510, 80), 180, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int shift = HMDialog::messageShift(usual, c.spot, c.point, c.floor);
+    Rect box = usual;
+    box.offset(0, shift);
+    EXPECT_EQ(box.contains(c.point), !c.movesOffPoint);
+    if (!c.movesOffPoint) EXPECT_EQ(shift, 0);
+    EXPECT_LE(box.bottom, std::max(c.floor, usual.bottom));
+  }
+}

@@ -3,6 +3,10 @@
 // the tutorial question.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <vector>
+
 #include "dialogtestkit.h"
 #include "hmtipmode.h"
 #include "ui/custombutton.h"
@@ -118,6 +122,48 @@ TEST_F(HMTipTest, ABoxShownWholeAtOnceHasItsOkFromTheStart) {
   EXPECT_EQ(app->getTopMode(), below);
 }
 
+// A tip's box and text, and the question's, stand at their full size in
+// their place from the first frame drawn, and fade in there.
+TEST_F(HMTipTest, TheBoxAndItsTextShowAtFullSizeFromTheFirstFrame) {
+  begin();
+  const std::function<GameMode*()> openers[] = {
+      [&]() -> GameMode* { return show("TipX", nullptr); },
+      [&]() -> GameMode* {
+        HMTipData* data = new HMTipData();
+        data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(512, 484), 0.0f)));
+        return show("TipLong", data);
+      },
+      [&]() -> GameMode* {
+        app->pushMode(new HMConfirmTutorialDialog());
+        return app->getTopMode();
+      }};
+  for (int i = 0; i < static_cast<int>(std::size(openers)); ++i) {
+    SCOPED_TRACE(i);
+    GameMode* mode = openers[i]();
+    ASSERT_NE(mode, nullptr);
+    frame();
+    // The box (layer 0) and the text.
+    std::vector<SmartPtr<Sprite>> parts;
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int k = 0; k < sprites.size(); ++k)
+      if (sprites[k]->getLayer() == 0 || dynamic_cast<TextArea*>(sprites[k].get())) parts.push_back(sprites[k]);
+    ASSERT_EQ(parts.size(), 2u);
+    std::vector<Rect> first;
+    for (const SmartPtr<Sprite>& part : parts) {
+      first.push_back(part->getDrawnBounds());
+      EXPECT_GT(part->getAlpha(), 0.0f);
+    }
+    EXPECT_GT(first[0].getWidth(), 200);
+    frames(30);
+    for (size_t k = 0; k < parts.size(); ++k) {
+      EXPECT_EQ(parts[k]->getDrawnBounds(), first[k]) << k;
+      EXPECT_FLOAT_EQ(parts[k]->getAlpha(), 1.0f);
+    }
+    mode->onCallback(0, 0);
+    ASSERT_EQ(app->getTopMode(), below);
+  }
+}
+
 TEST_F(HMTipTest, HolesPassTheClickAndCloseTheTip) {
   begin();
   HMTipData* data = new HMTipData();
@@ -174,7 +220,7 @@ TEST_F(HMTipTest, TheBoxKeepsClearOfItsArrowsTargetsAndHoles) {
     EXPECT_EQ(box == Point(512, 384), c.stays);
     const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
     EXPECT_EQ(tip->getOkButton()->getPosition(), Point(ax - 47, ay + 122));
-    frames(30);  // grown in
+    frames(30);  // faded in
     const Rect drawn = tip->getBox()->getDrawnBounds();
     if (!c.stays) {
       EXPECT_EQ(Rect(0, 0, 1024, 768).intersect(drawn), drawn);
@@ -182,8 +228,8 @@ TEST_F(HMTipTest, TheBoxKeepsClearOfItsArrowsTargetsAndHoles) {
     EXPECT_FALSE(drawn.intersects(c.target));
     EXPECT_FALSE(drawn.intersects(c.hole));
     ASSERT_NE(textOf(tip), nullptr);
-    // Grown about the anchor: the picture is back where it was placed, the
-    // text's lines right above the OK button.
+    // The picture where it was placed, the text's lines right above the OK
+    // button.
     EXPECT_NEAR(textOf(tip)->getBounds().left, ax - 122, 1);
     EXPECT_NEAR(linesOf(textOf(tip)).bottom, ay + 122 - 14, 1);
     EXPECT_EQ(textOf(tip)->getLayer(), 2);
@@ -223,7 +269,7 @@ TEST_F(HMTipTest, TheBoxFitsItsTextAndButton) {
     data->minHeight = c.minHeight;
     HMTipMode* tip = show(c.name, data.get());
     ASSERT_NE(tip, nullptr);
-    frames(30);  // grown in
+    frames(30);  // faded in
     const Rect box = tip->getBox()->getDrawnBounds();
     const Rect lines = linesOf(textOf(tip));
     const Rect ok = tip->getOkButton()->getDrawnBounds();

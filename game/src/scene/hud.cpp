@@ -197,6 +197,12 @@ void HUD::addInventorySprite(SmartPtr<Sprite> sprite, int offsetY) {
 }
 
 void HUD::onUpdate(float dt) {
+  // A pointer that comes onto what shows of a bar going or gone down turns
+  // it back up; one that sent it down from its tab leaves it first.
+  const bool onBar = pointerOnBar();
+  if (!onBar) m_bPointerMustLeave = false;
+  if (!m_bLocked && onBar && !m_bPointerMustLeave && (m_nBarState == BAR_SLIDING_OUT || m_nBarState == BAR_HIDDEN))
+    moveInventory(1, false);
   if (!m_bLocked) {
     switch (m_nBarState) {
       case BAR_SHOWN:
@@ -300,11 +306,31 @@ Rect HUD::getSlotRect(const char* name) const {
   return Rect(x - kSlotStep / 2, y - kSlotHalfHeight, x + kSlotStep / 2, y + kSlotHalfHeight);
 }
 
+int HUD::getShownTop(int left, int right) {
+  const int height = getApp() ? getApp()->getScreenHeight() : 768;
+  int top = height;
+  const List<SmartPtr<Sprite>> sprites = getSprites();
+  for (int i = 0; i < sprites.size(); ++i) {
+    Sprite* sprite = sprites[i].get();
+    if (!sprite->isVisible()) continue;
+    Rect r = sprite->getDrawnBounds();
+    if (m_lSlidingSprites.indexOf(sprites[i]) >= 0) r.offset(0, -static_cast<int>(m_ptOffset.y));
+    // Parked slots lie off the screen.
+    if (r.isEmpty() || r.right <= left || r.left >= right || r.top >= height) continue;
+    if (r.top < top) top = r.top;
+  }
+  return top;
+}
+
 bool HUD::pointerOnBar() {
-  if (!getApp()) return false;
+  if (!getApp() || !getParentMode()) return false;
   const Point p = getApp()->getMousePoint();
-  if (m_pInventoryFrame && m_pInventoryFrame->hitTestContent(p)) return true;
-  return m_pTasksTab && m_pTasksTab->isVisible() && m_pTasksTab->hitTestContent(p);
+  // The frame, its arrows, its tab, its slots and their counts where they are.
+  for (int i = 0; i < m_lSlidingSprites.size(); ++i) {
+    Sprite* sprite = m_lSlidingSprites[i].get();
+    if (sprite->isVisible() && sprite->hitTestContent(p)) return true;
+  }
+  return false;
 }
 
 bool HUD::isHoldingBagItem() const {
@@ -491,7 +517,9 @@ void HUD::onCallback(int id, intptr_t value) {
       collapseItems();
       break;
     case CB_TASKS:
-      if (!m_bLocked) moveInventory(0, false);
+      if (m_bLocked) break;
+      moveInventory(0, false);
+      m_bPointerMustLeave = pointerOnBar();
       break;
     default:
       if (m_pSceneMode && (id == 3005 || id == 3006 || id == 50000 || id == 50003))

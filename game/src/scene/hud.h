@@ -90,6 +90,9 @@ class HUD : public LightweightMode {
   void moveInventory(int direction, bool instant);
   void setLock(bool lock, int direction);
   bool containsPoint(const Point& p);
+  // The highest top of its pictures over the columns [left, right) of the
+  // screen, with the bar up; the screen's height when none is there.
+  int getShownTop(int left, int right);
   // The slot's whole cell on the bar, where a click takes its thing; an
   // empty rectangle when the name has no slot in view.
   Rect getSlotRect(const char* name) const;
@@ -133,7 +136,7 @@ class HUD : public LightweightMode {
   bool updateTooltip(Qel::SmartPtr<Sprite> sprite);
   void deleteSlot(HUDInvItem* slot);
   void keepTaskListClear();
-  // Whether the pointer lies on the bar: its frame or its tab.
+  // Whether the pointer lies on what shows of the bar where it is now.
   bool pointerOnBar();
   // The count's plate and letters at the slot centred at (x, y).
   void placeCount(HUDInvItem* slot, int x, int y);
@@ -154,6 +157,9 @@ class HUD : public LightweightMode {
   bool m_bLocked;
   Qel::SmartPtr<Sprite> m_pBagHandle;
   Qel::SmartPtr<CustomButton> m_pTasksTab;
+  // The bar went down from its tab under the pointer: the pointer turns it
+  // back up only once it has left the bar.
+  bool m_bPointerMustLeave = false;
 };
 
 // Fills the case map's HUD hooks where they are empty, and the puzzles'.

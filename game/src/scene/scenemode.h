@@ -73,6 +73,13 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   virtual void closeScene(bool completed);
   virtual void setMessageVisible(bool visible);
   virtual void showMessage(const Qel::String& text);
+  // A message on a thing: its box keeps off the thing and the point clicked
+  // where there is room.
+  void showMessageAbout(const Qel::String& text, Qel::SmartPtr<HOItem> item);
+  // The message box at its usual place moved off the spot and the point
+  // where there is room, on the screen and clear of the HUD; an empty spot
+  // puts it back at its usual place.
+  void placeMessage(const Rect& spot, const Point& point);
   // Fades the message out when it shows and its box holds (x, y).
   bool closeMessageAt(int x, int y);
   // How long a message stays fully shown: longer for a longer text.

@@ -1,6 +1,7 @@
 // SceneMode with the HUD: attaching it, the inventory bar kept in step
 // with the core's inventory (queued additions, counts, flying items), the
-// scene's mouse and keys, hints and the wrong-click penalty.
+// scene's mouse and keys, hints, the wrong-click penalty and the place of
+// the message box.
 #include <cctype>
 
 #include "anim/motioncontrollers.h"
@@ -9,6 +10,7 @@
 #include "core/gameapp.h"
 #include "hmapp.h"
 #include "hmcursormanager.h"
+#include "hmdialog.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
 #include "platform/soundsample.h"
@@ -379,4 +381,38 @@ void SceneMode::showPenaltyEffect() {
     m_pPenaltyEmitter->setPositionXY(512, 768);
   }
   addUpdateTarget(m_pPenaltyEmitter.get());
+}
+
+// --- the message box's place ---
+
+void SceneMode::showMessageAbout(const String& text, SmartPtr<HOItem> item) {
+  showMessage(text);
+  Sprite* shown = nullptr;
+  if (item) shown = item->pAnimSprite ? static_cast<Sprite*>(item->pAnimSprite.get()) : item->pSprite.get();
+  if (!shown) return;
+  const Rect spot = shown->getDrawnBounds();
+  // The point clicked on the thing, else the thing's middle.
+  placeMessage(spot, spot.contains(m_ptLastClick) ? m_ptLastClick : spot.getCenter());
+}
+
+void SceneMode::placeMessage(const Rect& spot, const Point& point) {
+  if (!m_pMessageBack) return;
+  int usualY = 0, step = 0;
+  HMDialog::boxColumn(usualY, step);
+  const int now = static_cast<int>(m_pMessageBack->getPosition().y) - usualY;
+  int shift = 0;
+  if (!spot.isEmpty()) {
+    Rect usual = m_pMessageBack->getDrawnBounds();
+    usual.offset(0, -now);
+    GameApp* app = GameMode::getApp();
+    const int floor = HUD::current ? HUD::current->getShownTop(usual.left, usual.right) : app->getScreenHeight();
+    shift = HMDialog::messageShift(usual, spot, point, floor);
+  }
+  if (shift == now) return;
+  Sprite* sprites[] = {m_pMessageBack.get(), m_pMessageLabel.get(), m_pMessageCue.get()};
+  for (Sprite* sprite : sprites) {
+    if (!sprite) continue;
+    const Point p = sprite->getPosition();
+    sprite->setPosition(Point(p.x, p.y + static_cast<float>(shift - now)));
+  }
 }

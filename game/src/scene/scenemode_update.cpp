@@ -28,19 +28,19 @@ void SceneMode::onUpdate(float dt) {
     return;
   }
   // The scene ends only from the top: a tip or menu shown over it is closed
-  // first.
-  const bool onTop = GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this);
-  if (onTop && m_sGoToWhenTop.length() > 0) {
+  // first. Asked anew at each step, as a step may show a tip over it.
+  const auto onTop = [this] { return GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this); };
+  if (onTop() && m_sGoToWhenTop.length() > 0) {
     const String target = m_sGoToWhenTop;
     goToScene(target.getChars());
     return;
   }
   // A new place's news once its step's message is read (before the scene
   // may end).
-  if (m_bNewPlaceNews && onTop && !isMessageShowing()) tellOfNewPlace();
+  if (m_bNewPlaceNews && onTop() && !isMessageShowing()) tellOfNewPlace();
   // 4. Pop-up closing.
   if (m_pPopupCloseTimer) {
-    if (advanceTimer(m_pPopupCloseTimer, dt) && onTop) {
+    if (advanceTimer(m_pPopupCloseTimer, dt) && onTop()) {
       m_pPopupCloseTimer = SmartPtr<Timer>();
       endMode();
     }
@@ -87,7 +87,7 @@ void SceneMode::onUpdate(float dt) {
         noteSceneProgress();
         queueEndActions();
       }
-    } else if (!m_pDialog && !m_bEndDone && onTop && !isMessageShowing()) {
+    } else if (!m_pDialog && !m_bEndDone && onTop() && !isMessageShowing()) {
       // A message of the end is read before the scene goes. A full scene keeps its completed flag: the case map reads it to
       // advance. A close-up's is cleared, so opening it again does not end
       // it again. The end is played out once. The opener hears of the
@@ -185,6 +185,7 @@ void SceneMode::showMessage(const String& text) {
   if (!m_pMessageLabel || !m_pMessageBack) return;
   setMessageVisible(true);
   m_fMessageAge = 0.0f;
+  placeMessage(Rect(), Point());
   m_pMessageLabel->setText(text.getChars());
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {

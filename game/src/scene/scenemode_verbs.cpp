@@ -100,7 +100,7 @@ void SceneMode::doCommand(SmartPtr<HOItem> item, List<String> tokens) {
     openScene(scene.getChars());
   } else if (verb == "message") {
     needTokens(tokens, 1);
-    showMessage(tail(tokens, 1));
+    showMessageAbout(tail(tokens, 1), item);
     onCallback(CB_COMMAND_DONE, done);
   } else if (verb == "dialog") {
     needTokens(tokens, 1);

@@ -117,4 +117,31 @@ TEST_F(GLBackRoomTest, TheDoorFirstSaysHowToFindThePuzzles) {
   expectMessageWhole();
 }
 
+// The locked door clicked with the pointer: its message stands clear of the
+// door, on the screen and above the HUD, and the door shows.
+TEST_F(GLBackRoomTest, TheDoorsMessageLeavesTheDoorInSight) {
+  Qel::SmartPtr<HOItem> door = room->getItem("roomdoor");
+  const Rect doorBounds = door->pSprite->getDrawnBounds();
+  const Point at = doorBounds.getCenter();
+  app->dispatchMouseMove(static_cast<int>(at.x), static_cast<int>(at.y), true);
+  frame();
+  app->dispatchMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  app->dispatchMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  frames(20);
+  draw();
+  keep("backroom_door_message_placed");
+  ASSERT_TRUE(room->isMessageShowing());
+  const Rect box = room->m_pMessageBack->getDrawnBounds();
+  EXPECT_FALSE(box.intersects(doorBounds)) << box.toString().getChars();
+  EXPECT_GE(box.top, 0);
+  EXPECT_LE(box.bottom, hud->getShownTop(box.left, box.right));
+  expectMessageWhole();
+  // The door's brown, not the box's paper, at its middle.
+  const glapptest::Rgb p = rgbAt(static_cast<int>(at.x), static_cast<int>(at.y) - 20);
+  EXPECT_LT(p.r + p.g + p.b, 450) << p.r << "," << p.g << "," << p.b;
+  // The next message, not on a thing, is back at its usual place, at the top.
+  room->showMessage("Elsewhere.");
+  EXPECT_LT(room->m_pMessageBack->getDrawnBounds().bottom, 384);
+}
+
 }  // namespace

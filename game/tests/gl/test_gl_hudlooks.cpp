@@ -133,6 +133,30 @@ TEST_F(GLHudLooksTest, TheBagsBarRisesOverTheTaskList) {
   keep("hudlooks_bar_6_tasks_again");
 }
 
+// The bar sliding down turns back up when the pointer comes onto a slot
+// above the bottom strip.
+TEST_F(GLHudLooksTest, TheBagsBarTurnsBackUpUnderThePointer) {
+  SceneMode* bridge = enter("c01_01a.hos");
+  ASSERT_NE(bridge, nullptr);
+  bridge->cmdAddToInventory("oilcan");
+  for (int i = 0; i < 500 && hud->getBarState() != HUD::BAR_SLIDING_OUT; ++i) frame();
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SLIDING_OUT);
+  frames(5);
+  const Rect slot = hud->findItem("oilcan")->m_pSprite->getDrawnBounds();
+  const int x = static_cast<int>(slot.getCenter().x), y = slot.top + 4;
+  ASSERT_LT(y, 734);
+  app->getPlatform()->setMousePosition(x, y);
+  app->dispatchMouseMove(x, y, true);
+  stillFrame();
+  draw();
+  keep("hudlooks_bar_turning_0_pointed");
+  frames(30);
+  draw();
+  keep("hudlooks_bar_turning_1_up");
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  EXPECT_FLOAT_EQ(hud->getOffset().y, 0.0f);
+}
+
 // The moon of a newly entered place starts empty and visibly fills from
 // the bottom as its 30 s go by: the fill's top, where the picture shows it,
 // follows the meter's charge. Full, it glows, then stays full.
@@ -246,9 +270,15 @@ TEST_F(GLHudLooksTest, TheFirstClickOnTheFillingMoonSaysHowItFills) {
   EXPECT_TRUE(tips->isTipShown("TipHintRecharging"));
   const std::string text = app->getString("TipHintRecharging");
   for (const char* says : {"by itself", "glows"}) EXPECT_NE(text.find(says), std::string::npos) << text;
+  // The box fades in at its full size.
+  frame();
+  draw();
+  keep("hudlooks_moon_tip_first");
+  const Rect first = tip->getBox()->getDrawnBounds();
   frames(30);
   draw();
   keep("hudlooks_moon_tip");
+  EXPECT_EQ(tip->getBox()->getDrawnBounds(), first);
 }
 
 // The archives lit by the spotlight fade out to black: under the fade the

@@ -138,10 +138,12 @@ TEST_F(GLMapTipsTest, TheFirstTipPointsAtEachOpenPlaceWhileThePlacesAppear) {
   ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(true));
   auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(tip, nullptr);
-  // The arrows are there at once; the box grows in around them.
+  // The arrows are there at once; the box fades in among them at its full
+  // size.
   stillFrame();
   draw();
   keep("maptips_first_tip");
+  const Rect first = tip->getBox()->getDrawnBounds();
   // Each arrow points down at its place from 70 pixels above the place's
   // middle, its tip bobbing up to 12 pixels higher.
   for (const Place& place : kOpenPlaces) {
@@ -153,7 +155,7 @@ TEST_F(GLMapTipsTest, TheFirstTipPointsAtEachOpenPlaceWhileThePlacesAppear) {
   EXPECT_LT(arrowPixels(kLockedBelfry.x - 16, kLockedBelfry.y - 150, kLockedBelfry.x + 17, kLockedBelfry.y), 20);
   EXPECT_EQ(tip->getArrowSprites().size(), static_cast<int>(std::size(kOpenPlaces)));
 
-  // Grown in, the box covers no open place, its name or an arrow: the
+  // Faded in, the box covers no open place, its name or an arrow: the
   // places' drawn pixels, their names and the arrows' pictures lie outside
   // it, and none of the arrows' yellow shows through it.
   frames(30);
@@ -161,6 +163,7 @@ TEST_F(GLMapTipsTest, TheFirstTipPointsAtEachOpenPlaceWhileThePlacesAppear) {
   keep("maptips_first_tip_grown");
   const Rect box = tip->getBox()->getDrawnBounds();
   ASSERT_GT(box.getWidth(), 200);
+  EXPECT_EQ(first, box);
   Qel::SmartPtr<HMStage> stage = map->getStages().get(1);
   int open = 0;
   for (int i = 0; i < stage->lScenes.size(); ++i) {

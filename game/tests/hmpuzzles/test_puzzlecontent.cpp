@@ -645,6 +645,66 @@ TEST_F(PuzzleContentTest, EveryChimeOfTheTuneStaysLitLongEnoughToSee) {
   EXPECT_GE(longest, 600);
 }
 
+// The gears' pictures as drawn: set in a row by the player's drags, each
+// gear's teeth stand in its neighbours' gaps as the chain turns; half a
+// tooth off, they would run into each other.
+TEST_F(PuzzleContentTest, TheGearsTeethInterlockAsTheChainTurns) {
+  use("gears");
+  auto* gears = dynamic_cast<PuzzleGear*>(app->getTopMode());
+  ASSERT_NE(gears, nullptr);
+  // Pixels opaque in both pictures, each drawn at its sprite's angle.
+  auto overlap = [](const GearPiece* a, const GearPiece* b) {
+    auto solid = [](const GearPiece* g, double x, double y) {
+      const Point at = g->pSprite->getPosition(), ins = g->pSprite->getImage()->getInsPoint();
+      const double turn = -g->pSprite->getRotation() * M_PI / 180.0, dx = x - at.x, dy = y - at.y;
+      const int u = static_cast<int>(std::floor(ins.x + dx * std::cos(turn) - dy * std::sin(turn)));
+      const int v = static_cast<int>(std::floor(ins.y + dx * std::sin(turn) + dy * std::cos(turn)));
+      return !g->pSprite->getImage()->isTransparentAtXY(u, v, 128);
+    };
+    const Rect box = a->pSprite->getBounds().intersect(b->pSprite->getBounds());
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) n += solid(a, x + 0.5, y + 0.5) && solid(b, x + 0.5, y + 0.5);
+    return n;
+  };
+  auto worst = [&] {
+    int most = 0;
+    for (int i = 0; i < gears->getGears().size(); ++i) {
+      GearPiece* g = gears->getGears()[i];
+      const Qel::List<GearPiece*> next = g->bPlaced ? gears->meshing(g) : Qel::List<GearPiece*>();
+      for (int k = 0; k < next.size(); ++k) most = std::max(most, overlap(g, next[k]));
+    }
+    return most;
+  };
+  // The loose gears onto the middle row, one after another while the
+  // chain turns; the last one solves it, and the chain turns on through the
+  // win sequence.
+  auto set = [&](int i) {
+    drag(gears->getGears()[i]->pSprite->getPosition(), gears->peg(i - 1, 1)->ptPosition);
+    ASSERT_TRUE(gears->getGears()[i]->bPlaced) << i;
+    EXPECT_EQ(worst(), 0) << "set " << i;
+  };
+  set(2);
+  run(220);
+  set(3);
+  for (int f = 0; f < 30; ++f) {
+    run(60);
+    ASSERT_EQ(worst(), 0) << f;
+  }
+  GearPiece* driven = gears->getGears()[2];
+  ASSERT_TRUE(driven->bTurning);
+  const float angle = driven->pSprite->getRotation();
+  driven->pSprite->setRotation(angle + 18.0f);
+  EXPECT_GT(worst(), 20);
+  driven->pSprite->setRotation(angle);
+  set(4);
+  ASSERT_EQ(PuzzleMode::ID_SOLVED, gears->getEndState());
+  for (int f = 0; f < 10; ++f) {
+    run(60);
+    ASSERT_EQ(worst(), 0) << f;
+  }
+}
+
 // Every puzzle script has a line for the instruction bar, and every puzzle
 // of the room, classic or framework, shows one there from its start, in
 // the game's gold frame.

@@ -3,6 +3,8 @@
 // scrolling, fading removal, the first-position swap and count labels.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "hudtestkit.h"
 #include "scenemanager.h"
 #include "sceneplayseam.h"
@@ -60,6 +62,48 @@ TEST_F(HudBarTest, MouseOverTheFrameKeepsTheBarShown) {
   app->platform->setMousePosition(500, 300);
   step(0.125f, 8);
   EXPECT_EQ(hud->getBarState(), HUD::BAR_SLIDING_OUT);
+}
+
+// The pointer coming onto any part of a bar sliding down, away from the
+// bottom strip, turns it back up.
+TEST_F(HudBarTest, APointerOnTheSlidingBarTurnsItBackUp) {
+  add("inv1");
+  const struct {
+    const char* what;
+    std::function<Sprite*()> part;
+  } parts[] = {{"slot", [&] { return hud->getItems()[0]->m_pSprite.get(); }},
+               {"frame", [&] { return hud->getInventoryFrame().get(); }},
+               {"arrow", [&] { return hud->getRightArrow().get(); }}};
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.what);
+    app->platform->setMousePosition(500, 300);
+    hud->moveInventory(1, true);
+    step(0.125f, 9);
+    ASSERT_EQ(hud->getBarState(), HUD::BAR_SLIDING_OUT);
+    ASSERT_GT(hud->getOffset().y, 30.0f);
+    const Rect r = part.part()->getDrawnBounds();
+    app->platform->setMousePosition(r.left + 1, r.top + 1);
+    step(0.125f, 4);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+    EXPECT_FLOAT_EQ(hud->getOffset().y, 0.0f);
+  }
+}
+
+// The tab sends the bar down under the pointer; the pointer turns it back
+// up only after it has left the bar.
+TEST_F(HudBarTest, TheTabSendsTheBarDownUnderThePointer) {
+  SmartPtr<CustomButton> tab = hud->getTasksTab();
+  tab->setVisible(true);
+  step(0.125f);
+  const Rect r = tab->getDrawnBounds();
+  app->platform->setMousePosition(r.left + 2, r.top + 10);
+  hud->onCallback(HUD::CB_TASKS, 0);
+  step(0.02f);
+  // A hand that shakes on the tab as it goes.
+  ASSERT_TRUE(tab->getDrawnBounds().contains(r.left + 3, r.top + 12));
+  app->platform->setMousePosition(r.left + 3, r.top + 12);
+  step(0.125f, 4);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
 }
 
 TEST_F(HudBarTest, MouseZoneCorners) {

@@ -159,6 +159,33 @@ TEST_F(SceneVerbTest, ANewPlacesNewsWaitsForTheMessageBeforeIt) {
   }
 }
 
+// The step that opens a place also ends the scene: its news is told first,
+// and the scene goes only once the tip over it is read.
+TEST_F(SceneVerbTest, ASceneEndingWithANewPlaceWaitsForItsTip) {
+  runVerb("Message The plaque points up the tower stair.\nDo EnableStageScene c01_03.hos\nDo Finish", "", kBurstFiles);
+  ASSERT_EQ(error, "");
+  for (int i = 0; i < 500 && scene->isMessageShowing(); ++i) frame(20);
+  ASSERT_FALSE(scene->isMessageShowing());
+  error = failure([&] {
+    for (int i = 0; i < 20; ++i) frame(20);
+  });
+  ASSERT_EQ(error, "");
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TipNewMap");
+  tip->onCallback(0, 0);
+  const auto stacked = [&] {
+    for (int i = 0; i < app->getModeCount(); ++i)
+      if (app->getMode(i) == static_cast<GameMode*>(scene)) return true;
+    return false;
+  };
+  error = failure([&] {
+    for (int i = 0; i < 300 && stacked(); ++i) frame(20);
+  });
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(stacked());
+}
+
 // A place the player already reached another way is no news: no tip points
 // at the map button and nothing bursts there.
 TEST_F(SceneVerbTest, EnableStageSceneOfAPlaceAlreadyVisitedTellsNothing) {

@@ -3,6 +3,8 @@
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
+#include <cmath>
+
 #include "core/gameapp.h"
 
 using Qel::List;
@@ -18,6 +20,7 @@ constexpr int kMaxWalkSteps = 1 << 16;
 // Bounds of a grid's cell sides and origin, in pixels.
 constexpr float kMaxCell = 10000.0f;
 constexpr float kMaxOrigin = 100000.0f;
+constexpr int kMaxTeeth = 1000;
 
 // Toward zero, held within the range of int whatever the script gave.
 int truncated(float v) {
@@ -32,6 +35,7 @@ int truncated(float v) {
 PuzzleGear::PuzzleGear(const List<String>& args)
     : PuzzleMode(TYPE_NAME),
       m_hGearImages{Qel::Hash<int, String>(97), Qel::Hash<int, String>(97)},
+      m_hGearTeeth(97),
       m_pSfxGears(emptySoundSample),
       m_pSfxSelect(emptySoundSample),
       m_pSfxSnap(emptySoundSample) {
@@ -175,6 +179,7 @@ bool PuzzleGear::processLine(ScriptReaderContext* context, List<String>& tokens,
     gear->bTurning = gear->bStarter = starter;
     gear->bClockwise = gear->bRequiredClockwise = clockwise;
     gear->fSpeed = speed;
+    if (m_hGearTeeth.hasKey(type)) gear->nTeeth = m_hGearTeeth.get(type);
     SmartPtr<Image> image = GameApp::getInstance()->getImage(images.get(type).getChars())->clone(false);
     image->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
     gear->pSprite = new Sprite(image, m_ptOffset, GEAR_LAYER);
@@ -214,6 +219,13 @@ bool PuzzleGear::processLine(ScriptReaderContext* context, List<String>& tokens,
     const int type = getInt(tokens);
     m_hGearImages[0].set(type, getString(tokens, -1, true));
     m_hGearImages[1].set(type, getString(tokens, -1, true));
+    // Optionally the pictures' teeth.
+    if (tokens.size() > 4) {
+      const int teeth = getInt(tokens);
+      if (teeth < 2 || teeth > kMaxTeeth)
+        QTHROWF(Qel::FatalErrorException, "Gears : bad teeth count %d for type %d", teeth, type);
+      m_hGearTeeth.set(type, teeth);
+    }
     return true;
   }
   return PuzzleMode::processLine(context, tokens, reader);
@@ -263,6 +275,7 @@ bool PuzzleGear::placeGear(GearPiece* gear, int column, int row) {
   for (int c = left; c <= right; ++c)
     for (int r = bottom; r <= top; ++r) peg(c, r)->nOccupant = gear->bObjective ? OCCUPANT_OBJECTIVE : OCCUPANT_MOVABLE;
   gear->bPlaced = true;
+  gear->nPlacedAt = ++m_nPlacings;
   gear->pSprite->setPosition(centre->ptPosition);
   gear->pSprite->setLayer(GEAR_LAYER);
   updateTurning();
@@ -355,6 +368,60 @@ void PuzzleGear::updateTurning() {
   }
   for (int i = 0; i < m_lGears.size(); ++i)
     if (moving.indexOf(m_lGears[i]) == -1) m_lGears[i]->bTurning = false;
+  linkTeeth();
+  settleTeeth();
+}
+
+void PuzzleGear::linkTeeth() {
+  List<GearPiece*> roots;
+  for (int i = 0; i < m_lGears.size(); ++i) {
+    m_lGears[i]->pDriver = nullptr;
+    if (m_lGears[i]->bPlaced && m_lGears[i]->nTeeth > 0 && m_lGears[i]->bStarter) roots.add(m_lGears[i]);
+  }
+  List<GearPiece*> others;
+  for (int i = 0; i < m_lGears.size(); ++i)
+    if (m_lGears[i]->bPlaced && m_lGears[i]->nTeeth > 0 && !m_lGears[i]->bStarter) others.add(m_lGears[i]);
+  others.sort([](GearPiece* a, GearPiece* b, intptr_t) { return a->nPlacedAt < b->nPlacedAt; }, 0);
+  roots.addAll(others);
+  m_lLinked.clear();
+  for (int i = 0; i < roots.size(); ++i) {
+    if (m_lLinked.indexOf(roots[i]) != -1) continue;
+    // Breadth first from the root over toothed gears.
+    int next = m_lLinked.size();
+    m_lLinked.add(roots[i]);
+    while (next < m_lLinked.size()) {
+      GearPiece* f = m_lLinked[next++];
+      const List<GearPiece*> touching = meshing(f);
+      for (int k = 0; k < touching.size(); ++k) {
+        GearPiece* n = touching[k];
+        if (n->nTeeth <= 0 || m_lLinked.indexOf(n) != -1) continue;
+        n->pDriver = f;
+        const float pitch = 360.0f / static_cast<float>(n->nTeeth);
+        const float meshed = meshedAngle(f, n->pSprite->getPosition(), n->nTeeth);
+        n->fMeshShift = pitch * std::round((n->pSprite->getRotation() - meshed) / pitch);
+        m_lLinked.add(n);
+      }
+    }
+  }
+}
+
+float PuzzleGear::meshedAngle(const GearPiece* from, const Point& to, int teeth) {
+  const Point at = from->pSprite->getPosition();
+  const double towards = std::atan2(to.y - at.y, to.x - at.x) * 180.0 / M_PI;
+  // A tooth of `from` d degrees past the line between the centres meets the
+  // other's pitch circle as far along it the other way, where the other has
+  // a gap: half a tooth from its teeth.
+  const double past = static_cast<double>(from->pSprite->getRotation()) - towards;
+  return static_cast<float>(towards + 180.0 + 180.0 / teeth - past * from->nTeeth / teeth);
+}
+
+void PuzzleGear::settleTeeth() {
+  for (int i = 0; i < m_lLinked.size(); ++i) {
+    GearPiece* gear = m_lLinked[i];
+    if (!gear->pDriver) continue;
+    gear->pSprite->setRotation(meshedAngle(gear->pDriver, gear->pSprite->getPosition(), gear->nTeeth) +
+                               gear->fMeshShift);
+  }
 }
 
 bool PuzzleGear::jamTest() {
@@ -406,10 +473,12 @@ void PuzzleGear::onUpdate(float dt) {
     for (int i = 0; i < m_lGears.size(); ++i) {
       GearPiece* gear = m_lGears[i];
       if (!gear->bTurning) continue;
+      ++turned;
+      if (gear->pDriver) continue;
       const float step = gear->fSpeed * dt;
       gear->pSprite->setRotation(gear->pSprite->getRotation() + (gear->bClockwise ? step : -step));
-      ++turned;
     }
+    if (turned) settleTeeth();
   }
   if (turned >= 2) {
     if (!m_pSfxGears->isPlaying()) m_pSfxGears->playLooped();

@@ -3,6 +3,10 @@
 // each turning against its neighbour; a chain that would make two meshing
 // gears turn the same way jams and nothing turns. Solved when, after a gear
 // is set, nothing is jammed and every objective gear turns the required way.
+// Gears whose pictures have a known number of teeth (one tooth pointing
+// right at rotation 0) mesh: each takes its angle from the gear it touches,
+// teeth in the other's gaps, and a driven one turns at the driver's speed
+// times the driver's teeth over its own.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +35,20 @@ struct GearPiece {
   bool bObjective = false;
   bool bTurning = false;
   bool bClockwise = false;
-  // Degrees per second.
+  // Degrees per second, when no toothed gear drives it.
   float fSpeed = 0.0f;
   Point ptHome;
   bool bRequiredClockwise = false;
   bool bStarter = false;
+  // Teeth of its picture; 0 when the script does not tell.
+  int nTeeth = 0;
+  // The meshing gear whose angle sets this one's; null for none.
+  GearPiece* pDriver = nullptr;
+  // Whole teeth, in degrees, that it stands on from the meshed angle its
+  // driver gives: the meshed angle nearest to where it stood when linked.
+  float fMeshShift = 0.0f;
+  // When it was set on its peg, counted from 1.
+  int nPlacedAt = 0;
 };
 
 class PuzzleGear : public PuzzleMode {
@@ -80,6 +93,9 @@ class PuzzleGear : public PuzzleMode {
   void updateTurning();
   // True when nothing is jammed.
   bool jamTest();
+  // The angle of a gear with `teeth` at `to` meshing with the toothed gear
+  // `from`: a tooth of one in a gap of the other on the line between them.
+  static float meshedAngle(const GearPiece* from, const Point& to, int teeth);
   bool isSolved();
 
   // Null off the board.
@@ -94,6 +110,11 @@ class PuzzleGear : public PuzzleMode {
   // The first placed gear whose box holds the point.
   GearPiece* gearAt(const Point& p) const;
   void stopSound();
+  // Links every placed toothed gear to the meshing gear that sets its angle,
+  // starters first, then the gears set earliest.
+  void linkTeeth();
+  // Sets the angle of every linked gear from its driver, in link order.
+  void settleTeeth();
 
   Qel::String m_sScriptName;
   Qel::List<Qel::List<GearPeg*>> m_lPegs;
@@ -107,6 +128,11 @@ class PuzzleGear : public PuzzleMode {
   int m_nCellWidth = 0;
   int m_nCellHeight = 0;
   Qel::Hash<int, Qel::String> m_hGearImages[2];
+  // Teeth of the pictures by gear type, when the script gives them.
+  Qel::Hash<int, int> m_hGearTeeth;
+  // The placed toothed gears, each after its driver.
+  Qel::List<GearPiece*> m_lLinked;
+  int m_nPlacings = 0;
   Qel::SmartPtr<SoundSample> m_pSfxGears;
   Qel::SmartPtr<SoundSample> m_pSfxSelect;
   Qel::SmartPtr<SoundSample> m_pSfxSnap;

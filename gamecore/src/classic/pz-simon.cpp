@@ -49,6 +49,9 @@ void PuzzleSimon::onBeginMode() {
   m_pRestartButton->setEnabled(false);
   m_nSequenceIndex = 0;
   m_nPosition = 0;
+  m_rcKeys = Rect();
+  for (int i = 0; i < m_lKeys.size(); ++i)
+    m_rcKeys = i ? m_rcKeys.unite(m_lKeys[i]->pSprite->getBounds()) : m_lKeys[i]->pSprite->getBounds();
   m_pTimer = new Timer(m_fKeyDownTime, 0);
   setState(STATE_SHOWING);
 }
@@ -153,6 +156,23 @@ void PuzzleSimon::releaseAtHalfTime() {
   if (m_pTimer->getProgress() > 0.5f && m_nPosition > 0) release(sequenceKey(m_nPosition - 1));
 }
 
+namespace {
+// The game's text for the key, or the English one.
+const char* textOr(const char* key, const char* english) {
+  GameApp* app = GameApp::getInstance();
+  return app->hasString(key) ? app->getString(key) : english;
+}
+}  // namespace
+
+void PuzzleSimon::say(const String& line) {
+  puzzlesign::show(this, line, puzzlesign::boxOver(m_rcKeys, STATUS_WIDTH, STATUS_HEIGHT), -1.0f, m_status);
+}
+
+void PuzzleSimon::sayRound(const char* key, const char* english) {
+  say(String(textOr("puzzle_round", "Round")) +
+      String::format(" %d of %d: %s", m_nSequenceIndex + 1, m_lSequences.size(), textOr(key, english)));
+}
+
 // ---------------------------------------------------------------------------
 // States, frames and clicks
 
@@ -183,6 +203,21 @@ void PuzzleSimon::setState(int state) {
       break;
   }
   m_nState = state;
+  switch (state) {
+    case STATE_SHOWING:
+      sayRound("pz_simon_listen", "listen...");
+      break;
+    case STATE_LISTENING:
+      sayRound("pz_simon_turn", "your turn");
+      break;
+    case STATE_ERROR:
+    case STATE_WAITING_FOR_RESTART:
+      say(textOr("pz_simon_wrong", "Wrong chime: click Restart"));
+      break;
+    default:
+      puzzlesign::hide(m_status);
+      break;
+  }
   if (state == STATE_SOLVED) onCallback(ID_SOLVED, 0);
 }
 
@@ -229,6 +264,8 @@ void PuzzleSimon::onUpdate(float dt) {
 
 bool PuzzleSimon::onMouseButtonDown(int, int x, int y) {
   QTRACE();
+  // A click while the tune plays is not taken: the line says so.
+  if (m_nState == STATE_SHOWING) sayRound("pz_simon_wait", "wait, listen first");
   if (m_nState != STATE_LISTENING) return true;
   const Point p(static_cast<float>(x), static_cast<float>(y));
   // Only the first key hit counts, so overlapping keys are not judged twice.

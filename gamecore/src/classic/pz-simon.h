@@ -1,7 +1,8 @@
 // Simon: a repeat-the-melody game. The puzzle plays a sequence of keys,
 // the player clicks them back in order; the sequences follow one another,
 // the key time may shrink between them. A wrong key lights every key and
-// offers a restart.
+// offers a restart. A line over the keys tells the round and whether the
+// puzzle plays or listens.
 #pragma once
 
 #include <qel2/list.h>
@@ -9,6 +10,7 @@
 #include <qel2/str.h>
 
 #include "classic/puzzlemode.h"
+#include "puzzles/puzzlesign.h"
 #include "ui/button.h"
 
 // One key.
@@ -31,6 +33,9 @@ class PuzzleSimon : public PuzzleMode {
   static constexpr float MIN_KEY_TIME = 0.1f;
   // Without a KeyDownTime line.
   static constexpr float DEFAULT_KEY_TIME = 1.0f;
+  // The line over the keys.
+  static constexpr int STATUS_WIDTH = 440;
+  static constexpr int STATUS_HEIGHT = 40;
 
   enum State { STATE_SHOWING = 0, STATE_LISTENING = 1, STATE_ERROR = 2, STATE_WAITING_FOR_RESTART = 3, STATE_SOLVED = 4 };
 
@@ -62,6 +67,7 @@ class PuzzleSimon : public PuzzleMode {
   const Qel::List<Qel::List<int>>& getSequences() const { return m_lSequences; }
   Qel::SmartPtr<Button> getRestartButton() const { return m_pRestartButton; }
   Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
+  const puzzlesign::Sign& getStatusSign() const { return m_status; }
 
  private:
   void light(Key* key);
@@ -74,6 +80,14 @@ class PuzzleSimon : public PuzzleMode {
   void restartTimer();
   // Releases the key last shown or repeated once past half the key time.
   void releaseAtHalfTime();
+  // The line over the keys, until the next one.
+  void say(const Qel::String& line);
+  // The round and what to do in it on the line over the keys.
+  void sayRound(const char* key, const char* english);
+
+  puzzlesign::Sign m_status;
+  // The keys' bounds, which the line keeps clear of.
+  Rect m_rcKeys;
 
   Qel::SmartPtr<Timer> m_pTimer;
   int m_nState = STATE_SHOWING;

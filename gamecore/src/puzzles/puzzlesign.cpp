@@ -34,8 +34,7 @@ void drop(SmartPtr<Sprite>& s) {
 
 void show(GameMode* mode, const String& text, const Rect& box, float seconds, Sign& sign) {
   QTRACE();
-  drop(sign.plate);
-  drop(sign.text);
+  hide(sign);
   SmartPtr<Image> dark = GameApp::getInstance()->createImage(box.getWidth(), box.getHeight(), false);
   dark->fill(Color(20, 16, 12, 255));
   SmartPtr<Sprite> plate(new Sprite(dark, box.left, box.top, LAYER));
@@ -45,21 +44,33 @@ void show(GameMode* mode, const String& text, const Rect& box, float seconds, Si
   line->setLayer(LAYER + 1);
   line->setPositionInts(box.left + 8, box.top);
   mode->addSprite(SmartPtr<Sprite>(line));
-  fadeAfter(plate, seconds, 0.8f);
-  fadeAfter(SmartPtr<Sprite>(line), seconds, 1.0f);
+  if (seconds >= 0.0f) {
+    fadeAfter(plate, seconds, 0.8f);
+    fadeAfter(SmartPtr<Sprite>(line), seconds, 1.0f);
+  }
   sign.plate = plate;
   sign.text = SmartPtr<Sprite>(line);
 }
 
-void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign& sign) {
-  constexpr int width = 300, height = 40, gap = 12, titleBottom = 110;
-  GameApp* app = GameApp::getInstance();
-  const String word = app->hasString("puzzle_round") ? String(app->getString("puzzle_round")) : String("Round");
+Rect boxOver(const Rect& shows, int width, int height) {
+  constexpr int gap = 12, titleBottom = 110;
   const int left = (shows.left + shows.right - width) / 2;
   // Midway between the title and the pictures, or under them without room.
   int top = (titleBottom + shows.top - height) / 2;
-  if (shows.top - titleBottom < height + 2 * gap) top = std::min(shows.bottom + gap, app->getScreenHeight() - height);
-  show(mode, word + String::format(" %d", round), Rect(left, top, left + width, top + height), seconds, sign);
+  if (shows.top - titleBottom < height + 2 * gap)
+    top = std::min(shows.bottom + gap, GameApp::getInstance()->getScreenHeight() - height);
+  return Rect(left, top, left + width, top + height);
+}
+
+void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign& sign) {
+  GameApp* app = GameApp::getInstance();
+  const String word = app->hasString("puzzle_round") ? String(app->getString("puzzle_round")) : String("Round");
+  show(mode, word + String::format(" %d", round), boxOver(shows, 300, 40), seconds, sign);
+}
+
+void hide(Sign& sign) {
+  drop(sign.plate);
+  drop(sign.text);
 }
 
 String shown(const Sign& sign) {

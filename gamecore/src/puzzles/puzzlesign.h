@@ -20,14 +20,22 @@ struct Sign {
   Qel::SmartPtr<Sprite> text;
 };
 
-// The line in the box for `seconds`, then a half-second fade; the sign
-// shown before in `sign` goes at once.
+// The line in the box for `seconds`, then a half-second fade (a negative
+// `seconds` keeps it until the next line); the sign shown before in `sign`
+// goes at once.
 void show(GameMode* mode, const Qel::String& text, const Rect& box, float seconds, Sign& sign);
+
+// A box of the size midway between the title and the pictures of the round
+// (`shows`), or just below them when there is no room above.
+Rect boxOver(const Rect& shows, int width, int height);
 
 // "Round n" (the game's "puzzle_round" word when it has one) for `seconds`
 // on a plate midway between the title and the pictures of the round
 // (`shows`), or just below them when there is no room above.
 void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign& sign);
+
+// Takes the sign down at once.
+void hide(Sign& sign);
 
 // The text of the sign while it shows; empty otherwise.
 Qel::String shown(const Sign& sign);

@@ -1,8 +1,11 @@
 // Gears started by its type name: the peg board, gears set on pegs by
 // drags, the chain driven from a starter, the jam, lifting, fly-back home
-// and to the last peg, the looped sound, and script errors.
+// and to the last peg, the looped sound, toothed gears meshing, and script
+// errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +312,7 @@ TEST_F(GearTest, ScriptErrors) {
       {"SfxSnap\n", "FatalErrorException: bench.txt:2: 'SfxSnap' needs 1 argument, has 0"},
       {"SfxGears\n", "FatalErrorException: bench.txt:2: 'SfxGears' needs 1 argument, has 0"},
       {"GearImages 0 a\n", "FatalErrorException: bench.txt:2: 'GearImages' needs 3 arguments, has 2"},
+      {"GearImages 0 m0 o0 1\n", "FatalErrorException: bench.txt:2: Gears : bad teeth count 1 for type 0"},
       {"Grid 2 2 50 50 0 0\nInvalidPeg 2 0\n", "FatalErrorException: bench.txt:3: List index out of range : 2 (have 2)"},
       {"Grid 2 2 50 50 0 0\nInvalidRow 3\n", "FatalErrorException: bench.txt:3: List index out of range : 3 (have 2)"},
       {"Grid 2 2 50 50 0 0\nInvalidColumn -1\n", "FatalErrorException: bench.txt:3: List index out of range : -1 (have 2)"},
@@ -333,6 +337,122 @@ TEST_F(GearTest, ScriptErrors) {
     else
       EXPECT_NE(got, "") << c.script;
   }
+}
+
+// Toothed pictures: a tooth points right at rotation 0; the pitch circle is
+// half a peg spacing (50) for one peg, 75 for three, so 8 and 24 teeth.
+class MeshTest : public GearTest {
+ protected:
+  struct Teeth {
+    int teeth;
+    double pitch;
+  };
+  static bool solidAt(const Teeth& t, double dx, double dy) {
+    const double r = std::hypot(dx, dy), step = 360.0 / t.teeth;
+    const double off = std::remainder(std::atan2(dy, dx) * 180.0 / M_PI, step);
+    return r <= t.pitch - 5 || (r <= t.pitch + 4 && std::fabs(off) <= 0.18 * step);
+  }
+  static Teeth teethOf(const GearPiece* g) { return g->nTeeth == 8 ? Teeth{8, 25.0} : Teeth{24, 75.0}; }
+  void SetUp() override {
+    GearTest::SetUp();
+    for (const auto& [name, t] : {std::make_pair("t0", Teeth{8, 25.0}), std::make_pair("t2", Teeth{24, 75.0})}) {
+      const int side = 2 * static_cast<int>(t.pitch) + 12;
+      picture(name, side, side, true, [t, side](int x, int y) {
+        return solidAt(t, x + 0.5 - side / 2.0, y + 0.5 - side / 2.0) ? Color(90, 90, 90, 255) : Color(0, 0, 0, 0);
+      });
+    }
+  }
+  // Screen pixels where the teeth of both gears stand, each drawn at its
+  // sprite's place and angle.
+  int overlap(const GearPiece* a, const GearPiece* b) {
+    int n = 0;
+    const Point pa = a->pSprite->getPosition(), pb = b->pSprite->getPosition();
+    auto solid = [](const GearPiece* g, const Point& p, double x, double y) {
+      const double turn = -g->pSprite->getRotation() * M_PI / 180.0, dx = x - p.x, dy = y - p.y;
+      return solidAt(teethOf(g), dx * std::cos(turn) - dy * std::sin(turn), dx * std::sin(turn) + dy * std::cos(turn));
+    };
+    const double ra = teethOf(a).pitch + 4, rb = teethOf(b).pitch + 4;
+    const int left = static_cast<int>(std::max(pa.x - ra, pb.x - rb)) - 1;
+    const int right = static_cast<int>(std::min(pa.x + ra, pb.x + rb)) + 1;
+    const int top = static_cast<int>(std::max(pa.y - ra, pb.y - rb)) - 1;
+    const int bottom = static_cast<int>(std::min(pa.y + ra, pb.y + rb)) + 1;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        if (solid(a, pa, x + 0.5, y + 0.5) && solid(b, pb, x + 0.5, y + 0.5)) ++n;
+    return n;
+  }
+  // Every placed gear and each gear meshing with it: the overlap of the pair.
+  int worstOverlap() {
+    int worst = 0;
+    for (int i = 0; i < pg->getGears().size(); ++i) {
+      GearPiece* g = gear(i);
+      if (!g->bPlaced) continue;
+      const Qel::List<GearPiece*> next = pg->meshing(g);
+      for (int k = 0; k < next.size(); ++k) worst = std::max(worst, overlap(g, next[k]));
+    }
+    return worst;
+  }
+};
+
+// Pegs 50 apart from (100, 100): the starter on (0, 2); a ring of four small
+// gears on (0, 2), (1, 2), (0, 3), (1, 3); a small one on (2, 2) and a large
+// one on (4, 2) that it drives; an objective apart on (5, 4).
+const char* kToothed =
+    "GearImages 0 t0 t0 8\nGearImages 2 t2 t2 24\nGrid 6 5 50 50 100 100\n"
+    "Gear 0 90 0 0 starter clockwise\nPlacePiece 0 2\n"
+    "Gear 0 10 500 450\nGear 0 20 500 450\nGear 0 30 500 450\nGear 0 40 500 450\nGear 2 50 500 450\n"
+    "Gear 0 10 0 0 objective\nPlacePiece 5 4\n";
+
+TEST_F(MeshTest, MeshingGearsTurnTeethInGapsOppositeAtSpeedsInverseToTheirTeeth) {
+  run(kToothed);
+  const int pegs[][2] = {{1, 2}, {0, 3}, {1, 3}, {2, 2}, {4, 2}};
+  for (int i = 0; i < 5; ++i) {
+    // Each set after the starter has turned an odd angle.
+    wait(140);
+    gear(i + 1)->pSprite->setRotation(17.0f * (i + 1));
+    ASSERT_TRUE(pg->placeGear(gear(i + 1), pegs[i][0], pegs[i][1])) << i;
+    EXPECT_EQ(worstOverlap(), 0) << "set " << i;
+  }
+  for (int i = 0; i <= 5; ++i) EXPECT_TRUE(gear(i)->bTurning) << i;
+  ASSERT_TRUE(pg->isNotJammed());
+  std::vector<float> from;
+  for (int i = 0; i <= 5; ++i) from.push_back(gear(i)->pSprite->getRotation());
+  // Sampled over two thirds of a turn of the large gear.
+  for (int f = 0; f < 40; ++f) {
+    wait(200);
+    ASSERT_EQ(worstOverlap(), 0) << "at " << f;
+  }
+  const float turned = gear(0)->pSprite->getRotation() - from[0];
+  EXPECT_NEAR(turned, 90.0f * 8.0f, 5.0f);
+  // Neighbours opposite; the large one a third as fast as the small ones.
+  const float ratios[] = {1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f / 3.0f};
+  for (int i = 0; i <= 5; ++i) {
+    const float by = gear(i)->pSprite->getRotation() - from[i];
+    EXPECT_NEAR(by, ratios[i] * turned, 0.5f) << i;
+    EXPECT_EQ(gear(i)->bClockwise, by > 0) << i;
+  }
+  // The fixture shows the fault: half a tooth off, teeth run into teeth.
+  gear(1)->pSprite->setRotation(gear(1)->pSprite->getRotation() + 22.5f);
+  EXPECT_GT(worstOverlap(), 20);
+}
+
+TEST_F(MeshTest, AGearSetByAStillGearTakesItsGapsAndTheStillGearStays) {
+  // No starter: the gear set first keeps its angle, the one set next fits.
+  // (An objective apart keeps the puzzle from being solved.)
+  run("GearImages 0 t0 t0 8\nGrid 4 1 50 50 100 100\nGear 0 10 0 0\nPlacePiece 0 0\nGear 0 10 500 450\n"
+      "Gear 0 10 0 0 objective\nPlacePiece 3 0\n");
+  gear(0)->pSprite->setRotation(10.0f);
+  gear(1)->pSprite->setRotation(100.0f);
+  ASSERT_TRUE(pg->placeGear(gear(1), 1, 0));
+  EXPECT_FLOAT_EQ(gear(0)->pSprite->getRotation(), 10.0f);
+  EXPECT_EQ(overlap(gear(0), gear(1)), 0);
+  // It moved less than half a tooth to fit.
+  EXPECT_LE(std::fabs(gear(1)->pSprite->getRotation() - 100.0f), 22.5f);
+  // Nothing drives them: they stay.
+  const float set = gear(1)->pSprite->getRotation();
+  wait(200);
+  EXPECT_FLOAT_EQ(gear(0)->pSprite->getRotation(), 10.0f);
+  EXPECT_FLOAT_EQ(gear(1)->pSprite->getRotation(), set);
 }
 
 TEST_F(GearTest, TheRegistryKnowsTheType) {

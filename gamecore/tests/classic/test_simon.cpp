@@ -267,6 +267,39 @@ TEST_F(SimonTest, ClicksOutsideListeningAreHandledAndDoNothing) {
   EXPECT_EQ(bench->downs, 0);
 }
 
+// The line over the keys: the round of how many, and whether the puzzle
+// plays the tune, waits for the player or wants a restart; clear of the keys.
+TEST_F(SimonTest, TheLineTellsTheRoundAndWhetherThePuzzlePlaysOrListens) {
+  run("KeyDownTime 0.2\nSequence 0 2 1\n");
+  auto said = [&] { return std::string(puzzlesign::shown(sm->getStatusSign()).getChars()); };
+  EXPECT_EQ(said(), "Round 1 of 3: listen...");
+  const Rect plate = sm->getStatusSign().plate->getBounds();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(plate.intersects(key(i)->pSprite->getBounds())) << i;
+  // A click during the tune is not taken, and the line says so.
+  clickKey(0);
+  EXPECT_EQ(sm->getState(), PuzzleSimon::STATE_SHOWING);
+  EXPECT_EQ(said(), "Round 1 of 3: wait, listen first");
+  EXPECT_EQ(watch(), std::vector<int>{0});
+  EXPECT_EQ(said(), "Round 1 of 3: your turn");
+  clickKey(0);
+  EXPECT_EQ(said(), "Round 2 of 3: listen...");
+  // The line stays for as long as the tune takes.
+  EXPECT_EQ(watch(), std::vector<int>({0, 2}));
+  EXPECT_EQ(said(), "Round 2 of 3: your turn");
+  wait(3000);
+  EXPECT_EQ(said(), "Round 2 of 3: your turn");
+  clickKey(1);  // 0 expected
+  EXPECT_EQ(said(), "Wrong chime: click Restart");
+  wait(300);
+  ASSERT_EQ(sm->getState(), PuzzleSimon::STATE_WAITING_FOR_RESTART);
+  EXPECT_EQ(said(), "Wrong chime: click Restart");
+  clickControl(sm->getRestartButton().get());
+  EXPECT_EQ(said(), "Round 1 of 3: listen...");
+  for (int s = 0; s < 3; ++s) playBack();
+  ASSERT_EQ(sm->getState(), PuzzleSimon::STATE_SOLVED);
+  EXPECT_EQ(said(), "");
+}
+
 TEST_F(SimonTest, ARepeatedKeyIsAcceptedAndSoundsAgain) {
   run("KeyDownTime 0.2\nSong 1 1\n");
   watch();
