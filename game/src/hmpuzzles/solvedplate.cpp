@@ -1,6 +1,7 @@
 #include "hmpuzzles/solvedplate.h"
 
 #include "anim/appearancecontrollers.h"
+#include "anim/spritecontroller.h"
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/image.h"
@@ -23,6 +24,15 @@ Qel::SmartPtr<Sprite> makePlate() {
   return plate;
 }
 
+// Shows the sprite from nothing to the alpha after the delay.
+void fadeIn(Sprite* sprite, float alpha) {
+  sprite->setAlpha(0.0f);
+  SCQueue* q = new SCQueue();
+  q->add(new SCDelay(DELAY_SECONDS));
+  q->add(new SCLinearFade(0.0f, alpha, FADE_IN_SECONDS, true));
+  sprite->addController(q);
+}
+
 }  // namespace
 
 Rect plateRect() { return makePlate()->getBounds(); }
@@ -35,13 +45,11 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   Qel::SmartPtr<Sprite> veil(new Sprite(black, 0, 0, VEIL_LAYER));
   veil->setScaleXY(static_cast<float>(app->getScreenWidth()) / side, static_cast<float>(app->getScreenHeight()) / side);
   mode->addSprite(veil);
-  veil->setAlpha(0.0f);
-  veil->addController(new SCLinearFade(0.0f, VEIL_ALPHA, FADE_IN_SECONDS, true));
+  fadeIn(veil.get(), VEIL_ALPHA);
 
   Qel::SmartPtr<Sprite> plate = makePlate();
   mode->addSprite(plate);
-  plate->setAlpha(0.0f);
-  plate->addController(new SCLinearFade(0.0f, 1.0f, FADE_IN_SECONDS, true));
+  fadeIn(plate.get(), 1.0f);
   return plate;
 }
 

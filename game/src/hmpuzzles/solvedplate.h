@@ -16,6 +16,8 @@ namespace solvedplate {
 constexpr int VEIL_LAYER = 200000;
 constexpr int LAYER = VEIL_LAYER + 1;
 constexpr float VEIL_ALPHA = 0.55f;
+// The last move is seen landing before the veil and plate fade in.
+constexpr float DELAY_SECONDS = 0.6f;
 constexpr float FADE_IN_SECONDS = 0.4f;
 constexpr const char* IMAGE = "pz_solved";
 
@@ -23,7 +25,7 @@ constexpr const char* IMAGE = "pz_solved";
 Rect plateRect();
 
 // Adds the veil over the whole screen and the plate over it to the mode,
-// both fading in, and returns the plate. Nothing under them changes.
+// both fading in after the delay, and returns the plate. Nothing under them changes.
 Qel::SmartPtr<Sprite> show(GameMode* mode);
 
 }  // namespace solvedplate

@@ -212,8 +212,9 @@ class PuzzleContentTest : public ::testing::Test {
     Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
     std::vector<float> alphas;
     for (int i = 0; i < sprites.size(); ++i) alphas.push_back(sprites[i]->getAlpha());
-    run(static_cast<int>(solvedplate::FADE_IN_SECONDS * 1000) + 100);
+    for (int ms = 0; ms < 3000 && plate->getAlpha() < 1.0f; ms += 20) run(20);
     ASSERT_EQ(mode, app->getTopMode());
+    EXPECT_FLOAT_EQ(1.0f, plate->getAlpha());
     EXPECT_EQ(solvedplate::plateRect(), plate->getBounds());
     int veils = 0;
     for (int i = 0; i < sprites.size(); ++i) {

@@ -68,7 +68,7 @@ TEST_F(SolvedPlateTest, ThePlateStandsCentredOverAVeilWhateverTheBoard) {
     std::vector<float> alphas;
     for (int i = 0; i < board.size(); ++i) alphas.push_back(board[i]->getAlpha());
     SmartPtr<Sprite> plate = solvedplate::show(puzzle);
-    run(static_cast<int>(solvedplate::FADE_IN_SECONDS * 1000) + 100);
+    run(static_cast<int>((solvedplate::DELAY_SECONDS + solvedplate::FADE_IN_SECONDS) * 1000) + 100);
     EXPECT_EQ(centred, plate->getBounds());
     EXPECT_FLOAT_EQ(1.0f, plate->getAlpha());
     // One veil, over the whole screen, over every other thing, under the plate.
