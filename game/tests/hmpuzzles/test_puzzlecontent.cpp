@@ -63,6 +63,7 @@
 #include "hmtipmode.h"
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
+#include "puzzles/startclear.h"
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
 #include "hmpuzzles/puzzlebar.h"
@@ -924,6 +925,42 @@ TEST_F(PuzzleContentTest, TheTracingHintsLayTheirDotsOnTheBand) {
       EXPECT_EQ(0, off) << "dot " << dots << " at " << cx << "," << cy;
     }
     EXPECT_GT(dots, 5);
+    setAside(mode);
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
+// The room's two jigsaws start their loose pieces clear of every word the
+// puzzle shows (the rule, the bar's line) and on the screen.
+TEST_F(PuzzleContentTest, TheJigsawsLoosePiecesStartClearOfEveryShownWord) {
+  const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
+  for (const char* item : {"easel", "picturebox"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    GameMode* mode = app->getTopMode();
+    Qel::List<Rect> loose;
+    if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
+      for (int k = 0; k < classic->getPieces().size(); ++k)
+        loose.add(classic->getPieces()[k]->getSprite()->getDrawnBounds());
+    } else {
+      auto* jigsaw = dynamic_cast<PzJigsaw*>(host()->getModule(dynamic_cast<Puzzle*>(mode)));
+      ASSERT_NE(jigsaw, nullptr);
+      const Qel::List<SmartPtr<PuzzlePiece>> pieces = jigsaw->getPuzzlePieces();
+      for (int k = 0; k < pieces.size(); ++k) loose.add(pieces[k]->getCurrentState()->getSprites()->getContentsRect());
+    }
+    ASSERT_EQ(4, loose.size());
+    int words = 0;
+    const Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      const Rect w = startclear::wordsOf(sprites[i].get());
+      if (w.isEmpty()) continue;
+      ++words;
+      for (int k = 0; k < loose.size(); ++k)
+        EXPECT_FALSE(loose[k].intersects(w)) << loose[k].toString().getChars() << " over " << w.toString().getChars();
+    }
+    EXPECT_GE(words, 1);
+    for (int k = 0; k < loose.size(); ++k) EXPECT_EQ(loose[k], loose[k].intersect(screen));
     setAside(mode);
     run(700);
     ASSERT_EQ(scene, app->getTopMode());
