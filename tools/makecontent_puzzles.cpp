@@ -253,13 +253,10 @@ void Painter::jigsaw() {
     // The framework jigsaw's backdrop: the puzzle's offset is the picture's
     // corner on the screen (362, 124), where its quarters fit, so the backdrop's canvas starts there and its
     // pixels reach back to the screen's corner.
+    // Its rule is the bar's line, not drawn here, so that no quarter is
+    // scattered over it.
     Canvas c(1024, 768);
     backdrop(c);
-    // The rule under the small picture, clear of the title and the frame.
-    c.text(m_fonts.get(20), "The right button", 195, 378, {230, 220, 200});
-    c.text(m_fonts.get(20), "turns a quarter.", 195, 404, {230, 220, 200});
-  c.text(m_fonts.get(20), "Upright pieces", 195, 438, {230, 220, 200});
-  c.text(m_fonts.get(20), "snap in.", 195, 464, {230, 220, 200});
     save(c, "puzzles", "pz2_jigsaw_bg", {300, 300, -362, -124});
   }
 }

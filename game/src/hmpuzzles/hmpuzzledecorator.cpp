@@ -103,7 +103,7 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
       // picture may be missing, and then nothing is made to wait on it).
       SmartPtr<Sprite> plate = solvedplate::show(m_pPuzzle);
       SCQueue* q = new SCQueue();
-      q->add(new SCDelay(PLATE_SECONDS));
+      q->add(new SCDelay(solvedplate::DELAY_SECONDS + PLATE_SECONDS));
       q->add(new SCCallback(this, ID_PLATE_SEEN, 0));
       plate->addController(q);
     } else {

@@ -34,10 +34,9 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   ASSERT_TRUE(smoke.keepNext("pz_13_diffs_flower", screen, 20.0, false, 0.0005));
   ASSERT_TRUE(smoke.click(spots[1].first, spots[1].second));
   ASSERT_TRUE(smoke.keepNext("pz_14_diffs_bird", screen, 20.0, false, 0.0005));
-  // The last one ends the puzzle: back in the room.
+  // The last one ends the puzzle (its plate over a veil): back in the room.
   ASSERT_TRUE(smoke.click(spots[2].first, spots[2].second));
-  ASSERT_TRUE(smoke.keepNext("pz_15_room_after_diffs", screen, 30.0, false, 0.2)) << logTail(smoke.log());
-  EXPECT_LT(difference(screen, room), 0.1);
+  ASSERT_TRUE(gamepuzzles::backInRoom(smoke, room, "pz_15_room_after_diffs"));
 
   // The cup: the bell wheels. One turn of the first wheel, then the close
   // button puts the puzzle aside.
@@ -57,17 +56,22 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   EXPECT_LT(difference(screen, turned), difference(screen, fresh));
   EXPECT_TRUE(near(screen, 320, 390, 60, 90, 200));  // the first wheel shows 3
   // Each wheel to its own number: 3 -> 1, 3 -> 1 -> 2, 1 -> 2 -> 3.
-  for (const int wheel : {0, 1, 1, 2, 2}) {
+  const int turns[] = {0, 1, 1, 2, 2};
+  for (const int wheel : turns) {
     ASSERT_TRUE(smoke.click(wheels[wheel].first, wheels[wheel].second));
-    ASSERT_TRUE(smoke.settle(0.7));
+    if (&wheel != &turns[4]) {
+      ASSERT_TRUE(smoke.settle(0.7));
+    }
   }
-  // The solved picture fades in, then the puzzle ends by itself.
-  ASSERT_TRUE(smoke.keepNext("pz_20_bells_solved", screen, 20.0, false, 0.02));
-  EXPECT_TRUE(near(screen, 320, 390, 200, 60, 60));  // 1
-  EXPECT_TRUE(near(screen, 482, 390, 60, 160, 70));  // 2
-  EXPECT_TRUE(near(screen, 644, 390, 60, 90, 200));  // 3
-  ASSERT_TRUE(smoke.keepNext("pz_21_room_after_bells", screen, 30.0, false, 0.2)) << logTail(smoke.log());
-  EXPECT_LT(difference(screen, room), 0.1);
+  // The solved picture fades in (1, 2, 3) before the plate hides the wheels,
+  // then the puzzle ends by itself.
+  ASSERT_TRUE(smoke.waitFor(
+      [&] {
+        return smoke.grab(screen) && near(screen, 320, 390, 200, 60, 60) && near(screen, 482, 390, 60, 160, 70) &&
+               near(screen, 644, 390, 60, 90, 200);
+      },
+      5.0, "the wheels showing 1, 2, 3"));
+  ASSERT_TRUE(gamepuzzles::backInRoom(smoke, room, "pz_21_room_after_bells"));
 
   // The brooch: the ring's outline, traced round once with the button held.
   ASSERT_TRUE(smoke.click(486, 506));
@@ -83,6 +87,8 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   bool back = false;
   for (int tries = 0; tries < 3 && !back; ++tries) {
     ASSERT_TRUE(gamepuzzles::drag(smoke, path));
+    smoke.settle(0.8);
+    smoke.tryKeepNext("pz_22_outline_end", screen, 5.0, false, -1.0);
     back = smoke.tryFor([&] { return smoke.grab(screen) && difference(screen, room) < 0.1; }, 15.0);
   }
   ASSERT_TRUE(back) << logTail(smoke.log());

@@ -135,7 +135,7 @@ TEST_F(DecoratorTest, ASolvedPuzzleEndsWithTheSolvedPlateASkippedOneWithout) {
   EXPECT_EQ(1, solvedPlates(p));
   run(1000);
   EXPECT_EQ(p, app->getTopMode()) << "the plate is on show";
-  run(1500);
+  run(static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS) * 1000));
   EXPECT_EQ(map, app->getTopMode());
   owner.take();
 

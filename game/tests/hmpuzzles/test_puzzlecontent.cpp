@@ -63,6 +63,7 @@
 #include "hmtipmode.h"
 #include "puzzles/gridrotatemodule.h"
 #include "puzzles/jigsawmodule.h"
+#include "puzzles/startclear.h"
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
 #include "hmpuzzles/puzzlebar.h"
@@ -203,59 +204,32 @@ class PuzzleContentTest : public ::testing::Test {
     }
     return plate;
   }
-  // Where a shown text's letters stand on the screen; empty for other sprites.
-  static Rect lettersOf(Sprite* s) {
-    if (!s->isVisible() || s->getAlpha() <= 0.0f) return Rect();
-    if (auto* area = dynamic_cast<TextArea*>(s)) {
-      if (area->getText().length() == 0) return Rect();
-      int x = 0, y = 0;
-      area->getPositionInts(x, y);
-      const Rect r = area->getTextRect();
-      return Rect(x + r.left, y + r.top, x + r.right, y + r.bottom);
-    }
-    if (auto* label = dynamic_cast<Label*>(s)) return label->getText().length() ? label->getContentBounds() : Rect();
-    return Rect();
-  }
-  // The mode's plate covers nothing of its board and none of its words,
-  // and the words stay as they were under its coming.
-  void expectPlateClearOfBoard(GameMode* mode) {
+  // The mode's plate stands at the one place every puzzle's plate takes,
+  // over a veil that covers the screen above all else the mode shows;
+  // nothing under them changes.
+  void expectPlateCentredOverAVeil(GameMode* mode) {
     SmartPtr<Sprite> plate = awaitPlate(mode);
     ASSERT_TRUE(plate);
     Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
     std::vector<float> alphas;
     for (int i = 0; i < sprites.size(); ++i) alphas.push_back(sprites[i]->getAlpha());
-    run(static_cast<int>(solvedplate::FADE_IN_SECONDS * 1000) + 100);
+    for (int ms = 0; ms < 3000 && plate->getAlpha() < 1.0f; ms += 20) run(20);
     ASSERT_EQ(mode, app->getTopMode());
-    const Rect at = plate->getBounds();
-    const Qel::List<Rect> board = solvedplate::boardRects(mode);
-    for (int i = 0; i < board.size(); ++i)
-      EXPECT_FALSE(board[i].intersects(at)) << board[i].toString().getChars() << " under " << at.toString().getChars();
+    EXPECT_FLOAT_EQ(1.0f, plate->getAlpha());
+    EXPECT_EQ(solvedplate::plateRect(), plate->getBounds());
+    int veils = 0;
     for (int i = 0; i < sprites.size(); ++i) {
-      const Rect letters = lettersOf(sprites[i].get());
-      if (letters.isEmpty() && !dynamic_cast<TextArea*>(sprites[i].get()) && !dynamic_cast<Label*>(sprites[i].get()))
+      Sprite* s = sprites[i].get();
+      if (s == plate.get()) continue;
+      if (s->getLayer() == solvedplate::VEIL_LAYER) {
+        ++veils;
+        EXPECT_EQ(Rect(0, 0, app->getScreenWidth(), app->getScreenHeight()), s->getBounds());
         continue;
-      EXPECT_FALSE(letters.intersects(at)) << letters.toString().getChars() << " under " << at.toString().getChars();
-      EXPECT_EQ(alphas[i], sprites[i]->getAlpha()) << "words at " << sprites[i]->getBounds().toString().getChars();
+      }
+      EXPECT_LT(s->getLayer(), solvedplate::VEIL_LAYER) << s->getBounds().toString().getChars();
+      EXPECT_EQ(alphas[size_t(i)], s->getAlpha()) << "at " << s->getBounds().toString().getChars();
     }
-  }
-
-  // The ledger's plate stands off the page of lines, on the dark desk.
-  void expectPlateOffThePage(GameMode* mode) {
-    SmartPtr<Sprite> plate = awaitPlate(mode);
-    ASSERT_TRUE(plate);
-    const Point middle = plate->getBounds().getCenter();
-    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
-    int pages = 0;
-    for (int i = 0; i < sprites.size(); ++i) {
-      if (sprites[i]->getLayer() != PuzzleVisualMatch::BACK_LAYER || !sprites[i]->isVisible()) continue;
-      ++pages;
-      SmartPtr<Image> page = sprites[i]->getImage();
-      page->lockForRead();
-      const Color c = page->getPixel(static_cast<int>(middle.x), static_cast<int>(middle.y));
-      page->unlock();
-      EXPECT_LT(c.r + c.g + c.b, 300) << "the plate at " << plate->getBounds().toString().getChars();
-    }
-    EXPECT_EQ(1, pages);
+    EXPECT_EQ(1, veils);
   }
 
   TempHome home;
@@ -284,7 +258,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   PuzzleListener* finder = host()->getModule(diffs);
   ASSERT_NE(dynamic_cast<PzDifferences*>(finder), nullptr);
   for (const char* spot : {"hotspot_flower", "hotspot_bird", "hotspot_window"}) click(centreOf(finder, spot));
-  expectPlateClearOfBoard(diffs);
+  expectPlateCentredOverAVeil(diffs);
   run(3000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
@@ -299,7 +273,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
     }
   run(1000);
   click(Point(512, 384));  // past the solved picture
-  expectPlateClearOfBoard(bells);
+  expectPlateCentredOverAVeil(bells);
   run(5000);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("bells_done"));
@@ -402,14 +376,14 @@ TEST_F(PuzzleContentTest, EveryTreePuzzleRunsFromItsItemAndReportsBack) {
 
 // The tree puzzles whose moves are played elsewhere (the ring's outline,
 // the jigsaw, the placing, the grid rotate), ended here as their module
-// ends a solved board: the plate covers nothing of the board.
-TEST_F(PuzzleContentTest, TheTreePuzzlesEndedSolvedShowThePlateClearOfTheBoard) {
+// ends a solved board: the plate stands centred over its veil.
+TEST_F(PuzzleContentTest, TheTreePuzzlesEndedSolvedShowTheCentredPlate) {
   for (const char* item : {"brooch", "picturebox", "balltray", "turnboard"}) {
     SCOPED_TRACE(item);
     Puzzle* puzzle = use(item);
     ASSERT_NE(puzzle, nullptr);
     puzzle->phaseCompleted(host()->getModule(puzzle));
-    expectPlateClearOfBoard(puzzle);
+    expectPlateCentredOverAVeil(puzzle);
     run(4000);
     ASSERT_EQ(scene, app->getTopMode());
   }
@@ -529,7 +503,7 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
     ASSERT_NE(puzzle, nullptr);
     ASSERT_NE(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle)), nullptr);
     p.solve(host()->getModule(puzzle));
-    expectPlateClearOfBoard(puzzle);
+    expectPlateCentredOverAVeil(puzzle);
     run(3000);
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
@@ -608,9 +582,8 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     GameMode* mode = puzzle;  // an ended puzzle is deleted
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
-    // The plate comes with the win sequence, clear of the board and its words.
-    expectPlateClearOfBoard(puzzle);
-    if (std::string(p.item) == "ledger") expectPlateOffThePage(puzzle);
+    // The plate comes with the win sequence, centred over its veil.
+    expectPlateCentredOverAVeil(puzzle);
     run(5500);
     if (app->getTopMode() == mode) {
       click(Point(512, 384));  // past a picture that waits for a click, then its win sequence
@@ -958,8 +931,6 @@ TEST_F(PuzzleContentTest, TheDoorSaysHowManyAreLeftAndADonePuzzleSaysSo) {
   EXPECT_EQ(scene, app->getTopMode());
 }
 
-}  // namespace
-
 // The hint of each tracing puzzle of the room lays its dots on its band:
 // every pixel of every dot's disc over the band's pixels, all the way from
 // the first (larger) dot to the last.
@@ -1020,6 +991,42 @@ TEST_F(PuzzleContentTest, TheTracingHintsLayTheirDotsOnTheBand) {
   }
 }
 
+// The room's two jigsaws start their loose pieces clear of every word the
+// puzzle shows (the rule, the bar's line) and on the screen.
+TEST_F(PuzzleContentTest, TheJigsawsLoosePiecesStartClearOfEveryShownWord) {
+  const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
+  for (const char* item : {"easel", "picturebox"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    GameMode* mode = app->getTopMode();
+    Qel::List<Rect> loose;
+    if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
+      for (int k = 0; k < classic->getPieces().size(); ++k)
+        loose.add(classic->getPieces()[k]->getSprite()->getDrawnBounds());
+    } else {
+      auto* jigsaw = dynamic_cast<PzJigsaw*>(host()->getModule(dynamic_cast<Puzzle*>(mode)));
+      ASSERT_NE(jigsaw, nullptr);
+      const Qel::List<SmartPtr<PuzzlePiece>> pieces = jigsaw->getPuzzlePieces();
+      for (int k = 0; k < pieces.size(); ++k) loose.add(pieces[k]->getCurrentState()->getSprites()->getContentsRect());
+    }
+    ASSERT_EQ(4, loose.size());
+    int words = 0;
+    const Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      const Rect w = startclear::wordsOf(sprites[i].get());
+      if (w.isEmpty()) continue;
+      ++words;
+      for (int k = 0; k < loose.size(); ++k)
+        EXPECT_FALSE(loose[k].intersects(w)) << loose[k].toString().getChars() << " over " << w.toString().getChars();
+    }
+    EXPECT_GE(words, 1);
+    for (int k = 0; k < loose.size(); ++k) EXPECT_EQ(loose[k], loose[k].intersect(screen));
+    setAside(mode);
+    run(700);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
 // The room's two jigsaws, the easel (classic) and the picture box
 // (framework), turn a piece the same way for the same button: the right
 // button and the wheel up clockwise, the wheel down back; and their rule
@@ -1071,3 +1078,5 @@ TEST_F(PuzzleContentTest, BothJigsawsTurnAPieceTheSameWayForTheSameButton) {
     ASSERT_EQ(scene, app->getTopMode());
   }
 }
+
+}  // namespace

@@ -165,8 +165,9 @@ TEST_F(DiffsTest, FinishPaintingEndsPlayOnItsFirstFrameWhenAlreadySolved) {
   ASSERT_TRUE(m->getPlayState());
   frame(10);
   EXPECT_TRUE(m->getPlayState()->isFinished());
-  // The ending shows the "Solved!" plate for its while.
-  run(2500);
+  // The ending shows the "Solved!" plate for its while, then closes.
+  run(static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS +
+                        HMPuzzleDecorator::CLOSE_SECONDS) * 1000) + 500);
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
 

@@ -11,6 +11,7 @@
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzlemodecustomizer.h"
+#include "puzzles/startclear.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -203,10 +204,10 @@ void PuzzleJigsaw::placePiecesAtStart(List<SmartPtr<Sprite>> sprites) {
     sprite->setPosition(m_ptOffset + m_lStartPositions.removeHead());
   }
   if (sprites.isEmpty()) return;
-  // Loose pieces keep off the board: off the places of the pieces and the
-  // frame drawn round them.
+  // Loose pieces keep off the words shown and off the board: off the
+  // places of the pieces and the frame drawn round them.
   const int frame = BOARD_MARGIN;
-  List<Rect> board;
+  List<Rect> board = startclear::shownWords(this);
   for (int i = 0; i < m_lPieces.size(); ++i) {
     if (!m_lPieces[i]->m_pImage) continue;
     SmartPtr<Image> image = m_lPieces[i]->m_pImage->clone(false);
@@ -215,7 +216,7 @@ void PuzzleJigsaw::placePiecesAtStart(List<SmartPtr<Sprite>> sprites) {
     const int dx = static_cast<int>(m_ptOffset.x), dy = static_cast<int>(m_ptOffset.y);
     board.add(Rect(place.left + dx - frame, place.top + dy - frame, place.right + dx + frame, place.bottom + dy + frame));
   }
-  scatterSpritesClearOf(sprites, m_rcStartArea, 200, board);
+  scatterSpritesClearOf(sprites, startclear::onScreen(m_rcStartArea), 200, board);
 }
 
 // ---------------------------------------------------------------------------

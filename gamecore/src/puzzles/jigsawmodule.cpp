@@ -10,6 +10,7 @@
 #include "anim/spritecontroller.h"
 #include "core/applog.h"
 #include "puzzles/puzzlephases.h"
+#include "puzzles/startclear.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -157,6 +158,14 @@ void PzJigsaw::phaseChanged(Phase* previous, Phase* current) {
     if (select) getDragger()->setSelectSound(select);
     if (drag) getDragger()->setDragSound(drag);
     PieceList pieces = getPuzzlePieces();
+    // Loose pieces keep off the words shown and off the board: the places
+    // of the pieces, where they stand before they are scattered.
+    List<Rect> keepClear = startclear::shownWords(getPuzzle());
+    for (int i = 0; i < pieces.size(); ++i) {
+      const Rect place = containerOf(pieces[i])->getContentsRect();
+      keepClear.add(Rect(place.left - BOARD_MARGIN, place.top - BOARD_MARGIN, place.right + BOARD_MARGIN,
+                         place.bottom + BOARD_MARGIN));
+    }
     if (m_bRotation) {
       Qel::Random random;
       for (int i = 0; i < pieces.size(); ++i)
@@ -166,7 +175,7 @@ void PzJigsaw::phaseChanged(Phase* previous, Phase* current) {
       GameApp* app = GameApp::getInstance();
       m_rStartArea = Rect(0, 0, app->getScreenWidth(), app->getScreenHeight());
     }
-    distributePieces(m_rStartArea, START_TRIES);
+    distributePieces(startclear::onScreen(m_rStartArea), START_TRIES, keepClear);
     getPuzzle()->phaseCompleted(this);
     return;
   }

@@ -19,6 +19,8 @@ class RotationState;
 class PzJigsaw : public PuzzlePieceHandler<PuzzleDragger<PuzzleModule>> {
  public:
   static constexpr int START_TRIES = 200;
+  // How far loose pieces start from the places of the pieces.
+  static constexpr int BOARD_MARGIN = 16;
 
   explicit PzJigsaw(Puzzle* puzzle);
   ~PzJigsaw() override;

@@ -269,24 +269,40 @@ bool overlaps(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void distributePieces(const PieceList& pieces, const Rect& area, int maxTries) {
+void distributePieces(const PieceList& pieces, const Rect& area, int maxTries, const List<Rect>& keepClear) {
   QTRACE();
   Qel::Random random;
   for (int i = 0; i < pieces.size(); ++i) {
     SmartPtr<ISpriteContainer> c = pieces[i]->getCurrentState()->getSprites();
-    for (int t = 0; t < maxTries; ++t) {
-      Rect r = c->getContentsRect();
-      int roomX = area.getWidth() - r.getWidth();
-      int roomY = area.getHeight() - r.getHeight();
-      int x = roomX < 1 ? area.left : random.getInt(area.left, area.left + roomX);
-      int y = roomY < 1 ? area.top : random.getInt(area.top, area.top + roomY);
-      c->setPosition(c->getPosition() + Point(static_cast<float>(x), static_cast<float>(y)) - r.getTopLeft());
-      Rect placed = c->getContentsRect();
-      bool clear = true;
-      for (int k = 0; k < i && clear; ++k)
-        if (overlaps(placed, pieces[k]->getCurrentState()->getSprites()->getContentsRect())) clear = false;
-      if (clear) break;
+    auto clearAt = [&](const Rect& placed) {
+      for (int k = 0; k < i; ++k)
+        if (overlaps(placed, pieces[k]->getCurrentState()->getSprites()->getContentsRect())) return false;
+      for (int k = 0; k < keepClear.size(); ++k)
+        if (overlaps(placed, keepClear[k])) return false;
+      return true;
+    };
+    auto moveTo = [&](int x, int y) {
+      c->setPosition(c->getPosition() + Point(static_cast<float>(x), static_cast<float>(y)) -
+                     c->getContentsRect().getTopLeft());
+    };
+    const Rect r = c->getContentsRect();
+    const int w = r.getWidth(), h = r.getHeight();
+    bool clear = false;
+    for (int t = 0; t < maxTries && !clear; ++t) {
+      int roomX = area.getWidth() - w;
+      int roomY = area.getHeight() - h;
+      const int x = roomX < 1 ? area.left : random.getInt(area.left, area.left + roomX);
+      const int y = roomY < 1 ? area.top : random.getInt(area.top, area.top + roomY);
+      moveTo(x, y);
+      clear = clearAt(c->getContentsRect());
     }
+    const int step = 4;
+    for (int y = area.top; !clear && y + h <= area.bottom; y += step)
+      for (int x = area.left; !clear && x + w <= area.right; x += step)
+        if (clearAt(Rect(x, y, x + w, y + h))) {
+          moveTo(x, y);
+          clear = true;
+        }
   }
 }
 

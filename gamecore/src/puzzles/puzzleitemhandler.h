@@ -41,8 +41,10 @@ UsedWith judgeDrop(IPuzzlePieceHandler* handler, PuzzlePieceDragger* dragger, Qe
                    Puzzle* puzzle);
 void runAction(Qel::SmartPtr<PuzzlePiece> piece, const char* name);
 // Scatters the pieces over the screen area, each clear of the earlier ones
-// where maxTries random places allow; else the last try stays.
-void distributePieces(const PieceList& pieces, const Rect& area, int maxTries);
+// and of the rectangles to keep clear: maxTries random places, then the
+// first clear place row by row; where none is clear the last try stays.
+void distributePieces(const PieceList& pieces, const Rect& area, int maxTries,
+                      const Qel::List<Rect>& keepClear = Qel::List<Rect>());
 
 }  // namespace piecehandler
 
@@ -160,8 +162,8 @@ class PuzzlePieceHandler : public IPuzzlePieceHandler, public SuspendableModeLis
     piecehandler::attachPlayAnimControllers(sprites, m_fAnimStartDelay);
   }
   float getAnimStartDelay() const { return m_fAnimStartDelay; }
-  void distributePieces(const Rect& area, int maxTries) {
-    piecehandler::distributePieces(this->getPuzzlePieces(), area, maxTries);
+  void distributePieces(const Rect& area, int maxTries, const Qel::List<Rect>& keepClear = Qel::List<Rect>()) {
+    piecehandler::distributePieces(this->getPuzzlePieces(), area, maxTries, keepClear);
   }
 
  private:

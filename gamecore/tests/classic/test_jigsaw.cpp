@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "classic/pz-jigsaw.h"
+#include "puzzles/startclear.h"
+#include "ui/label.h"
 #include "classicbench.h"
 
 namespace {
@@ -555,19 +557,30 @@ TEST_F(JigsawTest, StartPlacesAreUsedInOrderThenTheRestIsScattered) {
 }
 
 // Scattered pieces start off the board (the picture's 200 x 200 at the
-// offset, with the frame's margin round it) and off each other, the start
-// area round the board, over many deals.
-TEST_F(JigsawTest, ScatteredPiecesStartOffTheBoardAndEachOther) {
+// offset, with the frame's margin round it), off the words shown (a rule
+// across the start area), on the screen (the start area reaches past its
+// right edge) and off each other, over many deals.
+TEST_F(JigsawTest, ScatteredPiecesStartOffTheBoardTheWordsAndEachOtherOnTheScreen) {
+  app->getStringTable().set("RULE", "Right-click a piece to turn it.");
   auto overlap = [](const Rect& a, const Rect& b) {
     return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
   };
   const int m = 16;
   const Rect board(100 - m, 100 - m, 300 + m, 300 + m);
+  const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
   for (int deal = 0; deal < 20; ++deal) {
-    run("RotatableJigsaw\nStartArea -100 -100 340 320\n" + std::string(kFour));
+    run("RotatableJigsaw\nStartArea -100 -100 1000 600\nAddLabel rule -100 350 5 1000 default 2\n" +
+        std::string(kFour));
+    Rect words;
+    const Qel::List<SmartPtr<Sprite>> sprites = jz->getSprites();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (dynamic_cast<Label*>(sprites[i].get())) words = startclear::wordsOf(sprites[i].get());
+    ASSERT_FALSE(words.isEmpty());
     for (int k = 0; k < 4; ++k) {
       const Rect b = piece(k)->getSprite()->getDrawnBounds();
       EXPECT_FALSE(overlap(b, board)) << "deal " << deal << ", piece " << k;
+      EXPECT_FALSE(overlap(b, words)) << "deal " << deal << ", piece " << k << " " << b.toString().getChars();
+      EXPECT_EQ(b, b.intersect(screen)) << "deal " << deal << ", piece " << k;
       for (int j = 0; j < k; ++j)
         EXPECT_FALSE(overlap(b, piece(j)->getSprite()->getDrawnBounds())) << "deal " << deal << ", pieces " << j << k;
     }

@@ -3,6 +3,7 @@
 // their use, and mouse input through the application.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "handlertestkit.h"
@@ -30,13 +31,15 @@ class FixedSeed {
 class ModuleTest : public PieceTest {
  protected:
   // The puzzle of the tree text inside "puzzle = { ... }", with the module
-  // made for it, pushed and played to its play phase.
+  // made for it, pushed and played to its play phase; `before` may add to
+  // the puzzle before it begins.
   template <class M>
-  M* open(const std::string& body) {
+  M* open(const std::string& body, const std::function<void(Puzzle*)>& before = nullptr) {
     addFile("m.tree", "puzzle = {\n" + body + "\n}\n");
     puzzle = new Puzzle("m.tree");
     M* module = new M(puzzle);
     puzzle->adoptListener(module);
+    if (before) before(puzzle);
     app->pushMode(puzzle);
     for (const char* n : {"snap", "release", "rotate", "select", "lock", "spot"})
       puzzle->addSfx(n, SmartPtr<SoundSample>(new LogSound(&log, n)));

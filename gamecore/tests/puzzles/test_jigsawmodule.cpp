@@ -2,6 +2,8 @@
 
 #include "moduletestkit.h"
 #include "puzzles/jigsawmodule.h"
+#include "puzzles/startclear.h"
+#include "ui/label.h"
 
 namespace {
 
@@ -155,12 +157,12 @@ TEST_F(JigsawModuleTest, APieceWiderThanTheAreaLiesAtItsEdge) {
 
 TEST_F(JigsawModuleTest, APieceWithoutRoomKeepsItsLastTry) {
   FixedSeed seed(11);
-  PzJigsaw* m = open<PzJigsaw>(tree(2, "[ [ ], [ ] ]", "startArea = [0, 0, 60, 60]"));
+  PzJigsaw* m = open<PzJigsaw>(tree(2, "[ [ ], [ ] ]", "startArea = [300, 300, 360, 360]"));
   // Every place of the 40 x 40 pieces in the 60 x 60 area overlaps.
   Qel::Random r = FixedSeed::fresh();
   auto draw = [&r] {
-    int x = r.getInt(100, 120);
-    int y = r.getInt(100, 120);
+    int x = r.getInt(400, 420);
+    int y = r.getInt(400, 420);
     return Point(static_cast<float>(x), static_cast<float>(y));
   };
   Point first = draw();
@@ -169,6 +171,34 @@ TEST_F(JigsawModuleTest, APieceWithoutRoomKeepsItsLastTry) {
   Pieces p = m->getPuzzlePieces();
   EXPECT_EQ(first, box(p[0])->getContentsRect().getTopLeft());
   EXPECT_EQ(last, box(p[1])->getContentsRect().getTopLeft());
+}
+
+// Scattered pieces start off the words shown (a label across the start
+// area), off the pieces' places, on the screen (the start area reaches past
+// its right edge) and off each other, over many deals.
+TEST_F(JigsawModuleTest, ScatteredPiecesStartOffTheWordsAndTheBoardOnTheScreen) {
+  const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
+  const int m = PzJigsaw::BOARD_MARGIN;
+  const Rect board(100 - m, 100 - m, 260 + m, 140 + m);
+  for (int deal = 0; deal < 20; ++deal) {
+    SmartPtr<Label> rule;
+    PzJigsaw* jigsaw = open<PzJigsaw>(tree(4, "[ [ ], [ ], [ ], [ ] ]", "startArea = [-100, -100, 1000, 600]"),
+                                      [&rule](Puzzle* p) {
+                                        rule = new Label("Right-click a piece to turn it.", 0, 300, 5, 1000, 1);
+                                        rule->setScaleXY(1.0f, 6.0f);
+                                        p->addSprite(rule);
+                                      });
+    const Rect words = startclear::wordsOf(rule.get());
+    ASSERT_GT(words.getHeight(), 60);
+    Pieces p = jigsaw->getPuzzlePieces();
+    for (int i = 0; i < 4; ++i) {
+      const Rect r1 = box(p[i])->getContentsRect();
+      EXPECT_FALSE(r1.intersects(words)) << "deal " << deal << ", piece " << i << " " << r1.toString().getChars();
+      EXPECT_FALSE(r1.intersects(board)) << "deal " << deal << ", piece " << i;
+      EXPECT_EQ(r1, r1.intersect(screen)) << "deal " << deal << ", piece " << i;
+      for (int k = 0; k < i; ++k) EXPECT_FALSE(r1.intersects(box(p[k])->getContentsRect())) << deal << " " << i << k;
+    }
+  }
 }
 
 TEST_F(JigsawModuleTest, RotationTurnsThePiecesBySeededQuarterTurns) {
