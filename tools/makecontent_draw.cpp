@@ -21,9 +21,11 @@ void Canvas::box(int x0, int y0, int w, int h, int radius, Rgba top, Rgba bottom
     for (int x = 0; x < w; ++x) {
       double dx = std::max({radius - x - 0.5, x + 0.5 - (w - radius), 0.0});
       double dy = std::max({radius - y - 0.5, y + 0.5 - (h - radius), 0.0});
-      double d = (dx > 0 && dy > 0) ? std::hypot(dx, dy) - radius : std::max(dx, dy) - radius;
       // d: distance outside the rounded outline (negative inside).
       double inner = std::min({x + 0.5, w - x - 0.5, y + 0.5, h - y - 0.5});
+      double d = (dx > 0 && dy > 0) ? std::hypot(dx, dy) - radius
+                 : (dx > 0 || dy > 0) ? std::max(dx, dy) - radius
+                                      : -std::max(inner, static_cast<double>(radius));
       if (dx > 0 && dy > 0) inner = radius - std::hypot(dx, dy);
       double cover = std::clamp(0.5 - d, 0.0, 1.0);
       if (cover <= 0) continue;
