@@ -741,20 +741,24 @@ TEST_F(ContentTest, EveryStartedClassicPuzzlesButtonsAreTheGamesAndReadAsWritten
 
 // The opening and the ending.
 TEST_F(ContentTest, TheTimelineCutscenesPlayToTheirEnd) {
-  for (const char* movie : {"c01_00_village.xml", "c01_99_ending.xml"}) {
-    SCOPED_TRACE(movie);
+  // Each one's control timeline ends it at this many tenths of a second.
+  const struct {
+    const char* movie;
+    int end;
+  } movies[] = {{"c01_00_village.xml", 58}, {"c01_99_ending.xml", 88}};
+  for (const auto& m : movies) {
+    SCOPED_TRACE(m.movie);
     CallbackRecorder target;
-    HMCutscenePlayer* player = new HMCutscenePlayer(movie);
+    HMCutscenePlayer* player = new HMCutscenePlayer(m.movie);
     player->setCallback(&target, 3, 4);
     app->pushMode(player);
-    // Six seconds long; its control timeline ends it at 5.8 s.
     int frames = 0;
-    while (frames < 100 && player->getState() != GameMode::STATE_ENDED) {
+    while (frames < 150 && player->getState() != GameMode::STATE_ENDED) {
       steps(1, 0.1f);
       ++frames;
     }
-    EXPECT_GE(frames, 55) << TempHome::read(m_log);
-    EXPECT_LE(frames, 62);
+    EXPECT_GE(frames, m.end - 3) << TempHome::read(m_log);
+    EXPECT_LE(frames, m.end + 4);
     EXPECT_EQ(target.ids.size(), 1u);
   }
   EXPECT_STREQ(app->getString("CS_TITLE"), "Brightwell, at dusk");
