@@ -83,11 +83,18 @@ void wheelHub(Canvas& c, double cx, double cy, bool oiled, double turn) {
   }
 }
 
-// The mill's water wheel at (cx, cy), turned by the angle: eight spokes,
-// the rim and sixteen paddles on the wheel's dark back (drawn in the
-// background), the hub on top. It looks the same every eighth of a turn.
+// The three barrels standing in front of the mill's wheel.
+void millBarrels(Canvas& c) {
+  for (int i = 0; i < 3; ++i) c.box(600 + i * 110, 380, 80, 120, 20, {130, 90, 50}, {90, 60, 30}, {50, 30, 20}, 4);
+}
+
+// The mill's water wheel at (cx, cy), turned by the angle: its dark back,
+// eight spokes, the rim and sixteen paddles, the hub on top; the barrels
+// before it are left out, so they stay in front. It looks the same every
+// eighth of a turn.
 void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
   const Rgba wood{140, 110, 80}, dark{100, 76, 52};
+  c.disc(cx, cy, 180, {90, 70, 50});
   for (int k = 0; k < 8; ++k) {
     const double a = turn + k * kPi / 4;
     c.line(cx, cy, cx + 160 * std::cos(a), cy + 160 * std::sin(a), 12, wood);
@@ -98,6 +105,11 @@ void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
     c.line(cx + 150 * std::cos(a), cy + 150 * std::sin(a), cx + 176 * std::cos(a), cy + 176 * std::sin(a), 10, wood);
   }
   wheelHub(c, cx, cy, oiled, turn);
+  Canvas barrels(c.w(), c.h());
+  millBarrels(barrels);
+  for (int y = 0; y < c.h(); ++y)
+    for (int x = 0; x < c.w(); ++x)
+      if (barrels.get(x, y).a > 0) c.set(x, y, {0, 0, 0, 0});
 }
 
 }  // namespace
@@ -132,7 +144,11 @@ void Painter::scenes() {
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {110, 80, 60}, {70, 50, 40});
     for (int x = 0; x < 1024; x += 90) c.line(x, 0, x, 768, 3, {60, 40, 30});
-    c.disc(760, 300, 180, {90, 70, 50});  // the wheel's back: the wheel is an item
+    // The wheel as the back room shows it; in the mill the wheel's item
+    // covers it.
+    c.disc(760, 300, 180, {90, 70, 50});
+    for (int k = 0; k < 8; ++k)
+      c.line(760, 300, 760 + 170 * std::cos(k * kPi / 4), 300 + 170 * std::sin(k * kPi / 4), 12, {140, 110, 80});
     c.box(80, 500, 420, 200, 6, {160, 120, 80}, {120, 90, 60}, {60, 40, 30}, 4);
     // Sacks, barrels and shelves.
     c.box(100, 100, 360, 14, 3, {150, 110, 70}, {120, 90, 60}, {60, 40, 30}, 2);
@@ -149,8 +165,7 @@ void Painter::scenes() {
       c.ellipse(x, y, 40, 55, {200, 180, 130});
       c.line(x - 10, y - 50, x + 10, y - 50, 6, {140, 110, 70});
     }
-    for (int i = 0; i < 3; ++i)
-      c.box(600 + i * 110, 380, 80, 120, 20, {130, 90, 50}, {90, 60, 30}, {50, 30, 20}, 4);
+    millBarrels(c);
     save(c, "case1", "c01_02a_bg");
   }
   // Each item: "<name>_f" (its icon) and "<name>_p" (the item at its place

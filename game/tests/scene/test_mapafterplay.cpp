@@ -4,6 +4,7 @@
 // map open to go back to, or done with its mark.
 #include <gtest/gtest.h>
 
+#include "journalmode.h"
 #include "realgamekit.h"
 
 using Qel::SmartPtr;
@@ -16,11 +17,16 @@ class MapAfterPlayTest : public realgame::RealGameTest {
   // the plaque, when asked); the belfry it leads up to, once top. Notes
   // whether the map, on the way, showed the belfry appearing and then went
   // up to it.
-  SceneMode* climbToTheBelfryFirst(bool plaqueFirst = false) {
+  SceneMode* climbToTheBelfryFirst(bool plaqueFirst = false, bool chapelDoneFirst = false) {
     start();
     play();
     SceneMode* chapel = enter("c01_03a.hos");
     if (plaqueFirst) clickItem(chapel, "plaque");
+    for (const char* step : {"bellrope", "diary"}) {
+      if (!chapelDoneFirst) break;
+      clickItem(chapel, step);
+      backToTheChapel(chapel);
+    }
     clickItem(chapel, "niche");
     clickItem(topScene("c01_03a_niche.hos"), "hatch", 0);
     shownAppearing = false;
@@ -35,10 +41,18 @@ class MapAfterPlayTest : public realgame::RealGameTest {
     });
     return topScene("c01_03b.hos");
   }
+  // Plays what lies over the chapel (a cutscene, the journal) out.
+  void backToTheChapel(SceneMode* chapel) {
+    ASSERT_TRUE(until([&] {
+      GameMode* top = app->getTopMode();
+      if (dynamic_cast<HMRealtimeCutscene*>(top) || dynamic_cast<JournalMode*>(top)) top->endMode();
+      return top == static_cast<GameMode*>(chapel);
+    })) << modes();
+  }
   // Emptied at once, the belfry was still shown open on the map on the way
   // up; back on the map it turns done, dimmed with its tick where it is.
-  void emptyTheBelfryOnTheFirstClimb(bool plaqueFirst) {
-    SceneMode* belfry = climbToTheBelfryFirst(plaqueFirst);
+  void emptyTheBelfryOnTheFirstClimb(bool plaqueFirst, bool chapelDoneFirst = false) {
+    SceneMode* belfry = climbToTheBelfryFirst(plaqueFirst, chapelDoneFirst);
     ASSERT_NE(belfry, nullptr);
     EXPECT_TRUE(shownAppearing);
     clickItem(belfry, "strongbox");
@@ -99,7 +113,12 @@ TEST_F(MapAfterPlayTest, TheBelfryDoneOnTheFirstClimbWasShownOpenAndKeepsItsMark
   emptyTheBelfryOnTheFirstClimb(false);
 }
 
-// The same when the plaque opened the belfry before the climb.
+// The same when the plaque opened the belfry before the climb, and when
+// the climb is the chapel's last step, which completes it.
 TEST_F(MapAfterPlayTest, TheBelfryOpenedByThePlaqueIsShownOpenOnTheWayUp) { emptyTheBelfryOnTheFirstClimb(true); }
+
+TEST_F(MapAfterPlayTest, TheBelfryReachedByTheChapelsLastStepIsShownOpenOnTheWayUp) {
+  emptyTheBelfryOnTheFirstClimb(true, true);
+}
 
 }  // namespace
