@@ -908,12 +908,13 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD::current = nullptr;
 }
 
-// The chapel: sparkles over the diary, which opens the journal on its
-// second page, the bell rope's find playing its cutscene, the niche's
-// close-up whose hatch is the climb: the niche's line is struck at once and
-// the stair leads on up to the belfry, whose strongbox, once emptied,
-// completes it. Back in the chapel nothing of the niche is left to do, and
-// the plaque, read last, completes the chapel.
+// The chapel: sparkles over the journal on the lectern (the item "diary"),
+// whose task line names it as the journal's cover does and which opens the
+// journal on its second page, the bell rope's find playing its cutscene,
+// the niche's close-up whose hatch is the climb: the niche's line is struck
+// at once and the stair leads on up to the belfry, whose strongbox, once
+// emptied, completes it. Back in the chapel nothing of the niche is left to
+// do, and the plaque, read last, completes the chapel.
 TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   const auto topScene = [&] { return dynamic_cast<SceneMode*>(app->getTopMode()); };
   Place* chapel = enter("c01_03a.hos");
@@ -924,6 +925,8 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   EXPECT_TRUE(sparkles->pEmitter->isVisible());
   EXPECT_EQ(chapel->hitTest(sparkles->pEmitter->getPosition(), List<int>(0, 1, 3)), chapel->getItem("diary"));
 
+  EXPECT_EQ(std::string(chapel->getLabelManager()->findLabel("diary")->getTextArea()->getText().getChars()),
+            "Read the journal");
   act(chapel, "diary");
   EXPECT_FALSE(chapel->m_hEmitters.hasKey("diary_emitter"));
   auto* journal = dynamic_cast<JournalMode*>(app->getTopMode());
