@@ -6,6 +6,9 @@ namespace makecontent {
 
 namespace {
 
+// The frames of the mill wheel's turn (see wheel.anim).
+constexpr int kWheelTurnFrames = 6;
+
 // The top rows of the cupboard close-up's three shelves.
 constexpr int kCupboardShelves[] = {264, 374, 484};
 
@@ -45,11 +48,10 @@ void mooringRope(Canvas& c) {
     for (int x = 0; x < c.w(); ++x) c.blend(x, y, drawn.get(x, y));
 }
 
-// The water wheel's hub at (cx, cy): dull and rusty with its bolts square
-// to the spokes; oiled, it is dark and wet with a sheen, drips run from it
-// and its bolts stand turned, as the wheel has moved.
-void wheelHub(Canvas& c, double cx, double cy, bool oiled) {
-  const double turn = oiled ? kPi / 8 : 0;
+// The water wheel's hub at (cx, cy), turned by the angle: dull and rusty;
+// oiled, it is dark and wet with a sheen, and drips run from it (the sheen
+// and the drips stay where they are as the wheel turns).
+void wheelHub(Canvas& c, double cx, double cy, bool oiled, double turn) {
   c.disc(cx, cy, 44, oiled ? Rgba{70, 55, 40} : Rgba{120, 92, 66});
   c.ring(cx, cy, 32, 7, oiled ? Rgba{190, 150, 80} : Rgba{150, 110, 76});
   for (int k = 0; k < 8; ++k) {
@@ -79,6 +81,35 @@ void wheelHub(Canvas& c, double cx, double cy, bool oiled) {
     c.line(x, top, x, top + len, 3, {40, 34, 20, 230});
     c.disc(x, top + len + 2, 3.5, {50, 42, 24, 240});
   }
+}
+
+// The three barrels standing in front of the mill's wheel.
+void millBarrels(Canvas& c) {
+  for (int i = 0; i < 3; ++i) c.box(600 + i * 110, 380, 80, 120, 20, {130, 90, 50}, {90, 60, 30}, {50, 30, 20}, 4);
+}
+
+// The mill's water wheel at (cx, cy), turned by the angle: its dark back,
+// eight spokes, the rim and sixteen paddles, the hub on top; the barrels
+// before it are left out, so they stay in front. It looks the same every
+// eighth of a turn.
+void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
+  const Rgba wood{140, 110, 80}, dark{100, 76, 52};
+  c.disc(cx, cy, 180, {90, 70, 50});
+  for (int k = 0; k < 8; ++k) {
+    const double a = turn + k * kPi / 4;
+    c.line(cx, cy, cx + 160 * std::cos(a), cy + 160 * std::sin(a), 12, wood);
+  }
+  c.ring(cx, cy, 158, 12, dark);
+  for (int k = 0; k < 16; ++k) {
+    const double a = turn + kPi / 8 + k * kPi / 8;
+    c.line(cx + 150 * std::cos(a), cy + 150 * std::sin(a), cx + 176 * std::cos(a), cy + 176 * std::sin(a), 10, wood);
+  }
+  wheelHub(c, cx, cy, oiled, turn);
+  Canvas barrels(c.w(), c.h());
+  millBarrels(barrels);
+  for (int y = 0; y < c.h(); ++y)
+    for (int x = 0; x < c.w(); ++x)
+      if (barrels.get(x, y).a > 0) c.set(x, y, {0, 0, 0, 0});
 }
 
 }  // namespace
@@ -113,6 +144,8 @@ void Painter::scenes() {
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {110, 80, 60}, {70, 50, 40});
     for (int x = 0; x < 1024; x += 90) c.line(x, 0, x, 768, 3, {60, 40, 30});
+    // The wheel as the back room shows it; in the mill the wheel's item
+    // covers it.
     c.disc(760, 300, 180, {90, 70, 50});
     for (int k = 0; k < 8; ++k)
       c.line(760, 300, 760 + 170 * std::cos(k * kPi / 4), 300 + 170 * std::sin(k * kPi / 4), 12, {140, 110, 80});
@@ -132,8 +165,7 @@ void Painter::scenes() {
       c.ellipse(x, y, 40, 55, {200, 180, 130});
       c.line(x - 10, y - 50, x + 10, y - 50, 6, {140, 110, 70});
     }
-    for (int i = 0; i < 3; ++i)
-      c.box(600 + i * 110, 380, 80, 120, 20, {130, 90, 50}, {90, 60, 30}, {50, 30, 20}, 4);
+    millBarrels(c);
     save(c, "case1", "c01_02a_bg");
   }
   // Each item: "<name>_f" (its icon) and "<name>_p" (the item at its place
@@ -324,15 +356,17 @@ void Painter::sampleInventory() {
         c.disc(p.x + 63, p.y + 70, 5, {220, 190, 90});
         break;
       default:
-        wheelHub(c, p.x + 40, p.y + 40, false);
+        waterWheel(c, p.x + 40, p.y + 40, false, 0);
         break;
     }
     saveTrimmed(c, "case1", p.name);
     if (p.kind == 2) saveTrimmed(c, "case1", "cupboard_oiled");
-    if (p.kind == 3) {
+    // Oiled, the wheel turns: the frames of one eighth of a turn, which
+    // "wheel.anim" plays round and round.
+    for (int f = 0; p.kind == 3 && f < kWheelTurnFrames; ++f) {
       c.fill({0, 0, 0, 0});
-      wheelHub(c, p.x + 40, p.y + 40, true);
-      saveTrimmed(c, "case1", "wheel_oiled");
+      waterWheel(c, p.x + 40, p.y + 40, true, f * (kPi / 4) / kWheelTurnFrames);
+      saveTrimmed(c, "case1", "wheel_turn_" + std::to_string(f + 1));
     }
     if (p.kind == 1) saveTrimmed(c, "case1", "post_loose");
     // The bridge once the boat is tied: the boat as it was, the post with

@@ -49,7 +49,7 @@ void Painter::chapel() {
     }
     c.line(512, 250, 512, 390, 8, {200, 160, 70});
     c.line(476, 290, 548, 290, 8, {200, 160, 70});
-    // The lectern the diary lies on.
+    // The lectern the journal lies on.
     c.polygon({{150, 470}, {250, 470}, {230, 560}, {170, 560}}, {120, 80, 50});
     c.box(190, 560, 20, 60, 2, {110, 75, 45}, {90, 60, 35}, {50, 35, 20}, 1);
     // Pews to either side.
@@ -62,7 +62,7 @@ void Painter::chapel() {
     save(c, "case1", "c01_03a_bg");
   }
   {
-    // The diary: an open book on the lectern.
+    // The journal (the item "diary"): an open book on the lectern.
     Canvas c(1024, 768);
     c.polygon({{152, 452}, {200, 462}, {200, 486}, {148, 476}}, {245, 235, 210});
     c.polygon({{200, 462}, {248, 452}, {252, 476}, {200, 486}}, {240, 228, 200});

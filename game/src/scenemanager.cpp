@@ -673,9 +673,15 @@ bool SceneManager::goToRequestedScene() {
   for (int s = 0; stage && s < stage->lScenes.size(); ++s) {
     SmartPtr<HMScene> scene = stage->lScenes.get(s);
     if (scene->kind != HMScene::KIND_HO || scene->file.lower() != name || isSceneCompleted(scene->file)) continue;
-    // The place asked for opens on the map too.
+    // The place asked for opens on the map too. One that was locked is
+    // news: the map shows it appear first, and goes there once it has.
     if (stage->push == 0) c->getSceneFlags().set(scene->file, true);
     saveProgress();
+    if (stage->push == 0 && scene->state == HMScene::STATE_LOCKED && scene->button) {
+      m_pGoingTo = scene;
+      setSceneEnabled(stage, scene, true, false);
+      return true;
+    }
     startScene(scene);
     return true;
   }
@@ -752,11 +758,16 @@ void SceneManager::onCallback(int id, intptr_t value) {
     triggerCallback();
   } else if (id == ID_APPEARED) {
     HMScene* scene = reinterpret_cast<HMScene*>(value);
+    const bool goThere = m_pGoingTo.get() == scene;
+    if (goThere) m_pGoingTo = SmartPtr<HMScene>();
     // A location done or locked again while it appeared stays as it is now.
     if (scene->state != HMScene::STATE_ENABLED) return;
     scene->button->setEnabled(true);
     scene->button->setVisible(true);
     if (scene->label) scene->label->setVisible(true);
+    // The place a scene asked for, shown open, is entered now (with a mode
+    // above the map, the player finds it open on the map instead).
+    if (goThere && getApp()->getTopMode() == this) startScene(scene);
   } else if (id == ID_FLASH_DONE) {
     Sprite* flash = reinterpret_cast<Sprite*>(value);
     for (int i = 0; i < m_lFlashSprites.size(); ++i)
@@ -771,7 +782,9 @@ void SceneManager::onCallback(int id, intptr_t value) {
     SmartPtr<HMStage> stage = m_lStages.get(stageIndex);
     if (sceneIndex < 0 || sceneIndex >= stage->lScenes.size()) return;
     SmartPtr<HMScene> scene = stage->lScenes.get(sceneIndex);
-    if (scene->state == HMScene::STATE_ENABLED) startScene(scene);
+    // While the map shows the place a scene asked for, on the way there,
+    // no other is started.
+    if (scene->state == HMScene::STATE_ENABLED && !m_pGoingTo) startScene(scene);
   } else if (id == ID_OPTIONS) {
     openOptionsDialog();
   } else if (id == ID_SAVE_AND_EXIT) {

@@ -89,6 +89,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // The words on the cover when the case has just been solved.
   Qel::SmartPtr<TextArea> getCaseEndWords() const { return m_pCaseEndWords; }
   bool isBegun() const { return m_bBegun; }
+  // The place the map shows appearing before it goes there; null when none.
+  Qel::SmartPtr<HMScene> getPlaceGoingTo() const { return m_pGoingTo; }
 
  private:
   HMProfile* profile();
@@ -125,4 +127,7 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   Qel::SmartPtr<Timer> m_pCaseEndTimer;
   Qel::SmartPtr<Sprite> m_pCaseEndCover;
   Qel::SmartPtr<TextArea> m_pCaseEndWords;
+  // The locked place a scene asked for, appearing on the map before the
+  // map goes there; null otherwise.
+  Qel::SmartPtr<HMScene> m_pGoingTo;
 };

@@ -152,6 +152,22 @@ TEST(CaseCheckTest, OneBrokenFileGivenFirstIsTheOnlyFaultNamed) {
   EXPECT_NE(run.lines[1].find(", 1 fault ("), std::string::npos) << run.lines[1];
 }
 
+// The mill's wheel turns once oiled (its two oiling actions play the
+// wheel's sequence): a sequence the item's animation lacks, or an item
+// without one, is named.
+TEST(CaseCheckTest, APlayedSequenceMustBeInTheItemsAnimation) {
+  TempHome edits;
+  const std::vector<std::string> faults = makeMistakes(
+      edits.path(), {{"case1/c01_02a.hos", "Do playsequence wheel turn", "Do playsequence wheel trun",
+                      "{line}: verb 'playsequence': no sequence 'trun' in the animation 'wheel.anim'"},
+                     {"case1/c01_02a.hos", "Do playsequence wheel turn", "Do playsequence cupboard turn",
+                      "{line}: verb 'playsequence': item 'cupboard' has no animation 'cupboard.anim'"}});
+  const casechecktest::Run run = casecheckOver(edits.path());
+  EXPECT_EQ(run.code, 1);
+  ASSERT_EQ(run.lines.size(), 3u) << run.text();
+  EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + 2), faults) << run.text();
+}
+
 TEST(CaseCheckTest, AWrongCommandLineIsRefusedWithItsUsage) {
   const struct {
     std::vector<std::string> args;

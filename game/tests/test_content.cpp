@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,7 @@
 #include "qel2/tokenfilereader.h"
 #include "ui/custombutton.h"
 #include "ui/label.h"
+#include "ui/textarea.h"
 #include "ui/theme.h"
 #include "classic/pz-classification.h"
 #include "classic/pz-gear.h"
@@ -741,24 +743,55 @@ TEST_F(ContentTest, EveryStartedClassicPuzzlesButtonsAreTheGamesAndReadAsWritten
 
 // The opening and the ending.
 TEST_F(ContentTest, TheTimelineCutscenesPlayToTheirEnd) {
-  for (const char* movie : {"c01_00_village.xml", "c01_99_ending.xml"}) {
-    SCOPED_TRACE(movie);
+  // Each one's control timeline ends it at this many tenths of a second.
+  const struct {
+    const char* movie;
+    int end;
+  } movies[] = {{"c01_00_village.xml", 58}, {"c01_99_ending.xml", 88}};
+  for (const auto& m : movies) {
+    SCOPED_TRACE(m.movie);
     CallbackRecorder target;
-    HMCutscenePlayer* player = new HMCutscenePlayer(movie);
+    HMCutscenePlayer* player = new HMCutscenePlayer(m.movie);
     player->setCallback(&target, 3, 4);
     app->pushMode(player);
-    // Six seconds long; its control timeline ends it at 5.8 s.
     int frames = 0;
-    while (frames < 100 && player->getState() != GameMode::STATE_ENDED) {
+    while (frames < 150 && player->getState() != GameMode::STATE_ENDED) {
       steps(1, 0.1f);
       ++frames;
     }
-    EXPECT_GE(frames, 55) << TempHome::read(m_log);
-    EXPECT_LE(frames, 62);
+    EXPECT_GE(frames, m.end - 3) << TempHome::read(m_log);
+    EXPECT_LE(frames, m.end + 4);
     EXPECT_EQ(target.ids.size(), 1u);
   }
   EXPECT_STREQ(app->getString("CS_TITLE"), "Brightwell, at dusk");
   EXPECT_STREQ(app->getString("CS_END_QUIET"), "Brightwell sleeps quietly again.");
+}
+
+// Every caption of the timeline cutscenes stands on one line inside its
+// box (a second line would cross the plate's edge below it).
+TEST_F(ContentTest, TheTimelineCutscenesCaptionsFitOnOneLine) {
+  const std::regex timeline("<Timeline [^>]*type=\"TextTimeline\"[^>]*font=\"([^\"]+)\" width=\"(\\d+)\" "
+                            "height=\"(\\d+)\"[^>]*>([^]*?)</Timeline>");
+  const std::regex caption(" id=\"([A-Za-z0-9_]+)\"");
+  int captions = 0;
+  for (const char* movie : {"c01_00_village.xml", "c01_99_ending.xml"}) {
+    SmartPtr<Qel::Resource> r = app->getResource(movie);
+    const std::string text(reinterpret_cast<const char*>(r->getData()), static_cast<size_t>(r->getSize()));
+    for (std::sregex_iterator t(text.begin(), text.end(), timeline), end; t != end; ++t) {
+      const std::string font = (*t)[1], frames = (*t)[4];
+      const int width = std::stoi((*t)[2]), height = std::stoi((*t)[3]);
+      for (std::sregex_iterator c(frames.begin(), frames.end(), caption); c != end; ++c) {
+        const std::string id = (*c)[1];
+        SCOPED_TRACE(std::string(movie) + ": " + id);
+        TextArea area(font.c_str(), app->getString(id.c_str()), width, height);
+        const Rect bounds = area.getTextRect();
+        EXPECT_LT(bounds.bottom - bounds.top, 2 * area.getFont()->getLineHeight());
+        EXPECT_LE(area.getFont()->getTextWidth(app->getString(id.c_str())), width + 20);
+        ++captions;
+      }
+    }
+  }
+  EXPECT_GE(captions, 8);
 }
 
 TEST_F(ContentTest, TheDialogueCutsceneShowsItsVoicedLinesToTheEnd) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "anim/animation.h"
+#include "anim/animsprite.h"
 #include "anim/particle.h"
 #include "core/contentfaults.h"
 #include "core/gameapp.h"
@@ -329,6 +331,17 @@ class Checker {
       for (int s = 0; s < scene.m_lObjectSets.size(); ++s) known = known || scene.m_lObjectSets[s].lower() == first.lower();
       if (!known) fault(place, String::format("verb '%s': no object set '%s' in the scene's 'ObjectSets'",
                                               command[0].getChars(), first.getChars()));
+    } else if (verb == "playsequence" && command.size() > 2 && scene.m_hItems.hasKey(first)) {
+      // The game stops at an item without an animation, and an item asked
+      // for a sequence its animation lacks shows nothing.
+      const SmartPtr<HOItem>& item = scene.m_hItems.get(first);
+      const String anim = first + ".anim";
+      if (!item->pAnimSprite || !item->pAnimSprite->getAnimation())
+        fault(place, String::format("verb '%s': item '%s' has no animation '%s'", command[0].getChars(),
+                                    first.getChars(), anim.getChars()));
+      else if (!substituted(command[2]) && !item->pAnimSprite->getAnimation()->hasSequence(command[2].getChars()))
+        fault(place, String::format("verb '%s': no sequence '%s' in the animation '%s'", command[0].getChars(),
+                                    command[2].getChars(), anim.getChars()));
     } else if (verb == "addparticleemitter" || verb == "emitteronce" || verb == "additememitter") {
       checkEmitter(first + ".emitter", place);
     } else if (verb == "addtoinventory" || verb == "incrementinventoryitem" || verb == "guaranteeinventory") {

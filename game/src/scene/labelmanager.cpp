@@ -381,6 +381,8 @@ void KLLabelManager::scratchLabel(SmartPtr<KLHOUILabel> label) {
 
 void KLLabelManager::decrementTaskLabel(SmartPtr<KLHOUILabel> label) {
   label->decrementLabel();
+  // The count shown goes down with it, not only at the scene's next find.
+  label->refreshText();
   m_pSound->play();
 }
 

@@ -244,7 +244,14 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.readTips();
   road.useFromBar(321, 730, 760, 300, "case_23b_oilcan");  // the oil can, after the nails, on the wheel
   ASSERT_TRUE(smoke.move(600, 120));
-  road.keep("case_23c_wheel_oiled", 0.002);
+  // Oiled, the wheel turns: the next screen shows its spokes moved on.
+  Picture oiled, turning;
+  ASSERT_TRUE(smoke.keepNext("case_23c_wheel_oiled", oiled, 20.0, false, 0.002)) << tail(smoke.log());
+  ASSERT_TRUE(smoke.keepNext("case_23d_wheel_turning", turning, 20.0, false, 0.002)) << tail(smoke.log());
+  int moved = 0;
+  for (int y = 190; y < 370; ++y)
+    for (int x = 600; x < 920; ++x) moved += std::abs(oiled.at(x, y)[0] - turning.at(x, y)[0]) > 24;
+  EXPECT_GT(moved, 500);
   road.completes("c01_02a.hos");
   road.keep("case_24_map_mill_done", 0.2);
 }

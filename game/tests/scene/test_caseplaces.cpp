@@ -182,13 +182,21 @@ class CasePlacesTest : public BuiltContentTest {
   // The back room left by the menu (its record stored, as a save keeps
   // it) and begun again from that record.
   Place* leaveAndReturn(Place* room) {
+    const std::string file = room->getSceneName().getChars();
     room->onCallback(SceneMode::CB_MENU_SAVE_EXIT, 0);
     for (int i = 0; i < 500 && !dynamic_cast<Beneath*>(app->getTopMode()); ++i) steps(1);
     EXPECT_NE(dynamic_cast<Beneath*>(app->getTopMode()), nullptr);
     profile->setSceneResultCode(SRC_NONE);
-    Place* again = enter("c01_puzzles.hos");
+    Place* again = enter(file.c_str());
     EXPECT_TRUE(again->isRestored());
     return again;
+  }
+  // The back room's task line of the puzzles still to solve, or "struck".
+  std::string puzzlesLine(Place* room) {
+    SmartPtr<KLHOUILabel> line = room->getLabelManager()->findLabel("puzzles");
+    if (!line) return "missing";
+    if (line->getState() != KLHOUILabel::STATE_OPEN) return "struck";
+    return line->getTextArea()->getText().getChars();
   }
   std::string doorSays(Place* room) {
     room->m_pMessageLabel->setText("");
@@ -301,19 +309,28 @@ TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {
 }
 
 // The mill's three things and the oiled wheel, with each of them last; the
-// oiled wheel shows so.
+// wheel stands still until it is oiled, and turns from then on.
 TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
   for (const char* last : {"cup", "coin", "candle", "wheel"}) {
     SCOPED_TRACE(last);
     fresh();
     Place* mill = enter("c01_02a.hos");
+    // The wheel's pictures shown over a second and a half.
+    const auto wheelPictures = [&] {
+      std::set<std::string> shown;
+      for (int i = 0; i < 75; ++i) {
+        shown.insert(mill->getItem("wheel")->pSprite->getImage()->getName().getChars());
+        steps(1);
+      }
+      return shown;
+    };
     auto doThing = [&](const std::string& name) {
       if (name == "wheel") {
-        const auto wheelPicture = [&] { return std::string(mill->getItem("wheel")->pSprite->getImage()->getName().getChars()); };
-        EXPECT_EQ(wheelPicture(), "wheel");
+        EXPECT_EQ(wheelPictures(), std::set<std::string>{"wheel"});
         mill->cmdAddToInventory("oilcan");
         act(mill, "wheel", "usedwith", "oilcan");
-        EXPECT_EQ(wheelPicture(), "wheel_oiled");
+        EXPECT_EQ(wheelPictures(), (std::set<std::string>{"wheel_turn_1", "wheel_turn_2", "wheel_turn_3",
+                                                          "wheel_turn_4", "wheel_turn_5", "wheel_turn_6"}));
       } else {
         act(mill, name.c_str());
       }
@@ -321,11 +338,21 @@ TEST_F(CasePlacesTest, TheMillCompletesWithItsLastThingDone) {
     for (const char* thing : {"cup", "coin", "candle", "wheel"})
       if (std::string(thing) != last) doThing(thing);
     EXPECT_FALSE(completed("c01_02a.hos"));
+    // Left and entered again, the oiled wheel turns on.
+    if (std::string(last) != "wheel") {
+      mill = leaveAndReturn(mill);
+      EXPECT_EQ(wheelPictures().size(), 6u);
+    }
     doThing(last);
     EXPECT_TRUE(completed("c01_02a.hos"));
     for (const char* c : {"cupfound", "coinfound", "candlefound", "wheeloiled"})
       EXPECT_TRUE(mill->m_lConditions.containsValue(c)) << c;
+    // Nothing of this play stays over the next.
     steps(200);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
   }
 }
 
@@ -412,6 +439,11 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
       things += item->pGroup && item->pGroup->sName.lower() == "puzzles" && item->sName != "roomdoor";
     }
     EXPECT_EQ(things, static_cast<int>(std::size(kRoomThings)));
+    // The task list: the puzzles still to solve, then the door.
+    List<SmartPtr<KLHOUILabel>> lines = room->getLabelManager()->getLabels();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(std::string(lines[0]->getName().getChars()), "puzzles");
+    EXPECT_EQ(std::string(lines[1]->getTextArea()->getText().getChars()), "Open the door");
     std::set<std::string> names;
     int done = 0;
     for (const RoomThing& thing : kRoomThings) {
@@ -429,9 +461,11 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
                                   : left == 1 ? "Still to solve: 1 more puzzle,"
                                               : "Still to solve: " + std::to_string(left) + " more puzzles,";
         EXPECT_NE(said.find(count), std::string::npos) << said;
+        EXPECT_EQ(puzzlesLine(room), left == 1 ? "One puzzle left to solve" : "Puzzles left to solve: " + std::to_string(left));
         ASSERT_FALSE(completed("c01_puzzles.hos"));
       } else {
         EXPECT_EQ(hint, "roomdoor");
+        EXPECT_EQ(puzzlesLine(room), "struck");
       }
       act(room, thing.item);
       GameMode* asked = nullptr;
@@ -488,7 +522,9 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
 // A save made before every puzzle counted toward the door holds the done
 // puzzles (their ticks) but no count: they count when the room begins
 // again, once however often it does; a save with 12 done opens the door.
-// Puzzles solved in play are not counted a second time on a return.
+// Puzzles solved in play are not counted a second time on a return. The
+// task line counts down with the door; a save's line made before it had a
+// count keeps its words and is struck at the twelfth.
 TEST_F(CasePlacesTest, DonePuzzlesOfAnOldSaveCountTowardTheDoorOnce) {
   const char* const kDone[] = {"diffs_done",         "placing_done", "bells_done",       "riders_done",
                                "swapsort_done",      "lock_done",    "colors_done",      "differences_done",
@@ -497,16 +533,27 @@ TEST_F(CasePlacesTest, DonePuzzlesOfAnOldSaveCountTowardTheDoorOnce) {
     int done;        // puzzles done in the old save
     int played;      // puzzles then solved in play
     const char* door;  // what the door says after each return
+    const char* line;  // and the task line of the puzzles
+    bool uncounted;    // the save's task line is the one without a count
   };
-  const Save saves[] = {{5, 0, "Still to solve: 7 more puzzles,"},
-                        {0, 2, "Still to solve: 10 more puzzles,"},
-                        {5, 2, "Still to solve: 5 more puzzles,"},
-                        {12, 0, "The door opens"}};
+  const Save saves[] = {{5, 0, "Still to solve: 7 more puzzles,", "Puzzles left to solve: 7", false},
+                        {0, 2, "Still to solve: 10 more puzzles,", "Puzzles left to solve: 10", false},
+                        {5, 2, "Still to solve: 5 more puzzles,", "Puzzles left to solve: 5", false},
+                        {12, 0, "The door opens", "struck", false},
+                        {5, 2, "Still to solve: 5 more puzzles,", "Solve 12 puzzles", true},
+                        {12, 0, "The door opens", "struck", true}};
   for (const Save& save : saves) {
-    SCOPED_TRACE(std::to_string(save.done) + " old, " + std::to_string(save.played) + " played");
+    SCOPED_TRACE(std::to_string(save.done) + " old, " + std::to_string(save.played) + " played" +
+                 (save.uncounted ? ", uncounted line" : ""));
     fresh();
     Place* room = enter("c01_puzzles.hos");
     for (int i = 0; i < save.done; ++i) room->m_lConditions.add(kDone[i]);
+    if (save.uncounted) {
+      SmartPtr<KLHOUILabel> line = room->getLabelManager()->findLabel("puzzles");
+      line->setText("Solve 12 puzzles");
+      line->setPluralFormat("");
+      line->setCount(0);
+    }
     room = leaveAndReturn(room);
     for (int i = 0; i < save.played; ++i) {
       const char* thing = i == 0 ? "planks" : "tiles";
@@ -521,6 +568,7 @@ TEST_F(CasePlacesTest, DonePuzzlesOfAnOldSaveCountTowardTheDoorOnce) {
       List<SmartPtr<HOItem>> hinted = room->getHintableItems();
       ASSERT_EQ(hinted.size(), 1);
       EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "roomdoor");
+      EXPECT_EQ(puzzlesLine(room), save.line);
       EXPECT_NE(doorSays(room).find(save.door), std::string::npos);
       EXPECT_TRUE(completed("c01_puzzles.hos"));
       steps(200);
@@ -533,6 +581,7 @@ TEST_F(CasePlacesTest, DonePuzzlesOfAnOldSaveCountTowardTheDoorOnce) {
     for (int visit = 0; visit < 2; ++visit) {
       SCOPED_TRACE(visit);
       room = leaveAndReturn(room);
+      EXPECT_EQ(puzzlesLine(room), save.line);
       const std::string said = doorSays(room);
       EXPECT_NE(said.find(save.door), std::string::npos) << said;
     }
@@ -859,12 +908,13 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD::current = nullptr;
 }
 
-// The chapel: sparkles over the diary, which opens the journal on its
-// second page, the bell rope's find playing its cutscene, the niche's
-// close-up whose hatch is the climb: the niche's line is struck at once and
-// the stair leads on up to the belfry, whose strongbox, once emptied,
-// completes it. Back in the chapel nothing of the niche is left to do, and
-// the plaque, read last, completes the chapel.
+// The chapel: sparkles over the journal on the lectern (the item "diary"),
+// whose task line names it as the journal's cover does and which opens the
+// journal on its second page, the bell rope's find playing its cutscene,
+// the niche's close-up whose hatch is the climb: the niche's line is struck
+// at once and the stair leads on up to the belfry, whose strongbox, once
+// emptied, completes it. Back in the chapel nothing of the niche is left to
+// do, and the plaque, read last, completes the chapel.
 TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   const auto topScene = [&] { return dynamic_cast<SceneMode*>(app->getTopMode()); };
   Place* chapel = enter("c01_03a.hos");
@@ -875,6 +925,8 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   EXPECT_TRUE(sparkles->pEmitter->isVisible());
   EXPECT_EQ(chapel->hitTest(sparkles->pEmitter->getPosition(), List<int>(0, 1, 3)), chapel->getItem("diary"));
 
+  EXPECT_EQ(std::string(chapel->getLabelManager()->findLabel("diary")->getTextArea()->getText().getChars()),
+            "Read the journal");
   act(chapel, "diary");
   EXPECT_FALSE(chapel->m_hEmitters.hasKey("diary_emitter"));
   auto* journal = dynamic_cast<JournalMode*>(app->getTopMode());

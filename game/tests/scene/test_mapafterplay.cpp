@@ -1,8 +1,10 @@
-// The case map as the sample case's play leaves it: the belfry, reached
-// first by the chapel niche's hatch rather than by the plaque, stands on
-// the map open to go back to, or done with its mark.
+// The case map as the sample case's play leaves it: the belfry, reached by
+// the chapel niche's hatch, appears on the map as a new open place on the
+// way up (whether the plaque was read first or not), then stands on the
+// map open to go back to, or done with its mark.
 #include <gtest/gtest.h>
 
+#include "journalmode.h"
 #include "realgamekit.h"
 
 using Qel::SmartPtr;
@@ -11,15 +13,63 @@ namespace {
 
 class MapAfterPlayTest : public realgame::RealGameTest {
  protected:
-  // A new player's first step in the chapel is its niche's hatch; the
-  // belfry it leads up to, once top.
-  SceneMode* climbToTheBelfryFirst() {
+  // A new player's first step in the chapel is its niche's hatch (after
+  // the plaque, when asked); the belfry it leads up to, once top. Notes
+  // whether the map, on the way, showed the belfry appearing and then went
+  // up to it.
+  SceneMode* climbToTheBelfryFirst(bool plaqueFirst = false, bool chapelDoneFirst = false) {
     start();
     play();
     SceneMode* chapel = enter("c01_03a.hos");
+    if (plaqueFirst) clickItem(chapel, "plaque");
+    for (const char* step : {"bellrope", "diary"}) {
+      if (!chapelDoneFirst) break;
+      clickItem(chapel, step);
+      backToTheChapel(chapel);
+    }
     clickItem(chapel, "niche");
-    clickItem(topScene("c01_03a_niche.hos"), "hatch");
+    clickItem(topScene("c01_03a_niche.hos"), "hatch", 0);
+    shownAppearing = false;
+    until([&] {
+      SceneManager* m = map();
+      if (m && app->getTopMode() == static_cast<GameMode*>(m)) {
+        SmartPtr<HMScene> belfry = belfryOnTheMap();
+        shownAppearing = shownAppearing || (belfry && belfry->state == HMScene::STATE_ENABLED &&
+                                            m->getPlaceGoingTo() == belfry && !m->getFlashSprites().isEmpty());
+      }
+      return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos"));
+    });
     return topScene("c01_03b.hos");
+  }
+  // Plays what lies over the chapel (a cutscene, the journal) out.
+  void backToTheChapel(SceneMode* chapel) {
+    ASSERT_TRUE(until([&] {
+      GameMode* top = app->getTopMode();
+      if (dynamic_cast<HMRealtimeCutscene*>(top) || dynamic_cast<JournalMode*>(top)) top->endMode();
+      return top == static_cast<GameMode*>(chapel);
+    })) << modes();
+  }
+  // Emptied at once, the belfry was still shown open on the map on the way
+  // up; back on the map it turns done, dimmed with its tick where it is.
+  void emptyTheBelfryOnTheFirstClimb(bool plaqueFirst, bool chapelDoneFirst = false) {
+    SceneMode* belfry = climbToTheBelfryFirst(plaqueFirst, chapelDoneFirst);
+    ASSERT_NE(belfry, nullptr);
+    EXPECT_TRUE(shownAppearing);
+    clickItem(belfry, "strongbox");
+    SceneMode* strongbox = topScene("c01_01a_hos.hos");
+    clickItem(strongbox, "ring");
+    clickItem(strongbox, "seal");
+    ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+    SmartPtr<HMScene> place = belfryOnTheMap();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->state, HMScene::STATE_DONE);
+    // The open place's done news plays.
+    EXPECT_FALSE(map()->getFlashSprites().isEmpty());
+    ASSERT_TRUE(place->donePicture && place->doneTick);
+    EXPECT_TRUE(map()->hasSprite(place->donePicture));
+    EXPECT_TRUE(map()->hasSprite(place->doneTick));
+    EXPECT_TRUE(place->donePicture->isVisible());
+    EXPECT_TRUE(place->donePicture->getDrawnBounds().contains(905, 150));
   }
   SceneMode* topScene(const char* file) {
     EXPECT_TRUE(until([&] { return scene(file) && app->getTopMode() == static_cast<GameMode*>(scene(file)); }))
@@ -40,12 +90,16 @@ class MapAfterPlayTest : public realgame::RealGameTest {
     app->platform->pushMouseButtonUp(1, static_cast<int>(p.x), static_cast<int>(p.y));
     frame();
   }
+
+  bool shownAppearing = false;
 };
 
 // Left by the Map button before its strongbox is emptied, the belfry
-// appears on the map, and its picture takes the player back up.
+// (shown appearing on the way up) is on the map, and its picture takes the
+// player back up.
 TEST_F(MapAfterPlayTest, TheBelfryClimbedToFirstIsOnTheMapToGoBackTo) {
   ASSERT_NE(climbToTheBelfryFirst(), nullptr);
+  EXPECT_TRUE(shownAppearing);
   toMap();
   SmartPtr<HMScene> belfry = belfryOnTheMap();
   ASSERT_TRUE(belfry);
@@ -55,24 +109,16 @@ TEST_F(MapAfterPlayTest, TheBelfryClimbedToFirstIsOnTheMapToGoBackTo) {
   EXPECT_NE(topScene("c01_03b.hos"), nullptr);
 }
 
-// Emptied at once, the belfry is done without the map ever having shown it
-// open: the map shows where it is, dimmed with its tick.
-TEST_F(MapAfterPlayTest, TheBelfryDoneOnTheFirstClimbKeepsItsMarkOnTheMap) {
-  SceneMode* belfry = climbToTheBelfryFirst();
-  ASSERT_NE(belfry, nullptr);
-  clickItem(belfry, "strongbox");
-  SceneMode* strongbox = topScene("c01_01a_hos.hos");
-  clickItem(strongbox, "ring");
-  clickItem(strongbox, "seal");
-  ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
-  SmartPtr<HMScene> place = belfryOnTheMap();
-  ASSERT_TRUE(place);
-  EXPECT_EQ(place->state, HMScene::STATE_DONE);
-  ASSERT_TRUE(place->donePicture && place->doneTick);
-  EXPECT_TRUE(map()->hasSprite(place->donePicture));
-  EXPECT_TRUE(map()->hasSprite(place->doneTick));
-  EXPECT_TRUE(place->donePicture->isVisible());
-  EXPECT_TRUE(place->donePicture->getDrawnBounds().contains(905, 150));
+TEST_F(MapAfterPlayTest, TheBelfryDoneOnTheFirstClimbWasShownOpenAndKeepsItsMark) {
+  emptyTheBelfryOnTheFirstClimb(false);
+}
+
+// The same when the plaque opened the belfry before the climb, and when
+// the climb is the chapel's last step, which completes it.
+TEST_F(MapAfterPlayTest, TheBelfryOpenedByThePlaqueIsShownOpenOnTheWayUp) { emptyTheBelfryOnTheFirstClimb(true); }
+
+TEST_F(MapAfterPlayTest, TheBelfryReachedByTheChapelsLastStepIsShownOpenOnTheWayUp) {
+  emptyTheBelfryOnTheFirstClimb(true, true);
 }
 
 }  // namespace

@@ -177,13 +177,15 @@ TEST_F(TaskListTest, PluralTasklinesCountDownAndStrikeAtZero) {
   SmartPtr<KLHOUILabel> gems = list->findLabel("gems");
   EXPECT_EQ(textOf(coins), "Coins x3");
   EXPECT_EQ(textOf(gems), "2 gems to go");
+  // The count shown follows at once, with no find to refresh the list.
   list->decrementTask("gems");
-  list->refreshLabels(false);
   EXPECT_EQ(textOf(gems), "A gem");
   EXPECT_EQ(gems->getState(), KLHOUILabel::STATE_OPEN);
   list->decrementTask("gems");
   EXPECT_EQ(gems->getState(), KLHOUILabel::STATE_FOUND);
-  for (int i = 0; i < 2; ++i) list->decrementTask("coins");
+  list->decrementTask("coins");
+  EXPECT_EQ(textOf(coins), "Coins x2");
+  list->decrementTask("coins");
   EXPECT_EQ(coins->getState(), KLHOUILabel::STATE_OPEN);
   list->decrementTask("coins");
   EXPECT_EQ(coins->getState(), KLHOUILabel::STATE_FOUND);
