@@ -25,6 +25,15 @@ const char* const kListFiles[LoadingScreen::LIST_COUNT] = {"preload-images.txt",
                                                            "preload-emitter.txt"};
 enum { kImages, kAnims, kSounds, kMusic, kEmitters };
 
+// Asks for the pixels of a picture's sprite: pixels that nothing asked for
+// are dropped after the frame that loaded them (see Surface::dropIdlePixels).
+void holdPixels(Sprite* sprite) {
+  SmartPtr<Image> image = sprite->getDisplayImage();
+  if (!image) return;
+  image->lockForRead();
+  image->unlock();
+}
+
 }  // namespace
 
 // --- ProgressBar ---
@@ -99,6 +108,19 @@ void LoadingScreen::onBeginMode() {
   // No waiting between frames while loading.
   app->setFrameRate(0);
   app->showCursor(false);
+  // The modes under it were set up first, their pictures taken from the
+  // picture workers: they keep their pixels until the frame that shows
+  // them, instead of being decoded again then.
+  bool below = false;
+  for (int i = 0; i < app->getModeCount(); ++i) {
+    GameMode* mode = app->getMode(i);
+    if (below) {
+      Qel::List<SpriteList*>& layers = mode->getSpriteLayers();
+      for (int l = 0; l < layers.size(); ++l)
+        for (int s = 0; s < layers[l]->size(); ++s) holdPixels((*layers[l])[s].get());
+    }
+    if (mode == this) below = true;
+  }
 }
 
 void LoadingScreen::onEndMode() {
@@ -146,6 +168,12 @@ void LoadingScreen::firstFrame() {
   m_iTotal = 0;
   for (int i = 0; i < LIST_COUNT; ++i) m_iTotal += m_lists[i].size();
   m_iLoaded = 0;
+  // Listed pictures let go since the start (a logo's) decode on the picture
+  // workers while this frame is drawn.
+  std::vector<std::string> gone;
+  for (int i = 0; i < m_lists[kImages].size(); ++i)
+    if (!app->isImageCached(m_lists[kImages][i].getChars())) gone.push_back(m_lists[kImages][i].getChars());
+  Surface::prefetchPictures(gone);
 
   m_pLabel = SmartPtr<Sprite>(new Label("Loading"));
   addSprite(m_pLabel);

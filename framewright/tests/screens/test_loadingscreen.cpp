@@ -7,6 +7,9 @@
 
 #include "audiotestapp.h"
 #include "imagetestutil.h"
+#include "platform/picturedecoder.h"
+#include "platform/sdlimage.h"
+#include "platform/surface.h"
 #include "screens/loadingscreen.h"
 #include "ui/uitestkit.h"
 
@@ -118,7 +121,9 @@ TEST_F(LoadingTest, EachPassTakesOneNameFromEveryListThatHasOne) {
   app->update(0.01f);
   EXPECT_EQ(s->getTotal(), 8);
   EXPECT_EQ(s->getLoaded(), 0);
-  EXPECT_TRUE(slow->fetched.empty());
+  // The first frame only hands the listed pictures to the picture workers.
+  EXPECT_EQ(slow->fetched, std::vector<std::string>({"i1.png", "i2.png", "i3.png"}));
+  slow->fetched.clear();
 
   struct Frame {
     int loaded;
@@ -202,6 +207,35 @@ TEST_F(LoadingTest, PassesRepeatWhileTheFrameIsWithinItsBudget) {
     }
     EXPECT_FALSE(loadingOnTop()) << c.ms;
   }
+}
+
+// Pictures loaded by name that no frame has drawn drop their pixels after
+// the next frame (the sweep below); those of the modes under the loading
+// screen, set up before it, keep them for the frame that shows them.
+TEST_F(LoadingTest, ThePicturesOfTheModesBelowKeepTheirPixelsUntilShown) {
+  slow->add("menu.png", png(8, 6, Color(10, 20, 30, 255)));
+  slow->add("other.png", png(8, 6, Color(30, 20, 10, 255)));
+  SmartPtr<Image> menu = app->getImage("menu");
+  SmartPtr<Image> other = app->getImage("other");
+  base->addSprite(SmartPtr<Sprite>(new Sprite(menu, 0, 0, 0)));
+  push();
+  Surface::dropIdlePixels(app->getFrameCounter() + 1);
+  EXPECT_TRUE(static_cast<SDLImage*>(menu.get())->getSurface()->hasPixels());
+  EXPECT_FALSE(static_cast<SDLImage*>(other.get())->getSurface()->hasPixels());
+}
+
+// The listed pictures that left the cache since they were decoded ahead
+// (a logo's) decode on the picture workers from the first frame on.
+TEST_F(LoadingTest, ListedPicturesNotInTheCacheDecodeAheadFromTheFirstFrame) {
+  images(3);
+  app->getImage("i2");
+  LoadingScreen* s = push();
+  app->update(0.01f);
+  EXPECT_EQ(PictureDecoder::pending(), 2);
+  app->update(0.01f);
+  EXPECT_EQ(s->getLoaded(), 3);
+  EXPECT_EQ(PictureDecoder::pending(), 0);
+  EXPECT_EQ(app->getImage("i3")->getCanvasPixel(1, 1), Color(3, 0, 0, 255));
 }
 
 TEST_F(LoadingTest, KeyPressesReachNoOtherMode) {
