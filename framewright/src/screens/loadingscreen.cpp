@@ -25,11 +25,12 @@ const char* const kListFiles[LoadingScreen::LIST_COUNT] = {"preload-images.txt",
                                                            "preload-emitter.txt"};
 enum { kImages, kAnims, kSounds, kMusic, kEmitters };
 
-// Asks for the pixels of a picture's sprite: pixels that nothing asked for
-// are dropped after the frame that loaded them (see Surface::dropIdlePixels).
+// Asks for the pixels of a shown sprite's picture: pixels that nothing asked
+// for are dropped after the frame that loaded them (see
+// Surface::dropIdlePixels).
 void holdPixels(Sprite* sprite) {
   SmartPtr<Image> image = sprite->getDisplayImage();
-  if (!image) return;
+  if (!image || !sprite->isVisible()) return;
   image->lockForRead();
   image->unlock();
 }
