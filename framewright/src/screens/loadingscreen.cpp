@@ -124,6 +124,19 @@ void LoadingScreen::onBeginMode() {
   }
 }
 
+void LoadingScreen::onBecomeTop() {
+  QTRACE();
+  GameMode::onBecomeTop();
+  // Listed pictures not in the cache (a logo's, let go since the start)
+  // decode on the picture workers until the list reaches them.
+  GameApp* app = getApp();
+  const List<String> listed = readList(app, kImages);
+  std::vector<std::string> gone;
+  for (int i = 0; i < listed.size(); ++i)
+    if (!app->isImageCached(listed[i].getChars())) gone.push_back(listed[i].getChars());
+  Surface::prefetchPictures(gone);
+}
+
 void LoadingScreen::onEndMode() {
   QTRACE();
   Surface::dropPrefetchedPictures();
@@ -145,14 +158,18 @@ List<String> LoadingScreen::splitNames(const char* bytes, int size) {
   return names;
 }
 
+// The names of a preload list; none when the list is missing.
+List<String> LoadingScreen::readList(GameApp* app, int list) {
+  if (!app->hasResource(kListFiles[list])) return List<String>();
+  SmartPtr<Qel::Resource> resource = app->getResource(kListFiles[list]);
+  return splitNames(reinterpret_cast<const char*>(resource->getData()), resource->getSize());
+}
+
 void LoadingScreen::prefetchPictures(GameApp* app, const std::vector<std::string>& first) {
   QTRACE();
   std::vector<std::string> names = first;
-  if (app->hasResource(kListFiles[kImages])) {
-    SmartPtr<Qel::Resource> resource = app->getResource(kListFiles[kImages]);
-    const List<String> listed = splitNames(reinterpret_cast<const char*>(resource->getData()), resource->getSize());
-    for (int i = 0; i < listed.size(); ++i) names.push_back(listed[i].getChars());
-  }
+  const List<String> listed = readList(app, kImages);
+  for (int i = 0; i < listed.size(); ++i) names.push_back(listed[i].getChars());
   Surface::prefetchPictures(names);
 }
 
@@ -161,20 +178,10 @@ void LoadingScreen::firstFrame() {
   DisableImageCache noCache;
   GameApp* app = getApp();
   int screenWidth = app->getScreenWidth();
-  for (int i = 0; i < LIST_COUNT; ++i) {
-    if (!app->hasResource(kListFiles[i])) continue;
-    SmartPtr<Qel::Resource> resource = app->getResource(kListFiles[i]);
-    m_lists[i] = splitNames(reinterpret_cast<const char*>(resource->getData()), resource->getSize());
-  }
+  for (int i = 0; i < LIST_COUNT; ++i) m_lists[i] = readList(app, i);
   m_iTotal = 0;
   for (int i = 0; i < LIST_COUNT; ++i) m_iTotal += m_lists[i].size();
   m_iLoaded = 0;
-  // Listed pictures let go since the start (a logo's) decode on the picture
-  // workers while this frame is drawn.
-  std::vector<std::string> gone;
-  for (int i = 0; i < m_lists[kImages].size(); ++i)
-    if (!app->isImageCached(m_lists[kImages][i].getChars())) gone.push_back(m_lists[kImages][i].getChars());
-  Surface::prefetchPictures(gone);
 
   m_pLabel = SmartPtr<Sprite>(new Label("Loading"));
   addSprite(m_pLabel);

@@ -118,12 +118,13 @@ TEST_F(LoadingTest, EachPassTakesOneNameFromEveryListThatHasOne) {
   slow->add("preload-emitter.txt", "e1.emitter\r\ne2.emitter\r\n");
   slow->msPerLoad = 30;  // one pass per frame
   LoadingScreen* s = push();
+  // On top, it hands the listed pictures to the picture workers.
+  EXPECT_EQ(slow->fetched, std::vector<std::string>({"i1.png", "i2.png", "i3.png"}));
+  slow->fetched.clear();
   app->update(0.01f);
   EXPECT_EQ(s->getTotal(), 8);
   EXPECT_EQ(s->getLoaded(), 0);
-  // The first frame only hands the listed pictures to the picture workers.
-  EXPECT_EQ(slow->fetched, std::vector<std::string>({"i1.png", "i2.png", "i3.png"}));
-  slow->fetched.clear();
+  EXPECT_TRUE(slow->fetched.empty());
 
   struct Frame {
     int loaded;
@@ -229,12 +230,14 @@ TEST_F(LoadingTest, ThePicturesOfTheModesBelowKeepTheirPixelsUntilShown) {
   EXPECT_FALSE(static_cast<SDLImage*>(other.get())->getSurface()->hasPixels());
 }
 
-// The listed pictures that left the cache since they were decoded ahead
-// (a logo's) decode on the picture workers from the first frame on.
-TEST_F(LoadingTest, ListedPicturesNotInTheCacheDecodeAheadFromTheFirstFrame) {
+// The listed pictures that are not in the cache (a logo's, let go since
+// they were decoded ahead) decode on the picture workers from the moment the
+// loading screen is on top.
+TEST_F(LoadingTest, ListedPicturesNotInTheCacheDecodeAheadOnceOnTop) {
   images(3);
   app->getImage("i2");
   LoadingScreen* s = push();
+  EXPECT_EQ(PictureDecoder::pending(), 2);
   app->update(0.01f);
   EXPECT_EQ(PictureDecoder::pending(), 2);
   app->update(0.01f);
