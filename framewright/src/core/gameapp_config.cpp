@@ -65,8 +65,9 @@ void GameApp::readConfigFile(const char* path) {
   const SavedConfig read = readSavedConfig(path, m_hConfig);
   m_iConfigState = read.state;
   m_uSaveSerial = read.serial;
+  // A file of an earlier form (no save number) is written again in this one.
   m_savedConfig.clear();
-  if (read.fileState == CONFIG_READ && !read.fromLatest) m_savedConfig = storedConfig();
+  if (read.fileState == CONFIG_READ && !read.fromLatest && read.serial > 0) m_savedConfig = storedConfig();
   if (read.latestState == CONFIG_BAD) logPrintf("G: ** Bad latest save set aside **\n");
   if (read.fromLatest) logPrintf("G: Config read from the latest save\n");
   if (read.fileState != CONFIG_BAD) return;
