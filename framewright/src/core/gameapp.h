@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/listenerholders.h"
 #include "core/point.h"
@@ -302,6 +303,10 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   int m_iConfigState = 0;
   // The number of the last save read or written; every save takes the next.
   uint32_t m_uSaveSerial = 0;
+  // The settings the configuration file holds, stored form, while it is the
+  // newest save; empty when unknown.
+  std::vector<unsigned char> m_savedConfig;
+  std::vector<unsigned char> storedConfig();
   // The configuration path that was found to be a folder and reported.
   Qel::String m_sConfigFolderReported;
   // When path is a folder: logs that once and returns true.

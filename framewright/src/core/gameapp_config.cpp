@@ -1,5 +1,6 @@
 // GameApp: the configuration settings and their file.
 #include <cstdlib>
+#include <utility>
 
 #include "core/applog.h"
 #include "core/configfile.h"
@@ -8,6 +9,8 @@
 #include "core/listenerwalk.h"
 #include "core/savefile.h"
 #include "qel2/error.h"
+#include "qel2/memstream.h"
+#include "qel2/objectstreamer.h"
 #include "qel2/trace.h"
 
 using Qel::String;
@@ -62,6 +65,9 @@ void GameApp::readConfigFile(const char* path) {
   const SavedConfig read = readSavedConfig(path, m_hConfig);
   m_iConfigState = read.state;
   m_uSaveSerial = read.serial;
+  // A file of an earlier form (no save number) is written again in this one.
+  m_savedConfig.clear();
+  if (read.fileState == CONFIG_READ && !read.fromLatest && read.serial > 0) m_savedConfig = storedConfig();
   if (read.latestState == CONFIG_BAD) logPrintf("G: ** Bad latest save set aside **\n");
   if (read.fromLatest) logPrintf("G: Config read from the latest save\n");
   if (read.fileState != CONFIG_BAD) return;
@@ -85,10 +91,25 @@ void GameApp::writeConfigFile(const char* path) {
   writeConfigMap(path, m_hConfig, ++m_uSaveSerial);
 }
 
+std::vector<unsigned char> GameApp::storedConfig() {
+  QTRACE();
+  Qel::MemStream bytes;
+  {
+    Qel::ObjectStreamer streamer(&bytes, false);
+    m_hConfig.persistTo(streamer);
+  }
+  return std::vector<unsigned char>(bytes.getData(), bytes.getData() + bytes.size());
+}
+
 bool GameApp::saveConfig() {
   QTRACE();
   String path = getConfigFileName();
   if (reportConfigFolder(path.getChars())) return false;
+  // Settings the file already holds, flushed, are not written and flushed
+  // again (the disk's flush can take long while others write).
+  std::vector<unsigned char> stored = storedConfig();
+  if (!m_savedConfig.empty() && stored == m_savedConfig) return true;
+  m_savedConfig.clear();
   try {
     writeConfigFile(path.getChars());
   } catch (const Qel::Exception& e) {
@@ -96,6 +117,7 @@ bool GameApp::saveConfig() {
     logPrintf("G: ** Config not saved : %s **\n", e.getMessage());
     return false;
   }
+  m_savedConfig = std::move(stored);
   return true;
 }
 
@@ -103,6 +125,8 @@ bool GameApp::saveLatestConfig() {
   QTRACE();
   String path = getConfigFileName();
   if (reportConfigFolder(path.getChars())) return false;
+  // The file is no longer the newest save.
+  m_savedConfig.clear();
   try {
     writeLatestConfigMap(path.getChars(), m_hConfig, ++m_uSaveSerial);
   } catch (const Qel::Exception& e) {

@@ -25,6 +25,16 @@ const char* const kListFiles[LoadingScreen::LIST_COUNT] = {"preload-images.txt",
                                                            "preload-emitter.txt"};
 enum { kImages, kAnims, kSounds, kMusic, kEmitters };
 
+// Asks for the pixels of a shown sprite's picture: pixels that nothing asked
+// for are dropped after the frame that loaded them (see
+// Surface::dropIdlePixels).
+void holdPixels(Sprite* sprite) {
+  SmartPtr<Image> image = sprite->getDisplayImage();
+  if (!image || !sprite->isVisible()) return;
+  image->lockForRead();
+  image->unlock();
+}
+
 }  // namespace
 
 // --- ProgressBar ---
@@ -99,6 +109,32 @@ void LoadingScreen::onBeginMode() {
   // No waiting between frames while loading.
   app->setFrameRate(0);
   app->showCursor(false);
+  // The modes under it were set up first, their pictures taken from the
+  // picture workers: they keep their pixels until the frame that shows
+  // them, instead of being decoded again then.
+  bool below = false;
+  for (int i = 0; i < app->getModeCount(); ++i) {
+    GameMode* mode = app->getMode(i);
+    if (below) {
+      Qel::List<SpriteList*>& layers = mode->getSpriteLayers();
+      for (int l = 0; l < layers.size(); ++l)
+        for (int s = 0; s < layers[l]->size(); ++s) holdPixels((*layers[l])[s].get());
+    }
+    if (mode == this) below = true;
+  }
+}
+
+void LoadingScreen::onBecomeTop() {
+  QTRACE();
+  GameMode::onBecomeTop();
+  // Listed pictures not in the cache (a logo's, let go since the start)
+  // decode on the picture workers until the list reaches them.
+  GameApp* app = getApp();
+  const List<String> listed = readList(app, kImages);
+  std::vector<std::string> gone;
+  for (int i = 0; i < listed.size(); ++i)
+    if (!app->isImageCached(listed[i].getChars())) gone.push_back(listed[i].getChars());
+  Surface::prefetchPictures(gone);
 }
 
 void LoadingScreen::onEndMode() {
@@ -122,14 +158,18 @@ List<String> LoadingScreen::splitNames(const char* bytes, int size) {
   return names;
 }
 
+// The names of a preload list; none when the list is missing.
+List<String> LoadingScreen::readList(GameApp* app, int list) {
+  if (!app->hasResource(kListFiles[list])) return List<String>();
+  SmartPtr<Qel::Resource> resource = app->getResource(kListFiles[list]);
+  return splitNames(reinterpret_cast<const char*>(resource->getData()), resource->getSize());
+}
+
 void LoadingScreen::prefetchPictures(GameApp* app, const std::vector<std::string>& first) {
   QTRACE();
   std::vector<std::string> names = first;
-  if (app->hasResource(kListFiles[kImages])) {
-    SmartPtr<Qel::Resource> resource = app->getResource(kListFiles[kImages]);
-    const List<String> listed = splitNames(reinterpret_cast<const char*>(resource->getData()), resource->getSize());
-    for (int i = 0; i < listed.size(); ++i) names.push_back(listed[i].getChars());
-  }
+  const List<String> listed = readList(app, kImages);
+  for (int i = 0; i < listed.size(); ++i) names.push_back(listed[i].getChars());
   Surface::prefetchPictures(names);
 }
 
@@ -138,11 +178,7 @@ void LoadingScreen::firstFrame() {
   DisableImageCache noCache;
   GameApp* app = getApp();
   int screenWidth = app->getScreenWidth();
-  for (int i = 0; i < LIST_COUNT; ++i) {
-    if (!app->hasResource(kListFiles[i])) continue;
-    SmartPtr<Qel::Resource> resource = app->getResource(kListFiles[i]);
-    m_lists[i] = splitNames(reinterpret_cast<const char*>(resource->getData()), resource->getSize());
-  }
+  for (int i = 0; i < LIST_COUNT; ++i) m_lists[i] = readList(app, i);
   m_iTotal = 0;
   for (int i = 0; i < LIST_COUNT; ++i) m_iTotal += m_lists[i].size();
   m_iLoaded = 0;

@@ -53,6 +53,7 @@ class LoadingScreen : public GameMode {
   ~LoadingScreen() override;
 
   void onBeginMode() override;
+  void onBecomeTop() override;
   void onEndMode() override;
   // Swallows every key press.
   bool onKeyDown(int key, int modifiers) override;
@@ -74,6 +75,7 @@ class LoadingScreen : public GameMode {
   static void prefetchPictures(GameApp* app, const std::vector<std::string>& first);
 
  private:
+  static Qel::List<Qel::String> readList(GameApp* app, int list);
   void firstFrame();
   void loadPass();
 

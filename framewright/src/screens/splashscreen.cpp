@@ -106,6 +106,10 @@ void SplashScreen::startEntry() {
     case SSLogoInfo::KIND_IMAGE: {
       m_fHoldTimer = entry->holdTime;
       SmartPtr<Image> image = getImage(entry->name.getChars());
+      // Its first frame, at alpha 0, draws nothing: the pixels are asked for
+      // now, so that they are not dropped as idle before the next.
+      image->lockForRead();
+      image->unlock();
       image->setSurfaceAlpha(0);
       float scale = image->getPixelScale();
       int x = static_cast<int>(static_cast<float>(screenWidth / 2) - static_cast<float>(image->getWidth()) / scale * 0.5f);

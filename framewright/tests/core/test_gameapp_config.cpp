@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -104,6 +105,37 @@ TEST_F(AppTest, ConfigRoundTripClampsVolumesAndKeepsDefaults) {
   app->loadConfig();
   EXPECT_STREQ(app->getConfig("Player").getChars(), "Bert");
   EXPECT_STREQ(app->getConfig("MusicVolume").getChars(), "255");
+}
+
+// A save of the settings the file already holds, flushed, writes nothing:
+// each save replaces the file (a new inode).
+TEST_F(AppTest, SettingsTheFileHoldsAreNotWrittenAgain) {
+  const auto inode = [this] {
+    struct stat info;
+    return stat(m_config.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  app->loadConfig();
+  const auto written = inode();
+  ASSERT_NE(written, 0u);
+  EXPECT_TRUE(app->saveConfig());
+  EXPECT_EQ(inode(), written);
+  delete app;
+  app = new GameApp();
+  app->loadConfig();
+  EXPECT_TRUE(app->saveConfig());
+  EXPECT_EQ(inode(), written);
+
+  app->setConfig("Player", "Anna");
+  EXPECT_TRUE(app->saveConfig());
+  const auto changed = inode();
+  EXPECT_NE(changed, written);
+  Qel::Hash<String, String> onDisk;
+  ASSERT_EQ(readConfigMap(m_config.c_str(), onDisk), CONFIG_READ);
+  EXPECT_STREQ(onDisk.get("Player").getChars(), "Anna");
+  // After a save to the latest file the file is older: it is written again.
+  EXPECT_TRUE(app->saveLatestConfig());
+  EXPECT_TRUE(app->saveConfig());
+  EXPECT_NE(inode(), changed);
 }
 
 TEST_F(AppTest, BadConfigIsSetAsideAndReplacedByDefaults) {

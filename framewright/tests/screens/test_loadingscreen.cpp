@@ -7,6 +7,9 @@
 
 #include "audiotestapp.h"
 #include "imagetestutil.h"
+#include "platform/picturedecoder.h"
+#include "platform/sdlimage.h"
+#include "platform/surface.h"
 #include "screens/loadingscreen.h"
 #include "ui/uitestkit.h"
 
@@ -115,6 +118,9 @@ TEST_F(LoadingTest, EachPassTakesOneNameFromEveryListThatHasOne) {
   slow->add("preload-emitter.txt", "e1.emitter\r\ne2.emitter\r\n");
   slow->msPerLoad = 30;  // one pass per frame
   LoadingScreen* s = push();
+  // On top, it hands the listed pictures to the picture workers.
+  EXPECT_EQ(slow->fetched, std::vector<std::string>({"i1.png", "i2.png", "i3.png"}));
+  slow->fetched.clear();
   app->update(0.01f);
   EXPECT_EQ(s->getTotal(), 8);
   EXPECT_EQ(s->getLoaded(), 0);
@@ -202,6 +208,42 @@ TEST_F(LoadingTest, PassesRepeatWhileTheFrameIsWithinItsBudget) {
     }
     EXPECT_FALSE(loadingOnTop()) << c.ms;
   }
+}
+
+// Pictures loaded by name that no frame has drawn drop their pixels after
+// the next frame (the sweep below); those the modes under the loading
+// screen, set up before it, show keep them for the frame that shows them.
+TEST_F(LoadingTest, ThePicturesOfTheModesBelowKeepTheirPixelsUntilShown) {
+  slow->add("menu.png", png(8, 6, Color(10, 20, 30, 255)));
+  slow->add("hidden.png", png(8, 6, Color(20, 30, 10, 255)));
+  slow->add("other.png", png(8, 6, Color(30, 20, 10, 255)));
+  SmartPtr<Image> menu = app->getImage("menu");
+  SmartPtr<Image> hidden = app->getImage("hidden");
+  SmartPtr<Image> other = app->getImage("other");
+  base->addSprite(SmartPtr<Sprite>(new Sprite(menu, 0, 0, 0)));
+  base->addSprite(SmartPtr<Sprite>(new Sprite(hidden, 0, 0, 0)))->setVisible(false);
+  push();
+  Surface::dropIdlePixels(app->getFrameCounter() + 1);
+  EXPECT_TRUE(static_cast<SDLImage*>(menu.get())->getSurface()->hasPixels());
+  // Nothing shows a hidden sprite's picture.
+  EXPECT_FALSE(static_cast<SDLImage*>(hidden.get())->getSurface()->hasPixels());
+  EXPECT_FALSE(static_cast<SDLImage*>(other.get())->getSurface()->hasPixels());
+}
+
+// The listed pictures that are not in the cache (a logo's, let go since
+// they were decoded ahead) decode on the picture workers from the moment the
+// loading screen is on top.
+TEST_F(LoadingTest, ListedPicturesNotInTheCacheDecodeAheadOnceOnTop) {
+  images(3);
+  app->getImage("i2");
+  LoadingScreen* s = push();
+  EXPECT_EQ(PictureDecoder::pending(), 2);
+  app->update(0.01f);
+  EXPECT_EQ(PictureDecoder::pending(), 2);
+  app->update(0.01f);
+  EXPECT_EQ(s->getLoaded(), 3);
+  EXPECT_EQ(PictureDecoder::pending(), 0);
+  EXPECT_EQ(app->getImage("i3")->getCanvasPixel(1, 1), Color(3, 0, 0, 255));
 }
 
 TEST_F(LoadingTest, KeyPressesReachNoOtherMode) {

@@ -2,8 +2,11 @@
 // movie logos and the exit confirmation.
 #include <gtest/gtest.h>
 
+#include "imagetestutil.h"
 #include "movietestkit.h"
 #include "platform/flashcontrol.h"
+#include "platform/sdlimage.h"
+#include "platform/surface.h"
 #include "screens/flashsprite.h"
 #include "screens/splashscreen.h"
 #include "screens/videosprite.h"
@@ -34,6 +37,20 @@ class SplashTest : public uitest::UiTest {
   apptest::RecMode* base = nullptr;
   std::vector<std::string> paths;
 };
+
+// A logo starts at alpha 0, which draws nothing: its pixels are not dropped
+// as idle after that frame, to be decoded again for the next.
+TEST_F(SplashTest, ALogoKeepsItsPixelsForTheFrameAfterItStarts) {
+  addFile("logo.png", imagetest::makePng(8, 6, 2, imagetest::solid(Color(200, 100, 40, 255))));
+  SplashScreen* s = new SplashScreen();
+  s->addImage("logo", 1.0f, nullptr);
+  push(s);
+  app->update(0.0f);
+  ASSERT_TRUE(s->getCurrentSprite());
+  EXPECT_EQ(imageAlpha(s), 0);
+  Surface::dropIdlePixels(app->getFrameCounter() + 1);
+  EXPECT_TRUE(static_cast<SDLImage*>(s->getCurrentSprite()->getImage().get())->getSurface()->hasPixels());
+}
 
 TEST_F(SplashTest, ImageEntriesGetTheirRates) {
   SplashScreen s;
