@@ -68,6 +68,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // The pointer has rested, without a click, long enough for a tip that
   // comes by itself: such a tip never takes a click aimed at the scene.
   bool isPointerResting() const { return m_fPointerRest >= kPointerRestSeconds; }
+  // The pointer rests and no step of the scene runs (a command, a find and
+  // what follows it): a tip that comes by itself may come.
+  bool isReadyForTip() const;
   virtual void ensureSaveState();
   virtual void saveSceneState(bool sceneOnly);
   virtual void saveAndExit(bool sceneOnly, bool immediately);

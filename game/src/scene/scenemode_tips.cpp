@@ -66,15 +66,21 @@ void SceneMode::notePointerRest(float dt) {
   m_bPointerNoted = true;
 }
 
+bool SceneMode::isReadyForTip() const {
+  return isPointerResting() && !m_pProcessingItem && !m_bBusy && m_nPendingFoundEvents == 0 &&
+         m_nActiveFoundEffects == 0;
+}
+
 void SceneMode::updateTips(float dt) {
   GameApp* app = GameMode::getApp();
   notePointerRest(dt);
   // A tip over an open dialogue would close it: the tip waits until it has
   // been read.
   if (app->getTopMode() != this || m_bTipsDisabled || m_pDialog) return;
-  // A tip comes while the pointer rests: the player's move or click is not
-  // taken by a tip that appears under it. Its timers still run.
-  const bool resting = isPointerResting();
+  // A tip comes while the pointer rests and no step runs: the player's
+  // click is not taken by a tip that appears under it, nor does a step's
+  // scene come over a tip. Its timers still run.
+  const bool resting = isReadyForTip();
   HMProfile* profile = getCurrentProfile();
   if (!profile || !profile->getTipManager()) return;
   HMTipManager* tips = profile->getTipManager();
