@@ -174,6 +174,8 @@ void HUD::setSceneMode(SceneMode* scene) {
   if (m_pSceneMode && m_pSceneMode != scene && m_pSceneMode->getLabelManager())
     m_pSceneMode->getLabelManager()->setFloor(KLLabelManager::NO_FLOOR);
   m_pSceneMode = scene;
+  // A click kept for the scene left goes nowhere.
+  m_bClickHeld = false;
   keepTaskListClear();
 }
 
@@ -202,11 +204,12 @@ void HUD::onUpdate(float dt) {
   const bool onBar = pointerOnBar();
   if (!onBar) m_bPointerMustLeave = false;
   if (!m_bLocked && onBar && !m_bPointerMustLeave && (m_nBarState == BAR_SLIDING_OUT || m_nBarState == BAR_HIDDEN))
-    moveInventory(1, false);
+    riseToPointer();
   if (!m_bLocked) {
     switch (m_nBarState) {
       case BAR_SHOWN:
-        m_pHideTimer->advance(dt);
+        // It hides once the pointer has left it, not while a step shows it.
+        if (!m_bShownForStep) m_pHideTimer->advance(dt);
         m_ptOffset = Point(0.0f, 0.0f);
         break;
       case BAR_HIDDEN:
@@ -235,10 +238,14 @@ void HUD::onUpdate(float dt) {
   for (Sprite* sprite : fixed)
     if (sprite) sprite->setPosition(Point(m_ptOffset.x, m_ptOffset.y + static_cast<float>(offsetOf(sprite))));
   keepTaskListClear();
-  if (pointerOnBar()) m_pHideTimer->restart();
+  if (pointerOnBar()) {
+    m_pHideTimer->restart();
+    m_bShownForStep = false;
+  }
   // Nor does it go while a thing taken from it is held.
   if (isHoldingBagItem()) m_pHideTimer->restart();
   m_pHint->onUpdate(dt);
+  if (m_bClickHeld && (m_nBarState == BAR_SHOWN || m_bLocked)) releaseClick();
 }
 
 void HUD::moveInventory(int direction, bool instant) {
@@ -249,15 +256,45 @@ void HUD::moveInventory(int direction, bool instant) {
     m_nBarState = BAR_SLIDING_OUT;
   else
     QTHROWF(Qel::FatalErrorException, "Invalid movement direction %d", direction);
+  // Up for a step until the pointer comes; down for good.
+  m_bShownForStep = direction == 1;
+  // A click held for the bar is not given to a bar going down.
+  if (direction == 0) m_bClickHeld = false;
   if (instant) onCallback(CB_BAR_DONE, 0);
+}
+
+void HUD::riseToPointer() {
+  moveInventory(1, false);
+  m_bShownForStep = false;
 }
 
 bool HUD::onMouseMove(int x, int y) {
   if (y >= 734 && x >= 130 && x <= 885) {
-    moveInventory(1, false);
+    riseToPointer();
     return true;
   }
   return false;
+}
+
+bool HUD::holdClick(int button, int x, int y) {
+  if (m_bLocked || !m_pInventoryFrame || !getParentMode()) return false;
+  const bool sliding = m_nBarState == BAR_SLIDING_OUT || m_nBarState == BAR_SLIDING_IN;
+  if (!sliding || m_ptOffset.y <= 0.0f) return false;
+  // Where the bar lies when up.
+  Rect home = m_pInventoryFrame->getDrawnBounds();
+  home.offset(0, -static_cast<int>(m_ptOffset.y));
+  if (!home.contains(x, y)) return false;
+  m_bClickHeld = true;
+  m_nHeldButton = button;
+  m_ptHeldClick = Point(static_cast<float>(x), static_cast<float>(y));
+  if (m_nBarState == BAR_SLIDING_OUT) riseToPointer();
+  return true;
+}
+
+void HUD::releaseClick() {
+  m_bClickHeld = false;
+  if (!m_pSceneMode || getParentMode() != static_cast<GameMode*>(m_pSceneMode)) return;
+  m_pSceneMode->onMouseButtonUp(m_nHeldButton, static_cast<int>(m_ptHeldClick.x), static_cast<int>(m_ptHeldClick.y));
 }
 
 void HUD::collapseItems() {
@@ -483,12 +520,15 @@ void HUD::updateTooltips() {
 
 void HUD::setupInventory(const List<SmartPtr<HOItem>>& items, const Qel::Hash<String, int>& counts) {
   QTRACE();
+  // Filling the bar is no step: the bar stays as the player had it.
+  const bool forStep = m_bShownForStep;
   for (int i = 0; i < items.size(); ++i) {
     SmartPtr<HOItem> item = items[i];
     if (!m_hItems.hasKey(item->sName)) addInventoryItem(item, false, false);
     item->pSprite = m_hItems.get(item->sName)->m_pSprite;
     if (counts.hasKey(item->sName)) updateInventoryItem(item, counts.get(item->sName));
   }
+  m_bShownForStep = forStep;
   m_nScroll = 0;
   collapseItems();
 }

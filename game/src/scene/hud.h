@@ -128,6 +128,13 @@ class HUD : public LightweightMode {
   Qel::SmartPtr<CustomButton> getTasksTab() const { return m_pTasksTab; }
   // Whether the scene holds a thing of the bar.
   bool isHoldingBagItem() const;
+  // Brought up by a step (a thing arrived, a message about the bag): the bar
+  // stays until the pointer has been on it or the player sends it down.
+  bool isShownForStep() const { return m_bShownForStep; }
+  // A click on where the shown bar lies while it slides: kept, the bar sent
+  // up, and given to the scene once the bar is up. False when not taken.
+  bool holdClick(int button, int x, int y);
+  bool isHoldingClick() const { return m_bClickHeld; }
 
  protected:
   void addInventorySprite(Qel::SmartPtr<Sprite> sprite, int offsetY);
@@ -140,6 +147,10 @@ class HUD : public LightweightMode {
   bool pointerOnBar();
   // The count's plate and letters at the slot centred at (x, y).
   void placeCount(HUDInvItem* slot, int x, int y);
+  // The bar going up because the pointer came to it.
+  void riseToPointer();
+  // The held click, to the scene, once the bar is up.
+  void releaseClick();
 
  private:
   Qel::List<Qel::SmartPtr<Sprite>> m_lSlidingSprites;
@@ -160,6 +171,10 @@ class HUD : public LightweightMode {
   // The bar went down from its tab under the pointer: the pointer turns it
   // back up only once it has left the bar.
   bool m_bPointerMustLeave = false;
+  bool m_bShownForStep = false;
+  bool m_bClickHeld = false;
+  int m_nHeldButton = 0;
+  Point m_ptHeldClick;
 };
 
 // Fills the case map's HUD hooks where they are empty, and the puzzles'.

@@ -65,6 +65,12 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   virtual void updateTips(float dt);
   // The first hidden-objects close-up's tip, once per profile; true when shown.
   bool showFirstHiddenObjectsTip();
+  // The pointer has rested, without a click, long enough for a tip that
+  // comes by itself: such a tip never takes a click aimed at the scene.
+  bool isPointerResting() const { return m_fPointerRest >= kPointerRestSeconds; }
+  // The pointer rests and no step of the scene runs (a command, a find and
+  // what follows it): a tip that comes by itself may come.
+  bool isReadyForTip() const;
   virtual void ensureSaveState();
   virtual void saveSceneState(bool sceneOnly);
   virtual void saveAndExit(bool sceneOnly, bool immediately);
@@ -292,6 +298,12 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   Qel::String m_sGoToWhenTop;
   // A new place's news, kept until the message line is gone.
   bool m_bNewPlaceNews = false;
+  // Seconds the pointer has rested without a click, and where it rests.
+  static constexpr float kPointerRestSeconds = 0.5f;
+  float m_fPointerRest = kPointerRestSeconds;
+  Point m_ptPointerRest;
+  bool m_bPointerNoted = false;
+  void notePointerRest(float dt);
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;
   Qel::List<Qel::String> m_lObjectSets;

@@ -292,8 +292,12 @@ bool SceneMode::onMouseMove(int x, int y) {
 }
 
 bool SceneMode::onMouseButtonUp(int button, int x, int y) {
+  m_fPointerRest = 0.0f;
   // A click on the message's box moves on from it, and only that.
   if (closeMessageAt(x, y)) return true;
+  // A click on where the bar lies when up, made while it slides, is the
+  // bar's once it is up.
+  if (HUD::current && HUD::current->getSceneMode() == this && HUD::current->holdClick(button, x, y)) return true;
   if (m_bBusy || m_nEndSoundState == 1) return false;
   // A completed scene plays out its end: its things open nothing more.
   const HMSceneData* record = getSceneRecord();
@@ -306,7 +310,10 @@ bool SceneMode::onMouseButtonUp(int button, int x, int y) {
   return HiddenObjectCore::onMouseButtonUp(button, x, y);
 }
 
-bool SceneMode::onMouseButtonDown(int, int, int) { return false; }
+bool SceneMode::onMouseButtonDown(int, int, int) {
+  m_fPointerRest = 0.0f;
+  return false;
+}
 
 bool SceneMode::isPointOnItem(SmartPtr<HOItem> item, Point p) {
   // A thing of the bag is taken anywhere on its slot.

@@ -56,18 +56,38 @@ bool showForced(HMProfile* profile, const char* name, HMTipData* data) {
 
 }  // namespace
 
+void SceneMode::notePointerRest(float dt) {
+  const Point p = GameMode::getApp()->getMousePoint();
+  if (m_bPointerNoted && p != m_ptPointerRest)
+    m_fPointerRest = 0.0f;
+  else
+    m_fPointerRest += dt;
+  m_ptPointerRest = p;
+  m_bPointerNoted = true;
+}
+
+bool SceneMode::isReadyForTip() const {
+  return isPointerResting() && !m_pProcessingItem && !m_bBusy && m_nPendingFoundEvents == 0 &&
+         m_nActiveFoundEffects == 0;
+}
+
 void SceneMode::updateTips(float dt) {
   GameApp* app = GameMode::getApp();
+  notePointerRest(dt);
   // A tip over an open dialogue would close it: the tip waits until it has
   // been read.
   if (app->getTopMode() != this || m_bTipsDisabled || m_pDialog) return;
+  // A tip comes while the pointer rests and no step runs: the player's
+  // click is not taken by a tip that appears under it, nor does a step's
+  // scene come over a tip. Its timers still run.
+  const bool resting = isReadyForTip();
   HMProfile* profile = getCurrentProfile();
   if (!profile || !profile->getTipManager()) return;
   HMTipManager* tips = profile->getTipManager();
   const SceneLinks& links = getSceneLinks();
   bool shown = false;
 
-  if (m_nSceneType == TYPE_SCENE) {
+  if (m_nSceneType == TYPE_SCENE && resting) {
     if (!profile->areTipsAsked()) {
       profile->setTipsAsked(true);
       noteProgress();
@@ -92,19 +112,19 @@ void SceneMode::updateTips(float dt) {
     }
   } else if (m_nSceneType == TYPE_HIDDENOBJECTS && m_pTipTimer->isExpired() && m_nPendingFoundEvents == 0) {
     if (!tips->isTipShown("TipInactivity")) {
-      if (advanceTimer(m_pInactivityTimer, dt) && !m_pProcessingItem)
+      if (advanceTimer(m_pInactivityTimer, dt) && resting && !m_pProcessingItem)
         shown = tips->showTipOnce(true, "TipInactivity", nullptr) || shown;
     }
     if (!tips->isTipShown("TipGhostFace")) {
       Point ghost;
-      if (advanceTimer(m_pGhostTipTimer, dt) && !m_pProcessingItem && links.ghostTipPoint &&
+      if (advanceTimer(m_pGhostTipTimer, dt) && resting && !m_pProcessingItem && links.ghostTipPoint &&
           links.ghostTipPoint(this, ghost)) {
         if (links.hudSetLock) links.hudSetLock(true, 0);
         SmartPtr<HMTipData> data(new HMTipData());
         data->arrows.add(SmartPtr<Arrow>(new Arrow(Point(ghost.x, ghost.y + 15.0f), 0.0f)));
         shown = showForced(profile, "TipGhostFace", data.get()) || shown;
       }
-    } else if (!tips->isTipShown("TipGhostFace2")) {
+    } else if (resting && !tips->isTipShown("TipGhostFace2")) {
       for (int i = 0; i < m_lGroups.size(); ++i) {
         const SmartPtr<HOGroup>& group = m_lGroups[i];
         if (group->lItems.isEmpty()) continue;
@@ -124,7 +144,7 @@ void SceneMode::updateTips(float dt) {
         break;
       }
     }
-    shown = showFirstHiddenObjectsTip() || shown;
+    shown = (resting && showFirstHiddenObjectsTip()) || shown;
   }
   if (shown) m_pTipTimer->restart();
 }

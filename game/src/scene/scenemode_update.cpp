@@ -37,7 +37,7 @@ void SceneMode::onUpdate(float dt) {
   }
   // A new place's news once its step's message is read (before the scene
   // may end).
-  if (m_bNewPlaceNews && onTop() && !isMessageShowing()) tellOfNewPlace();
+  if (m_bNewPlaceNews && onTop() && !isMessageShowing() && isReadyForTip()) tellOfNewPlace();
   // 4. Pop-up closing.
   if (m_pPopupCloseTimer) {
     if (advanceTimer(m_pPopupCloseTimer, dt) && onTop()) {

@@ -647,9 +647,14 @@ inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bo
   // A new player's first location asks whether to show tips.
   ASSERT_TRUE(smoke.keepNext(prefix + "5_tutorial_question", screen, 20.0, false, 0.2));
   if (tips) {
+    // A tip comes once the pointer has rested a moment.
+    const auto tipShown = [&] { return smoke.status().top == "HMTipMode"; };
     ASSERT_TRUE(smoke.click(442, 521));  // Yes
+    ASSERT_TRUE(smoke.waitFor(tipShown, 20.0, "the first tip"));
     ASSERT_TRUE(smoke.keepNext(prefix + "6_first_tip", screen, 20.0, false, 0.02));
     ASSERT_TRUE(smoke.click(512, 476));  // OK, under the tip raised above the task list
+    ASSERT_TRUE(smoke.waitFor([&] { return !tipShown(); }, 20.0, "the first tip read"));
+    ASSERT_TRUE(smoke.waitFor(tipShown, 20.0, "the second tip"));
     ASSERT_TRUE(smoke.keepNext(prefix + "7_second_tip", screen, 20.0, false, 0.02));
     ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
   } else {

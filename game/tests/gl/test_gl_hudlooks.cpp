@@ -47,6 +47,15 @@ class GLHudLooksTest : public glapptest::GLAppTest {
     frames(20);
     return scene;
   }
+  // The pointer comes onto the bar brought up for a thing and leaves it: the
+  // bar goes down a second later.
+  void pointerVisitsTheBar() {
+    frames(20);
+    const Point on = hud->getInventoryFrame()->getDrawnBounds().getCenter();
+    app->getPlatform()->setMousePosition(static_cast<int>(on.x), static_cast<int>(on.y));
+    frames(2);
+    app->getPlatform()->setMousePosition(512, 300);
+  }
   // The brightest pixel's channel sum inside the rectangle.
   int brightest(const Rect& r) const {
     int most = 0;
@@ -93,6 +102,7 @@ TEST_F(GLHudLooksTest, TheBagsBarRisesOverTheTaskList) {
   bridge->cmdIncrementInventory("nail");
   bridge->cmdIncrementInventory("nail");
   bridge->cmdAddToInventory("oilcan");
+  pointerVisitsTheBar();
   for (int i = 0; i < 500 && hud->getBarState() != HUD::BAR_HIDDEN; ++i) frame();
   ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
   frames(60);
@@ -139,6 +149,7 @@ TEST_F(GLHudLooksTest, TheBagsBarTurnsBackUpUnderThePointer) {
   SceneMode* bridge = enter("c01_01a.hos");
   ASSERT_NE(bridge, nullptr);
   bridge->cmdAddToInventory("oilcan");
+  pointerVisitsTheBar();
   for (int i = 0; i < 500 && hud->getBarState() != HUD::BAR_SLIDING_OUT; ++i) frame();
   ASSERT_EQ(hud->getBarState(), HUD::BAR_SLIDING_OUT);
   frames(5);

@@ -657,7 +657,8 @@ TEST_F(CasePlacesTest, TheBagsBarNeverCutsALineOfTheTaskList) {
     ASSERT_EQ(hud.getBarState(), HUD::BAR_HIDDEN);
     steps(50);
     for (int i = 0; i < labels.size(); ++i) EXPECT_TRUE(drawn(labels[i].get())) << i;
-    hud.moveInventory(1, false);
+    // Brought up by the pointer at the foot, gone again as it stays away.
+    ASSERT_TRUE(hud.onMouseMove(500, 750));
     int frames = 0;
     for (; frames < 500 && hud.getBarState() != HUD::BAR_HIDDEN; ++frames) {
       steps(1);

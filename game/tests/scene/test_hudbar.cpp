@@ -21,6 +21,14 @@ class HudBarTest : public HudTest {
     hud->attach(map);
   }
   void add(const char* name) { hud->addInventoryItem(invItem(name), true, false); }
+  // The pointer comes onto the bar and goes away to (500, 300).
+  void visitAndLeave() {
+    step(0.0f);
+    const Rect r = hud->getInventoryFrame()->getDrawnBounds();
+    app->platform->setMousePosition(r.left + 20, r.top + 20);
+    step(0.125f);
+    app->platform->setMousePosition(500, 300);
+  }
 };
 
 TEST_F(HudBarTest, StatesAndOffsetsFrameByFrame) {
@@ -76,8 +84,8 @@ TEST_F(HudBarTest, APointerOnTheSlidingBarTurnsItBackUp) {
                {"arrow", [&] { return hud->getRightArrow().get(); }}};
   for (const auto& part : parts) {
     SCOPED_TRACE(part.what);
-    app->platform->setMousePosition(500, 300);
     hud->moveInventory(1, true);
+    visitAndLeave();
     step(0.125f, 9);
     ASSERT_EQ(hud->getBarState(), HUD::BAR_SLIDING_OUT);
     ASSERT_GT(hud->getOffset().y, 30.0f);
@@ -87,6 +95,51 @@ TEST_F(HudBarTest, APointerOnTheSlidingBarTurnsItBackUp) {
     EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
     EXPECT_FLOAT_EQ(hud->getOffset().y, 0.0f);
   }
+}
+
+// A bar brought up by a step (a thing arrived, a message about the bag
+// read) stays until the pointer has been on it; then it hides a second
+// after the pointer leaves, as ever. Filling the bar is no step.
+TEST_F(HudBarTest, ABarUpForAStepStaysUntilThePointerHasLeftIt) {
+  const struct {
+    const char* what;
+    std::function<void()> bringUp;
+  } steps[] = {{"a thing arrives",
+                [&] {
+                  hud->moveInventory(1, false);
+                  add("inv1");
+                }},
+               {"a message about the bag read",
+                [&] {
+                  hud->setLock(true, 1);
+                  step(0.125f, 8);
+                  hud->setLock(false, 0);
+                }}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    TearDown();
+    SetUp();
+    app->platform->setMousePosition(500, 300);
+    hud->moveInventory(0, true);
+    s.bringUp();
+    step(0.125f, 40);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+    EXPECT_FLOAT_EQ(hud->getOffset().y, 0.0f);
+    visitAndLeave();
+    step(0.125f, 7);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+    step(0.125f, 5);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  }
+  // A bar the pointer had left, filled as a scene begins, still hides.
+  app->platform->setMousePosition(500, 300);
+  hud->moveInventory(1, true);
+  visitAndLeave();
+  List<SmartPtr<HOItem>> items;
+  items.add(invItem("inv2"));
+  hud->setupInventory(items, Qel::Hash<Qel::String, int>(7));
+  step(0.125f, 16);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
 }
 
 // The tab sends the bar down under the pointer; the pointer turns it back

@@ -210,12 +210,18 @@ TEST_F(HudContentTest, AGhostLabelAtItsBlurriestKeepsTheInkOfItsWord) {
 }
 
 // A newcomer finds the bag by its handle at the foot of the list; aimed at,
-// the bar stays up, and so it does while a thing of it is held.
+// the bar stays up, and so it does while a thing of it is held. (It went
+// down as the pointer left it: the thing's arrival alone keeps it up.)
 TEST_F(HudContentTest, TheBagIsFoundByItsHandleAndStaysWhileAimedAtAndHeld) {
   SceneMode* scene = enter("c01_01a.hos");
   click(itemAt(scene, "boat"));
   steps(0.1f, 15);
   ASSERT_NE(hud->findItem("rope"), nullptr);
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  pointAt(slotOf("rope"));
+  steps(0.1f, 2);
   pointAt(Point(500.0f, 300.0f));
   steps(0.1f, 30);
   ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);

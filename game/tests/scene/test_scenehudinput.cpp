@@ -113,6 +113,64 @@ TEST_F(SceneHudInputTest, AClickOnTheHudDropsTheHeldItemUncounted) {
   EXPECT_EQ(scene->getCurrentItem(), scene->item("key"));
 }
 
+// The bridge: a thing taken and its message read with a click; the bar
+// stays on the bag, and the next click on the thing's slot takes it.
+TEST_F(SceneHudInputTest, AMessageReadLeavesTheBagShownForItsThing) {
+  play();
+  app->platform->setMousePosition(500, 200);
+  scene->cmdAddToInventory("key");
+  scene->showMessage("You take the key: it is in your bag.");
+  step(0.05f, 20);
+  const Rect box = scene->m_pMessageBack->getContentBounds();
+  const Point middle = box.getCenter();
+  app->platform->setMousePosition(static_cast<int>(middle.x), static_cast<int>(middle.y));
+  ASSERT_TRUE(scene->onMouseButtonUp(1, static_cast<int>(middle.x), static_cast<int>(middle.y)));
+  for (int i = 0; i < 100 && scene->isMessageShowing(); ++i) step(0.05f);
+  ASSERT_FALSE(scene->isMessageShowing());
+  step(0.05f, 100);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  const Point slot = hud->findItem("key")->m_pSprite->getPosition();
+  EXPECT_TRUE(scene->onMouseButtonUp(1, static_cast<int>(slot.x), static_cast<int>(slot.y)));
+  EXPECT_EQ(scene->getCurrentItem(), scene->item("key"));
+}
+
+// A click on a slot's place while the bar slides, down (the pointer left
+// it) or up (the pointer came to the bottom), waits for the bar and then
+// takes the slot's thing: never the task list under it.
+TEST_F(SceneHudInputTest, AClickOnTheSlidingBarTakesTheSlotOnceTheBarIsUp) {
+  for (const bool rising : {false, true}) {
+    SCOPED_TRACE(rising ? "rising" : "going down");
+    TearDown();
+    SetUp();
+    play();
+    scene->cmdAddToInventory("key");
+    step(0.05f, 20);
+    const Point slot = hud->findItem("key")->m_pSprite->getPosition();
+    const int x = static_cast<int>(slot.x), y = static_cast<int>(slot.y);
+    app->platform->setMousePosition(x, y);
+    step(0.05f);
+    app->platform->setMousePosition(500, 200);
+    for (int i = 0; i < 100 && hud->getBarState() != HUD::BAR_HIDDEN; ++i) step(0.05f);
+    ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+    if (rising) {
+      ASSERT_TRUE(hud->onMouseMove(x, 760));
+    } else {
+      hud->moveInventory(1, true);
+      step(0.05f);
+      hud->moveInventory(0, false);
+    }
+    step(0.05f, 3);
+    ASSERT_GT(hud->getOffset().y, 30.0f);
+    ASSERT_LT(hud->getOffset().y, 85.0f);
+    app->platform->setMousePosition(x, y);
+    EXPECT_TRUE(scene->onMouseButtonUp(1, x, y));
+    EXPECT_FALSE(scene->getCurrentItem());
+    for (int i = 0; i < 40 && !scene->getCurrentItem(); ++i) step(0.05f);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+    EXPECT_EQ(scene->getCurrentItem(), scene->item("key"));
+  }
+}
+
 TEST_F(SceneHudInputTest, NoClicksWhileBusy) {
   play();
   scene->m_bBusy = true;

@@ -110,6 +110,30 @@ TEST_F(TipsTest, AStartTipWaitsForTheDialogueBeingRead) {
   EXPECT_EQ(std::string(tipOnTop()->getText().getChars()), "TutorialStart");
 }
 
+// A due tip waits while the pointer moves or presses, and comes once it has
+// rested half a second: it never appears under a click aimed at the scene.
+TEST_F(TipsTest, ADueTipWaitsForThePointerToRest) {
+  profile->setTipsAsked(true);
+  scene = enterExtras("plain.hos");
+  scene->onMouseButtonDown(1, 100, 300);
+  for (int i = 0; i < 50; ++i) {
+    app->platform->setMousePosition(100 + 4 * i, 300);
+    frame();
+  }
+  EXPECT_EQ(tipOnTop(), nullptr);
+  for (int i = 0; i < 50; ++i) {
+    scene->onMouseButtonDown(1, 296, 300);
+    frame();
+  }
+  EXPECT_EQ(tipOnTop(), nullptr);
+  int rested = 0;
+  for (; rested < 100 && !tipOnTop(); ++rested) frame();
+  ASSERT_NE(tipOnTop(), nullptr);
+  EXPECT_EQ(std::string(tipOnTop()->getText().getChars()), "TutorialStart");
+  EXPECT_GE(rested * 20, 480);
+  EXPECT_LE(rested * 20, 600);
+}
+
 TEST_F(TipsTest, FoxTips) {
   const struct {
     const char* scene;

@@ -159,6 +159,35 @@ TEST_F(SceneVerbTest, ANewPlacesNewsWaitsForTheMessageBeforeIt) {
   }
 }
 
+// The chapel: the plaque's message read with a click, the pointer goes on
+// into the scene and clicks there at once. The news of the new place does
+// not take that click: the scene gets it, and the tip comes once the
+// pointer rests.
+TEST_F(SceneVerbTest, ANewPlacesNewsLeavesTheNextClickToTheScene) {
+  runVerb("Message The plaque points up the tower stair.\nDo EnableStageScene c01_03.hos", "", kBurstFiles);
+  ASSERT_EQ(error, "");
+  frames(20);
+  const Rect box = scene->m_pMessageBack->getContentBounds();
+  const int bx = (box.left + box.right) / 2, by = (box.top + box.bottom) / 2;
+  app->platform->setMousePosition(bx, by);
+  ASSERT_TRUE(scene->onMouseButtonUp(1, bx, by));
+  for (int i = 0; i < 50 && scene->isMessageShowing(); ++i) frame(20);
+  ASSERT_FALSE(scene->isMessageShowing());
+  for (int i = 0; i < 5; ++i) {
+    app->platform->setMousePosition(100 + 10 * i, 500);
+    frame(20);
+  }
+  EXPECT_EQ(app->getTopMode(), scene);
+  app->platform->pushMouseButtonDown(1, 140, 500);
+  app->platform->pushMouseButtonUp(1, 140, 500);
+  frames(2);
+  EXPECT_EQ(scene->m_lClickTimes.size(), 1);
+  for (int i = 0; i < 100 && !dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) frame(20);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip->getText().getChars()), "TipNewMap");
+}
+
 // The step that opens a place also ends the scene: its news is told first,
 // and the scene goes only once the tip over it is read.
 TEST_F(SceneVerbTest, ASceneEndingWithANewPlaceWaitsForItsTip) {
