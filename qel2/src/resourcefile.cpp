@@ -216,7 +216,8 @@ ResourceFile::Inflater* ResourceFile::Inflater::s_pIdle = nullptr;
 ResourceFile::ResourceFile(const char* path) : m_entries(97) {
   QTRACE();
   PhaseTimer timer("packs");
-  m_pStream = new File(path, 1);
+  // The index is read in pieces of a few KB, entries in pieces of 64 KB.
+  m_pStream = new File(path, 1, false);
   try {
     try {
       loadIndex();
