@@ -12,8 +12,5 @@ constexpr int kMappedBlockBytes = 128 * 1024;
 
 void applyHeapSettings() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
-    mallopt(M_ARENA_MAX, 1);
-  });
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes); });
 }
