@@ -55,7 +55,7 @@ void deleteFile(const char* path) {
   if (fileExists(path)) std::remove(path);
 }
 
-File::File(const char* path, int mode) {
+File::File(const char* path, int mode, bool largeBuffer) {
   QTRACE();
   const char* openMode = nullptr;
   switch (mode) {
@@ -83,7 +83,7 @@ File::File(const char* path, int mode) {
     int err = path ? errno : ENOENT;
     QTHROWF(FileAccessException, "File::File : can't open file %s (%s) [%d]", path ? path : "", openMode, err);
   }
-  m_buffer = new (std::nothrow) char[kHandleBufferSize];
+  if (largeBuffer) m_buffer = new (std::nothrow) char[kHandleBufferSize];
   if (m_buffer) std::setvbuf(m_handle, m_buffer, _IOFBF, kHandleBufferSize);
   std::fseek(m_handle, 0, SEEK_SET);
   m_mode = mode;

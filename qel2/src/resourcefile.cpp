@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -73,26 +74,43 @@ void ResourceFileEntry::persistFrom(ObjectStreamer& streamer) {
 // Inflates entries one after the other with one zlib state, one input
 // buffer and one output piece. The input buffer remembers which bytes of the
 // file it holds, so that an entry that starts among them (the next small
-// entry, as a whole pack is read in order) costs no seek and no read.
+// entry, as a whole pack is read in order) costs no seek and no read. The
+// state and the buffers are made on the first read and let go when another
+// pack reads: only the pack read last holds them.
 class ResourceFile::Inflater {
  public:
   enum Status { kMore, kEnd, kDamaged, kCutShort };
   enum { kInputSize = 65536 };
 
-  explicit Inflater(File* file) : m_pFile(file), m_input(new unsigned char[kInputSize]) {
-    QTRACE();
-    std::memset(&m_zip, 0, sizeof(m_zip));
-    int nErr = inflateInit(&m_zip);
-    if (nErr != Z_OK) QTHROWF(FatalErrorException, "zlib init filed : %d", nErr);
+  explicit Inflater(File* file) : m_pFile(file) { std::memset(&m_zip, 0, sizeof(m_zip)); }
+  ~Inflater() {
+    std::lock_guard<std::mutex> lock(s_idleMutex);
+    if (s_pIdle == this) s_pIdle = nullptr;
+    release();
   }
-  ~Inflater() { inflateEnd(&m_zip); }
 
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
-  // Begins a zlib stream at offset in the file.
+  // Begins a zlib stream at offset in the file; the pack that read last
+  // lets its buffers go.
   void start(int offset) {
     QTRACE();
+    {
+      std::lock_guard<std::mutex> lock(s_idleMutex);
+      if (s_pIdle && s_pIdle != this) s_pIdle->release();
+      s_pIdle = nullptr;
+    }
+    if (!m_input) {
+      m_input.reset(new unsigned char[kInputSize]);
+      m_bufStart = m_bufLength = 0;
+    }
+    if (!m_bZipReady) {
+      std::memset(&m_zip, 0, sizeof(m_zip));
+      int nErr = inflateInit(&m_zip);
+      if (nErr != Z_OK) QTHROWF(FatalErrorException, "zlib init filed : %d", nErr);
+      m_bZipReady = true;
+    }
     inflateReset(&m_zip);
     if (offset >= m_bufStart && offset < m_bufStart + m_bufLength) {
       m_zip.next_in = m_input.get() + (offset - m_bufStart);
@@ -105,6 +123,15 @@ class ResourceFile::Inflater {
       m_zip.avail_in = 0;
     }
   }
+
+  // After a read: the buffers stay until another pack reads.
+  void finish() {
+    std::lock_guard<std::mutex> lock(s_idleMutex);
+    s_pIdle = this;
+  }
+
+  // Whether the state and the buffers are held.
+  bool holdsBuffers() const { return m_input != nullptr || m_bZipReady; }
 
   // Inflates into out until room bytes are out or the data ends; status
   // says which. Returns the bytes produced.
@@ -161,8 +188,21 @@ class ResourceFile::Inflater {
   }
 
  private:
+  void release() {
+    if (m_bZipReady) inflateEnd(&m_zip);
+    m_bZipReady = false;
+    m_input.reset();
+    m_piece.reset();
+    m_bufStart = m_bufLength = 0;
+  }
+
+  // The pack that read last, holding its buffers while no read runs.
+  static std::mutex s_idleMutex;
+  static Inflater* s_pIdle;
+
   File* m_pFile;
   z_stream m_zip;
+  bool m_bZipReady = false;
   std::unique_ptr<unsigned char[]> m_input;
   std::unique_ptr<unsigned char[]> m_piece;
   // The bytes of the file that the input buffer holds.
@@ -170,10 +210,14 @@ class ResourceFile::Inflater {
   int64_t m_bufLength = 0;
 };
 
+std::mutex ResourceFile::Inflater::s_idleMutex;
+ResourceFile::Inflater* ResourceFile::Inflater::s_pIdle = nullptr;
+
 ResourceFile::ResourceFile(const char* path) : m_entries(97) {
   QTRACE();
   PhaseTimer timer("packs");
-  m_pStream = new File(path, 1);
+  // The index is read in pieces of a few KB, entries in pieces of 64 KB.
+  m_pStream = new File(path, 1, false);
   try {
     try {
       loadIndex();
@@ -315,8 +359,11 @@ Resource* ResourceFile::getResource(const String& name) {
   int nRead = m_pInflater->inflateInto(pData.get(), nSize, status);
   QASSERT(nRead == nSize);
   if (const char* why = m_pInflater->checkEnd(status)) throwCorrupt("ResourceFile::getResource", pEntry, why);
+  m_pInflater->finish();
   return new Resource(nSize, pData.release(), true);
 }
+
+bool ResourceFile::holdsReadBuffers() const { return m_pInflater && m_pInflater->holdsBuffers(); }
 
 void ResourceFile::readEntry(const ResourceFileEntry* entry, const PieceSink& sink) {
   QTRACE();
@@ -334,6 +381,7 @@ void ResourceFile::readEntry(const ResourceFileEntry* entry, const PieceSink& si
   }
   if (left > 0) throwCorrupt("ResourceFile::readEntry", entry, m_pInflater->whatWentWrong(status));
   if (const char* why = m_pInflater->checkEnd(status)) throwCorrupt("ResourceFile::readEntry", entry, why);
+  m_pInflater->finish();
 }
 
 void ResourceFile::throwCorrupt(const char* where, const ResourceFileEntry* entry, const char* why) {

@@ -172,6 +172,33 @@ TEST_F(ResourceFileTest, RoundTripsEntries) {
   EXPECT_EQ(a->toString(), b->toString());
 }
 
+// Of several open packs only the one read last holds its reading buffers;
+// a pack that let them go reads the same bytes again, entries read in turn
+// across packs included.
+TEST_F(ResourceFileTest, OnlyThePackReadLastHoldsItsBuffers) {
+  const std::string big = mixedBytes(150000, 3);
+  compile({{"a.bin", mixedBytes(3000, 1)}, {"big.bin", big}, {"c.bin", mixedBytes(40, 2)}});
+  ResourceFile first(path().c_str()), second(path().c_str());
+  std::unique_ptr<Qel::List<ResourceFileEntry*>> index(second.getIndexEntries());
+  EXPECT_FALSE(first.holdsReadBuffers());
+  EXPECT_FALSE(second.holdsReadBuffers());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(textOf(first.getResource("a.bin")), mixedBytes(3000, 1));
+    EXPECT_TRUE(first.holdsReadBuffers());
+    EXPECT_FALSE(second.holdsReadBuffers());
+    EXPECT_EQ(textOf(second.getResource("big.bin")), big);
+    EXPECT_FALSE(first.holdsReadBuffers());
+    EXPECT_TRUE(second.holdsReadBuffers());
+    EXPECT_EQ(textOf(first.getResource("c.bin")), mixedBytes(40, 2));
+    std::string streamed;
+    second.readEntry((*index)[1], [&](const void* bytes, int n) {
+      streamed.append(static_cast<const char*>(bytes), n);
+    });
+    EXPECT_EQ(streamed, big);
+    EXPECT_FALSE(first.holdsReadBuffers());
+  }
+}
+
 TEST_F(ResourceFileTest, CompressionLevelApplies) {
   std::string text(100000, 'a');
   int stored = compile({{"a", text}}, 0)[0];

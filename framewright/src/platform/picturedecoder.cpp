@@ -1,5 +1,7 @@
 #include "platform/picturedecoder.h"
 
+#include "platform/heapsettings.h"
+
 #include <SDL_image.h>
 #include <SDL_thread.h>
 #include <pthread.h>
@@ -114,6 +116,7 @@ int workerCount() {
 void start() {
   Decoder& d = decoder();
   if (!d.workers.empty()) return;
+  applyHeapSettings();
   // Sets up the decoders here, before any worker reads that set-up.
   IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
   d.stopping = false;

@@ -16,8 +16,10 @@ class File : public Stream {
  public:
   // mode 1 reads (the file must exist), 2 writes (truncates or creates),
   // 3 reads and writes (creates a missing file empty). Raises
-  // FileAccessException when the file can't be opened.
-  File(const char* path, int mode);
+  // FileAccessException when the file can't be opened. Without a large
+  // buffer the C runtime's default one serves: for a file read in large
+  // pieces, which go past any buffer.
+  File(const char* path, int mode, bool largeBuffer = true);
   ~File() override;
 
   File(const File&) = delete;

@@ -84,6 +84,9 @@ class ResourceFile : public ResourceProvider {
   // that is damaged, cut short or longer than the entry's size raises
   // FatalErrorException naming the entry, possibly after some pieces.
   void readEntry(const ResourceFileEntry* entry, const PieceSink& sink);
+  // Whether the pack holds its reading buffers and zlib state: made by a
+  // read, let go when another pack reads.
+  bool holdsReadBuffers() const;
 
  private:
   class Inflater;
@@ -95,7 +98,8 @@ class ResourceFile : public ResourceProvider {
   Hash<String, ResourceFileEntry*> m_entries;
   // Every entry made from the index, once each, in stored order; owned.
   std::vector<ResourceFileEntry*> m_index;
-  // One inflater and one input buffer for every entry read.
+  // One inflater and one input buffer for every entry read (see
+  // holdsReadBuffers).
   std::unique_ptr<Inflater> m_pInflater;
 };
 
