@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/heapsettings.h"
-
 namespace {
 
 using QueryExtensions = const char* (*)(Display*, int);
@@ -40,7 +38,6 @@ void startGLPreload() {
   if (s_worker.thread.joinable() || s_library || !display || !*display) return;
   // Two threads use Xlib, each with a connection of its own.
   if (!XInitThreads()) return;
-  applyHeapSettings();
   s_worker.thread = std::thread(preload);
 }
 

@@ -1,7 +1,5 @@
 #include "platform/picturedecoder.h"
 
-#include "platform/heapsettings.h"
-
 #include <SDL_image.h>
 #include <SDL_thread.h>
 #include <pthread.h>
@@ -116,7 +114,6 @@ int workerCount() {
 void start() {
   Decoder& d = decoder();
   if (!d.workers.empty()) return;
-  applyHeapSettings();
   // Sets up the decoders here, before any worker reads that set-up.
   IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
   d.stopping = false;

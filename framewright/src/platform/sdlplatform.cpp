@@ -17,7 +17,6 @@
 #include "core/gameapp.h"
 #include "platform/gameappbridge.h"
 #include "platform/glvideodriver.h"
-#include "platform/heapsettings.h"
 #include "platform/mutex.h"
 #include "platform/platformeventtarget.h"
 #include "platform/sdlaudiodriver.h"
@@ -91,7 +90,6 @@ void SDLPlatform::init() {
   // hidden: the game draws its cursor where the pointer is, which relative
   // motion on a screen larger than the window would not match.
   setenv("SDL_MOUSE_RELATIVE", "0", 0);
-  applyHeapSettings();
   if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0)
     QTHROWF(Qel::FatalErrorException, "Could not initialize SDL : %s", SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);
