@@ -664,6 +664,16 @@ void PuzzleJigsaw::onCallback(int id, intptr_t value) {
     case SpriteDragger::CB_SD_DROP:
       onPieceDropped();
       return;
+    case ID_SOLVED:
+    case ID_SKIP:
+      // The strip's arrows have nothing left to scroll at the end.
+      for (const SmartPtr<Button>& arrow : {m_pPrevButton, m_pNextButton})
+        if (arrow) {
+          arrow->setEnabled(false);
+          arrow->setVisible(false);
+        }
+      PuzzleMode::onCallback(id, value);
+      return;
     case ID_PREVIOUS:
     case ID_NEXT:
       if (m_pSpriteDragger->isDragging() || m_pSpriteDragger->isFlyingBack()) return;
