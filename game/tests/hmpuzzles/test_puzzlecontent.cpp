@@ -1109,6 +1109,16 @@ TEST_F(PuzzleContentTest, TheStripsPiecesAreDraggedToTheirPlacesAndTheEndIsUnder
     if (n == 0) {
       // A quick drag: pressed, moved twice and let go within a tenth of a second.
       stroke({from, from + (home - from) * 0.5f, home});
+    } else if (n == 1) {
+      // Quicker still: pressed, moved and let go between two frames.
+      app->platform->pushMouseMove(int(from.x), int(from.y));
+      run(20);
+      app->platform->setMouseButtonDown(1, true);
+      app->platform->pushMouseButtonDown(1, int(from.x), int(from.y));
+      app->platform->pushMouseMove(int(home.x), int(home.y));
+      app->platform->setMouseButtonDown(1, false);
+      app->platform->pushMouseButtonUp(1, int(home.x), int(home.y));
+      run(40);
     } else {
       drag(from, home);
     }

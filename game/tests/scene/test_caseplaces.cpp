@@ -496,14 +496,12 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
       ASSERT_EQ(emitter->getParticleCount(), 1);
       SmartPtr<Sprite> tick = emitter->getParticles()[0]->getSprite();
       EXPECT_EQ(std::string(tick->getImage()->getName().getChars()), "puzzle_done_mark");
-      // The tick lies in its thing's lower right corner, clear of its
-      // middle, and inside the screen.
+      // The tick lies at its thing's lower right corner (over it when the
+      // thing is small), clear of its middle, and inside the screen.
       const Rect thingBox = room->getItem(thing.item)->pSprite->getDrawnBounds(), at = tick->getDrawnBounds();
-      EXPECT_FALSE(at.contains(thingBox.getCenter())) << thing.item;
-      EXPECT_GE(at.getCenter().x, thingBox.getCenter().x) << thing.item;
-      EXPECT_GE(at.getCenter().y, thingBox.getCenter().y) << thing.item;
-      EXPECT_LE(std::abs(at.right - thingBox.right), 2) << thing.item;
-      EXPECT_LE(std::abs(at.bottom - thingBox.bottom), 2) << thing.item;
+      const Point middle = thingBox.getCenter();
+      EXPECT_TRUE(at.left > middle.x && at.left < thingBox.right && at.right >= thingBox.right - 6) << thing.item;
+      EXPECT_TRUE(at.top > middle.y && at.top < thingBox.bottom && at.bottom >= thingBox.bottom - 6) << thing.item;
       EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= 1024 && at.bottom <= 768) << thing.item;
       // Clicked again, it says so by its own name.
       room->m_pMessageLabel->setText("");
