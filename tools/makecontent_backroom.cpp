@@ -93,8 +93,8 @@ void Painter::puzzleRoom() {
   }
   {
     // A solved puzzle's mark: a tick in a green badge. A particle's
-    // picture hangs from its top left corner, which stands at the centre
-    // of the thing: the badge sits a little to the lower right of it.
+    // picture hangs from its top left corner; the room places it so that
+    // the badge fills its thing's lower right corner.
     Canvas c(40, 40);
     c.disc(20, 18, 17, {40, 30, 20});
     c.disc(20, 18, 15, {70, 150, 70});

@@ -160,7 +160,8 @@ void Painter::clickPuzzles() {
   }
   // Differences: two copies of a garden side by side, 512 apart; the
   // bird is only on the right, the flower changes colour, the window is
-  // lit only on the left.
+  // lit only on the left. The pictures stand under the title, centred in
+  // the frame's free space below it and inside its sides.
   {
     // A difference's picture lies at the puzzle's origin and its markers
     // go to the middle of its canvas: the canvas reaches twice as far as
@@ -169,55 +170,55 @@ void Painter::clickPuzzles() {
       const Canvas::Box b = c.paintedBox();
       save(c, "puzzles", name, {b.left + b.right + 1, b.top + b.bottom + 1, 0, 0});
     };
+    // Each picture's box: left edge, width, top and height (the right one
+    // 512 further); dy moves the drawing down to the box's top.
+    const int left = 36, width = 440, top = 160, height = 460, dy = top - 70;
+    const auto onPicture = [&](int x, int y) {
+      return y >= top && y < top + height && ((x >= left && x < left + width) || (x >= left + 512 && x < left + 512 + width));
+    };
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {30, 40, 30}, {16, 20, 16});
     for (int side = 0; side < 2; ++side) {
       const int x = 512 * side;
-      c.vgradient(x + 16, 70, 480, 460, {140, 190, 240}, {230, 230, 200});
-      c.ellipse(x + 256, 630, 300, 140, {80, 150, 70});
-      c.box(x + 150, 280, 200, 170, 4, {220, 200, 160}, {190, 170, 130}, {90, 70, 50}, 4);
-      c.polygon({{x + 136.0, 286}, {x + 250.0, 190}, {x + 364.0, 286}}, {150, 60, 50});
-      c.box(x + 230, 370, 44, 80, 3, {120, 80, 50}, {90, 60, 30}, {50, 30, 20}, 2);
-      c.box(x + 180, 310, 40, 40, 2, {60, 70, 90}, {40, 50, 70}, {90, 70, 50}, 3);
-      c.line(x + 420, 530, x + 420, 500, 5, {60, 120, 50});
+      c.vgradient(x + left, top, width, height, {140, 190, 240}, {230, 230, 200});
+      c.ellipse(x + 256, 630 + dy, 300, 140, {80, 150, 70});
+      c.box(x + 150, 280 + dy, 200, 170, 4, {220, 200, 160}, {190, 170, 130}, {90, 70, 50}, 4);
+      c.polygon({{x + 136.0, 286.0 + dy}, {x + 250.0, 190.0 + dy}, {x + 364.0, 286.0 + dy}}, {150, 60, 50});
+      c.box(x + 230, 370 + dy, 44, 80, 3, {120, 80, 50}, {90, 60, 30}, {50, 30, 20}, 2);
+      c.box(x + 180, 310 + dy, 40, 40, 2, {60, 70, 90}, {40, 50, 70}, {90, 70, 50}, 3);
+      c.line(x + 420, 530 + dy, x + 420, 500 + dy, 5, {60, 120, 50});
     }
-    // The hills end at the pictures' edges; the pictures end above the
-    // puzzle's button row.
-    for (const auto& [x0, w] : {std::pair{0, 16}, std::pair{496, 32}, std::pair{1008, 16}})
-      for (int y = 0; y < 768; ++y)
-        for (int x = x0; x < x0 + w; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
-    for (int y = 530; y < 768; ++y)
-      for (int x = 0; x < 1024; ++x) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
-    puzzleTitle(c, "Find the three differences", 512, 36);
+    // The hills end at the pictures' edges.
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
+        if (!onPicture(x, y)) c.set(x, y, mix({30, 40, 30}, {16, 20, 16}, y / 767.0));
+    puzzleTitle(c, "Find the three differences", 512, 88);
     save(c, "puzzles", "pz_df_bg");
     // The band of the two pictures, laid over the backdrop as the puzzle's
     // last background: the mirrored pointer shows only over its pictures,
     // so the margins and the gap between them are left clear.
-    Canvas band(1024, 460);
-    for (int y = 0; y < 460; ++y)
-      for (int x = 0; x < 1024; ++x) {
-        const bool picture = (x >= 16 && x < 496) || (x >= 528 && x < 1008);
-        band.set(x, y, picture ? c.get(x, y + 70) : Rgba{0, 0, 0, 0});
-      }
+    Canvas band(1024, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 1024; ++x) band.set(x, y, onPicture(x, y + top) ? c.get(x, y + top) : Rgba{0, 0, 0, 0});
     save(band, "puzzles", "pz_df_pictures");
     Canvas bird(1024, 768);
-    bird.ellipse(512 + 110, 150, 26, 14, {60, 60, 70});
-    bird.disc(512 + 132, 142, 9, {60, 60, 70});
-    bird.polygon({{512 + 140.0, 140}, {512 + 152.0, 144}, {512 + 140.0, 147}}, {240, 170, 40});
-    bird.polygon({{512 + 96.0, 146}, {512 + 118.0, 120}, {512 + 118.0, 150}}, {40, 40, 50});
+    bird.ellipse(512 + 110, 150 + dy, 26, 14, {60, 60, 70});
+    bird.disc(512 + 132, 142 + dy, 9, {60, 60, 70});
+    bird.polygon({{512 + 140.0, 140.0 + dy}, {512 + 152.0, 144.0 + dy}, {512 + 140.0, 147.0 + dy}}, {240, 170, 40});
+    bird.polygon({{512 + 96.0, 146.0 + dy}, {512 + 118.0, 120.0 + dy}, {512 + 118.0, 150.0 + dy}}, {40, 40, 50});
     saveSpot(bird, "pz_df_bird");
     const Rgba petals[] = {{230, 60, 80}, {80, 110, 230}};
     for (int side = 0; side < 2; ++side) {
       Canvas flower(1024, 768);
       const double x = 512 * side + 420;
       for (int k = 0; k < 6; ++k)
-        flower.disc(x + 16 * std::cos(k * kPi / 3), 480 + 16 * std::sin(k * kPi / 3), 11, petals[side]);
-      flower.disc(x, 480, 9, {250, 220, 80});
+        flower.disc(x + 16 * std::cos(k * kPi / 3), 480 + dy + 16 * std::sin(k * kPi / 3), 11, petals[side]);
+      flower.disc(x, 480 + dy, 9, {250, 220, 80});
       saveSpot(flower, side ? "pz_df_flower_r" : "pz_df_flower_l");
     }
     Canvas window(1024, 768);
-    window.box(180, 310, 40, 40, 2, {255, 240, 150}, {250, 200, 90}, {90, 70, 50}, 3);
-    window.line(200, 312, 200, 348, 3, {90, 70, 50});
+    window.box(180, 310 + dy, 40, 40, 2, {255, 240, 150}, {250, 200, 90}, {90, 70, 50}, 3);
+    window.line(200, 312 + dy, 200, 348 + dy, 3, {90, 70, 50});
     saveSpot(window, "pz_df_window");
     Canvas mark(64, 64);
     // Between a light and a dark rim, so it shows on any colour.

@@ -1338,6 +1338,38 @@ TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingToBeFound) {
   });
 }
 
+// The differences' title stands where the other puzzles' titles do, and
+// the two pictures below it lie inside the frame's opening (x 30 to 994,
+// y 22 to 674), centred in the room between the title and the opening's
+// foot: no wide empty band under them.
+TEST_F(ContentTest, TheDifferencesPicturesStandUnderTheTitleCentredInTheFrame) {
+  playSamples({{"Differences", "pz_differences.txt"}}, [&](PuzzleMode* puzzle) {
+    ASSERT_NE(dynamic_cast<PuzzleDifferences*>(puzzle), nullptr);
+    const Rect band = puzzle->getBackgrounds().getTail()->getContentBounds();
+    const std::vector<uint32_t> backdrop = decode("pz_df_bg");
+    ASSERT_EQ(backdrop.size(), 1024u * 768u);
+    // The title's rows: its light letters above the pictures.
+    int first = -1, last = -1;
+    for (int y = 0; y < band.top; ++y)
+      for (int x = 30; x < 994; ++x) {
+        const uint32_t p = backdrop[y * 1024 + x];
+        if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 180) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+    ASSERT_GE(first, 0);
+    EXPECT_GE(first, 66) << "the title is squeezed into the top border";
+    EXPECT_LE(last, 112);
+    EXPECT_GE(band.left, 30);
+    EXPECT_LE(band.right, 994);
+    const int above = band.top - last, below = 674 - band.bottom;
+    EXPECT_GE(above, 8);
+    EXPECT_GE(below, 8);
+    EXPECT_LE(std::abs(above - below), 24) << above << " above, " << below << " below";
+  });
+}
+
 // No classic puzzle of the back room has its own buttons (solve later, skip)
 // over anything of the puzzle: its board, pieces, slots, labels. Only the
 // backdrop, which fills the screen, lies under them. Nothing of the puzzle

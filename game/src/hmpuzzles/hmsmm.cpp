@@ -141,6 +141,9 @@ void HMPMC::showSkipButton(bool show) {
 void HMPMC::showHintButton(bool show) {
   QTRACE();
   m_bHintable = show;
+  // An ended puzzle gives no more hints, but its moon stays as it was to
+  // the end, as over a framework puzzle: no jump as the plate comes.
+  if (m_pPuzzle->getEndState() != PuzzleMode::END_NONE) return;
   if (GameApp::getInstance()->getTopMode() == static_cast<GameMode*>(m_pPuzzle)) puzzlehud::setHintEnabled(show);
 }
 

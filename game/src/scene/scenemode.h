@@ -30,6 +30,10 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   enum SceneType { TYPE_SCENE = 0, TYPE_ARCHIVES = 1, TYPE_ZOOMIN = 2, TYPE_HIDDENOBJECTS = 3 };
 
   // Callback ids of the scene.
+  // A done puzzle's mark: the item emitter of this name shows the picture
+  // at its thing's lower right corner.
+  static constexpr const char* DONE_MARK_EMITTER = "puzzle_done";
+  static constexpr const char* DONE_MARK_IMAGE = "puzzle_done_mark";
   static constexpr int CB_OPEN_MENU = 3005;
   static constexpr int CB_TO_MAP = 3006;
   static constexpr int CB_OPEN_JOURNAL = 3007;

@@ -1,5 +1,6 @@
 // SceneMode: the game's verbs, split into their start (doCommand) and end
 // (finishCommand); the dialogue overlay and the close-up's close button.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/applog.h"
@@ -197,6 +198,24 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
       else
         hud->removeInventoryItem(counted);
     }
+  } else if (verb == "additememitter" && tokens.size() > 2 && tokens[1].lower() == DONE_MARK_EMITTER &&
+             m_hSceneItems.hasKey(tokens[2].lower()) && m_hSceneItems.get(tokens[2].lower())->pSprite &&
+             m_hSceneItems.get(tokens[2].lower())->nState != HO_STATE_FOUND) {
+    // A done puzzle's mark sits in its thing's lower right corner, inside
+    // the screen; on a thing too small to hold it clear of its middle it
+    // stands over the corner.
+    SmartPtr<HOItem> thing = m_hSceneItems.get(tokens[2].lower());
+    const Rect box = thing->pSprite->getDrawnBounds();
+    GameApp* app = GameMode::getApp();
+    SmartPtr<Image> mark = app->imageExists(DONE_MARK_IMAGE) ? app->getImage(DONE_MARK_IMAGE) : SmartPtr<Image>();
+    const int w = mark ? mark->getWidth() : 0, h = mark ? mark->getHeight() : 0;
+    const Point middle = box.getCenter();
+    const int x = std::max(0, std::min(std::max(box.right - w, int(middle.x) + 1), app->getScreenWidth() - w));
+    const int y = std::max(0, std::min(std::max(box.bottom - h, int(middle.y) + 1), app->getScreenHeight() - h));
+    const int layer = tokens.size() > 3 ? Qel::stringToInt(tokens[3].getChars()) : thing->pSprite->getLayer();
+    const String name = tokens.size() > 4 ? tokens[4] : tokens[1] + "_emitter";
+    const int delay = tokens.size() > 5 ? Qel::stringToInt(tokens[5].getChars()) : 0;
+    cmdAddParticleEmitter((tokens[1] + ".emitter").getChars(), x, y, layer, name.lower().getChars(), delay);
   } else if (verb == "gotoscene") {
     needTokens(tokens, 1);
     String scene = ScriptReader::getString(tokens, -1, true);

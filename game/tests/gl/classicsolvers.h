@@ -176,7 +176,7 @@ inline bool stroke(Smoke& smoke, const std::vector<std::pair<int, int>>& path, i
 
 // The bird on the right, the lit window on the left, the flower on the right.
 inline void solveDifferences(Smoke& smoke, const std::string& name) {
-  clickAll(smoke, name, {{622, 146}, {198, 328}, {932, 480}}, 1500);
+  clickAll(smoke, name, {{622, 236}, {198, 418}, {932, 570}}, 1500);
 }
 
 // The acorn on the notes, the spoon on the plate, the shell.

@@ -230,6 +230,13 @@ class PuzzleContentTest : public ::testing::Test {
       EXPECT_EQ(alphas[size_t(i)], s->getAlpha()) << "at " << s->getBounds().toString().getChars();
     }
     EXPECT_EQ(1, veils);
+    // Nothing shown since lies over them either.
+    const Qel::List<SmartPtr<Sprite>> now = mode->getSprites();
+    for (int i = 0; i < now.size(); ++i) {
+      Sprite* s = now[i].get();
+      if (s == plate.get() || !s->isVisible() || s->getAlpha() <= 0.0f) continue;
+      EXPECT_LE(s->getLayer(), solvedplate::VEIL_LAYER) << "added at " << s->getBounds().toString().getChars();
+    }
   }
 
   TempHome home;
@@ -1080,3 +1087,47 @@ TEST_F(PuzzleContentTest, BothJigsawsTurnAPieceTheSameWayForTheSameButton) {
 }
 
 }  // namespace
+
+// The strip's jigsaw takes a drag, quick or slow, from the strip to each
+// piece's place, as the easel's does; solved, its plate and veil lie over
+// all it shows, and the strip's arrows, with nothing left to scroll, go.
+TEST_F(PuzzleContentTest, TheStripsPiecesAreDraggedToTheirPlacesAndTheEndIsUnderThePlate) {
+  use("frame");
+  auto* jigsaw = dynamic_cast<PuzzleJigsaw*>(app->getTopMode());
+  ASSERT_NE(jigsaw, nullptr);
+  ASSERT_TRUE(jigsaw->getInventory() && jigsaw->getPrevButton() && jigsaw->getNextButton());
+  GameMode* mode = jigsaw;
+  const Point offset(362, 124);
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    const Qel::List<SmartPtr<Draggable>> strip = jigsaw->getInventory()->getItems();
+    SmartPtr<ItemPiece> piece(dynamic_cast<ItemPiece*>(strip[jigsaw->getInventory()->getFirstVisible()].get()));
+    ASSERT_TRUE(piece && piece->getSprite()->isVisible());
+    const int k = jigsaw->getPieces().indexOf(piece);
+    const Point home = offset + Point(75.0f + 150.0f * (k % 2), 75.0f + 150.0f * (k / 2));
+    const Point from = piece->getSprite()->getDrawnBounds().getCenter();
+    if (n == 0) {
+      // A quick drag: pressed, moved twice and let go within a tenth of a second.
+      stroke({from, from + (home - from) * 0.5f, home});
+    } else if (n == 1) {
+      // Quicker still: pressed, moved and let go between two frames.
+      app->platform->pushMouseMove(int(from.x), int(from.y));
+      run(20);
+      app->platform->setMouseButtonDown(1, true);
+      app->platform->pushMouseButtonDown(1, int(from.x), int(from.y));
+      app->platform->pushMouseMove(int(home.x), int(home.y));
+      app->platform->setMouseButtonDown(1, false);
+      app->platform->pushMouseButtonUp(1, int(home.x), int(home.y));
+      run(40);
+    } else {
+      drag(from, home);
+    }
+    EXPECT_EQ(ItemPiece::STATE_PLACED, piece->m_nState);
+  }
+  expectPlateCentredOverAVeil(mode);
+  EXPECT_FALSE(jigsaw->getPrevButton()->isVisible());
+  EXPECT_FALSE(jigsaw->getNextButton()->isVisible());
+  for (int ms = 0; ms < 10000 && app->getTopMode() != scene; ms += 500) run(500);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("jigsawstrip_done"));
+}

@@ -24,7 +24,10 @@ class PuzzleHudTest : public HudTest {
     files["c01_02a.hos"] =
         "Background bg\nGroup Scenery\nClass sceneitem\n"
         "Item Door\nAction click\nDo startminigame Puzzle diffs pz_d.tree\nDo setcondition diffs_done\n"
-        "Item Lamp\nAction click\nDo startminigame SwapSort pz_s.txt\nDo setcondition swap_done\nEndGroup\n";
+        "Item Lamp\nAction click\nDo startminigame SwapSort pz_s.txt\nDo setcondition swap_done\n"
+        "Item Cup\nAction click\nDo startminigame Differences pz_c.txt\nDo setcondition twin_done\nEndGroup\n";
+    files["cup.png"] = puzzlehost::png(40, 40, 90, 200, 90);
+    files["pz_c.txt"] = "TimeToEnd 2\nBackground pz_ss_bg\nDiff pz_ss_ball\n";
     files["lamp.png"] = puzzlehost::png(40, 40, 200, 200, 90);
     files["pz_s.txt"] =
         "Background pz_ss_bg\nGroup\nContainer pz_ss_jar red pz_ss_jar\nContainer pz_ss_jar green pz_ss_jar\n"
@@ -88,6 +91,42 @@ TEST_F(PuzzleHudTest, TheHudMovesOverThePuzzleFullAndItsHintAsksThePuzzle) {
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
   EXPECT_EQ(scene, hud->getParentMode());
+}
+
+// Over a puzzle the moon is the puzzle's: full when a puzzle that gives
+// hints opens, whatever the scene's was, and as it was until the puzzle is
+// gone, through its "Solved!" plate (a classic puzzle's end emptied it).
+TEST_F(PuzzleHudTest, TheMoonIsFullOverAPuzzleWithHintsToItsEnd) {
+  SceneAccess* scene = enter("c01_02a.hos");
+  frame(10);
+  for (const char* item : {"door", "cup"}) {
+    SCOPED_TRACE(item);
+    hud->setHintState(2, 40.0f);  // the scene's meter: partly filled
+    scene->queueItemAction(scene->item(item), "click", SmartPtr<HOItem>());
+    scene->processCommands();
+    GameMode* puzzle = app->getTopMode();
+    ASSERT_NE(puzzle, static_cast<GameMode*>(scene));
+    run(600);
+    ASSERT_EQ(puzzle, hud->getParentMode());
+    EXPECT_TRUE(hud->isHintEnabled());
+    EXPECT_TRUE(hud->getHint()->isCharged());
+    if (auto* classic = dynamic_cast<PuzzleMode*>(puzzle)) {
+      classic->onCallback(PuzzleMode::ID_SOLVED, 0);
+    } else {
+      auto* module = dynamic_cast<PzDifferences*>(
+          dynamic_cast<HMSMM*>(scene->getModeManager())->getModule(dynamic_cast<Puzzle*>(puzzle)));
+      ASSERT_NE(module, nullptr);
+      click(centreOf(module, "hotspot_1"));
+      click(centreOf(module, "hotspot_2"));
+    }
+    int frames = 0;
+    for (; app->getTopMode() == puzzle && frames < 200; ++frames) {
+      ASSERT_TRUE(hud->getHint()->isCharged()) << "after " << frames << " frames";
+      frame(50);
+    }
+    EXPECT_GT(frames, 10);
+    ASSERT_EQ(static_cast<GameMode*>(scene), app->getTopMode());
+  }
 }
 
 // A classic puzzle has the HUD over it without the start's hourglass; solved,

@@ -494,8 +494,15 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
       ParticleEmitter* emitter = room->m_hEmitters.get(mark)->pEmitter.get();
       for (int i = 0; i < 200 && emitter->getParticleCount() == 0; ++i) steps(1);
       ASSERT_EQ(emitter->getParticleCount(), 1);
-      EXPECT_EQ(std::string(emitter->getParticles()[0]->getSprite()->getImage()->getName().getChars()),
-                "puzzle_done_mark");
+      SmartPtr<Sprite> tick = emitter->getParticles()[0]->getSprite();
+      EXPECT_EQ(std::string(tick->getImage()->getName().getChars()), "puzzle_done_mark");
+      // The tick lies at its thing's lower right corner (over it when the
+      // thing is small), clear of its middle, and inside the screen.
+      const Rect thingBox = room->getItem(thing.item)->pSprite->getDrawnBounds(), at = tick->getDrawnBounds();
+      const Point middle = thingBox.getCenter();
+      EXPECT_TRUE(at.left > middle.x && at.left < thingBox.right && at.right >= thingBox.right - 6) << thing.item;
+      EXPECT_TRUE(at.top > middle.y && at.top < thingBox.bottom && at.bottom >= thingBox.bottom - 6) << thing.item;
+      EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= 1024 && at.bottom <= 768) << thing.item;
       // Clicked again, it says so by its own name.
       room->m_pMessageLabel->setText("");
       act(room, thing.item);

@@ -8,6 +8,7 @@
 #include <qel2/trace.h>
 
 #include "anim/appearancecontrollers.h"
+#include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzlemodecustomizer.h"
@@ -519,6 +520,8 @@ bool PuzzleJigsaw::onMouseButtonDown(int button, int x, int y) {
   if (!m_pSpriteDragger->onMouseButtonDown(button, x, y)) return true;
   SmartPtr<Draggable> carried = m_pSpriteDragger->getDraggable();
   if (SmartPtr<ItemPiece> piece = asPiece(carried)) {
+    // A piece still gliding back to the strip stops where it is taken.
+    if (m_pInventory && m_pInventory->getItems().containsValue(carried)) piece->getSprite()->clearControllers();
     m_pSfxSelect->play();
     m_bDragSoundPending = true;
     SmartPtr<Sprite> sprite = piece->getSprite();
@@ -664,9 +667,23 @@ void PuzzleJigsaw::onCallback(int id, intptr_t value) {
     case SpriteDragger::CB_SD_DROP:
       onPieceDropped();
       return;
+    case ID_SOLVED:
+    case ID_SKIP:
+      // The strip's arrows have nothing left to scroll at the end.
+      for (const SmartPtr<Button>& arrow : {m_pPrevButton, m_pNextButton})
+        if (arrow) {
+          arrow->setEnabled(false);
+          arrow->setVisible(false);
+        }
+      PuzzleMode::onCallback(id, value);
+      return;
     case ID_PREVIOUS:
     case ID_NEXT:
       if (m_pSpriteDragger->isDragging() || m_pSpriteDragger->isFlyingBack()) return;
+      // A piece gliding back reaches its slot before the strip moves on.
+      if (m_pInventory)
+        for (int i = 0; i < m_pInventory->getItems().size(); ++i)
+          if (SmartPtr<Sprite> s = m_pInventory->getItems()[i]->getSprite()) s->finishControllers();
       if (m_pInventory)
         m_pInventory->onCallback(id == ID_PREVIOUS ? Inventory::ID_PREVIOUS : Inventory::ID_NEXT, 0);
       return;
@@ -710,10 +727,20 @@ void PuzzleJigsaw::onPieceDropped() {
       const Point off = canvasOrigin(p) - m_ptOffset;
       p->getSprite()->setPosition(p->getSprite()->getPosition() - off + Point(aside, aside));
     }
-    // A strip piece not placed goes back to its slot, small again.
+    // A strip piece not placed goes back to its slot, small again, gliding
+    // from where it was let go so that the player sees it was not taken.
     if (m_pInventory && m_pInventory->getItems().containsValue(SmartPtr<Draggable>(p.get()))) {
-      if (p->m_pInventoryImage) p->getSprite()->setImage(p->m_pInventoryImage);
+      SmartPtr<Sprite> sprite = p->getSprite();
+      const Point dropped = sprite->getPosition();
+      if (p->m_pInventoryImage) sprite->setImage(p->m_pInventoryImage);
+      // The slot is the piece's place itself, not shifted by where it was held.
+      p->setGrabOffset(Point());
       m_pInventory->refresh();
+      const Point slot = sprite->getPosition();
+      if ((slot - dropped).length() >= 1.0f) {
+        sprite->setPosition(dropped);
+        sprite->addController(new SCLinearPath(dropped, slot, STRIP_RETURN_SECONDS, SCLinearPath::BY_DURATION));
+      }
     }
   } else {
     for (int i = 0; i < members.size(); ++i) m_lPieces.get(members[i])->setFlyBack(false);

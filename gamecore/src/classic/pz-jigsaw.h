@@ -81,6 +81,8 @@ class PuzzleJigsaw : public PuzzleMode {
   // placed pieces, under the end image.
   static constexpr int HINT_LAYER = 2010;
   static constexpr float END_IMAGE_TIME = 4.0f;
+  // A strip piece let go off its place glides back to its slot.
+  static constexpr float STRIP_RETURN_SECONDS = 0.25f;
   // Phases.
   static constexpr int PHASE_PLAYING = 0;
   static constexpr int PHASE_ROTATING = 1;

@@ -3,6 +3,8 @@
 // groups and from the strip; the rules' edge cases and the script keywords.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -401,12 +403,16 @@ TEST_F(JigsawTest, AStripPieceDroppedAwayFromItsPlaceGoesBackToItsSlot) {
   SmartPtr<ItemPiece> p(dynamic_cast<ItemPiece*>(strip->getItems()[0].get()));
   const int k = jz->getPieces().indexOf(p);
   const int sx = cx(k), sy = cy(k);
-  // Into the picture, on the other quarter's place.
+  // Into the picture, on the other quarter's place, held off its middle.
   const int other = 1 - k;
-  drag(sx, sy, homeX(other), homeY(other));
+  drag(sx + 12, sy + 9, homeX(other) + 12, homeY(other) + 9);
   EXPECT_EQ(p->m_nState, ItemPiece::STATE_FREE);
   EXPECT_TRUE(strip->getItems().containsValue(SmartPtr<Draggable>(p.get())));
   EXPECT_EQ(p->getSprite()->getImage().get(), p->m_pInventoryImage.get());
+  // It is seen going back: first still near where it was let go, then
+  // gliding into its slot, where it stands exactly.
+  EXPECT_LT(std::abs(cx(k) - homeX(other)) + std::abs(cy(k) - homeY(other)), 40);
+  wait(static_cast<int>(PuzzleJigsaw::STRIP_RETURN_SECONDS * 1000) + 2 * kFrameMs);
   EXPECT_EQ(cx(k), sx);
   EXPECT_EQ(cy(k), sy);
   // It can still be taken from there and placed.
