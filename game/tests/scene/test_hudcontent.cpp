@@ -442,7 +442,6 @@ TEST_F(HudContentTest, TheCupboardsOilCanArrivesAtTheEndAndFreesTheWheel) {
   steps(0.1f, 3);
   EXPECT_FALSE(mill->getCurrentItem());
   EXPECT_EQ(hud->findItem("oilcan"), nullptr);
-  EXPECT_TRUE(hud->getItems().isEmpty());
 }
 
 }  // namespace

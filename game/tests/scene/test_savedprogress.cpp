@@ -90,7 +90,6 @@ class SavedProgressTest : public realgame::RealGameTest {
   void expectTheCupboardsThingsInTheBag(Place* p) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->m_hInventory.hasKey("oilcan")) << p->getSceneName().getChars();
-    EXPECT_FALSE(p->m_hInventory.hasKey("nail")) << p->getSceneName().getChars();  // a find only
     ASSERT_NE(HUD::current, nullptr);
     EXPECT_NE(HUD::current->findItem("oilcan"), nullptr);
   }
@@ -152,6 +151,7 @@ class SavedProgressTest : public realgame::RealGameTest {
     closeDialogue(cupboard);
     ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill); }));
     expectTheCupboardsThingsInTheBag(mill);
+    EXPECT_FALSE(mill->m_hInventory.hasKey("nail"));  // the jar of nails is a find only
     toMap();
   }
 };
@@ -682,6 +682,9 @@ TEST_F(SavedProgressTest, FilesSavedBeforeTheMendStillOpen) {
   ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }));
   EXPECT_EQ(log().find("damaged record"), std::string::npos) << log();
   expectTheCupboardsThingsInTheBag(mill);
+  // Saved when the cupboard handed out nails too: they are still carried.
+  ASSERT_TRUE(mill->m_hInventoryCounts.hasKey("nail"));
+  EXPECT_EQ(mill->m_hInventoryCounts.get("nail"), 2);
   // Its list is that of the script as it is now: a label for each thing and
   // the wheel's task, none for the groups of the script it was saved under.
   std::vector<std::string> names;
