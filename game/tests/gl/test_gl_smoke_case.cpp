@@ -497,8 +497,9 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   theNotesUnderTheGlass(smoke, road);
   road.keep("case_50_back_room_done", 0.001);
 
-  // The door lets the player out.
-  road.click(513, 60);
+  // The door lets the player out: it shows open under its message.
+  ASSERT_TRUE(smoke.click(513, 60));
+  road.keep("case_51_door_open");
   road.completes("c01_puzzles.hos");
 }
 

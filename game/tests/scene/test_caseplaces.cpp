@@ -295,6 +295,35 @@ TEST_F(CasePlacesTest, NoUseTargetIsHintedWhileItsThingIsNotInTheBag) {
   EXPECT_EQ(targets, 2);  // the bridge's post and the mill's wheel were asked
 }
 
+// A found thing pulses and fades where it lay: its found picture used to
+// be a bare icon, which the scene centres, so every find jumped to the
+// middle of the place.
+TEST_F(CasePlacesTest, AFoundThingPulsesWhereItLay) {
+  const struct {
+    const char* file;
+    const char* item;
+  } finds[] = {{"c01_01a.hos", "key"}, {"c01_02a.hos", "coin"}, {"c01_02b.hos", "rag"}, {"c01_01a_hos.hos", "ring"}};
+  for (const auto& f : finds) {
+    SCOPED_TRACE(std::string(f.file) + " " + f.item);
+    fresh();
+    Place* place = enter(f.file);
+    steps(10);
+    const SmartPtr<HOItem> item = place->getItem(f.item);
+    ASSERT_TRUE(item && item->pSprite);
+    const Point lay = item->pSprite->getDrawnBounds().getCenter();
+    place->queueItemAction(item, "click", SmartPtr<HOItem>());
+    place->processCommands();
+    steps(5);  // in the pulse
+    ASSERT_EQ(item->nState, HO_STATE_FOUND);
+    const Point pulse = item->pSprite->getDrawnBounds().getCenter();
+    EXPECT_NEAR(pulse.x, lay.x, 3.0f);
+    EXPECT_NEAR(pulse.y, lay.y, 3.0f);
+    EXPECT_GT(item->pSprite->getAlpha(), 0.0f);
+    place->endMode();
+    steps(10);
+  }
+}
+
 // Where Hint has nothing to show, the player is told what to do instead:
 // look elsewhere on the map, or close the view; the moon keeps its charge.
 TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {
