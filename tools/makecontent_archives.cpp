@@ -45,8 +45,8 @@ void Painter::archives() {
       }
     save(c, "case1", "c01_04c_hole");
   }
-  // The archives' items in both sets, each lying on a shelf: "<name>_<set>_f"
-  // and, scene-sized, "<name>_<set>_p".
+  // The archives' items in both sets, each lying on a shelf: "<name>_<set>_p"
+  // and "<name>_<set>_f", both scene-sized (a find pulses where it lay).
   struct SetItem {
     const char* name;
     const char* set;
@@ -64,10 +64,10 @@ void Painter::archives() {
       c.disc(32, 32, 6, {180, 40, 40});
     }
     const std::string base = std::string(it.name) + "_" + it.set;
-    save(c, "case1", base + "_f");
     Canvas placed(1024, 768);
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
+    save(placed, "case1", base + "_f");
     save(placed, "case1", base + "_p");
   }
   {

@@ -143,16 +143,31 @@ void Painter::frameworkPuzzleItems() {
 }
 
 // The back room's door, high on the wall between the shelves and the
-// wheel: it lets the player out once the room's puzzles are done.
+// wheel: it lets the player out once the room's puzzles are done. Shut
+// ("roomdoor") and open ("roomdoor_open": daylight in the doorway, the leaf
+// swung out on its hinges at the left), the two sequences of roomdoor.anim.
 void Painter::roomDoor() {
-  Canvas c(1024, 768);
   const int x = 482, y = 8;
-  c.box(x, y, 62, 104, 6, {120, 80, 45}, {85, 55, 30}, {45, 30, 15}, 4);
-  for (int j = 0; j < 2; ++j) c.box(x + 10, y + 12 + 46 * j, 42, 36, 3, {140, 95, 55}, {105, 70, 40}, {60, 40, 20}, 2);
-  c.line(x + 4, y + 30, x + 58, y + 30, 5, {70, 70, 80});
-  c.line(x + 4, y + 78, x + 58, y + 78, 5, {70, 70, 80});
-  c.disc(x + 50, y + 56, 5, {230, 200, 90});
-  saveTrimmed(c, "case1", "roomdoor");
+  {
+    Canvas c(1024, 768);
+    c.box(x, y, 62, 104, 6, {120, 80, 45}, {85, 55, 30}, {45, 30, 15}, 4);
+    for (int j = 0; j < 2; ++j) c.box(x + 10, y + 12 + 46 * j, 42, 36, 3, {140, 95, 55}, {105, 70, 40}, {60, 40, 20}, 2);
+    c.line(x + 4, y + 30, x + 58, y + 30, 5, {70, 70, 80});
+    c.line(x + 4, y + 78, x + 58, y + 78, 5, {70, 70, 80});
+    c.disc(x + 50, y + 56, 5, {230, 200, 90});
+    saveTrimmed(c, "case1", "roomdoor");
+  }
+  {
+    Canvas c(1024, 768);
+    c.box(x, y, 62, 104, 6, {250, 235, 190}, {200, 210, 160}, {45, 30, 15}, 4);
+    c.vgradient(x + 4, y + 70, 54, 30, {150, 180, 110}, {110, 150, 80});  // grass outside
+    // The leaf seen edge-on: narrow, its far side lower, its planks dark.
+    c.polygon({{x + 2.0, y + 2.0}, {x - 20.0, y + 12.0}, {x - 20.0, y + 96.0}, {x + 2.0, y + 104.0}}, {95, 62, 34});
+    c.line(x - 19, y + 34, x + 1, y + 30, 4, {70, 70, 80});
+    c.line(x - 19, y + 80, x + 1, y + 78, 4, {70, 70, 80});
+    c.disc(x - 15, y + 56, 4, {230, 200, 90});
+    saveTrimmed(c, "case1", "roomdoor_open");
+  }
 }
 
 // The magnifying glass hanging on the wall, and the close-up it opens: the
@@ -203,7 +218,7 @@ void Painter::notesCloseUp() {
     c.ellipse(left + 805, top + 210, 26, 30, {90, 80, 70});
     saveTrimmed(c, "case1", "c01_puzzles_notes_bg");
   }
-  // The small drawings: an ink key and an ink bell, each with its icon.
+  // The small drawings: an ink key and an ink bell, found where they are.
   struct Drawing {
     const char* name;
     int x, y;  // its middle on the page, at twice the size
@@ -223,11 +238,9 @@ void Painter::notesCloseUp() {
         c.disc(x, y + 9 * s, 2.5 * s, ink);
       }
     };
-    Canvas icon(64, 64);
-    draw(icon, 32, 32, 2.2);
-    save(icon, "case1", std::string(d.name) + "_f");
     Canvas placed(2048, 1536);
     draw(placed, d.x, d.y, 2.0);
+    saveTrimmed(placed, "case1", std::string(d.name) + "_f");
     saveTrimmed(placed, "case1", std::string(d.name) + "_p");
   }
 }

@@ -168,8 +168,8 @@ void Painter::scenes() {
     millBarrels(c);
     save(c, "case1", "c01_02a_bg");
   }
-  // Each item: "<name>_f" (its icon) and "<name>_p" (the item at its place
-  // in the scene, scene-sized).
+  // Each item: "<name>_p" (the item at its place in the scene, scene-sized)
+  // and "<name>_f" the same: a found thing pulses and fades where it lay.
   struct Item {
     const char* name;
     int kind;
@@ -216,22 +216,22 @@ void Painter::scenes() {
         c.glow(32, 12, 10, 14, {255, 200, 80, 220});
         break;
     }
-    save(c, "case1", std::string(it.name) + "_f");
     Canvas placed(1024, 768);
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
+    save(placed, "case1", std::string(it.name) + "_f");
     save(placed, "case1", std::string(it.name) + "_p");
     // The bridge's things look the same once the rope is taken and once the
     // boat is tied.
     const std::string name = it.name;
     if (name == "key" || name == "bell" || name == "feather")
       for (const char* set : {"_loose", "_tied"}) {
-        save(c, "case1", name + set + "_f");
+        save(placed, "case1", name + set + "_f");
         save(placed, "case1", name + set + "_p");
       }
     // The mill's things look the same once the wheel is oiled.
     if (name == "cup" || name == "coin" || name == "candle") {
-      save(c, "case1", name + "_oiled_f");
+      save(placed, "case1", name + "_oiled_f");
       save(placed, "case1", name + "_oiled_p");
     }
   }
@@ -420,10 +420,10 @@ void Painter::sampleInventory() {
               cloth);
     for (int x : {18, 32, 46}) c.line(x, 16, x + 2, 46, 2, fold);
     c.line(7, 14, 57, 14, 2, fold);
-    save(c, "case1", "rag_f");
     Canvas placed(1024, 768);
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) placed.blend(330 + x, kCupboardShelves[0] - 14 + y, c.get(x, y));
+    saveTrimmed(placed, "case1", "rag_f");
     saveTrimmed(placed, "case1", "rag_p");
   }
   {
@@ -431,11 +431,11 @@ void Painter::sampleInventory() {
     const Rgba glass{120, 170, 200};
     c.box(16, 14, 32, 44, 8, glass, mix(glass, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
     c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
-    save(c, "case1", "jar_f");
     Canvas placed(1024, 768);
     const int bottom = c.paintedBox().bottom;
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) placed.blend(620 + x, kCupboardShelves[2] - 1 - bottom + y, c.get(x, y));
+    saveTrimmed(placed, "case1", "jar_f");
     saveTrimmed(placed, "case1", "jar_p");
   }
 }

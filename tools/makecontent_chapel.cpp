@@ -91,17 +91,13 @@ void Painter::chapel() {
     saveTrimmed(niche, "case1", "niche");
   }
   {
-    // The bell rope, hanging from the roof, and its icon.
+    // The bell rope, hanging from the roof.
     Canvas c(1024, 768);
     for (int y = 0; y < 330; y += 12) c.line(960 + (y / 12 % 2 ? 2 : -2), y, 960 + (y / 12 % 2 ? -2 : 2), y + 12, 7, {190, 150, 90});
     c.ellipse(960, 345, 14, 22, {170, 30, 40});
     for (int k = -2; k <= 2; ++k) c.line(960 + k * 5, 350, 960 + k * 7, 380, 3, {150, 20, 30});
     saveTrimmed(c, "case1", "bellrope_p");
-    Canvas icon(64, 64);
-    for (int y = 0; y < 40; y += 8) icon.line(32 + (y / 8 % 2 ? 2 : -2), y + 2, 32 + (y / 8 % 2 ? -2 : 2), y + 10, 5, {190, 150, 90});
-    icon.ellipse(32, 46, 9, 12, {170, 30, 40});
-    for (int k = -2; k <= 2; ++k) icon.line(32 + k * 3, 50, 32 + k * 5, 62, 2, {150, 20, 30});
-    save(icon, "case1", "bellrope_f");
+    saveTrimmed(c, "case1", "bellrope_f");  // found, it pulses where it hangs
   }
   {
     // The niche close-up: the stone arch and the hatch behind it.
@@ -114,7 +110,6 @@ void Painter::chapel() {
     hatch.box(432, 300, 160, 150, 8, {150, 105, 65}, {110, 75, 45}, {60, 40, 25}, 4);
     for (int x = 462; x < 592; x += 32) hatch.line(x, 304, x, 446, 3, {90, 60, 35});
     hatch.ring(512, 375, 16, 5, {200, 180, 120});
-    hatch.text(m_fonts.get(14, true), "to the belfry", 512, 430, {250, 240, 220});
     saveTrimmed(hatch, "case1", "hatch");
   }
   {
@@ -130,7 +125,6 @@ void Painter::chapel() {
       }
     c.line(512, 150, 512, 200, 10, {70, 60, 50});
     c.ring(512, 220, 22, 6, {70, 60, 50});
-    c.text(m_fonts.get(16), "the bell hung here", 512, 270, {220, 200, 170}, {0, 0, 0, 160});
     c.vgradient(0, 560, 1024, 208, {120, 85, 55}, {80, 55, 35});
     for (int x = 0; x < 1024; x += 64) c.line(x, 560, x, 768, 2, {60, 40, 25});
     save(c, "case1", "c01_03b_bg");
@@ -163,10 +157,10 @@ void Painter::chapel() {
       c.ring(24, 24, 16, 6, it.colour);
     else
       c.disc(24, 24, 18, it.colour), c.ring(24, 24, 12, 2, {120, 20, 20});
-    save(c, "case1", std::string(it.name) + "_f");
     Canvas placed(1024, 768);
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 48; ++x) placed.blend(it.x + x, it.y + y, c.get(x, y));
+    saveTrimmed(placed, "case1", std::string(it.name) + "_f");
     saveTrimmed(placed, "case1", std::string(it.name) + "_p");
   }
 }

@@ -123,6 +123,9 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
        "{line}: verb 'removefrominventory': no item 'rop' in the scene script"},
       {hos.c_str(), "OnFound dialog c01_found_bridge key", "OnFound dialog c01_found_oar key",
        "{line}: 'OnFound': no text 'c01_found_oar' in the string table"},
+      // A find pulses where it lay: its found picture drawn elsewhere jumps.
+      {"case1/c01_01a_hos.hos", "Item seal", "Item seal\nItem pipework",
+       "{line}: hidden object 'pipework': its found picture 'pipework_f' is not drawn where 'pipework_p' shows it"},
       {"cinematics/c01_00_village.xml", "</Timeline>", "</Timelin>",
        "{line}: end tag </Timelin> does not match <Timeline> (line 3)"},
       {"cinematics/c01_99_ending.xml", "x=\"512\"", "x=\"five\"", "{line}: <KeyFrame> x 'five' is not a number"},

@@ -798,6 +798,13 @@ TEST_F(ContentTest, TheDialogueCutsceneShowsItsVoicedLinesToTheEnd) {
   CallbackRecorder owner;
   HMRealtimeCutscene* scene = new HMRealtimeCutscene(&owner, "c01_00_intro.txt");
   app->pushMode(scene);
+  // The talk has the map without the case's plate behind it, the whole
+  // screen over: the plate is gone once the talk has faded in.
+  ASSERT_TRUE(scene->getBackground());
+  EXPECT_EQ(std::string(scene->getBackground()->getImage()->getName().getChars()), "case01_map");
+  const Rect covered = scene->getBackground()->getDrawnBounds();
+  EXPECT_TRUE(covered.left <= 0 && covered.top <= 0 && covered.right >= 1023 && covered.bottom >= 767)
+      << covered.toString().getChars();
   std::vector<std::string> shown;
   for (int i = 0; i < 20 && scene->getState() != GameMode::STATE_ENDED; ++i) {
     steps(40, 0.1f);

@@ -1,6 +1,7 @@
 #include "casecheck/casecheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -200,6 +201,7 @@ class Checker {
       m_usedWith.push_back({used.name.getChars(), used.place.getChars()});
     checkSceneKind(*scene, file);
     checkObjectSets(*scene, file);
+    checkFoundPictures(*scene, file);
     checkFoundEvents(*scene);
     for (int a = 0; a < scene->m_lActions.size(); ++a) {
       const HOAction* action = scene->m_lActions[a];
@@ -237,6 +239,28 @@ class Checker {
           fault(placeOfItem(scene, item->sName, file).c_str(),
                 String::format("item '%s' has no picture '%s' for the object set '%s'", item->sName.getChars(),
                                picture.getChars(), scene.m_lObjectSets[s].getChars()));
+      }
+    }
+  }
+
+  // A found thing pulses and fades in its "_f" picture, placed as the scene
+  // places every picture: where its "_p" picture shows it, or it would jump.
+  void checkFoundPictures(CheckedScene& scene, const std::string& file) {
+    List<String> bases;
+    bases.add(String());
+    for (int s = 0; s < scene.m_lObjectSets.size(); ++s) bases.add("_" + scene.m_lObjectSets[s].lower());
+    for (int i = 0; i < scene.m_lItems.size(); ++i) {
+      const SmartPtr<HOItem>& item = scene.m_lItems[i];
+      if (item->nClass != HO_HIDDENOBJECT || item->pAnimSprite) continue;
+      for (int b = 0; b < bases.size(); ++b) {
+        const String found = item->sName + bases[b] + "_f", shown = item->sName + bases[b] + "_p";
+        if (!app()->imageExists(found.getChars()) || !app()->imageExists(shown.getChars())) continue;
+        const Point a = app()->getImage(found.getChars())->getDataRect().getCenter();
+        const Point c = app()->getImage(shown.getChars())->getDataRect().getCenter();
+        if (std::fabs(a.x - c.x) > 2 || std::fabs(a.y - c.y) > 2)
+          fault(placeOfItem(scene, item->sName, file).c_str(),
+                String::format("hidden object '%s': its found picture '%s' is not drawn where '%s' shows it",
+                               item->sName.getChars(), found.getChars(), shown.getChars()));
       }
     }
   }

@@ -221,7 +221,7 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
 }
 
 // The mill: three things found, the cupboard's close-up opened and its two
-// things found, which hands out the oil can and nails; the oil on the wheel.
+// things found, which hands out the oil can; the oil on the wheel.
 void theMill(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_02a.hos", 690, 300);
   road.keep("case_20_mill", 0.2);
@@ -242,7 +242,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.keep("case_23_bag_filled", 0.02);
   if (dialogueShown(smoke)) road.click(512, 80);
   road.readTips();
-  road.useFromBar(321, 730, 760, 300, "case_23b_oilcan");  // the oil can, after the nails, on the wheel
+  road.useFromBar(252, 724, 760, 300, "case_23b_oilcan");  // the oil can, alone in the bar, on the wheel
   ASSERT_TRUE(smoke.move(600, 120));
   // Oiled, the wheel turns: the next screen shows its spokes moved on.
   Picture oiled, turning;
@@ -497,8 +497,9 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   theNotesUnderTheGlass(smoke, road);
   road.keep("case_50_back_room_done", 0.001);
 
-  // The door lets the player out.
-  road.click(513, 60);
+  // The door lets the player out: it shows open under its message.
+  ASSERT_TRUE(smoke.click(513, 60));
+  road.keep("case_51_door_open");
   road.completes("c01_puzzles.hos");
 }
 

@@ -198,6 +198,10 @@ class CasePlacesTest : public BuiltContentTest {
     if (line->getState() != KLHOUILabel::STATE_OPEN) return "struck";
     return line->getTextArea()->getText().getChars();
   }
+  std::string doorSequence(Place* room) {
+    const SmartPtr<HOItem> door = room->getItem("roomdoor");
+    return door && door->pAnimSprite ? door->pAnimSprite->getSequenceName().getChars() : "no animation";
+  }
   std::string doorSays(Place* room) {
     room->m_pMessageLabel->setText("");
     act(room, "roomdoor");
@@ -289,6 +293,35 @@ TEST_F(CasePlacesTest, NoUseTargetIsHintedWhileItsThingIsNotInTheBag) {
     steps(10);
   }
   EXPECT_EQ(targets, 2);  // the bridge's post and the mill's wheel were asked
+}
+
+// A found thing pulses and fades where it lay: its found picture used to
+// be a bare icon, which the scene centres, so every find jumped to the
+// middle of the place.
+TEST_F(CasePlacesTest, AFoundThingPulsesWhereItLay) {
+  const struct {
+    const char* file;
+    const char* item;
+  } finds[] = {{"c01_01a.hos", "key"}, {"c01_02a.hos", "coin"}, {"c01_02b.hos", "rag"}, {"c01_01a_hos.hos", "ring"}};
+  for (const auto& f : finds) {
+    SCOPED_TRACE(std::string(f.file) + " " + f.item);
+    fresh();
+    Place* place = enter(f.file);
+    steps(10);
+    const SmartPtr<HOItem> item = place->getItem(f.item);
+    ASSERT_TRUE(item && item->pSprite);
+    const Point lay = item->pSprite->getDrawnBounds().getCenter();
+    place->queueItemAction(item, "click", SmartPtr<HOItem>());
+    place->processCommands();
+    steps(5);  // in the pulse
+    ASSERT_EQ(item->nState, HO_STATE_FOUND);
+    const Point pulse = item->pSprite->getDrawnBounds().getCenter();
+    EXPECT_NEAR(pulse.x, lay.x, 3.0f);
+    EXPECT_NEAR(pulse.y, lay.y, 3.0f);
+    EXPECT_GT(item->pSprite->getAlpha(), 0.0f);
+    place->endMode();
+    steps(10);
+  }
 }
 
 // Where Hint has nothing to show, the player is told what to do instead:
@@ -461,11 +494,15 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
                                   : left == 1 ? "Still to solve: 1 more puzzle,"
                                               : "Still to solve: " + std::to_string(left) + " more puzzles,";
         EXPECT_NE(said.find(count), std::string::npos) << said;
-        EXPECT_EQ(puzzlesLine(room), left == 1 ? "One puzzle left to solve" : "Puzzles left to solve: " + std::to_string(left));
+        EXPECT_EQ(puzzlesLine(room), left == 1 ? "Solve the last puzzle" : "Puzzles left to solve: " + std::to_string(left));
         ASSERT_FALSE(completed("c01_puzzles.hos"));
       } else {
         EXPECT_EQ(hint, "roomdoor");
         EXPECT_EQ(puzzlesLine(room), "struck");
+        // Struck, the counted line reads as a task done, not as a count.
+        EXPECT_EQ(std::string(room->getLabelManager()->findLabel("puzzles")->getTextArea()->getText().getChars()),
+                  "Solve the last puzzle");
+        EXPECT_NE(doorSequence(room), "open");
       }
       act(room, thing.item);
       GameMode* asked = nullptr;
@@ -517,6 +554,7 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
     }
     act(room, "roomdoor");
     EXPECT_TRUE(completed("c01_puzzles.hos"));
+    EXPECT_EQ(doorSequence(room), "open");  // the door says it opens, and shows it
     steps(200);
     while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
       app->getTopMode()->endMode();
@@ -904,7 +942,8 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(mill));
   EXPECT_TRUE(millShowsItsList());
   steps(250);  // the new things' pulse ends
-  for (const char* name : {"nail", "oilcan"}) {
+  EXPECT_EQ(hud.findItem("nail"), nullptr);  // the jar of nails is a find only
+  for (const char* name : {"oilcan"}) {
     SCOPED_TRACE(name);
     HUDInvItem* slot = hud.findItem(name);
     ASSERT_NE(slot, nullptr);

@@ -407,7 +407,7 @@ TEST_F(HudContentTest, HintOverAFoundPopUpClosesItAndShowsTheTip) {
   EXPECT_TRUE(profile->getTipManager()->isTipShown("TipHintRecharging"));
 }
 
-TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {
+TEST_F(HudContentTest, TheCupboardsOilCanArrivesAtTheEndAndFreesTheWheel) {
   SceneMode* mill = enter("c01_02a.hos");
   EXPECT_EQ(failure([&] { click(itemAt(mill, "cupboard")); }), "");
   steps(0.1f, 8);
@@ -422,10 +422,10 @@ TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {
   click(itemAt(cupboard, "jar"));
   for (int i = 0; i < 60 && !cupboard->getDialog(); ++i) steps(0.1f, 1);
   ASSERT_TRUE(cupboard->getDialog());
-  EXPECT_EQ(std::string(cupboard->getDialog()->getText().getChars()), "none|New in your bag: a can of oil and iron nails.");
+  // The jar of nails is a find only: the oil can alone goes to the bag.
+  EXPECT_EQ(std::string(cupboard->getDialog()->getText().getChars()), "none|New in your bag: a can of oil.");
   EXPECT_TRUE(hud->isLocked());
-  ASSERT_NE(hud->findItem("nail"), nullptr);
-  EXPECT_EQ(std::string(hud->findItem("nail")->m_pLabel->getText().getChars()), "x2");
+  EXPECT_EQ(hud->findItem("nail"), nullptr);
   for (int i = 0; i < 100 && cupboard->getDialog(); ++i) {
     // The close-up has given up its X: the message is the way out, and says
     // so.
@@ -448,7 +448,6 @@ TEST_F(HudContentTest, TheCupboardsFindsArriveTogetherAndTheOilFreesTheWheel) {
   steps(0.1f, 3);
   EXPECT_FALSE(mill->getCurrentItem());
   EXPECT_EQ(hud->findItem("oilcan"), nullptr);
-  EXPECT_NE(hud->findItem("nail"), nullptr);
 }
 
 }  // namespace

@@ -90,11 +90,8 @@ class SavedProgressTest : public realgame::RealGameTest {
   void expectTheCupboardsThingsInTheBag(Place* p) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->m_hInventory.hasKey("oilcan")) << p->getSceneName().getChars();
-    ASSERT_TRUE(p->m_hInventoryCounts.hasKey("nail")) << p->getSceneName().getChars();
-    EXPECT_EQ(p->m_hInventoryCounts.get("nail"), 2);
     ASSERT_NE(HUD::current, nullptr);
     EXPECT_NE(HUD::current->findItem("oilcan"), nullptr);
-    EXPECT_NE(HUD::current->findItem("nail"), nullptr);
   }
   // The mill takes clicks again, once top with no command running, and
   // its wheel is oiled with the oil can of the bag.
@@ -144,7 +141,7 @@ class SavedProgressTest : public realgame::RealGameTest {
     clickItem(place("c01_02a.hos"), "cupboard");
     return closeUp("c01_02b.hos");
   }
-  // The mill's cupboard emptied: the nails and the oil can in the bag.
+  // The mill's cupboard emptied: the oil can in the bag.
   void emptyTheCupboard() {
     Place* mill = place("c01_02a.hos");
     clickItem(mill, "cupboard");
@@ -154,6 +151,7 @@ class SavedProgressTest : public realgame::RealGameTest {
     closeDialogue(cupboard);
     ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill); }));
     expectTheCupboardsThingsInTheBag(mill);
+    EXPECT_FALSE(mill->m_hInventory.hasKey("nail"));  // the jar of nails is a find only
     toMap();
   }
 };
@@ -242,7 +240,7 @@ void PrintTo(const QuitWhileTheCupboardCloses& c, std::ostream* out) { *out << c
 class QuitWhileTheCupboardClosesTest : public SavedProgressTest,
                                        public ::testing::WithParamInterface<QuitWhileTheCupboardCloses> {};
 
-// The cupboard emptied (the oil can and the nails handed to the bag) or
+// The cupboard emptied (the oil can handed to the bag) or
 // closed by its button with the rag found, and while it shrinks away the
 // window's close request asks the quit question. Answered "No", the
 // cupboard ends once it is top again and the mill hears of it: it takes
@@ -279,7 +277,7 @@ TEST_P(QuitWhileTheCupboardClosesTest, TheMillHearsOfItsCupboard) {
   }
   if (!c.emptied) {
     // Nothing was handed out: the cupboard, opened again (or open again
-    // after the quit), hands out both.
+    // after the quit), hands out the oil can.
     EXPECT_FALSE(mill->m_hInventory.hasKey("oilcan"));
     if (!scene("c01_02b.hos")) clickItem(mill, "cupboard");
     SceneMode* again = closeUp("c01_02b.hos");
@@ -299,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(SavedProgressTest, QuitWhileTheCupboardClosesTest,
                            return std::string(info.param.name);
                          });
 
-// The cupboard hands the oil can and the nails to the bag (its dialogue
+// The cupboard hands the oil can to the bag (its dialogue
 // open), the window's close request asks the quit question over it and the
 // window loses the focus. The menu is the highest scene's to open, and the
 // cupboard, closing, opens none: the question stays, is answered "No", the
@@ -684,6 +682,9 @@ TEST_F(SavedProgressTest, FilesSavedBeforeTheMendStillOpen) {
   ASSERT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(mill) && !mill->m_pProcessingItem; }));
   EXPECT_EQ(log().find("damaged record"), std::string::npos) << log();
   expectTheCupboardsThingsInTheBag(mill);
+  // Saved when the cupboard handed out nails too: they are still carried.
+  ASSERT_TRUE(mill->m_hInventoryCounts.hasKey("nail"));
+  EXPECT_EQ(mill->m_hInventoryCounts.get("nail"), 2);
   // Its list is that of the script as it is now: a label for each thing and
   // the wheel's task, none for the groups of the script it was saved under.
   std::vector<std::string> names;
