@@ -374,11 +374,10 @@ TEST_F(GLMapTipsTest, ThePlacesDoneAndOpenedAreDrawnWholeInEveryFrame) {
   ASSERT_NO_FATAL_FAILURE(chapelThenBelfryFrameByFrame());
 }
 
-// The same frames as the window shows them. Fails: from the first frame
-// drawn only where it changed, the window shows the frame before it (a
-// frame drawn whole shows at once); the dimmed chapel cut to a rectangle
-// and the belfry's sparks cut by a line were such stale pictures.
-TEST_F(GLMapTipsTest, DISABLED_ThePlacesDoneAndOpenedAreShownWholeInEveryFrame) {
+// The same frames as the window shows them: a frame drawn only where it
+// changed once left the window on the frame before it (the dimmed chapel
+// cut to a rectangle, the belfry's sparks cut by a line).
+TEST_F(GLMapTipsTest, ThePlacesDoneAndOpenedAreShownWholeInEveryFrame) {
   readWindow = true;
   ASSERT_NO_FATAL_FAILURE(chapelThenBelfryFrameByFrame());
 }
