@@ -177,6 +177,13 @@ class GLMapTipsTest : public glapptest::GLAppTest {
     Rect where;
     if (const int n = differences(drawn, rgba, where))
       return ::testing::AssertionFailure() << "drawn: " << n << " pixels differ in " << where.toString().getChars();
+    if (readWindow && keepWindowAs != "") {
+      const std::vector<uint8_t> whole = rgba;
+      rgba = window;
+      keep(keepWindowAs);
+      rgba = whole;
+      keepWindowAs = "";
+    }
     if (readWindow && differences(window, rgba, where) > 0)
       return ::testing::AssertionFailure() << "shown: " << differences(window, rgba, where) << " pixels differ in "
                                            << where.toString().getChars();
@@ -189,6 +196,8 @@ class GLMapTipsTest : public glapptest::GLAppTest {
     for (int i = 0; i < most; ++i) {
       frame();
       if (until()) return;
+      // The window in the midst of the sparks and the fades, to be looked at.
+      if (i == 12) keepWindowAs = std::string(name) + "_window";
       const ::testing::AssertionResult same = shownAsDrawnWhole();
       if (same) continue;
       keep(name);
@@ -198,8 +207,10 @@ class GLMapTipsTest : public glapptest::GLAppTest {
 
   // The chapel's niche leads up to the belfry, then both are done.
   void chapelThenBelfryFrameByFrame();
-  // Whether shownAsDrawnWhole reads the window too.
+  // Whether shownAsDrawnWhole reads the window too, and the name it keeps
+  // the window's picture under once.
   bool readWindow = false;
+  std::string keepWindowAs;
   SceneManager* map = nullptr;
   ScenePlayHooks m_hooks;
 };
