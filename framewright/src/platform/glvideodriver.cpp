@@ -980,8 +980,9 @@ void GLVideoDriver::endScene() {
   Qel::TraceFrame::setNote("2");
   const Rect view = getViewportRect();
   const bool oneToOne = view.right - view.left == m_iWindowWidth && view.bottom - view.top == m_iWindowHeight;
-  if (oneToOne && g_fb.blitFramebuffer && !m_iProgram) {
-    // Shown pixel for pixel: a plain copy of the target.
+  if (oneToOne && g_fb.blitFramebuffer) {
+    // Shown pixel for pixel: a plain copy of the whole target. (The copy
+    // shader's quad left the window on the frame before one drawn in part.)
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     if (view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
       glViewport(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iModeHeight);

@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+// Xlib clashes with the engine's names: only what the test calls.
+extern "C" int XSync(struct _XDisplay*, int);
+extern "C" struct _XDisplay* glXGetCurrentDisplay();
+
 #include "glapptestkit.h"
 #include "hmprofile.h"
 #include "hmtipmode.h"
 #include "scenemanager.h"
 #include "sceneplayseam.h"
+#include "smokekit.h"
 #include "ui/button.h"
 #include "ui/textarea.h"
 
@@ -36,6 +42,7 @@ constexpr Place kLockedBelfry = {"c01_03b.hos", 905, 150};
 // The cutscenes of the push stage stand in as plain modes the test ends.
 GameMode* standInCutscene(const char*) { return new GameMode(); }
 GameMode* standInRealtime(ICallbackTarget*, const char*) { return new GameMode(); }
+GameMode* standInScene(const char*, bool) { return new GameMode(); }
 
 class GLMapTipsTest : public glapptest::GLAppTest {
  protected:
@@ -130,6 +137,80 @@ class GLMapTipsTest : public glapptest::GLAppTest {
     return n;
   }
 
+  // Pixels that differ between two pictures of the screen (RGBA), and the
+  // rectangle round them.
+  static int differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, Rect& where) {
+    int n = 0;
+    where = Rect();
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        const size_t i = (static_cast<size_t>(y) * 1024 + x) * 4;
+        if (std::abs(a[i] - b[i]) <= 2 && std::abs(a[i + 1] - b[i + 1]) <= 2 && std::abs(a[i + 2] - b[i + 2]) <= 2)
+          continue;
+        ++n;
+        where = where.unite(Rect(x, y, x + 1, y + 1));
+      }
+    return n;
+  }
+  // What the game's window shows, as RGBA.
+  static std::vector<uint8_t> windowPicture() {
+    XSync(glXGetCurrentDisplay(), 0);  // what the game sent is done
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    const unsigned long window = smoke::findWindow(1024, 768);
+    if (!window || !smoke::grabWindow(window, width, height, rgb) || width != 1024 || height != 768) return {};
+    std::vector<uint8_t> rgba(static_cast<size_t>(1024) * 768 * 4, 255);
+    for (size_t i = 0; i < static_cast<size_t>(1024) * 768; ++i)
+      for (int c = 0; c < 3; ++c) rgba[i * 4 + c] = rgb[i * 3 + c];
+    return rgba;
+  }
+  // The frame drawn last, only where it changed, as the window shows it and
+  // as the frame drawn whole: the pixels that differ from that, and where.
+  ::testing::AssertionResult shownAsDrawnWhole() {
+    draw();
+    const std::vector<uint8_t> drawn = rgba;
+    const std::vector<uint8_t> window = readWindow ? windowPicture() : std::vector<uint8_t>();
+    if (readWindow && window.empty()) return ::testing::AssertionFailure() << "the window cannot be read";
+    video->repaint();
+    stillFrame();
+    draw();
+    Rect where;
+    if (const int n = differences(drawn, rgba, where))
+      return ::testing::AssertionFailure() << "drawn: " << n << " pixels differ in " << where.toString().getChars();
+    if (readWindow && keepWindowAs != "") {
+      const std::vector<uint8_t> whole = rgba;
+      rgba = window;
+      keep(keepWindowAs);
+      rgba = whole;
+      keepWindowAs = "";
+    }
+    if (readWindow && differences(window, rgba, where) > 0)
+      return ::testing::AssertionFailure() << "shown: " << differences(window, rgba, where) << " pixels differ in "
+                                           << where.toString().getChars();
+    return ::testing::AssertionSuccess();
+  }
+  // Frames of play (at most "most") until "until" holds after one, each
+  // before that the same as when drawn whole.
+  template <class Until>
+  void framesAsDrawnWhole(const char* name, int most, Until until) {
+    for (int i = 0; i < most; ++i) {
+      frame();
+      if (until()) return;
+      // The window in the midst of the sparks and the fades, to be looked at.
+      if (i == 12) keepWindowAs = std::string(name) + "_window";
+      const ::testing::AssertionResult same = shownAsDrawnWhole();
+      if (same) continue;
+      keep(name);
+      FAIL() << name << " frame " << i << ": " << same.message();
+    }
+  }
+
+  // The chapel's niche leads up to the belfry, then both are done.
+  void chapelThenBelfryFrameByFrame();
+  // Whether shownAsDrawnWhole reads the window too, and the name it keeps
+  // the window's picture under once.
+  bool readWindow = false;
+  std::string keepWindowAs;
   SceneManager* map = nullptr;
   ScenePlayHooks m_hooks;
 };
@@ -254,6 +335,62 @@ TEST_F(GLMapTipsTest, EachDonePlaceStaysDimmedUnderATickAsTheCaseGoesOn) {
   look("map_3_after_chapel", {"c01_01a.hos", "c01_03a.hos"});
   ASSERT_NO_FATAL_FAILURE(doneAndBack({"c01_02a.hos", "c01_04c.hos", "c01_03b.hos"}));
   look("map_4_near_the_end", {"c01_01a.hos", "c01_03a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03b.hos"});
+}
+
+// The chapel's niche leads up to the belfry: the map shows the belfry
+// appear and goes there; with both done the player is back on the map, the
+// two places dim under their ticks and the archives open. Every frame of
+// that, drawn only where it changed, is the frame drawn whole: the dimmed
+// pictures and the sparks show whole from the first frame to the last.
+void GLMapTipsTest::chapelThenBelfryFrameByFrame() {
+  ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(false));
+  getScenePlayHooks().createSceneMode = standInScene;
+  frames(150);
+  HMProfile* profile = getCurrentProfile();
+  Qel::SmartPtr<HMScene> belfry = map->getStages().get(1)->lScenes.get(5);
+  ASSERT_EQ(belfry->state, HMScene::STATE_LOCKED);
+  GameMode* scene = nullptr;
+  try {
+    app->pushMode(new GameMode());
+    frame();
+    profile->getSceneRequest().add(kLockedBelfry.file);
+    profile->setSceneResultCode(SRC_GO_TO_SCENE);
+    app->getTopMode()->endMode();
+    ASSERT_NO_FATAL_FAILURE(framesAsDrawnWhole("map_belfry_appearing", 100, [&] { return !map->getPlaceGoingTo(); }));
+    EXPECT_EQ(belfry->state, HMScene::STATE_ENABLED);
+    // On the way to the belfry, then there.
+    frames(200);
+    scene = app->getTopMode();
+    ASSERT_NE(scene, map);
+    for (const char* file : {"c01_03a.hos", "c01_03b.hos"}) {
+      Qel::SmartPtr<HMSceneData> done = new HMSceneData();
+      done->setCompleted(true);
+      profile->getCurrentCase()->getSceneTable().set(file, done);
+    }
+    profile->setSceneResultCode(SRC_COMPLETED);
+    scene->endMode();
+    ASSERT_NO_FATAL_FAILURE(framesAsDrawnWhole("map_chapel_belfry_done", 150, [] { return false; }));
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  EXPECT_EQ(app->getTopMode(), map);
+  EXPECT_EQ(belfry->state, HMScene::STATE_DONE);
+  EXPECT_EQ(map->getStages().get(1)->lScenes.get(4)->state, HMScene::STATE_DONE);
+  stillFrame();
+  draw();
+  keep("map_chapel_belfry_done");
+}
+
+TEST_F(GLMapTipsTest, ThePlacesDoneAndOpenedAreDrawnWholeInEveryFrame) {
+  ASSERT_NO_FATAL_FAILURE(chapelThenBelfryFrameByFrame());
+}
+
+// The same frames as the window shows them: a frame drawn only where it
+// changed once left the window on the frame before it (the dimmed chapel
+// cut to a rectangle, the belfry's sparks cut by a line).
+TEST_F(GLMapTipsTest, ThePlacesDoneAndOpenedAreShownWholeInEveryFrame) {
+  readWindow = true;
+  ASSERT_NO_FATAL_FAILURE(chapelThenBelfryFrameByFrame());
 }
 
 }  // namespace
