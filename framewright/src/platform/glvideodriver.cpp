@@ -990,13 +990,31 @@ void GLVideoDriver::endScene() {
       glClear(GL_COLOR_BUFFER_BIT);
     }
     g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, colorTarget());
-    g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom, view.right,
-                         m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // A frame drawn in part is copied and shown only there: the window
+    // keeps the rest. The capture reads the whole back buffer, which is
+    // whole only after a whole copy.
+    CopySubBufferFn showPart = inPart && !m_bCapture ? subBufferCopy() : nullptr;
+    if (showPart) {
+      const Rect& a = m_limitArea;
+      const int y0 = m_iWindowHeight - a.bottom, y1 = m_iWindowHeight - a.top;
+      g_fb.blitFramebuffer(a.left, y0, a.right, y1, view.left + a.left, m_iDrawableHeight - view.top - a.bottom,
+                           view.left + a.right, m_iDrawableHeight - view.top - a.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom,
+                           view.right, m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     m_iBoundFramebuffer = 0;
-    captureWindow();
     Qel::TraceFrame::setNote("12");
-    SDL_GL_SwapBuffers();
+    if (showPart) {
+      const Rect part(view.left + m_limitArea.left, m_iDrawableHeight - view.top - m_limitArea.bottom,
+                      view.left + m_limitArea.right, m_iDrawableHeight - view.top - m_limitArea.top);
+      showPart(glXGetCurrentDisplay(), glXGetCurrentDrawable(), part.left, part.top, part.getWidth(), part.getHeight());
+      m_lastShownArea = m_limitArea;
+    } else {
+      captureWindow();
+      SDL_GL_SwapBuffers();
+    }
     Qel::TraceFrame::setNote("14");
     return;
   }

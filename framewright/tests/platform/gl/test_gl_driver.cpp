@@ -864,9 +864,9 @@ TEST_F(GLDriverTest, WhatOpaqueTexelsHideIsNotDrawn) {
   EXPECT_TRUE(frame == moved);
 }
 
-// A frame drawn in part is shown whole: after each frame the window shows
-// the whole frame, with the capture on or off.
-TEST_F(GLDriverTest, AFrameDrawnInPartIsShownWhole) {
+// A frame drawn in part reaches the window only there, and the window then
+// shows the whole frame; a repaint and the capture show it whole.
+TEST_F(GLDriverTest, AFrameDrawnInPartIsShownInPart) {
   scene();
   add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
   SmartPtr<Sprite> ghost =
@@ -880,25 +880,26 @@ TEST_F(GLDriverTest, AFrameDrawnInPartIsShownWhole) {
     const char* what;
     std::function<void()> change;
     bool drawnInPart;
+    bool shownInPart;
   } cases[] = {
-      {"the first frame", [] { driver->repaint(); }, false},
-      {"a fade", [&] { ghost->setAlpha(0.5f); }, true},
-      {"a move", [&] { ghost->setPositionFloats(340.0f, 260.0f); }, true},
-      {"a repaint", [] { driver->repaint(); }, false},
+      {"the first frame", [] { driver->repaint(); }, false, false},
+      {"a fade", [&] { ghost->setAlpha(0.5f); }, true, true},
+      {"a move", [&] { ghost->setPositionFloats(340.0f, 260.0f); }, true, true},
+      {"a repaint", [] { driver->repaint(); }, false, false},
       {"a move with the capture on",
        [&] {
          driver->setFrameCapture(true);
          renderFrame();
          ghost->setPositionFloats(20.0f, 30.0f);
        },
-       true},
+       true, false},
   };
   for (const Case& c : cases) {
     c.change();
     ASSERT_NO_FATAL_FAILURE(renderFrame());
     const Rect drawn = driver->getLastDrawnArea();
     EXPECT_EQ(drawn != whole, c.drawnInPart) << c.what;
-    EXPECT_EQ(driver->getLastShownArea(), whole) << c.what;
+    EXPECT_EQ(driver->getLastShownArea(), c.shownInPart ? drawn : whole) << c.what;
     EXPECT_TRUE(sdlWindowPixels(1024, 768) == opaque(frame)) << c.what;
   }
   driver->setFrameCapture(false);
