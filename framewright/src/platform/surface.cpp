@@ -164,6 +164,7 @@ Surface::~Surface() {
 }
 
 void Surface::adopt(SDL_Surface* surface) {
+  m_pPrepared.reset();
   if (m_pSurface && m_pSurface != surface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
   m_pSurface = surface;
   m_format.assign(surface->format);
@@ -183,6 +184,7 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
   bool hasMask = maskName.length() > 0;
 
   SDL_Surface* decoded = nullptr;
+  std::unique_ptr<PreparedTexels> prepared;
   std::string keptKey;
   {
     SmartPtr<Qel::Resource> res = services->getResource(resolved.getChars());
@@ -203,7 +205,7 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
       }
     }
     Qel::PhaseTimer timer("decode");
-    decoded = PictureDecoder::take(resolved.getChars());
+    decoded = PictureDecoder::take(resolved.getChars(), &prepared);
     if (!decoded) decoded = decodePicture(res->getData(), res->getSize(), hasTgaSuffix(resolved));
   }
   if (!decoded)
@@ -227,6 +229,8 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
     SmartPtr<Surface> mask(new Surface(maskName.getChars(), false, false));
     applyAlphaMask(mask.get());
   }
+  // Pixels kept as decoded keep the texels made from them.
+  if (prepared && m_pSurface == prepared->pixels && !hasMask) m_pPrepared = std::move(prepared);
   if (s_kept) {
     ++m_pSurface->refcount;
     (*s_kept)[keptKey] = m_pSurface;
@@ -398,6 +402,7 @@ void Surface::setPixelScale(float scale) {
 
 void Surface::markModified() {
   QTRACE();
+  m_pPrepared.reset();
   unmarkIdle();
   m_bModified = true;
   m_alphaBits.clear();
@@ -437,8 +442,12 @@ void Surface::releaseUnusedTextures(int usedBefore) {
   }
 }
 
+std::unique_ptr<PreparedTexels> Surface::takePreparedTexels() { return std::move(m_pPrepared); }
+
 SDL_Surface* Surface::getSDLSurface() {
   QTRACE();
+  // The caller may write.
+  m_pPrepared.reset();
   if (!m_pSurface) reload();
   unmarkIdle();
   unshare();
@@ -534,6 +543,7 @@ void Surface::dropPixelsIfReloadable() {
   unmarkIdle();
   if (m_bModified || m_sResourcePrefix.length() == 0 || !m_pSurface || !m_bOwnSurface) return;
   if (m_pSurface->refcount <= 1) s_droppedBytes += static_cast<size_t>(m_pSurface->pitch) * m_pSurface->h;
+  m_pPrepared.reset();
   SDL_FreeSurface(m_pSurface);
   m_pSurface = nullptr;
 }

@@ -28,9 +28,9 @@ enum { kImages, kAnims, kSounds, kMusic, kEmitters };
 // Asks for the pixels of a shown sprite's picture: pixels that nothing asked
 // for are dropped after the frame that loaded them (see
 // Surface::dropIdlePixels).
-void holdPixels(Sprite* sprite) {
+void holdPixels(Sprite* sprite, bool hidden = false) {
   SmartPtr<Image> image = sprite->getDisplayImage();
-  if (!image || !sprite->isVisible()) return;
+  if (!image || (!sprite->isVisible() && !hidden)) return;
   image->lockForRead();
   image->unlock();
 }
@@ -119,6 +119,9 @@ void LoadingScreen::onBeginMode() {
       Qel::List<SpriteList*>& layers = mode->getSpriteLayers();
       for (int l = 0; l < layers.size(); ++l)
         for (int s = 0; s < layers[l]->size(); ++s) holdPixels((*layers[l])[s].get());
+      // Controls a mode hides while covered show again with it.
+      const List<SmartPtr<Sprite>> controls = mode->getControls();
+      for (int c = 0; c < controls.size(); ++c) holdPixels(controls[c].get(), true);
     }
     if (mode == this) below = true;
   }
@@ -171,6 +174,13 @@ void LoadingScreen::prefetchPictures(GameApp* app, const std::vector<std::string
   const List<String> listed = readList(app, kImages);
   for (int i = 0; i < listed.size(); ++i) names.push_back(listed[i].getChars());
   Surface::prefetchPictures(names);
+}
+
+bool LoadingScreen::listsImage(GameApp* app, const char* name) {
+  const List<String> listed = readList(app, kImages);
+  for (int i = 0; i < listed.size(); ++i)
+    if (listed[i] == name) return true;
+  return false;
 }
 
 void LoadingScreen::firstFrame() {

@@ -73,6 +73,8 @@ class LoadingScreen : public GameMode {
   // list, on worker threads (see Surface::prefetchPictures); what no load
   // took is dropped when a loading screen ends.
   static void prefetchPictures(GameApp* app, const std::vector<std::string>& first);
+  // Whether the image list names the picture: a loading screen loads it.
+  static bool listsImage(GameApp* app, const char* name);
 
  private:
   static Qel::List<Qel::String> readList(GameApp* app, int list);

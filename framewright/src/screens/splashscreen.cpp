@@ -8,6 +8,7 @@
 #include "qel2/error.h"
 #include "qel2/trace.h"
 #include "screens/flashsprite.h"
+#include "screens/loadingscreen.h"
 #include "screens/videosprite.h"
 
 using Qel::SmartPtr;
@@ -150,8 +151,10 @@ void SplashScreen::onUpdate(float dt) {
   QTRACE();
   if (!m_pCurrentSprite) {
     // A logo is shown once: its picture leaves the cache, texture and all,
-    // once the sprite that showed it is gone.
-    if (m_pCurrentEntry && m_pCurrentEntry->kind == SSLogoInfo::KIND_IMAGE)
+    // once the sprite that showed it is gone, unless a loading screen would
+    // load it again.
+    if (m_pCurrentEntry && m_pCurrentEntry->kind == SSLogoInfo::KIND_IMAGE &&
+        !LoadingScreen::listsImage(getApp(), m_pCurrentEntry->name.getChars()))
       getApp()->unloadImage(m_pCurrentEntry->name.getChars());
     if (m_lQueue.isEmpty()) {
       endMode();

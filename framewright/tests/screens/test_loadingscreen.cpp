@@ -212,7 +212,8 @@ TEST_F(LoadingTest, PassesRepeatWhileTheFrameIsWithinItsBudget) {
 
 // Pictures loaded by name that no frame has drawn drop their pixels after
 // the next frame (the sweep below); those the modes under the loading
-// screen, set up before it, show keep them for the frame that shows them.
+// screen, set up before it, show keep them for the frame that shows them,
+// and so do their controls, hidden or not.
 TEST_F(LoadingTest, ThePicturesOfTheModesBelowKeepTheirPixelsUntilShown) {
   slow->add("menu.png", png(8, 6, Color(10, 20, 30, 255)));
   slow->add("hidden.png", png(8, 6, Color(20, 30, 10, 255)));
@@ -222,9 +223,14 @@ TEST_F(LoadingTest, ThePicturesOfTheModesBelowKeepTheirPixelsUntilShown) {
   SmartPtr<Image> other = app->getImage("other");
   base->addSprite(SmartPtr<Sprite>(new Sprite(menu, 0, 0, 0)));
   base->addSprite(SmartPtr<Sprite>(new Sprite(hidden, 0, 0, 0)))->setVisible(false);
+  // A control its mode hides while covered.
+  slow->add("control.png", png(8, 6, Color(30, 10, 20, 255)));
+  SmartPtr<Image> control = app->getImage("control");
+  base->addControl(SmartPtr<Sprite>(new Sprite(control, 0, 0, 0)))->setVisible(false);
   push();
   Surface::dropIdlePixels(app->getFrameCounter() + 1);
   EXPECT_TRUE(static_cast<SDLImage*>(menu.get())->getSurface()->hasPixels());
+  EXPECT_TRUE(static_cast<SDLImage*>(control.get())->getSurface()->hasPixels());
   // Nothing shows a hidden sprite's picture.
   EXPECT_FALSE(static_cast<SDLImage*>(hidden.get())->getSurface()->hasPixels());
   EXPECT_FALSE(static_cast<SDLImage*>(other.get())->getSurface()->hasPixels());

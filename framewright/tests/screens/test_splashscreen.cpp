@@ -170,6 +170,20 @@ TEST_F(SplashTest, AStillLogoFadesInStaysAndFadesOut) {
   EXPECT_FALSE(app->isImageCached("logo"));
 }
 
+// A shown logo leaves the cache, unless the loading screen's image list
+// names it: that would only load it again.
+TEST_F(SplashTest, AShownLogoStaysCachedOnlyWhenTheImageListNamesIt) {
+  addFile("preload-images.txt", "first\nlisted\n");
+  for (const char* name : {"listed", "unlisted"}) {
+    app->registerImage(name, solid(nullptr, 10, 10, Color(200, 10, 10, 255)), false);
+    SplashScreen* s = new SplashScreen();
+    s->addImageWithFades(name, 0.0f, 0.0f, 0.0f, nullptr);
+    push(s);
+    while (splashOnTop()) app->update(0.125f);
+    EXPECT_EQ(app->isImageCached(name), std::string(name) == "listed") << name;
+  }
+}
+
 TEST_F(SplashTest, AZeroFadeCompletesInTheFirstFrame) {
   solid("logo", 10, 10, Color(1, 2, 3, 255));
   SplashScreen* s = new SplashScreen();
