@@ -1431,15 +1431,8 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
   // draw call per tile. Outside that part the texture's clear edge is
   // sampled.
   const bool whole = m_bAnySizeTextures && pixels->w <= m_iMaxTextureSize && pixels->h <= m_iMaxTextureSize;
-  const PreparedTexels* prepared = m_pPreparedTexels;
-  if (index == 0 && whole && alpha && prepared) {
-    // As drawnPart finds it, from the prepared texels' part with alpha.
-    const Rect d = prepared->drawn;
-    set->box = d.isEmpty() ? Rect(0, 0, 1, 1)
-                           : Rect(d.left - 1, d.top - 1, d.right + 1, d.bottom + 1).intersect(Rect(0, 0, pixels->w, pixels->h));
-  } else if (index == 0) {
+  if (index == 0)
     set->box = whole && alpha ? drawnPart(pixels, 0, 0, pixels->w, pixels->h) : Rect(0, 0, pixels->w, pixels->h);
-  }
   const Rect box = set->box;
   const int bw = box.right - box.left, bh = box.bottom - box.top;
   // Filtering between pixels reaches across a tile's edges into its
@@ -1536,31 +1529,6 @@ Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
   QTRACE();
   const int w = x1 - x0;
   const int h = y1 - y0;
-  const PreparedTexels* prepared = m_pPreparedTexels;
-  if (prepared && prepared->pixels == pixels && prepared->alpha == alpha) {
-    // Made on the picture worker: uploaded from where they lie.
-    const int stride = pixels->w;
-    const uint8_t* rows = prepared->bgra.get() + (static_cast<size_t>(y0) * stride + x0) * 4;
-    uploadTexels(rows, stride, w, h, allocate, pad, toX, toY);
-    const Rect d = prepared->drawn;
-    if (!alpha) return Rect(x0, y0, x1, y1);
-    // The part with alpha, found again only when the tile cuts it.
-    const Rect tile(x0, y0, x1, y1);
-    if (d.isEmpty() || tile.intersect(d).isEmpty()) return Rect(x0, y0, x0, y0);
-    if (tile.intersect(d) == d) return d;
-    int left = x1, top = y1, right = x0, bottom = y0;
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* row = prepared->bgra.get() + static_cast<size_t>(y) * stride * 4;
-      for (int x = x0; x < x1; ++x)
-        if (row[x * 4 + 3]) {
-          left = std::min(left, x);
-          right = std::max(right, x + 1);
-          top = std::min(top, y);
-          bottom = y + 1;
-        }
-    }
-    return right <= left ? Rect(x0, y0, x0, y0) : Rect(left, top, right, bottom);
-  }
   SDL_Surface* source = pixels;
   int sx = x0;
   int sy = y0;
@@ -1581,26 +1549,53 @@ Rect GLVideoDriver::copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, in
     source = converted;
     sx = sy = 0;
   }
-  // BGRA bytes, colours multiplied by their alpha, which blends with one
-  // product less per pixel.
-  std::unique_ptr<uint8_t[]> bgra(new uint8_t[static_cast<size_t>(w) * h * 4]);
+  const int bpp = source->format->BytesPerPixel;
   SDL_LockSurface(source);
-  const Rect d = toTextureTexels(source, sx, sy, w, h, alpha, bgra.get());
+  const Uint8* base = static_cast<const Uint8*>(source->pixels);
+  const size_t pitch = static_cast<size_t>(source->pitch);
+  // BGRA bytes, colours multiplied by their alpha, which blends with one
+  // product less per pixel. Every byte is written below.
+  std::unique_ptr<uint8_t[]> bgra(new uint8_t[static_cast<size_t>(w) * h * 4]);
+  int left = w, top = h, right = 0, bottom = 0;
+  for (int y = 0; y < h; ++y) {
+    const Uint8* from = base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * bpp;
+    uint8_t* to = &bgra[static_cast<size_t>(y) * w * 4];
+    if (!alpha) {
+      for (int x = 0; x < w; ++x, from += 3, to += 4) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = 255;
+      }
+      continue;
+    }
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x, from += 4, to += 4) {
+      const unsigned a = from[3];
+      to[0] = static_cast<uint8_t>((from[2] * a + 127) / 255);
+      to[1] = static_cast<uint8_t>((from[1] * a + 127) / 255);
+      to[2] = static_cast<uint8_t>((from[0] * a + 127) / 255);
+      to[3] = static_cast<uint8_t>(a);
+      if (a) {
+        first = std::min(first, x);
+        last = x;
+      }
+    }
+    if (last >= 0) {
+      left = std::min(left, first);
+      right = std::max(right, last + 1);
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+  }
   SDL_UnlockSurface(source);
   if (converted) SDL_FreeSurface(converted);
-  uploadTexels(bgra.get(), w, w, h, allocate, pad, toX, toY);
-  if (!alpha) return Rect(x0, y0, x1, y1);
-  if (d.isEmpty()) return Rect(x0, y0, x0, y0);
-  return Rect(x0 + d.left - sx, y0 + d.top - sy, x0 + d.right - sx, y0 + d.bottom - sy);
-}
-
-void GLVideoDriver::uploadTexels(const uint8_t* rows, int stride, int w, int h, bool allocate, bool pad, int toX,
-                                 int toY) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, stride);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+  const uint8_t* rows = bgra.get();
   auto upload = [&](int dx, int dy, int px, int py, int cw, int ch) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, toX + dx, toY + dy, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE,
-                    rows + (static_cast<size_t>(py) * stride + px) * 4);
+                    rows + (static_cast<size_t>(py) * w + px) * 4);
   };
   // An unsized format takes the layout of the pixels: BGRA, which a
   // software renderer's row copies and blends read.
@@ -1617,6 +1612,9 @@ void GLVideoDriver::uploadTexels(const uint8_t* rows, int stride, int w, int h, 
   if (tw > w && th > h) upload(w, h, w - 1, h - 1, 1, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!alpha) return Rect(x0, y0, x1, y1);
+  if (right <= left) return Rect(x0, y0, x0, y0);
+  return Rect(x0 + left, y0 + top, x0 + right, y0 + bottom);
 }
 
 void GLVideoDriver::applyRenderStates() {

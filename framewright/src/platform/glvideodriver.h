@@ -143,10 +143,6 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // powers of two; toX, toY place the rectangle elsewhere in the texture.
   Rect copySurfaceToTexture(SDL_Surface* pixels, int x0, int y0, int x1, int y1, bool alpha, bool allocate,
                             bool pad = true, int toX = 0, int toY = 0);
-  // Uploads w x h BGRA texels, stride texels a row, to the bound texture
-  // at (toX, toY), made for them when allocate is set; pad repeats the last
-  // column and row up to powers of two.
-  void uploadTexels(const uint8_t* rows, int stride, int w, int h, bool allocate, bool pad, int toX, int toY);
 
   // Draws the tiles of an image (one quad per tile) as the sprite says.
   // Reads what drawing the sprite needs; null when its picture is not the

@@ -1,7 +1,5 @@
 #include "platform/picturedecoder.h"
 
-#include "platform/alphablocks.h"
-
 #include <SDL_image.h>
 #include <SDL_thread.h>
 #include <pthread.h>
@@ -23,72 +21,9 @@ SDL_Surface* decodePicture(const void* bytes, int size, bool tga) {
   return tga ? IMG_LoadTyped_RW(rw, 1, const_cast<char*>("TGA")) : IMG_Load_RW(rw, 1);
 }
 
-bool canPrepareTexels(const SDL_Surface* pixels, bool alpha) {
-  const SDL_PixelFormat* f = pixels->format;
-  return !(pixels->flags & SDL_SRCCOLORKEY) && !f->palette && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 &&
-         f->Bmask == 0x00FF0000 &&
-         (alpha ? f->BytesPerPixel == 4 && f->Amask == 0xFF000000 : f->BytesPerPixel == 3 && f->Amask == 0);
-}
-
-Rect toTextureTexels(const SDL_Surface* pixels, int sx, int sy, int w, int h, bool alpha, uint8_t* to) {
-  const int bpp = pixels->format->BytesPerPixel;
-  const Uint8* base = static_cast<const Uint8*>(pixels->pixels);
-  const size_t pitch = static_cast<size_t>(pixels->pitch);
-  int left = w, top = h, right = 0, bottom = 0;
-  for (int y = 0; y < h; ++y, to += static_cast<size_t>(w) * 4) {
-    const Uint8* from = base + static_cast<size_t>(sy + y) * pitch + static_cast<size_t>(sx) * bpp;
-    uint8_t* out = to;
-    if (!alpha) {
-      for (int x = 0; x < w; ++x, from += 3, out += 4) {
-        out[0] = from[2];
-        out[1] = from[1];
-        out[2] = from[0];
-        out[3] = 255;
-      }
-      continue;
-    }
-    int first = w, last = -1;
-    for (int x = 0; x < w; ++x, from += 4, out += 4) {
-      const unsigned a = from[3];
-      out[0] = static_cast<uint8_t>((from[2] * a + 127) / 255);
-      out[1] = static_cast<uint8_t>((from[1] * a + 127) / 255);
-      out[2] = static_cast<uint8_t>((from[0] * a + 127) / 255);
-      out[3] = static_cast<uint8_t>(a);
-      if (a) {
-        first = std::min(first, x);
-        last = x;
-      }
-    }
-    if (last >= 0) {
-      left = std::min(left, first);
-      right = std::max(right, last + 1);
-      top = std::min(top, y);
-      bottom = y + 1;
-    }
-  }
-  if (!alpha) return Rect(sx, sy, sx + w, sy + h);
-  if (right <= left) return Rect(sx, sy, sx, sy);
-  return Rect(sx + left, sy + top, sx + right, sy + bottom);
-}
-
 namespace PictureDecoder {
 
 namespace {
-
-// The texels of a picture decoded to RGB or RGBA bytes; null otherwise.
-std::unique_ptr<PreparedTexels> prepare(SDL_Surface* decoded) {
-  if (!decoded) return nullptr;
-  const bool alpha = decoded->format->Amask != 0;
-  if (!canPrepareTexels(decoded, alpha)) return nullptr;
-  auto prepared = std::make_unique<PreparedTexels>();
-  prepared->bgra.reset(new (std::nothrow) uint8_t[static_cast<size_t>(decoded->w) * decoded->h * 4]);
-  if (!prepared->bgra) return nullptr;
-  prepared->pixels = decoded;
-  prepared->alpha = alpha;
-  prepared->drawn = toTextureTexels(decoded, 0, 0, decoded->w, decoded->h, alpha, prepared->bgra.get());
-  prepared->blocks = AlphaBlocks::measure(decoded, alpha);
-  return prepared;
-}
 
 struct Job {
   // Touched by the queuing thread alone: its count is not atomic.
@@ -98,7 +33,6 @@ struct Job {
   bool tga = false;
   enum State { QUEUED, DECODING, DONE } state = QUEUED;
   SDL_Surface* decoded = nullptr;
-  std::unique_ptr<PreparedTexels> prepared;
 };
 
 struct Decoder {
@@ -161,10 +95,8 @@ int work(void*) {
     job->state = Job::DECODING;
     lock.unlock();
     SDL_Surface* decoded = decodePicture(job->bytes, job->size, job->tga);
-    std::unique_ptr<PreparedTexels> prepared = prepare(decoded);
     lock.lock();
     job->decoded = decoded;
-    job->prepared = std::move(prepared);
     job->state = Job::DONE;
     d.changed.notify_all();
   }
@@ -211,7 +143,7 @@ void queue(const std::string& name, Qel::SmartPtr<Qel::Resource> file, bool tga)
   d.changed.notify_one();
 }
 
-SDL_Surface* take(const std::string& name, std::unique_ptr<PreparedTexels>* prepared) {
+SDL_Surface* take(const std::string& name) {
   Decoder& d = decoder();
   std::unique_lock<std::mutex> lock(d.mutex);
   const auto found = d.jobs.find(name);
@@ -225,7 +157,6 @@ SDL_Surface* take(const std::string& name, std::unique_ptr<PreparedTexels>* prep
     return decodePicture(job->bytes, job->size, job->tga);
   }
   d.changed.wait(lock, [&] { return job->state == Job::DONE; });
-  if (prepared) *prepared = std::move(job->prepared);
   return job->decoded;
 }
 
@@ -233,13 +164,6 @@ int pending() {
   Decoder& d = decoder();
   std::lock_guard<std::mutex> lock(d.mutex);
   return static_cast<int>(d.jobs.size());
-}
-
-bool decoded(const std::string& name) {
-  Decoder& d = decoder();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  const auto found = d.jobs.find(name);
-  return found != d.jobs.end() && found->second->state == Job::DONE;
 }
 
 int idleWorkers() {

@@ -188,17 +188,10 @@ bool SDL3DVideoDriverBase::prepareSurfaceTiles(Surface* surface) {
   data->usedAtFrame = frameCounter();
   Drv3DTileData* tiles = surfaceTiles(data);
   if (tilesCurrent(tiles, data->changedAtFrame)) return false;
-  std::unique_ptr<PreparedTexels> prepared = surface->takePreparedTexels();
   SDL_Surface* pixels = surface->getSDLSurface();
   // Colour-keyed pixels are transparent, as in SDL's own blits.
   const bool alpha = surface->hasAlphaChannel() || (pixels->flags & SDL_SRCCOLORKEY) != 0;
-  if (prepared && (prepared->pixels != pixels || prepared->alpha != alpha)) prepared.reset();
-  tiles->alphaBlocks = prepared ? prepared->blocks : AlphaBlocks::measure(pixels, alpha);
-  struct Using {
-    const PreparedTexels*& slot;
-    ~Using() { slot = nullptr; }
-  } using_{m_pPreparedTexels};
-  m_pPreparedTexels = prepared.get();
+  tiles->alphaBlocks = AlphaBlocks::measure(pixels, alpha);
   buildSurfaceTiles(tiles, pixels, alpha);
   surface->dropPixelsIfReloadable();
   return true;

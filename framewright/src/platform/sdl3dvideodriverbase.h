@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/alphablocks.h"
-#include "platform/picturedecoder.h"
 #include "platform/sdlimage.h"
 #include "platform/sdlvideodriverbase.h"
 #include "platform/surface.h"
@@ -136,9 +135,6 @@ class SDL3DVideoDriverBase : public SDLVideoDriverBase {
   static void startNewGeneration() { ++s_iResetGeneration; }
 
  protected:
-  // While a surface's tiles are built: the texels a picture worker made
-  // ready for them, when it did.
-  const PreparedTexels* m_pPreparedTexels = nullptr;
   // Describes what drawing the sprite now would do, for comparing frames:
   // key words that differ whenever the pixels it draws could, and the part
   // of the target it may touch. False when the driver cannot tell; such a

@@ -164,7 +164,6 @@ Surface::~Surface() {
 }
 
 void Surface::adopt(SDL_Surface* surface) {
-  m_pPrepared.reset();
   if (m_pSurface && m_pSurface != surface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
   m_pSurface = surface;
   m_format.assign(surface->format);
@@ -184,7 +183,6 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
   bool hasMask = maskName.length() > 0;
 
   SDL_Surface* decoded = nullptr;
-  std::unique_ptr<PreparedTexels> prepared;
   std::string keptKey;
   {
     SmartPtr<Qel::Resource> res = services->getResource(resolved.getChars());
@@ -205,7 +203,7 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
       }
     }
     Qel::PhaseTimer timer("decode");
-    decoded = PictureDecoder::take(resolved.getChars(), &prepared);
+    decoded = PictureDecoder::take(resolved.getChars());
     if (!decoded) decoded = decodePicture(res->getData(), res->getSize(), hasTgaSuffix(resolved));
   }
   if (!decoded)
@@ -229,8 +227,6 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
     SmartPtr<Surface> mask(new Surface(maskName.getChars(), false, false));
     applyAlphaMask(mask.get());
   }
-  // Pixels kept as decoded keep the texels made from them.
-  if (prepared && m_pSurface == prepared->pixels && !hasMask) m_pPrepared = std::move(prepared);
   if (s_kept) {
     ++m_pSurface->refcount;
     (*s_kept)[keptKey] = m_pSurface;
@@ -402,7 +398,6 @@ void Surface::setPixelScale(float scale) {
 
 void Surface::markModified() {
   QTRACE();
-  m_pPrepared.reset();
   unmarkIdle();
   m_bModified = true;
   m_alphaBits.clear();
@@ -442,12 +437,8 @@ void Surface::releaseUnusedTextures(int usedBefore) {
   }
 }
 
-std::unique_ptr<PreparedTexels> Surface::takePreparedTexels() { return std::move(m_pPrepared); }
-
 SDL_Surface* Surface::getSDLSurface() {
   QTRACE();
-  // The caller may write.
-  m_pPrepared.reset();
   if (!m_pSurface) reload();
   unmarkIdle();
   unshare();
@@ -543,7 +534,6 @@ void Surface::dropPixelsIfReloadable() {
   unmarkIdle();
   if (m_bModified || m_sResourcePrefix.length() == 0 || !m_pSurface || !m_bOwnSurface) return;
   if (m_pSurface->refcount <= 1) s_droppedBytes += static_cast<size_t>(m_pSurface->pitch) * m_pSurface->h;
-  m_pPrepared.reset();
   SDL_FreeSurface(m_pSurface);
   m_pSurface = nullptr;
 }

@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@ class DrvSurfaceData {
 };
 
 struct VideoPixelFormat;
-struct PreparedTexels;
 
 // A deep copy of an SDL pixel format, palette included.
 class PixelFormatCopy {
@@ -112,10 +110,6 @@ class Surface : public Qel::RefCountedObject {
   void applyAlphaMask(Surface* mask);
   const Qel::String& getResourcePrefix() const { return m_sResourcePrefix; }
   DrvSurfaceData* getDriverData() const { return m_pDriverData; }
-  // The texels a picture worker made ready for the texture from the pixels
-  // as loaded, which leave the surface; null when there are none or the
-  // pixels may have changed since (anything that asks for them writable).
-  std::unique_ptr<PreparedTexels> takePreparedTexels();
   // Takes ownership of the driver's data.
   void setDriverData(DrvSurfaceData* data);
 
@@ -181,7 +175,6 @@ class Surface : public Qel::RefCountedObject {
   float m_fPixelScale = 1.0f;
   int m_iLocks = 0;
   bool m_bReadBack = false;
-  std::unique_ptr<PreparedTexels> m_pPrepared;
   std::vector<AlphaBits> m_alphaBits;
   SDL_Surface* m_pSurface = nullptr;
   PixelFormatCopy m_format;

@@ -765,51 +765,6 @@ TEST_F(ImageTest, DroppedPrefetchesLoadInPlace) {
   EXPECT_EQ(load("op")->getCanvasPixel(2, 1), gradient(2, 1));
 }
 
-// A picture of RGB or RGBA bytes that a worker decoded comes with the texels
-// its texture takes, made from the pixels as loaded; one with a mask has
-// none, and a surface asked for writable pixels lets them go.
-TEST_F(ImageTest, WorkersPrepareTexelsOfPicturesKeptAsDecoded) {
-  // Alpha 0 outside x 2-5, y 1-3.
-  res.add("rgba.png", makePng(8, 5, 6, [](int x, int y) {
-            return Color(x * 30, y * 50, 200, x >= 2 && x < 6 && y >= 1 && y < 4 ? x * 40 + y : 0);
-          }));
-  res.add("rgb.png", makePng(6, 4, 2, gradient));
-  res.add("bg.png", makePng(5, 4, 2, gradient));
-  res.add("bg.alpha.png", makePng(5, 4, 0, [](int x, int y) { return Color(x * 50 + y, 0, 0, 255); }));
-  const struct {
-    const char* name;
-    bool writable;
-    bool prepared;
-    Rect drawn;
-  } cases[] = {{"rgba", false, true, Rect(2, 1, 6, 4)},
-               {"rgb", false, true, Rect(0, 0, 6, 4)},
-               {"bg", false, false, Rect()},
-               {"rgba", true, false, Rect()}};
-  for (const auto& c : cases) {
-    Surface::prefetchPictures({c.name});
-    while (!PictureDecoder::decoded(std::string(c.name) + ".png")) std::this_thread::yield();
-    SmartPtr<Image> image = load(c.name);
-    SmartPtr<Surface> surface = sdl(image)->getSurface();
-    if (c.writable) surface->getSDLSurface();
-    std::unique_ptr<PreparedTexels> prepared = surface->takePreparedTexels();
-    ASSERT_EQ(prepared != nullptr, c.prepared) << c.name;
-    EXPECT_EQ(PictureDecoder::pending(), 0) << c.name;
-    if (!prepared) continue;
-    SDL_Surface* pixels = surface->getSDLSurfaceForRead();
-    EXPECT_EQ(prepared->pixels, pixels) << c.name;
-    EXPECT_EQ(prepared->drawn, c.drawn) << c.name;
-    EXPECT_NE(prepared->blocks, nullptr) << c.name;
-    const bool alpha = surface->hasAlphaChannel();
-    EXPECT_EQ(prepared->alpha, alpha) << c.name;
-    std::vector<uint8_t> want(static_cast<size_t>(pixels->w) * pixels->h * 4);
-    toTextureTexels(pixels, 0, 0, pixels->w, pixels->h, alpha, want.data());
-    EXPECT_EQ(std::memcmp(prepared->bgra.get(), want.data(), want.size()), 0) << c.name;
-    // Taken once.
-    EXPECT_EQ(surface->takePreparedTexels(), nullptr) << c.name;
-  }
-  Surface::dropPrefetchedPictures();
-}
-
 // A kept picture, and its mask, is not decoded again ahead of its load.
 TEST_F(ImageTest, KeptPicturesAreNotPrefetched) {
   res.add("bg.png", makePng(5, 4, 2, gradient));

@@ -7,15 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <thread>
-#include <utility>
 
 #include <GL/gl.h>
 
 #include "imagetestutil.h"
 #include "videotesthost.h"
 #include "platform/glvideodriver.h"
-#include "platform/picturedecoder.h"
 #include "platform/sdlimage.h"
 #include "qel2/error.h"
 #include "graphics/sprite.h"
@@ -404,67 +401,6 @@ TEST_F(GLDriverTest, LoadedPicturesKeepNoPixelsAndDrawAfterAFullScreenToggle) {
   renderFrame();
   EXPECT_EQ(wrongPixels(600, 100, 40, 20, laterFn), 0);
   EXPECT_FALSE(laterPixels->hasPixels());
-}
-
-// Pictures whose texels a picture worker made ready draw as those decoded
-// in place: as they are, scaled, and of one with alpha only the part that
-// has it in its texture.
-TEST_F(GLDriverTest, PicturesPreparedOnTheWorkersDrawAsThoseDecodedInPlace) {
-  const struct {
-    const char* file;
-    int colorType;
-    imagetest::PixelFn pixel;
-  } cases[] = {
-      {"opaque", 2, [](int x, int y) { return Color(x * 2, 40 + y, (x * y) & 255, 255); }},
-      {"edged", 6, [](int x, int y) {
-         const bool in = x >= 30 && x < 90 && y >= 12 && y < 40;
-         return Color((x * 5) & 255, 200, (y * 3) & 255, in ? 55 + x + y : 0);
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string bytes = imagetest::makePng(120, 50, c.colorType, c.pixel);
-    const std::string inPlaceName = std::string(c.file) + "_here", preparedName = std::string(c.file) + "_ahead";
-    SmartPtr<Image> inPlace = picture((inPlaceName + ".png").c_str(), bytes);
-    pictures.services.add((preparedName + ".png").c_str(), bytes);
-    Surface::prefetchPictures({preparedName});
-    while (!PictureDecoder::decoded(preparedName + ".png")) std::this_thread::yield();
-    SmartPtr<Image> prepared = picture((preparedName + ".png").c_str(), bytes);
-    scene();
-    add(makeRGBASurface(1024, 768, [](int, int) { return rgba(0, 0, 255, 255); }), 0, 0);
-    add(inPlace, 10, 10);
-    add(inPlace, 10, 200)->setScale(2.0f);
-    add(prepared, 500, 10);
-    add(prepared, 500, 200)->setScale(2.0f);
-    renderFrame();
-    int differ = 0;
-    for (int y = 0; y < 320; ++y)
-      for (int x = 0; x < 260; ++x) {
-        const Pixel a = at(10 + x, 10 + y), b = at(500 + x, 10 + y);
-        differ += a.r != b.r || a.g != b.g || a.b != b.b;
-      }
-    EXPECT_EQ(differ, 0);
-    if (c.colorType == 2) {
-      EXPECT_EQ(wrongPixels(500, 10, 120, 50, c.pixel), 0);
-    } else {
-      // Blended over blue.
-      const Color p = c.pixel(50, 20);
-      expectNear(550, 30, {p.r * p.a / 255, p.g * p.a / 255, (p.b * p.a + 255 * (255 - p.a)) / 255}, 2);
-      expectNear(500 + 10, 10 + 5, {0, 0, 255}, 0);
-    }
-    const auto textureSize = [](const SmartPtr<Image>& image) {
-      GLTileData* tiles =
-          &static_cast<GLSurfaceData*>(static_cast<SDLImage*>(image.get())->getSurface()->getDriverData())->tiles;
-      glBindTexture(GL_TEXTURE_2D, tiles->texture(0));
-      GLint w = 0, h = 0;
-      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-      return std::make_pair(w, h);
-    };
-    EXPECT_EQ(textureSize(prepared), textureSize(inPlace));
-    if (c.colorType == 6) EXPECT_EQ(textureSize(prepared), std::make_pair(62, 30));
-  }
-  Surface::dropPrefetchedPictures();
 }
 
 TEST_F(GLDriverTest, PointListsAreDrawnAsUntexturedStripsInTheSpriteColour) {
