@@ -1004,7 +1004,9 @@ bool GLVideoDriver::beginScene() {
     glClear(GL_STENCIL_BUFFER_BIT);
   }
   m_bStencilWritten = false;
-  bindTarget(statesUseStencil());
+  // Drawing direct, only a draw that uses the stencil moves the frame into
+  // the target (the states before the first draw are not known).
+  if (!m_bDirect) bindTarget(statesUseStencil());
   // A stencil no draw has used for a while goes back to a pixel until one
   // needs it again.
   if (m_bStencilSized && m_iColorFramebuffer && ++m_iFramesWithoutStencil > kStencilIdleFrames) {

@@ -119,6 +119,11 @@ bool GLDriverTest::opened = false;
 
 TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
+  // Shown pixel for pixel, frames go straight into the back buffer: the
+  // drawing states compiled ahead draw no mask, nor make the target.
+  driver->finishWarmUp();
+  EXPECT_TRUE(driver->isDrawingDirect());
+  EXPECT_FALSE(driver->hasTargetStorage());
   // The window's size, a column more (see anySizeSide): the software
   // renderer takes textures of any size.
   EXPECT_EQ(driver->getTargetWidth(), 1025);
