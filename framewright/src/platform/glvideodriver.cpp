@@ -481,10 +481,9 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   const float uv[8] = {0.0f, v1, u1, v1, u1, 0.0f, 0.0f, 0.0f};
   std::memcpy(m_presentXY, xy, sizeof xy);
   std::memcpy(m_presentUV, uv, sizeof uv);
-  // Frames are always drawn into the off-screen target when there is one:
-  // it keeps the last frame for reading back, where the back buffer is
-  // undefined after every swap.
-  m_bDirect = !m_iFramebuffer;
+  // Shown pixel for pixel and by copies that keep the back buffer, frames
+  // go straight into it until a draw needs the target's stencil.
+  m_bDirect = !m_iFramebuffer || !m_bTargetSized;
   log(Qel::String::format("D: Render target is %d x %d\n", m_iTargetWidth, m_iTargetHeight));
   log(Qel::String::format("D: Viewport is (%d, %d) - (%d, %d)\n", view.left, view.top, view.right, view.bottom));
 
@@ -686,6 +685,10 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
   m_iBoundFramebuffer = 0;
+  m_bTargetSized = true;
+  // The back buffer keeps the frame when it is shown by copies alone: at
+  // the window's own size, with the target's alpha channel.
+  m_bBackKept = oneToOne && m_bWindowAlpha && !m_bParentSet && subBufferCopy() != nullptr;
   createExactShader();
   createStreamBuffer();
   // Black texels for clearing part of the frame (see clear).
@@ -721,7 +724,16 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
       glViewport(0, 0, m_iWindowWidth, m_iWindowHeight);
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClearStencil(0);
-      glClear(GL_COLOR_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+      if (m_bBackKept && !m_bCapture) {
+        // Drawn straight into the back buffer: the target's colour is a
+        // pixel until a draw needs the stencil.
+        glClear(stencil ? GL_STENCIL_BUFFER_BIT : 0);
+        glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        m_bTargetSized = false;
+      } else {
+        glClear(GL_COLOR_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+      }
       // Draws that leave the stencil alone go to the colour texture alone:
       // a software renderer's fast paths skip targets with a stencil.
       if (stencil) {
@@ -742,6 +754,10 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
         g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
       }
       g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+      if (!m_bTargetSized) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
       return true;
     }
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -751,6 +767,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
     m_iFramebuffer = m_iDepthStencil = m_iTargetTexture = 0;
   }
   // No framebuffer objects: draw straight into the back buffer.
+  m_bBackKept = false;
   if (stencil && !m_bWindowStencil) return false;
   m_bStencilBuffer = stencil;
   m_iTargetWidth = width;
@@ -866,6 +883,11 @@ void GLVideoDriver::setFrameCapture(bool on) {
   // The capture starts with a frame shown.
   if (on && !m_bCapture) repaint();
   m_bCapture = on;
+  // The capture reads the back buffer, which a swap leaves undefined.
+  if (on && m_bDirect && !m_bTargetSized && g_contextLive) {
+    finishWarmUp();
+    leaveDirect();
+  }
 }
 
 void GLVideoDriver::useShader(bool on, bool copy) {
@@ -886,9 +908,46 @@ bool GLVideoDriver::statesUseStencil() const {
   return (m_iDrawMode & (DRAW_STENCIL_WRITE | DRAW_STENCIL_CLEAR)) || m_bStencilTest;
 }
 
+void GLVideoDriver::leaveDirect() {
+  QTRACE();
+  flush();
+  const Rect view = getViewportRect();
+  glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
+  m_iBatchTexture = 0;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_iTargetWidth, m_iTargetHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  // The frame so far, and the last one where this one is not drawn.
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view.left, m_iDrawableHeight - view.bottom, m_iWindowWidth,
+                      m_iWindowHeight);
+  m_bTargetSized = true;
+  m_bDirect = false;
+  m_iBoundFramebuffer = 0;
+  m_iFramesWithoutStencil = 0;
+  glViewport(0, 0, m_iWindowWidth, m_iWindowHeight);
+  if (m_bScissor) limitDrawing(m_limitArea);
+}
+
+void GLVideoDriver::enterDirect() {
+  QTRACE();
+  flush();
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_iBoundFramebuffer = 0;
+  glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
+  m_iBatchTexture = 0;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  m_bTargetSized = false;
+  m_bDirect = true;
+  // A swap may have left the back buffer undefined.
+  repaint();
+}
+
 void GLVideoDriver::bindTarget(bool stencil) {
   QTRACE();
-  if (m_bDirect || !m_iFramebuffer) return;
+  if (!m_iFramebuffer) return;
+  if (m_bDirect) {
+    if (!stencil || m_bTargetSized || !m_iDepthStencil) return;
+    leaveDirect();
+  }
   const unsigned int target = stencil || !m_iColorFramebuffer ? m_iFramebuffer : m_iColorFramebuffer;
   if (target == m_iBoundFramebuffer) return;
   flush();
@@ -927,6 +986,9 @@ bool GLVideoDriver::beginScene() {
   m_lastShownArea = Rect();
   // A frame left unfinished may have kept its limit.
   drawEverywhere();
+  // Without masks for a while, frames go straight into the back buffer again.
+  if (!m_bDirect && m_bBackKept && !m_bCapture && !(m_iDepthStencil && m_bStencilSized) && !m_bStencilWritten)
+    enterDirect();
   if (!m_bDirect) {
     m_iBoundFramebuffer = 0;
     bindTarget(statesUseStencil() || m_bStencilWritten);
@@ -942,7 +1004,9 @@ bool GLVideoDriver::beginScene() {
     glClear(GL_STENCIL_BUFFER_BIT);
   }
   m_bStencilWritten = false;
-  bindTarget(statesUseStencil());
+  // Drawing direct, only a draw that uses the stencil moves the frame into
+  // the target (the states before the first draw are not known).
+  if (!m_bDirect) bindTarget(statesUseStencil());
   // A stencil no draw has used for a while goes back to a pixel until one
   // needs it again.
   if (m_bStencilSized && m_iColorFramebuffer && ++m_iFramesWithoutStencil > kStencilIdleFrames) {
@@ -970,6 +1034,21 @@ void GLVideoDriver::endScene() {
   drawEverywhere();
   if (!m_bCapture) m_windowCapture.clear();
   m_lastShownArea = Rect(0, 0, m_iWindowWidth, m_iWindowHeight);
+  if (m_bDirect && !m_bTargetSized) {
+    // Copies keep the back buffer: the next frame may be drawn in part.
+    const Rect view = getViewportRect();
+    Rect part(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iDrawableHeight);
+    if (inPart) {
+      part = Rect(view.left + m_limitArea.left, m_iDrawableHeight - view.top - m_limitArea.bottom,
+                  view.left + m_limitArea.right, m_iDrawableHeight - view.top - m_limitArea.top);
+      m_lastShownArea = m_limitArea;
+    }
+    Qel::TraceFrame::setNote("12");
+    subBufferCopy()(glXGetCurrentDisplay(), glXGetCurrentDrawable(), part.left, part.top, part.getWidth(),
+                    part.getHeight());
+    Qel::TraceFrame::setNote("14");
+    return;
+  }
   if (m_bDirect) {
     captureWindow();
     Qel::TraceFrame::setNote("12");
@@ -1045,6 +1124,12 @@ void GLVideoDriver::endScene() {
   cacheDrawMode(DRAW_COLOR);
   cacheStencilTest(false);
   applyRenderStates();
+  // Leaving a mask's states binds the target again: the frame goes onto the
+  // window.
+  if (m_iBoundFramebuffer) {
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_iBoundFramebuffer = 0;
+  }
   // Pixel for pixel, the copy shader's nearest texels are a row copy.
   useShader(oneToOne && m_iProgram, true);
   Qel::TraceFrame::setNote("9");
@@ -1282,7 +1367,7 @@ bool GLVideoDriver::describeSprite(Sprite* sprite, std::vector<uint32_t>& key, R
 
 bool GLVideoDriver::keepsFrame() {
   QTRACE();
-  return !m_bDirect && m_iFramebuffer != 0;
+  return m_iFramebuffer != 0;
 }
 
 void GLVideoDriver::drawEverywhere() {
@@ -1296,7 +1381,13 @@ void GLVideoDriver::limitDrawing(const Rect& area) {
   QTRACE();
   flush();
   glEnable(GL_SCISSOR_TEST);
-  glScissor(area.left, m_iWindowHeight - area.bottom, area.right - area.left, area.bottom - area.top);
+  if (m_bDirect) {
+    const Rect view = getViewportRect();
+    glScissor(view.left + area.left, m_iDrawableHeight - view.top - area.bottom, area.right - area.left,
+              area.bottom - area.top);
+  } else {
+    glScissor(area.left, m_iWindowHeight - area.bottom, area.right - area.left, area.bottom - area.top);
+  }
   m_bScissor = true;
   m_limitArea = area;
 }
@@ -1882,6 +1973,16 @@ void GLVideoDriver::flush() {
 bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   QTRACE();
   finishWarmUp();
+  if (m_bDirect && !m_bTargetSized && g_contextLive) {
+    // The back buffer keeps the frame (shown by copies).
+    const Rect view = getViewportRect();
+    width = m_iWindowWidth;
+    height = m_iWindowHeight;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    glReadPixels(view.left, m_iDrawableHeight - view.bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    flipRows(rgba, width, height);
+    return true;
+  }
   if (m_bDirect) {
     // Without an off-screen target the back buffer is gone after the swap:
     // cut the picture out of the window kept by the capture.

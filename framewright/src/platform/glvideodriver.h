@@ -1,9 +1,10 @@
 // The video driver: SDL opens an OpenGL window and fixed-function OpenGL
-// draws into it. Frames go into an off-screen framebuffer at window
-// resolution (with a packed depth-stencil buffer when masks are wanted),
-// which is then copied onto the window, or stretched and centred for full
-// screen with side bars; only without framebuffer objects do frames go
-// straight into the back buffer. Quads are
+// draws into it. Shown pixel for pixel, frames go straight into the back
+// buffer, which copies to the window keep, until a draw needs a mask; then,
+// and when stretched or captured, they go into an off-screen framebuffer at
+// window resolution (with a packed depth-stencil buffer when masks are
+// wanted), which is then copied onto the window, or stretched and centred
+// for full screen with side bars. Quads are
 // batched while texture and render states stay the same; where textures may
 // be of any size, the tiles of a surface share one texture, and the batches'
 // vertices stream through a buffer object. Colours reach the
@@ -174,6 +175,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool isWarmingUp() const { return m_pWarmUp != nullptr; }
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
+  // The off-screen target's colour has storage of the target's size.
+  bool hasTargetStorage() const { return m_iFramebuffer != 0 && m_bTargetSized; }
   // The target's stencil has storage of the target's size.
   bool hasStencilStorage() const { return m_bStencilSized && m_iDepthStencil != 0; }
   // The window has a stencil of its own (only without framebuffer objects).
@@ -185,8 +188,7 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // fixed pipeline over whole tiles (for comparing the two).
   void setFastExactDraws(bool on);
   bool hasExactShader() const { return m_iProgram != 0; }
-  // Frames go straight into the window's back buffer: there are no
-  // framebuffer objects.
+  // Frames go straight into the window's back buffer.
   bool isDrawingDirect() const { return m_bDirect; }
   int getTargetWidth() const { return m_iTargetWidth; }
   int getTargetHeight() const { return m_iTargetHeight; }
@@ -217,8 +219,13 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // Ends the limit of limitDrawing.
   void drawEverywhere();
   void flush();
-  // Binds the target with its stencil or without it.
+  // Binds the target with its stencil or without it; drawing direct, a
+  // stencil moves the frame into the target.
   void bindTarget(bool stencil);
+  // The frame moves from the back buffer into the target, or back (drawn
+  // whole next).
+  void leaveDirect();
+  void enterDirect();
   // The target's colour alone, for reading it.
   unsigned int colorTarget() const { return m_iColorFramebuffer ? m_iColorFramebuffer : m_iFramebuffer; }
   bool statesUseStencil() const;
@@ -252,6 +259,11 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // The stencil's storage is made at the first draw that needs it, and
   // given back after frames that did not use it.
   bool m_bStencilSized = false;
+  // The target's colour is of the target's size (a pixel while drawing
+  // direct).
+  bool m_bTargetSized = true;
+  // Frames shown by copies that keep the back buffer (see createDevice).
+  bool m_bBackKept = false;
   int m_iFramesWithoutStencil = 0;
   static constexpr int kStencilIdleFrames = 120;
   int m_iTargetWidth;

@@ -119,8 +119,11 @@ bool GLDriverTest::opened = false;
 
 TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
-  // Even when shown pixel for pixel: the target keeps the frame.
-  EXPECT_FALSE(driver->isDrawingDirect());
+  // Shown pixel for pixel, frames go straight into the back buffer: the
+  // drawing states compiled ahead draw no mask, nor make the target.
+  driver->finishWarmUp();
+  EXPECT_TRUE(driver->isDrawingDirect());
+  EXPECT_FALSE(driver->hasTargetStorage());
   // The window's size, a column more (see anySizeSide): the software
   // renderer takes textures of any size.
   EXPECT_EQ(driver->getTargetWidth(), 1025);
@@ -903,6 +906,65 @@ TEST_F(GLDriverTest, AFrameDrawnInPartIsShownInPart) {
     EXPECT_TRUE(sdlWindowPixels(1024, 768) == opaque(frame)) << c.what;
   }
   driver->setFrameCapture(false);
+}
+
+// Shown pixel for pixel, frames go straight into the back buffer; a mask
+// moves them into the off-screen target, which is let go once no mask was
+// drawn for a while. Frames drawn in part across both moves come out as
+// the same frames drawn whole, and the window shows them.
+TEST_F(GLDriverTest, FramesGoIntoTheTargetOnlyWhileAMaskIsDrawn) {
+  scene();
+  add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
+  SmartPtr<Sprite> ghost =
+      add(makeRGBASurface(120, 150, [](int x, int y) { return rgba(230, 240, 255, (x * 2 + y) & 255); }), 300, 200);
+  int step = 0;
+  auto move = [&] { ghost->setPositionInts(300 + (++step & 7) * 3, 200); };
+  auto expectShown = [&](const char* what) {
+    std::vector<uint8_t> shown = frame;
+    for (size_t i = 3; i < shown.size(); i += 4) shown[i] = 255;
+    EXPECT_TRUE(sdlWindowPixels(1024, 768) == shown) << what;
+  };
+  auto expectWhole = [&](const char* what) {
+    ASSERT_NO_FATAL_FAILURE(renderFrame());
+    EXPECT_NE(driver->getLastDrawnArea(), Rect(0, 0, 1024, 768)) << what;
+    expectShown(what);
+    const std::vector<uint8_t> part = frame;
+    driver->repaint();
+    ASSERT_NO_FATAL_FAILURE(renderFrame());
+    EXPECT_TRUE(part == frame) << what;
+  };
+  auto untilDirect = [&] {
+    for (int i = 0; i < 300 && !driver->isDrawingDirect(); ++i) {
+      move();
+      renderFrame();
+    }
+  };
+  untilDirect();
+  ASSERT_TRUE(driver->isDrawingDirect());
+  EXPECT_FALSE(driver->hasTargetStorage());
+  move();
+  expectWhole("drawn direct");
+
+  SmartPtr<Sprite> mask = add(
+      makeRGBASurface(64, 64, [](int x, int) { return x < 32 ? rgba(255, 0, 0, 255) : rgba(0, 0, 0, 0); }), 500, 400);
+  mask->setDrawMode(2);
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 500, 400)->setStencilTest(true);
+  renderFrame();
+  EXPECT_FALSE(driver->isDrawingDirect());
+  EXPECT_TRUE(driver->hasTargetStorage());
+  // The mask's sprite is the frame's last draw: the window shows it too.
+  expectShown("the mask's first frame");
+  expectNear(510, 410, {0, 255, 0}, 0);
+  move();
+  expectWhole("with a mask");
+
+  host.modes[0].sprites.resize(2);
+  untilDirect();
+  ASSERT_TRUE(driver->isDrawingDirect());
+  EXPECT_FALSE(driver->hasTargetStorage());
+  EXPECT_FALSE(driver->hasStencilStorage());
+  move();
+  expectWhole("direct again");
 }
 
 // Runs on a 1920 x 1080 screen.
