@@ -44,6 +44,7 @@ KLHOUILabel::KLHOUILabel()
       m_nLayer(0),
       m_nPulse(0),
       m_bTextCentred(false),
+      m_nWidestText(0),
       m_pManager(nullptr) {}
 
 KLHOUILabel::~KLHOUILabel() {
@@ -62,12 +63,20 @@ GameMode* KLHOUILabel::ownerMode() const {
 }
 
 void KLHOUILabel::centreInsPoint() {
-  if (m_pTextArea && m_pTextArea->getImage()) m_pTextArea->getImage()->alignInsPoint(kCentre);
+  if (!m_pTextArea || !m_pTextArea->getImage()) return;
+  SmartPtr<Image> image = m_pTextArea->getImage();
+  image->alignInsPoint(kCentre);
+  // Centred as the widest text it has shown: a count that shrinks keeps the
+  // text's left edge in place instead of shifting it by half a digit.
+  const Rect r = m_pTextArea->getTextRect();
+  m_nWidestText = std::max(m_nWidestText, r.getWidth());
+  image->setInsPoint(Point(static_cast<float>(r.left + m_nWidestText / 2), image->getInsPoint().y));
 }
 
 void KLHOUILabel::create(int width, int height) {
   QTRACE();
   m_ptPosition = Point(0.0f, 0.0f);
+  m_nWidestText = 0;
   m_pTextArea = new TextArea(m_sFontStyle.getChars(), "", width, height);
   m_pTextArea->setLayer(m_nLayer);
   refreshText();
@@ -219,7 +228,7 @@ void KLHOUILabel::playFoundEffect() {
   if (!m_pTextArea) return;
   if (SmartPtr<Image> image = m_pTextArea->getImage()) {
     image->setInsPoint(Point(0.0f, 0.0f));
-    image->alignInsPoint(kCentre);
+    centreInsPoint();
   }
   GameMode* mode = m_pTextArea->getOwnerMode();
   // A label struck again: its earlier emitter leaves the mode first.

@@ -111,5 +111,6 @@ class KLHOUILabel : public Qel::RefCountedObject {
   Qel::List<Qel::SmartPtr<Sprite>> m_lStrikes;
   int m_nPulse;
   bool m_bTextCentred;
+  int m_nWidestText;  // widest text shown since create, in pixels
   KLLabelManager* m_pManager;  // not owned
 };
