@@ -155,8 +155,7 @@ TEST_F(HMRealtimeTest, NamePlateCentredUnderTheSpeaker) {
   auto speakerCentre = [&] {
     return static_cast<int>(mode->findCharacter("maid")->sprite->getDrawnBounds().getCenter().x);
   };
-  const int plateCentres[] = {speakerCentre(), 0, 0};
-  EXPECT_EQ(mode->getNameBox()->getX(), plateCentres[0] - w / 2);
+  EXPECT_EQ(mode->getNameBox()->getX(), speakerCentre() - w / 2);
   EXPECT_EQ(mode->getNameBox()->getY(), 578);
   EXPECT_EQ(std::string(mode->getNameText()->getText().getChars()), "Marian");
   // The name text centred on the plate, 5 pixels down.
@@ -170,7 +169,6 @@ TEST_F(HMRealtimeTest, NamePlateCentredUnderTheSpeaker) {
   steps(1);
   mode->onCallback(CutsceneMode::CB_CONTINUE, 0);
   EXPECT_EQ(mode->getNameBox()->getX(), std::min(speakerCentre() - w / 2, 1024 - w));
-  (void)plateCentres;
 }
 
 TEST_F(HMRealtimeTest, LongLinesGetSmallerFontsNeverLarger) {

@@ -3,6 +3,7 @@
 // with the profile's tips on and off.
 #include <gtest/gtest.h>
 
+#include "anim/animsprite.h"
 #include "hmtipmode.h"
 #include "scene/houilabel.h"
 #include "scene/labelmanager.h"
@@ -298,6 +299,33 @@ TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
   markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity"});
   scene = enterExtras("ho.hos");
   EXPECT_EQ(tipOnTop(), nullptr);
+}
+
+// The arrow at the list covers no picture still to find, even one that
+// lies right above the first line's words.
+TEST_F(TipsTest, TheListArrowLeavesThePicturesToFindInSight) {
+  markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity", "TipFirstHO"});
+  scene = enterExtras("c01_01a_hos.hos");
+  const List<SmartPtr<KLHOUILabel>>& shown = scene->getLabelManager()->getShownLabels();
+  ASSERT_FALSE(shown.isEmpty());
+  const Rect words = shown[0]->getTextArea()->getBounds();
+  Qel::List<Rect> pictures;
+  for (int i = 0; i < scene->m_lItems.size(); ++i) {
+    HOItem* item = scene->m_lItems[i].get();
+    if (item->nState != HO_STATE_PLAY || !item->pSprite) continue;
+    // Just above the words' middle, where the arrow used to stand.
+    item->pSprite->setPosition(Point(static_cast<float>((words.left + words.right) / 2), 650.0f));
+    pictures.add(item->pSprite->getContentBounds());
+  }
+  ASSERT_FALSE(pictures.isEmpty());
+  tips()->setTipShown("TipFirstHO", false);
+  seconds(15.5f);
+  HMTipMode* tip = tipOnTop();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_EQ(std::string(tip->getText().getChars()), "TipFirstHO");
+  SmartPtr<AnimSprite> arrow(new AnimSprite("help_arrow.anim", tip->getTipData()->arrows[0]->getPosition(), 1));
+  for (int i = 0; i < pictures.size(); ++i) EXPECT_FALSE(arrow->getBounds().intersects(pictures[i])) << i;
+  EXPECT_EQ(tip->getTipData()->arrows[0]->getPosition().y, 696.0f);
 }
 
 TEST_F(TipsTest, NoTipsInACoveredOrTipsDisabledScene) {
