@@ -90,6 +90,7 @@ class KLHOUILabel : public Qel::RefCountedObject {
   // The mode the label's sprites stand in, null before they are added.
   GameMode* ownerMode() const;
   void centreInsPoint();
+  int widestWithItsDigits();
   static void releaseEmitter(GameMode* mode, Qel::SmartPtr<ParticleEmitter>& emitter);
 
   Qel::SmartPtr<ParticleEmitter> m_pFoundEmitter;
