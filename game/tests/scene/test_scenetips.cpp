@@ -3,6 +3,8 @@
 // with the profile's tips on and off.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "anim/animsprite.h"
 #include "hmtipmode.h"
 #include "scene/houilabel.h"
@@ -302,30 +304,33 @@ TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
 }
 
 // The arrow at the list covers no picture still to find, even one that
-// lies right above the first line's words.
+// lies right where it would point at the first line's words.
 TEST_F(TipsTest, TheListArrowLeavesThePicturesToFindInSight) {
   markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity", "TipFirstHO"});
   scene = enterExtras("c01_01a_hos.hos");
   const List<SmartPtr<KLHOUILabel>>& shown = scene->getLabelManager()->getShownLabels();
   ASSERT_FALSE(shown.isEmpty());
-  const Rect words = shown[0]->getTextArea()->getBounds();
+  const SmartPtr<KLHOUILabel> first = shown[0];
+  const float middle = first->textLeft(first->getPosition()) + static_cast<float>(first->textWidth()) / 2.0f;
+  const SmartPtr<AnimSprite> there(new AnimSprite("help_arrow.anim", Point(std::round(middle), 696.0f), 1));
+  const Point spot = there->getBounds().getCenter();
   Qel::List<Rect> pictures;
   for (int i = 0; i < scene->m_lItems.size(); ++i) {
     HOItem* item = scene->m_lItems[i].get();
     if (item->nState != HO_STATE_PLAY || !item->pSprite) continue;
-    // Just above the words' middle, where the arrow used to stand.
-    item->pSprite->setPosition(Point(static_cast<float>((words.left + words.right) / 2), 650.0f));
+    item->pSprite->setPosition(item->pSprite->getPosition() + spot - item->pSprite->getContentBounds().getCenter());
     pictures.add(item->pSprite->getContentBounds());
+    ASSERT_TRUE(pictures.getTail().intersects(there->getBounds()));
   }
   ASSERT_FALSE(pictures.isEmpty());
   tips()->setTipShown("TipFirstHO", false);
-  seconds(15.5f);
+  ASSERT_TRUE(scene->showFirstHiddenObjectsTip());
   HMTipMode* tip = tipOnTop();
   ASSERT_NE(tip, nullptr);
-  ASSERT_EQ(std::string(tip->getText().getChars()), "TipFirstHO");
-  SmartPtr<AnimSprite> arrow(new AnimSprite("help_arrow.anim", tip->getTipData()->arrows[0]->getPosition(), 1));
+  const Point at = tip->getTipData()->arrows[0]->getPosition();
+  EXPECT_EQ(at.y, 696.0f);
+  const SmartPtr<AnimSprite> arrow(new AnimSprite("help_arrow.anim", at, 1));
   for (int i = 0; i < pictures.size(); ++i) EXPECT_FALSE(arrow->getBounds().intersects(pictures[i])) << i;
-  EXPECT_EQ(tip->getTipData()->arrows[0]->getPosition().y, 696.0f);
 }
 
 TEST_F(TipsTest, NoTipsInACoveredOrTipsDisabledScene) {

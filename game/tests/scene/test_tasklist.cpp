@@ -199,6 +199,10 @@ TEST_F(TaskListTest, PluralTasklinesCountDownAndStrikeAtZero) {
 TEST_F(TaskListTest, ACountedLineKeepsItsLeftEdgeAsItsNumberShrinks) {
   TaskScene* scene = enterTask("c01_06b.hos");
   KLLabelManager* list = scene->labels();
+  // The game's list centres each line in its box.
+  SmartPtr<Font> centred = getThemeFont("HM::HOList");
+  centred->setTextAlign(Font::ALIGN_MIDDLE);
+  GameApp::getInstance()->getTheme()->addFont("HM::HOList", centred);
   list->insertPluralTaskline("left", "A puzzle left", "Puzzles left to solve: $N$", 11);
   list->refreshLabels(true);
   SmartPtr<KLHOUILabel> label = list->findLabel("left");
