@@ -199,10 +199,13 @@ TEST_F(TaskListTest, PluralTasklinesCountDownAndStrikeAtZero) {
 TEST_F(TaskListTest, ACountedLineKeepsItsLeftEdgeAsItsNumberShrinks) {
   TaskScene* scene = enterTask("c01_06b.hos");
   KLLabelManager* list = scene->labels();
-  // The game's list centres each line in its box.
-  SmartPtr<Font> centred = getThemeFont("HM::HOList");
+  // The game's list centres each line in its box (this theme lends the
+  // list its default font).
+  const SmartPtr<Font> plain = getThemeFont("System::DefaultFont");
+  SmartPtr<Font> centred = plain->clone();
   centred->setTextAlign(Font::ALIGN_MIDDLE);
   GameApp::getInstance()->getTheme()->addFont("HM::HOList", centred);
+  GameApp::getInstance()->getTheme()->addFont("System::DefaultFont", centred);
   list->insertPluralTaskline("left", "A puzzle left", "Puzzles left to solve: $N$", 11);
   list->refreshLabels(true);
   SmartPtr<KLHOUILabel> label = list->findLabel("left");
@@ -219,6 +222,7 @@ TEST_F(TaskListTest, ACountedLineKeepsItsLeftEdgeAsItsNumberShrinks) {
     EXPECT_EQ(drawnLeft(), left);
     EXPECT_EQ(label->getBullet()->getPosition().x, bullet);
   }
+  GameApp::getInstance()->getTheme()->addFont("System::DefaultFont", plain);
 }
 
 TEST_F(TaskListTest, StrikeAndFoundEffectLeaveTheLabelDimStruckAndHighlighted) {
