@@ -104,8 +104,10 @@ void HMRealtimeCutscene::setupUI() {
 
 void HMRealtimeCutscene::placeNameTag(CSCharacter* c) {
   QTRACE();
+  // Centred under the speaker's picture, wholly on the screen.
   const int w = m_pNameBox->getWidth();
-  const int x = c->sprite->getScaleX() > 0.0f ? 301 - w / 2 : 722 - w / 2;
+  const int centre = static_cast<int>(c->sprite->getDrawnBounds().getCenter().x);
+  const int x = std::clamp(centre - w / 2, 0, std::max(0, app()->getScreenWidth() - w));
   m_pNameBox->setPositionInts(x, 578);
   const Rect plate = m_pNameBox->getBounds();
   const int cx = (plate.getLeft() + plate.getRight()) / 2;

@@ -131,6 +131,14 @@ void fadeInSprites(GameMode* mode) {
   for (int i = 0; i < sprites.size(); ++i) sprites[i]->addController(new SCLinearFade(0.25f, 1.0f, 0.25f, true));
 }
 
+// A button that fades in with the box's sprites, in step with them.
+SmartPtr<CustomButton> addButtonFadingWithBox(GameMode* mode, const char* name, int id, int x, int y, int layer) {
+  SmartPtr<CustomButton> button = addButton(mode, name, id, x, y, layer);
+  button->setAlpha(0.25f);
+  button->addController(new SCLinearFade(0.25f, 1.0f, 0.25f, true));
+  return button;
+}
+
 // Where the box (its drawn bounds at the anchor) stands: at the anchor when
 // it covers none of the rectangles to keep clear, else at the nearest place
 // wholly on the screen that covers none; with no such place, where it
@@ -284,9 +292,10 @@ void HMConfirmTutorialDialog::onBeginMode() {
   fadeInSprites(this);
 
   const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
-  SmartPtr<CustomButton> yes = addFadingButton(this, "btn_yes_", ID_YES, 0, cy + kAnswerTop, 1);
+  // The answers come with the question: the whole box fades in at once.
+  SmartPtr<CustomButton> yes = addButtonFadingWithBox(this, "btn_yes_", ID_YES, 0, cy + kAnswerTop, 1);
   yes->setPositionInts(cx - yes->getWidth() / 2 - 70, cy + kAnswerTop);
-  SmartPtr<CustomButton> no = addFadingButton(this, "btn_no_", ID_NO, 0, cy + kAnswerTop, 1);
+  SmartPtr<CustomButton> no = addButtonFadingWithBox(this, "btn_no_", ID_NO, 0, cy + kAnswerTop, 1);
   no->setPositionInts(cx - no->getWidth() / 2 + 70, cy + kAnswerTop);
 }
 

@@ -146,20 +146,29 @@ TEST_F(HMRealtimeTest, QuickClicksOnNextThroughTheLastLineStayOutOfThePlaceBenea
   EXPECT_EQ(mapTarget.calls.size(), 1u);
 }
 
-TEST_F(HMRealtimeTest, NamePlateOnTheSideTheSpeakerFaces) {
-  start("AddCharacter maid 300\nCharacterSpeak maid | short\nAddCharacter maid 800\nCharacterSpeak maid | short\n");
+// The plate stands centred under whoever speaks, facing either way, and
+// stays wholly on the screen by its edge.
+TEST_F(HMRealtimeTest, NamePlateCentredUnderTheSpeaker) {
+  start("AddCharacter maid 300\nCharacterSpeak maid | short\nAddCharacter maid 800\nCharacterSpeak maid | short\n"
+        "AddCharacter maid 1010\nCharacterSpeak maid | short\n");
   const int w = 120;
-  EXPECT_EQ(mode->getNameBox()->getX(), 301 - w / 2);
+  auto speakerCentre = [&] {
+    return static_cast<int>(mode->findCharacter("maid")->sprite->getDrawnBounds().getCenter().x);
+  };
+  EXPECT_EQ(mode->getNameBox()->getX(), speakerCentre() - w / 2);
   EXPECT_EQ(mode->getNameBox()->getY(), 578);
   EXPECT_EQ(std::string(mode->getNameText()->getText().getChars()), "Marian");
   // The name text centred on the plate, 5 pixels down.
-  EXPECT_EQ(mode->getNameText()->getX(), 301 - w / 2 + 60 - 90);
+  EXPECT_EQ(mode->getNameText()->getX(), mode->getNameBox()->getX() + 60 - 90);
   EXPECT_EQ(mode->getNameText()->getY(), 578 + 20 - 15 + 5);
   steps(1);
   mode->onCallback(CutsceneMode::CB_CONTINUE, 0);
   EXPECT_EQ(mode->findCharacter("maid")->sprite->getScaleX(), -1.0f);  // drawn mirrored
-  EXPECT_EQ(mode->getNameBox()->getX(), 722 - w / 2);
-  EXPECT_EQ(mode->getNameText()->getX(), 722 - w / 2 + 60 - 90);
+  EXPECT_EQ(mode->getNameBox()->getX(), speakerCentre() - w / 2);
+  EXPECT_EQ(mode->getNameText()->getX(), mode->getNameBox()->getX() + 60 - 90);
+  steps(1);
+  mode->onCallback(CutsceneMode::CB_CONTINUE, 0);
+  EXPECT_EQ(mode->getNameBox()->getX(), std::min(speakerCentre() - w / 2, 1024 - w));
 }
 
 TEST_F(HMRealtimeTest, LongLinesGetSmallerFontsNeverLarger) {

@@ -352,9 +352,15 @@ TEST_F(HMTipTest, TutorialQuestionSavesEitherAnswer) {
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0]->getPosition(), Point(512 - 40 - 70, 384 + 120));
     EXPECT_EQ(buttons[1]->getPosition(), Point(512 - 40 + 70, 384 + 120));
-    EXPECT_FLOAT_EQ(buttons[0]->getAlpha(), 0.0f);
-    frames(40);
+    // The answers fade in with the box and its words, frame by frame.
     ASSERT_NE(textOf(question), nullptr);
+    for (int f = 0; f < 20; ++f) {
+      SCOPED_TRACE(f);
+      EXPECT_FLOAT_EQ(buttons[0]->getAlpha(), textOf(question)->getAlpha());
+      EXPECT_FLOAT_EQ(buttons[1]->getAlpha(), textOf(question)->getAlpha());
+      frame();
+    }
+    frames(20);
     EXPECT_EQ(textOf(question)->getText(), Qel::String("Want tips?"));
     EXPECT_NEAR(textOf(question)->getBounds().left, 390, 1);
     EXPECT_NEAR(linesOf(textOf(question)).bottom, 384 + 120 - 14, 1);

@@ -3,6 +3,7 @@
 #include "scene/houilabel.h"
 
 #include <algorithm>
+#include <string>
 
 #include "anim/appearancecontrollers.h"
 #include "anim/motioncontrollers.h"
@@ -44,6 +45,7 @@ KLHOUILabel::KLHOUILabel()
       m_nLayer(0),
       m_nPulse(0),
       m_bTextCentred(false),
+      m_nWidestText(0),
       m_pManager(nullptr) {}
 
 KLHOUILabel::~KLHOUILabel() {
@@ -62,12 +64,36 @@ GameMode* KLHOUILabel::ownerMode() const {
 }
 
 void KLHOUILabel::centreInsPoint() {
-  if (m_pTextArea && m_pTextArea->getImage()) m_pTextArea->getImage()->alignInsPoint(kCentre);
+  if (!m_pTextArea || !m_pTextArea->getImage()) return;
+  SmartPtr<Image> image = m_pTextArea->getImage();
+  image->alignInsPoint(kCentre);
+  // Centred as the widest text it has shown: a count that shrinks keeps the
+  // text's left edge in place instead of shifting it by half a digit.
+  const Rect r = m_pTextArea->getTextRect();
+  m_nWidestText = std::max(m_nWidestText, widestWithItsDigits());
+  image->setInsPoint(Point(static_cast<float>(r.left + m_nWidestText / 2), image->getInsPoint().y));
+}
+
+int KLHOUILabel::widestWithItsDigits() {
+  // Each digit drawn as the widest one: "10" is no wider than "11" was.
+  const String text = m_pTextArea->getText();
+  const Rect box(0, 0, m_pTextArea->getWidth(), m_pTextArea->getHeight());
+  int widest = m_pTextArea->getTextRect().getWidth();
+  std::string chars = text.getChars();
+  if (chars.find_first_of("0123456789") == std::string::npos) return widest;
+  for (char d = '0'; d <= '9'; ++d) {
+    std::string same = chars;
+    for (char& c : same)
+      if (c >= '0' && c <= '9') c = d;
+    widest = std::max(widest, m_pTextArea->getFont()->getTextBounds(box, same.c_str()).getWidth());
+  }
+  return widest;
 }
 
 void KLHOUILabel::create(int width, int height) {
   QTRACE();
   m_ptPosition = Point(0.0f, 0.0f);
+  m_nWidestText = 0;
   m_pTextArea = new TextArea(m_sFontStyle.getChars(), "", width, height);
   m_pTextArea->setLayer(m_nLayer);
   refreshText();
@@ -219,7 +245,7 @@ void KLHOUILabel::playFoundEffect() {
   if (!m_pTextArea) return;
   if (SmartPtr<Image> image = m_pTextArea->getImage()) {
     image->setInsPoint(Point(0.0f, 0.0f));
-    image->alignInsPoint(kCentre);
+    centreInsPoint();
   }
   GameMode* mode = m_pTextArea->getOwnerMode();
   // A label struck again: its earlier emitter leaves the mode first.

@@ -90,6 +90,7 @@ class KLHOUILabel : public Qel::RefCountedObject {
   // The mode the label's sprites stand in, null before they are added.
   GameMode* ownerMode() const;
   void centreInsPoint();
+  int widestWithItsDigits();
   static void releaseEmitter(GameMode* mode, Qel::SmartPtr<ParticleEmitter>& emitter);
 
   Qel::SmartPtr<ParticleEmitter> m_pFoundEmitter;
@@ -111,5 +112,6 @@ class KLHOUILabel : public Qel::RefCountedObject {
   Qel::List<Qel::SmartPtr<Sprite>> m_lStrikes;
   int m_nPulse;
   bool m_bTextCentred;
+  int m_nWidestText;  // widest text shown since create, in pixels
   KLLabelManager* m_pManager;  // not owned
 };

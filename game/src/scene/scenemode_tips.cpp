@@ -2,6 +2,7 @@
 // held and carried fox, the ghost items and three timers.
 #include <cmath>
 
+#include "anim/animsprite.h"
 #include "core/gameapp.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
@@ -20,17 +21,48 @@ namespace {
 // its first row; without a label, over the list's middle.
 const Point kAtTheList(512.0f, 696.0f);
 
-// Above the words of the list's first shown label.
-Point atTheList(KLLabelManager* list) {
+// The pictures of the listed items still in play, as drawn.
+Qel::List<Rect> picturesToFind(const Qel::List<SmartPtr<HOGroup>>& groups) {
+  Qel::List<Rect> out;
+  for (int i = 0; i < groups.size(); ++i)
+    for (int k = 0; k < groups[i]->lItems.size(); ++k) {
+      HOItem* item = groups[i]->lItems[k].get();
+      if (item->nState == HO_STATE_PLAY && item->pSprite) out.add(item->pSprite->getContentBounds());
+    }
+  return out;
+}
+
+// Above the words of the list's first shown label where the arrow covers
+// none of the pictures still to find: a place along the label's words, from
+// their middle outward; then the next label's. With no such place, the first
+// label's middle.
+Point atTheList(KLLabelManager* list, const Qel::List<Rect>& keepClear) {
   if (!list) return kAtTheList;
+  SmartPtr<AnimSprite> arrow(new AnimSprite("help_arrow.anim", kAtTheList, 1));
+  const Rect bounds = arrow->getBounds();
+  auto clear = [&](float x) {
+    Rect moved = bounds;
+    moved.offset(static_cast<int>(x - kAtTheList.x), 0);
+    for (int i = 0; i < keepClear.size(); ++i)
+      if (moved.intersects(keepClear[i])) return false;
+    return true;
+  };
+  bool first = true;
+  Point fallback = kAtTheList;
   const Qel::List<SmartPtr<KLHOUILabel>> labels = list->getLabels();
   for (int i = 0; i < labels.size(); ++i) {
     SmartPtr<KLHOUILabel> label = labels[i];
     if (!label->getTextArea() || !list->getShownLabels().containsValue(label)) continue;
     const float left = label->textLeft(label->getPosition());
-    return Point(std::round(left + static_cast<float>(label->textWidth()) / 2.0f), kAtTheList.y);
+    const float width = static_cast<float>(label->textWidth());
+    const float middle = std::round(left + width / 2.0f);
+    if (first) fallback = Point(middle, kAtTheList.y);
+    first = false;
+    for (float step = 0.0f; step <= width / 2.0f; step += 4.0f)
+      for (float x : {middle - step, middle + step})
+        if (clear(x)) return Point(x, kAtTheList.y);
   }
-  return kAtTheList;
+  return fallback;
 }
 
 SmartPtr<HMTipData> tipData(const Point& anchor) {
@@ -95,7 +127,7 @@ void SceneMode::updateTips(float dt) {
       shown = true;
     } else if (!tips->isTipShown("TutorialStart")) {
       SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
-      data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager), 0.0f)));
+      data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager, picturesToFind(m_lGroups)), 0.0f)));
       tips->showTipOnce(true, "TutorialStart", data.get());
     } else if (!tips->isTipShown("TutorialStart2")) {
       tips->showTipOnce(true, "TutorialStart2", nullptr);
@@ -155,6 +187,6 @@ bool SceneMode::showFirstHiddenObjectsTip() {
   HMTipManager* tips = profile->getTipManager();
   if (!tips || tips->isTipShown("TipFirstHO")) return false;
   SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
-  data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager), 0.0f)));
+  data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager, picturesToFind(m_lGroups)), 0.0f)));
   return tips->showTipOnce(true, "TipFirstHO", data.get());
 }

@@ -3,6 +3,9 @@
 // with the profile's tips on and off.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "anim/animsprite.h"
 #include "hmtipmode.h"
 #include "scene/houilabel.h"
 #include "scene/labelmanager.h"
@@ -298,6 +301,36 @@ TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
   markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity"});
   scene = enterExtras("ho.hos");
   EXPECT_EQ(tipOnTop(), nullptr);
+}
+
+// The arrow at the list covers no picture still to find, even one that
+// lies right where it would point at the first line's words.
+TEST_F(TipsTest, TheListArrowLeavesThePicturesToFindInSight) {
+  markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity", "TipFirstHO"});
+  scene = enterExtras("c01_01a_hos.hos");
+  const List<SmartPtr<KLHOUILabel>>& shown = scene->getLabelManager()->getShownLabels();
+  ASSERT_FALSE(shown.isEmpty());
+  const SmartPtr<KLHOUILabel> first = shown[0];
+  const float middle = first->textLeft(first->getPosition()) + static_cast<float>(first->textWidth()) / 2.0f;
+  const SmartPtr<AnimSprite> there(new AnimSprite("help_arrow.anim", Point(std::round(middle), 696.0f), 1));
+  const Point spot = there->getBounds().getCenter();
+  Qel::List<Rect> pictures;
+  for (int i = 0; i < scene->m_lItems.size(); ++i) {
+    HOItem* item = scene->m_lItems[i].get();
+    if (item->nState != HO_STATE_PLAY || !item->pSprite) continue;
+    item->pSprite->setPosition(item->pSprite->getPosition() + spot - item->pSprite->getContentBounds().getCenter());
+    pictures.add(item->pSprite->getContentBounds());
+    ASSERT_TRUE(pictures.getTail().intersects(there->getBounds()));
+  }
+  ASSERT_FALSE(pictures.isEmpty());
+  tips()->setTipShown("TipFirstHO", false);
+  ASSERT_TRUE(scene->showFirstHiddenObjectsTip());
+  HMTipMode* tip = tipOnTop();
+  ASSERT_NE(tip, nullptr);
+  const Point at = tip->getTipData()->arrows[0]->getPosition();
+  EXPECT_EQ(at.y, 696.0f);
+  const SmartPtr<AnimSprite> arrow(new AnimSprite("help_arrow.anim", at, 1));
+  for (int i = 0; i < pictures.size(); ++i) EXPECT_FALSE(arrow->getBounds().intersects(pictures[i])) << i;
 }
 
 TEST_F(TipsTest, NoTipsInACoveredOrTipsDisabledScene) {

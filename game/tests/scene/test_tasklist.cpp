@@ -195,6 +195,36 @@ TEST_F(TaskListTest, PluralTasklinesCountDownAndStrikeAtZero) {
             "AssertFailException: Assertion failed : sPluralFormat != \"\"");
 }
 
+// A counted line keeps its left edge while its number shrinks ("11" to "9").
+TEST_F(TaskListTest, ACountedLineKeepsItsLeftEdgeAsItsNumberShrinks) {
+  TaskScene* scene = enterTask("c01_06b.hos");
+  KLLabelManager* list = scene->labels();
+  // The game's list centres each line in its box (this theme lends the
+  // list its default font).
+  const SmartPtr<Font> plain = getThemeFont("System::DefaultFont");
+  SmartPtr<Font> centred = plain->clone();
+  centred->setTextAlign(Font::ALIGN_MIDDLE);
+  GameApp::getInstance()->getTheme()->addFont("HM::HOList", centred);
+  GameApp::getInstance()->getTheme()->addFont("System::DefaultFont", centred);
+  list->insertPluralTaskline("left", "A puzzle left", "Puzzles left to solve: $N$", 11);
+  list->refreshLabels(true);
+  SmartPtr<KLHOUILabel> label = list->findLabel("left");
+  auto drawnLeft = [&] {
+    SmartPtr<TextArea> text = label->getTextArea();
+    return text->getPosition().x - text->getImage()->getInsPoint().x + static_cast<float>(text->getTextRect().left);
+  };
+  const float left = drawnLeft();
+  const float bullet = label->getBullet()->getPosition().x;
+  for (int n = 10; n >= 2; --n) {
+    list->decrementTask("left");
+    list->refreshLabels(true);
+    SCOPED_TRACE(textOf(label));
+    EXPECT_EQ(drawnLeft(), left);
+    EXPECT_EQ(label->getBullet()->getPosition().x, bullet);
+  }
+  GameApp::getInstance()->getTheme()->addFont("System::DefaultFont", plain);
+}
+
 TEST_F(TaskListTest, StrikeAndFoundEffectLeaveTheLabelDimStruckAndHighlighted) {
   TaskScene* scene = enterTask("c01_06b.hos");
   KLLabelManager* list = scene->labels();
