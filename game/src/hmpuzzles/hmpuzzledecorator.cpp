@@ -29,6 +29,11 @@ const Point kPivot(512.0f, 325.0f);
 // The texts' box under the picture; the hint effect rings the text it
 // brings in.
 const int kTextX = 147, kTextY = 685, kTextWidth = 730, kTextHeight = 70;
+// The hint lines keep clear of the bar's ends by the inset, which leaves
+// the bees room at a line's end: they circle a spot that far to its right,
+// twice their own size, over no word.
+const int kHintInset = 60, kBeeGap = 32;
+const float kBeeRadius = 4.0f, kBeeScale = 2.0f;
 
 struct CloudEmitter {
   const char* file;
@@ -141,9 +146,10 @@ void HMPuzzleDecorator::setupInit() {
   m_pHints[0] = puzzlebar::show(m_pPuzzle, script);
   for (int i = 1; i <= HINT_COUNT; ++i) {
     String key = script + String::format("_hint%d", i);
-    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), kTextWidth, kTextHeight);
+    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), kTextWidth - 2 * kHintInset,
+                               kTextHeight);
     m_pHints[i]->setLayer(puzzlebar::LAYER + i);
-    m_pHints[i]->setPositionInts(kTextX, kTextY);
+    m_pHints[i]->setPositionInts(kTextX + kHintInset, kTextY);
     m_pPuzzle->addSprite(m_pHints[i]);
     m_pHints[i]->setAlpha(0.0f);
   }
@@ -384,7 +390,14 @@ bool HMPuzzleDecorator::triggerHint() {
     q->add(new SCLinearFade(0.0f, 1.0f, HINT_SWAP_SECONDS, true));
     next->addController(q);
   }
-  puzzlehud::showHint(Point(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f), kTextHeight / 2.0f);
+  // The bees go to the end of the hint's words, not onto them.
+  Point spot(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f);
+  if (SmartPtr<TextArea> next = m_pHints[n + 1]) {
+    const Rect words = next->getTextRect();
+    spot = Point(static_cast<float>(kTextX + kHintInset + words.right + kBeeGap),
+                 static_cast<float>(kTextY + (words.top + words.bottom) / 2));
+  }
+  puzzlehud::showHint(spot, kBeeRadius, kBeeScale);
   if (++m_nHintsUsed == HINT_COUNT) puzzlehud::setHintEnabled(false);
   return true;
 }
