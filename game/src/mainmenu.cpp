@@ -297,7 +297,8 @@ void MainMenu::tellCaseSolved() {
   data->wider = 160;
   data->minHeight = 232;
   const Qel::List<SmartPtr<Sprite>> controls = getControls();
-  for (int i = 0; i < controls.size(); ++i) data->clearOfOk.add(controls[i]->getBounds());
+  // (Each button is a screen-sized picture: its drawn part counts.)
+  for (int i = 0; i < controls.size(); ++i) data->clearOfOk.add(controls[i]->getDrawnBounds());
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 
