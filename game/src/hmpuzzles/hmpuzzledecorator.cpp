@@ -30,9 +30,10 @@ const Point kPivot(512.0f, 325.0f);
 // brings in.
 const int kTextX = 147, kTextY = 685, kTextWidth = 730, kTextHeight = 70;
 // The hint lines keep clear of the bar's ends by the inset, which leaves
-// the bees room at a line's end: they circle a spot that far to its right,
-// twice their own size, over no word.
-const int kHintInset = 60, kBeeGap = 32;
+// the bees room at a line's end, twice their own size: a bee's picture
+// (at most 58 px square so) hangs down and right from its point, which
+// circles its spot by 3 and 2 radii across and up.
+const int kHintInset = 80, kBeeSize = 58;
 const float kBeeRadius = 4.0f, kBeeScale = 2.0f;
 
 struct CloudEmitter {
@@ -394,8 +395,8 @@ bool HMPuzzleDecorator::triggerHint() {
   Point spot(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f);
   if (SmartPtr<TextArea> next = m_pHints[n + 1]) {
     const Rect words = next->getTextRect();
-    spot = Point(static_cast<float>(kTextX + kHintInset + words.right + kBeeGap),
-                 static_cast<float>(kTextY + (words.top + words.bottom) / 2));
+    spot = Point(kTextX + kHintInset + words.right + 3 * kBeeRadius + 2,
+                 kTextY + (words.top + words.bottom) / 2.0f - kBeeSize / 2.0f);
   }
   puzzlehud::showHint(spot, kBeeRadius, kBeeScale);
   if (++m_nHintsUsed == HINT_COUNT) puzzlehud::setHintEnabled(false);

@@ -310,10 +310,10 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
 }
 
 // A hint that points at no thing sends the bees to the end of its words:
-// the swarm (its circle plus half a bee, drawn at most 0.9 of its 64 px
-// picture with its body about two thirds of that) misses every word, level
-// with them and inside the bar (x 142 to 882), the bees twice their own
-// size.
+// the swarm (a bee's picture, at most 0.45 of its 64 px at its own size,
+// hangs down and right from a point that circles the spot by 3 and 2 radii)
+// misses every word, level with them and inside the bar (x 142 to 882),
+// the bees twice their own size.
 TEST_F(DecoratorTest, TheHintBeesCircleBesideTheWordsInsideTheBar) {
   const char* const texts[] = {
       "Look left",
@@ -334,8 +334,8 @@ TEST_F(DecoratorTest, TheHintBeesCircleBesideTheWordsInsideTheBar) {
     int x = 0, y = 0, r = 0, scale = 10;
     ASSERT_GE(std::sscanf(hud[0].c_str(), "show %d %d %d x%d", &x, &y, &r, &scale), 3) << hud[0];
     EXPECT_GE(scale, 20);
-    const int half = static_cast<int>(64 * 0.9f * scale / 20 / 3);
-    const Rect swarm(x - 3 * r - half, y - 2 * r - half, x + 3 * r + half, y + 2 * r + half);
+    const int size = static_cast<int>(64 * 0.45f * scale / 10 + 0.5f);
+    const Rect swarm(x - 3 * r, y - 2 * r, x + 3 * r + size, y + 2 * r + size);
     Rect words = d->getHint(1)->getTextRect();
     ASSERT_GT(words.getWidth(), 0);
     const Point at = d->getHint(1)->getPosition();
@@ -347,7 +347,7 @@ TEST_F(DecoratorTest, TheHintBeesCircleBesideTheWordsInsideTheBar) {
     EXPECT_GE(swarm.left, 142);
     EXPECT_LE(swarm.right, 882);
     // Level with the words, and no taller than the bar (y 688 to 762).
-    EXPECT_NEAR(y, (words.top + words.bottom) / 2, 1);
+    EXPECT_NEAR((swarm.top + swarm.bottom) / 2, (words.top + words.bottom) / 2, 2);
     EXPECT_LE(swarm.getHeight(), 762 - 688);
     closeAndSuspend(p);
     ownHost();
