@@ -144,7 +144,7 @@ void Painter::clickPuzzles() {
     }
     saveTrimmed(front, "puzzles", "pz_lk_front");
     // The open lock covers the closed shackle with the board behind it; its
-    // shackle rises straight up out of its holes (its arc 25 higher, its
+    // shackle rises straight up out of its holes (its arc 20 higher, its
     // legs still in the body) below the title, its reel windows stay clear
     // so the set digits show, and the game's "Solved!" plate is its only words.
     Canvas open(1024, 768);
@@ -152,7 +152,7 @@ void Painter::clickPuzzles() {
     bare.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 18});
     for (int y = 120; y < 256; ++y)
       for (int x = 400; x < 625; ++x) open.at(x, y) = bare.at(x, y);
-    const int risen = 205;  // the arc's centre, 25 above the shut one's
+    const int risen = 210;  // the arc's centre, 20 above the shut one's
     Canvas arc(1024, 768);
     arc.ring(512, risen, 90, 22, {190, 190, 200});
     for (int y = 0; y <= risen; ++y)
