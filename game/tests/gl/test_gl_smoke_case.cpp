@@ -427,7 +427,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   // The candle: the differences (three spots the right half has).
   road.click(263, 160);
   road.keep("case_41_diffs", 0.2);
-  for (const auto& [x, y] : {std::pair{692, 520}, std::pair{612, 190}, std::pair{752, 320}}) {
+  for (const auto& [x, y] : {std::pair{692, 564}, std::pair{612, 234}, std::pair{752, 364}}) {
     ASSERT_TRUE(smoke.click(x, y));
     ASSERT_TRUE(smoke.settle(0.8));
   }
