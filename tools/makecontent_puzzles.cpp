@@ -10,7 +10,8 @@ namespace makecontent {
 // the sample differences puzzle: one scene twice, its differences as
 // pieces over the right half, and the ring of a found one.
 void Painter::gamePuzzles() {
-  const int kDiffsMat = 22;
+  // The pictures on the board: 800 wide, from screen y 114 to 660.
+  const int kDiffsLeft = 112, kDiffsTop = 114, kDiffsHeight = 546, kDiffsCrop = 20;
   {
     // The bottom is a thin rim that ends where the HUD's bar begins (screen
     // y 684, canvas y 702): the HUD's task list stays clear below it, and
@@ -45,21 +46,28 @@ void Painter::gamePuzzles() {
     save(c, "cinematics", "cs_btn_skip_disabled");
   }
   {
-    Canvas c(800, 600);
+    // A full-screen board under the frame: the title, then the two pictures
+    // below the frame's Skip and close buttons (screen y 18 to 66).
+    Canvas c(1024, 768);
+    c.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 20});
+    puzzleTitle(c, "Find the three differences", 512, 86);
+    const int left = kDiffsLeft, top = kDiffsTop, bottom = kDiffsTop + kDiffsHeight;
+    const int dy = top - kDiffsCrop;  // the scene is drawn from its y 20 down
     for (int half = 0; half < 2; ++half) {
-      const int x = half * 400;
-      c.vgradient(x, 0, 400, 380, {120, 170, 220}, {200, 220, 240});
-      c.vgradient(x, 380, 400, 220, {80, 140, 60}, {50, 100, 40});
-      c.disc(x + 320, 80, 40, {250, 220, 100});
-      c.box(x + 100, 220, 180, 170, 6, {200, 150, 110}, {170, 120, 90}, {90, 60, 40}, 4);
-      c.polygon({{x + 90.0, 225.0}, {x + 190.0, 140.0}, {x + 290.0, 225.0}}, {150, 60, 50});
-      c.box(x + 170, 300, 40, 90, 4, {110, 70, 40}, {90, 55, 30}, {60, 40, 20}, 2);
-      c.line(x + 399.0, 0, x + 399.0, 600, 2, {40, 30, 20});
+      const int x = left + half * 400;
+      c.vgradient(x, top, 400, 380 + dy - top, {120, 170, 220}, {200, 220, 240});
+      c.vgradient(x, 380 + dy, 400, bottom - 380 - dy, {80, 140, 60}, {50, 100, 40});
+      c.disc(x + 320, dy + 80, 40, {250, 220, 100});
+      c.box(x + 100, dy + 220, 180, 170, 6, {200, 150, 110}, {170, 120, 90}, {90, 60, 40}, 4);
+      c.polygon({{x + 90.0, dy + 225.0}, {x + 190.0, dy + 140.0}, {x + 290.0, dy + 225.0}}, {150, 60, 50});
+      c.box(x + 170, dy + 300, 40, 90, 4, {110, 70, 40}, {90, 55, 30}, {60, 40, 20}, 2);
     }
-    // A mat along the top keeps the pictures clear of the frame's Skip and
-    // close buttons (screen y 18 to 66 over the puzzle's top at y 50).
-    c.vgradient(0, 0, 800, kDiffsMat, {110, 85, 55}, {70, 50, 30});
-    c.line(0, kDiffsMat, 800, kDiffsMat, 3, {220, 190, 120});
+    c.line(left + 399.0, top, left + 399.0, bottom, 2, {40, 30, 20});
+    const Rgba gold = {220, 190, 120};
+    c.line(left - 2, top - 2, left + 802, top - 2, 3, gold);
+    c.line(left - 2, bottom + 1, left + 802, bottom + 1, 3, gold);
+    c.line(left - 2, top - 2, left - 2, bottom + 1, 3, gold);
+    c.line(left + 802, top - 2, left + 802, bottom + 1, 3, gold);
     save(c, "puzzles", "pz_diffs_bg");
   }
   const Rgba motifs[] = {{240, 80, 120}, {60, 60, 70}, {255, 240, 150}};

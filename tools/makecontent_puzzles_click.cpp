@@ -144,14 +144,21 @@ void Painter::clickPuzzles() {
     }
     saveTrimmed(front, "puzzles", "pz_lk_front");
     // The open lock covers the closed shackle with the board behind it; its
-    // shackle swings out below the title, its reel windows stay clear so the
-    // set digits show, and the game's "Solved!" plate is its only words.
+    // shackle rises straight up out of its holes (its arc 20 higher, its
+    // legs still in the body) below the title, its reel windows stay clear
+    // so the set digits show, and the game's "Solved!" plate is its only words.
     Canvas open(1024, 768);
     Canvas bare(1024, 768);
     bare.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 18});
     for (int y = 120; y < 256; ++y)
       for (int x = 400; x < 625; ++x) open.at(x, y) = bare.at(x, y);
-    open.ring(600, 215, 90, 22, {190, 190, 200});
+    const int risen = 210;  // the arc's centre, 20 above the shut one's
+    Canvas arc(1024, 768);
+    arc.ring(512, risen, 90, 22, {190, 190, 200});
+    for (int y = 0; y <= risen; ++y)
+      for (int x = 400; x < 625; ++x)
+        open.blend(x, y, {190, 190, 200}, (arc.at(x, y) >> 24) / 255.0);
+    for (const int leg : {512 - 90, 512 + 90}) open.line(leg, risen, leg, 262, 22, {190, 190, 200});
     open.box(332, 250, 360, 300, 30, {220, 190, 90}, {170, 130, 50}, {90, 60, 20}, 6);
     for (int r = 1; r <= 3; ++r)
       for (int y = 330; y < 450; ++y)

@@ -173,6 +173,22 @@ Point clearAnchor(const Rect& box, const Point& anchor, const List<Rect>& keepCl
   return Point(anchor.x + static_cast<float>(bestX), anchor.y + static_cast<float>(bestY));
 }
 
+// How far up or down the box (on the screen, of the given height) moves, the
+// least, for its OK button's bounds to cover none of the rectangles; 0 when
+// no place on the screen does.
+int okClearShift(const Rect& box, const Rect& ok, const List<Rect>& clear, int height) {
+  for (int step = 0; step <= height; step += 4)
+    for (const int dy : {step, -step}) {
+      if (box.top + dy < 0 || box.bottom + dy > height) continue;
+      Rect moved = ok;
+      moved.offset(0, dy);
+      bool free = true;
+      for (int i = 0; i < clear.size() && free; ++i) free = !moved.intersects(clear[i]);
+      if (free) return dy;
+    }
+  return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -206,8 +222,17 @@ void HMTipMode::onBeginMode() {
     keepClear.add(sprite->getBounds());
     m_lArrowSprites.add(sprite);
   }
+  const Point laidOut = anchor;
   anchor = clearAnchor(m_pBox->getDrawnBounds(), anchor, keepClear, getApp()->getScreenWidth(),
                        getApp()->getScreenHeight());
+  if (m_pData->showOkButton && m_pData->clearOfOk.size() > 0) {
+    Rect box = m_pBox->getDrawnBounds();
+    box.offset(static_cast<int>(anchor.x - laidOut.x), static_cast<int>(anchor.y - laidOut.y));
+    SmartPtr<CustomButton> probe(new CustomButton(0, "btn_ok_"));
+    const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);
+    const Rect ok(ax - 47, ay + kOkTop, ax - 47 + probe->getWidth(), ay + kOkTop + probe->getHeight());
+    anchor.y += static_cast<float>(okClearShift(box, ok, m_pData->clearOfOk, getApp()->getScreenHeight()));
+  }
   m_pData->anchor = anchor;
   m_pBox->setPosition(anchor);
   const int ax = static_cast<int>(anchor.x), ay = static_cast<int>(anchor.y);

@@ -28,6 +28,10 @@ class HMTipData : public Qel::RefCountedObject {
   int wider = 0;
   // The box at least this tall (to cover what lies under it whole).
   int minHeight = 0;
+  // Buttons of the mode under the tip: the box moves up or down the least
+  // for its OK button to lie over none of them (a quick second click lands
+  // on nothing).
+  Qel::List<Rect> clearOfOk;
 };
 
 class HMTipMode : public GameMode {

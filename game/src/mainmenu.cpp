@@ -291,11 +291,14 @@ void MainMenu::tellCaseSolved() {
   SmartPtr<HMTipData> data(new HMTipData());
   // A dialog box, centred on the screen like the profile dialogs, over the
   // three buttons (y 300 to 512) and wide enough for its words to stand in
-  // a few lines.
+  // a few lines; its OK over none of the title's buttons.
   data->anchor = Point(static_cast<float>(app->getScreenWidth() / 2), 332.0f);
   data->wholeAtOnce = true;
   data->wider = 160;
   data->minHeight = 232;
+  const Qel::List<SmartPtr<Sprite>> controls = getControls();
+  // (Each button is a screen-sized picture: its drawn part counts.)
+  for (int i = 0; i < controls.size(); ++i) data->clearOfOk.add(controls[i]->getDrawnBounds());
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 

@@ -270,10 +270,17 @@ TEST_F(ContentScreensTest, EveryPuzzleTitleFitsInsideTheFrame) {
   EXPECT_GE(titles, 20);
 }
 
-// The differences' pictures (drawn from (112, 50)) keep their sky out from
-// under the frame's Skip (at (110, 18)) and close (at (875, 26)) buttons.
-TEST_F(ContentScreensTest, TheDifferencesPicturesKeepClearOfSkipAndClose) {
-  SmartPtr<Image> pictures = app->getImage("pz_diffs_bg");
+// The differences' board fills the frame's opening (screen 30..994 by
+// 22..674) with no gap for the room to show through, and keeps its
+// pictures' sky out from under the frame's Skip and close buttons.
+TEST_F(ContentScreensTest, TheDifferencesBoardFillsTheFrameClearOfSkipAndClose) {
+  SmartPtr<Image> board = app->getImage("pz_diffs_bg");
+  ASSERT_EQ(board->getWidth(), 1024);
+  ASSERT_EQ(board->getHeight(), 768);
+  int holes = 0;
+  for (int y = 22; y < 674; ++y)
+    for (int x = 30; x < 994; ++x) holes += canvasAt(board.get(), x, y).a < 250;
+  EXPECT_EQ(holes, 0);
   const struct {
     const char* button;
     int x, y;
@@ -283,7 +290,7 @@ TEST_F(ContentScreensTest, TheDifferencesPicturesKeepClearOfSkipAndClose) {
     int sky = 0;
     for (int y = b.y; y < b.y + button->getHeight(); ++y)
       for (int x = b.x; x < b.x + button->getWidth(); ++x) {
-        const Color c = canvasAt(pictures.get(), x - 112, y - 50);
+        const Color c = canvasAt(board.get(), x, y);
         sky += c.a > 0 && c.b > c.r + 40;
       }
     EXPECT_EQ(sky, 0) << b.button;
@@ -521,6 +528,24 @@ TEST_F(ContentScreensTest, TheLocksShackleStandsBehindItsBody) {
       }
     EXPECT_EQ(grey, 0);
   }
+}
+
+// The open lock's shackle stays in its holes: just above the body its grey
+// lies only on the two legs' columns of the shut shackle (x 512 -+ 78..101).
+TEST_F(ContentScreensTest, TheOpenLocksShackleRisesStraightFromItsHoles) {
+  SmartPtr<Image> open = app->getImage("pz_lk_open");
+  int left = 0, right = 0, astray = 0;
+  for (int y = 236; y < 250; ++y)
+    for (int x = 332; x < 692; ++x) {
+      const Color c = canvasAt(open.get(), x, y);
+      if (c.a < 200 || c.r < 140 || std::abs(c.r - c.g) >= 15 || std::abs(c.g - c.b) >= 15) continue;
+      const int off = std::abs(x - 512);
+      if (off < 76 || off > 103) ++astray;
+      else ++(x < 512 ? left : right);
+    }
+  EXPECT_EQ(astray, 0);
+  EXPECT_GT(left, 14 * 16);
+  EXPECT_GT(right, 14 * 16);
 }
 
 // The open lock leaves every reel's window clear: the set digits stay shown.

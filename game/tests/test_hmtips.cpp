@@ -296,6 +296,42 @@ TEST_F(HMTipTest, TheBoxFitsItsTextAndButton) {
   }
 }
 
+// The OK button lies over none of the buttons it is told to keep off (a
+// title's three buttons under a box centred on x 512): the box moves down
+// the least for it, staying centred and on the screen; with nothing under
+// its OK the box stays at its anchor.
+TEST_F(HMTipTest, TheOkKeepsOffTheButtonsUnderTheBox) {
+  begin();
+  const std::vector<Rect> title = {Rect(350, 300, 570, 364), Rect(360, 385, 560, 438), Rect(360, 458, 560, 512)};
+  const struct {
+    const char* name;
+    std::vector<Rect> buttons;
+    bool moves;
+  } cases[] = {{"TipTall", title, true}, {"TipLong", {Rect(0, 0, 100, 40)}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moves);
+    SmartPtr<HMTipData> data(new HMTipData());
+    data->anchor = Point(512.0f, 332.0f);
+    data->wholeAtOnce = true;
+    data->wider = 160;
+    data->minHeight = 232;
+    for (const Rect& b : c.buttons) data->clearOfOk.add(b);
+    HMTipMode* tip = show(c.name, data.get());
+    ASSERT_NE(tip, nullptr);
+    frames(2);
+    const Rect ok = tip->getOkButton()->getDrawnBounds(), box = tip->getBox()->getDrawnBounds();
+    for (const Rect& b : c.buttons) EXPECT_FALSE(ok.intersects(b));
+    EXPECT_NEAR(box.getCenter().x, 512.0, 1.0);
+    EXPECT_GE(box.top, 0);
+    EXPECT_LE(box.bottom, 768);
+    if (c.moves)
+      EXPECT_LT(ok.top, 512 + 8) << "the least move down";
+    else
+      EXPECT_EQ(data->anchor, Point(512.0f, 332.0f));
+    tip->onCallback(0, 0);
+  }
+}
+
 TEST_F(HMTipTest, ClosingEndsTheModesAboveButNeverBelow) {
   begin();
   HMTipMode* tip = show("TipX", nullptr);

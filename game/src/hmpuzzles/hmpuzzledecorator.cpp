@@ -29,6 +29,12 @@ const Point kPivot(512.0f, 325.0f);
 // The texts' box under the picture; the hint effect rings the text it
 // brings in.
 const int kTextX = 147, kTextY = 685, kTextWidth = 730, kTextHeight = 70;
+// The hint lines keep clear of the bar's ends by the inset, which leaves
+// the bees room at a line's end, twice their own size: a bee's picture
+// (at most 58 px square so) hangs down and right from its point, which
+// circles its spot by 3 and 2 radii across and up.
+const int kHintInset = 80, kBeeSize = 58;
+const float kBeeRadius = 4.0f, kBeeScale = 2.0f;
 
 struct CloudEmitter {
   const char* file;
@@ -141,9 +147,10 @@ void HMPuzzleDecorator::setupInit() {
   m_pHints[0] = puzzlebar::show(m_pPuzzle, script);
   for (int i = 1; i <= HINT_COUNT; ++i) {
     String key = script + String::format("_hint%d", i);
-    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), kTextWidth, kTextHeight);
+    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), kTextWidth - 2 * kHintInset,
+                               kTextHeight);
     m_pHints[i]->setLayer(puzzlebar::LAYER + i);
-    m_pHints[i]->setPositionInts(kTextX, kTextY);
+    m_pHints[i]->setPositionInts(kTextX + kHintInset, kTextY);
     m_pPuzzle->addSprite(m_pHints[i]);
     m_pHints[i]->setAlpha(0.0f);
   }
@@ -384,7 +391,14 @@ bool HMPuzzleDecorator::triggerHint() {
     q->add(new SCLinearFade(0.0f, 1.0f, HINT_SWAP_SECONDS, true));
     next->addController(q);
   }
-  puzzlehud::showHint(Point(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f), kTextHeight / 2.0f);
+  // The bees go to the end of the hint's words, not onto them.
+  Point spot(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f);
+  if (SmartPtr<TextArea> next = m_pHints[n + 1]) {
+    const Rect words = next->getTextRect();
+    spot = Point(kTextX + kHintInset + words.right + 3 * kBeeRadius + 2,
+                 kTextY + (words.top + words.bottom) / 2.0f - kBeeSize / 2.0f);
+  }
+  puzzlehud::showHint(spot, kBeeRadius, kBeeScale);
   if (++m_nHintsUsed == HINT_COUNT) puzzlehud::setHintEnabled(false);
   return true;
 }

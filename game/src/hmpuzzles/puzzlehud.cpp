@@ -30,8 +30,8 @@ void setHintEnabled(bool enabled) {
   if (s_hooks.setHintEnabled) s_hooks.setHintEnabled(enabled);
 }
 
-void showHint(const Point& centre, float radius) {
-  if (s_hooks.showHint) s_hooks.showHint(centre, radius);
+void showHint(const Point& centre, float radius, float scale) {
+  if (s_hooks.showHint) s_hooks.showHint(centre, radius, scale);
 }
 
 bool holds(const Qel::SmartPtr<Sprite>& sprite) { return s_hooks.holds && s_hooks.holds(sprite); }

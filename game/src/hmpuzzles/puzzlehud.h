@@ -18,7 +18,7 @@ struct PuzzleHudHooks {
   void (*setHintTimes)(const Qel::List<float>& seconds) = nullptr;
   void (*setHintEnabled)(bool enabled) = nullptr;
   void (*setHintState)(int usages, float percent) = nullptr;
-  void (*showHint)(const Point& centre, float radius) = nullptr;
+  void (*showHint)(const Point& centre, float radius, float scale) = nullptr;
   bool (*holds)(const Qel::SmartPtr<Sprite>& sprite) = nullptr;
 };
 
@@ -35,7 +35,8 @@ void showOverPuzzle(GameMode* mode, bool hintEnabled);
 void attach(GameMode* mode);
 void detach(GameMode* mode);
 void setHintEnabled(bool enabled);
-void showHint(const Point& centre, float radius);
+// The bees circle the centre, at the given times their own size.
+void showHint(const Point& centre, float radius, float scale = 1.0f);
 // Whether the sprite is one of the HUD's (not the puzzle's own).
 bool holds(const Qel::SmartPtr<Sprite>& sprite);
 // The HUD's hint over a line-script puzzle: the puzzle's own hint, through

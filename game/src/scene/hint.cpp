@@ -169,11 +169,20 @@ void Hint::onCallback(int id, intptr_t) {
   }
 }
 
-void Hint::showHintAt(const Point& t, float r) {
+void Hint::setEmitter(SmartPtr<ParticleEmitter> emitter) {
+  m_pEmitter = emitter;
+  if (!emitter) return;
+  emitter->getStartScaleRange(m_fStartScale[0], m_fStartScale[1]);
+  emitter->getEndScaleRange(m_fEndScale[0], m_fEndScale[1]);
+}
+
+void Hint::showHintAt(const Point& t, float r, float scale) {
   QTRACE();
   playSampleByName("bees", false, -1);
   // Hints are shown while the HUD is attached, which gives the emitter.
   if (!m_pEmitter) return;
+  m_pEmitter->setStartScaleRange(m_fStartScale[0] * scale, m_fStartScale[1] * scale);
+  m_pEmitter->setEndScaleRange(m_fEndScale[0] * scale, m_fEndScale[1] * scale);
   m_pEmitter->setPosition(t);
   m_pEmitter->clearBezierSegments();
   m_pEmitter->addBezierSegment(Point(66.0f, 684.0f), Point(0.0f, std::max(t.y - 300.0f, 0.0f)),

@@ -41,7 +41,8 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
   void setGlowSprite(Qel::SmartPtr<Sprite> sprite) { m_pGlowSprite = sprite; }
   void setFullSprite(Qel::SmartPtr<Sprite> sprite) { m_pFullSprite = sprite; }
   void setButton(Qel::SmartPtr<CustomButton> button) { m_pButton = button; }
-  void setEmitter(Qel::SmartPtr<ParticleEmitter> emitter) { m_pEmitter = emitter; }
+  // The emitter's scale ranges as loaded are the bees' own size.
+  void setEmitter(Qel::SmartPtr<ParticleEmitter> emitter);
 
   // Starts the recharge run of the current usage count.
   void setup();
@@ -65,8 +66,9 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
   void setEnabled(bool enabled);
   // A running recharge completes now.
   void reset();
-  // The bees fly from the moon to the centre and circle it twice.
-  void showHintAt(const Point& centre, float radius);
+  // The bees fly from the moon to the centre and circle it twice, drawn
+  // at the given times their own size.
+  void showHintAt(const Point& centre, float radius, float scale = 1.0f);
 
  private:
   // The recharge run on the fill, null when none runs.
@@ -83,5 +85,7 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
   bool m_bEnabled;
   bool m_bCharged;
   Qel::SmartPtr<ParticleEmitter> m_pEmitter;
+  float m_fStartScale[2] = {1.0f, 1.0f};
+  float m_fEndScale[2] = {1.0f, 1.0f};
   Qel::SmartPtr<Timer> m_pEmissionTimer;
 };

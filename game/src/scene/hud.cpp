@@ -654,7 +654,7 @@ void registerPuzzleHUD() {
   if (!puzzle.holds)
     puzzle.holds = [](const SmartPtr<Sprite>& sprite) { return HUD::current && HUD::current->hasSprite(sprite); };
   if (!puzzle.showHint)
-    puzzle.showHint = [](const Point& centre, float radius) {
-      if (HUD::current) HUD::current->showHint(centre, radius);
+    puzzle.showHint = [](const Point& centre, float radius, float scale) {
+      if (HUD::current) HUD::current->showHint(centre, radius, scale);
     };
 }

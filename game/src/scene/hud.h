@@ -107,7 +107,9 @@ class HUD : public LightweightMode {
   void resetHint() { m_pHint->reset(); }
   void showHint(Qel::SmartPtr<HOItem> item);
   void showHint(Qel::SmartPtr<Sprite> sprite);
-  void showHint(const Point& centre, float radius) { m_pHint->showHintAt(centre, radius); }
+  void showHint(const Point& centre, float radius, float scale = 1.0f) {
+    m_pHint->showHintAt(centre, radius, scale);
+  }
   // Asks the scene or puzzle the HUD is attached to for a hint.
   bool triggerHint();
 

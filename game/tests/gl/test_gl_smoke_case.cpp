@@ -302,6 +302,9 @@ void titleTellsSolved(Smoke& smoke, CaseRoad& road, int tipsBefore, const std::s
   const std::string text = smoke.log();
   int x = 0, y = 0;
   ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("P: Tip shown"), "P: Tip shown, OK at %d,%d", &x, &y), 2);
+  // The OK (94 x 40 round its middle) lies off the title's buttons (x 350 to
+  // 570, y 300 to 512): a quick second click lands on none of them.
+  EXPECT_TRUE(x + 47 <= 350 || x - 47 >= 570 || y + 20 <= 300 || y - 20 >= 512) << x << "," << y;
   ASSERT_TRUE(smoke.click(x, y));
   topIs(smoke, "MainMenu");
   road.keep(name, 0.02, 30.0);
@@ -424,7 +427,7 @@ void theBackRoom(Smoke& smoke, CaseRoad& road) {
   // The candle: the differences (three spots the right half has).
   road.click(263, 160);
   road.keep("case_41_diffs", 0.2);
-  for (const auto& [x, y] : {std::pair{692, 520}, std::pair{612, 190}, std::pair{752, 320}}) {
+  for (const auto& [x, y] : {std::pair{692, 564}, std::pair{612, 234}, std::pair{752, 364}}) {
     ASSERT_TRUE(smoke.click(x, y));
     ASSERT_TRUE(smoke.settle(0.8));
   }

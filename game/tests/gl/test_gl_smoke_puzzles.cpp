@@ -24,12 +24,11 @@ TEST(GLSmokePuzzlesTest, TheBackRoomsPuzzlesAreSolvedClosedResumedAndTraced) {
   Picture room;
   ASSERT_NO_FATAL_FAILURE(mapToBackRoom(smoke, "pz_", true, room));
 
-  // The candle: the differences (the right half of the picture, at 112,50,
-  // has a flower, a bird and a lit window the left half lacks).
+  // The candle: the differences (the right half of the picture has a
+  // flower, a bird and a lit window the left half lacks).
   ASSERT_TRUE(smoke.click(263, 160));
   ASSERT_TRUE(smoke.keepNext("pz_12_diffs", screen, 20.0, false, 0.2));
-  const std::pair<int, int> spots[] = {{112 + 560 + 20, 50 + 450 + 20}, {112 + 480 + 20, 50 + 120 + 20},
-                                       {112 + 620 + 20, 50 + 250 + 20}};
+  const std::pair<int, int> spots[] = {{672 + 20, 544 + 20}, {592 + 20, 214 + 20}, {732 + 20, 344 + 20}};
   ASSERT_TRUE(smoke.click(spots[0].first, spots[0].second));
   ASSERT_TRUE(smoke.keepNext("pz_13_diffs_flower", screen, 20.0, false, 0.0005));
   ASSERT_TRUE(smoke.click(spots[1].first, spots[1].second));

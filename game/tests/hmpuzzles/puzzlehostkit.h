@@ -44,9 +44,11 @@ inline void recordHud() {
   h.setHintState = [](int usages, float percent) {
     hudLog().push_back("state " + std::to_string(usages) + " " + std::to_string(static_cast<int>(percent)));
   };
-  h.showHint = [](const Point& c, float r) {
+  // The scale only when the bees are not their own size.
+  h.showHint = [](const Point& c, float r, float scale) {
     hudLog().push_back("show " + std::to_string(static_cast<int>(c.x)) + " " + std::to_string(static_cast<int>(c.y)) +
-                       " " + std::to_string(static_cast<int>(r)));
+                       " " + std::to_string(static_cast<int>(r)) +
+                       (scale != 1.0f ? " x" + std::to_string(static_cast<int>(scale * 10 + 0.5f)) : ""));
   };
 }
 

@@ -1,6 +1,8 @@
 // The decorator: openings holding the init phase, the skip counting only
 // on-screen time, the close button's 502 after the shrink, hint texts and
 // the HUD's hint button, and the puzzle's cursor contexts.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "puzzlehostkit.h"
@@ -283,10 +285,15 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
       EXPECT_FLOAT_EQ(0.0f, d->getHint(0)->getAlpha());
     }
     EXPECT_FLOAT_EQ(1.0f, d->getHint(1)->getAlpha());
-    EXPECT_EQ(std::vector<std::string>{"show 512 720 35"}, takeHud());
+    std::vector<std::string> hud = takeHud();
+    ASSERT_EQ(1u, hud.size());
+    EXPECT_EQ(0u, hud[0].rfind("show ", 0)) << hud[0];
     EXPECT_TRUE(p->triggerHint());
     EXPECT_TRUE(p->triggerHint());
-    EXPECT_EQ((std::vector<std::string>{"show 512 720 35", "show 512 720 35", "hint off"}), takeHud());
+    hud = takeHud();
+    ASSERT_EQ(3u, hud.size());
+    EXPECT_EQ(0u, hud[1].rfind("show ", 0)) << hud[1];
+    EXPECT_EQ("hint off", hud[2]);
     run(1100);
     EXPECT_FLOAT_EQ(1.0f, d->getHint(3)->getAlpha());
     EXPECT_FALSE(p->triggerHint()) << "a fourth shows nothing";
@@ -297,6 +304,51 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
     startPuzzle("finishpainting", "pz_f.tree");
     EXPECT_EQ((std::vector<std::string>{"attach", "times 30", "hint off", "state 0 100"}), takeHud());
     EXPECT_EQ(3, d->getHintsUsed());
+    closeAndSuspend(p);
+    ownHost();
+  }
+}
+
+// A hint that points at no thing sends the bees to the end of its words:
+// the swarm (a bee's picture, at most 0.45 of its 64 px at its own size,
+// hangs down and right from a point that circles the spot by 3 and 2 radii)
+// misses every word, level with them and inside the bar (x 142 to 882),
+// the bees twice their own size.
+TEST_F(DecoratorTest, TheHintBeesCircleBesideTheWordsInsideTheBar) {
+  const char* const texts[] = {
+      "Look left",
+      "Every click turns a wheel on by one: 1, 2, 3 and round again, and each wheel rings its own bell.",
+      "Set the lock to the number on the note: a click turns a wheel on by one, 0 to 9, and the lock opens when "
+      "all three wheels show the number written on the note lying beside it."};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    app->getStringTable().clear();
+    app->getStringTable().set("PZ_F.TREE_HINT1", text);
+    Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+    HMPuzzleDecorator* d = decoratorOf(p);
+    run(600);
+    takeHud();
+    ASSERT_TRUE(p->triggerHint());
+    const std::vector<std::string> hud = takeHud();
+    ASSERT_EQ(1u, hud.size());
+    int x = 0, y = 0, r = 0, scale = 10;
+    ASSERT_GE(std::sscanf(hud[0].c_str(), "show %d %d %d x%d", &x, &y, &r, &scale), 3) << hud[0];
+    EXPECT_GE(scale, 20);
+    const int size = static_cast<int>(64 * 0.45f * scale / 10 + 0.5f);
+    const Rect swarm(x - 3 * r, y - 2 * r, x + 3 * r + size, y + 2 * r + size);
+    Rect words = d->getHint(1)->getTextRect();
+    ASSERT_GT(words.getWidth(), 0);
+    const Point at = d->getHint(1)->getPosition();
+    const int ax = static_cast<int>(at.x), ay = static_cast<int>(at.y);
+    words = Rect(static_cast<int>(words.left) + ax, static_cast<int>(words.top) + ay,
+                 static_cast<int>(words.right) + ax, static_cast<int>(words.bottom) + ay);
+    EXPECT_FALSE(swarm.intersects(words)) << words.left << "," << words.top << " " << words.right << ","
+                                           << words.bottom << " / " << hud[0];
+    EXPECT_GE(swarm.left, 142);
+    EXPECT_LE(swarm.right, 882);
+    // Level with the words, and no taller than the bar (y 688 to 762).
+    EXPECT_NEAR((swarm.top + swarm.bottom) / 2, (words.top + words.bottom) / 2, 2);
+    EXPECT_LE(swarm.getHeight(), 762 - 688);
     closeAndSuspend(p);
     ownHost();
   }

@@ -177,6 +177,22 @@ TEST_F(HintTest, BeesFlyToTheTargetAndCircleItTwice) {
   hud->showHint(Point(300.0f, 50.0f), 40.0f);
   EXPECT_EQ(bees->getBezierSegment(0)->p3, Point(300.0f, 0.0f));
   EXPECT_FLOAT_EQ(bees->getBezierSegment(0)->adjustValue, 40.0f);
+
+  // Bees drawn twice their size, then their own size again.
+  float own[2], end[2], big[2], bigEnd[2];
+  bees->getStartScaleRange(own[0], own[1]);
+  bees->getEndScaleRange(end[0], end[1]);
+  hud->showHint(Point(300.0f, 50.0f), 4.0f, 2.0f);
+  bees->getStartScaleRange(big[0], big[1]);
+  bees->getEndScaleRange(bigEnd[0], bigEnd[1]);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FLOAT_EQ(big[i], 2.0f * own[i]);
+    EXPECT_FLOAT_EQ(bigEnd[i], 2.0f * end[i]);
+  }
+  hud->showHint(Point(300.0f, 50.0f), 40.0f);
+  bees->getStartScaleRange(big[0], big[1]);
+  EXPECT_FLOAT_EQ(big[0], own[0]);
+  EXPECT_FLOAT_EQ(big[1], own[1]);
 }
 
 TEST_F(HintTest, SpecialPathRunsSlowerInExpertMode) {
