@@ -171,8 +171,10 @@ class GLMapTipsTest : public glapptest::GLAppTest {
     const std::vector<uint8_t> drawn = rgba;
     const std::vector<uint8_t> window = readWindow ? windowPicture() : std::vector<uint8_t>();
     if (readWindow && window.empty()) return ::testing::AssertionFailure() << "the window cannot be read";
+    // The same frame drawn again whole, with no update between: a still
+    // frame's update takes its time from the real clock.
     video->repaint();
-    stillFrame();
+    video->render();
     draw();
     Rect where;
     if (const int n = differences(drawn, rgba, where))
