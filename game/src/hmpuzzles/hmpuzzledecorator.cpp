@@ -30,11 +30,11 @@ const Point kPivot(512.0f, 325.0f);
 // brings in.
 const int kTextX = 147, kTextY = 685, kTextWidth = 730, kTextHeight = 70;
 // The hint lines keep clear of the bar's ends by the inset, which leaves
-// the bees room at a line's end, twice their own size: a bee's picture
-// (at most 58 px square so) hangs down and right from its point, which
+// the bees room at a line's end, half as large again as their own size: a bee's picture
+// (at most 43 px square so) hangs down and right from its point, which
 // circles its spot by 3 and 2 radii across and up.
-const int kHintInset = 80, kBeeSize = 58;
-const float kBeeRadius = 4.0f, kBeeScale = 2.0f;
+const int kHintInset = 80, kBeeSize = 43;
+const float kBeeRadius = 4.0f, kBeeScale = 1.5f;
 
 struct CloudEmitter {
   const char* file;

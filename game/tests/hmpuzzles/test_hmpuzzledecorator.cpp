@@ -313,7 +313,7 @@ TEST_F(DecoratorTest, HintTextsFadeInTurnAndTheThirdTurnsTheHudButtonOff) {
 // the swarm (a bee's picture, at most 0.45 of its 64 px at its own size,
 // hangs down and right from a point that circles the spot by 3 and 2 radii)
 // misses every word, level with them and inside the bar (x 142 to 882),
-// the bees twice their own size.
+// the bees half as large again as their own size.
 TEST_F(DecoratorTest, TheHintBeesCircleBesideTheWordsInsideTheBar) {
   const char* const texts[] = {
       "Look left",
@@ -333,7 +333,7 @@ TEST_F(DecoratorTest, TheHintBeesCircleBesideTheWordsInsideTheBar) {
     ASSERT_EQ(1u, hud.size());
     int x = 0, y = 0, r = 0, scale = 10;
     ASSERT_GE(std::sscanf(hud[0].c_str(), "show %d %d %d x%d", &x, &y, &r, &scale), 3) << hud[0];
-    EXPECT_GE(scale, 20);
+    EXPECT_GE(scale, 15);
     const int size = static_cast<int>(64 * 0.45f * scale / 10 + 0.5f);
     const Rect swarm(x - 3 * r, y - 2 * r, x + 3 * r + size, y + 2 * r + size);
     Rect words = d->getHint(1)->getTextRect();
