@@ -1039,8 +1039,7 @@ void GLVideoDriver::endScene() {
     const Rect view = getViewportRect();
     Rect part(0, m_iDrawableHeight - m_iModeHeight, m_iModeWidth, m_iDrawableHeight);
     if (inPart) {
-      part = Rect(view.left + m_limitArea.left, m_iDrawableHeight - view.top - m_limitArea.bottom,
-                  view.left + m_limitArea.right, m_iDrawableHeight - view.top - m_limitArea.top);
+      part = windowRect(view, m_limitArea);
       m_lastShownArea = m_limitArea;
     }
     Qel::TraceFrame::setNote("12");
@@ -1075,9 +1074,9 @@ void GLVideoDriver::endScene() {
     CopySubBufferFn showPart = inPart && !m_bCapture ? subBufferCopy() : nullptr;
     if (showPart) {
       const Rect& a = m_limitArea;
-      const int y0 = m_iWindowHeight - a.bottom, y1 = m_iWindowHeight - a.top;
-      g_fb.blitFramebuffer(a.left, y0, a.right, y1, view.left + a.left, m_iDrawableHeight - view.top - a.bottom,
-                           view.left + a.right, m_iDrawableHeight - view.top - a.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      const Rect to = windowRect(view, a);
+      g_fb.blitFramebuffer(a.left, m_iWindowHeight - a.bottom, a.right, m_iWindowHeight - a.top, to.left, to.top,
+                           to.right, to.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     } else {
       g_fb.blitFramebuffer(0, 0, m_iWindowWidth, m_iWindowHeight, view.left, m_iDrawableHeight - view.bottom,
                            view.right, m_iDrawableHeight - view.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1086,8 +1085,7 @@ void GLVideoDriver::endScene() {
     m_iBoundFramebuffer = 0;
     Qel::TraceFrame::setNote("12");
     if (showPart) {
-      const Rect part(view.left + m_limitArea.left, m_iDrawableHeight - view.top - m_limitArea.bottom,
-                      view.left + m_limitArea.right, m_iDrawableHeight - view.top - m_limitArea.top);
+      const Rect part = windowRect(view, m_limitArea);
       showPart(glXGetCurrentDisplay(), glXGetCurrentDrawable(), part.left, part.top, part.getWidth(), part.getHeight());
       m_lastShownArea = m_limitArea;
     } else {
@@ -1112,8 +1110,7 @@ void GLVideoDriver::endScene() {
   // only there: the window keeps the rest. The capture reads the whole
   // back buffer, which is whole only after a whole copy.
   CopySubBufferFn showPart = inPart && oneToOne && !m_bCapture ? subBufferCopy() : nullptr;
-  const Rect part(view.left + m_limitArea.left, m_iDrawableHeight - view.top - m_limitArea.bottom,
-                  view.left + m_limitArea.right, m_iDrawableHeight - view.top - m_limitArea.top);
+  const Rect part = windowRect(view, m_limitArea);
   // Side bars are black (the window keeps them while shown in part).
   if (!showPart && view != Rect(0, 0, m_iModeWidth, m_iModeHeight)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -1168,6 +1165,11 @@ void GLVideoDriver::endScene() {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   Qel::TraceFrame::setNote("14");
+}
+
+Rect GLVideoDriver::windowRect(const Rect& view, const Rect& area) const {
+  return Rect(view.left + area.left, m_iDrawableHeight - view.top - area.bottom, view.left + area.right,
+              m_iDrawableHeight - view.top - area.top);
 }
 
 void GLVideoDriver::captureWindow() {

@@ -241,6 +241,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void useShader(bool on, bool copy = false);
   // Keeps the window's back buffer, rows from the top, while capture is on.
   void captureWindow();
+  // An area of the frame in the window's own coordinates (rows from the
+  // bottom), at the viewport.
+  Rect windowRect(const Rect& view, const Rect& area) const;
   static void flipRows(std::vector<uint8_t>& rgba, int width, int height);
   void loadSceneProjection();
   void transformVertex(const SpriteDraw& draw, float px, float py, float& outX, float& outY) const;
