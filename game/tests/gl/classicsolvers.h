@@ -764,21 +764,28 @@ inline bool pressPoint(const QuarterSquare& s, int& x, int& y) {
 // A turn must keep the piece's whole 300 px picture on the screen: turned
 // about its quarter's centre, that picture reaches 225 px from it. A turned
 // piece nearer the edges is first carried to the nearest of these spots
-// (quarter centres) clear of the other pieces and the board; `away` takes
-// a piece to one of these spots wherever it lies.
+// (quarter centres) clear of the other pieces and the board. `away` takes a
+// piece to be read elsewhere: to the nearest spot clear of the other pieces
+// and of every blind box (the preview covers part of the first spot), the
+// far right's two spots among them, so that pieces crowded at the left do
+// not chase one another round the same spots.
 inline std::pair<int, int> turningSpot(const QuarterSquare& s, const std::vector<QuarterSquare>& others,
                                        bool away = false) {
-  const std::pair<int, int> spots[] = {{262, 300}, {762, 300}, {262, 480}, {762, 480}};
+  const std::pair<int, int> spots[] = {{262, 300}, {762, 300}, {262, 480}, {762, 480}, {912, 300}, {912, 480}};
   const int cx = s.x + kQuarterSide / 2, cy = s.y + kQuarterSide / 2;
   if (!away && cx >= 227 && cx <= 797 && cy >= 227 && cy <= 541) return {cx, cy};
   std::pair<int, int> best = spots[0];
   long bestDistance = -1;
   for (const auto& [x, y] : spots) {
     if (x == cx && y == cy) continue;
+    if (!away && x > 797) continue;  // a turn there would reach past the screen's edge
     const ScreenBox box = {x - kQuarterSide / 2, y - kQuarterSide / 2, x + kQuarterSide / 2, y + kQuarterSide / 2};
-    bool clear = true;
-    for (const QuarterSquare& o : others) clear = clear && (o.x == s.x && o.y == s.y ? true : !box.meets(o.box()));
-    const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy) + (clear ? 0 : 10000000L);
+    long crowding = 0;
+    for (const QuarterSquare& o : others)
+      if (!(o.x == s.x && o.y == s.y) && box.meets(o.box())) ++crowding;
+    if (away)
+      for (const ScreenBox& b : jigsawBlindBoxes()) crowding += b.meets(box) ? 1 : 0;
+    const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy) + crowding * 10000000L;
     if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = {x, y};
   }
   return best;
