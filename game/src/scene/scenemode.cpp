@@ -342,6 +342,9 @@ void SceneMode::resetCursors() {
 void SceneMode::onLosingTop(GameMode* newTop) {
   QTRACE();
   HiddenObjectCore::onLosingTop(newTop);
+  // The clicks on a mode over the scene (the one that closes it too) are
+  // that mode's: a tip that comes by itself waits for a new rest after it.
+  m_fPointerRest = 0.0f;
   takeHintMeter();
   if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
   if (m_pSpriteHole) {

@@ -89,8 +89,11 @@ bool showForced(HMProfile* profile, const char* name, HMTipData* data) {
 }  // namespace
 
 void SceneMode::notePointerRest(float dt) {
-  const Point p = GameMode::getApp()->getMousePoint();
-  if (m_bPointerNoted && p != m_ptPointerRest)
+  GameApp* app = GameMode::getApp();
+  const Point p = app->getMousePoint();
+  // Clicks made on a mode over the scene (a tip's OK, a dialogue) are not
+  // the scene's to see: the rest starts again once the scene is on top.
+  if ((m_bPointerNoted && p != m_ptPointerRest) || app->getTopMode() != static_cast<GameMode*>(this))
     m_fPointerRest = 0.0f;
   else
     m_fPointerRest += dt;

@@ -61,9 +61,10 @@ class HudContentTest : public BuiltContentTest {
   SceneMode* enterPastTips(const char* file) {
     profile->setTipsEnabled(true);
     SceneMode* scene = enter(file);
+    // Each tip comes once the pointer has rested after the one before.
     for (int i = 0; i < 3 && dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) {
       app->getTopMode()->endMode();
-      steps(0.1f, 2);
+      for (int k = 0; k < 10 && !dynamic_cast<HMTipMode*>(app->getTopMode()); ++k) steps(0.1f, 1);
     }
     return scene;
   }

@@ -57,6 +57,12 @@ class TipsTest : public ExtrasTest {
     tip->onCallback(0, 0);
     frame();
   }
+  // Frames of 20 ms until a tip is on top (at most 100).
+  int framesUntilTip() {
+    int n = 0;
+    for (; n < 100 && !tipOnTop(); ++n) frame();
+    return n;
+  }
   void markShown(std::initializer_list<const char*> names) {
     for (const char* name : names) tips()->setTipShown(name, true);
   }
@@ -78,16 +84,18 @@ TEST_F(TipsTest, FirstSceneAsksThenShowsTheStartTipsWithoutRestartingTheTimer) {
   EXPECT_TRUE(profile->areTipsAsked());
   EXPECT_LT(scene->m_pTipTimer->getElapsed(), 0.03f);
   app->getTopMode()->endMode();
-  frame();
-  frame();
+  // The answer's click was the question's: the tip waits for a new rest.
+  EXPECT_NEAR(framesUntilTip() * 20, 500, 40);
   HMTipMode* tip = tipOnTop();
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(std::string(tip->getText().getChars()), "TutorialStart");
   EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
   EXPECT_EQ(arrow(tip), "512,696 0");  // its tip inside the list's frame
   EXPECT_GT(scene->m_pTipTimer->getElapsed(), 0.03f);
+  // The pointer rested on the first tip's OK before its click: the second
+  // does not come under the player's next click, but after a new rest.
   closeTip();
-  frame();
+  EXPECT_NEAR(framesUntilTip() * 20, 500, 40);
   tip = tipOnTop();
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(std::string(tip->getText().getChars()), "TutorialStart2");
@@ -259,6 +267,8 @@ TEST_F(TipsTest, SecondGhostTipPointsByQuadrant) {
     EXPECT_EQ(tip->getTipData()->holes[0], ghost->pSprite->getContentBounds());
     EXPECT_FALSE(profile->areTipsEnabled());
     closeTip();
+    // The next comes after a new rest.
+    seconds(0.5f);
   }
 }
 
