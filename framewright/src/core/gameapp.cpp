@@ -64,6 +64,26 @@ void trackHover(GameMode* mode, int x, int y) {
   mode->setHoverControl(hit);
 }
 
+// The mode's control under the pointer hears it leave, and the mode keeps none.
+void dropHover(GameMode* mode) {
+  Qel::SmartPtr<Sprite> hover = mode->getHoverControl();
+  if (!hover) return;
+  mode->setHoverControl(Qel::SmartPtr<Sprite>());
+  hover->onMouseLeave();
+}
+
+// Modes the pointer cannot reach (inactive, or under one that keeps input
+// from them) have no control under it: none stays lit while the pointer
+// moves elsewhere.
+void dropUnreachableHovers(GameApp& app) {
+  bool reached = true;
+  for (int i = 0; i < app.getModeCount(); ++i) {
+    GameMode* mode = app.getMode(i);
+    if (!reached || !mode->isActive()) dropHover(mode);
+    if (!(mode->getFlags() & GameMode::FLAG_INPUT_THROUGH)) reached = false;
+  }
+}
+
 // One input event: the application's handlers, then the modes from the top
 // while they let input through; at each active mode its controls, then
 // (when toModeHandlers) its handlers and the mode itself. Handlers taken
@@ -605,6 +625,12 @@ void GameApp::dispatchMouseMove(int x, int y, bool deliver) {
       },
       [&](IInputHandler* handler) { return handler->onMouseMove(x, y); },
       [&](GameMode* mode) { return mode->handleMouseMove(x, y); }, deliver);
+  dropUnreachableHovers(*this);
+}
+
+void GameApp::onPointerLeftWindow() {
+  QTRACE();
+  for (int i = 0; i < getModeCount(); ++i) dropHover(getMode(i));
 }
 
 void GameApp::dispatchMouseButtonDown(int button, int x, int y) {

@@ -139,6 +139,8 @@ class GameApp : public GlobalEventListenerHolder, public InputHandlerHolder, pub
   void dispatchMouseButtonDown(int button, int x, int y);
   void dispatchMouseButtonUp(int button, int x, int y);
   void resendMouseMove();
+  // The window lost the pointer: no control of any mode stays pointed at.
+  void onPointerLeftWindow();
   bool handleAppHotkeys(int key, int modifiers);
   void requestQuit();
   void setConfirmExit(bool on) { m_bConfirmExit = on; }

@@ -115,6 +115,7 @@ void GameAppBridge::restoreCustomCursor() {
 void GameAppBridge::hideCustomCursor() {
   QTRACE();
   m_pApp->hideCustomCursor();
+  m_pApp->onPointerLeftWindow();
 }
 
 IAudioDriver* GameAppBridge::getAudioDriver() {

@@ -2,6 +2,8 @@
 // states, pictures, sounds and callbacks.
 #include "ui/button.h"
 
+#include <functional>
+
 #include "buttontestkit.h"
 
 using buttontest::ButtonTest;
@@ -186,6 +188,47 @@ TEST_F(ButtonEventTest, ShowingAButtonResendsThePointer) {
   EXPECT_EQ(b->getState(), H);
   EXPECT_EQ(shownState(b.get()), H);
   EXPECT_EQ(heard(), "hover");
+}
+
+// A lit button goes back to normal once the pointer can no longer reach
+// it: under a mode that keeps input from it, in a mode made inactive, or
+// with the pointer out of the window; it stays so when the pointer comes
+// back elsewhere.
+TEST_F(ButtonEventTest, ALitButtonDoesNotStayLitWhereThePointerCannotReachIt) {
+  GameMode* dialog = nullptr;
+  const struct {
+    const char* name;
+    std::function<void()> cut, restore;
+  } cases[] = {
+      {"a dialogue over its mode",
+       [&] {
+         dialog = new apptest::RecMode("d", &events);
+         app->pushMode(dialog);
+       },
+       [&] { dialog->endMode(); }},
+      {"its mode made inactive",
+       [&] {
+         mode->setFlags(mode->getFlags() & ~GameMode::FLAG_ACTIVE);
+         input("move", 112, 112);
+       },
+       [&] { mode->addFlags(GameMode::FLAG_ACTIVE); }},
+      {"the pointer out of the window", [&] { app->onPointerLeftWindow(); }, [] {}},
+  };
+  SmartPtr<Button> b = add(new Button("", 7, 100, 100, 5, -1));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    input("move", 110, 110);
+    ASSERT_EQ(b->getState(), H);
+    c.cut();
+    frame(10);
+    EXPECT_EQ(b->getState(), N);
+    EXPECT_EQ(shownState(b.get()), N);
+    input("move", 400, 300);
+    c.restore();
+    input("move", 410, 300);
+    EXPECT_EQ(b->getState(), N);
+    EXPECT_EQ(shownState(b.get()), N);
+  }
 }
 
 TEST_F(ButtonEventTest, NoPictureBeforeAMode) {
