@@ -119,12 +119,12 @@ void Painter::puzzle() {
     c.text(m_fonts.get(40, true), std::to_string(s + 1), 60, 60, {255, 255, 255});
     save(c, "puzzles", "pz_wheel_" + std::to_string(s + 1));
   }
-  {
+  // The plate every solved puzzle shows, and its twin for a skipped one.
+  for (const auto& plate : {std::pair<const char*, const char*>{"Solved!", "pz_solved"}, {"Skipped", "pz_skipped"}}) {
     Canvas c(400, 120);
     c.box(0, 0, 400, 120, 20, {250, 230, 150}, {220, 170, 60}, {120, 80, 20}, 4);
-    c.text(m_fonts.get(36, true), "Solved!", 200, 60, {255, 255, 255});
-    // The plate every solved puzzle shows.
-    save(c, "puzzles", "pz_solved");
+    c.text(m_fonts.get(36, true), plate.first, 200, 60, {255, 255, 255});
+    save(c, "puzzles", plate.second);
   }
   // SwapSort: three jars (plain and lit) and a ball for each, with a ring
   // as the shared selection highlight.

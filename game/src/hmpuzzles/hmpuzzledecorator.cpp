@@ -102,12 +102,13 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
     setupInit();
   } else if (dynamic_cast<PhaseEnding*>(newPhase)) {
     const bool solved = m_pSkip && !m_pSkip->wasTaken();
+    const bool skipped = m_pSkip && m_pSkip->wasTaken();
     if (m_pSkip) m_pSkip->end();
     hideButton(m_pCloseButton);
-    if (solved) {
+    if (solved || skipped) {
       // The ending waits for the plate to be seen (the plate first: its
       // picture may be missing, and then nothing is made to wait on it).
-      SmartPtr<Sprite> plate = solvedplate::show(m_pPuzzle);
+      SmartPtr<Sprite> plate = solvedplate::show(m_pPuzzle, solved ? solvedplate::IMAGE : solvedplate::SKIPPED_IMAGE);
       SCQueue* q = new SCQueue();
       q->add(new SCDelay(solvedplate::DELAY_SECONDS + PLATE_SECONDS));
       q->add(new SCCallback(this, ID_PLATE_SEEN, 0));

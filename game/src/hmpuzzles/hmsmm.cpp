@@ -159,7 +159,9 @@ void HMPMC::setSkipEnabled(bool enabled) {
 
 void HMPMC::onWinSequence() {
   QTRACE();
-  if (m_pPuzzle->getEndState() == PuzzleMode::ID_SOLVED && !m_bPlateShown) solvedplate::show(m_pPuzzle);
+  const int end = m_pPuzzle->getEndState();
+  if (!m_bPlateShown && end == PuzzleMode::ID_SOLVED) solvedplate::show(m_pPuzzle);
+  if (!m_bPlateShown && end == PuzzleMode::ID_SKIP) solvedplate::show(m_pPuzzle, solvedplate::SKIPPED_IMAGE);
   m_bPlateShown = true;
 }
 

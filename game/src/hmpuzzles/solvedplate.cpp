@@ -12,8 +12,8 @@ namespace solvedplate {
 namespace {
 
 // The plate's picture with its insertion point at its middle.
-Qel::SmartPtr<Sprite> makePlate() {
-  Qel::SmartPtr<Sprite> plate(new Sprite(IMAGE, 0, 0, LAYER));
+Qel::SmartPtr<Sprite> makePlate(const char* image = IMAGE) {
+  Qel::SmartPtr<Sprite> plate(new Sprite(image, 0, 0, LAYER));
   if (Qel::SmartPtr<Image> image = plate->getImage()) {
     Qel::SmartPtr<Image> centred = image->clone(false);
     centred->alignInsPoint(Image::ALIGN_HCENTER | Image::ALIGN_VCENTER);
@@ -37,7 +37,7 @@ void fadeIn(Sprite* sprite, float alpha) {
 
 Rect plateRect() { return makePlate()->getBounds(); }
 
-Qel::SmartPtr<Sprite> show(GameMode* mode) {
+Qel::SmartPtr<Sprite> show(GameMode* mode, const char* image) {
   GameApp* app = GameApp::getInstance();
   const int side = 100;
   Qel::SmartPtr<Image> black = app->createImage(side, side, false);
@@ -47,7 +47,7 @@ Qel::SmartPtr<Sprite> show(GameMode* mode) {
   mode->addSprite(veil);
   fadeIn(veil.get(), VEIL_ALPHA);
 
-  Qel::SmartPtr<Sprite> plate = makePlate();
+  Qel::SmartPtr<Sprite> plate = makePlate(image);
   mode->addSprite(plate);
   fadeIn(plate.get(), 1.0f);
   return plate;

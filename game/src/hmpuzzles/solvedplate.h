@@ -1,6 +1,7 @@
-// The "Solved!" plate every puzzle shows when the player has solved it,
-// the same picture at the same place for classic and framework puzzles:
-// centred on the screen over a dark veil that dims all the puzzle shows.
+// The "Solved!" plate every puzzle shows when the player has solved it, and
+// its "Skipped" twin for a skipped one: the same place for classic and
+// framework puzzles, centred on the screen over a dark veil that dims all
+// the puzzle shows.
 #pragma once
 
 #include <qel2/refcount.h>
@@ -20,12 +21,14 @@ constexpr float VEIL_ALPHA = 0.55f;
 constexpr float DELAY_SECONDS = 0.6f;
 constexpr float FADE_IN_SECONDS = 0.4f;
 constexpr const char* IMAGE = "pz_solved";
+constexpr const char* SKIPPED_IMAGE = "pz_skipped";
 
 // Where the plate stands: its picture at full size, centred on the screen.
 Rect plateRect();
 
-// Adds the veil over the whole screen and the plate over it to the mode,
-// both fading in after the delay, and returns the plate. Nothing under them changes.
-Qel::SmartPtr<Sprite> show(GameMode* mode);
+// Adds the veil over the whole screen and the plate (the picture named) over
+// it to the mode, both fading in after the delay, and returns the plate.
+// Nothing under them changes.
+Qel::SmartPtr<Sprite> show(GameMode* mode, const char* image = IMAGE);
 
 }  // namespace solvedplate

@@ -106,12 +106,12 @@ inline std::string tree(const std::string& pieces, const std::string& mode = "of
 }
 
 // The "Solved!" plates the mode shows.
-inline int solvedPlates(GameMode* mode) {
+inline int solvedPlates(GameMode* mode, const char* image = solvedplate::IMAGE) {
   int n = 0;
   Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
   for (int i = 0; i < sprites.size(); ++i)
     n += sprites[i]->getLayer() == solvedplate::LAYER && sprites[i]->getImage() &&
-         sprites[i]->getImage()->getName() == Qel::String(solvedplate::IMAGE);
+         sprites[i]->getImage()->getName() == Qel::String(image);
   return n;
 }
 
@@ -121,6 +121,7 @@ inline gametest::Files puzzleFiles() {
   f["spot.png"] = png(40, 40, 200, 30, 30);
   f["spot_found.png"] = png(40, 40, 30, 200, 30);
   f["pz_solved.png"] = png(400, 120, 250, 230, 150);
+  f["pz_skipped.png"] = png(400, 120, 250, 230, 150);
   for (const char* b : {"cs_btn_skip_normal", "cs_btn_skip_pressed", "cs_btn_skip_high", "cs_btn_skip_disabled"})
     f[std::string(b) + ".png"] = png(90, 58, 0, 120, 200);
   for (const char* s : {"ok.wav", "bad.wav", "hint_recharged.wav"}) f[s] = dialogtest::silentWav();

@@ -102,7 +102,7 @@ TEST_F(DecoratorTest, TheSkipCountsOnlyOnScreenTimeAndBurstsOnce) {
   owner.take();
   // The skip ends the play phase; the puzzle then ends without a 502.
   clickOn(d->getSkipButton());
-  run(1500);
+  run(1500 + static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS) * 1000));
   EXPECT_EQ(map, app->getTopMode());
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
@@ -127,14 +127,15 @@ TEST_F(DecoratorTest, TheEndingTakesTheSkipFillAwayAfterAResume) {
 }
 
 // A solved puzzle ends with the "Solved!" plate on show for a while; a
-// skipped one ends without it.
-TEST_F(DecoratorTest, ASolvedPuzzleEndsWithTheSolvedPlateASkippedOneWithout) {
+// skipped one with the "Skipped" plate, as long.
+TEST_F(DecoratorTest, ASolvedPuzzleEndsWithTheSolvedPlateASkippedOneWithTheSkippedPlate) {
   Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
   run(600);
   click(232, 170);
   run(100);
   ASSERT_GE(p->getPhaseIndex(), 3);
   EXPECT_EQ(1, solvedPlates(p));
+  EXPECT_EQ(0, solvedPlates(p, solvedplate::SKIPPED_IMAGE));
   run(1000);
   EXPECT_EQ(p, app->getTopMode()) << "the plate is on show";
   run(static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS) * 1000));
@@ -149,7 +150,10 @@ TEST_F(DecoratorTest, ASolvedPuzzleEndsWithTheSolvedPlateASkippedOneWithout) {
   clickOn(d->getSkipButton());
   run(100);
   EXPECT_EQ(0, solvedPlates(p));
-  run(1500);
+  EXPECT_EQ(1, solvedPlates(p, solvedplate::SKIPPED_IMAGE));
+  run(1000);
+  EXPECT_EQ(p, app->getTopMode()) << "the plate is on show";
+  run(static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS) * 1000));
   EXPECT_EQ(map, app->getTopMode());
 }
 

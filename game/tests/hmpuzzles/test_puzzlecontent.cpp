@@ -337,6 +337,32 @@ TEST_F(PuzzleContentTest, TheOutlineIsClosedResumedAndSkipped) {
   EXPECT_EQ(nullptr, host()->getSuspended("outline"));
 }
 
+// A skipped puzzle, classic or of the framework, says so before it goes:
+// the "Skipped" plate stands where "Solved!" does, over its veil.
+TEST_F(PuzzleContentTest, ASkippedPuzzleSaysSoOnThePlateBeforeItGoes) {
+  for (const char* item : {"planks", "brooch"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    GameMode* mode = app->getTopMode();
+    if (auto* classic = dynamic_cast<PuzzleMode*>(mode)) {
+      classic->onCallback(PuzzleMode::ID_SKIP, 0);
+    } else {
+      auto* decorator = dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(dynamic_cast<Puzzle*>(mode)));
+      ASSERT_NE(decorator, nullptr);
+      // Past the burst that tells the skip is ready.
+      run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 3000);
+      ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
+      click(decorator->getSkipButton()->getBounds().getCenter());
+    }
+    expectPlateCentredOverAVeil(mode);
+    SmartPtr<Sprite> plate = plateOf(mode);
+    ASSERT_TRUE(plate && plate->getImage());
+    EXPECT_EQ(std::string(solvedplate::SKIPPED_IMAGE), plate->getImage()->getName().getChars());
+    run(6000);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
 // The framework's jigsaw, placing and grid rotate: each item starts its
 // kind with the game's decorator; closed, it waits under its kind, the item
 // resumes it, and its skip ends it with the item's condition.
