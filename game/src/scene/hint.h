@@ -53,6 +53,8 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
   bool isFilling();
   bool containsPoint(const Point& p);
   Qel::SmartPtr<AnimSprite> getFillSprite() const { return m_pFillSprite; }
+  Qel::SmartPtr<Sprite> getEmptySprite() const { return m_pEmptySprite; }
+  Qel::SmartPtr<CustomButton> getButton() const { return m_pButton; }
   Qel::SmartPtr<ParticleEmitter> getEmitter() const { return m_pEmitter; }
   Qel::SmartPtr<Timer> getEmissionTimer() const { return m_pEmissionTimer; }
 

@@ -7,8 +7,10 @@
 #include "hmcursormanager.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
+#include "hmtipmode.h"
 #include "puzzles/puzzle.h"
 #include "hmpuzzles/puzzlehud.h"
+#include "platform/soundsample.h"
 #include "qel2/error.h"
 #include "scene/labelmanager.h"
 #include "scene/scenemode.h"
@@ -158,14 +160,21 @@ void HUD::onAttached() {
   GameMode* parent = getParentMode();
   // A puzzle writes in the panel and has no use for the bag.
   const bool scene = dynamic_cast<SceneMode*>(parent) != nullptr;
-  if (m_pBagHandle) m_pBagHandle->setVisible(scene);
   if (m_pTasksTab) m_pTasksTab->setVisible(scene);
+  showBagHandle();
   SmartPtr<ParticleEmitter> bees(new ParticleEmitter(parent));
   // The effect file may be missing from a pack: the bees then stay away.
   if (getApp()->hasResource("bees.emitter")) bees->loadEmitter("bees.emitter");
   bees->setLayer(11143);
   bees->setEmissionRate(0.0f);
   m_pHint->setEmitter(bees);
+}
+
+void HUD::showBagHandle() {
+  // Only once the bar is all the way down: the tab sliding past it would
+  // otherwise show its word over the handle's.
+  if (m_pBagHandle)
+    m_pBagHandle->setVisible(dynamic_cast<SceneMode*>(getParentMode()) && m_ptOffset.y >= static_cast<float>(kBarDrop));
 }
 
 void HUD::onDetached() { m_pHint->setEmitter(SmartPtr<ParticleEmitter>()); }
@@ -238,6 +247,7 @@ void HUD::onUpdate(float dt) {
   for (Sprite* sprite : fixed)
     if (sprite) sprite->setPosition(Point(m_ptOffset.x, m_ptOffset.y + static_cast<float>(offsetOf(sprite))));
   keepTaskListClear();
+  showBagHandle();
   if (pointerOnBar()) {
     m_pHideTimer->restart();
     m_bShownForStep = false;
@@ -602,6 +612,15 @@ bool HUD::onMouseButtonUp(int, int x, int y) {
   const Point p(static_cast<float>(x), static_cast<float>(y));
   SmartPtr<AnimSprite> fill = m_pHint->getFillSprite();
   if (fill && fill->hitTestPixels(p, 0) && m_pHint->isEnabled() && m_pHint->isCharged()) return triggerHint();
+  // A puzzle that gives no hints (or none more) says so when its moon or
+  // its greyed button is clicked.
+  if (!m_pHint->isEnabled() && m_pHint->containsPoint(p) && getParentMode()) {
+    GameApp* app = getApp();
+    const char* text = app->hasString("HintNoneLeft") ? app->getString("HintNoneLeft") : "HintNoneLeft";
+    playSampleByName("pop_up_open", false, -1);
+    app->pushMode(new HMTipMode(text, nullptr));
+    return true;
+  }
   // The words follow the picture: only a meter seen filling up is said to
   // fill up (a full one, or one switched off, is not).
   if (m_pHint->containsPoint(p) && m_pHint->isFilling()) {

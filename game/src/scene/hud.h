@@ -155,6 +155,8 @@ class HUD : public LightweightMode {
   void releaseClick();
 
  private:
+  // The bag's handle shows only over a scene with the bar all the way down.
+  void showBagHandle();
   Qel::List<Qel::SmartPtr<Sprite>> m_lSlidingSprites;
   Qel::SmartPtr<ClickSprite> m_pInventoryFrame;
   int m_nBarState;

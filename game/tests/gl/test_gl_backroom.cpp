@@ -9,6 +9,11 @@
 
 #include "classic/puzzlemode.h"
 #include "glapptestkit.h"
+#include "hmpuzzles/hmsmm.h"
+#include "hmpuzzles/puzzlehud.h"
+#include "hmpuzzles/solvedplate.h"
+#include "hmtipmode.h"
+#include "scene/hint.h"
 #include "puzzles/puzzle.h"
 #include "scene/hud.h"
 #include "scene/scenemode.h"
@@ -103,6 +108,50 @@ TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
   EXPECT_EQ(std::string(room->m_pMessageLabel->getText().getChars()),
             "Solved already: the tray of beads - clear the board.");
   expectMessageWhole();
+}
+
+// A puzzle that gives no hints says why when its Hint is clicked; skipped,
+// it says so on the plate before it goes. Both are kept to be looked at.
+TEST_F(GLBackRoomTest, APuzzleWithoutHintsSaysWhyAndASkippedOneSaysSo) {
+  // The HUD goes over puzzles as in the game.
+  const PuzzleHudHooks saved = getPuzzleHudHooks();
+  struct Restore {
+    PuzzleHudHooks hooks;
+    ~Restore() { getPuzzleHudHooks() = hooks; }
+  } restore{saved};
+  getPuzzleHudHooks() = PuzzleHudHooks();
+  registerPuzzleHUD();
+  click("planks");
+  auto* planks = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(planks, nullptr);
+  auto* customizer = dynamic_cast<HMPMC*>(planks->getCustomizer());
+  ASSERT_NE(customizer, nullptr);
+  customizer->showHintButton(false);
+  frames(5);
+  ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(planks));
+  const Point button = hud->getHint()->getButton()->getDrawnBounds().getCenter();
+  const int x = static_cast<int>(button.x), y = static_cast<int>(button.y);
+  app->dispatchMouseMove(x, y, true);
+  app->dispatchMouseButtonDown(1, x, y);
+  app->dispatchMouseButtonUp(1, x, y);
+  auto* said = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(said, nullptr);
+  frames(40);
+  draw();
+  keep("backroom_puzzle_no_hints");
+  said->onCallback(0, 0);
+  frames(5);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(planks));
+  planks->onCallback(PuzzleMode::ID_SKIP, 0);
+  frames(static_cast<int>((solvedplate::DELAY_SECONDS + solvedplate::FADE_IN_SECONDS) * 50) + 5);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(planks));
+  draw();
+  keep("backroom_puzzle_skipped");
+  // The plate's face shows bright over the veiled board.
+  const Rect plate = solvedplate::plateRect();
+  const glapptest::Rgb face = rgbAt(plate.left + 60, plate.top + 20);
+  EXPECT_GT(face.r, 200);
+  EXPECT_GT(face.g, 170);
 }
 
 TEST_F(GLBackRoomTest, TheDoorFirstSaysHowToFindThePuzzles) {

@@ -5,6 +5,7 @@
 
 #include "classic/puzzlemode.h"
 #include "hmcursormanager.h"
+#include "hmtipmode.h"
 #include "puzzlehostkit.h"
 #include "scene/hudtestkit.h"
 
@@ -126,6 +127,40 @@ TEST_F(PuzzleHudTest, TheMoonIsFullOverAPuzzleWithHintsToItsEnd) {
     }
     EXPECT_GT(frames, 10);
     ASSERT_EQ(static_cast<GameMode*>(scene), app->getTopMode());
+  }
+}
+
+// A puzzle that gives no hints says so when its greyed Hint button or its
+// moon is clicked, each time; the puzzle plays on under the words.
+TEST_F(PuzzleHudTest, AClickOnTheHintOfAPuzzleWithoutHintsSaysWhy) {
+  SceneAccess* scene = enter("c01_02a.hos");
+  frame(10);
+  scene->queueItemAction(scene->item("lamp"), "click", SmartPtr<HOItem>());
+  scene->processCommands();
+  auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr);
+  run(600);
+  auto* customizer = dynamic_cast<HMPMC*>(puzzle->getCustomizer());
+  ASSERT_NE(customizer, nullptr);
+  customizer->showHintButton(false);
+  ASSERT_FALSE(hud->isHintEnabled());
+  Hint* hint = hud->getHint();
+  for (const SmartPtr<Sprite>& where : {SmartPtr<Sprite>(hint->getButton()), hint->getEmptySprite()}) {
+    ASSERT_TRUE(where);
+    const Rect r = where->getDrawnBounds();
+    Point p = r.getCenter();
+    // A point of the picture itself.
+    for (int y = r.top; y < r.bottom && !where->hitTestPixels(p, 0); ++y)
+      p = Point(r.getCenter().x, static_cast<float>(y));
+    click(p);
+    auto* said = dynamic_cast<HMTipMode*>(app->getTopMode());
+    ASSERT_NE(said, nullptr) << p.x << "," << p.y;
+    const std::string expected = app->hasString("HintNoneLeft") ? app->getString("HintNoneLeft") : "HintNoneLeft";
+    EXPECT_EQ(expected, said->getText().getChars());
+    said->onCallback(0, 0);
+    frame(10);
+    ASSERT_EQ(static_cast<GameMode*>(puzzle), app->getTopMode());
+    EXPECT_EQ(PuzzleMode::END_NONE, puzzle->getEndState());
   }
 }
 

@@ -128,10 +128,16 @@ TEST_F(HintTest, ChargedAndEmptyLooks) {
 }
 
 // "The moon refills by itself" is said of a moon seen filling up, once; a
-// meter switched off does not fill up and is not said to.
+// meter switched off does not fill up and is not said to: it says there
+// are no hints left.
 TEST_F(HintTest, AFillingMeterOffersItsTipOnceAndADisabledOneNone) {
   hud->setHintEnabled(false);
-  EXPECT_FALSE(hud->onMouseButtonUp(1, 50, 650));
+  EXPECT_TRUE(hud->onMouseButtonUp(1, 50, 650));
+  auto* said = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(said, nullptr);
+  const std::string none = app->hasString("HintNoneLeft") ? app->getString("HintNoneLeft") : "HintNoneLeft";
+  EXPECT_EQ(none, said->getText().getChars());
+  said->endMode();
   EXPECT_EQ(app->getTopMode(), map);
   EXPECT_FALSE(profile->getTipManager()->isTipShown("TipHintRecharging"));
   hud->setHintEnabled(true);

@@ -288,6 +288,39 @@ TEST_F(HudContentTest, TheBarsTabShowsTheTaskListAgain) {
   EXPECT_TRUE(tab->hitTestContent(centre));
 }
 
+// The bag's handle and the bar's tab never show one over the other: while
+// the bar slides down and back up, frame by frame, at most one of their
+// words is seen where they meet.
+TEST_F(HudContentTest, TheHandleAndTheTabNeverShowOverEachOther) {
+  enter("c01_01a.hos");
+  SmartPtr<Sprite> handle = hud->getBagHandle();
+  SmartPtr<CustomButton> tab = hud->getTasksTab();
+  ASSERT_TRUE(handle && tab);
+  pointAt(Point(500.0f, 300.0f));
+  int seen = 0;
+  auto check = [&](const char* way) {
+    const bool both = handle->isVisible() && tab->isVisible();
+    if (handle->isVisible()) ++seen;
+    EXPECT_FALSE(both && shownBox(handle).intersects(shownBox(tab)))
+        << way << " at " << hud->getOffset().y << ": " << shownBox(handle).toString().getChars() << " "
+        << shownBox(tab).toString().getChars();
+  };
+  hud->moveInventory(0, false);
+  for (int i = 0; i < 100 && hud->getBarState() != HUD::BAR_HIDDEN; ++i) {
+    steps(0.02f, 1);
+    check("down");
+  }
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  EXPECT_TRUE(handle->isVisible());
+  hud->moveInventory(1, false);
+  for (int i = 0; i < 100 && hud->getBarState() != HUD::BAR_SHOWN; ++i) {
+    check("up");
+    steps(0.02f, 1);
+  }
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  EXPECT_GT(seen, 0);
+}
+
 // Nothing of the scene shows through the task list; the list's rim lies
 // over the bar and leaves its slots clear.
 TEST_F(HudContentTest, TheTaskListIsOpaqueAndItsRimLeavesTheSlotsClear) {
@@ -372,12 +405,21 @@ TEST_F(HudContentTest, TheMeterSaysItIsFillingOnlyWhenItWasNotFull) {
     steps(0.1f, 30);
   }
   // Switched off (as a puzzle without hints has it): not filling, so not
-  // said to be.
-  hud->setHintEnabled(false);
-  steps(0.1f, 1);
-  for (const Point at : {Point(60.0f, 748.0f), Point(60.0f, 670.0f)}) click(at);
+  // said to be; it says there are no hints instead.
+  for (const Point& at : {Point(60.0f, 748.0f), Point(60.0f, 670.0f)}) {
+    // Switched off anew: the scene on top again switches its meter on.
+    hud->setHintEnabled(false);
+    steps(0.1f, 1);
+    click(at);
+    auto* said = dynamic_cast<HMTipMode*>(app->getTopMode());
+    ASSERT_NE(said, nullptr) << at.y;
+    EXPECT_EQ(std::string(said->getText().getChars()), app->getString("HintNoneLeft"));
+    said->endMode();
+    steps(0.1f, 1);
+  }
   EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
   EXPECT_FALSE(profile->getTipManager()->isTipShown("TipHintRecharging"));
+  hud->setHintEnabled(false);
   hud->setHintEnabled(true);
   steps(0.1f, 1);
   ASSERT_FALSE(hud->getHint()->isCharged());
