@@ -55,26 +55,27 @@ class GLMapTipsTest : public glapptest::GLAppTest {
   // A new player of case 1 whose first place does not start by itself
   // opens the map: the cutscenes of the push stage end and the places of
   // the next stage appear.
-  void openTheMapAfterTheCutscenes(bool tips) {
+  void openTheMapAfterTheCutscenes(bool tips, bool firstSceneStarted = true) {
     ASSERT_NO_FATAL_FAILURE(startOverContent());
     HMProfile* profile = makePlayer();
     profile->setCaseNumber(1);
     profile->setCurrentCase(profile->getCases()[1]);
     profile->setTipsAsked(true);
     profile->setTipsEnabled(tips);
-    profile->setFirstSceneStarted(true);
+    profile->setFirstSceneStarted(firstSceneStarted);
     setCurrentProfile(profile);
     ScenePlayHooks& hooks = getScenePlayHooks();
     hooks = ScenePlayHooks();
     hooks.createCutscenePlayer = standInCutscene;
     hooks.createRealtimeCutscene = standInRealtime;
+    hooks.createSceneMode = standInScene;
     pushBase();
     try {
       map = new SceneManager();
       app->pushMode(map);
       frame();
       // Both cutscenes end, the last first.
-      for (int i = 0; i < 2 && app->getTopMode() != map; ++i) {
+      for (int i = 0; i < 2 && app->getTopMode() != map && currentCaseStage() == 0; ++i) {
         app->getTopMode()->endMode();
         frame();
       }
@@ -84,6 +85,20 @@ class GLMapTipsTest : public glapptest::GLAppTest {
     ASSERT_EQ(currentCaseStage(), 1);
   }
   int currentCaseStage() { return getCurrentProfile()->getCurrentCase()->getStage(); }
+  // The box covers no open place of the first normal stage, nor its name.
+  void expectNoOpenPlaceUnder(const Rect& box) {
+  Qel::SmartPtr<HMStage> stage = map->getStages().get(1);
+  int open = 0;
+  for (int i = 0; i < stage->lScenes.size(); ++i) {
+    Qel::SmartPtr<HMScene> scene = stage->lScenes.get(i);
+    if (scene->state != HMScene::STATE_ENABLED) continue;
+    ++open;
+    SCOPED_TRACE(scene->file.getChars());
+    const Rect place = scene->button->getDrawnBounds().unite(scene->label->getDrawnBounds());
+    EXPECT_FALSE(box.intersects(place)) << box.toString().getChars() << " " << place.toString().getChars();
+  }
+  EXPECT_EQ(open, static_cast<int>(std::size(kOpenPlaces)));
+  }
 
   // Pixels of the tip arrow's yellow in the rectangle.
   int arrowPixels(int left, int top, int right, int bottom) const {
@@ -247,20 +262,30 @@ TEST_F(GLMapTipsTest, TheFirstTipPointsAtEachOpenPlaceWhileThePlacesAppear) {
   const Rect box = tip->getBox()->getDrawnBounds();
   ASSERT_GT(box.getWidth(), 200);
   EXPECT_EQ(first, box);
-  Qel::SmartPtr<HMStage> stage = map->getStages().get(1);
-  int open = 0;
-  for (int i = 0; i < stage->lScenes.size(); ++i) {
-    Qel::SmartPtr<HMScene> scene = stage->lScenes.get(i);
-    if (scene->state != HMScene::STATE_ENABLED) continue;
-    ++open;
-    SCOPED_TRACE(scene->file.getChars());
-    const Rect place = scene->button->getDrawnBounds().unite(scene->label->getDrawnBounds());
-    EXPECT_FALSE(box.intersects(place)) << box.toString().getChars() << " " << place.toString().getChars();
-  }
-  EXPECT_EQ(open, static_cast<int>(std::size(kOpenPlaces)));
+  expectNoOpenPlaceUnder(box);
   for (int i = 0; i < tip->getArrowSprites().size(); ++i)
     EXPECT_FALSE(box.intersects(tip->getArrowSprites()[i]->getBounds())) << i;
   EXPECT_EQ(arrowPixels(box.left, box.top, box.right, box.bottom), 0);
+}
+
+// A new player is taken into the bridge by itself and comes back to the map
+// from it: the first tip then covers no open place, the bridge among them.
+TEST_F(GLMapTipsTest, TheFirstTipAfterTheBridgeCoversNoOpenPlace) {
+  ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(true, false));
+  GameMode* bridge = app->getTopMode();
+  ASSERT_NE(bridge, map);
+  ASSERT_EQ(dynamic_cast<HMTipMode*>(bridge), nullptr);
+  frames(20);
+  getCurrentProfile()->setSceneResultCode(SRC_BACK_TO_MAP);
+  bridge->endMode();
+  frames(30);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  stillFrame();
+  draw();
+  keep("maptips_first_tip_after_bridge");
+  const Rect box = tip->getBox()->getDrawnBounds();
+  expectNoOpenPlaceUnder(box);
 }
 
 TEST_F(GLMapTipsTest, SparksBurstAtThePlacesThatOpenAndAtThePlaceThatIsDone) {
