@@ -51,15 +51,29 @@ void Painter::puzzleRoom() {
         c.disc(x + 28, y + 40, 12, t.colour);
         c.disc(x + 62, y + 40, 12, t.colour);
         break;
-      case 5:  // an easel with a picture
+      case 5: {  // an easel with its jigsaw's picture on it
         c.line(x + 10, y + 100, x + 45, y, 6, t.colour);
         c.line(x + 80, y + 100, x + 45, y, 6, t.colour);
-        c.box(x + 12, y + 20, 66, 50, 2, {120, 170, 220}, {90, 150, 80}, {60, 40, 20}, 3);
+        c.box(x + 14, y + 10, 62, 62, 2, {60, 40, 20}, {60, 40, 20}, {60, 40, 20}, 1);
+        Canvas picture(300, 300);
+        drawJigsawPicture(picture, JigsawPicture::Easel);
+        drawShrunk(c, picture, x + 17, y + 13, 56, 56);
+        c.line(x + 8, y + 74, x + 82, y + 74, 5, dark);
         break;
-      case 6:  // an empty picture frame
-        c.box(x, y, 90, 70, 3, t.colour, dark, {60, 40, 20}, 3);
-        c.box(x + 14, y + 14, 62, 42, 2, {230, 220, 190}, {210, 200, 170}, {90, 70, 40}, 1);
+      }
+      case 6: {  // a frame with two quarters of its jigsaw's picture in
+        c.box(x + 4, y - 12, 82, 82, 3, t.colour, dark, {60, 40, 20}, 3);
+        c.box(x + 13, y - 3, 64, 64, 1, {230, 220, 190}, {210, 200, 170}, {90, 70, 40}, 1);
+        Canvas picture(300, 300), quarter(150, 150);
+        drawJigsawPicture(picture, JigsawPicture::Frame);
+        for (int k : {0, 3}) {
+          quarter.fill({0, 0, 0, 0});
+          for (int v = 0; v < 150; ++v)
+            for (int u = 0; u < 150; ++u) quarter.blend(u, v, picture.get((k % 2) * 150 + u, (k / 2) * 150 + v));
+          drawShrunk(c, quarter, x + 13 + 32 * (k % 2), y - 3 + 32 * (k / 2), 32, 32);
+        }
         break;
+      }
       case 7:  // matchsticks
         for (int j = 0; j < 3; ++j) {
           c.line(x + 20 * j, y + 70, x + 20 * j + 30, y + 10, 5, t.colour);
@@ -104,18 +118,27 @@ void Painter::puzzleRoom() {
   }
 }
 
-// The back room's things that start the framework puzzles: a boxed
-// picture in pieces (the jigsaw), a tray of three balls (the placing) and
+// The back room's things that start the framework puzzles: a box of its
+// jigsaw's picture in pieces, a tray of three balls (the placing) and
 // a board of tiles turned askew (the grid rotate), on the top shelf.
 void Painter::frameworkPuzzleItems() {
   {
     Canvas c(1024, 768);
     const int x = 90, y = 120;
     c.box(x, y + 10, 80, 70, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
-    const Rgba parts[] = {{120, 170, 220}, {90, 150, 80}, {230, 200, 90}, {200, 90, 80}};
-    for (int j = 0; j < 4; ++j)
-      c.box(x + 8 + 34 * (j % 2) + (j == 3 ? 6 : 0), y + 18 + 28 * (j / 2) - (j == 3 ? 4 : 0), 30, 24, 3, parts[j],
-            mix(parts[j], {0, 0, 0}, 0.3), {40, 30, 20}, 1);
+    // The four quarters of its jigsaw's picture, loose and out of order.
+    Canvas picture(300, 300), quarter(150, 150);
+    drawJigsawPicture(picture, JigsawPicture::Box);
+    const int order[] = {3, 0, 2, 1};
+    for (int j = 0; j < 4; ++j) {
+      const int k = order[j];
+      quarter.fill({0, 0, 0, 0});
+      for (int v = 0; v < 150; ++v)
+        for (int u = 0; u < 150; ++u) quarter.blend(u, v, picture.get((k % 2) * 150 + u, (k / 2) * 150 + v));
+      const int px = x + 7 + 36 * (j % 2) + (j == 3 ? 2 : 0), py = y + 15 + 32 * (j / 2) - (j == 1 ? 2 : 0);
+      c.box(px - 1, py - 1, 30, 30, 1, {40, 30, 20}, {40, 30, 20}, {40, 30, 20}, 1);
+      drawShrunk(c, quarter, px, py, 28, 28);
+    }
     saveTrimmed(c, "case1", "picturebox");
   }
   {
