@@ -441,7 +441,7 @@ const RoomThing kRoomThings[] = {
     {"cup", "bell wheel"},         {"candle", "candle"},           {"brooch", "gold ring"},
     {"picturebox", "picture pieces"}, {"balltray", "three balls"}, {"turnboard", "grey board of tiles"},
     {"jars", "jars"},              {"tiles", "two yellow tiles"},  {"easel", "easel"},
-    {"frame", "empty frame"},      {"matches", "matches"},         {"blocks", "gold block"},
+    {"frame", "frame of the bell tower"}, {"matches", "matches"},        {"blocks", "gold block"},
     {"crates", "crates"},          {"gears", "gears"},             {"basket", "basket"},
     {"planks", "crate under a plank"}, {"calendar", "day planner"}, {"pipework", "pipe"},
     {"mosaic", "four grey tiles"}, {"cards", "blue cards"},        {"tileboard", "four brown tiles"},
