@@ -32,9 +32,17 @@ void Painter::puzzleRoom() {
         c.disc(x + 38, y + 23, 7, {220, 170, 60});
         c.disc(x + 38, y + 61, 5, {110, 80, 30});
         break;
-      case 1:  // a candle with its flame
-        c.box(x, y + 30, 26, 70, 4, t.colour, {220, 210, 180}, {150, 140, 120}, 2);
-        c.glow(x + 13, y + 16, 14, 20, {255, 200, 80, 230});
+      case 1:  // (the item "candle") a wide painting of one house twice, as its differences show them
+        c.box(x - 30, y + 40, 126, 68, 3, {110, 70, 40}, {80, 50, 28}, {50, 30, 15}, 2);
+        for (int half = 0; half < 2; ++half) {
+          const int left = x - 26 + 60 * half, top = y + 44;
+          c.vgradient(left, top, 58, 40, {110, 160, 225}, {190, 215, 240});
+          c.box(left, top + 40, 58, 20, 0, {80, 150, 70}, {60, 125, 55}, {60, 125, 55}, 0);
+          c.disc(left + 46, top + 10, 6, {250, 215, 80});
+          c.box(left + 19, top + 28, 20, 20, 1, {200, 150, 110}, {170, 120, 90}, {90, 60, 40}, 1);
+          c.polygon({{left + 16.0, top + 29.0}, {left + 29.0, top + 17.0}, {left + 42.0, top + 29.0}}, {170, 60, 50});
+        }
+        c.line(x + 33, y + 44, x + 33, y + 104, 2, {50, 30, 15});
         break;
       case 2:  // a brooch: a ring with a stone
         c.ring(x + 36, y + 36, 30, 9, t.colour);
@@ -46,11 +54,20 @@ void Painter::puzzleRoom() {
           c.box(x + 30 * j, y + 20, 24, 54, 5, mix(jar[j], {255, 255, 255}, 0.3), jar[j], {40, 30, 20}, 2);
         break;
       }
-      case 4:  // a box of tiles
-        c.box(x, y + 10, 90, 60, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
-        c.disc(x + 28, y + 40, 12, t.colour);
-        c.disc(x + 62, y + 40, 12, t.colour);
+      case 4: {  // a box of tiles with their shapes: a green triangle, a yellow square, a blue diamond
+        c.box(x, y + 10, 90, 60, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
+        for (int k = 0; k < 3; ++k) {
+          const double tx = x + 6 + 27 * k, ty = y + 22 + (k == 1 ? 6 : 0), mx = tx + 12, my = ty + 12;
+          c.box(int(tx), int(ty), 24, 24, 3, {240, 230, 200}, {215, 205, 175}, {90, 70, 40}, 1);
+          if (k == 0)
+            c.polygon({{mx, my - 8}, {mx + 8, my + 7}, {mx - 8, my + 7}}, {70, 160, 70});
+          else if (k == 1)
+            c.box(int(mx) - 7, int(my) - 7, 14, 14, 1, t.colour, t.colour, mix(t.colour, {0, 0, 0}, 0.3), 1);
+          else
+            c.polygon({{mx, my - 9}, {mx + 8, my}, {mx, my + 9}, {mx - 8, my}}, {60, 100, 210});
+        }
         break;
+      }
       case 5: {  // an easel with its jigsaw's picture on it
         c.line(x + 10, y + 100, x + 45, y, 6, t.colour);
         c.line(x + 80, y + 100, x + 45, y, 6, t.colour);
@@ -153,13 +170,16 @@ void Painter::frameworkPuzzleItems() {
     Canvas c(1024, 768);
     const int x = 700, y = 120;
     c.box(x, y + 4, 84, 84, 6, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
-    for (int j = 0; j < 4; ++j) {
-      const int tx = x + 8 + 36 * (j % 2), ty = y + 12 + 36 * (j / 2);
-      c.box(tx, ty, 32, 32, 3, {200, 190, 210}, {160, 150, 170}, {60, 50, 60}, 1);
-      if (j % 2)
-        c.line(tx + 16, ty + 6, tx + 16, ty + 26, 4, {200, 70, 60});
-      else
-        c.line(tx + 6, ty + 16, tx + 26, ty + 16, 4, {200, 70, 60});
+    // Two tiles of its puzzle's sunset over a hill, the second on its side.
+    Canvas tile(34, 34);
+    tile.vgradient(0, 0, 34, 34, {90, 140, 220}, {250, 190, 120});
+    tile.disc(17, 24, 8, {255, 210, 80});
+    tile.ellipse(17, 40, 26, 14, {70, 140, 60});
+    for (int j = 0; j < 2; ++j) {
+      const int tx = x + 7 + 36 * j, ty = y + 28;
+      c.box(tx - 1, ty - 1, 36, 36, 1, {40, 30, 40}, {40, 30, 40}, {40, 30, 40}, 1);
+      for (int v = 0; v < 34; ++v)
+        for (int u = 0; u < 34; ++u) c.blend(tx + u, ty + v, j ? tile.get(v, 33 - u) : tile.get(u, v));
     }
     saveTrimmed(c, "case1", "turnboard");
   }

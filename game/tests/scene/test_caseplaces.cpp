@@ -438,19 +438,19 @@ struct RoomThing {
   const char* looks;
 };
 const RoomThing kRoomThings[] = {
-    {"cup", "bell wheel"},         {"candle", "candle"},           {"brooch", "gold ring"},
-    {"picturebox", "picture pieces"}, {"balltray", "three balls"}, {"turnboard", "grey board of tiles"},
-    {"jars", "jars"},              {"tiles", "two yellow tiles"},  {"easel", "easel"},
+    {"cup", "bell wheel"},         {"candle", "two houses"},           {"brooch", "gold ring"},
+    {"picturebox", "picture pieces"}, {"balltray", "three balls"}, {"turnboard", "sunset tiles"},
+    {"jars", "jars"},              {"tiles", "shape tiles"},  {"easel", "easel"},
     {"frame", "frame of the bell tower"}, {"matches", "matches"},        {"blocks", "gold block"},
     {"crates", "crates"},          {"gears", "gears"},             {"basket", "basket"},
     {"planks", "crate under a plank"}, {"calendar", "day planner"}, {"pipework", "pipe"},
-    {"mosaic", "four grey tiles"}, {"cards", "blue cards"},        {"tileboard", "four brown tiles"},
+    {"mosaic", "four grey tiles"}, {"cards", "blue cards"},        {"tileboard", "red house"},
     {"padlock", "padlock"},        {"twinpictures", "twin pictures"}, {"tabletop", "little table"},
-    {"stencil", "grey ring on a card"}, {"bowls", "bowls"},        {"letters", "letters"},
+    {"stencil", "grey ring on a card"}, {"bowls", "apples"},        {"letters", "letters"},
     {"signpost", "signpost"},      {"lampbox", "lamp"},            {"ledger", "ledger"},
     {"tvset", "television"},       {"chimes", "chimes"},           {"paintpots", "paint pots"},
     {"laptop", "laptop"},          {"figurines", "four figures"},  {"signpaper", "ring and a square"},
-    {"tokentray", "beads"},        {"magnifier", "magnifying glass"}};
+    {"tokentray", "sun and moon tiles"},        {"magnifier", "magnifying glass"}};
 
 // Every thing of the back room starts a puzzle (the glass the miller's
 // notes); each one solved, or in a second play skipped, gets its tick and
