@@ -32,9 +32,17 @@ void Painter::puzzleRoom() {
         c.disc(x + 38, y + 23, 7, {220, 170, 60});
         c.disc(x + 38, y + 61, 5, {110, 80, 30});
         break;
-      case 1:  // a candle with its flame
-        c.box(x, y + 30, 26, 70, 4, t.colour, {220, 210, 180}, {150, 140, 120}, 2);
-        c.glow(x + 13, y + 16, 14, 20, {255, 200, 80, 230});
+      case 1:  // (the item "candle") a wide painting of one house twice, as its differences show them
+        c.box(x - 30, y + 40, 126, 68, 3, {110, 70, 40}, {80, 50, 28}, {50, 30, 15}, 2);
+        for (int half = 0; half < 2; ++half) {
+          const int left = x - 26 + 60 * half, top = y + 44;
+          c.vgradient(left, top, 58, 40, {110, 160, 225}, {190, 215, 240});
+          c.box(left, top + 40, 58, 20, 0, {80, 150, 70}, {60, 125, 55}, {60, 125, 55}, 0);
+          c.disc(left + 46, top + 10, 6, {250, 215, 80});
+          c.box(left + 19, top + 28, 20, 20, 1, {200, 150, 110}, {170, 120, 90}, {90, 60, 40}, 1);
+          c.polygon({{left + 16.0, top + 29.0}, {left + 29.0, top + 17.0}, {left + 42.0, top + 29.0}}, {170, 60, 50});
+        }
+        c.line(x + 33, y + 44, x + 33, y + 104, 2, {50, 30, 15});
         break;
       case 2:  // a brooch: a ring with a stone
         c.ring(x + 36, y + 36, 30, 9, t.colour);
@@ -46,20 +54,43 @@ void Painter::puzzleRoom() {
           c.box(x + 30 * j, y + 20, 24, 54, 5, mix(jar[j], {255, 255, 255}, 0.3), jar[j], {40, 30, 20}, 2);
         break;
       }
-      case 4:  // a box of tiles
-        c.box(x, y + 10, 90, 60, 6, {240, 230, 200}, {200, 190, 160}, {90, 70, 40}, 3);
-        c.disc(x + 28, y + 40, 12, t.colour);
-        c.disc(x + 62, y + 40, 12, t.colour);
+      case 4: {  // a box of tiles with their shapes: a green triangle, a yellow square, a blue diamond
+        c.box(x, y + 10, 90, 60, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
+        for (int k = 0; k < 3; ++k) {
+          const double tx = x + 6 + 27 * k, ty = y + 22 + (k == 1 ? 6 : 0), mx = tx + 12, my = ty + 12;
+          c.box(int(tx), int(ty), 24, 24, 3, {240, 230, 200}, {215, 205, 175}, {90, 70, 40}, 1);
+          if (k == 0)
+            c.polygon({{mx, my - 8}, {mx + 8, my + 7}, {mx - 8, my + 7}}, {70, 160, 70});
+          else if (k == 1)
+            c.box(int(mx) - 7, int(my) - 7, 14, 14, 1, t.colour, t.colour, mix(t.colour, {0, 0, 0}, 0.3), 1);
+          else
+            c.polygon({{mx, my - 9}, {mx + 8, my}, {mx, my + 9}, {mx - 8, my}}, {60, 100, 210});
+        }
         break;
-      case 5:  // an easel with a picture
+      }
+      case 5: {  // an easel with its jigsaw's picture on it
         c.line(x + 10, y + 100, x + 45, y, 6, t.colour);
         c.line(x + 80, y + 100, x + 45, y, 6, t.colour);
-        c.box(x + 12, y + 20, 66, 50, 2, {120, 170, 220}, {90, 150, 80}, {60, 40, 20}, 3);
+        c.box(x + 14, y + 10, 62, 62, 2, {60, 40, 20}, {60, 40, 20}, {60, 40, 20}, 1);
+        Canvas picture(300, 300);
+        drawJigsawPicture(picture, JigsawPicture::Easel);
+        drawShrunk(c, picture, x + 17, y + 13, 56, 56);
+        c.line(x + 8, y + 74, x + 82, y + 74, 5, dark);
         break;
-      case 6:  // an empty picture frame
-        c.box(x, y, 90, 70, 3, t.colour, dark, {60, 40, 20}, 3);
-        c.box(x + 14, y + 14, 62, 42, 2, {230, 220, 190}, {210, 200, 170}, {90, 70, 40}, 1);
+      }
+      case 6: {  // a frame with two quarters of its jigsaw's picture in
+        c.box(x + 4, y - 12, 82, 82, 3, t.colour, dark, {60, 40, 20}, 3);
+        c.box(x + 13, y - 3, 64, 64, 1, {230, 220, 190}, {210, 200, 170}, {90, 70, 40}, 1);
+        Canvas picture(300, 300), quarter(150, 150);
+        drawJigsawPicture(picture, JigsawPicture::Frame);
+        for (int k : {0, 3}) {
+          quarter.fill({0, 0, 0, 0});
+          for (int v = 0; v < 150; ++v)
+            for (int u = 0; u < 150; ++u) quarter.blend(u, v, picture.get((k % 2) * 150 + u, (k / 2) * 150 + v));
+          drawShrunk(c, quarter, x + 13 + 32 * (k % 2), y - 3 + 32 * (k / 2), 32, 32);
+        }
         break;
+      }
       case 7:  // matchsticks
         for (int j = 0; j < 3; ++j) {
           c.line(x + 20 * j, y + 70, x + 20 * j + 30, y + 10, 5, t.colour);
@@ -104,18 +135,27 @@ void Painter::puzzleRoom() {
   }
 }
 
-// The back room's things that start the framework puzzles: a boxed
-// picture in pieces (the jigsaw), a tray of three balls (the placing) and
+// The back room's things that start the framework puzzles: a box of its
+// jigsaw's picture in pieces, a tray of three balls (the placing) and
 // a board of tiles turned askew (the grid rotate), on the top shelf.
 void Painter::frameworkPuzzleItems() {
   {
     Canvas c(1024, 768);
     const int x = 90, y = 120;
     c.box(x, y + 10, 80, 70, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
-    const Rgba parts[] = {{120, 170, 220}, {90, 150, 80}, {230, 200, 90}, {200, 90, 80}};
-    for (int j = 0; j < 4; ++j)
-      c.box(x + 8 + 34 * (j % 2) + (j == 3 ? 6 : 0), y + 18 + 28 * (j / 2) - (j == 3 ? 4 : 0), 30, 24, 3, parts[j],
-            mix(parts[j], {0, 0, 0}, 0.3), {40, 30, 20}, 1);
+    // The four quarters of its jigsaw's picture, loose and out of order.
+    Canvas picture(300, 300), quarter(150, 150);
+    drawJigsawPicture(picture, JigsawPicture::Box);
+    const int order[] = {3, 0, 2, 1};
+    for (int j = 0; j < 4; ++j) {
+      const int k = order[j];
+      quarter.fill({0, 0, 0, 0});
+      for (int v = 0; v < 150; ++v)
+        for (int u = 0; u < 150; ++u) quarter.blend(u, v, picture.get((k % 2) * 150 + u, (k / 2) * 150 + v));
+      const int px = x + 7 + 36 * (j % 2) + (j == 3 ? 2 : 0), py = y + 15 + 32 * (j / 2) - (j == 1 ? 2 : 0);
+      c.box(px - 1, py - 1, 30, 30, 1, {40, 30, 20}, {40, 30, 20}, {40, 30, 20}, 1);
+      drawShrunk(c, quarter, px, py, 28, 28);
+    }
     saveTrimmed(c, "case1", "picturebox");
   }
   {
@@ -130,13 +170,16 @@ void Painter::frameworkPuzzleItems() {
     Canvas c(1024, 768);
     const int x = 700, y = 120;
     c.box(x, y + 4, 84, 84, 6, {90, 80, 90}, {70, 60, 70}, {200, 170, 100}, 3);
-    for (int j = 0; j < 4; ++j) {
-      const int tx = x + 8 + 36 * (j % 2), ty = y + 12 + 36 * (j / 2);
-      c.box(tx, ty, 32, 32, 3, {200, 190, 210}, {160, 150, 170}, {60, 50, 60}, 1);
-      if (j % 2)
-        c.line(tx + 16, ty + 6, tx + 16, ty + 26, 4, {200, 70, 60});
-      else
-        c.line(tx + 6, ty + 16, tx + 26, ty + 16, 4, {200, 70, 60});
+    // Two tiles of its puzzle's sunset over a hill, the second on its side.
+    Canvas tile(34, 34);
+    tile.vgradient(0, 0, 34, 34, {90, 140, 220}, {250, 190, 120});
+    tile.disc(17, 24, 8, {255, 210, 80});
+    tile.ellipse(17, 40, 26, 14, {70, 140, 60});
+    for (int j = 0; j < 2; ++j) {
+      const int tx = x + 7 + 36 * j, ty = y + 28;
+      c.box(tx - 1, ty - 1, 36, 36, 1, {40, 30, 40}, {40, 30, 40}, {40, 30, 40}, 1);
+      for (int v = 0; v < 34; ++v)
+        for (int u = 0; u < 34; ++u) c.blend(tx + u, ty + v, j ? tile.get(v, 33 - u) : tile.get(u, v));
     }
     saveTrimmed(c, "case1", "turnboard");
   }

@@ -360,7 +360,23 @@ void Painter::sampleInventory() {
         break;
     }
     saveTrimmed(c, "case1", p.name);
-    if (p.kind == 2) saveTrimmed(c, "case1", "cupboard_oiled");
+    if (p.kind == 2) {
+      // Emptied ("cupboard_open", the second sequence of cupboard.anim): both
+      // doors swung wide, the shelves inside bare.
+      c.fill({0, 0, 0, 0});
+      c.box(p.x, p.y, 110, 140, 8, {140, 100, 60}, {100, 70, 40}, {60, 40, 20}, 4);
+      c.box(p.x + 8, p.y + 8, 94, 124, 2, {55, 38, 22}, {40, 27, 15}, {60, 40, 20}, 1);
+      for (int s = 1; s < 3; ++s) c.line(p.x + 8, p.y + 8 + 41 * s, p.x + 102, p.y + 8 + 41 * s, 4, {120, 85, 50});
+      for (int side = 0; side < 2; ++side) {
+        const double hinge = side ? p.x + 110.0 : p.x, edge = side ? p.x + 140.0 : p.x - 30.0;
+        c.polygon({{hinge, p.y + 0.0}, {edge, p.y + 12.0}, {edge, p.y + 128.0}, {hinge, p.y + 140.0}}, {60, 40, 20});
+        c.polygon({{hinge + (side ? 2 : -2), p.y + 4.0}, {edge + (side ? -3 : 3), p.y + 15.0},
+                   {edge + (side ? -3 : 3), p.y + 125.0}, {hinge + (side ? 2 : -2), p.y + 136.0}},
+                  {130, 92, 55});
+        c.disc(edge + (side ? -9 : 9), p.y + 70, 5, {220, 190, 90});
+      }
+      saveTrimmed(c, "case1", "cupboard_open");
+    }
     // Oiled, the wheel turns: the frames of one eighth of a turn, which
     // "wheel.anim" plays round and round.
     for (int f = 0; p.kind == 3 && f < kWheelTurnFrames; ++f) {

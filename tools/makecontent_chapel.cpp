@@ -133,6 +133,18 @@ void Painter::chapel() {
     box.box(600, 520, 170, 34, 8, {130, 130, 140}, {90, 90, 100}, {40, 40, 45}, 4);
     box.box(670, 548, 30, 30, 4, {220, 190, 90}, {180, 150, 60}, {90, 70, 30}, 2);
     saveTrimmed(box, "case1", "strongbox");
+    // Emptied ("strongbox_open", the second sequence of strongbox.anim): the
+    // lid swung up behind, its grey inside showing, the box dark and bare
+    // within, the hasp hanging loose.
+    Canvas open(1024, 768);
+    open.polygon({{600, 524}, {770, 524}, {750, 470}, {620, 470}}, {40, 40, 45});
+    open.polygon({{606, 521}, {764, 521}, {746, 474}, {624, 474}}, {95, 95, 105});
+    open.box(600, 520, 170, 110, 8, {110, 110, 120}, {70, 70, 80}, {40, 40, 45}, 4);
+    open.box(610, 526, 150, 56, 4, {22, 20, 24}, {50, 48, 54}, {60, 60, 68}, 2);
+    open.box(616, 566, 138, 12, 2, {70, 68, 74}, {60, 58, 64}, {60, 58, 64}, 0);  // the bare floor
+    open.box(672, 590, 26, 20, 3, {200, 170, 80}, {160, 130, 50}, {90, 70, 30}, 2);
+    open.ring(685, 584, 7, 3, {160, 130, 50});
+    saveTrimmed(open, "case1", "strongbox_open");
   }
   {
     // The strongbox close-up, its two things at their places in it.

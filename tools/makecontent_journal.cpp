@@ -13,11 +13,11 @@ constexpr int kBookX = 62, kBookY = 40;
 // page's foot, centred at y 630).
 constexpr int kRuleTop = kBookY + 80, kRuleGap = 32, kRuleEnd = kBookY + 560;
 
-// Writes s centred on cx with its baseline just above the given rule (the
-// letters stand on it, the descenders cross it). The text is centred on its
-// box, whose baseline lies the font's ascent below its top.
+// Writes s centred on cx with its baseline a pixel above the given rule:
+// the letters stand on it, the descenders cross it. The text is centred on
+// its box, whose baseline lies the font's ascent below its top.
 void onRule(Canvas& c, TTF_Font* font, const std::string& s, int cx, int rule, Rgba colour) {
-  const int y = kRuleTop + kRuleGap * rule - 6;
+  const int y = kRuleTop + kRuleGap * rule - 1;
   c.text(font, s, cx, y - TTF_FontAscent(font) + TTF_FontHeight(font) / 2, colour, {0, 0, 0, 0});
 }
 

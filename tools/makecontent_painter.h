@@ -23,6 +23,14 @@ struct CloseUpArea {
   static constexpr int kX = 24, kY = 16, kW = 976, kH = 664;
 };
 
+// The jigsaws' pictures, one of its own for each (300 x 300): the easel's
+// rotatable jigsaw (a house on a hill), the frame's jigsaw with a strip (the
+// bell tower at night) and the box's framework jigsaw (a red mill at dawn).
+enum class JigsawPicture { Easel, Frame, Box };
+void drawJigsawPicture(Canvas& picture, JigsawPicture which);
+// Blends `from` shrunk to w x h at (x, y) of `to` (nearest pixel).
+void drawShrunk(Canvas& to, Canvas& from, int x, int y, int w, int h);
+
 class Painter {
  public:
   Painter(const fs::path& stage, Fonts& fonts) : m_stage(stage), m_fonts(fonts) {}
@@ -95,6 +103,7 @@ class Painter {
   // the puzzle frame's border), smaller when it must.
   static constexpr int kTitleMargin = 50;
   void puzzleTitle(Canvas& c, const std::string& title, int cx, int cy);
+  void jigsawBackdrop(Canvas& c, Canvas& picture);
 
   // A dialog's picture: a framed box with its title and question, and an
   // empty text field (its top-left corner and width) where the dialog puts

@@ -208,63 +208,142 @@ void Painter::outline() {
   }
 }
 
-// The jigsaw: a 300 x 300 picture drawn here, cut into four quarters.
-// Each piece is a picture-sized layer holding only its quarter; its strip
-// look is the quarter at half size.
-void Painter::jigsaw() {
-  Canvas picture(300, 300);
-  picture.vgradient(0, 0, 300, 300, {120, 170, 230}, {250, 210, 150});
-  picture.disc(210, 90, 40, {255, 230, 120});
-  picture.ellipse(90, 250, 130, 60, {70, 130, 60});
-  picture.ellipse(70, 300, 160, 40, {70, 130, 60});  // the ground down to the corners
-  picture.ellipse(250, 270, 110, 45, {50, 110, 50});
-  picture.box(110, 150, 80, 70, 4, {190, 90, 60}, {150, 70, 50}, {80, 40, 30}, 3);
-  picture.polygon({{100, 155}, {150, 105}, {200, 155}}, {120, 50, 40});
-  // The backdrop: the picture's box under the title, with the places of
-  // the four quarters marked on it, and the whole picture small beside it
-  // to show what to make.
-  const auto backdrop = [&](Canvas& c) {
-    c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
-    c.box(352, 114, 320, 320, 10, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 4);
-    const Rgba mark{200, 170, 100, 150};
-    for (int k = 0; k <= 2; ++k) {
-      c.line(362, 124 + 150 * k, 662, 124 + 150 * k, 2, mark);
-      c.line(362 + 150 * k, 124, 362 + 150 * k, 424, 2, mark);
+void drawShrunk(Canvas& to, Canvas& from, int x, int y, int w, int h) {
+  for (int v = 0; v < h; ++v)
+    for (int u = 0; u < w; ++u) to.blend(x + u, y + v, from.get(u * from.w() / w, v * from.h() / h));
+}
+
+void drawJigsawPicture(Canvas& p, JigsawPicture which) {
+  switch (which) {
+    case JigsawPicture::Easel:
+      p.vgradient(0, 0, 300, 300, {120, 170, 230}, {250, 210, 150});
+      p.disc(210, 90, 40, {255, 230, 120});
+      p.ellipse(90, 250, 130, 60, {70, 130, 60});
+      p.ellipse(70, 300, 160, 40, {70, 130, 60});  // the ground down to the corners
+      p.ellipse(250, 270, 110, 45, {50, 110, 50});
+      p.box(110, 150, 80, 70, 4, {190, 90, 60}, {150, 70, 50}, {80, 40, 30}, 3);
+      p.polygon({{100, 155}, {150, 105}, {200, 155}}, {120, 50, 40});
+      break;
+    case JigsawPicture::Frame: {
+      // The brick bell tower at night on the middle line, its gold bell in
+      // the arch, the moon and stars over it, grass at its foot.
+      p.vgradient(0, 0, 300, 300, {20, 28, 70}, {60, 70, 130});
+      for (auto [sx, sy] : std::vector<std::pair<int, int>>{{20, 30}, {110, 22}, {235, 40}, {280, 110}, {30, 150},
+                                                           {90, 120}, {250, 170}, {200, 18}})
+        p.disc(sx, sy, 2, {250, 245, 210});
+      p.crescent(55, 62, 30, 68, 52, 25, {250, 240, 190});
+      p.ellipse(150, 300, 210, 70, {50, 140, 60});
+      p.box(115, 70, 70, 190, 3, {175, 65, 45}, {140, 50, 35}, {70, 30, 20}, 3);
+      for (int y = 90; y < 250; y += 18) p.line(117, y, 183, y, 1, {110, 40, 30});
+      p.polygon({{104, 74}, {150, 22}, {196, 74}}, {70, 60, 70});
+      p.box(131, 92, 38, 52, 16, {30, 30, 45}, {40, 40, 55}, {70, 30, 20}, 2);
+      p.polygon({{150, 102}, {163, 136}, {137, 136}}, {235, 190, 70});
+      p.disc(150, 103, 6, {235, 190, 70});
+      p.box(138, 214, 24, 46, 10, {70, 45, 30}, {55, 35, 22}, {40, 25, 15}, 2);
+      p.glow(240, 250, 40, 12, {255, 220, 140, 90});
+      break;
     }
-    puzzleTitle(c, "Put the picture together", 512, 76);
-    c.text(m_fonts.get(18), "The picture:", 195, 168, {230, 220, 200});
-    c.box(114, 184, 162, 162, 4, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 3);
-    for (int y = 0; y < 150; ++y)
-      for (int x = 0; x < 150; ++x) c.blend(120 + x, 190 + y, picture.get(2 * x, 2 * y));
-  };
-  {
-    Canvas c(1024, 768);
-    backdrop(c);
-    save(c, "puzzles", "pz_jigsaw_bg");
+    case JigsawPicture::Box: {
+      // A red mill with white sails on a hill at dawn, the sun low at the
+      // left.
+      p.vgradient(0, 0, 300, 200, {80, 140, 220}, {255, 205, 175});
+      p.vgradient(0, 200, 300, 100, {255, 205, 175}, {255, 205, 175});
+      p.disc(55, 55, 26, {255, 225, 110});
+      p.ellipse(150, 300, 220, 105, {80, 150, 70});
+      p.ellipse(40, 280, 120, 60, {60, 125, 55});
+      p.polygon({{122, 238}, {178, 238}, {166, 104}, {134, 104}}, {190, 75, 55});
+      p.polygon({{128, 108}, {172, 108}, {150, 84}}, {110, 70, 50});
+      p.box(142, 204, 16, 34, 6, {90, 55, 35}, {70, 40, 25}, {50, 30, 15}, 1);
+      for (int k = 0; k < 4; ++k) {
+        const double a = kPi / 4 + k * kPi / 2, ex = 150 + 78 * std::cos(a), ey = 104 + 78 * std::sin(a);
+        p.line(150, 104, ex, ey, 4, {110, 80, 50});
+        const double nx = -std::sin(a) * 12, ny = std::cos(a) * 12;
+        p.polygon({{150 + (ex - 150) * 0.3, 104 + (ey - 104) * 0.3},
+                   {ex, ey},
+                   {ex + nx, ey + ny},
+                   {150 + (ex - 150) * 0.3 + nx, 104 + (ey - 104) * 0.3 + ny}},
+                  {245, 240, 225});
+      }
+      p.disc(150, 104, 6, {90, 60, 35});
+      break;
+    }
   }
-  save(picture, "puzzles", "pz_jigsaw_end");
-  for (int k = 0; k < 4; ++k) {
+}
+
+// A jigsaw's backdrop: the picture's box under the title, with the places
+// of the four quarters marked on it, and the whole picture small beside it
+// to show what to make.
+void Painter::jigsawBackdrop(Canvas& c, Canvas& picture) {
+  c.vgradient(0, 0, 1024, 768, {40, 50, 60}, {20, 26, 30});
+  c.box(352, 114, 320, 320, 10, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 4);
+  const Rgba mark{200, 170, 100, 150};
+  for (int k = 0; k <= 2; ++k) {
+    c.line(362, 124 + 150 * k, 662, 124 + 150 * k, 2, mark);
+    c.line(362 + 150 * k, 124, 362 + 150 * k, 424, 2, mark);
+  }
+  puzzleTitle(c, "Put the picture together", 512, 76);
+  c.text(m_fonts.get(18), "The picture:", 195, 168, {230, 220, 200});
+  c.box(114, 184, 162, 162, 4, {70, 60, 50}, {50, 40, 30}, {200, 170, 100}, 3);
+  drawShrunk(c, picture, 120, 190, 150, 150);
+}
+
+// The jigsaws, each with a picture of its own cut into four quarters. Each
+// piece is a picture-sized layer holding only its quarter; its strip look
+// is the quarter at half size.
+void Painter::jigsaw() {
+  const auto quarter = [](Canvas& piece, Canvas& picture, int k) {
     const int qx = (k % 2) * 150, qy = (k / 2) * 150;
-    Canvas piece(300, 300);
     for (int y = 0; y < 150; ++y)
       for (int x = 0; x < 150; ++x) piece.blend(qx + x, qy + y, picture.get(qx + x, qy + y));
-    save(piece, "puzzles", "pz_jigsaw_" + std::to_string(k));
-    Canvas small(75, 75);
-    for (int y = 0; y < 75; ++y)
-      for (int x = 0; x < 75; ++x) small.blend(x, y, picture.get(qx + 2 * x, qy + 2 * y));
-    save(small, "puzzles", "pz_jigsaw_" + std::to_string(k) + "_inv");
-    // The framework jigsaw's quarter: the same layer, trimmed to the
-    // quarter (so only the quarter is scattered) on its 300 px canvas.
-    saveTrimmed(piece, "puzzles", "pz2_jigsaw_" + std::to_string(k));
+  };
+  {
+    // The easel's: turned quarters, and the picture shown once solved.
+    Canvas picture(300, 300);
+    drawJigsawPicture(picture, JigsawPicture::Easel);
+    Canvas c(1024, 768);
+    jigsawBackdrop(c, picture);
+    save(c, "puzzles", "pz_jigsaw_bg");
+    save(picture, "puzzles", "pz_jigsaw_end");
+    for (int k = 0; k < 4; ++k) {
+      Canvas piece(300, 300);
+      quarter(piece, picture, k);
+      save(piece, "puzzles", "pz_jigsaw_" + std::to_string(k));
+    }
   }
   {
-    // The framework jigsaw's backdrop: the puzzle's offset is the picture's
-    // corner on the screen (362, 124), where its quarters fit, so the backdrop's canvas starts there and its
-    // pixels reach back to the screen's corner.
-    // Its rule is the bar's line, not drawn here, so that no quarter is
-    // scattered over it.
+    // The frame's: its quarters wait in the strip below the board.
+    Canvas picture(300, 300);
+    drawJigsawPicture(picture, JigsawPicture::Frame);
     Canvas c(1024, 768);
-    backdrop(c);
+    jigsawBackdrop(c, picture);
+    save(c, "puzzles", "pz_jigsaw_strip_bg");
+    for (int k = 0; k < 4; ++k) {
+      Canvas piece(300, 300);
+      quarter(piece, picture, k);
+      save(piece, "puzzles", "pz_jigsaw_strip_" + std::to_string(k));
+      const int qx = (k % 2) * 150, qy = (k / 2) * 150;
+      Canvas small(75, 75);
+      for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 75; ++x) small.blend(x, y, picture.get(qx + 2 * x, qy + 2 * y));
+      save(small, "puzzles", "pz_jigsaw_strip_" + std::to_string(k) + "_inv");
+    }
+  }
+  {
+    // The box's, the framework jigsaw: each quarter trimmed (so only the
+    // quarter is scattered) on its 300 px canvas. The puzzle's offset is
+    // the picture's corner on the screen (362, 124), where its quarters
+    // fit, so the backdrop's canvas starts there and its pixels reach back
+    // to the screen's corner. Its rule is the bar's line, not drawn here,
+    // so that no quarter is scattered over it.
+    Canvas picture(300, 300);
+    drawJigsawPicture(picture, JigsawPicture::Box);
+    for (int k = 0; k < 4; ++k) {
+      Canvas piece(300, 300);
+      quarter(piece, picture, k);
+      saveTrimmed(piece, "puzzles", "pz2_jigsaw_" + std::to_string(k));
+    }
+    Canvas c(1024, 768);
+    jigsawBackdrop(c, picture);
     save(c, "puzzles", "pz2_jigsaw_bg", {300, 300, -362, -124});
   }
 }

@@ -294,9 +294,20 @@ void Painter::clickPuzzles() {
     if (std::string(t.name) == "cards") {
       for (int j = 0; j < 3; ++j) c.box(x + 22 * j, y + 6 * j, 44, 60, 5, {70, 90, 160}, {40, 50, 110}, {220, 200, 140}, 2);
     } else if (std::string(t.name) == "tileboard") {
-      for (int j = 0; j < 4; ++j)
-        c.box(x + 36 * (j % 2), y + 36 * (j / 2), 34, 34, 3, {200, 110, 70}, {160, 80, 50}, {60, 40, 20}, 2);
-      c.line(x + 10, y + 14, x + 24, y + 8, 3, {250, 240, 200});
+      // Its puzzle's picture, a red house under the sky, in four tiles;
+      // the top right one turned.
+      Canvas picture(68, 68);
+      picture.vgradient(0, 0, 68, 68, {100, 160, 230}, {200, 225, 245});
+      picture.ellipse(34, 74, 50, 22, {80, 150, 70});
+      picture.box(20, 32, 28, 24, 1, {200, 70, 55}, {170, 55, 45}, {90, 30, 20}, 1);
+      picture.polygon({{16, 33}, {34, 16}, {52, 33}}, {120, 50, 40});
+      picture.box(30, 42, 8, 14, 1, {90, 60, 35}, {90, 60, 35}, {60, 40, 20}, 1);
+      for (int j = 0; j < 4; ++j) {
+        const int qx = 34 * (j % 2), qy = 34 * (j / 2), tx = x + 36 * (j % 2), ty = y + 36 * (j / 2);
+        c.box(tx - 1, ty - 1, 36, 36, 2, {60, 40, 20}, {60, 40, 20}, {60, 40, 20}, 1);
+        for (int v = 0; v < 34; ++v)
+          for (int u = 0; u < 34; ++u) c.blend(tx + u, ty + v, j == 1 ? picture.get(qx + v, qy + 33 - u) : picture.get(qx + u, qy + v));
+      }
     } else if (std::string(t.name) == "padlock") {
       c.ring(x + 40, y + 26, 22, 9, {170, 170, 180});
       c.box(x + 8, y + 26, 64, 50, 8, {220, 180, 80}, {170, 130, 50}, {90, 60, 20}, 3);

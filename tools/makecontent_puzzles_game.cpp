@@ -287,7 +287,7 @@ void Painter::gamePuzzleTrees() {
 
   // The room's things, on the wall under the frame: paint pots (colours),
   // a small laptop (route finder), four figures (riders), a sheet with a
-  // sign and a brush (symbol paint) and a tray of tokens (remove pairs).
+  // sign and a brush (symbol paint) and a tray of sign tiles (remove pairs).
   const int y = 388;
   {
     Canvas c(1024, 768);
@@ -327,9 +327,17 @@ void Painter::gamePuzzleTrees() {
   }
   {
     Canvas c(1024, 768);
-    c.box(492, y + 26, 80, 48, 6, {120, 85, 55}, {90, 62, 40}, {60, 40, 25}, 2);
-    const Rgba tokens[] = {{250, 200, 40}, {120, 130, 170}, {250, 200, 40}, {120, 130, 170}};
-    for (int k = 0; k < 4; ++k) c.disc(507 + 17 * k, y + 50, 8, tokens[k]);
+    // A tray of its puzzle's tiles: suns, moons and leaves.
+    c.box(492, y + 14, 80, 60, 6, {120, 85, 55}, {90, 62, 40}, {60, 40, 25}, 2);
+    for (int k = 0; k < 6; ++k) {
+      const int tx = 497 + 25 * (k % 3), ty = y + 19 + 25 * (k / 3), mx = tx + 11, my = ty + 11;
+      c.box(tx, ty, 22, 22, 3, {240, 232, 210}, {220, 210, 185}, {110, 90, 60}, 1);
+      switch ((k + k / 3) % 3) {
+        case 0: c.disc(mx, my, 6, {245, 190, 50}); break;
+        case 1: c.crescent(mx, my, 7, mx + 4, my - 3, 6, {110, 120, 170}); break;
+        default: c.ellipse(mx, my, 4, 7, {80, 160, 70}); break;
+      }
+    }
     saveTrimmed(c, "case1", "tokentray");
   }
 }

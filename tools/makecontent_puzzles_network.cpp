@@ -204,9 +204,16 @@ void Painter::networkPuzzles() {
   }
   {
     Canvas c(1024, 768);
-    const int x = 270, y = 666;  // the first bowl's middle
-    for (int j = 0; j < 3; ++j) c.ellipse(x + 40 * j, y, 20, 12, j == 1 ? Rgba{90, 140, 210} : Rgba{210, 120, 60});
-    c.disc(x + 40, y - 30, 10, {210, 40, 40});
+    // (The item "bowls".) A dish of three apples, as its puzzle's first
+    // round shows them, the middle one unlike the others.
+    const int x = 270, y = 666;  // the first apple's foot
+    c.ellipse(x + 40, y + 4, 66, 12, {150, 110, 70});
+    for (int j = 0; j < 3; ++j) {
+      const Rgba skin = j == 1 ? Rgba{150, 200, 70} : Rgba{210, 45, 40};
+      c.disc(x + 40 * j, y - 14, 15, skin);
+      c.ellipse(x + 40 * j - 5, y - 20, 4, 5, mix(skin, {255, 255, 255}, 0.4));
+      c.line(x + 40 * j, y - 28, x + 40 * j + 3, y - 36, 3, {90, 60, 30});
+    }
     saveTrimmed(c, "case1", "bowls");
   }
   {

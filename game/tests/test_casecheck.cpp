@@ -163,8 +163,8 @@ TEST(CaseCheckTest, APlayedSequenceMustBeInTheItemsAnimation) {
   const std::vector<std::string> faults = makeMistakes(
       edits.path(), {{"case1/c01_02a.hos", "Do playsequence wheel turn", "Do playsequence wheel trun",
                       "{line}: verb 'playsequence': no sequence 'trun' in the animation 'wheel.anim'"},
-                     {"case1/c01_02a.hos", "Do playsequence wheel turn", "Do playsequence cupboard turn",
-                      "{line}: verb 'playsequence': item 'cupboard' has no animation 'cupboard.anim'"}});
+                     {"case1/c01_02a.hos", "Do playsequence wheel turn", "Do playsequence cup turn",
+                      "{line}: verb 'playsequence': item 'cup' has no animation 'cup.anim'"}});
   const casechecktest::Run run = casecheckOver(edits.path());
   EXPECT_EQ(run.code, 1);
   ASSERT_EQ(run.lines.size(), 3u) << run.text();

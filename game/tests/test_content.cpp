@@ -1008,6 +1008,49 @@ TEST_F(ContentTest, TheSampleJigsawsStartAndAreSolvedByPlacingEveryPiece) {
 }
 
 
+// Each jigsaw of the back room makes a picture of its own: its pieces laid
+// together on their canvas differ from every other jigsaw's in most pixels.
+TEST_F(ContentTest, EachJigsawMakesAPictureOfItsOwn) {
+  std::map<std::string, std::vector<uint32_t>> made;  // script -> its pieces laid together
+  for (const gametest::StartedPuzzle& p : gametest::startedPuzzles(app)) {
+    std::vector<std::string> pieces;
+    if (p.type == "Jigsaw") {
+      for (const std::vector<std::string>& line : scriptLines(app, p.script.c_str()))
+        if (line.size() >= 2 && line[0] == "ItemPiece") pieces.push_back(line[1]);
+    } else if (p.instance == "jigsaw2") {
+      TreeReader reader(app->getResource(p.script.c_str())->toString().getChars());
+      SmartPtr<Value> list = reader.getRoot()->getPath("/puzzle/pieces");
+      ASSERT_TRUE(list && list->asArray()) << p.script;
+      for (int i = 0; i < list->asArray()->size(); ++i)
+        pieces.push_back(list->asArray()->get(i)->asObject()->getString("/states/default/image", "").getChars());
+    } else {
+      continue;
+    }
+    ASSERT_FALSE(pieces.empty()) << p.script;
+    std::vector<uint32_t> picture;
+    for (const std::string& piece : pieces) {
+      const std::vector<uint32_t> pixels = decode(piece);
+      picture.resize(std::max(picture.size(), pixels.size()), 0);
+      for (size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] >> 24) picture[i] = pixels[i];
+    }
+    made[p.script] = picture;
+  }
+  EXPECT_EQ(made.size(), 3u);
+  for (auto a = made.begin(); a != made.end(); ++a)
+    for (auto b = std::next(a); b != made.end(); ++b) {
+      size_t same = 0;
+      const size_t n = std::min(a->second.size(), b->second.size());
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t x = a->second[i], y = b->second[i];
+        int far = 0;
+        for (int shift : {0, 8, 16}) far = std::max(far, std::abs(int((x >> shift) & 255) - int((y >> shift) & 255)));
+        same += far < 24;
+      }
+      EXPECT_LT(same * 2, n) << a->first << " and " << b->first << " make the same picture";
+    }
+}
+
 // The sample placing puzzles start from their scripts through the registry
 // and are solved with their own moves.
 TEST_F(ContentTest, TheSamplePlacingPuzzlesStartAndAreSolved) {

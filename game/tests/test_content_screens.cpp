@@ -588,8 +588,8 @@ TEST_F(ContentScreensTest, TheRouteFindersLaptopStaysInsideTheFrame) {
   EXPECT_EQ(outside, 0);
 }
 
-// The journal's handwriting stands on the page's rules: no rule runs through
-// a line's letters above their baseline.
+// The journal's handwriting stands on the page's rules: each line's letters
+// end just above a rule, and no rule runs through them above their baseline.
 TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
   SmartPtr<Image> page = app->getImage("journal_bg");
   // The rules of the right-hand page: the greyer rows on the cream page.
@@ -626,6 +626,9 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
       const int top = box.top + static_cast<int>(from), baseline = box.top + static_cast<int>(base);
       ++lines;
       for (int rule : rules) EXPECT_FALSE(rule > top && rule < baseline - 1) << "rule " << rule << " crosses " << top << "-" << baseline;
+      // The letters stand on a rule: one runs within a few rows below their baseline.
+      EXPECT_TRUE(std::any_of(rules.begin(), rules.end(), [&](int rule) { return rule > baseline && rule <= baseline + 3; }))
+          << "no rule under the baseline " << baseline;
       from = to;
     }
     EXPECT_EQ(lines, 6);  // rows written on either half of the spread

@@ -106,7 +106,7 @@ TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
   draw();
   keep("backroom_solved_already");
   EXPECT_EQ(std::string(room->m_pMessageLabel->getText().getChars()),
-            "Solved already: the tray of beads - clear the board.");
+            "Solved already: the tray of sun and moon tiles - clear the board.");
   expectMessageWhole();
 }
 

@@ -438,19 +438,19 @@ struct RoomThing {
   const char* looks;
 };
 const RoomThing kRoomThings[] = {
-    {"cup", "bell wheel"},         {"candle", "candle"},           {"brooch", "gold ring"},
-    {"picturebox", "picture pieces"}, {"balltray", "three balls"}, {"turnboard", "grey board of tiles"},
-    {"jars", "jars"},              {"tiles", "two yellow tiles"},  {"easel", "easel"},
-    {"frame", "empty frame"},      {"matches", "matches"},         {"blocks", "gold block"},
+    {"cup", "bell wheel"},         {"candle", "two houses"},           {"brooch", "gold ring"},
+    {"picturebox", "picture pieces"}, {"balltray", "three balls"}, {"turnboard", "sunset tiles"},
+    {"jars", "jars"},              {"tiles", "shape tiles"},  {"easel", "easel"},
+    {"frame", "frame of the bell tower"}, {"matches", "matches"},        {"blocks", "gold block"},
     {"crates", "crates"},          {"gears", "gears"},             {"basket", "basket"},
     {"planks", "crate under a plank"}, {"calendar", "day planner"}, {"pipework", "pipe"},
-    {"mosaic", "four grey tiles"}, {"cards", "blue cards"},        {"tileboard", "four brown tiles"},
+    {"mosaic", "four grey tiles"}, {"cards", "blue cards"},        {"tileboard", "red house"},
     {"padlock", "padlock"},        {"twinpictures", "twin pictures"}, {"tabletop", "little table"},
-    {"stencil", "grey ring on a card"}, {"bowls", "bowls"},        {"letters", "letters"},
+    {"stencil", "grey ring on a card"}, {"bowls", "apples"},        {"letters", "letters"},
     {"signpost", "signpost"},      {"lampbox", "lamp"},            {"ledger", "ledger"},
     {"tvset", "television"},       {"chimes", "chimes"},           {"paintpots", "paint pots"},
     {"laptop", "laptop"},          {"figurines", "four figures"},  {"signpaper", "ring and a square"},
-    {"tokentray", "beads"},        {"magnifier", "magnifying glass"}};
+    {"tokentray", "sun and moon tiles"},        {"magnifier", "magnifying glass"}};
 
 // Every thing of the back room starts a puzzle (the glass the miller's
 // notes); each one solved, or in a second play skipped, gets its tick and
@@ -951,6 +951,60 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
     EXPECT_NEAR(slot->m_pSprite->getScaleX(), 1.0f, 0.05f);
     EXPECT_TRUE(slot->m_pSprite->isVisible());
     EXPECT_GT(slot->m_pSprite->getPosition().y, 650.0f);
+  }
+  HUD::current = nullptr;
+}
+
+// A container whose close-up is emptied stands open from then on: its
+// picture changes as its close-up's last thing is taken, and a place left
+// and begun again shows it as it was.
+TEST_F(CasePlacesTest, AnEmptiedContainerLooksOpenAndStaysSo) {
+  HUD hud;
+  HUD::current = &hud;
+  const struct {
+    const char* place;
+    const char* container;
+  } containers[] = {{"c01_02a.hos", "cupboard"}, {"c01_03b.hos", "strongbox"}};
+  for (const auto& c : containers) {
+    SCOPED_TRACE(c.container);
+    fresh();
+    Place* place = enter(c.place);
+    steps(50);
+    const auto looks = [&](Place* p) {
+      const SmartPtr<HOItem> item = p->getItem(c.container);
+      if (!item) return std::string("missing");
+      return item->pAnimSprite ? std::string(item->pAnimSprite->getSequenceName().getChars()) : std::string("one picture");
+    };
+    const std::string shut = looks(place);
+    act(place, c.container);
+    auto* closeUp = dynamic_cast<SceneMode*>(app->getTopMode());
+    ASSERT_NE(closeUp, nullptr);
+    ASSERT_NE(closeUp, static_cast<SceneMode*>(place));
+    // Each thing in it taken, as Hint shows them.
+    int taken = 0;
+    for (; taken < 20 && app->getTopMode() == static_cast<GameMode*>(closeUp); ++taken) {
+      const List<SmartPtr<HOItem>> hinted = closeUp->getHintableItems();
+      if (hinted.isEmpty()) break;
+      act(closeUp, hinted[0]->sName.getChars());
+    }
+    EXPECT_GT(taken, 0);
+    // What was taken is told; the close-up then closes.
+    for (int i = 0; i < 600 && app->getTopMode() != static_cast<GameMode*>(place); ++i) {
+      if (app->getTopMode() == static_cast<GameMode*>(closeUp) && closeUp->getDialog())
+        closeUp->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+      steps(1);
+    }
+    ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(place));
+    steps(100);
+    const std::string emptied = looks(place);
+    EXPECT_NE(emptied, shut);
+    if (!completed(c.place)) EXPECT_EQ(looks(leaveAndReturn(place)), emptied);
+    steps(300);
+    profile->setSceneResultCode(SRC_NONE);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
   }
   HUD::current = nullptr;
 }
