@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <GL/gl.h>
+#include <SDL/SDL.h>
 
 #include "imagetestutil.h"
 #include "videotesthost.h"
@@ -222,6 +223,23 @@ TEST_F(GLDriverTest, FastUnscaledDrawsMatchTheFixedPipeline) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(farOff, 0);
+}
+
+// The exact draws' programs are assembly programs: once anything is
+// compiled in the shading language, Mesa keeps that language's built-in
+// functions for the context's life (about 8 MB under the software renderer).
+TEST_F(GLDriverTest, ExactDrawsMakeNoProgramOfTheShadingLanguage) {
+  ASSERT_TRUE(driver->hasExactShader());
+  using IsProgramFn = GLboolean (*)(GLuint);
+  const auto isProgram = reinterpret_cast<IsProgramFn>(SDL_GL_GetProcAddress("glIsProgram"));
+  ASSERT_NE(isProgram, nullptr);
+  scene();
+  add(makeRGBASurface(64, 64, [](int x, int y) { return rgba(x * 4, y * 4, 90, 255); }), 10, 10);
+  renderFrame();
+  expectNear(20, 20, {40, 40, 90}, 0);
+  int programs = 0;
+  for (GLuint name = 1; name <= 64; ++name) programs += isProgram(name) == GL_TRUE;
+  EXPECT_EQ(programs, 0);
 }
 
 // Textures of sides of powers of two are made a texel larger (the software
