@@ -705,8 +705,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
     if (stencil) {
       g_fb.genRenderbuffers(1, &m_iDepthStencil);
       g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-      g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_iTargetWidth, m_iTargetHeight);
-      g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_iDepthStencil);
+      g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, m_iTargetWidth, m_iTargetHeight);
       g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_iDepthStencil);
     }
     if (g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
@@ -741,7 +740,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
       m_bStencilSized = !stencil || !m_iColorFramebuffer;
       if (!m_bStencilSized) {
         g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-        g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
+        g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 1, 1);
       }
       g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
       if (!m_bTargetSized) {
@@ -938,7 +937,7 @@ void GLVideoDriver::bindTarget(bool stencil) {
   if (target == m_iFramebuffer && !m_bStencilSized) {
     m_bStencilSized = true;
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_iTargetWidth, m_iTargetHeight);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, m_iTargetWidth, m_iTargetHeight);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     glStencilMask(0xFF);
@@ -993,7 +992,7 @@ bool GLVideoDriver::beginScene() {
   if (m_bStencilSized && m_iColorFramebuffer && ++m_iFramesWithoutStencil > kStencilIdleFrames) {
     flush();
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 1, 1);
     m_bStencilSized = false;
     // The target with the stencil lets go of the old storage once drawn
     // into again.
