@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL/SDL.h>
 
 #include "imagetestutil.h"
@@ -288,6 +289,34 @@ TEST_F(GLDriverTest, StencilMaskLimitsMaskedSpritesAndIsClearedNextFrame) {
   renderFrame();
   expectNear(10, 10, {0, 0, 0}, 0);
   expectNear(50, 10, {0, 0, 0}, 0);
+}
+
+// A mask's stencil is a byte a pixel: no depth is stored beside it.
+TEST_F(GLDriverTest, AMasksStencilKeepsNoDepth) {
+  using IsFn = GLboolean (*)(GLuint);
+  using BindFn = void (*)(GLenum, GLuint);
+  using ParameterFn = void (*)(GLenum, GLenum, GLint*);
+  const auto isRenderbuffer = reinterpret_cast<IsFn>(SDL_GL_GetProcAddress("glIsRenderbuffer"));
+  const auto bindRenderbuffer = reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindRenderbuffer"));
+  const auto parameter = reinterpret_cast<ParameterFn>(SDL_GL_GetProcAddress("glGetRenderbufferParameteriv"));
+  ASSERT_TRUE(isRenderbuffer && bindRenderbuffer && parameter);
+  scene();
+  SmartPtr<Sprite> mask = add(makeRGBASurface(64, 64, [](int, int) { return rgba(255, 0, 0, 255); }), 0, 0);
+  mask->setDrawMode(2);
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 0, 0)->setStencilTest(true);
+  renderFrame();
+  ASSERT_TRUE(driver->hasStencilStorage());
+  int stencils = 0;
+  for (GLuint name = 1; name <= 64; ++name) {
+    if (!isRenderbuffer(name)) continue;
+    bindRenderbuffer(GL_RENDERBUFFER, name);
+    GLint depth = -1, stencil = -1;
+    parameter(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &depth);
+    parameter(GL_RENDERBUFFER, GL_RENDERBUFFER_STENCIL_SIZE, &stencil);
+    EXPECT_EQ(depth, 0) << name;
+    stencils += stencil == 8;
+  }
+  EXPECT_EQ(stencils, 1);
 }
 
 // The stencil's storage goes back once no draw used it for a while and is
