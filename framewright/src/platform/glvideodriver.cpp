@@ -131,64 +131,52 @@ struct BufferFunctions {
 
 BufferFunctions g_buf;
 
-struct ShaderFunctions {
-  PFNGLCREATESHADERPROC createShader = nullptr;
-  PFNGLSHADERSOURCEPROC shaderSource = nullptr;
-  PFNGLCOMPILESHADERPROC compileShader = nullptr;
-  PFNGLGETSHADERIVPROC getShaderiv = nullptr;
-  PFNGLDELETESHADERPROC deleteShader = nullptr;
-  PFNGLCREATEPROGRAMPROC createProgram = nullptr;
-  PFNGLATTACHSHADERPROC attachShader = nullptr;
-  PFNGLLINKPROGRAMPROC linkProgram = nullptr;
-  PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
-  PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
-  PFNGLUSEPROGRAMPROC useProgram = nullptr;
+// Vertex and fragment programs in the assembly language
+// (ARB_vertex_program, ARB_fragment_program): Mesa builds a high-level
+// shader's built-in functions once and keeps them (about 8 MB under the
+// software renderer); programs skip that compiler.
+struct ProgramFunctions {
+  PFNGLGENPROGRAMSARBPROC genPrograms = nullptr;
+  PFNGLDELETEPROGRAMSARBPROC deletePrograms = nullptr;
+  PFNGLBINDPROGRAMARBPROC bindProgram = nullptr;
+  PFNGLPROGRAMSTRINGARBPROC programString = nullptr;
 
   bool load() {
     auto get = [](const char* name) { return SDL_GL_GetProcAddress(name); };
-    createShader = reinterpret_cast<PFNGLCREATESHADERPROC>(get("glCreateShader"));
-    shaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(get("glShaderSource"));
-    compileShader = reinterpret_cast<PFNGLCOMPILESHADERPROC>(get("glCompileShader"));
-    getShaderiv = reinterpret_cast<PFNGLGETSHADERIVPROC>(get("glGetShaderiv"));
-    deleteShader = reinterpret_cast<PFNGLDELETESHADERPROC>(get("glDeleteShader"));
-    createProgram = reinterpret_cast<PFNGLCREATEPROGRAMPROC>(get("glCreateProgram"));
-    attachShader = reinterpret_cast<PFNGLATTACHSHADERPROC>(get("glAttachShader"));
-    linkProgram = reinterpret_cast<PFNGLLINKPROGRAMPROC>(get("glLinkProgram"));
-    getProgramiv = reinterpret_cast<PFNGLGETPROGRAMIVPROC>(get("glGetProgramiv"));
-    deleteProgram = reinterpret_cast<PFNGLDELETEPROGRAMPROC>(get("glDeleteProgram"));
-    useProgram = reinterpret_cast<PFNGLUSEPROGRAMPROC>(get("glUseProgram"));
-    return createShader && shaderSource && compileShader && getShaderiv && deleteShader && createProgram &&
-           attachShader && linkProgram && getProgramiv && deleteProgram && useProgram;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || !std::strstr(extensions, "GL_ARB_vertex_program") ||
+        !std::strstr(extensions, "GL_ARB_fragment_program"))
+      return false;
+    genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(get("glGenProgramsARB"));
+    deletePrograms = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(get("glDeleteProgramsARB"));
+    bindProgram = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(get("glBindProgramARB"));
+    programString = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(get("glProgramStringARB"));
+    return genPrograms && deletePrograms && bindProgram && programString;
   }
 };
 
-ShaderFunctions g_sh;
+ProgramFunctions g_prog;
 
 // The fixed pipeline's texture times colour, as a software renderer can run
-// it a row at a time: the colour is declared before the texture coordinate.
-const char* const kExactVertexShader =
-    "#version 110\n"
-    "varying vec4 colour;\n"
-    "varying vec2 texel;\n"
-    "void main() {\n"
-    "  gl_Position = ftransform();\n"
-    "  texel = gl_MultiTexCoord0.xy;\n"
-    "  colour = gl_Color;\n"
-    "}\n";
-const char* const kExactFragmentShader =
-    "#version 110\n"
-    "uniform sampler2D picture;\n"
-    "varying vec4 colour;\n"
-    "varying vec2 texel;\n"
-    "void main() { gl_FragColor = texture2D(picture, texel) * colour; }\n";
+// it a row at a time: the colour comes before the texture coordinate.
+const char* const kExactVertexProgram =
+    "!!ARBvp1.0\n"
+    "OPTION ARB_position_invariant;\n"
+    "MOV result.color, vertex.color;\n"
+    "MOV result.texcoord[0], vertex.texcoord[0];\n"
+    "END\n";
+const char* const kExactFragmentProgram =
+    "!!ARBfp1.0\n"
+    "TEMP texel;\n"
+    "TEX texel, fragment.texcoord[0], texture[0], 2D;\n"
+    "MUL result.color, texel, fragment.color;\n"
+    "END\n";
 // The texels alone, which a software renderer copies without a product:
 // the frame onto the window pixel for pixel.
-const char* const kCopyFragmentShader =
-    "#version 110\n"
-    "uniform sampler2D picture;\n"
-    "varying vec4 colour;\n"
-    "varying vec2 texel;\n"
-    "void main() { gl_FragColor = texture2D(picture, texel); }\n";
+const char* const kCopyFragmentProgram =
+    "!!ARBfp1.0\n"
+    "TEX result.color, fragment.texcoord[0], texture[0], 2D;\n"
+    "END\n";
 
 // Shows a rectangle of the back buffer in the window, rows counted from the
 // bottom (GLX_MESA_copy_sub_buffer); null where the display lacks it.
@@ -416,8 +404,9 @@ void GLVideoDriver::shutdown() {
   m_batchColor.clear();
   releaseAllTextures();
   if (g_contextLive) {
-    if (m_iProgram) g_sh.deleteProgram(m_iProgram);
-    if (m_iCopyProgram) g_sh.deleteProgram(m_iCopyProgram);
+    if (m_iProgram) g_prog.deletePrograms(1, &m_iProgram);
+    if (m_iCopyProgram) g_prog.deletePrograms(1, &m_iCopyProgram);
+    if (m_iVertexProgram) g_prog.deletePrograms(1, &m_iVertexProgram);
     if (m_iStreamBuffer) g_buf.deleteBuffers(1, &m_iStreamBuffer);
     if (m_iFramebuffer) g_fb.deleteFramebuffers(1, &m_iFramebuffer);
     if (m_iColorFramebuffer) g_fb.deleteFramebuffers(1, &m_iColorFramebuffer);
@@ -435,6 +424,7 @@ void GLVideoDriver::shutdown() {
   m_iBatchTexture = 0;
   m_iProgram = 0;
   m_iCopyProgram = 0;
+  m_iVertexProgram = 0;
   m_bShaderOn = false;
   m_iShaderProgram = 0;
   m_iStreamBuffer = 0;
@@ -715,8 +705,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
     if (stencil) {
       g_fb.genRenderbuffers(1, &m_iDepthStencil);
       g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-      g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_iTargetWidth, m_iTargetHeight);
-      g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_iDepthStencil);
+      g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, m_iTargetWidth, m_iTargetHeight);
       g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_iDepthStencil);
     }
     if (g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
@@ -751,7 +740,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
       m_bStencilSized = !stencil || !m_iColorFramebuffer;
       if (!m_bStencilSized) {
         g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-        g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
+        g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 1, 1);
       }
       g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
       if (!m_bTargetSized) {
@@ -781,44 +770,30 @@ void GLVideoDriver::createExactShader() {
   QTRACE();
   m_iProgram = 0;
   m_iCopyProgram = 0;
+  m_iVertexProgram = 0;
   m_bShaderOn = false;
   m_iShaderProgram = 0;
-  if (!g_sh.load()) return;
-  // A context kept across the mode change may still have the old one bound.
-  g_sh.useProgram(0);
-  auto compile = [](GLenum type, const char* source) {
-    const GLuint shader = g_sh.createShader(type);
-    g_sh.shaderSource(shader, 1, &source, nullptr);
-    g_sh.compileShader(shader);
-    GLint done = GL_FALSE;
-    g_sh.getShaderiv(shader, GL_COMPILE_STATUS, &done);
-    if (done == GL_TRUE) return shader;
-    g_sh.deleteShader(shader);
+  if (!g_prog.load()) return;
+  // A context kept across the mode change may still have the old ones on.
+  glDisable(GL_VERTEX_PROGRAM_ARB);
+  glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  auto make = [](GLenum target, const char* source) {
+    GLuint program = 0;
+    g_prog.genPrograms(1, &program);
+    glGetError();
+    g_prog.bindProgram(target, program);
+    g_prog.programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(std::strlen(source)), source);
+    if (glGetError() == GL_NO_ERROR) return program;
+    g_prog.deletePrograms(1, &program);
     return 0u;
   };
-  auto link = [](GLuint vertex, GLuint fragment) {
-    if (!vertex || !fragment) return 0u;
-    const GLuint program = g_sh.createProgram();
-    g_sh.attachShader(program, vertex);
-    g_sh.attachShader(program, fragment);
-    g_sh.linkProgram(program);
-    GLint linked = GL_FALSE;
-    g_sh.getProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == GL_TRUE) return program;
-    g_sh.deleteProgram(program);
-    return 0u;
-  };
-  const GLuint vertex = compile(GL_VERTEX_SHADER, kExactVertexShader);
-  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kExactFragmentShader);
-  m_iProgram = link(vertex, fragment);
-  if (m_iProgram) {
-    const GLuint copy = compile(GL_FRAGMENT_SHADER, kCopyFragmentShader);
-    m_iCopyProgram = link(vertex, copy);
-    if (copy) g_sh.deleteShader(copy);
+  // The vertex program stays bound; the fragment program picks the colour.
+  m_iVertexProgram = make(GL_VERTEX_PROGRAM_ARB, kExactVertexProgram);
+  if (m_iVertexProgram) {
+    m_iCopyProgram = make(GL_FRAGMENT_PROGRAM_ARB, kCopyFragmentProgram);
+    m_iProgram = make(GL_FRAGMENT_PROGRAM_ARB, kExactFragmentProgram);
+    if (m_iProgram) m_iShaderProgram = m_iProgram;
   }
-  // The programs keep them while they live.
-  if (vertex) g_sh.deleteShader(vertex);
-  if (fragment) g_sh.deleteShader(fragment);
   if (!m_iProgram) log("D: No texture shader, the fixed pipeline draws everything\n");
   glGetError();
 }
@@ -891,17 +866,22 @@ void GLVideoDriver::setFrameCapture(bool on) {
 }
 
 void GLVideoDriver::useShader(bool on, bool copy) {
-  const unsigned int program = !on ? 0u : copy && m_iCopyProgram ? m_iCopyProgram : m_iProgram;
-  if (program != m_iShaderProgram) g_sh.useProgram(program);
+  const unsigned int program = !on ? m_iShaderProgram : copy && m_iCopyProgram ? m_iCopyProgram : m_iProgram;
+  if (program != m_iShaderProgram) g_prog.bindProgram(GL_FRAGMENT_PROGRAM_ARB, program);
   m_iShaderProgram = program;
   if (on == m_bShaderOn) return;
   m_bShaderOn = on;
   // Texels without alpha change no colour; only stencil writes need the
   // test, and they take the fixed pipeline.
-  if (on)
+  if (on) {
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
     glDisable(GL_ALPHA_TEST);
-  else
+  } else {
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glEnable(GL_ALPHA_TEST);
+  }
 }
 
 bool GLVideoDriver::statesUseStencil() const {
@@ -957,7 +937,7 @@ void GLVideoDriver::bindTarget(bool stencil) {
   if (target == m_iFramebuffer && !m_bStencilSized) {
     m_bStencilSized = true;
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_iTargetWidth, m_iTargetHeight);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, m_iTargetWidth, m_iTargetHeight);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     glStencilMask(0xFF);
@@ -1012,7 +992,7 @@ bool GLVideoDriver::beginScene() {
   if (m_bStencilSized && m_iColorFramebuffer && ++m_iFramesWithoutStencil > kStencilIdleFrames) {
     flush();
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 1, 1);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 1, 1);
     m_bStencilSized = false;
     // The target with the stencil lets go of the old storage once drawn
     // into again.

@@ -294,9 +294,10 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool m_bReplacing;     // the texture environment replaces
   unsigned int m_iProgram;  // texture times colour, 0 when not made
   unsigned int m_iCopyProgram = 0;  // the texture alone, 0 when not made
+  unsigned int m_iVertexProgram = 0;  // colour and texture coordinate on
   bool m_bShaderWanted;
   bool m_bShaderOn;   // the program is in use (and the alpha test off)
-  unsigned int m_iShaderProgram = 0;  // the program bound, 0 for none
+  unsigned int m_iShaderProgram = 0;  // the fragment program bound
   // Vertices stream through this buffer object, 0 when there is none.
   unsigned int m_iStreamBuffer = 0;
   size_t m_iStreamOffset = 0;

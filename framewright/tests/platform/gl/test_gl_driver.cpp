@@ -9,6 +9,8 @@
 #include <functional>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL/SDL.h>
 
 #include "imagetestutil.h"
 #include "videotesthost.h"
@@ -224,6 +226,23 @@ TEST_F(GLDriverTest, FastUnscaledDrawsMatchTheFixedPipeline) {
   EXPECT_EQ(farOff, 0);
 }
 
+// The exact draws' programs are assembly programs: once anything is
+// compiled in the shading language, Mesa keeps that language's built-in
+// functions for the context's life (about 8 MB under the software renderer).
+TEST_F(GLDriverTest, ExactDrawsMakeNoProgramOfTheShadingLanguage) {
+  ASSERT_TRUE(driver->hasExactShader());
+  using IsProgramFn = GLboolean (*)(GLuint);
+  const auto isProgram = reinterpret_cast<IsProgramFn>(SDL_GL_GetProcAddress("glIsProgram"));
+  ASSERT_NE(isProgram, nullptr);
+  scene();
+  add(makeRGBASurface(64, 64, [](int x, int y) { return rgba(x * 4, y * 4, 90, 255); }), 10, 10);
+  renderFrame();
+  expectNear(20, 20, {40, 40, 90}, 0);
+  int programs = 0;
+  for (GLuint name = 1; name <= 64; ++name) programs += isProgram(name) == GL_TRUE;
+  EXPECT_EQ(programs, 0);
+}
+
 // Textures of sides of powers of two are made a texel larger (the software
 // renderer then draws every picture with the same states); filtering at a
 // stretched picture's last row and column must still read its own texels.
@@ -270,6 +289,34 @@ TEST_F(GLDriverTest, StencilMaskLimitsMaskedSpritesAndIsClearedNextFrame) {
   renderFrame();
   expectNear(10, 10, {0, 0, 0}, 0);
   expectNear(50, 10, {0, 0, 0}, 0);
+}
+
+// A mask's stencil is a byte a pixel: no depth is stored beside it.
+TEST_F(GLDriverTest, AMasksStencilKeepsNoDepth) {
+  using IsFn = GLboolean (*)(GLuint);
+  using BindFn = void (*)(GLenum, GLuint);
+  using ParameterFn = void (*)(GLenum, GLenum, GLint*);
+  const auto isRenderbuffer = reinterpret_cast<IsFn>(SDL_GL_GetProcAddress("glIsRenderbuffer"));
+  const auto bindRenderbuffer = reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindRenderbuffer"));
+  const auto parameter = reinterpret_cast<ParameterFn>(SDL_GL_GetProcAddress("glGetRenderbufferParameteriv"));
+  ASSERT_TRUE(isRenderbuffer && bindRenderbuffer && parameter);
+  scene();
+  SmartPtr<Sprite> mask = add(makeRGBASurface(64, 64, [](int, int) { return rgba(255, 0, 0, 255); }), 0, 0);
+  mask->setDrawMode(2);
+  add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 0, 0)->setStencilTest(true);
+  renderFrame();
+  ASSERT_TRUE(driver->hasStencilStorage());
+  int stencils = 0;
+  for (GLuint name = 1; name <= 64; ++name) {
+    if (!isRenderbuffer(name)) continue;
+    bindRenderbuffer(GL_RENDERBUFFER, name);
+    GLint depth = -1, stencil = -1;
+    parameter(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &depth);
+    parameter(GL_RENDERBUFFER, GL_RENDERBUFFER_STENCIL_SIZE, &stencil);
+    EXPECT_EQ(depth, 0) << name;
+    stencils += stencil == 8;
+  }
+  EXPECT_EQ(stencils, 1);
 }
 
 // The stencil's storage goes back once no draw used it for a while and is
