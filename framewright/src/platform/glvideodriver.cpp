@@ -518,7 +518,7 @@ void GLVideoDriver::clear(Color) {
   finishWarmUp();
   if (!g_contextLive) return;
   flush();
-  if (m_bScissor && !m_bDirect && !m_bStencilWritten && m_iCopyProgram && m_bShaderWanted && m_iBlackTexture) {
+  if (m_bScissor && !m_bStencilWritten && m_iCopyProgram && m_bShaderWanted && m_iBlackTexture) {
     // A clear limited to part of the frame is drawn as a quad, which with
     // the renderer's own shaders took states of their own to compile: the
     // copy of black texels over the view takes those of opaque pictures.
