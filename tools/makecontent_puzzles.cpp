@@ -341,6 +341,19 @@ void Painter::jigsaw() {
       Canvas piece(300, 300);
       quarter(piece, picture, k);
       saveTrimmed(piece, "puzzles", "pz2_jigsaw_" + std::to_string(k));
+      // Its look while loose: a pale frame and a shadow, which a quarter
+      // locked into the picture no longer has.
+      const int qx = (k % 2) * 150, qy = (k / 2) * 150;
+      Canvas loose(310, 310);
+      for (int y = qy + 6; y < qy + 156; ++y)
+        for (int x = qx + 6; x < qx + 156; ++x)
+          if (x >= qx + 150 || y >= qy + 150) loose.blend(x, y, {0, 0, 0, 120});
+      for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150; ++x) {
+          const bool rim = x < 3 || y < 3 || x >= 147 || y >= 147;
+          loose.blend(qx + x, qy + y, rim ? Rgba{245, 235, 200} : picture.get(qx + x, qy + y));
+        }
+      saveTrimmed(loose, "puzzles", "pz2_jigsaw_" + std::to_string(k) + "_loose");
     }
     Canvas c(1024, 768);
     jigsawBackdrop(c, picture);

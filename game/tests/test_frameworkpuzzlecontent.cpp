@@ -179,6 +179,25 @@ TEST_F(FrameworkPuzzleContentTest, TheJigsawsQuartersAreTurnedUprightAndPutToget
   EXPECT_TRUE(ends());
 }
 
+// A loose quarter wears a pale frame that a quarter locked into the
+// picture does not: the two looks differ at the rim, not inside.
+TEST_F(FrameworkPuzzleContentTest, ALockedQuarterLosesTheFrameOfALooseOne) {
+  PzJigsaw* m = open<PzJigsaw>("pz2_jigsaw.txt");
+  List<SmartPtr<PuzzlePiece>> quarters = m->getPuzzlePieces();
+  ASSERT_EQ(4, quarters.size());
+  for (int k = 0; k < 4; ++k) {
+    auto image = [&](const char* state) {
+      return quarters[k]->getState(state)->getSprites()->getSprites()[0]->getImage();
+    };
+    const SmartPtr<Image> loose = image("default"), locked = image("snappedBG");
+    const int qx = (k % 2) * 150, qy = (k / 2) * 150;
+    const auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    for (const auto& [x, y] : {std::pair{1, 75}, std::pair{75, 1}, std::pair{148, 75}, std::pair{75, 148}})
+      EXPECT_FALSE(same(loose->getCanvasPixel(qx + x, qy + y), locked->getCanvasPixel(qx + x, qy + y))) << k;
+    EXPECT_TRUE(same(loose->getCanvasPixel(qx + 75, qy + 75), locked->getCanvasPixel(qx + 75, qy + 75))) << k;
+  }
+}
+
 // A quarter dragged toward the bar, or turned about a point near its
 // bottom edge at the frame's bottom, stays inside the frame above the bar.
 TEST_F(FrameworkPuzzleContentTest, TheJigsawsQuartersStayAboveTheBar) {

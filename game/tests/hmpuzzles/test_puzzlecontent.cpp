@@ -1065,7 +1065,7 @@ TEST_F(PuzzleContentTest, TheJigsawsLoosePiecesStartClearOfEveryShownWord) {
 // button and the wheel up clockwise, the wheel down back; and their rule
 // lines say so in the same words.
 TEST_F(PuzzleContentTest, BothJigsawsTurnAPieceTheSameWayForTheSameButton) {
-  EXPECT_STREQ(app->getString("pz_jigsaw_turn"), app->getString("pz2_jigsaw.txt_hint1"));
+  EXPECT_STREQ(app->getString("pz_jigsaw_turn"), app->getString("pz2_jigsaw.txt_hint0"));
   const struct {
     int button;
     float turn;

@@ -11,6 +11,7 @@
 #include "anim/motioncontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
+#include "core/gamemode.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -338,16 +339,36 @@ void SpriteDragger::shuffleLayers() {
 
 SmartPtr<Draggable> SpriteDragger::findDraggableAt(const Point& p) {
   QTRACE();
+  // Decided by the pictures as drawn: a puzzle may restack a piece's
+  // sprite without its draggable knowing.
   SmartPtr<Draggable> best;
-  int bestLayer = -1;
+  SmartPtr<Sprite> bestSprite;
   for (int i = 0; i < m_lDraggables.size(); ++i) {
     SmartPtr<Draggable> d = m_lDraggables[i];
-    if (d->hitTest(p) && d->getLayer() > bestLayer) {
+    if (!d->hitTest(p)) continue;
+    SmartPtr<Sprite> s = drawnSpriteOf(d);
+    if (!best || drawnAbove(s, bestSprite, d->getLayer(), best->getLayer())) {
       best = d;
-      bestLayer = d->getLayer();
+      bestSprite = s;
     }
   }
   return best;
+}
+
+SmartPtr<Sprite> SpriteDragger::drawnSpriteOf(const SmartPtr<Draggable>& d) {
+  if (LinkedDraggable* set = dynamic_cast<LinkedDraggable*>(d.get()))
+    return set->getHitMember() ? set->getHitMember()->getSprite() : SmartPtr<Sprite>();
+  return d->getSprite();
+}
+
+bool SpriteDragger::drawnAbove(const SmartPtr<Sprite>& a, const SmartPtr<Sprite>& b, int layerA, int layerB) {
+  if (!a || !b) return layerA > layerB;
+  if (a->getLayer() != b->getLayer()) return a->getLayer() > b->getLayer();
+  GameMode* mode = a->getOwnerMode();
+  if (!mode || mode != b->getOwnerMode()) return false;
+  // On one layer the later sprite of the mode's list is drawn over.
+  const List<SmartPtr<Sprite>> drawn = mode->getSprites();
+  return drawn.indexOf(a) > drawn.indexOf(b);
 }
 
 bool SpriteDragger::onMouseButtonDown(int button, int x, int y) {

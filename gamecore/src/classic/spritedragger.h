@@ -155,7 +155,7 @@ class SpriteDragger : public ICallbackTarget, public IInputHandler {
   const Qel::List<Qel::SmartPtr<Draggable>>& getDraggables() const { return m_lDraggables; }
   void beginDrag(Qel::SmartPtr<Draggable> draggable, const Point& mouse);
   void endDrag();
-  // The topmost enabled draggable at p, null when none.
+  // The enabled draggable drawn topmost at p, null when none.
   Qel::SmartPtr<Draggable> findDraggableAt(const Point& p);
   // The layers of the registered draggables, highest first.
   Qel::List<int> getSortedLayers();
@@ -163,6 +163,10 @@ class SpriteDragger : public ICallbackTarget, public IInputHandler {
  private:
   void sortDraggables();
   void assignLayers(const Qel::List<int>& layers);
+  // The picture a hit draggable shows under the pointer (a set's hit member's).
+  static Qel::SmartPtr<Sprite> drawnSpriteOf(const Qel::SmartPtr<Draggable>& d);
+  // Whether a is drawn over b; without pictures the draggables' layers decide.
+  static bool drawnAbove(const Qel::SmartPtr<Sprite>& a, const Qel::SmartPtr<Sprite>& b, int layerA, int layerB);
 
   Qel::List<Qel::SmartPtr<Draggable>> m_lDraggables;
   ICallbackTarget* m_pCallbackTarget = nullptr;

@@ -187,6 +187,9 @@ void PuzzlePieceDragger::endDrag() {
   fireOnDragEnd();
   notify(CB_DRAG_ENDED, asValue(m_pDragging));
   if (m_pDragging) m_pDragging->dragEnd(this, nullptr);
+  // A drop that stays leaves the drag layer for its place in the group, so
+  // that what is drawn on top is what a press takes.
+  if (m_pDragging && !isFlyingBack()) m_pDragging->updateLayers();
   m_pDragging = SmartPtr<ISpriteContainer>();
   m_pReleaseSound->play();
   m_pGrabbedSprite = SmartPtr<Sprite>();

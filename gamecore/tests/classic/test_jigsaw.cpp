@@ -286,6 +286,25 @@ TEST_F(JigsawTest, ATurnAboutTheClickedPointKeepsThePieceOnTheScreen) {
   EXPECT_EQ(piece(0)->getSprite()->getPosition(), Point(60, 300));
 }
 
+// Scattered loose pieces start apart; a turn of one, about its middle,
+// leaves it where it lies and moves no other piece.
+TEST_F(JigsawTest, ATurnMovesNoOtherPiece) {
+  run("RotatableJigsaw\nSnapToBackground\nStartArea -100 220 800 560\n" + std::string(kFour));
+  const auto drawn = [&](int k) { return piece(k)->getSprite()->getDrawnBounds(); };
+  for (int k = 0; k < 4; ++k)
+    for (int o = 0; o < k; ++o) ASSERT_FALSE(drawn(k).intersects(drawn(o))) << k << " " << o;
+  for (int k = 0; k < 4; ++k) {
+    Rect before[4];
+    for (int i = 0; i < 4; ++i) before[i] = drawn(i);
+    const Point middle = before[k].getCenter();
+    const float angle = piece(k)->getSprite()->getRotation();
+    rightClick(static_cast<int>(middle.x), static_cast<int>(middle.y));
+    wait(300);
+    EXPECT_FLOAT_EQ(angle + 90.0f, piece(k)->getSprite()->getRotation()) << k;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(before[i], drawn(i)) << "turned " << k << ", piece " << i;
+  }
+}
+
 TEST_F(JigsawTest, TheRecordIsReleasedWhenTheModeEndsDuringATurn) {
   run(std::string(kStarts) + "RotatableJigsaw\n" + kFour);
   piece(0)->getSprite()->setRotation(0);

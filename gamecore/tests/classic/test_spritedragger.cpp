@@ -132,6 +132,33 @@ TEST_F(SpriteDraggerTest, TheTopmostPieceIsTakenAndADropBringsItToFront) {
   EXPECT_EQ(pieces[1]->getLayer(), 7);
 }
 
+// A puzzle may restack a piece's picture itself (the jigsaw lays a set
+// joined by a turn under the loose pieces): a press takes what is drawn on
+// top, a loose piece or a set.
+TEST_F(SpriteDraggerTest, APressTakesThePieceDrawnOnTop) {
+  setUpPieces("dragdrop", {Point(100, 100), Point(105, 100), Point(300, 100)}, {5, 7, 9});
+  Qel::List<SmartPtr<Draggable>> members;
+  members.add(pieces[2]);
+  SmartPtr<LinkedDraggable> set(new LinkedDraggable(members));
+  dragger->removeDraggable(pieces[2]);
+  dragger->addDraggable(set);
+  const auto drawnOnTop = [&](const Point& at) {
+    SmartPtr<Sprite> top;
+    Qel::List<SmartPtr<Sprite>> drawn = p->getSprites();
+    for (int i = 0; i < drawn.size(); ++i)
+      if (drawn[i]->hitTest(at)) top = drawn[i];
+    return top;
+  };
+  pieces[1]->getSprite()->setLayer(3);
+  EXPECT_EQ(pieces[0].get(), dragger->findDraggableAt(Point(110, 110)).get());
+  EXPECT_EQ(drawnOnTop(Point(110, 110)), pieces[0]->getSprite());
+  // The set's picture put under a loose piece dealt over it.
+  pieces[0]->getSprite()->setPosition(Point(295, 100));
+  pieces[2]->getSprite()->setLayer(2);
+  EXPECT_EQ(drawnOnTop(Point(305, 110)), pieces[0]->getSprite());
+  EXPECT_EQ(pieces[0].get(), dragger->findDraggableAt(Point(305, 110)).get());
+}
+
 TEST_F(SpriteDraggerTest, TheDragAreaHoldsThePieceOrEndsTheDrag) {
   for (bool dropOutside : {false, true}) {
     SCOPED_TRACE(dropOutside);

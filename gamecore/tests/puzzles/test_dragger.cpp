@@ -213,6 +213,39 @@ TEST_F(PieceDraggerTest, MoveToTopOnEndPutsTheDropLast) {
   EXPECT_EQ(11, b->getSprite()->getLayer());
 }
 
+// After a drop the press takes the piece drawn on top: a dropped on b,
+// then a drag of a third piece over both, then a press where all overlap.
+TEST_F(PieceDraggerTest, APressTakesThePieceDrawnOnTop) {
+  const auto drawnOnTop = [&](const Point& p) {
+    SmartPtr<Sprite> top;
+    List<SmartPtr<Sprite>> drawn = host->getSprites();
+    for (int i = 0; i < drawn.size(); ++i)
+      if (drawn[i]->hitTest(p)) top = drawn[i];
+    return top;
+  };
+  const auto dragTo = [&](int fx, int fy, int tx, int ty) {
+    ASSERT_TRUE(press(fx, fy));
+    platform->advanceTicks(300);
+    move(tx, ty);
+    release(tx, ty);
+  };
+  for (bool toTop : {false, true}) {
+    const int y = toTop ? 450 : 250;  // clear of the fixture's pieces
+    dragger->removeAllDraggables();
+    dragger->setMoveToTopOnEnd(toTop);
+    a = piece(100, y);
+    b = piece(300, y);
+    SmartPtr<SpriteContainer> c = piece(500, y);
+    dragTo(110, y + 10, 305, y + 5);  // a over b
+    const Point p(312, static_cast<float>(y + 12));
+    ASSERT_EQ(drawnOnTop(p), dragger->findDraggable(p)->getSprites()[0]) << toTop;
+    EXPECT_EQ(toTop ? a.get() : b.get(), dragger->findDraggable(p).get()) << toTop;
+    dragTo(510, y + 10, 308, y + 8);  // c over both
+    EXPECT_EQ(drawnOnTop(p), dragger->findDraggable(p)->getSprites()[0]) << toTop;
+    EXPECT_EQ(c.get(), dragger->findDraggable(p).get()) << toTop;
+  }
+}
+
 TEST_F(PieceDraggerTest, PreconditionsOfStartAndEnd) {
   EXPECT_EQ("AssertFailException: Assertion failed : isDragging()", failure([&] { dragger->startDrag(a, Point(0, 0)); }));
   EXPECT_EQ("AssertFailException: Assertion failed : notNULL(m_pDragging)", failure([&] { dragger->endDrag(); }));

@@ -546,6 +546,27 @@ TEST_F(JigsawTurnTest, APieceTurnedUprightOnItsPlaceSnapsAndEndsThePuzzle) {
   }
 }
 
+TEST_F(JigsawTurnTest, APieceTurnedAwayFromUprightOnItsPlaceStaysLoose) {
+  // Upside down on its place, turned about its middle: a quarter off
+  // upright it stays loose, the next quarter brings it upright and in.
+  PzJigsaw* m = turning(2);
+  box(pieces[0])->setRotation(180);
+  dropAt(0, kOffset + Point(40, 40));
+  ASSERT_EQ(Point(100, 100), sprite(0)->getBounds().getTopLeft());
+  take();
+  rightClick(grab(0));
+  finishTurn();
+  EXPECT_FLOAT_EQ(270.0f, box(pieces[0])->getRotation());
+  EXPECT_EQ("default", stateOf(pieces[0]));
+  EXPECT_EQ(0, count("snap"));
+  EXPECT_EQ(box(pieces[0]).get(), parentOf(m, 0));
+  rightClick(grab(0));
+  finishTurn();
+  EXPECT_EQ("snappedBG", stateOf(pieces[0]));
+  EXPECT_EQ(1, count("snap"));
+  EXPECT_FALSE(m->getPieceState()->isFinished());
+}
+
 TEST_F(JigsawTurnTest, APieceInASetTurnsAloneAndNoInputDuringATurn) {
   PzJigsaw* m = turning(2, "rotation = { }");
   pieces[0]->m_lCanSnap.add(1);
