@@ -159,7 +159,11 @@ void HMPMC::setSkipEnabled(bool enabled) {
 
 void HMPMC::onWinSequence() {
   QTRACE();
-  if (m_pPuzzle->getEndState() == PuzzleMode::ID_SOLVED && !m_bPlateShown) solvedplate::show(m_pPuzzle);
+  if (m_pPuzzle->getEndState() == PuzzleMode::ID_SOLVED && !m_bPlateShown) {
+    solvedplate::show(m_pPuzzle);
+    // A click at the end (on the last card, say) leaves the plate seen.
+    m_pPuzzle->holdWinSequence(solvedplate::HOLD_SECONDS);
+  }
   m_bPlateShown = true;
 }
 
