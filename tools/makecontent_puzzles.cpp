@@ -101,7 +101,7 @@ void Painter::puzzle() {
   const struct {
     const char* name;
     const char* title;
-  } boards[] = {{"pz_bells_bg", "Turn the bell wheels"},
+  } boards[] = {{"pz_bells_bg", "Turn each bell wheel to the number under it"},
                 {"pz_ss_bg", "Put each ball in front of the jar of its colour"},
                 {"pz_rp_bg", "Take the tiles away, two of a kind at a time"}};
   for (const auto& b : boards) {
@@ -109,6 +109,14 @@ void Painter::puzzle() {
     c.vgradient(0, 0, 1024, 768, {60, 50, 40}, {30, 24, 20});
     c.box(262, 134, 500, 500, 20, {120, 100, 70}, {90, 70, 50}, {200, 170, 100}, 6);
     puzzleTitle(c, b.title, 512, 80);
+    if (std::string(b.name) == "pz_bells_bg")
+      // Each wheel's own number on a plate under it (the wheels stand 162
+      // apart from x 290, 120 wide, down to y 450).
+      for (int w = 0; w < 3; ++w) {
+        const int x = 350 + 162 * w;
+        c.box(x - 30, 462, 60, 46, 8, {230, 200, 120}, {190, 150, 70}, {90, 60, 30}, 3);
+        c.text(m_fonts.get(30, true), std::to_string(w + 1), x, 485, {70, 40, 20});
+      }
     save(c, "puzzles", b.name);
   }
   const Rgba colours[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};

@@ -26,12 +26,12 @@ void Painter::controlPuzzles() {
     c.ring(512, kLampY, 104, 10, {150, 120, 70});
     c.line(512, 130, 512, 121, 8, {150, 120, 70});
     c.ring(512, 115, 8, 4, {150, 120, 70});
-    // The sliders' grooves with a mark at each of their three values.
+    // A mark under each of the sliders' three stops; the knob's travel
+    // keeps half a knob inside either end of the track (x 377 to 677).
     for (int k = 0; k < 2; ++k) {
       const int y = 410 + 80 * k;
       c.text(m_fonts.get(22, true), k ? "Sign" : "Colour", 300, y + 12, {240, 220, 180});
-      c.box(372, y + 2, 310, 20, 10, {30, 26, 22}, {60, 52, 42}, {150, 120, 70}, 2);
-      for (int v = 0; v < 3; ++v) c.line(377 + 150 * v, y + 38, 377 + 150 * v, y + 48, 3, {150, 120, 70});
+      for (int v = 0; v < 3; ++v) c.line(392 + 135 * v, y + 38, 392 + 135 * v, y + 48, 3, {150, 120, 70});
     }
     save(c, "puzzles", "pz_sl_board");
     const struct {

@@ -1262,8 +1262,10 @@ TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
         steps(60, 0.02f);
       }
       EXPECT_EQ(mm->getPairsFound(), 2);
+      // The turn, then the final pause.
+      for (int f = 0; f < 100 && !mm->getLastPiece()->pPicture->isVisible(); ++f) steps(1, 0.02f);
       EXPECT_TRUE(mm->getLastPiece()->pPicture->isVisible());
-      steps(60, 0.02f);
+      for (int f = 0; f < 100 && puzzle->getEndState() != PuzzleMode::ID_SOLVED; ++f) steps(1, 0.02f);
     }
     if (auto* gr = dynamic_cast<PuzzleGridRotate*>(puzzle)) {
       ASSERT_EQ(gr->getItems().size(), 9);
@@ -1602,6 +1604,28 @@ TEST_F(ContentTest, TheSampleNetworkPuzzlesStartAndAreSolved) {
         const Point at = gw->getNodes()[i]->pSprite->getPosition();
         const Color c = end->getCanvasPixel(static_cast<int>(at.x), static_cast<int>(at.y));
         EXPECT_GT(c.b, c.r + 50) << i;
+      }
+    }
+  });
+}
+
+// A slider's knob stands inside its track at either end of the travel:
+// the track is under both of its sides.
+TEST_F(ContentTest, EverySlidersKnobStaysInsideItsTrack) {
+  playSamples({{"Sliders", "pz_sliders.txt"}}, [&](PuzzleMode* puzzle) {
+    auto* sl = dynamic_cast<PuzzleSlider*>(puzzle);
+    ASSERT_NE(sl, nullptr);
+    for (int k = 0; k < sl->getVars().size(); ++k) {
+      SmartPtr<SliderBase> slider = sl->getVars()[k]->pControl;
+      for (int v : {0, sl->getVars()[k]->lValues.size() - 1}) {
+        SCOPED_TRACE(std::to_string(k) + " at " + std::to_string(v));
+        slider->setValue(v);
+        const Rect knob = slider->getThumb()->getBounds(), bar = slider->getBounds();
+        const int y = bar.getHeight() / 2;
+        for (int x : {knob.left, knob.right - 1}) {
+          ASSERT_TRUE(x >= bar.left && x < bar.right) << x;
+          EXPECT_GT(slider->getImage()->getCanvasPixel(x - bar.left, y).a, 0) << x;
+        }
       }
     }
   });

@@ -160,8 +160,11 @@ void HMPMC::setSkipEnabled(bool enabled) {
 void HMPMC::onWinSequence() {
   QTRACE();
   const int end = m_pPuzzle->getEndState();
-  if (!m_bPlateShown && end == PuzzleMode::ID_SOLVED) solvedplate::show(m_pPuzzle);
-  if (!m_bPlateShown && end == PuzzleMode::ID_SKIP) solvedplate::show(m_pPuzzle, solvedplate::SKIPPED_IMAGE);
+  if (!m_bPlateShown && (end == PuzzleMode::ID_SOLVED || end == PuzzleMode::ID_SKIP)) {
+    solvedplate::show(m_pPuzzle, end == PuzzleMode::ID_SKIP ? solvedplate::SKIPPED_IMAGE : solvedplate::IMAGE);
+    // A click at the end (on the last card, say) leaves the plate seen.
+    m_pPuzzle->holdWinSequence(solvedplate::HOLD_SECONDS);
+  }
   m_bPlateShown = true;
 }
 

@@ -627,6 +627,30 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
   }
 }
 
+// A player who clicks on at the end (on the memory's last card, say) still
+// sees the "Solved!" plate: no click ends a classic puzzle before the plate
+// has stood in full view for a while.
+TEST_F(PuzzleContentTest, ClicksAtTheEndOfAClassicPuzzleLeaveThePlateSeen) {
+  for (const char* item : {"cards", "lampbox", "padlock"}) {
+    SCOPED_TRACE(item);
+    use(item);
+    auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
+    ASSERT_NE(puzzle, nullptr);
+    GameMode* mode = puzzle;
+    puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+    int fullMs = 0;
+    // An ended puzzle is deleted: it is looked at only while on top.
+    for (int ms = 0; ms < 6000 && app->getTopMode() == mode && !puzzle->isFinished(); ms += 40) {
+      SmartPtr<Sprite> plate = plateOf(mode);
+      if (plate && plate->getAlpha() >= 1.0f) fullMs += 40;
+      click(Point(512, 384));
+    }
+    EXPECT_GE(fullMs, static_cast<int>(solvedplate::SEEN_SECONDS * 1000) - 40);
+    for (int ms = 0; ms < 6000 && app->getTopMode() != scene; ms += 100) run(100);
+    ASSERT_EQ(scene, app->getTopMode());
+  }
+}
+
 // The chimes' button stands centred, and each chime of the tune stays lit
 // long enough to be seen, in the last and
 // quickest round too: a quarter of the key time, 0.6 s or more.

@@ -118,8 +118,9 @@ void PuzzleMode::playWinSequence() {
   customizer()->showHintButton(false);
   m_pSfxWin->play();
   customizer()->onWinSequence();
-  if (m_fTimeToEnd > 0.0f)
-    m_pTimeToEndTimer = new Timer(m_fTimeToEnd, 0);
+  const float time = std::max(m_fTimeToEnd, m_fWinHold);
+  if (time > 0.0f)
+    m_pTimeToEndTimer = new Timer(time, 0);
   else
     finish();
 }
@@ -183,7 +184,7 @@ bool PuzzleMode::onMouseMove(int x, int y) {
 bool PuzzleMode::onMouseButtonDown(int button, int x, int y) {
   QTRACE();
   if (m_pTimeToEndTimer && !m_pTimeToEndTimer->isExpired() && m_fTimeToEndSkipMin >= 0.0f &&
-      m_pTimeToEndTimer->getElapsed() >= m_fTimeToEndSkipMin) {
+      m_pTimeToEndTimer->getElapsed() >= std::max(m_fTimeToEndSkipMin, m_fWinHold)) {
     m_pTimeToEndTimer->setElapsed(m_pTimeToEndTimer->getDuration());
     return true;
   }

@@ -75,6 +75,9 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   void scatterSpritesClearOf(const Qel::List<Qel::SmartPtr<Sprite>>& sprites, Rect area, int tries,
                              const Qel::List<Rect>& keepClear);
   virtual void playWinSequence();
+  // Keeps the win sequence going at least the seconds from its start, and
+  // no click cuts it short sooner: what shows at the win is seen.
+  void holdWinSequence(float seconds) { m_fWinHold = seconds; }
   // The first background, null without one.
   virtual Qel::SmartPtr<Sprite> getBackground();
   virtual void requestCompletion();
@@ -159,6 +162,7 @@ class PuzzleMode : public SuspendableMode, public virtual ScriptReader {
   Qel::SmartPtr<Timer> m_pTimeToEndTimer;
   float m_fTimeToEnd = 3.0f;
   float m_fTimeToEndSkipMin = -1.0f;
+  float m_fWinHold = 0.0f;
   int m_nEndState = END_NONE;
   Qel::SmartPtr<SoundSample> m_pSfxWin;
   Qel::SmartPtr<SoundSample> m_pSfxEndForeground;

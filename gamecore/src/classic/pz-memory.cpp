@@ -48,9 +48,43 @@ void PuzzleMemory::onBeginMode() {
     m_lPieces[p]->pPicture->setPositionInts(x, y);
     m_lPieces[p]->pCover->setPositionInts(x, y);
   }
+  m_ptLastHome = m_pLastPiece->pCover->getPosition();
+  m_bLastShown = false;
   m_nOpenState = 0;
   m_nPairsFound = 0;
   m_pTimer = new Timer(0.0f, 0);
+}
+
+namespace {
+
+// Narrows the sprite to the share of its width, about the middle of where
+// it stands at full width from home.
+void narrowAboutMiddle(Sprite* sprite, const Point& home, float share) {
+  const Qel::SmartPtr<Image> image = sprite->getImage();
+  if (!image) return;
+  const Rect bounds = image->getBounds();
+  const float middle = (bounds.left + bounds.right) / 2.0f;
+  sprite->setScaleXY(share, 1.0f);
+  sprite->setPositionFloats(home.x + middle * (1.0f - share), home.y);
+}
+
+}  // namespace
+
+void PuzzleMemory::turnLastPiece(float seconds) {
+  MemoryPiece* last = m_pLastPiece;
+  const float half = TURN_SECONDS / 2.0f;
+  if (seconds < half) {
+    narrowAboutMiddle(last->pCover.get(), m_ptLastHome, 1.0f - seconds / half);
+    return;
+  }
+  if (!m_bLastShown) {
+    m_bLastShown = true;
+    revealPiece(last);
+  }
+  const float share = seconds >= TURN_SECONDS ? 1.0f : (seconds - half) / half;
+  narrowAboutMiddle(last->pPicture.get(), m_ptLastHome, share);
+  // An open cover lies over the face and turns with it.
+  narrowAboutMiddle(last->pCover.get(), m_ptLastHome, last->pCover->isVisible() ? share : 1.0f);
 }
 
 void PuzzleMemory::makePiece(const String& image, const String& matched) {
@@ -230,18 +264,23 @@ void PuzzleMemory::onUpdate(float dt) {
   QTRACE();
   if (m_nOpenState == 3) {
     // After the report the timer is gone and nothing more is reported.
-    if (!m_bEnded && m_pTimer && m_pTimer->advance(dt)) {
-      m_pTimer = SmartPtr<Timer>();
-      onCallback(ID_SOLVED, 0);
+    if (!m_bEnded && m_pTimer) {
+      const bool over = m_pTimer->advance(dt);
+      turnLastPiece(m_pTimer->getElapsed());
+      if (over) {
+        m_pTimer = SmartPtr<Timer>();
+        onCallback(ID_SOLVED, 0);
+      }
     }
   } else if (m_nOpenState == 2 && m_pTimer->advance(dt)) {
     if (m_pFirstOpen->sName == m_pSecondOpen->sName) {
       matchPair(m_pFirstOpen, m_pSecondOpen);
       ++m_nPairsFound;
       if (m_nPairsTotal == m_nPairsFound + 1) {
-        revealPiece(m_pLastPiece);
+        // The last card turns over before the final pause.
         m_nOpenState = 3;
-        m_pTimer = new Timer(m_fRevealTime, 0);
+        m_pTimer = new Timer(TURN_SECONDS + m_fRevealTime, 0);
+        turnLastPiece(0.0f);
       } else {
         m_nOpenState = 0;
       }

@@ -1,6 +1,7 @@
 // Memory: covered cards in a grid, uncovered two at a time. A pair of equal
 // names is taken off after a pause, other pairs close again; once every pair
-// is found the last card turns by itself and the puzzle is solved.
+// is found the last card turns over by itself, seen turning, and the
+// puzzle is solved.
 #pragma once
 
 #include <qel2/list.h>
@@ -25,6 +26,9 @@ class PuzzleMemory : public PuzzleMode {
   static constexpr int PICTURE_LAYER = 10070;
   static constexpr int COVER_LAYER = 10071;
   static constexpr int OPEN_COVER_LAYER = 10072;
+  // The last card's turn: its cover narrows to its middle, then its face
+  // widens from there; the final pause follows the turn.
+  static constexpr float TURN_SECONDS = 0.5f;
 
   explicit PuzzleMemory(const Qel::List<Qel::String>& args);
   ~PuzzleMemory() override;
@@ -60,6 +64,8 @@ class PuzzleMemory : public PuzzleMode {
 
  private:
   void makePiece(const Qel::String& image, const Qel::String& matched);
+  // The last card as it stands the given seconds into its turn.
+  void turnLastPiece(float seconds);
 
   Qel::String m_sScriptName;
   bool m_bClickInsideContents = true;
@@ -80,6 +86,8 @@ class PuzzleMemory : public PuzzleMode {
   Qel::String m_sCoverImage;
   Qel::String m_sCoverOpenImage;
   MemoryPiece* m_pLastPiece = nullptr;
+  Point m_ptLastHome;  // where the last card was dealt
+  bool m_bLastShown = false;
   Qel::SmartPtr<SoundSample> m_pSfxSelect;
   Qel::SmartPtr<SoundSample> m_pSfxCorrect;
   Qel::SmartPtr<SoundSample> m_pSfxWrong;

@@ -134,11 +134,49 @@ TEST_F(MemoryTest, SolvedFromTheDealtOrder) {
   open(b1);
   wait(1100);
   EXPECT_EQ(mem->getOpenState(), 3);
+  // The last card turns over by itself, then the final pause runs.
+  wait(static_cast<int>(PuzzleMemory::TURN_SECONDS * 1000));
   EXPECT_TRUE(piece(c)->pPicture->isVisible());
   EXPECT_FALSE(mem->onMouseButtonDown(1, px(c), py(c)));
   EXPECT_TRUE(target.calls.empty());
   wait(1100);
   EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+// The last card is seen turning over: its cover narrows to the card's
+// middle, then its face widens from there to the whole card, which then
+// stands face up for the final pause before the report.
+TEST_F(MemoryTest, TheLastCardIsSeenTurningOver) {
+  run(kCards);
+  const int c = positionOf("c");
+  const Point home = piece(c)->pCover->getPosition();
+  const float middle = home.x + 20.0f;
+  for (const char* name : {"a", "b"}) {
+    const int first = positionOf(name);
+    open(first);
+    open(positionOf(name, first));
+    wait(1100);
+  }
+  ASSERT_EQ(mem->getOpenState(), 3);
+  bool coverNarrowed = false, faceWidened = false;
+  int faceUpMs = 0;
+  for (int ms = 0; ms < 3000 && reported().empty(); ms += kFrameMs) {
+    Sprite* cover = piece(c)->pCover.get();
+    Sprite* face = piece(c)->pPicture.get();
+    Sprite* shown = face->isVisible() ? face : cover;
+    ASSERT_TRUE(shown->isVisible());
+    const Rect at = shown->getDrawnBounds();
+    EXPECT_NEAR((at.left + at.right) / 2.0f, middle, 1.0f) << ms;
+    const float share = shown->getScaleX();
+    if (shown == cover && share > 0.05f && share < 0.95f) coverNarrowed = true;
+    if (shown == face && share > 0.05f && share < 0.95f) faceWidened = true;
+    if (shown == face && share == 1.0f && shown->getPosition() == home) faceUpMs += kFrameMs;
+    frame(kFrameMs);
+  }
+  EXPECT_TRUE(coverNarrowed);
+  EXPECT_TRUE(faceWidened);
+  EXPECT_EQ(reported(), std::vector<int>{501});
+  EXPECT_GE(faceUpMs, 1000);
 }
 
 TEST_F(MemoryTest, OpenCoverAndRemoveCovers) {
@@ -183,7 +221,7 @@ TEST_F(MemoryTest, TheFinalPauseReportsOnceWhileTheEndDisplayWaits) {
       "PiecesSeparation 50 50\nCover cover\nPair a\nLast c\n");
   open(positionOf("a"));
   open(positionOf("a", positionOf("a")));
-  wait(2300);
+  wait(2300 + static_cast<int>(PuzzleMemory::TURN_SECONDS * 1000));
   EXPECT_EQ(mem->getEndState(), 501);
   EXPECT_FALSE(mem->isEnded());
   wait(500);
