@@ -77,9 +77,13 @@ void Painter::cutscene() {
       c.box(static_cast<int>(x) + 20, static_cast<int>(660 - h), 18, 22, 2, {255, 220, 120}, {230, 170, 60}, {60, 40, 20}, 1);
     }
     c.disc(200, 140, 50, {240, 240, 220});
-    // The captions' plate (the captions stand at y 600, 60 high, centred).
-    c.box(182, 584, 660, 76, 14, {60, 40, 70}, {30, 20, 40}, {230, 200, 130}, 3);
     save(c, "cinematics", "cs_village_night");
+  }
+  {
+    // The captions' plate: the game lays it behind each caption while it shows.
+    Canvas c(660, 76);
+    c.box(0, 0, 660, 76, 14, {60, 40, 70}, {30, 20, 40}, {230, 200, 130}, 3);
+    save(c, "cinematics", "cs_caption_plate");
   }
   for (int k = 0; k < 2; ++k) {  // the bell, swinging
     Canvas c(120, 140);

@@ -49,6 +49,40 @@ HMCutscenePlayer::HMCutscenePlayer(const char* sceneFile) : CutscenePlayer(scene
 
 HMCutscenePlayer::~HMCutscenePlayer() {}
 
+void HMCutscenePlayer::onBeginMode() {
+  QTRACE();
+  CutscenePlayer::onBeginMode();
+  const Qel::List<SmartPtr<CSTimeline>>& timelines = m_pScene->getTimelines();
+  for (int i = 0; i < timelines.size(); ++i) {
+    CSTextTimeline* t = dynamic_cast<CSTextTimeline*>(timelines[i].get());
+    if (!t || !t->getTextArea()) continue;
+    SmartPtr<Image> image = getImage(CAPTION_PLATE)->clone(false);
+    image->alignInsPoint(Image::ALIGN_LEFT | Image::ALIGN_TOP);
+    SmartPtr<Sprite> plate(new Sprite(image, 0, 0, t->getTextArea()->getLayer() - 1));
+    plate->setVisible(false);
+    addSprite(plate);
+    m_captionPlates.push_back({t->getTextArea(), plate});
+  }
+}
+
+void HMCutscenePlayer::onUpdate(float dt) {
+  QTRACE();
+  CutscenePlayer::onUpdate(dt);
+  placeCaptionPlates();
+}
+
+void HMCutscenePlayer::placeCaptionPlates() {
+  for (const CaptionPlate& c : m_captionPlates) {
+    const bool shown = c.caption->isVisible() && c.caption->getAlpha() > 0.0f && c.caption->getText().length() > 0;
+    if (c.plate->isVisible() != shown) c.plate->setVisible(shown);
+    if (!shown) continue;
+    c.plate->setAlpha(c.caption->getAlpha());
+    // Centred across the caption's box, 16 pixels above its top.
+    const Rect box = c.caption->getBounds();
+    c.plate->setPositionInts((box.getLeft() + box.getRight() - c.plate->getWidth()) / 2, box.getTop() - 16);
+  }
+}
+
 void HMCutscenePlayer::setupUI() {
   QTRACE();
   m_pSkipButton = SmartPtr<Button>(addSkipButton(this, CB_SKIP, 10000).get());

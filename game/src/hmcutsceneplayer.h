@@ -1,11 +1,14 @@
 // HMCutscenePlayer: the game's timeline cutscene player. A black backdrop
 // (but for one scene that plays over the screen below), one picture Skip
 // button in the top right corner (where the dialogue cutscenes have theirs),
-// no Next button, and while it is on top the menu cursor and the cinematic
-// music.
+// no Next button, a plate behind each caption only while the caption shows,
+// and while it is on top the menu cursor and the cinematic music.
 #pragma once
 
+#include <vector>
+
 #include "screens/cutsceneplayer.h"
+#include "ui/textarea.h"
 #include "ui/custombutton.h"
 
 // Switches a named cursor context on or off; the game's start-up installs
@@ -29,6 +32,11 @@ class HMCutscenePlayer : public CutscenePlayer {
   explicit HMCutscenePlayer(const char* sceneFile);
   ~HMCutscenePlayer() override;
 
+  // The image laid behind every caption.
+  static constexpr const char* CAPTION_PLATE = "cs_caption_plate";
+
+  void onBeginMode() override;
+  void onUpdate(float dt) override;
   void onEndMode() override;
   void onBecomeTop() override;
   void onLosingTop(GameMode* newTop) override;
@@ -39,5 +47,13 @@ class HMCutscenePlayer : public CutscenePlayer {
   Qel::SmartPtr<Sprite> getBackdrop() const { return m_pBackdrop; }
 
  private:
+  // Each caption's plate follows its caption's look.
+  void placeCaptionPlates();
+
+  struct CaptionPlate {
+    Qel::SmartPtr<TextArea> caption;
+    Qel::SmartPtr<Sprite> plate;
+  };
   Qel::SmartPtr<Sprite> m_pBackdrop;
+  std::vector<CaptionPlate> m_captionPlates;
 };

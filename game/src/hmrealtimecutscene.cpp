@@ -79,7 +79,9 @@ void HMRealtimeCutscene::setupUI() {
   m_pNameBox = SmartPtr<Sprite>(new Sprite(plate, -1000, -1000, 103));
   addSprite(m_pNameBox);
 
-  m_pTextLabel = SmartPtr<Label>(new Label(String(""), 112, 693, 102, 750, 1));
+  CSCaptionLabel* words = new CSCaptionLabel(112, 693, 102, 750);
+  words->addCompanion(m_pDialoguePanel);
+  m_pTextLabel = SmartPtr<Label>(words);
   addSprite(SmartPtr<Sprite>(m_pTextLabel.get()));
   m_pTextLabel->setFont("HM::CutsceneText");
   m_pTextLabel->updateLineCount();
@@ -100,6 +102,7 @@ void HMRealtimeCutscene::setupUI() {
   addControl(SmartPtr<Sprite>(m_pNextButton.get()));
   m_pNextButton->setPositionInts(892, 716);
   m_pNextButton->setLayer(105);
+  words->addCompanion(SmartPtr<Sprite>(m_pNextButton.get()));
 }
 
 void HMRealtimeCutscene::placeNameTag(CSCharacter* c) {
@@ -149,9 +152,6 @@ void HMRealtimeCutscene::calcSpeechEndTime() { m_fSpeechEndTime = readingTime();
 List<SmartPtr<Sprite>> HMRealtimeCutscene::getTextFadeSprites(bool out) {
   List<SmartPtr<Sprite>> sprites = CutsceneMode::getTextFadeSprites(out);
   if (m_pNameText) sprites.add(SmartPtr<Sprite>(m_pNameText.get()));
-  // The panel covers the HUD of the place beneath from the first frame: the
-  // characters coming in and the Next button never stand over it.
-  if (!out && m_pDialoguePanel) sprites.remove(m_pDialoguePanel);
   return sprites;
 }
 

@@ -15,6 +15,7 @@
 
 #include "graphics/font.h"
 #include "hmcreateprofiledialog.h"
+#include "hmcutsceneplayer.h"
 #include "hmdeleteprofiledialog.h"
 #include "hmdialog.h"
 #include "hmoptionsdialog.h"
@@ -856,16 +857,20 @@ TEST_F(ContentScreensTest, TheBelfrysSlatsStayInsideTheirWindows) {
 }
 
 // The village cutscenes' backdrop: the bell's rope (its top at (512, 80))
-// hangs from the tower's beam, not from the sky, and the captions (600 x 60
-// from (212, 600)) stand on a plain plate with no house edge under them.
+// hangs from the tower's beam, not from the sky; the captions (600 x 60,
+// their plate's top 16 pixels above them, centred) stand on a plain plate.
 TEST_F(ContentScreensTest, TheVillagesBellHangsInTheTowerAndItsCaptionsStandOnAPlate) {
   Image* village = app->getImage("cs_village_night").get();
   const Color beam = canvasAt(village, 512, 80);
   EXPECT_GT(beam.r, beam.b) << "the rope's top is in the sky";
-  for (int y = 600; y < 660; ++y) {
+  Image* plate = app->getImage(HMCutscenePlayer::CAPTION_PLATE).get();
+  ASSERT_GE(plate->getHeight(), 16 + 60);
+  const int left = (plate->getWidth() - 600) / 2;
+  ASSERT_GE(left, 0);
+  for (int y = 16; y < 16 + 60 - 4; ++y) {
     int low = 255, high = 0;
-    for (int x = 212; x < 812; ++x) {
-      const int r = canvasAt(village, x, y).r;
+    for (int x = left; x < left + 600; ++x) {
+      const int r = canvasAt(plate, x, y).r;
       low = std::min(low, r), high = std::max(high, r);
     }
     EXPECT_LE(high - low, 3) << "row " << y;

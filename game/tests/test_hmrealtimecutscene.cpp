@@ -269,26 +269,30 @@ TEST_F(HMRealtimeTest, OpeningFadeKeepsTheModeSeeThroughAndAnEndDuringItStillFad
   EXPECT_EQ(mode->getState(), GameMode::STATE_ENDED);
 }
 
-// The place beneath keeps its HUD at the foot of the screen: from the first
-// frame of the opening fade the panel covers it whole, and the characters
-// coming in and the Next button stand over the panel, never over the HUD.
-TEST_F(HMRealtimeTest, ThePanelCoversTheFootFromTheFirstFrame) {
-  start("FadeStart\nAddCharacter maid 300\nShowCharacter maid 0.5\nCharacterSpeak maid | short\n");
-  SmartPtr<Sprite> panel = mode->getDialoguePanel();
+// The panel and Next come and go with the words, at their alpha: never an
+// empty panel while the scene fades in, the speaker walks in or the scene
+// fades out. The characters stand under the panel, Next over it.
+TEST_F(HMRealtimeTest, ThePanelAndNextComeAndGoWithTheWords) {
+  start("FadeStart\nFadeEnd\nAddCharacter maid 300\nShowCharacter maid 1.5\nCharacterSpeak maid | short\n");
+  const auto drawn = [](Sprite* s) { return s->isVisible() && s->getAlpha() > 0.0f; };
+  Label* words = mode->getTextLabel().get();
   CSCharacter* maid = mode->findCharacter("maid");
   ASSERT_NE(maid, nullptr);
-  bool fadedIn = false;
-  for (int frame = 0; frame < 60 && !fadedIn; ++frame) {
+  EXPECT_LT(maid->sprite->getLayer(), mode->getDialoguePanel()->getLayer());
+  EXPECT_GT(mode->getNextButton()->getLayer(), mode->getDialoguePanel()->getLayer());
+  int shown = 0;
+  for (int frame = 0; frame < 200 && mode->getState() != GameMode::STATE_ENDED; ++frame) {
     SCOPED_TRACE(frame);
-    ASSERT_TRUE(mode->hasSprite(panel));
-    ASSERT_TRUE(panel->isVisible());
-    ASSERT_EQ(panel->getAlpha(), 1.0f);
-    EXPECT_LT(maid->sprite->getLayer(), panel->getLayer());
-    EXPECT_GT(mode->getNextButton()->getLayer(), panel->getLayer());
-    fadedIn = !mode->isFadingIn() && mode->getNameText()->getAlpha() == 1.0f;
-    steps(1, 0.02f);
+    const bool wordsDrawn = drawn(words) && !text().empty();
+    for (Sprite* s : {mode->getDialoguePanel().get(), static_cast<Sprite*>(mode->getNextButton().get())}) {
+      ASSERT_EQ(drawn(s), wordsDrawn) << text() << " at " << words->getAlpha();
+      if (wordsDrawn) EXPECT_EQ(s->getAlpha(), words->getAlpha());
+    }
+    if (wordsDrawn && words->getAlpha() == 1.0f && ++shown == 5) mode->onCallback(CutsceneMode::CB_END, 0);
+    steps(1, 0.05f);
   }
-  EXPECT_TRUE(fadedIn);
+  EXPECT_EQ(shown, 5);
+  EXPECT_EQ(mode->getState(), GameMode::STATE_ENDED);
 }
 
 TEST_F(HMRealtimeTest, ScriptErrorsOfTheGamesLines) {

@@ -214,6 +214,42 @@ void CutsceneMode::checkScript(Qel::TokenFileReader* reader, ScriptReaderContext
   }
 }
 
+// --- CSCaptionLabel ---
+
+CSCaptionLabel::CSCaptionLabel(int x, int y, int layer, int textWidth)
+    : Label(String(""), x, y, layer, textWidth, 1) {}
+
+CSCaptionLabel::~CSCaptionLabel() {}
+
+void CSCaptionLabel::addCompanion(const SmartPtr<Sprite>& sprite) {
+  m_lCompanions.add(sprite);
+  updateCompanions();
+}
+
+void CSCaptionLabel::setText(const char* text) {
+  Label::setText(text);
+  updateCompanions();
+}
+
+void CSCaptionLabel::setVisible(bool visible) {
+  Label::setVisible(visible);
+  updateCompanions();
+}
+
+void CSCaptionLabel::setAlpha(float alpha) {
+  Label::setAlpha(alpha);
+  updateCompanions();
+}
+
+void CSCaptionLabel::updateCompanions() {
+  const bool words = isVisible() && getAlpha() > 0.0f && getText().trim().length() > 0;
+  for (int i = 0; i < m_lCompanions.size(); ++i) {
+    const SmartPtr<Sprite>& s = m_lCompanions[i];
+    if (s->isVisible() != words) s->setVisible(words);
+    s->setAlpha(getAlpha());
+  }
+}
+
 // --- life cycle ---
 
 void CutsceneMode::onBeginMode() {
@@ -626,7 +662,9 @@ void CutsceneMode::setupUI() {
   box->fill(Color(64, 64, 64, 255));
   m_pNameBox = SmartPtr<Sprite>(new Sprite(box, 0, 0, 103));
   addSprite(m_pNameBox);
-  m_pTextLabel = SmartPtr<Label>(new Label(String(""), 180, 517, 102, 580, 1));
+  CSCaptionLabel* words = new CSCaptionLabel(180, 517, 102, 580);
+  words->addCompanion(m_pDialoguePanel);
+  m_pTextLabel = SmartPtr<Label>(words);
   m_pTextLabel->setLineCount(5);
   addSprite(SmartPtr<Sprite>(m_pTextLabel.get()));
   m_pNameLabel = SmartPtr<Label>(new Label(String(""), 0, 0, 104, 114, 1));
@@ -666,7 +704,7 @@ List<SmartPtr<Sprite>> CutsceneMode::getTextFadeSprites(bool) {
   List<SmartPtr<Sprite>> sprites;
   if (m_pNameLabel) sprites.add(SmartPtr<Sprite>(m_pNameLabel.get()));
   if (m_pNameBox) sprites.add(m_pNameBox);
-  if (m_pDialoguePanel) sprites.add(m_pDialoguePanel);
+  // The panel follows its words (CSCaptionLabel).
   if (m_pTextLabel) sprites.add(SmartPtr<Sprite>(m_pTextLabel.get()));
   return sprites;
 }

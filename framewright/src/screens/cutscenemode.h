@@ -30,6 +30,23 @@ class CSCharacter {
   Qel::SmartPtr<Sprite> sprite;
 };
 
+// The words of the dialogue panel. The sprites that belong to them (the
+// panel, a Next button) show exactly while words show, at the words' alpha.
+class CSCaptionLabel : public Label {
+ public:
+  CSCaptionLabel(int x, int y, int layer, int textWidth);
+  ~CSCaptionLabel() override;
+  void addCompanion(const Qel::SmartPtr<Sprite>& sprite);
+  void setText(const char* text) override;
+  void setVisible(bool visible) override;
+  void setAlpha(float alpha) override;
+
+ private:
+  void updateCompanions();
+
+  Qel::List<Qel::SmartPtr<Sprite>> m_lCompanions;
+};
+
 // Makes the in-game menu over owner; null for none.
 using CutsceneMenuFactory = GameMode* (*)(ICallbackTarget* owner, const char* text, int flags);
 

@@ -352,6 +352,26 @@ TEST_F(DialogueTest, OpeningFadeThenScriptThenClosingFade) {
   EXPECT_EQ(mode->getTextLabel()->getAlpha(), 1.0f);
 }
 
+// The panel is drawn exactly while words are, at their alpha: not before
+// the first line, not during the fades.
+TEST_F(DialogueTest, ThePanelComesAndGoesWithItsWords) {
+  start("FadeStart\nFadeEnd\nBackground bg\nAddCharacter maid 300\nShowCharacter maid 1.5\nSpeak 1 | a | l1\n");
+  const auto drawn = [](Sprite* s) { return s->isVisible() && s->getAlpha() > 0.0f; };
+  Sprite* panel = mode->getDialoguePanel().get();
+  Label* words = mode->getTextLabel().get();
+  int shown = 0;
+  for (int frame = 0; frame < 200 && !ended(); ++frame) {
+    SCOPED_TRACE(frame);
+    const bool wordsDrawn = drawn(words) && !text().empty();
+    ASSERT_EQ(drawn(panel), wordsDrawn) << text() << " at " << words->getAlpha();
+    if (wordsDrawn) EXPECT_EQ(panel->getAlpha(), words->getAlpha());
+    if (wordsDrawn && words->getAlpha() == 1.0f && ++shown == 5) mode->onCallback(CutsceneMode::CB_END, 0);
+    steps(1, 0.05f);
+  }
+  EXPECT_EQ(shown, 5);
+  EXPECT_TRUE(ended());
+}
+
 TEST_F(DialogueTest, AScriptThatEndsDuringItsOpeningFadeStillFadesOut) {
   start("FadeStart\nFadeEnd\nBackground bg\n");
   EXPECT_TRUE(mode->isEnding());

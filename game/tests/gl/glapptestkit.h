@@ -13,6 +13,7 @@
 #include "dialogtestkit.h"
 #include "graphics/sprite.h"
 #include "platform/glvideodriver.h"
+#include "scene/hud.h"
 #include "qel2/error.h"
 
 namespace glapptest {
@@ -141,6 +142,34 @@ class GLAppTest : public ::testing::Test {
   GLVideoDriver* video = nullptr;
   GameMode* base = nullptr;
   std::vector<uint8_t> rgba;
+};
+
+// The sample case's packs, the quiet player "Ann" and a HUD, over a base
+// that clears the screen.
+class GLContentTest : public GLAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(startOverContent());
+    makeQuietPlayer();
+    pushBase();
+    hud = new HUD();
+    HUD::current = hud;
+  }
+  void TearDown() override {
+    delete hud;
+    HUD::current = nullptr;
+    GLAppTest::TearDown();
+  }
+  // A frame played and read back while the mode is on top; false once it
+  // has ended and gone.
+  bool frameOf(GameMode* mode) {
+    frame();
+    if (app->getTopMode() != mode) return false;
+    draw();
+    return true;
+  }
+
+  HUD* hud = nullptr;
 };
 
 }  // namespace glapptest

@@ -28,23 +28,14 @@ class Room : public SceneMode {
   using SceneMode::m_pMessageLabel;
 };
 
-class GLBackRoomTest : public glapptest::GLAppTest {
+class GLBackRoomTest : public glapptest::GLContentTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(startOverContent());
-    makeQuietPlayer();
-    pushBase();
-    hud = new HUD();
-    HUD::current = hud;
+    ASSERT_NO_FATAL_FAILURE(GLContentTest::SetUp());
     room = new Room("c01_puzzles.hos");
     app->pushMode(room);
     app->getPlatform()->setMousePosition(1000, 20);
     frames(20);
-  }
-  void TearDown() override {
-    delete hud;
-    HUD::current = nullptr;
-    GLAppTest::TearDown();
   }
   void click(const char* item) {
     room->queueItemAction(room->getItem(item), "click", Qel::SmartPtr<HOItem>());
@@ -82,7 +73,6 @@ class GLBackRoomTest : public glapptest::GLAppTest {
         << words.toString().getChars() << " in " << box.toString().getChars();
   }
 
-  HUD* hud = nullptr;
   Room* room = nullptr;
 };
 

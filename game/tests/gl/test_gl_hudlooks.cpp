@@ -21,20 +21,8 @@
 
 namespace {
 
-class GLHudLooksTest : public glapptest::GLAppTest {
+class GLHudLooksTest : public glapptest::GLContentTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(startOverContent());
-    makeQuietPlayer();
-    pushBase();
-    hud = new HUD();
-    HUD::current = hud;
-  }
-  void TearDown() override {
-    delete hud;
-    HUD::current = nullptr;
-    GLAppTest::TearDown();
-  }
   SceneMode* enter(const char* file) {
     SceneMode* scene = nullptr;
     try {
@@ -66,8 +54,6 @@ class GLHudLooksTest : public glapptest::GLAppTest {
       }
     return most;
   }
-
-  HUD* hud = nullptr;
 };
 
 // The message box covers a tick put on the back room's high emitter layer

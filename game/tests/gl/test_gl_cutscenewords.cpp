@@ -1,0 +1,112 @@
+// The sample case's cutscenes and the new player's name field, drawn by the
+// OpenGL driver and read back: a caption's plate or panel is on screen only
+// with its words, and the name field shows its caret. The screens passed are
+// kept in the build's smoke folder to be looked at.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "glapptestkit.h"
+#include "hmcreateprofiledialog.h"
+#include "hmcutsceneplayer.h"
+#include "hmrealtimecutscene.h"
+#include "scene/scenemode.h"
+
+namespace {
+
+class GLCutsceneWordsTest : public glapptest::GLContentTest {
+ protected:
+  // Drawn and not transparent, with a text.
+  static bool shows(Sprite* s, const Qel::String& text) {
+    return s->isVisible() && s->getAlpha() > 0.0f && text.length() > 0;
+  }
+};
+
+// The bell rope's talk over the chapel: the place's Map button stays in
+// sight at the foot of the screen until the words come, and the panel
+// covers it while they are there, through the fade in and the fade out.
+TEST_F(GLCutsceneWordsTest, TheDialoguePanelCoversThePlaceOnlyWithItsWords) {
+  try {
+    app->pushMode(new SceneMode("c01_03a.hos"));
+  } catch (const Qel::Exception& e) {
+    FAIL() << e.getMessage();
+  }
+  app->getPlatform()->setMousePosition(512, 300);
+  frames(20);
+  draw();
+  const glapptest::Rgb map = rgbAt(930, 700);  // the Map button
+  keep("words_1_place");
+  HMRealtimeCutscene* talk = new HMRealtimeCutscene(nullptr, "c01_03a_bell.txt");
+  app->pushMode(talk);
+  const Qel::SmartPtr<Label> words = talk->getTextLabel();
+  int bare = 0, covered = 0;
+  for (int f = 0; f < 200 && frameOf(talk); ++f) {
+    SCOPED_TRACE(f);
+    if (!shows(words.get(), words->getText())) {
+      ++bare;
+      ASSERT_TRUE(pixelIs(930, 700, map, 12));
+    } else if (words->getAlpha() == 1.0f) {
+      ASSERT_FALSE(pixelIs(930, 700, map, 60));
+      if (++covered == 10) talk->onCallback(CutsceneMode::CB_END, 0);
+    }
+    if (f == 10 || covered == 1 || (talk->isEnding() && words->getAlpha() < 0.7f && words->getAlpha() > 0.5f))
+      keep("words_2_talk_" + std::to_string(f));
+  }
+  EXPECT_GT(bare, 0);
+  EXPECT_EQ(covered, 10);
+}
+
+// The timeline cutscenes: the plate behind a caption, its gold edge over
+// the caption's box, shows only while the caption does.
+TEST_F(GLCutsceneWordsTest, ACaptionsPlateComesAndGoesWithTheCaption) {
+  for (const char* movie : {"c01_00_village.xml", "c01_99_ending.xml"}) {
+    SCOPED_TRACE(movie);
+    HMCutscenePlayer* player = new HMCutscenePlayer(movie);
+    app->pushMode(player);
+    Qel::SmartPtr<TextArea> caption;
+    const Qel::List<Qel::SmartPtr<CSTimeline>>& timelines = player->getScene()->getTimelines();
+    for (int i = 0; i < timelines.size() && !caption; ++i)
+      if (auto* t = dynamic_cast<CSTextTimeline*>(timelines[i].get())) caption = t->getTextArea();
+    ASSERT_TRUE(caption);
+    int bare = 0, plated = 0;
+    for (int f = 0; f < 600 && frameOf(player); ++f) {
+      SCOPED_TRACE(f);
+      const bool full = shows(caption.get(), caption->getText()) && caption->getAlpha() == 1.0f;
+      // The middle row of the plate's edge, 16 pixels above the caption.
+      const int edge = caption->getBounds().getTop() - 15;
+      if (!shows(caption.get(), caption->getText())) {
+        ++bare;
+        ASSERT_LT(rgbAt(512, edge).r, 120) << "a plate's gold edge without its caption";
+      } else if (full) {
+        ASSERT_TRUE(pixelIs(512, edge, {230, 200, 130}, 30));
+        if (++plated == 1) keep(std::string("words_3_") + movie);
+      }
+      if (f == 15) keep(std::string("words_3_") + movie + "_opening");
+    }
+    EXPECT_GT(bare, 0);
+    EXPECT_GT(plated, 0);
+  }
+}
+
+// The new player's name field: an upright bar of the text's colour, as
+// tall as the letters, stands where the next letter goes.
+TEST_F(GLCutsceneWordsTest, TheNameFieldShowsItsCaretWhereTheNextLetterGoes) {
+  auto* dialog = new HMCreateProfileDialog(store, nullptr);
+  app->pushMode(dialog);
+  for (const char* typed : {"", "Ann"}) {
+    SCOPED_TRACE(typed);
+    for (const char* c = typed; *c; ++c) app->dispatchChar(*c);
+    frames(10);
+    draw();
+    keep(std::string("words_4_name") + (*typed ? "_typed" : "_empty"));
+    EditBox* field = dialog->getEditBox().get();
+    const int o = field->getTextOffsetY();
+    const int x = field->getX() + o + field->getFont()->getTextWidth(typed);
+    const int top = field->getY() + o, lines = field->getFont()->getLineHeight();
+    int lit = 0;
+    for (int y = top; y < top + lines; ++y) lit += rgbAt(x, y).r > 200 && rgbAt(x + 1, y).r > 200;
+    EXPECT_GE(lit, lines * 3 / 4) << "at x " << x << " from y " << top;
+  }
+}
+
+}  // namespace
