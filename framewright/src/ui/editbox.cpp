@@ -135,11 +135,6 @@ void EditBox::updateAppearance() {
   const int count = getText().charCount();
   if (m_nCaret > count) m_nCaret = count;
   const int x = o + getFont()->getTextWidth(getDisplayText().leftChars(m_nCaret).getChars());
-  // A steady upright bar as tall as a line, in the text's colour.
-  Color colour = getFont()->getTextColor();
-  colour.a = 255;
-  const int bottom = o + getFont()->getLineHeight();
-  for (int y = o; y < bottom; ++y)
-    for (int dx = 0; dx < CARET_WIDTH; ++dx) image->setCanvasPixel(x + dx, y, colour);
+  getFont()->draw(image, x, o, "_");
   setImage(image);
 }

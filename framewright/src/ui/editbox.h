@@ -1,8 +1,8 @@
 // EditBox: the one-line text input. A label that takes the keyboard focus,
 // edits its text at a caret counted in UTF-8 characters, refuses what
 // breaks its limits (maximum length, allowed and forbidden characters, the
-// fixed pixel width), shows the caret as an upright bar while focused and
-// reports every edit through its callback.
+// fixed pixel width), shows the caret as "_" while focused and reports every
+// edit through its callback.
 #pragma once
 
 #include "graphics/image.h"
@@ -23,8 +23,6 @@ class EditBox : public Label {
   static constexpr int KEY_END = 279;
   // Num lock, caps lock, the mode key and a reserved bit: not modifiers here.
   static constexpr int LOCK_BITS = 0xF000;
-  // The caret's width in pixels.
-  static constexpr int CARET_WIDTH = 2;
 
   EditBox();
   EditBox(int x, int y, int layer, int width, int enabled);

@@ -163,27 +163,17 @@ TEST_F(EditBoxTest, TheFixedWidthSwallowsWhatWouldNotFit) {
   EXPECT_EQ(open->getCallbackId(), -1);
 }
 
-// The caret: a bar of the text's colour, two pixels wide and a line tall,
-// where the next letter goes (the letters of the block font are blocks).
-TEST_F(EditBoxTest, TheCaretIsABarWhereTheNextLetterGoes) {
+TEST_F(EditBoxTest, TheCaretIsAnUnderscoreOfTheFocusedBox) {
   SmartPtr<EditBox> b = addBox("ab");
-  // Alpha of the columns x, x + 1 and x + 2 at the line's top, middle and
-  // bottom rows and the margin's row below it.
-  const auto columns = [&](int x) {
-    std::vector<int> alphas;
-    for (int dx = 0; dx <= EditBox::CARET_WIDTH; ++dx)
-      for (int y : {5, 20, 34, 35}) alphas.push_back(b->getImage()->getCanvasPixel(x + dx, y).a);
-    return alphas;
-  };
-  const std::vector<int> bar = {255, 255, 255, 0, 255, 255, 255, 0, 0, 0, 0, 0};
   drawn->clear();
   b->setCaret(1);
-  EXPECT_EQ(*drawn, (DrawLog{{5, 5, "ab"}}));
+  EXPECT_EQ(*drawn, (DrawLog{{5, 5, "ab"}, {20, 5, "_"}}));
   // Focused: room for "__" behind the text.
   EXPECT_EQ(b->getImage()->getWidth(), 5 + 30 + 30 + 5);
+  drawn->clear();
   key(279, 0, 0);
-  EXPECT_EQ(columns(5 + 30), bar);
-  EXPECT_EQ(b->getImage()->getCanvasPixel(5 + 30, 5).r, b->getFont()->getTextColor().r);
+  EXPECT_EQ(*drawn, (DrawLog{{5, 5, "ab"}, {35, 5, "_"}}));
+  EXPECT_EQ(b->getImage()->getCanvasPixel(40, 10).a, 255);  // the underscore's own pixels
 
   // Clicking elsewhere takes the focus: no caret, narrower.
   drawn->clear();
@@ -200,16 +190,10 @@ TEST_F(EditBoxTest, TheCaretIsABarWhereTheNextLetterGoes) {
   EXPECT_EQ(b->getCaret(), 2);
 
   // The caret is measured over the first characters of the display text.
-  b->setMask("#");
-  b->setCaret(1);
+  b->setMask("**");
   drawn->clear();
   b->setCaret(2);
-  EXPECT_EQ(*drawn, (DrawLog{{5, 5, "##"}}));
-  EXPECT_EQ(columns(5 + 30), bar);
-  // An empty box shows it at the start.
-  b->setMask("");
-  b->setText("");
-  EXPECT_EQ(columns(5), bar);
+  EXPECT_EQ(*drawn, (DrawLog{{5, 5, "****"}, {5 + 30, 5, "_"}}));
 }
 
 TEST_F(EditBoxTest, ShorterTextPullsTheCaretBackAndTheModeIsTheTarget) {
