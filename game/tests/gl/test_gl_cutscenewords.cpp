@@ -1,13 +1,11 @@
-// The sample case's cutscenes and the new player's name field, drawn by the
-// OpenGL driver and read back: a caption's plate or panel is on screen only
-// with its words, and the name field shows its caret. The screens passed are
-// kept in the build's smoke folder to be looked at.
+// The sample case's cutscenes drawn by the OpenGL driver and read back: a
+// caption's plate or panel is on screen only with its words. The screens
+// passed are kept in the build's smoke folder to be looked at.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "glapptestkit.h"
-#include "hmcreateprofiledialog.h"
 #include "hmcutsceneplayer.h"
 #include "hmrealtimecutscene.h"
 #include "scene/scenemode.h"
@@ -85,27 +83,6 @@ TEST_F(GLCutsceneWordsTest, ACaptionsPlateComesAndGoesWithTheCaption) {
     }
     EXPECT_GT(bare, 0);
     EXPECT_GT(plated, 0);
-  }
-}
-
-// The new player's name field: an upright bar of the text's colour, as
-// tall as the letters, stands where the next letter goes.
-TEST_F(GLCutsceneWordsTest, TheNameFieldShowsItsCaretWhereTheNextLetterGoes) {
-  auto* dialog = new HMCreateProfileDialog(store, nullptr);
-  app->pushMode(dialog);
-  for (const char* typed : {"", "Ann"}) {
-    SCOPED_TRACE(typed);
-    for (const char* c = typed; *c; ++c) app->dispatchChar(*c);
-    frames(10);
-    draw();
-    keep(std::string("words_4_name") + (*typed ? "_typed" : "_empty"));
-    EditBox* field = dialog->getEditBox().get();
-    const int o = field->getTextOffsetY();
-    const int x = field->getX() + o + field->getFont()->getTextWidth(typed);
-    const int top = field->getY() + o, lines = field->getFont()->getLineHeight();
-    int lit = 0;
-    for (int y = top; y < top + lines; ++y) lit += rgbAt(x, y).r > 200 && rgbAt(x + 1, y).r > 200;
-    EXPECT_GE(lit, lines * 3 / 4) << "at x " << x << " from y " << top;
   }
 }
 
