@@ -101,6 +101,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // The news of a place opened on the map: its tip (once), a sound and
   // sparks at the Map button.
   void tellOfNewPlace();
+  // A thing of the scene still to do has a step that goes to the place.
+  bool aStepLeadsTo(const Qel::String& place);
 
   void setupEffectEmitters();
   void attachHUD();

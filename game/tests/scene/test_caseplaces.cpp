@@ -15,6 +15,7 @@
 #include "builtcontentkit.h"
 #include "classic/puzzlemode.h"
 #include "hmrealtimecutscene.h"
+#include "hmtipmanager.h"
 #include "hmtipmode.h"
 #include "journalmode.h"
 #include "puzzleskip.h"
@@ -1102,6 +1103,17 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
     }
     steps(200);
   }
+}
+
+// The plaque opens the belfry while the niche, not yet climbed, leads up
+// there itself: no tip sends the player to the map for it.
+TEST_F(CasePlacesTest, NoNewPlaceTipWhileAStepOfThePlaceLeadsThere) {
+  Place* chapel = enter("c01_03a.hos");
+  act(chapel, "plaque");
+  EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
+  for (int i = 0; i < 500 && chapel->isMessageShowing(); ++i) steps(1);
+  steps(200);
+  EXPECT_FALSE(profile->getTipManager()->isTipShown("TipNewMap"));
 }
 
 // A scene's own step to another place waits for the top: a tip or a menu
