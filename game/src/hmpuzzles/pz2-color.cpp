@@ -92,22 +92,16 @@ void PuzzleColors::changedPieceState(PuzzlePiece* piece, SmartPtr<PuzzlePieceSta
   if (id == "center_bowl") {
     String color = piece->getCurrentState()->getId();
     SmartPtr<PuzzlePiece> target = getPiece(color.getChars());
-    if (target && stateName(target) == "color") {
+    if (target && stateName(target) == "color")
       piece->getCurrentState()->getAction("reset")->apply();
-    } else if (color != "default") {
-      m_sMix = color;
-      m_fMixShown = 0.0f;
-    } else {
-      m_sMix = String();
-    }
+    else if (color != "default")
+      runAction("hangedman", color.getChars());
     return;
   }
   if (id != "bowl_1" && id != "bowl_2") return;
   String a = stateName(getPiece("bowl_1"));
   String b = stateName(getPiece("bowl_2"));
   if (!isPrimary(a) || !isPrimary(b)) return;
-  // A mix still on show goes on first: the centre bowl takes the new one.
-  handOnMix();
   runAction("bowl_1", "pour");
   runAction("bowl_2", "pour");
   int mask = 0;
@@ -117,20 +111,6 @@ void PuzzleColors::changedPieceState(PuzzlePiece* piece, SmartPtr<PuzzlePieceSta
   runAction("center_bowl", mixedColor(mask).getChars());
 }
 
-void PuzzleColors::advance(float dt) {
-  if (m_sMix.length() == 0) return;
-  m_fMixShown += dt;
-  if (m_fMixShown >= MIX_SECONDS) handOnMix();
-}
-
-void PuzzleColors::handOnMix() {
-  if (m_sMix.length() == 0) return;
-  const String color = m_sMix;
-  m_sMix = String();
-  runAction("hangedman", color.getChars());
-}
-
-void PuzzleColorsState::stateUpdate(float dt) {
-  m_pColors->advance(dt);
+void PuzzleColorsState::stateUpdate(float) {
   if (m_pSolutionHandler && m_pSolutionHandler->checkAllSolutions()) finishedState();
 }

@@ -1,8 +1,7 @@
 // PuzzleColors: the colour-mixing puzzle. Two bowls each take a primary
 // colour; once both are filled they pour into the centre bowl, which takes
 // the mix. A mixed colour whose piece is already in its state "color" resets
-// the centre bowl; any other stays in the bowl for MIX_SECONDS, to be seen,
-// then makes "hangedman" run the colour's action.
+// the centre bowl; any other makes "hangedman" run the colour's action.
 #pragma once
 
 #include <qel2/refcount.h>
@@ -40,28 +39,17 @@ class PuzzleColors : public PSHStates<PuzzleSolutionHandler<PuzzlePieceHandler<P
   // The colour of a mask of red (1), blue (2) and yellow (4); "" for others.
   static Qel::String mixedColor(int mask);
 
-  static constexpr float MIX_SECONDS = 0.8f;
-  // Counts the time the mix has been shown; hands it on once it is over.
-  void advance(float dt);
-
  private:
   // Runs the named action of the piece's current state; nothing without
   // the piece, the action table's key error without the action.
   void runAction(const char* pieceId, const char* action);
-  // Hands the mix in the centre bowl to "hangedman" now, if one waits.
-  void handOnMix();
 
   Qel::SmartPtr<State> m_pPlayState;
-  Qel::String m_sMix;  // the colour in the centre bowl, shown, not handed on
-  float m_fMixShown = 0.0f;
 };
 
 // The play state: finishes once every solution of the module holds.
 class PuzzleColorsState : public PuzzleSolutionHandlerState {
  public:
-  explicit PuzzleColorsState(PuzzleColors* module) : PuzzleSolutionHandlerState(module), m_pColors(module) {}
+  explicit PuzzleColorsState(PuzzleModule* module) : PuzzleSolutionHandlerState(module) {}
   void stateUpdate(float dt) override;
-
- private:
-  PuzzleColors* m_pColors;  // not owned
 };

@@ -137,7 +137,8 @@ inline ::testing::AssertionResult solveColors(Smoke& smoke, const Picture& room,
     if (!changes(smoke, [&] { return drag(smoke, pots[pairs[i][0]], 620, 310, 400); }) ||
         !changes(smoke, [&] { return drag(smoke, pots[pairs[i][1]], 620, 714, 400); }))
       return ::testing::AssertionFailure() << "pour " << i << " missed\n" << logTail(smoke.log());
-    if (i == 0 && !smoke.keepNext(prefix + "3_colors_violet", screen, 20.0, false, 0.002))
+    // The paints pour into the middle bowl over a moment.
+    if (i == 0 && !(smoke.settle(2.0) && smoke.keepNext(prefix + "3_colors_violet", screen, 20.0, false, 0.002)))
       return ::testing::AssertionFailure() << "no violet\n" << logTail(smoke.log());
   }
   return backInRoom(smoke, room, prefix + "4_room_after_colors");

@@ -12,6 +12,7 @@
 #include "hmpuzzles/hmsmm.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/solvedplate.h"
+#include "hmtipmanager.h"
 #include "hmtipmode.h"
 #include "scene/hint.h"
 #include "puzzles/puzzle.h"
@@ -181,6 +182,62 @@ TEST_F(GLBackRoomTest, TheDoorsMessageLeavesTheDoorInSight) {
   // The next message, not on a thing, is back at its usual place, at the top.
   room->showMessage("Elsewhere.");
   EXPECT_LT(room->m_pMessageBack->getDrawnBounds().bottom, 384);
+}
+
+// The paint pots' puzzle: a paint dragged into a small bowl shows there;
+// the second shows too as both pour into the middle bowl, which keeps a mix
+// the painting takes until the next pour and drains one it refuses.
+TEST_F(GLBackRoomTest, ThePaintBowlsShowWhatIsInThem) {
+  getCurrentProfile()->getTipManager()->setTipShown("TipGhostVisionPuzzle", true);
+  click("paintpots");
+  ASSERT_NE(dynamic_cast<Puzzle*>(app->getTopMode()), nullptr);
+  // A press on the pot, a move onto the bowl and the release there.
+  auto pour = [&](int potX, int bowlX, int bowlY) {
+    app->dispatchMouseMove(potX, 620, true);
+    frame();
+    app->dispatchMouseButtonDown(1, potX, 620);
+    frame();
+    app->dispatchMouseMove(bowlX, bowlY, true);
+    app->dispatchMouseButtonUp(1, bowlX, bowlY);
+  };
+  const int red = 322, blue = 502;
+  const glapptest::Rgb empty{120, 115, 110}, redPaint{210, 50, 40}, violet{140, 70, 180};
+  // The paint's middle in the left, right and middle bowls.
+  const int left = 310, right = 714, top = 394, middle = 512, middleTop = 444;
+  pixelTolerance = 12;
+  pour(red, left, 400);
+  frames(10);
+  draw();
+  keep("colors_one_paint");
+  EXPECT_TRUE(pixelIs(left, top, redPaint));
+  EXPECT_TRUE(pixelIs(right, top, empty));
+  EXPECT_TRUE(pixelIs(middle, middleTop, empty));
+  pour(blue, right, 400);
+  frames(5);
+  draw();
+  keep("colors_pouring");
+  const glapptest::Rgb second = rgbAt(right, top);
+  EXPECT_GT(second.b, second.r + 60) << second.r << "," << second.g << "," << second.b;
+  frames(100);
+  draw();
+  keep("colors_violet_mixed");
+  EXPECT_TRUE(pixelIs(left, top, empty));
+  EXPECT_TRUE(pixelIs(right, top, empty));
+  EXPECT_TRUE(pixelIs(middle, middleTop, violet));
+  frames(250);
+  draw();
+  EXPECT_TRUE(pixelIs(middle, middleTop, violet));
+  // Red with red: the painting refuses it; it shows, then drains.
+  pour(red, left, 400);
+  pour(red, right, 400);
+  frames(5);
+  draw();
+  keep("colors_red_refused");
+  const glapptest::Rgb refused = rgbAt(middle, middleTop);
+  EXPECT_GT(refused.r, refused.b + 60) << refused.r << "," << refused.g << "," << refused.b;
+  frames(100);
+  draw();
+  EXPECT_TRUE(pixelIs(middle, middleTop, empty));
 }
 
 }  // namespace

@@ -458,13 +458,20 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
          drag(centreOf(m, "red_paint"), centreOf(m, "bowl_1"));
          drag(centreOf(m, "red_paint"), centreOf(m, "bowl_1"));
          EXPECT_EQ("red", stateOf(pieces->getPiece("bowl_1")));
-         const char* pairs[][2] = {{"red", "red"}, {"red", "blue"}, {"blue", "red"}, {"yellow", "red"}, {"blue", "yellow"}};
+         // A mix the painting takes stays in the middle bowl until the next
+         // pour; a plain one, or one it has, is poured away.
+         const char* pairs[][3] = {{"red", "red", "default"},
+                                   {"red", "blue", "violet"},
+                                   {"blue", "red", "default"},
+                                   {"yellow", "red", "orange"},
+                                   {"blue", "yellow", "green"}};
          for (const auto& pair : pairs) {
            drag(centreOf(m, (std::string(pair[0]) + "_paint").c_str()), centreOf(m, "bowl_1"));
            drag(centreOf(m, (std::string(pair[1]) + "_paint").c_str()), centreOf(m, "bowl_2"));
-           // The mix shows in the centre bowl for a moment, then goes on.
            run(1000);
-           EXPECT_EQ("default", stateOf(pieces->getPiece("center_bowl")));
+           EXPECT_EQ(pair[2], stateOf(pieces->getPiece("center_bowl"))) << pair[0] << " + " << pair[1];
+           EXPECT_EQ("default", stateOf(pieces->getPiece("bowl_1")));
+           EXPECT_EQ("default", stateOf(pieces->getPiece("bowl_2")));
          }
          for (const char* c : {"violet", "orange", "green"}) EXPECT_EQ("color", stateOf(pieces->getPiece(c)));
        }},

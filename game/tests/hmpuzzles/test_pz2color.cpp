@@ -152,13 +152,7 @@ TEST_F(PuzzleColorsTest, BowlsMixByMaskAndTheHangedManRunsTheColour) {
   for (const auto& c : cases) {
     take();
     pour(c.a, c.b);
-    // The mix shows in the centre bowl, then goes on to the hanged man.
-    EXPECT_EQ((Log{"pour1", "pour2"}), take()) << c.a << " + " << c.b;
-    EXPECT_EQ(c.mix, stateOf(m->getPiece("center_bowl")));
-    frames(static_cast<int>(PuzzleColors::MIX_SECONDS * 1000) / 20 - 2);
-    EXPECT_EQ(c.mix, stateOf(m->getPiece("center_bowl")));
-    frames(3);
-    EXPECT_EQ((Log{std::string("hm_") + c.mix}), take()) << c.a << " + " << c.b;
+    EXPECT_EQ((Log{"pour1", "pour2", std::string("hm_") + c.mix}), take()) << c.a << " + " << c.b;
     EXPECT_EQ("default", stateOf(m->getPiece("bowl_1")));
     EXPECT_EQ("default", stateOf(m->getPiece("bowl_2")));
     EXPECT_EQ("default", stateOf(m->getPiece("center_bowl")));
@@ -190,28 +184,23 @@ TEST_F(PuzzleColorsTest, AUsedColourResetsTheCentreBowlAndSparesTheHangedMan) {
   EXPECT_EQ("default", stateOf(m->getPiece("center_bowl")));
   // Another colour still reaches him.
   pour("red", "blue");
-  frames(50);
   EXPECT_EQ((Log{"pour1", "pour2", "hm_violet"}), take());
 }
 
-// Bowls filled again while a mix is on show: the mix goes on at once and
-// the centre bowl takes the new one.
-TEST_F(PuzzleColorsTest, ANewPourHandsOnTheMixOnShowFirst) {
+// Each pour's mix reaches the hanged man as the centre bowl takes it.
+TEST_F(PuzzleColorsTest, EachPourHandsItsMixOnAtOnce) {
   PuzzleColors* m = play();
   take();
   pour("red", "blue");
   pour("blue", "yellow");
-  EXPECT_EQ((Log{"pour1", "pour2", "hm_violet", "pour1", "pour2"}), take());
-  EXPECT_EQ("green", stateOf(m->getPiece("center_bowl")));
-  frames(50);
-  EXPECT_EQ((Log{"hm_green"}), take());
+  EXPECT_EQ((Log{"pour1", "pour2", "hm_violet", "pour1", "pour2", "hm_green"}), take());
+  EXPECT_EQ("default", stateOf(m->getPiece("center_bowl")));
 }
 
 TEST_F(PuzzleColorsTest, TheCentreBowlEmptiedRunsNothing) {
   PuzzleColors* m = play();
   SmartPtr<PuzzlePiece> centre = m->getPiece("center_bowl");
   centre->changeState("green", true);
-  frames(50);
   EXPECT_EQ((Log{"hm_green"}), take());
   EXPECT_EQ("default", stateOf(centre));
 }
