@@ -89,9 +89,10 @@ void millBarrels(Canvas& c) {
 }
 
 // The mill's water wheel at (cx, cy), turned by the angle: its dark back,
-// eight spokes, the rim and sixteen paddles, the hub on top; the barrels
-// before it are left out, so they stay in front. It looks the same every
-// eighth of a turn.
+// eight spokes, the rim and a paddle at each spoke's end (paddles between
+// the spokes would seem to stand still as the frames loop), the hub on top;
+// the barrels before it are left out, so they stay in front. It looks the
+// same every eighth of a turn.
 void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
   const Rgba wood{140, 110, 80}, dark{100, 76, 52};
   c.disc(cx, cy, 180, {90, 70, 50});
@@ -100,9 +101,9 @@ void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
     c.line(cx, cy, cx + 160 * std::cos(a), cy + 160 * std::sin(a), 12, wood);
   }
   c.ring(cx, cy, 158, 12, dark);
-  for (int k = 0; k < 16; ++k) {
-    const double a = turn + kPi / 8 + k * kPi / 8;
-    c.line(cx + 150 * std::cos(a), cy + 150 * std::sin(a), cx + 176 * std::cos(a), cy + 176 * std::sin(a), 10, wood);
+  for (int k = 0; k < 8; ++k) {
+    const double a = turn + k * kPi / 4;
+    c.line(cx + 146 * std::cos(a), cy + 146 * std::sin(a), cx + 168 * std::cos(a), cy + 168 * std::sin(a), 16, dark);
   }
   wheelHub(c, cx, cy, oiled, turn);
   Canvas barrels(c.w(), c.h());
@@ -362,11 +363,23 @@ void Painter::sampleInventory() {
     saveTrimmed(c, "case1", p.name);
     if (p.kind == 2) {
       // Emptied ("cupboard_open", the second sequence of cupboard.anim): both
-      // doors swung wide, the shelves inside bare.
+      // doors swung wide; the jars the close-up shows stay on the shelves.
       c.fill({0, 0, 0, 0});
       c.box(p.x, p.y, 110, 140, 8, {140, 100, 60}, {100, 70, 40}, {60, 40, 20}, 4);
       c.box(p.x + 8, p.y + 8, 94, 124, 2, {55, 38, 22}, {40, 27, 15}, {60, 40, 20}, 1);
       for (int s = 1; s < 3; ++s) c.line(p.x + 8, p.y + 8 + 41 * s, p.x + 102, p.y + 8 + 41 * s, 4, {120, 85, 50});
+      Random jars(71);
+      for (int s = 0; s < 3; ++s) {
+        const int shelf = p.y + 47 + 41 * s;  // each shelf's top, the jars standing on it
+        for (int x = p.x + 12 + static_cast<int>(jars.range(0, 6)); x < p.x + 92;) {
+          const int w = static_cast<int>(jars.range(9, 13)), h = static_cast<int>(jars.range(14, 24));
+          if (x + w > p.x + 100) break;
+          c.box(x, shelf - h, w, h, 2, mix({130, 150, 170}, {210, 170, 110}, jars.next()), {90, 80, 70}, {50, 40, 30},
+                1);
+          c.box(x + 1, shelf - h - 3, w - 2, 4, 1, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+          x += w + static_cast<int>(jars.range(3, 9));
+        }
+      }
       for (int side = 0; side < 2; ++side) {
         const double hinge = side ? p.x + 110.0 : p.x, edge = side ? p.x + 140.0 : p.x - 30.0;
         c.polygon({{hinge, p.y + 0.0}, {edge, p.y + 12.0}, {edge, p.y + 128.0}, {hinge, p.y + 140.0}}, {60, 40, 20});

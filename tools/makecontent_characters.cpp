@@ -64,8 +64,8 @@ void Painter::cutscene() {
   {
     Canvas c(1024, 768);  // the timeline cutscene's backdrop: the village at night
     c.vgradient(0, 0, 1024, 768, {10, 14, 40}, {50, 40, 70});
-    // The chapel tower behind the houses: the bell hangs from the beam of its
-    // open belfry (the rope's top at (512, 80)).
+    // The chapel tower behind the houses, its open belfry empty: the ending
+    // hangs the raised bell from its beam (the rope's top at (512, 80)).
     c.polygon({{400, 58}, {512, 6}, {624, 58}}, {40, 30, 40});
     c.box(412, 54, 200, 720, 2, {46, 40, 58}, {30, 26, 40}, {10, 8, 16}, 2);
     c.box(430, 76, 164, 184, 6, {14, 12, 26}, {18, 16, 30}, {10, 8, 16}, 2);

@@ -3,6 +3,7 @@
 // passed are kept in the build's smoke folder to be looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "glapptestkit.h"
@@ -83,6 +84,47 @@ TEST_F(GLCutsceneWordsTest, ACaptionsPlateComesAndGoesWithTheCaption) {
     }
     EXPECT_GT(bare, 0);
     EXPECT_GT(plated, 0);
+  }
+}
+
+// The tower's belfry in the timeline cutscenes: empty all through the
+// opening (the bell is drowned), and the bell hangs there at the end of the
+// ending (it is raised).
+TEST_F(GLCutsceneWordsTest, TheBellIsGoneFromTheTowerAtTheStartAndHangsThereAtTheEnd) {
+  const struct {
+    const char* movie;
+    bool bellAtEnd;
+  } movies[] = {{"c01_00_village.xml", false}, {"c01_99_ending.xml", true}};
+  for (const auto& m : movies) {
+    SCOPED_TRACE(m.movie);
+    HMCutscenePlayer* player = new HMCutscenePlayer(m.movie);
+    app->pushMode(player);
+    Qel::SmartPtr<TextArea> caption;
+    const Qel::List<Qel::SmartPtr<CSTimeline>>& timelines = player->getScene()->getTimelines();
+    for (int i = 0; i < timelines.size() && !caption; ++i)
+      if (auto* t = dynamic_cast<CSTextTimeline*>(timelines[i].get())) caption = t->getTextArea();
+    ASSERT_TRUE(caption);
+    const Qel::String raised = app->getString("CS_END_RAISED");
+    int most = 0, last = 0, f = 0, saidRaised = 0;
+    for (; f < 600 && frameOf(player); ++f) {
+      SCOPED_TRACE(f);
+      last = 0;  // the bell's gold within the belfry's opening
+      for (int y = 70; y < 270; y += 2)
+        for (int x = 420; x < 604; x += 2) last += pixelIs(x, y, {236, 188, 84}, 40) ? 1 : 0;
+      most = std::max(most, last);
+      if (shows(caption.get(), caption->getText()) && caption->getText() == raised) {
+        ++saidRaised;
+        EXPECT_GT(last, 200) << "the caption says the bell is raised, the belfry is empty";
+      }
+      if (f == 120 || f == 400) keep(std::string("bell_") + m.movie + "_" + std::to_string(f));
+    }
+    EXPECT_GT(f, 250);
+    if (m.bellAtEnd) {
+      EXPECT_GT(saidRaised, 0);
+      EXPECT_GT(last, 200) << "no bell in the tower as the ending ends";
+    } else {
+      EXPECT_EQ(most, 0) << "a bell in the tower while it is drowned";
+    }
   }
 }
 

@@ -62,7 +62,7 @@ TEST_F(GLHudLooksTest, TheBackRoomsMessageIsDrawnOverItsTicks) {
   SceneMode* room = enter("c01_puzzles.hos");
   ASSERT_NE(room, nullptr);
   room->cmdAddParticleEmitter("puzzle_done.emitter", 512, 100, 900, "look_emitter", 0);
-  room->showMessage("The door opens: the back room's puzzles are done.");
+  room->showMessage("The door opens: 12 of the room's puzzles are done, enough to go on.");
   frames(30);
   draw();
   keep("hudlooks_message_over_tick");
