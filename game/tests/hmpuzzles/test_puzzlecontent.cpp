@@ -638,7 +638,10 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
 // sees the "Solved!" plate: no click ends a classic puzzle before the plate
 // has stood in full view for a while.
 TEST_F(PuzzleContentTest, ClicksAtTheEndOfAClassicPuzzleLeaveThePlateSeen) {
-  for (const char* item : {"cards", "lampbox", "padlock"}) {
+  for (const char* item : {"jars", "tiles", "easel", "frame", "matches", "blocks", "crates", "gears", "basket",
+                           "planks", "calendar", "mosaic", "cards", "tileboard", "padlock", "twinpictures",
+                           "tabletop", "stencil", "bowls", "letters", "signpost", "lampbox", "ledger", "tvset",
+                           "chimes"}) {
     SCOPED_TRACE(item);
     use(item);
     auto* puzzle = dynamic_cast<PuzzleMode*>(app->getTopMode());
@@ -656,6 +659,51 @@ TEST_F(PuzzleContentTest, ClicksAtTheEndOfAClassicPuzzleLeaveThePlateSeen) {
     for (int ms = 0; ms < 6000 && app->getTopMode() != scene; ms += 100) run(100);
     ASSERT_EQ(scene, app->getTopMode());
   }
+}
+
+// The memory played by clicks: a wrong pair stays face up about a second,
+// and the last pair brings the plate, which stays seen.
+TEST_F(PuzzleContentTest, TheMemoryPlayedByClicksShowsWrongPairsAndEndsUnderThePlate) {
+  use("cards");
+  auto* memory = dynamic_cast<PuzzleMemory*>(app->getTopMode());
+  ASSERT_NE(memory, nullptr);
+  GameMode* mode = memory;
+  const Qel::List<MemoryPiece*>& pieces = memory->getPieces();
+  auto at = [](MemoryPiece* p) { return p->pCover->getBounds().getCenter(); };
+  MemoryPiece* a = nullptr;
+  MemoryPiece* b = nullptr;
+  for (int i = 0; i < pieces.size() && !b; ++i)
+    for (int k = i + 1; k < pieces.size() && !b; ++k)
+      if (pieces[i] != memory->getLastPiece() && pieces[k] != memory->getLastPiece() &&
+          pieces[i]->sName != pieces[k]->sName) {
+        a = pieces[i];
+        b = pieces[k];
+      }
+  ASSERT_TRUE(b);
+  click(at(a));
+  click(at(b));
+  int faceUp = 20;  // the click's last frame
+  for (; faceUp < 3000 && b->pPicture->isVisible(); faceUp += 20) run(20);
+  EXPECT_GE(faceUp, 900);
+  EXPECT_FALSE(b->pPicture->isVisible());
+  // Every pair, clicking on at the end as a player does.
+  for (int i = 0; i < pieces.size(); ++i)
+    for (int k = i + 1; k < pieces.size(); ++k)
+      if (pieces[i] != memory->getLastPiece() && pieces[i]->sName == pieces[k]->sName) {
+        click(at(pieces[i]));
+        click(at(pieces[k]));
+        run(1500);
+      }
+  int fullMs = 0;
+  for (int ms = 0; ms < 8000 && app->getTopMode() == mode && !memory->isFinished(); ms += 40) {
+    SmartPtr<Sprite> plate = plateOf(mode);
+    if (plate && plate->getAlpha() >= 1.0f) fullMs += 40;
+    click(Point(512, 384));
+  }
+  EXPECT_GE(fullMs, static_cast<int>(solvedplate::SEEN_SECONDS * 1000) - 40);
+  for (int ms = 0; ms < 6000 && app->getTopMode() != scene; ms += 100) run(100);
+  ASSERT_EQ(scene, app->getTopMode());
+  EXPECT_TRUE(scene->m_lConditions.containsValue("memory_done"));
 }
 
 // The chimes' button stands centred, and each chime of the tune stays lit
