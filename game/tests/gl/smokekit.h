@@ -286,6 +286,9 @@ class Smoke {
     return keep(name, kept, seconds, movie, apart, false);
   }
 
+  // Keeps a screen read by grab as the next one, as keepNext would.
+  bool keepGrabbed(const std::string& name, const Picture& picture) { return record(name, picture); }
+
   bool move(int x, int y) { return pointerTo(m_window, x, y); }
   // Moves the pointer there first, and lets the program draw a few frames
   // so that it sees the pointer over a button before the press.
@@ -508,11 +511,15 @@ class Smoke {
     };
     if (!poll(check, seconds, name, report)) return false;
     kept = last;
-    m_previous = last;
-    m_kept.push_back(last);
+    return record(name, last);
+  }
+
+  bool record(const std::string& name, const Picture& picture) {
+    m_previous = picture;
+    m_kept.push_back(picture);
     m_shown.push_back({name, false, m_kept.size() - 1});
     const std::string file = m_keep + "/" + name + ".png";
-    if (!writePng(file, last.width, last.height, last.rgb)) return false;
+    if (!writePng(file, picture.width, picture.height, picture.rgb)) return false;
     m_lastKept = file;
     return true;
   }

@@ -244,14 +244,26 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.readTips();
   road.useFromBar(252, 724, 760, 300, "case_23b_oilcan");  // the oil can, alone in the bar, on the wheel
   ASSERT_TRUE(smoke.move(600, 120));
-  // Oiled, the wheel turns: the next screen shows its spokes moved on.
+  // Oiled, the wheel turns under the message that says so: a frame at a
+  // time (its loop may last a whole number of the kit's reads), a later
+  // screen under the same message shows its spokes moved on.
+  const auto changed = [](const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) count += std::abs(a.at(x, y)[0] - b.at(x, y)[0]) > 24;
+    return count;
+  };
   Picture oiled, turning;
   ASSERT_TRUE(smoke.keepNext("case_23c_wheel_oiled", oiled, 20.0, false, 0.002)) << tail(smoke.log());
-  ASSERT_TRUE(smoke.keepNext("case_23d_wheel_turning", turning, 20.0, false, 0.002)) << tail(smoke.log());
   int moved = 0;
-  for (int y = 190; y < 370; ++y)
-    for (int x = 600; x < 920; ++x) moved += std::abs(oiled.at(x, y)[0] - turning.at(x, y)[0]) > 24;
+  for (int n = 0; n < 12 && moved <= 500; ++n) {
+    ASSERT_TRUE(smoke.frames(1));
+    ASSERT_TRUE(smoke.grab(turning));
+    moved = changed(oiled, turning, 600, 190, 920, 370);
+  }
+  ASSERT_TRUE(smoke.keepGrabbed("case_23d_wheel_turning", turning));
   EXPECT_GT(moved, 500);
+  EXPECT_EQ(changed(oiled, turning, 170, 500, 850, 645), 0) << "the message changed meanwhile";
   road.completes("c01_02a.hos");
   road.keep("case_24_map_mill_done", 0.2);
 }
