@@ -19,6 +19,13 @@ class GLCutsceneWordsTest : public glapptest::GLContentTest {
   static bool shows(Sprite* s, const Qel::String& text) {
     return s->isVisible() && s->getAlpha() > 0.0f && text.length() > 0;
   }
+  // The text area of a timeline cutscene's first caption timeline.
+  static Qel::SmartPtr<TextArea> captionOf(HMCutscenePlayer* player) {
+    const Qel::List<Qel::SmartPtr<CSTimeline>>& timelines = player->getScene()->getTimelines();
+    for (int i = 0; i < timelines.size(); ++i)
+      if (auto* t = dynamic_cast<CSTextTimeline*>(timelines[i].get())) return t->getTextArea();
+    return {};
+  }
 };
 
 // The bell rope's talk over the chapel: the place's Map button stays in
@@ -62,10 +69,7 @@ TEST_F(GLCutsceneWordsTest, ACaptionsPlateComesAndGoesWithTheCaption) {
     SCOPED_TRACE(movie);
     HMCutscenePlayer* player = new HMCutscenePlayer(movie);
     app->pushMode(player);
-    Qel::SmartPtr<TextArea> caption;
-    const Qel::List<Qel::SmartPtr<CSTimeline>>& timelines = player->getScene()->getTimelines();
-    for (int i = 0; i < timelines.size() && !caption; ++i)
-      if (auto* t = dynamic_cast<CSTextTimeline*>(timelines[i].get())) caption = t->getTextArea();
+    const Qel::SmartPtr<TextArea> caption = captionOf(player);
     ASSERT_TRUE(caption);
     int bare = 0, plated = 0;
     for (int f = 0; f < 600 && frameOf(player); ++f) {
@@ -99,10 +103,7 @@ TEST_F(GLCutsceneWordsTest, TheBellIsGoneFromTheTowerAtTheStartAndHangsThereAtTh
     SCOPED_TRACE(m.movie);
     HMCutscenePlayer* player = new HMCutscenePlayer(m.movie);
     app->pushMode(player);
-    Qel::SmartPtr<TextArea> caption;
-    const Qel::List<Qel::SmartPtr<CSTimeline>>& timelines = player->getScene()->getTimelines();
-    for (int i = 0; i < timelines.size() && !caption; ++i)
-      if (auto* t = dynamic_cast<CSTextTimeline*>(timelines[i].get())) caption = t->getTextArea();
+    const Qel::SmartPtr<TextArea> caption = captionOf(player);
     ASSERT_TRUE(caption);
     const Qel::String raised = app->getString("CS_END_RAISED");
     int most = 0, last = 0, f = 0, saidRaised = 0;
