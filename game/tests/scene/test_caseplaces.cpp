@@ -955,6 +955,62 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD::current = nullptr;
 }
 
+// A close-up shrinks away as one: its close button's picture stays with it,
+// fading alike, until it is gone, whether the button closed it or its last
+// find did.
+TEST_F(CasePlacesTest, AClosingCloseUpTakesItsCloseButtonAlong) {
+  HUD hud;
+  HUD::current = &hud;
+  for (const bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "closed by its button" : "done");
+    fresh();
+    Place* mill = enter("c01_02a.hos");
+    act(mill, "cupboard");
+    auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+    ASSERT_NE(cupboard, nullptr);
+    ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
+    const auto onStack = [&] {
+      for (int i = 0; i < app->getModeCount(); ++i)
+        if (app->getMode(i) == static_cast<GameMode*>(cupboard)) return true;
+      return false;
+    };
+    // What is drawn on the button's layer over the close-up (the bar below
+    // has its own things there).
+    const auto buttonPicture = [&]() -> Sprite* {
+      List<SmartPtr<Sprite>> sprites = cupboard->getSprites();
+      for (int i = 0; i < sprites.size(); ++i)
+        if (sprites[i]->getLayer() == 11013 && sprites[i]->isVisible() && sprites[i]->getDrawnBounds().bottom < 600)
+          return sprites[i].get();
+      return nullptr;
+    };
+    ASSERT_NE(buttonPicture(), nullptr);
+    EXPECT_TRUE(buttonPicture()->getDrawnBounds().contains(895, 46));
+    if (byButton) {
+      cupboard->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+    } else {
+      act(cupboard, "rag");
+      act(cupboard, "jar");
+    }
+    int frames = 0;
+    for (; frames < 600 && onStack(); ++frames) {
+      if (cupboard->getDialog()) cupboard->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+      const float shown = cupboard->getBackground()->getAlpha();
+      const Sprite* button = buttonPicture();
+      ASSERT_NE(button, nullptr) << "frame " << frames;
+      EXPECT_NEAR(button->getAlpha(), shown, 0.05f) << "frame " << frames;
+      steps(1);
+    }
+    EXPECT_FALSE(onStack());
+    EXPECT_GT(frames, 10);
+    profile->setSceneResultCode(SRC_NONE);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
+  }
+  HUD::current = nullptr;
+}
+
 // A container whose close-up is emptied stands open from then on: its
 // picture changes as its close-up's last thing is taken, and a place left
 // and begun again shows it as it was.
