@@ -14,6 +14,7 @@
 
 #include "builtcontentkit.h"
 #include "classic/puzzlemode.h"
+#include "hmdialog.h"
 #include "hmrealtimecutscene.h"
 #include "hmtipmode.h"
 #include "journalmode.h"
@@ -1253,6 +1254,37 @@ TEST_F(CasePlacesTest, AStepToAnotherPlaceWaitsUnderAModeShownOverIt) {
   EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
   profile->setSceneResultCode(SRC_NONE);
   steps(200);
+}
+
+
+// The things taken at the bridge tell of themselves one way: the words in
+// the box, the thing's picture in its frame below, and the box asks for the
+// click that closes it.
+TEST_F(CasePlacesTest, EachThingTakenIsToldWithItsPictureAndWaitsForAClick) {
+  HUD hud;
+  HUD::current = &hud;
+  Place* bridge = enter("c01_01a.hos");
+  steps(50);
+  for (const char* thing : {"key", "feather"}) {
+    SCOPED_TRACE(thing);
+    const Rect r = bridge->getItem(thing)->pSprite->getDrawnBounds();
+    click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int i = 0; i < 300 && !(bridge->getDialog() && bridge->getDialog()->isReady()); ++i) steps(1);
+    HMDialog* told = bridge->getDialog();
+    ASSERT_NE(told, nullptr);
+    ASSERT_TRUE(told->isReady());
+    EXPECT_EQ(told->getPageSprites().size(), 3);  // box, no portrait, words
+    ASSERT_GE(told->getItemSprites().size(), 2);  // frame and picture
+    EXPECT_EQ(std::string(told->getItemSprites()[1]->getImage()->getName().getChars()), std::string(thing) + "_popup");
+    ASSERT_TRUE(told->getCue());
+    // It stays until clicked.
+    steps(500);
+    ASSERT_EQ(bridge->getDialog(), told);
+    click(512, 384);
+    for (int i = 0; i < 100 && bridge->getDialog(); ++i) steps(1);
+    EXPECT_EQ(bridge->getDialog(), nullptr);
+  }
+  HUD::current = nullptr;
 }
 
 }  // namespace
