@@ -260,6 +260,22 @@ void Painter::scenes() {
     c.line(x0, y0, tip.first, tip.second, 4, {150, 150, 166});
     save(c, "case1", "feather_popup");
   }
+  {
+    // The key's pop-up picture: the old key large in its frame, its bow to
+    // the left, its bit hanging down at the right.
+    Canvas c(240, 240);
+    const Rgba gold{230, 190, 60}, dark{150, 110, 30};
+    c.ring(66, 120, 36, 17, dark);
+    c.ring(66, 120, 36, 12, gold);
+    c.line(100, 120, 212, 120, 18, dark);
+    c.line(100, 120, 212, 120, 12, gold);
+    for (const int x : {176, 200}) {
+      c.line(x, 120, x, 164, 16, dark);
+      c.line(x, 120, x, 162, 10, gold);
+    }
+    c.disc(54, 108, 6, {250, 230, 150});
+    save(c, "case1", "key_popup");
+  }
 }
 
 // The sample case's inventory: the rope of the bridge's boat, the mill's

@@ -1,5 +1,6 @@
 #include "hmstage.h"
 
+#include "anim/particle.h"
 #include "graphics/sprite.h"
 #include "ui/button.h"
 #include "ui/textarea.h"

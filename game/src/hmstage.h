@@ -10,6 +10,7 @@
 #include "qel2/str.h"
 
 class Button;
+class Particle;
 class Sprite;
 class TextArea;
 
@@ -32,6 +33,8 @@ class HMScene : public Qel::RefCountedObject {
   // Shown where a done place was: its picture dimmed and a tick.
   Qel::SmartPtr<Sprite> donePicture;
   Qel::SmartPtr<Sprite> doneTick;
+  // The sparks of its appearing, which end when it is done.
+  Qel::List<Qel::SmartPtr<Particle>> appearSparks;
 };
 
 class HMStage : public Qel::RefCountedObject {

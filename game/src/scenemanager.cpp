@@ -389,16 +389,18 @@ void SceneManager::buildMap() {
   }
 }
 
-void SceneManager::emitParticles(const char* file, const Point& at) {
+List<SmartPtr<Particle>> SceneManager::emitParticles(const char* file, const Point& at) {
   QTRACE();
   // The effect is decoration: a game without the emitter file shows none.
-  if (!getApp()->hasResource(file)) return;
+  if (!getApp()->hasResource(file)) return List<SmartPtr<Particle>>();
   ParticleEmitter emitter(this);
   emitter.loadEmitter(file);
   emitter.setLayer(LAYER_PARTICLES);
   emitter.setPosition(at);
   emitter.emit(40);
-  addParticles(emitter.detachParticles());
+  List<SmartPtr<Particle>> sparks = emitter.detachParticles();
+  addParticles(sparks);
+  return sparks;
 }
 
 SmartPtr<Sprite> SceneManager::makeFlash(SmartPtr<HMScene> scene, int layer) {
@@ -446,7 +448,7 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     scene->button->setEnabled(true);
     if (label) label->setVisible(true);
     if (oldState == HMScene::STATE_LOCKED) {
-      emitParticles("map_location_appear.emitter", button->getDrawnBounds().getCenter());
+      scene->appearSparks = emitParticles("map_location_appear.emitter", button->getDrawnBounds().getCenter());
       SmartPtr<Sprite> flash = makeFlash(scene, LAYER_APPEAR_FLASH);
       scene->button->setEnabled(false);
       button->setVisible(false);
@@ -472,6 +474,10 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     if (label) label->setVisible(false);
     if (done) showDoneMark(scene);
     if (oldState == HMScene::STATE_ENABLED) {
+      // Sparks of its appearing still about (the map waited under the
+      // place) end: a done place has none.
+      for (int i = 0; i < scene->appearSparks.size(); ++i) scene->appearSparks[i]->setLifetime(0.0f);
+      scene->appearSparks.clear();
       emitParticles("map_location_done.emitter", centre);
       SmartPtr<Sprite> flash = makeFlash(scene, LAYER_DONE_FLASH);
       if (flash) {

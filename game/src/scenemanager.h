@@ -101,7 +101,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // the current stage has no such open scene.
   bool goToRequestedScene();
   void replaceBackground(const char* name, int layer);
-  void emitParticles(const char* file, const Point& at);
+  // The burst's particles, handed to the mode (none without the file).
+  Qel::List<Qel::SmartPtr<Particle>> emitParticles(const char* file, const Point& at);
   Qel::SmartPtr<Sprite> makeFlash(Qel::SmartPtr<HMScene> scene, int layer);
   // The done place's mark, where its button was (made once); taken off
   // the map by the next change of the place's state.

@@ -121,7 +121,7 @@ TEST(CaseCheckTest, EveryMistakeIsNamedByItsFileLineAndFault) {
        "nail)"},
       {hos.c_str(), "Do removefrominventory rope\nDo ChangeObjectSet", "Do removefrominventory rop\nDo ChangeObjectSet",
        "{line}: verb 'removefrominventory': no item 'rop' in the scene script"},
-      {hos.c_str(), "OnFound dialog c01_found_bridge key", "OnFound dialog c01_found_oar key",
+      {hos.c_str(), "OnFound popup c01_found_bridge key", "OnFound popup c01_found_oar key",
        "{line}: 'OnFound': no text 'c01_found_oar' in the string table"},
       // A find pulses where it lay: its found picture drawn elsewhere jumps.
       {"case1/c01_01a_hos.hos", "Item seal", "Item seal\nItem pipework",

@@ -552,6 +552,22 @@ TEST_F(ContentTest, EveryPictureStoresOnlyItsPaintedPixels) {
   EXPECT_GT(pictures, 600);
 }
 
+// A place done on the case map bursts into sparks that are over with its
+// half-second flash: a done place shows no sparkles.
+TEST_F(ContentTest, ADoneMapPlacesSparksAreOverWithItsFlash) {
+  class Map : public GameMode {};
+  auto* map = new Map();
+  app->pushMode(map);
+  ParticleEmitter burst(map);
+  burst.loadEmitter("map_location_done.emitter");
+  burst.setPosition(Point(512.0f, 384.0f));
+  burst.emit(40);
+  map->addParticles(burst.detachParticles());
+  ASSERT_EQ(map->getParticles().size(), 40);
+  for (int i = 0; i < 25; ++i) app->update(0.02f);
+  EXPECT_EQ(map->getParticles().size(), 0);
+}
+
 TEST_F(ContentTest, SoundsAnimationsEmittersAndScriptsResolve) {
   // Sounds and music, as WAV resources with a RIFF head.
   for (const char* sound : {"button_click", "pop_up_open", "pop_up_close", "vo_mara_01", "vo_elder_01", "vo_mara_02",

@@ -253,6 +253,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   void stopArchivesCycle();
   // Sprites animated by the pop-up: frame, background, items with a sprite.
   Qel::List<Qel::SmartPtr<Sprite>> popupSprites();
+  // A still picture of the close button, when it is shown, to stay until the
+  // close-up goes.
+  void keepCloseButtonPicture();
   // Wind and chaos: callbacks 3020 to 3027 (true when handled) and the ends
   // of their six verbs.
   bool onEffectCallback(int id);
@@ -286,6 +289,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   Qel::SmartPtr<Sprite> m_pDimmer;
   Qel::SmartPtr<Sprite> m_pFrameSprite;
   Qel::SmartPtr<CustomButton> m_pCloseButton;
+  // The close button's picture, left when its clicks end, to go with the
+  // close-up.
+  Qel::SmartPtr<Sprite> m_pCloseButtonPicture;
   bool m_bChildExitHandled;
   bool m_bRestored;
   HMDialog* m_pDialog;

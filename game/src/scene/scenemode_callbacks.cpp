@@ -398,6 +398,9 @@ void SceneMode::closeScene(bool completed) {
     getSceneRecord()->setCompleted(true);
     // On disk with this frame's save: a kill right after keeps it.
     noteSceneProgress();
+    // A close-up done plays out its end: its button's picture stays to go
+    // with it.
+    if (m_nSceneType == TYPE_HIDDENOBJECTS) keepCloseButtonPicture();
     cmdBlockClose(true);
     return;
   }
@@ -439,12 +442,24 @@ void SceneMode::openPopup() {
   m_pPopupOpenTimer = new Timer(0.5f, 0);
 }
 
+void SceneMode::keepCloseButtonPicture() {
+  if (m_pCloseButtonPicture || !m_pCloseButton || !hasControl(m_pCloseButton) || !m_pCloseButton->isVisible() ||
+      !m_pCloseButton->getImage())
+    return;
+  m_pCloseButtonPicture =
+      new Sprite(m_pCloseButton->getImage(), m_pCloseButton->getPosition(), m_pCloseButton->getLayer());
+  addSprite(m_pCloseButtonPicture);
+}
+
 void SceneMode::closePopup() {
   QTRACE();
-  // The button goes while it shrinks away; whether its close is blocked
-  // stays as it was, for a save made meanwhile (a quit) to keep.
+  // The button takes no more clicks; whether its close is blocked stays as
+  // it was, for a save made meanwhile (a quit) to keep. Its picture
+  // shrinks away with the close-up.
+  keepCloseButtonPicture();
   dropCloseButton();
   List<SmartPtr<Sprite>> sprites = popupSprites();
+  if (m_pCloseButtonPicture) sprites.add(m_pCloseButtonPicture);
   for (int i = 0; i < sprites.size(); ++i) {
     SmartPtr<Sprite> sprite = sprites[i];
     if (!sprite->getImage() || sprite->getAlpha() == 0.0f) continue;

@@ -34,16 +34,16 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   Smoke smoke(home);
   ASSERT_NO_FATAL_FAILURE(newPlayerToFirstLocation(smoke, "scene_a", true));
   const Picture open = smoke.previous();
-  // The key opens its found dialogue, closed with a click on it; the bell
+  // The key opens its found pop-up, closed with a click on it; the bell
   // completes the bridge's group and strikes the task line; the feather
   // shows its pop-up, closed with a click.
   ASSERT_TRUE(smoke.click(300, 632));
   ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b1_key_dialogue", screen, 20.0, false, 0.02)) << logTail(smoke.log());
-  // (While the dialogue still opens, the click is repeated.)
+  // (While the pop-up still opens, the click is repeated.)
   bool closed = false;
   for (int tries = 0; tries < 4 && !closed; ++tries) {
-    ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
+    ASSERT_TRUE(smoke.click(512, 80));  // closes the pop-up
     ASSERT_TRUE(smoke.settle(2));
     closed = smoke.tryKeepNext("scene_b2_key_found", screen, 8.0, false, 0.02);
   }

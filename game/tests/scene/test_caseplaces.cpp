@@ -14,6 +14,7 @@
 
 #include "builtcontentkit.h"
 #include "classic/puzzlemode.h"
+#include "hmdialog.h"
 #include "hmrealtimecutscene.h"
 #include "hmtipmode.h"
 #include "journalmode.h"
@@ -955,6 +956,62 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD::current = nullptr;
 }
 
+// A close-up shrinks away as one: its close button's picture stays with it,
+// fading alike, until it is gone, whether the button closed it or its last
+// find did.
+TEST_F(CasePlacesTest, AClosingCloseUpTakesItsCloseButtonAlong) {
+  HUD hud;
+  HUD::current = &hud;
+  for (const bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "closed by its button" : "done");
+    fresh();
+    Place* mill = enter("c01_02a.hos");
+    act(mill, "cupboard");
+    auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+    ASSERT_NE(cupboard, nullptr);
+    ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
+    const auto onStack = [&] {
+      for (int i = 0; i < app->getModeCount(); ++i)
+        if (app->getMode(i) == static_cast<GameMode*>(cupboard)) return true;
+      return false;
+    };
+    // What is drawn on the button's layer over the close-up (the bar below
+    // has its own things there).
+    const auto buttonPicture = [&]() -> Sprite* {
+      List<SmartPtr<Sprite>> sprites = cupboard->getSprites();
+      for (int i = 0; i < sprites.size(); ++i)
+        if (sprites[i]->getLayer() == 11013 && sprites[i]->isVisible() && sprites[i]->getDrawnBounds().bottom < 600)
+          return sprites[i].get();
+      return nullptr;
+    };
+    ASSERT_NE(buttonPicture(), nullptr);
+    EXPECT_TRUE(buttonPicture()->getDrawnBounds().contains(895, 46));
+    if (byButton) {
+      cupboard->onCallback(SceneMode::CB_CLOSE_BUTTON, 0);
+    } else {
+      act(cupboard, "rag");
+      act(cupboard, "jar");
+    }
+    int frames = 0;
+    for (; frames < 600 && onStack(); ++frames) {
+      if (cupboard->getDialog()) cupboard->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+      const float shown = cupboard->getBackground()->getAlpha();
+      const Sprite* button = buttonPicture();
+      ASSERT_NE(button, nullptr) << "frame " << frames;
+      EXPECT_NEAR(button->getAlpha(), shown, 0.05f) << "frame " << frames;
+      steps(1);
+    }
+    EXPECT_FALSE(onStack());
+    EXPECT_GT(frames, 10);
+    profile->setSceneResultCode(SRC_NONE);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
+  }
+  HUD::current = nullptr;
+}
+
 // A container whose close-up is emptied stands open from then on: its
 // picture changes as its close-up's last thing is taken, and a place left
 // and begun again shows it as it was.
@@ -1197,6 +1254,37 @@ TEST_F(CasePlacesTest, AStepToAnotherPlaceWaitsUnderAModeShownOverIt) {
   EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
   profile->setSceneResultCode(SRC_NONE);
   steps(200);
+}
+
+
+// The things taken at the bridge tell of themselves one way: the words in
+// the box, the thing's picture in its frame below, and the box asks for the
+// click that closes it.
+TEST_F(CasePlacesTest, EachThingTakenIsToldWithItsPictureAndWaitsForAClick) {
+  HUD hud;
+  HUD::current = &hud;
+  Place* bridge = enter("c01_01a.hos");
+  steps(50);
+  for (const char* thing : {"key", "feather"}) {
+    SCOPED_TRACE(thing);
+    const Rect r = bridge->getItem(thing)->pSprite->getDrawnBounds();
+    click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int i = 0; i < 300 && !(bridge->getDialog() && bridge->getDialog()->isReady()); ++i) steps(1);
+    HMDialog* told = bridge->getDialog();
+    ASSERT_NE(told, nullptr);
+    ASSERT_TRUE(told->isReady());
+    EXPECT_EQ(told->getPageSprites().size(), 3);  // box, no portrait, words
+    ASSERT_GE(told->getItemSprites().size(), 2);  // frame and picture
+    EXPECT_EQ(std::string(told->getItemSprites()[1]->getImage()->getName().getChars()), std::string(thing) + "_popup");
+    ASSERT_TRUE(told->getCue());
+    // It stays until clicked.
+    steps(500);
+    ASSERT_EQ(bridge->getDialog(), told);
+    click(512, 384);
+    for (int i = 0; i < 100 && bridge->getDialog(); ++i) steps(1);
+    EXPECT_EQ(bridge->getDialog(), nullptr);
+  }
+  HUD::current = nullptr;
 }
 
 }  // namespace

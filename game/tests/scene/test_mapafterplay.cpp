@@ -4,6 +4,7 @@
 // map open to go back to, or done with its mark.
 #include <gtest/gtest.h>
 
+#include "anim/particle.h"
 #include "journalmode.h"
 #include "realgamekit.h"
 
@@ -70,6 +71,16 @@ class MapAfterPlayTest : public realgame::RealGameTest {
     EXPECT_TRUE(map()->hasSprite(place->doneTick));
     EXPECT_TRUE(place->donePicture->isVisible());
     EXPECT_TRUE(place->donePicture->getDrawnBounds().contains(905, 150));
+    // The done news is over with its flash: no spark, of its appearing on
+    // the way up or of its end, stays over the place.
+    ASSERT_TRUE(until([&] { return map()->getFlashSprites().isEmpty(); }));
+    const Rect done = place->donePicture->getDrawnBounds();
+    Qel::List<SmartPtr<Particle>>& sparks = map()->getParticles();
+    for (int i = 0; i < sparks.size(); ++i) {
+      SmartPtr<Sprite> spark = sparks[i]->getSprite();
+      if (sparks[i]->isDead() || !spark || !spark->isVisible() || spark->getAlpha() <= 0.0f) continue;
+      EXPECT_TRUE(spark->getDrawnBounds().intersect(done).isEmpty()) << "a spark over the done place";
+    }
   }
   SceneMode* topScene(const char* file) {
     EXPECT_TRUE(until([&] { return scene(file) && app->getTopMode() == static_cast<GameMode*>(scene(file)); }))
