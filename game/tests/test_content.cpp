@@ -1269,7 +1269,7 @@ TEST_F(ContentTest, TheSampleClickPuzzlesStartAndAreSolved) {
       click(sun->pCover->getBounds().getCenter());
       click(moon->pCover->getBounds().getCenter());
       EXPECT_EQ(mm->getOpenState(), 2);
-      steps(60, 0.02f);
+      steps(static_cast<int>(PuzzleMemory::WRONG_PAIR_SECONDS / 0.02f) + 10, 0.02f);
       EXPECT_EQ(mm->getOpenState(), 0);
       for (const char* name : {"pz_mm_sun", "pz_mm_moon"}) {
         MemoryPiece* first = cardOf(name, nullptr);

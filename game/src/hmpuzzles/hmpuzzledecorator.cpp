@@ -1,5 +1,6 @@
 #include "hmpuzzles/hmpuzzledecorator.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <qel2/error.h>
@@ -110,7 +111,7 @@ void HMPuzzleDecorator::phaseChanged(Phase* oldPhase, Phase* newPhase) {
       // picture may be missing, and then nothing is made to wait on it).
       SmartPtr<Sprite> plate = solvedplate::show(m_pPuzzle, solved ? solvedplate::IMAGE : solvedplate::SKIPPED_IMAGE);
       SCQueue* q = new SCQueue();
-      q->add(new SCDelay(solvedplate::DELAY_SECONDS + PLATE_SECONDS));
+      q->add(new SCDelay(solvedplate::HOLD_SECONDS));
       q->add(new SCCallback(this, ID_PLATE_SEEN, 0));
       plate->addController(q);
     } else {
@@ -250,6 +251,7 @@ void HMPuzzleDecorator::hideButton(const SmartPtr<CustomButton>& button) {
 void HMPuzzleDecorator::startClosing() {
   QTRACE();
   if (m_pSkip) m_pSkip->pause();
+  GameApp* app = GameApp::getInstance();
   m_lGrowSprites = getGrowSprites();
   m_pPuzzle->removeSprites(m_lGrowSprites);
   for (int i = 0; i < m_lGrowSprites.size(); ++i) {
@@ -262,11 +264,22 @@ void HMPuzzleDecorator::startClosing() {
   // the texts in the bar below it go at once.
   const int frameAt = m_pFrame ? m_lGrowSprites.indexOf(m_pFrame) : -1;
   const Rect panel = frameAt >= 0 ? m_lCloneSprites[frameAt]->getDrawnBounds() : Rect();
+  // The copies keep their alphas, so what covers another (the backdrop the
+  // room, the plate the board) still covers it; a shade over them all
+  // darkens the shrinking panel as one.
+  int top = FRAME_LAYER;
+  for (int i = 0; i < m_lCloneSprites.size(); ++i) top = std::max(top, m_lCloneSprites[i]->getLayer());
+  const Rect shaded = frameAt >= 0 ? panel : Rect(0, 0, app->getScreenWidth(), app->getScreenHeight());
+  SmartPtr<Image> black = app->createImage(shaded.getWidth(), shaded.getHeight(), false);
+  black->fill(Color(0, 0, 0, 255));
+  SmartPtr<Sprite> shade(new Sprite(black, shaded.left, shaded.top, top + 1));
+  shade->setAlpha(0.0f);
+  m_pPuzzle->addSprite(shade);
+  m_lCloneSprites.add(shade);
   for (int i = 0; i < m_lCloneSprites.size(); ++i) {
     SmartPtr<Sprite> copy = m_lCloneSprites[i];
-    if (!copy->isVisible() || !copy->getImage()) continue;
-    const float a = copy->getAlpha();
-    SmartPtr<Image> part = frameAt >= 0 ? partOnPanel(copy, panel) : copy->getImage();
+    if (copy != shade && (!copy->isVisible() || !copy->getImage())) continue;
+    SmartPtr<Image> part = frameAt >= 0 && copy != shade ? partOnPanel(copy, panel) : copy->getImage();
     if (!part) {
       copy->setVisible(false);
       continue;
@@ -275,7 +288,7 @@ void HMPuzzleDecorator::startClosing() {
     copy->setAnchorPosition(kPivot, true);
     SCSet* set = new SCSet();
     set->add(new SCSinusoidScale(-0.5f, 1.0f, 1.0f / (4.0f * CLOSE_SECONDS), 1.5708f, CLOSE_SECONDS));
-    if (a > 0.25f) set->add(new SCLinearFade(a, 0.25f, CLOSE_SECONDS, true));
+    if (copy == shade) set->add(new SCLinearFade(0.0f, CLOSED_SHADE, CLOSE_SECONDS, true));
     SCQueue* q = new SCQueue();
     q->add(set);
     copy->addController(q);

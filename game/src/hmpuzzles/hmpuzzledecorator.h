@@ -37,8 +37,8 @@ class HMPuzzleDecorator : public PuzzleListener,
 
   static constexpr float SKIP_SECONDS = PuzzleSkip::SECONDS;
   static constexpr float CLOSE_SECONDS = 0.5f;
-  // The ending waits this long with the "Solved!" plate on show.
-  static constexpr float PLATE_SECONDS = 1.5f;
+  // How dark the shade over the closing panel grows.
+  static constexpr float CLOSED_SHADE = 0.75f;
   static constexpr int HINT_COUNT = 3;
   // A hint's text swap: the text on show fades out, then the next fades in.
   static constexpr float HINT_SWAP_SECONDS = 0.5f;

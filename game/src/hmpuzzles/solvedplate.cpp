@@ -39,11 +39,11 @@ Rect plateRect() { return makePlate()->getBounds(); }
 
 Qel::SmartPtr<Sprite> show(GameMode* mode, const char* image) {
   GameApp* app = GameApp::getInstance();
-  const int side = 100;
-  Qel::SmartPtr<Image> black = app->createImage(side, side, false);
+  // At its own size, not scaled up: a closing that shrinks what the puzzle
+  // shows sets the scale of each picture anew.
+  Qel::SmartPtr<Image> black = app->createImage(app->getScreenWidth(), app->getScreenHeight(), false);
   black->fill(Color(0, 0, 0, 255));
   Qel::SmartPtr<Sprite> veil(new Sprite(black, 0, 0, VEIL_LAYER));
-  veil->setScaleXY(static_cast<float>(app->getScreenWidth()) / side, static_cast<float>(app->getScreenHeight()) / side);
   mode->addSprite(veil);
   fadeIn(veil.get(), VEIL_ALPHA);
 

@@ -20,9 +20,9 @@ constexpr float VEIL_ALPHA = 0.55f;
 // The last move is seen landing before the veil and plate fade in.
 constexpr float DELAY_SECONDS = 0.6f;
 constexpr float FADE_IN_SECONDS = 0.4f;
-// A classic puzzle's end waits, and takes no click, until the plate has
-// stood in full view this long.
-constexpr float SEEN_SECONDS = 0.5f;
+// Every puzzle's end, classic or framework, waits, and takes no click,
+// until the plate has stood in full view this long; then the puzzle goes.
+constexpr float SEEN_SECONDS = 1.5f;
 constexpr float HOLD_SECONDS = DELAY_SECONDS + FADE_IN_SECONDS + SEEN_SECONDS;
 constexpr const char* IMAGE = "pz_solved";
 constexpr const char* SKIPPED_IMAGE = "pz_skipped";

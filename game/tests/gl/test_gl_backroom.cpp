@@ -1,15 +1,21 @@
 // The back room drawn by the OpenGL driver and read back, with a few of its
 // puzzles done through its script: each done thing wears its tick, and the
 // locked door's message and a done thing's "Solved already" are drawn whole
-// inside the message box. Each screen is kept in the build's smoke folder
-// to be looked at.
+// inside the message box; the puzzles' ends, the cards' wrong pair and the
+// chimes' first tune as the player sees them. Each screen is kept in the
+// build's smoke folder to be looked at.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "classic/puzzlemode.h"
+#include "classic/pz-lock.h"
+#include "classic/pz-memory.h"
+#include "classic/pz-simon.h"
 #include "glapptestkit.h"
 #include "hmpuzzles/hmsmm.h"
+#include "hmpuzzles/pz2-riders.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/solvedplate.h"
 #include "hmtipmanager.h"
@@ -72,6 +78,37 @@ class GLBackRoomTest : public glapptest::GLContentTest {
     const Rect words = room->m_pMessageLabel->getDrawnBounds();
     EXPECT_TRUE(box.contains(words.getTopLeft()) && box.contains(words.getBottomRight() - Point(1.0f, 1.0f)))
         << words.toString().getChars() << " in " << box.toString().getChars();
+  }
+
+  // A click as the player makes it, the pointer there.
+  void press(int x, int y) {
+    app->getPlatform()->setMousePosition(x, y);
+    app->dispatchMouseMove(x, y, true);
+    frame();
+    app->dispatchMouseButtonDown(1, x, y);
+    app->dispatchMouseButtonUp(1, x, y);
+  }
+  void press(const Point& p) { press(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  // Frames drawn until the room is on top again, the player clicking on
+  // now and then; how many of them showed the "Solved!" plate in full.
+  int plateFrames(const std::string& name) {
+    const Rect plate = solvedplate::plateRect();
+    const glapptest::Rgb face{244, 219, 134};
+    int full = 0;
+    for (int i = 0; i < 600 && app->getTopMode() != static_cast<GameMode*>(room); ++i) {
+      frame();
+      if (app->getTopMode() == static_cast<GameMode*>(room)) break;
+      draw();
+      if (pixelIs(plate.left + 60, plate.top + 20, face, 6)) {
+        if (full == 10) keep("backroom_plate_" + name);
+        ++full;
+      }
+      if (i % 10 == 5) {
+        app->dispatchMouseButtonDown(1, 512, 640);
+        app->dispatchMouseButtonUp(1, 512, 640);
+      }
+    }
+    return full;
   }
 
   Room* room = nullptr;
@@ -238,6 +275,128 @@ TEST_F(GLBackRoomTest, ThePaintBowlsShowWhatIsInThem) {
   frames(100);
   draw();
   EXPECT_TRUE(pixelIs(middle, middleTop, empty));
+}
+
+// The "Solved!" plate stands in full view as long at the end of every
+// puzzle, framework or classic, whether its last move was a click or not
+// and however the player clicks on meanwhile.
+TEST_F(GLBackRoomTest, EveryPuzzlesPlateStandsInFullViewAsLong) {
+  const int want = static_cast<int>(solvedplate::SEEN_SECONDS * 50);
+  // The riders: the gifts given, the last by its drop's action.
+  click("figurines");
+  {
+    auto* puzzle = dynamic_cast<Puzzle*>(app->getTopMode());
+    ASSERT_NE(puzzle, nullptr);
+    auto* riders = dynamic_cast<PuzzleRiders*>(dynamic_cast<HMSMM*>(room->getModeManager())->getModule(puzzle));
+    ASSERT_NE(riders, nullptr);
+    const char* gifts[][2] = {{"sword", "usedWith!angel_war"}, {"wheat", "usedWith!angel_famine"},
+                              {"flask", "usedWith!angel_plague"}, {"hourglass", "usedWith!angel_death"}};
+    for (const auto& g : gifts) {
+      riders->getPiece(g[0])->getCurrentState()->getAction(g[1])->apply();
+      frames(5);
+    }
+  }
+  EXPECT_NEAR(plateFrames("riders"), want, 3);
+  // The sticks: the spare stick picked up and put down by clicks.
+  click("matches");
+  press(432, 500);
+  frames(20);
+  press(652, 270);
+  EXPECT_NEAR(plateFrames("matches"), want, 3);
+  // The padlock: each reel clicked round to its digit, the last click the
+  // solving one.
+  click("padlock");
+  auto* lock = dynamic_cast<PzLock*>(app->getTopMode());
+  ASSERT_NE(lock, nullptr);
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 20 && lock->getFrames()[r] != lock->getSolution()[r]; ++k) {
+      press(432 + 100 * r, 390);
+      frames(10);
+    }
+  EXPECT_NEAR(plateFrames("padlock"), want, 3);
+  // The cards: the pairs turned over; the last card turns by itself.
+  click("cards");
+  auto* memory = dynamic_cast<PuzzleMemory*>(app->getTopMode());
+  ASSERT_NE(memory, nullptr);
+  const Qel::List<MemoryPiece*> pieces = memory->getPieces();
+  for (int i = 0; i < pieces.size(); ++i)
+    for (int k = i + 1; k < pieces.size(); ++k)
+      if (pieces[i] != memory->getLastPiece() && pieces[i]->sName == pieces[k]->sName) {
+        press(pieces[i]->pCover->getBounds().getCenter());
+        frames(5);
+        press(pieces[k]->pCover->getBounds().getCenter());
+        frames(75);
+      }
+  EXPECT_NEAR(plateFrames("cards"), want, 3);
+}
+
+// A wrong pair of cards stands face up, drawn, long enough to be seen and
+// remembered before both turn back.
+TEST_F(GLBackRoomTest, AWrongPairOfCardsStandsFaceUpLongEnoughToRemember) {
+  click("cards");
+  auto* memory = dynamic_cast<PuzzleMemory*>(app->getTopMode());
+  ASSERT_NE(memory, nullptr);
+  const Qel::List<MemoryPiece*> pieces = memory->getPieces();
+  MemoryPiece* a = pieces[0];
+  MemoryPiece* b = nullptr;
+  for (int i = 1; i < pieces.size() && !b; ++i)
+    if (pieces[i]->sName != a->sName) b = pieces[i];
+  ASSERT_NE(b, nullptr);
+  const Point at = b->pCover->getBounds().getCenter();
+  const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+  frame();
+  draw();
+  const glapptest::Rgb cover = rgbAt(x, y);
+  press(a->pCover->getBounds().getCenter());
+  frames(10);
+  press(at);
+  app->getPlatform()->setMousePosition(1000, 20);
+  app->dispatchMouseMove(1000, 20, true);
+  // The face drawn at the card's middle from the click's frame on.
+  frame();
+  draw();
+  keep("backroom_cards_wrong_pair");
+  const glapptest::Rgb face = rgbAt(x, y);
+  ASSERT_FALSE(pixelIs(x, y, cover, 10)) << "the second card is not face up";
+  int shown = 1;
+  for (; shown < 200; ++shown) {
+    frame();
+    draw();
+    if (!pixelIs(x, y, face, 6)) break;
+  }
+  EXPECT_GE(shown, static_cast<int>(PuzzleMemory::WRONG_PAIR_SECONDS * 50) - 2);
+  EXPECT_TRUE(pixelIs(x, y, cover, 10)) << "turned back";
+}
+
+// The chimes play no tune under the game's menu: the first round begins
+// only once the puzzle is back in full view, after a pause there.
+TEST_F(GLBackRoomTest, TheChimesPlayTheirFirstRoundOnlyInFullViewAfterAPause) {
+  click("chimes");
+  auto* chimes = dynamic_cast<PuzzleSimon*>(app->getTopMode());
+  ASSERT_NE(chimes, nullptr);
+  auto anyLit = [&] {
+    for (int k = 0; k < chimes->getKeys().size(); ++k)
+      if (chimes->getKeys()[k]->nState == 1) return true;
+    return false;
+  };
+  ASSERT_FALSE(anyLit());
+  app->dispatchKeyDown(27, 0);  // Escape: the game's menu over the puzzle
+  frames(2);
+  GameMode* menu = app->getTopMode();
+  ASSERT_NE(menu, static_cast<GameMode*>(chimes));
+  for (int i = 0; i < 250; ++i) {
+    frame();
+    ASSERT_FALSE(anyLit()) << "a chime under the menu, " << i;
+  }
+  menu->endMode();
+  frame();
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(chimes));
+  int waited = 0;
+  for (; waited < 300 && !anyLit(); ++waited) frame();
+  EXPECT_GE(waited, static_cast<int>(PuzzleSimon::START_PAUSE_SECONDS * 50) - 2);
+  ASSERT_TRUE(anyLit());
+  draw();
+  keep("backroom_chimes_first_chime");
 }
 
 }  // namespace

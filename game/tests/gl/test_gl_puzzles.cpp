@@ -1,6 +1,6 @@
 // A decorated tree puzzle drawn by the OpenGL driver on a virtual X server:
-// the frame, the introduction, the close and skip buttons, and the closing
-// shrink half-way.
+// the frame, the introduction, the close and skip buttons, the closing
+// shrink half-way, and a solved puzzle closing under its plate.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "glapptestkit.h"
 #include "hmpuzzles/hmpuzzledecorator.h"
 #include "hmpuzzles/hmsmm.h"
+#include "hmpuzzles/solvedplate.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -27,6 +28,7 @@ gametest::Files puzzleFiles() {
   solid("pz_back", 800, 600, kBack);
   solid("room", 1024, 768, Color(200, 200, 200, 255));
   solid("spot", 40, 40, Color(10, 200, 10, 255));
+  solid("pz_solved", 400, 120, Color(240, 220, 130, 255));
   for (const char* b : {"interface_zoomin_close_normal", "interface_zoomin_close_pressed",
                         "interface_zoomin_close_highlight"})
     solid(b, 30, 30, Color(250, 0, 0, 255));
@@ -129,6 +131,51 @@ TEST_F(GLPuzzleTest, TheClosingShrinksAboutTheCentreHalfWay) {
   draw();
   EXPECT_TRUE(pixelIs(150, 325, {200, 160, 40})) << "the originals are back after the 502";
   EXPECT_EQ(std::vector<int>{502}, owner.ids);
+}
+
+// A solved puzzle shrinks away as one picture under its plate: its
+// backdrop still hides the room, the plate still hides the piece under it,
+// and the veil still lies evenly over the whole panel.
+TEST_F(GLPuzzleTest, ASolvedPuzzleClosesAsOnePictureUnderItsPlate) {
+  base->addSprite(SmartPtr<Sprite>(new Sprite("room", 0, 0, 0)));
+  frames(40);
+  // The piece at (412, 350) solves the puzzle; the plate will cover it.
+  app->dispatchMouseMove(432, 370, true);
+  app->dispatchMouseButtonDown(1, 432, 370);
+  app->dispatchMouseButtonUp(1, 432, 370);
+  frames(static_cast<int>(solvedplate::HOLD_SECONDS * 50) - 10);
+  draw();
+  const glapptest::Rgb veiledFrame = rgbAt(5, 500);
+  ASSERT_GT(veiledFrame.r, 20) << "not closing yet";
+  // The closing begins when the frame starts to shrink.
+  int waited = 0;
+  for (; waited < 100; ++waited) {
+    frame();
+    draw();
+    if (!pixelIs(5, 500, veiledFrame)) break;
+  }
+  ASSERT_LT(waited, 100);
+  frames(12);  // 0.26 s of the 0.5 s: scaled to about 0.78 about (512, 325)
+  draw();
+  keep("puzzle_solved_closing");
+  auto shrunk = [](int x, int y) {
+    return std::make_pair(static_cast<int>(512 + 0.78f * (x - 512)), static_cast<int>(325 + 0.78f * (y - 325)));
+  };
+  // The backdrop, veiled and shaded evenly, with none of the room's blue.
+  std::vector<glapptest::Rgb> back;
+  for (const auto& [x, y] : {shrunk(250, 200), shrunk(512, 200), shrunk(780, 200), shrunk(250, 560),
+                             shrunk(512, 300), shrunk(780, 560)})
+    back.push_back(rgbAt(x, y));
+  EXPECT_GT(back[0].r, 10);
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_TRUE(pixelIs(shrunk(250, 200).first, shrunk(250, 200).second, back[i], 4)) << i;
+    EXPECT_LE(back[i].b * 4, back[i].r) << "the room shows through, " << i;
+  }
+  // The plate over the piece as over the bare backdrop.
+  const auto overPiece = shrunk(432, 370), overBack = shrunk(640, 400);
+  const glapptest::Rgb plate = rgbAt(overBack.first, overBack.second);
+  EXPECT_GT(plate.r, 60);
+  EXPECT_TRUE(pixelIs(overPiece.first, overPiece.second, plate, 4));
 }
 
 }  // namespace

@@ -106,6 +106,11 @@ inline std::string tree(const std::string& pieces, const std::string& mode = "of
 }
 
 // The "Solved!" plates the mode shows.
+// Milliseconds from a framework puzzle's solve or skip until it has gone:
+// its plate's while and its closing, with a margin.
+inline constexpr int kEndMs =
+    static_cast<int>((solvedplate::HOLD_SECONDS + HMPuzzleDecorator::CLOSE_SECONDS) * 1000) + 500;
+
 inline int solvedPlates(GameMode* mode, const char* image = solvedplate::IMAGE) {
   int n = 0;
   Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();

@@ -102,7 +102,7 @@ TEST_F(DecoratorTest, TheSkipCountsOnlyOnScreenTimeAndBurstsOnce) {
   owner.take();
   // The skip ends the play phase; the puzzle then ends without a 502.
   clickOn(d->getSkipButton());
-  run(1500 + static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS) * 1000));
+  run(1500 + static_cast<int>(solvedplate::HOLD_SECONDS * 1000));
   EXPECT_EQ(map, app->getTopMode());
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
@@ -138,7 +138,7 @@ TEST_F(DecoratorTest, ASolvedPuzzleEndsWithTheSolvedPlateASkippedOneWithTheSkipp
   EXPECT_EQ(0, solvedPlates(p, solvedplate::SKIPPED_IMAGE));
   run(1000);
   EXPECT_EQ(p, app->getTopMode()) << "the plate is on show";
-  run(static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS) * 1000));
+  run(static_cast<int>(solvedplate::HOLD_SECONDS * 1000));
   EXPECT_EQ(map, app->getTopMode());
   owner.take();
 
@@ -153,7 +153,7 @@ TEST_F(DecoratorTest, ASolvedPuzzleEndsWithTheSolvedPlateASkippedOneWithTheSkipp
   EXPECT_EQ(1, solvedPlates(p, solvedplate::SKIPPED_IMAGE));
   run(1000);
   EXPECT_EQ(p, app->getTopMode()) << "the plate is on show";
-  run(static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS) * 1000));
+  run(static_cast<int>(solvedplate::HOLD_SECONDS * 1000));
   EXPECT_EQ(map, app->getTopMode());
 }
 
@@ -164,7 +164,7 @@ TEST_F(DecoratorTest, TheClosingShrinksFor05SecondsThenSends502AndLeavesTheClose
   const int shown = d->getGrowSprites().size();
   clickOn(d->getCloseButton());
   EXPECT_FALSE(d->getCloseButton()->isVisible());
-  EXPECT_EQ(shown, d->getCloneSprites().size());
+  EXPECT_EQ(shown + 1, d->getCloneSprites().size()) << "a copy of each, and the shade over them";
   EXPECT_EQ(0, d->getGrowSprites().size()) << "the originals are out of the mode";
   run(400);
   EXPECT_TRUE(owner.take().empty());

@@ -80,6 +80,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Milliseconds from a framework puzzle's solve or skip until it has gone:
+// its plate's while and its closing, with a margin.
+constexpr int kEndMs = static_cast<int>((solvedplate::HOLD_SECONDS + HMPuzzleDecorator::CLOSE_SECONDS) * 1000) + 500;
+
 std::string stateOf(const SmartPtr<PuzzlePiece>& p) {
   return p && p->getCurrentState() ? p->getCurrentState()->getId().getChars() : "null";
 }
@@ -266,7 +270,7 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   ASSERT_NE(dynamic_cast<PzDifferences*>(finder), nullptr);
   for (const char* spot : {"hotspot_flower", "hotspot_bird", "hotspot_window"}) click(centreOf(finder, spot));
   expectPlateCentredOverAVeil(diffs);
-  run(3000);
+  run(kEndMs);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
 
@@ -331,7 +335,7 @@ TEST_F(PuzzleContentTest, TheOutlineIsClosedResumedAndSkipped) {
   run(static_cast<int>(HMPuzzleDecorator::SKIP_SECONDS * 1000) + 200);
   ASSERT_TRUE(decorator->getSkipButton()->isEnabled());
   click(decorator->getSkipButton()->getBounds().getCenter());
-  run(3000);
+  run(kEndMs);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("outline_done"));
   EXPECT_EQ(nullptr, host()->getSuspended("outline"));
@@ -544,7 +548,7 @@ TEST_F(PuzzleContentTest, EveryGamePuzzleIsSolvedFromItsItemByItsMoves) {
     ASSERT_NE(dynamic_cast<HMPuzzleDecorator*>(host()->getDecorator(puzzle)), nullptr);
     p.solve(host()->getModule(puzzle));
     expectPlateCentredOverAVeil(puzzle);
-    run(3000);
+    run(kEndMs);
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
     EXPECT_EQ(nullptr, host()->getSuspended(p.kind));
@@ -661,8 +665,9 @@ TEST_F(PuzzleContentTest, ClicksAtTheEndOfAClassicPuzzleLeaveThePlateSeen) {
   }
 }
 
-// The memory played by clicks: a wrong pair stays face up about a second,
-// and the last pair brings the plate, which stays seen.
+// The memory played by clicks: a wrong pair stays face up long enough to
+// be seen and remembered, and the last pair brings the plate, which stays
+// seen.
 TEST_F(PuzzleContentTest, TheMemoryPlayedByClicksShowsWrongPairsAndEndsUnderThePlate) {
   use("cards");
   auto* memory = dynamic_cast<PuzzleMemory*>(app->getTopMode());
@@ -684,7 +689,7 @@ TEST_F(PuzzleContentTest, TheMemoryPlayedByClicksShowsWrongPairsAndEndsUnderTheP
   click(at(b));
   int faceUp = 20;  // the click's last frame
   for (; faceUp < 3000 && b->pPicture->isVisible(); faceUp += 20) run(20);
-  EXPECT_GE(faceUp, 900);
+  EXPECT_GE(faceUp, static_cast<int>(PuzzleMemory::WRONG_PAIR_SECONDS * 1000) - 20);
   EXPECT_FALSE(b->pPicture->isVisible());
   // Every pair, clicking on at the end as a player does.
   for (int i = 0; i < pieces.size(); ++i)

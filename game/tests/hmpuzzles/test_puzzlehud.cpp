@@ -88,7 +88,7 @@ TEST_F(PuzzleHudTest, TheHudMovesOverThePuzzleFullAndItsHintAsksThePuzzle) {
 
   // Solved: the HUD leaves the puzzle before it goes and is the scene's again.
   click(centreOf(module, "hotspot_2"));
-  run(3000);
+  run(puzzlehost::kEndMs);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_TRUE(scene->m_lConditions.containsValue("diffs_done"));
   EXPECT_EQ(scene, hud->getParentMode());
@@ -213,7 +213,7 @@ TEST_F(PuzzleHudTest, AModeOverAClosingPuzzleLeavesTheHudWhole) {
   app->pushMode(over);
   frame(10);
   over->endMode();
-  run(3000);
+  run(puzzlehost::kEndMs);
   ASSERT_EQ(scene, app->getTopMode());
   EXPECT_EQ(scene, hud->getParentMode());
   EXPECT_EQ(sprites, hud->getSprites().size());

@@ -166,8 +166,7 @@ TEST_F(DiffsTest, FinishPaintingEndsPlayOnItsFirstFrameWhenAlreadySolved) {
   frame(10);
   EXPECT_TRUE(m->getPlayState()->isFinished());
   // The ending shows the "Solved!" plate for its while, then closes.
-  run(static_cast<int>((solvedplate::DELAY_SECONDS + HMPuzzleDecorator::PLATE_SECONDS +
-                        HMPuzzleDecorator::CLOSE_SECONDS) * 1000) + 500);
+  run(static_cast<int>((solvedplate::HOLD_SECONDS + HMPuzzleDecorator::CLOSE_SECONDS) * 1000) + 500);
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
 
@@ -184,7 +183,7 @@ TEST_F(DiffsTest, FinishPaintingIsSolvedByDroppingThePartOnItsSlot) {
   app->platform->setMouseButtonDown(1, false);
   app->dispatchMouseButtonUp(1, static_cast<int>(to.x), static_cast<int>(to.y));
   EXPECT_EQ("filled", std::string(m->getPiece("slot")->getCurrentState()->getId().getChars()));
-  run(3000);
+  run(puzzlehost::kEndMs);
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
 

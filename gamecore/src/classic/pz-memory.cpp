@@ -1,5 +1,7 @@
 #include "classic/pz-memory.h"
 
+#include <algorithm>
+
 #include <qel2/error.h>
 #include <qel2/trace.h>
 
@@ -245,8 +247,9 @@ bool PuzzleMemory::onMouseButtonDown(int button, int x, int y) {
     revealPiece(piece);
     m_pSecondOpen = piece;
     m_nOpenState = 2;
-    m_pTimer->setDuration(m_fRevealTime, true);
-    if (m_pFirstOpen->sName == piece->sName) {
+    const bool pair = m_pFirstOpen->sName == piece->sName;
+    m_pTimer->setDuration(pair ? m_fRevealTime : std::max(m_fRevealTime, WRONG_PAIR_SECONDS), true);
+    if (pair) {
       m_pFirstOpen->pPicture->setImage(m_pFirstOpen->pMatchedImage);
       piece->pPicture->setImage(piece->pMatchedImage);
       m_pSfxCorrect->play();

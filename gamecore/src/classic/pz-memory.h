@@ -29,6 +29,9 @@ class PuzzleMemory : public PuzzleMode {
   // The last card's turn: its cover narrows to its middle, then its face
   // widens from there; the final pause follows the turn.
   static constexpr float TURN_SECONDS = 0.5f;
+  // A wrong pair stands face up at least this long, to be seen and
+  // remembered, before both turn back.
+  static constexpr float WRONG_PAIR_SECONDS = 1.5f;
 
   explicit PuzzleMemory(const Qel::List<Qel::String>& args);
   ~PuzzleMemory() override;

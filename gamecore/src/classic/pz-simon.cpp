@@ -53,7 +53,10 @@ void PuzzleSimon::onBeginMode() {
   for (int i = 0; i < m_lKeys.size(); ++i)
     m_rcKeys = i ? m_rcKeys.unite(m_lKeys[i]->pSprite->getBounds()) : m_lKeys[i]->pSprite->getBounds();
   m_pTimer = new Timer(m_fKeyDownTime, 0);
+  m_fStartPause = START_PAUSE_SECONDS;
   setState(STATE_SHOWING);
+  // The player may ask for the first tune before the pause is over.
+  m_pRestartButton->setEnabled(true);
 }
 
 namespace {
@@ -226,6 +229,15 @@ void PuzzleSimon::onUpdate(float dt) {
   PuzzleMode::onUpdate(dt);
   switch (m_nState) {
     case STATE_SHOWING: {
+      // Nothing of the tune is played under another mode, nor in the pause
+      // before the first one.
+      if (GameApp::getInstance()->getTopMode() != static_cast<GameMode*>(this)) break;
+      if (m_fStartPause > 0.0f) {
+        m_fStartPause -= dt;
+        if (m_fStartPause > 0.0f) break;
+        m_fStartPause = 0.0f;
+        setState(STATE_SHOWING);
+      }
       releaseAtHalfTime();
       const int length = currentSequence().size();
       if (m_pTimer->advance(dt) && m_nPosition < length) {
@@ -297,6 +309,7 @@ bool PuzzleSimon::onMouseButtonDown(int, int x, int y) {
 void PuzzleSimon::onCallback(int id, intptr_t) {
   QTRACE();
   if (id == ID_RESTART) {
+    m_fStartPause = 0.0f;
     setState(STATE_SHOWING);
     for (int i = 0; i < m_lKeys.size(); ++i) release(m_lKeys[i].get());
     return;

@@ -33,6 +33,9 @@ class PuzzleSimon : public PuzzleMode {
   static constexpr float MIN_KEY_TIME = 0.1f;
   // Without a KeyDownTime line.
   static constexpr float DEFAULT_KEY_TIME = 1.0f;
+  // The tune plays only while the puzzle is the top mode (in full view),
+  // the first one after this pause there; Restart plays it at once.
+  static constexpr float START_PAUSE_SECONDS = 1.0f;
   // The line over the keys.
   static constexpr int STATUS_WIDTH = 440;
   static constexpr int STATUS_HEIGHT = 40;
@@ -60,6 +63,8 @@ class PuzzleSimon : public PuzzleMode {
   int getState() const { return m_nState; }
   int getSequenceIndex() const { return m_nSequenceIndex; }
   int getPosition() const { return m_nPosition; }
+  // Seconds of the start pause still to wait; 0 once the first tune began.
+  float getStartPause() const { return m_fStartPause; }
   float getKeyDownTime() const { return m_fKeyDownTime; }
   float getKeyDownTimeDecrease() const { return m_fKeyDownTimeDecrease; }
   bool getRestartOnError() const { return m_bRestartOnError; }
@@ -98,6 +103,7 @@ class PuzzleSimon : public PuzzleMode {
   int m_nSequenceIndex = 0;
   int m_nPosition = 0;
   float m_fKeyDownTime = DEFAULT_KEY_TIME;
+  float m_fStartPause = START_PAUSE_SECONDS;
   float m_fKeyDownTimeDecrease = 0.0f;
   Qel::List<Qel::List<int>> m_lSequences;
 };

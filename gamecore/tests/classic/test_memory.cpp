@@ -106,14 +106,16 @@ TEST_F(MemoryTest, SolvedFromTheDealtOrder) {
   EXPECT_EQ(mem->getOpenState(), 0);
   EXPECT_FALSE(piece(a1)->pPicture->isVisible());
   heard();
-  // A mismatch closes both after a second; clicks are refused meanwhile.
+  // A mismatch stands face up long enough to be remembered, then closes;
+  // clicks are refused meanwhile.
   open(a1);
   open(b1);
   EXPECT_EQ(mem->getOpenState(), 2);
   EXPECT_EQ(heard(), (std::vector<std::string>{"endsfx", "endsfx", "no"}));
   EXPECT_FALSE(mem->onMouseButtonDown(1, px(b2), py(b2)));
-  wait(900);
+  wait(static_cast<int>(PuzzleMemory::WRONG_PAIR_SECONDS * 1000) - 100);
   EXPECT_EQ(mem->getOpenState(), 2);
+  EXPECT_TRUE(piece(b1)->pPicture->isVisible());
   wait(200);
   EXPECT_EQ(mem->getOpenState(), 0);
   EXPECT_TRUE(piece(a1)->pCover->isVisible());

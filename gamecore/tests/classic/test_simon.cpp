@@ -31,8 +31,11 @@ class SimonTest : public ClassicBench {
       solid((k + "hov").c_str(), 50, 50, Color(40 * i, 0, 200, 255));
     }
   }
-  PuzzleSimon* run(const std::string& script, bool fast = false) {
+  // Started and, unless asked to keep it, past the pause before the first
+  // tune.
+  PuzzleSimon* run(const std::string& script, bool fast = false, bool keepPause = false) {
     sm = start<PuzzleSimon>("Simon", std::string(kKeys) + script, fast);
+    for (int f = 0; !keepPause && sm && f < 200 && sm->getStartPause() > 0.0f; ++f) frame(kFrameMs);
     return sm;
   }
   Key* key(int i) { return sm->getKeys()[i].get(); }
@@ -143,6 +146,34 @@ TEST_F(SimonTest, TheDemonstrationTiming) {
   EXPECT_EQ(states[50], 1);  // the timer ran out at the second count of the frame before
   EXPECT_EQ(sm->getState(), 1);  // listening half a key time after the last key
   EXPECT_EQ(heard(), (std::vector<std::string>{"ok", "no"}));
+}
+
+// The first tune waits for the puzzle in full view, nothing over it, and
+// then a pause there; Restart plays it at once.
+TEST_F(SimonTest, TheFirstTuneWaitsForThePuzzleInFullViewAndAPause) {
+  run("KeyDownTime 0.2\nSong 0 1\n", false, true);
+  auto anyLit = [&] { return key(0)->nState == 1 || key(1)->nState == 1; };
+  GameMode* over = new GameMode();
+  app->pushMode(over);
+  const float pause = sm->getStartPause();
+  EXPECT_GT(pause, PuzzleSimon::START_PAUSE_SECONDS - 0.05f);
+  for (int f = 0; f < 150; ++f) {
+    frame(kFrameMs);
+    ASSERT_FALSE(anyLit()) << f;
+  }
+  EXPECT_FLOAT_EQ(sm->getStartPause(), pause);
+  over->endMode();
+  int f = 0;
+  for (; f < 200 && !anyLit(); ++f) frame(kFrameMs);
+  EXPECT_GE(f * kFrameMs, static_cast<int>(PuzzleSimon::START_PAUSE_SECONDS * 1000));
+  EXPECT_EQ(key(0)->nState, 1);
+  // Restart during the pause: the tune begins at once.
+  run("KeyDownTime 0.2\nSong 1 0\n", false, true);
+  ASSERT_TRUE(sm->getRestartButton()->isEnabled());
+  clickControl(sm->getRestartButton().get());
+  EXPECT_EQ(sm->getStartPause(), 0.0f);
+  EXPECT_FALSE(sm->getRestartButton()->isEnabled());
+  EXPECT_EQ(watch(), std::vector<int>({1, 0}));
 }
 
 TEST_F(SimonTest, RepeatingEverySequenceSolvesItOnce) {

@@ -97,7 +97,7 @@ TEST_F(GLClickPuzzleTest, SimonLightsTheKeyItShows) {
   ASSERT_NE(p, nullptr);
   render();
   EXPECT_EQ(count(140, 140, 30, kGrey), 61 * 61);
-  wait(500);
+  wait(static_cast<int>(PuzzleSimon::START_PAUSE_SECONDS * 1000) + 500);
   ASSERT_EQ(p->getKeys()[0]->nState, 1);
   render();
   EXPECT_EQ(count(140, 140, 30, kGreen), 61 * 61);
