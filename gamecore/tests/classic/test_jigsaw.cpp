@@ -301,7 +301,17 @@ TEST_F(JigsawTest, ATurnMovesNoOtherPiece) {
     rightClick(static_cast<int>(middle.x), static_cast<int>(middle.y));
     wait(300);
     EXPECT_FLOAT_EQ(angle + 90.0f, piece(k)->getSprite()->getRotation()) << k;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(before[i], drawn(i)) << "turned " << k << ", piece " << i;
+    // The turned piece turns about its middle, which may lie between two
+    // pixels: each edge of its drawn square may round one pixel either way.
+    for (int i = 0; i < 4; ++i) {
+      const Rect now = drawn(i);
+      const int slack = i == k ? 1 : 0;
+      const int edges[4][2] = {{before[i].getLeft(), now.getLeft()},
+                               {before[i].getTop(), now.getTop()},
+                               {before[i].getRight(), now.getRight()},
+                               {before[i].getBottom(), now.getBottom()}};
+      for (const auto& e : edges) EXPECT_LE(std::abs(e[0] - e[1]), slack) << "turned " << k << ", piece " << i;
+    }
   }
 }
 
