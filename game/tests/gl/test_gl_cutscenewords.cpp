@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "glapptestkit.h"
 #include "hmcutsceneplayer.h"
@@ -71,21 +72,31 @@ TEST_F(GLCutsceneWordsTest, ACaptionsPlateComesAndGoesWithTheCaption) {
     app->pushMode(player);
     const Qel::SmartPtr<TextArea> caption = captionOf(player);
     ASSERT_TRUE(caption);
-    int bare = 0, plated = 0;
+    int bare = 0, plated = 0, edge = -1;
+    // The red of the screen's middle column in each frame without the
+    // caption: a caption not yet shown has no place, so its plate's edge
+    // is read there once a shown caption gives it.
+    std::vector<std::vector<uint8_t>> bareReds;
     for (int f = 0; f < 600 && frameOf(player); ++f) {
       SCOPED_TRACE(f);
       const bool full = shows(caption.get(), caption->getText()) && caption->getAlpha() == 1.0f;
-      // The middle row of the plate's edge, 16 pixels above the caption.
-      const int edge = caption->getBounds().getTop() - 15;
       if (!shows(caption.get(), caption->getText())) {
         ++bare;
-        ASSERT_LT(rgbAt(512, edge).r, 120) << "a plate's gold edge without its caption";
+        std::vector<uint8_t> reds(768);
+        for (int y = 0; y < 768; ++y) reds[y] = rgbAt(512, y).r;
+        bareReds.push_back(std::move(reds));
       } else if (full) {
+        // The middle row of the plate's edge, 16 pixels above the caption.
+        edge = caption->getBounds().getTop() - 15;
+        ASSERT_GE(edge, 0);
         ASSERT_TRUE(pixelIs(512, edge, {230, 200, 130}, 30));
         if (++plated == 1) keep(std::string("words_3_") + movie);
       }
       if (f == 15) keep(std::string("words_3_") + movie + "_opening");
     }
+    ASSERT_GE(edge, 0) << "the caption never showed";
+    for (size_t b = 0; b < bareReds.size(); ++b)
+      ASSERT_LT(bareReds[b][edge], 120) << "a plate's gold edge without its caption, bare frame " << b;
     EXPECT_GT(bare, 0);
     EXPECT_GT(plated, 0);
   }
