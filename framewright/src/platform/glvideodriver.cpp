@@ -1035,13 +1035,16 @@ void GLVideoDriver::leaveMask() {
   if (!m_bInMask) return;
   flush();
   m_bInMask = false;
-  if (m_bScissor) limitDrawing(m_limitArea);
+  // Outside a limit the pixels are those copied in: the whole copy back is
+  // a plain copy for the renderer, with no drawing states of its own.
+  glDisable(GL_SCISSOR_TEST);
   const Rect& to = m_maskWindow;
   g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, m_iMaskFramebuffer);
   g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   g_fb.blitFramebuffer(0, 0, to.getWidth(), to.getHeight(), to.left, to.top, to.right, to.bottom, GL_COLOR_BUFFER_BIT,
                        GL_NEAREST);
   g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (m_bScissor) limitDrawing(m_limitArea);
   m_iBoundFramebuffer = 0;
   const Rect view = getViewportRect();
   glViewport(view.left, m_iDrawableHeight - view.bottom, view.right - view.left, view.bottom - view.top);
