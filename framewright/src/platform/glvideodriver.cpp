@@ -413,7 +413,12 @@ void GLVideoDriver::shutdown() {
     if (m_iDepthStencil) g_fb.deleteRenderbuffers(1, &m_iDepthStencil);
     if (m_iTargetTexture) glDeleteTextures(1, &m_iTargetTexture);
     if (m_iBlackTexture) glDeleteTextures(1, &m_iBlackTexture);
+    if (m_iMaskFramebuffer) g_fb.deleteFramebuffers(1, &m_iMaskFramebuffer);
+    if (m_iMaskStencil) g_fb.deleteRenderbuffers(1, &m_iMaskStencil);
+    if (m_iMaskTexture) glDeleteTextures(1, &m_iMaskTexture);
   }
+  m_iMaskFramebuffer = m_iMaskStencil = m_iMaskTexture = 0;
+  m_bInMask = false;
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
   m_iBoundFramebuffer = 0;
@@ -544,8 +549,11 @@ void GLVideoDriver::clear(Color) {
   }
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   GLbitfield bits = GL_COLOR_BUFFER_BIT;
+  // The whole frame is cleared; the mask target's stencil is cleared when
+  // next bound.
+  leaveMask();
   const unsigned int bound = m_iBoundFramebuffer;
-  if (m_bStencilWritten) {
+  if (m_bStencilWritten && !m_bDirect) {
     bindTarget(true);
     glStencilMask(0xFF);
     glClearStencil(0);
@@ -675,6 +683,8 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   m_iFramebuffer = 0;
   m_iColorFramebuffer = 0;
   m_iBoundFramebuffer = 0;
+  m_iMaskFramebuffer = m_iMaskStencil = m_iMaskTexture = 0;
+  m_bInMask = false;
   m_bTargetSized = true;
   // The back buffer keeps the frame when it is shown by copies alone: at
   // the window's own size, with the target's alpha channel.
@@ -915,6 +925,17 @@ void GLVideoDriver::enterDirect() {
   glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
   m_iBatchTexture = 0;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  // Masks drawn direct take a target of their own: the stencil is a pixel
+  // again (let go once the target is drawn into).
+  if (m_bStencilSized && m_iColorFramebuffer) {
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 1, 1);
+    m_bStencilSized = false;
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iFramebuffer);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  m_bStencilWritten = false;
   m_bTargetSized = false;
   m_bDirect = true;
   // A swap may have left the back buffer undefined.
@@ -925,7 +946,8 @@ void GLVideoDriver::bindTarget(bool stencil) {
   QTRACE();
   if (!m_iFramebuffer) return;
   if (m_bDirect) {
-    if (!stencil || m_bTargetSized || !m_iDepthStencil) return;
+    if (!stencil) leaveMask();
+    if (!stencil || m_bTargetSized || !m_iDepthStencil || enterMask()) return;
     leaveDirect();
   }
   const unsigned int target = stencil || !m_iColorFramebuffer ? m_iFramebuffer : m_iColorFramebuffer;
@@ -947,6 +969,89 @@ void GLVideoDriver::bindTarget(bool stencil) {
   }
 }
 
+bool GLVideoDriver::enterMask() {
+  QTRACE();
+  if (m_bInMask) return true;
+  if (m_maskArea.isEmpty() || !g_fb.blitFramebuffer || !m_bBackKept) return false;
+  flush();
+  const int w = m_maskArea.getWidth(), h = m_maskArea.getHeight();
+  if (!m_iMaskFramebuffer) {
+    glGenTextures(1, &m_iMaskTexture);
+    glBindTexture(GL_TEXTURE_2D, m_iMaskTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    g_fb.genRenderbuffers(1, &m_iMaskStencil);
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iMaskStencil);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
+    g_fb.genFramebuffers(1, &m_iMaskFramebuffer);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iMaskFramebuffer);
+    g_fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_iMaskTexture, 0);
+    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_iMaskStencil);
+    const bool complete = g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      g_fb.deleteFramebuffers(1, &m_iMaskFramebuffer);
+      g_fb.deleteRenderbuffers(1, &m_iMaskStencil);
+      glDeleteTextures(1, &m_iMaskTexture);
+      m_iMaskFramebuffer = m_iMaskStencil = m_iMaskTexture = 0;
+      m_maskArea = Rect();
+      return false;
+    }
+    m_iMaskWidth = w;
+    m_iMaskHeight = h;
+  }
+  glBindTexture(GL_TEXTURE_2D, m_iMaskTexture);
+  m_iBatchTexture = 0;
+  if (w != m_iMaskWidth || h != m_iMaskHeight) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iMaskStencil);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
+    m_iMaskWidth = w;
+    m_iMaskHeight = h;
+  }
+  // The frame so far under the masks.
+  const Rect view = getViewportRect();
+  m_maskWindow = windowRect(view, m_maskArea);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_maskWindow.left, m_maskWindow.top, w, h);
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iMaskFramebuffer);
+  m_iBoundFramebuffer = m_iMaskFramebuffer;
+  m_bInMask = true;
+  glViewport(view.left - m_maskWindow.left, m_iDrawableHeight - view.bottom - m_maskWindow.top,
+             view.right - view.left, view.bottom - view.top);
+  // The first mask of the frame starts from a clear stencil.
+  if (!m_bStencilWritten) {
+    glDisable(GL_SCISSOR_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
+  if (m_bScissor) limitDrawing(m_limitArea);
+  return true;
+}
+
+void GLVideoDriver::leaveMask() {
+  QTRACE();
+  if (!m_bInMask) return;
+  flush();
+  m_bInMask = false;
+  // Outside a limit the pixels are those copied in: the whole copy back is
+  // a plain copy for the renderer, with no drawing states of its own.
+  glDisable(GL_SCISSOR_TEST);
+  const Rect& to = m_maskWindow;
+  g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, m_iMaskFramebuffer);
+  g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  g_fb.blitFramebuffer(0, 0, to.getWidth(), to.getHeight(), to.left, to.top, to.right, to.bottom, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (m_bScissor) limitDrawing(m_limitArea);
+  m_iBoundFramebuffer = 0;
+  const Rect view = getViewportRect();
+  glViewport(view.left, m_iDrawableHeight - view.bottom, view.right - view.left, view.bottom - view.top);
+  // The stencil's states are set again where they are next needed.
+  m_bStatesChanged = true;
+}
+
 Point GLVideoDriver::getDesktopSize() {
   QTRACE();
   // Before a window exists SDL reports the desktop's current mode.
@@ -964,11 +1069,12 @@ bool GLVideoDriver::beginScene() {
   m_iQuadCount = 0;
   m_iBatchCount = 0;
   m_lastShownArea = Rect();
-  // A frame left unfinished may have kept its limit.
+  // A frame left unfinished may have kept its limit and the mask target.
+  leaveMask();
   drawEverywhere();
-  // Without masks for a while, frames go straight into the back buffer again.
-  if (!m_bDirect && m_bBackKept && !m_bCapture && !(m_iDepthStencil && m_bStencilSized) && !m_bStencilWritten)
-    enterDirect();
+  // Out of the target (masks draw direct too), frames go straight into the
+  // back buffer again.
+  if (!m_bDirect && m_bBackKept && !m_bCapture) enterDirect();
   if (!m_bDirect) {
     m_iBoundFramebuffer = 0;
     bindTarget(statesUseStencil() || m_bStencilWritten);
@@ -1007,6 +1113,8 @@ void GLVideoDriver::endScene() {
   QTRACE();
   Qel::TraceFrame::setNote("1");
   flush();
+  leaveMask();
+  m_maskArea = Rect();
   m_planSprites.clear();
   m_pDrawNeed = nullptr;
   // Drawn only in part: only that part need reach the window.
@@ -1365,7 +1473,8 @@ void GLVideoDriver::limitDrawing(const Rect& area) {
   glEnable(GL_SCISSOR_TEST);
   if (m_bDirect) {
     const Rect view = getViewportRect();
-    glScissor(view.left + area.left, m_iDrawableHeight - view.top - area.bottom, area.right - area.left,
+    const int x = m_bInMask ? m_maskWindow.left : 0, y = m_bInMask ? m_maskWindow.top : 0;
+    glScissor(view.left + area.left - x, m_iDrawableHeight - view.top - area.bottom - y, area.right - area.left,
               area.bottom - area.top);
   } else {
     glScissor(area.left, m_iWindowHeight - area.bottom, area.right - area.left, area.bottom - area.top);
@@ -1378,6 +1487,16 @@ void GLVideoDriver::planSteps(const std::vector<Sprite*>& steps, const Rect& are
   QTRACE();
   m_planSprites.clear();
   m_iPlanNext = 0;
+  // Where the frame's masks may write the stencil.
+  m_maskArea = Rect();
+  for (Sprite* sprite : steps) {
+    if (!sprite || !(sprite->getDrawMode() & DRAW_STENCIL_WRITE)) continue;
+    std::vector<uint32_t> key;
+    Rect box;
+    describeSprite(sprite, key, box);
+    m_maskArea = m_maskArea.unite(box);
+  }
+  m_maskArea = m_maskArea.intersect(Rect(0, 0, m_iWindowWidth, m_iWindowHeight));
   if (!m_bShaderWanted || getDisplayScale() != 1.0f || area.left >= area.right || area.top >= area.bottom) return;
   struct Step {
     bool exact = false;

@@ -1,10 +1,11 @@
 // The video driver: SDL opens an OpenGL window and fixed-function OpenGL
 // draws into it. Shown pixel for pixel, frames go straight into the back
-// buffer, which copies to the window keep, until a draw needs a mask; then,
-// and when stretched or captured, they go into an off-screen framebuffer at
-// window resolution (with a packed depth-stencil buffer when masks are
-// wanted), which is then copied onto the window, or stretched and centred
-// for full screen with side bars. Quads are
+// buffer, which copies to the window keep; the part of the frame a mask
+// covers is drawn in a target of that size with a stencil and copied back.
+// Stretched or captured, frames go into an off-screen framebuffer at
+// window resolution (with a stencil when masks are wanted), which is then
+// copied onto the window, or stretched and centred for full screen with
+// side bars. Quads are
 // batched while texture and render states stay the same; where textures may
 // be of any size, the tiles of a surface share one texture, and the batches'
 // vertices stream through a buffer object. Colours reach the
@@ -179,6 +180,10 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool hasTargetStorage() const { return m_iFramebuffer != 0 && m_bTargetSized; }
   // The target's stencil has storage of the target's size.
   bool hasStencilStorage() const { return m_bStencilSized && m_iDepthStencil != 0; }
+  // Width and height of the mask target's storage (0 before a mask drew
+  // while drawing direct).
+  int getMaskTargetWidth() const { return m_iMaskFramebuffer ? m_iMaskWidth : 0; }
+  int getMaskTargetHeight() const { return m_iMaskFramebuffer ? m_iMaskHeight : 0; }
   // The window has a stencil of its own (only without framebuffer objects).
   bool hasWindowStencil() const { return m_bWindowStencil; }
   // The window's buffers have an alpha channel of 8 bits, as the target.
@@ -220,8 +225,14 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   void drawEverywhere();
   void flush();
   // Binds the target with its stencil or without it; drawing direct, a
-  // stencil moves the frame into the target.
+  // stencil moves the part of the frame the masks cover into the mask
+  // target (or, when there is none, the whole frame into the target).
   void bindTarget(bool stencil);
+  // The mask target: the frame's pixels under the masks are copied into a
+  // target of that size with a stencil, drawn there, and copied back when
+  // a draw leaves the stencil alone. False when the frame has no mask area.
+  bool enterMask();
+  void leaveMask();
   // The frame moves from the back buffer into the target, or back (drawn
   // whole next).
   void leaveDirect();
@@ -262,6 +273,17 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // The stencil's storage is made at the first draw that needs it, and
   // given back after frames that did not use it.
   bool m_bStencilSized = false;
+  // The mask target (see enterMask), its storage's size, the part of the
+  // frame the stencil writes of the frame may touch (target pixels), and
+  // where that lies in the window while the target is bound.
+  unsigned int m_iMaskFramebuffer = 0;
+  unsigned int m_iMaskTexture = 0;
+  unsigned int m_iMaskStencil = 0;
+  int m_iMaskWidth = 0;
+  int m_iMaskHeight = 0;
+  Rect m_maskArea;
+  Rect m_maskWindow;
+  bool m_bInMask = false;
   // The target's colour is of the target's size (a pixel while drawing
   // direct).
   bool m_bTargetSized = true;

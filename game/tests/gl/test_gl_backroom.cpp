@@ -6,6 +6,7 @@
 // build's smoke folder to be looked at.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,45 @@ class GLBackRoomTest : public glapptest::GLContentTest {
 
   Room* room = nullptr;
 };
+
+// The room and a puzzle under the HUD with the moon part full: drawn
+// straight into the back buffer, the moon's mask through a target of its
+// own, they are the frames drawn through the whole off-screen target. Both
+// are kept to be looked at.
+TEST_F(GLBackRoomTest, TheMoonsMaskDrawnDirectLooksAsThroughTheWholeTarget) {
+  const PuzzleHudHooks saved = getPuzzleHudHooks();
+  struct Restore {
+    PuzzleHudHooks hooks;
+    ~Restore() { getPuzzleHudHooks() = hooks; }
+  } restore{saved};
+  getPuzzleHudHooks() = PuzzleHudHooks();
+  registerPuzzleHUD();
+  auto compare = [&](const std::string& name) {
+    for (int i = 0; i < 400 && !video->isDrawingDirect(); ++i) frame();
+    ASSERT_TRUE(video->isDrawingDirect()) << name;
+    hud->setHintState(0, 40.0f);
+    frames(2);
+    stillFrame();
+    draw();
+    // The fill stands below the empty moon.
+    EXPECT_NE(std::memcmp(at(58, 700), at(58, 650), 3), 0) << name;
+    keep(name);
+    const std::vector<uint8_t> direct = rgba;
+    video->setFrameCapture(true);
+    stillFrame();
+    draw();
+    video->setFrameCapture(false);
+    EXPECT_FALSE(video->isDrawingDirect()) << name;
+    size_t wrong = 0;
+    for (size_t b = 0; b < rgba.size(); b += 4) wrong += std::memcmp(&rgba[b], &direct[b], 3) != 0;
+    EXPECT_EQ(wrong, 0u) << name;
+  };
+  ASSERT_NO_FATAL_FAILURE(compare("backroom_moon_part_full"));
+  click("tokentray");
+  ASSERT_NE(app->getTopMode(), static_cast<GameMode*>(room));
+  ASSERT_EQ(hud->getParentMode(), app->getTopMode());
+  ASSERT_NO_FATAL_FAILURE(compare("tokentray_moon_part_full"));
+}
 
 TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
   for (const char* item : {"candle", "tokentray", "planks", "padlock", "magnifier"}) {

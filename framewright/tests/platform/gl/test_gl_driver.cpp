@@ -305,7 +305,6 @@ TEST_F(GLDriverTest, AMasksStencilKeepsNoDepth) {
   mask->setDrawMode(2);
   add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 0, 0)->setStencilTest(true);
   renderFrame();
-  ASSERT_TRUE(driver->hasStencilStorage());
   int stencils = 0;
   for (GLuint name = 1; name <= 64; ++name) {
     if (!isRenderbuffer(name)) continue;
@@ -316,12 +315,14 @@ TEST_F(GLDriverTest, AMasksStencilKeepsNoDepth) {
     EXPECT_EQ(depth, 0) << name;
     stencils += stencil == 8;
   }
-  EXPECT_EQ(stencils, 1);
+  EXPECT_GE(stencils, 1);
 }
 
 // The stencil's storage goes back once no draw used it for a while and is
 // made again, clear, for the next mask.
 TEST_F(GLDriverTest, AStencilLeftUnusedIsGivenBackAndMadeAgainWhenNeeded) {
+  // The capture keeps frames in the target.
+  driver->setFrameCapture(true);
   scene();
   SmartPtr<Sprite> plain = add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 0, 255, 255); }), 100, 0);
   auto masked = [&] {
@@ -345,6 +346,7 @@ TEST_F(GLDriverTest, AStencilLeftUnusedIsGivenBackAndMadeAgainWhenNeeded) {
   EXPECT_TRUE(driver->hasStencilStorage());
   expectNear(10, 10, {0, 255, 0}, 0);
   expectNear(50, 10, {0, 0, 0}, 0);
+  driver->setFrameCapture(false);
 }
 
 TEST_F(GLDriverTest, NinetyDegreesTurnsTheRightEdgeDownwards) {
@@ -955,11 +957,12 @@ TEST_F(GLDriverTest, AFrameDrawnInPartIsShownInPart) {
   driver->setFrameCapture(false);
 }
 
-// Shown pixel for pixel, frames go straight into the back buffer; a mask
-// moves them into the off-screen target, which is let go once no mask was
-// drawn for a while. Frames drawn in part across both moves come out as
-// the same frames drawn whole, and the window shows them.
-TEST_F(GLDriverTest, FramesGoIntoTheTargetOnlyWhileAMaskIsDrawn) {
+// Shown pixel for pixel, frames go straight into the back buffer, masks
+// too: only the part of the frame a mask covers goes through a target of
+// that size, never the frame's whole target nor its stencil. Frames drawn
+// in part with and without a mask come out as the same frames drawn whole,
+// and the window shows them.
+TEST_F(GLDriverTest, FramesStayInTheBackBufferWhileAMaskIsDrawn) {
   scene();
   add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
   SmartPtr<Sprite> ghost =
@@ -997,11 +1000,16 @@ TEST_F(GLDriverTest, FramesGoIntoTheTargetOnlyWhileAMaskIsDrawn) {
   mask->setDrawMode(2);
   add(makeRGBASurface(64, 64, [](int, int) { return rgba(0, 255, 0, 255); }), 500, 400)->setStencilTest(true);
   renderFrame();
-  EXPECT_FALSE(driver->isDrawingDirect());
-  EXPECT_TRUE(driver->hasTargetStorage());
+  EXPECT_TRUE(driver->isDrawingDirect());
+  EXPECT_FALSE(driver->hasTargetStorage());
+  EXPECT_FALSE(driver->hasStencilStorage());
+  // The mask's pixels and one round them.
+  EXPECT_EQ(driver->getMaskTargetWidth(), 66);
+  EXPECT_EQ(driver->getMaskTargetHeight(), 66);
   // The mask's sprite is the frame's last draw: the window shows it too.
   expectShown("the mask's first frame");
   expectNear(510, 410, {0, 255, 0}, 0);
+  expectNear(540, 410, {540 & 255, 410 & 255, (540 ^ 410) & 255}, 0);
   move();
   expectWhole("with a mask");
 
@@ -1012,6 +1020,71 @@ TEST_F(GLDriverTest, FramesGoIntoTheTargetOnlyWhileAMaskIsDrawn) {
   EXPECT_FALSE(driver->hasStencilStorage());
   move();
   expectWhole("direct again");
+}
+
+// A mask drawn through its own small target leaves the pixels the frame's
+// whole target leaves: masks and masked pictures on pixels and between
+// them, scaled and turned, two masks apart, one partly off the frame, each
+// frame drawn over the last only where it changed.
+TEST_F(GLDriverTest, MasksDrawnDirectMatchMasksDrawnInTheWholeTarget) {
+  scene();
+  add(makeRGBASurface(1024, 768, [](int x, int y) { return rgba(x & 255, y & 255, (x ^ y) & 255, 255); }), 0, 0);
+  // A soft round mask, a masked picture with alpha and a cover above both.
+  auto round = [](int x, int y) {
+    const int dx = x - 40, dy = y - 30, d = dx * dx + dy * dy;
+    return rgba(255, 255, 255, d < 600 ? 255 : d < 900 ? (900 - d) * 255 / 300 : 0);
+  };
+  auto stripes = [](int x, int y) { return rgba((x * 7) & 255, 200, (y * 5) & 255, 128 + ((x + y) & 127)); };
+  auto cover = [](int x, int) { return rgba(20, 20, 90, x < 40 ? 90 : 0); };
+  SmartPtr<Sprite> masks[2], fills[2];
+  for (int k = 0; k < 2; ++k) {
+    masks[k] = add(makeRGBASurface(80, 60, round), 0, 0);
+    masks[k]->setDrawMode(2);
+    fills[k] = add(makeRGBASurface(90, 70, stripes), 0, 0);
+    fills[k]->setStencilTest(true);
+  }
+  add(makeRGBASurface(80, 60, cover), 300, 200);
+  struct Case {
+    const char* what;
+    float maskX, maskY, maskTurn, fillX, fillY, fillScale;
+    bool second;
+  };
+  const Case cases[] = {
+      {"on pixels", 300, 200, 0, 295, 195, 1, false},
+      {"between pixels", 300, 200, 0, 295.5f, 195.25f, 1, false},
+      {"scaled", 300, 200, 0, 290, 190, 1.3f, false},
+      {"turned", 300.5f, 200, 30, 295, 195, 1, false},
+      {"two masks apart", 300, 200, 0, 295, 195, 1, true},
+      {"partly off the frame", 980, 730, 0, 975, 725, 1, true},
+  };
+  auto draw = [&](const Case& c) {
+    masks[0]->setPositionFloats(c.maskX, c.maskY);
+    masks[0]->setRotation(c.maskTurn);
+    fills[0]->setPositionFloats(c.fillX, c.fillY);
+    fills[0]->setScale(c.fillScale);
+    masks[1]->setPositionInts(700, 100);
+    fills[1]->setPositionInts(690, 95);
+    masks[1]->setVisible(c.second);
+    fills[1]->setVisible(c.second);
+    renderFrame();
+  };
+  std::vector<std::vector<uint8_t>> direct;
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(draw(c));
+    EXPECT_TRUE(driver->isDrawingDirect()) << c.what;
+    direct.push_back(frame);
+  }
+  EXPECT_FALSE(driver->hasTargetStorage());
+  // The capture keeps frames in the whole target.
+  driver->setFrameCapture(true);
+  for (size_t i = 0; i < direct.size(); ++i) {
+    ASSERT_NO_FATAL_FAILURE(draw(cases[i]));
+    ASSERT_FALSE(driver->isDrawingDirect());
+    size_t wrong = 0;
+    for (size_t b = 0; b < frame.size(); b += 4) wrong += std::memcmp(&frame[b], &direct[i][b], 3) != 0;
+    EXPECT_EQ(wrong, 0u) << cases[i].what;
+  }
+  driver->setFrameCapture(false);
 }
 
 // Runs on a 1920 x 1080 screen.
