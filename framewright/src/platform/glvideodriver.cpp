@@ -399,6 +399,7 @@ void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
 void GLVideoDriver::shutdown() {
   QTRACE();
   finishWarmUp();
+  releaseGLPreload();
   m_batchXY.clear();
   m_batchUV.clear();
   m_batchColor.clear();
@@ -598,10 +599,14 @@ void GLVideoDriver::createRenderer() { QTRACE(); }
 bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, int flags, int sdlFlags) {
   QTRACE();
   const bool stencil = (flags & MODE_STENCIL) != 0;
-  // The driver loaded ahead serves the window's context; then it is let go.
+  // The driver loaded ahead serves the window's context; it is let go after
+  // the first frame (see finishWarmUp) or when no window opens.
   finishGLPreload();
   struct Release {
-    ~Release() { releaseGLPreload(); }
+    bool opened = false;
+    ~Release() {
+      if (!opened) releaseGLPreload();
+    }
   } release;
   // The stencil lives in the off-screen target; the window has one only
   // without framebuffer objects. A window without depth and stencil lets a
@@ -621,7 +626,8 @@ bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, 
       if (screen) break;
     }
     if (!screen) return false;
-    if (openWindow(screen, width, height, bpp, fullscreen, stencil)) return true;
+    release.opened = openWindow(screen, width, height, bpp, fullscreen, stencil);
+    if (release.opened) return true;
   }
   return false;
 }
