@@ -399,7 +399,6 @@ void GLVideoDriver::init(Qel::SmartPtr<Image> icon) {
 void GLVideoDriver::shutdown() {
   QTRACE();
   finishWarmUp();
-  releaseGLPreload();
   m_batchXY.clear();
   m_batchUV.clear();
   m_batchColor.clear();
@@ -599,14 +598,10 @@ void GLVideoDriver::createRenderer() { QTRACE(); }
 bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, int flags, int sdlFlags) {
   QTRACE();
   const bool stencil = (flags & MODE_STENCIL) != 0;
-  // The driver loaded ahead serves the window's context; it is let go after
-  // the first frame (see finishWarmUp) or when no window opens.
+  // The driver loaded ahead serves the window's context; then it is let go.
   finishGLPreload();
   struct Release {
-    bool opened = false;
-    ~Release() {
-      if (!opened) releaseGLPreload();
-    }
+    ~Release() { releaseGLPreload(); }
   } release;
   // The stencil lives in the off-screen target; the window has one only
   // without framebuffer objects. A window without depth and stencil lets a
@@ -626,8 +621,7 @@ bool GLVideoDriver::trySetMode(int width, int height, int bpp, bool fullscreen, 
       if (screen) break;
     }
     if (!screen) return false;
-    release.opened = openWindow(screen, width, height, bpp, fullscreen, stencil);
-    if (release.opened) return true;
+    if (openWindow(screen, width, height, bpp, fullscreen, stencil)) return true;
   }
   return false;
 }

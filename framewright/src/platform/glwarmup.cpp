@@ -4,7 +4,6 @@
 
 #include "graphics/sprite.h"
 #include "platform/glcontextloan.h"
-#include "platform/glpreload.h"
 #include "platform/glvideodriver.h"
 #include "platform/sdlimage.h"
 #include "qel2/trace.h"
@@ -51,9 +50,6 @@ void GLVideoDriver::startWarmUp() {
   m_pWarmUp = std::make_unique<GLContextLoan>();
   const bool lent = m_pWarmUp->lend([this] {
     t_bWarmingUp = true;
-    // The compiler set up by the driver's loader first: compiled beside it,
-    // its first state would set it up again.
-    finishGLPreloadDraw();
     for (int frame = 0; frame < 2; ++frame) {
       if (!beginScene()) return;
       clear(Color(0, 0, 0, 255));
@@ -74,7 +70,6 @@ void GLVideoDriver::finishWarmUp() {
   if (m_pWarmUp->workDone()) log("D: Drawing states compiled ahead\n");
   m_pWarmUp.reset();
   m_warmUpSprites.clear();
-  releaseGLPreload();
   // The first real frame draws everything.
   repaint();
 }

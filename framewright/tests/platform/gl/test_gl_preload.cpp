@@ -1,6 +1,5 @@
-// The OpenGL driver loaded ahead on a worker thread, which then draws once
-// in a context of its own, serves the window that opens after it, and
-// letting the worker's connection go keeps it drawing.
+// The OpenGL driver loaded ahead on a worker thread serves the window that
+// opens after it, and letting the worker's connection go keeps it drawing.
 #include <gtest/gtest.h>
 #include <link.h>
 
@@ -8,8 +7,6 @@
 
 #include "orangesprite.h"
 #include "platform/glpreload.h"
-// Last: Xlib defines macros such as None.
-#include <GL/glx.h>
 
 namespace {
 
@@ -33,9 +30,6 @@ TEST(GLPreloadTest, TheDriverLoadedAheadDrawsTheWindowsFrames) {
   startGLPreload();
   finishGLPreload();
   EXPECT_TRUE(driverLoaded());
-  // The worker drew once in a context of its own, leaving none current here.
-  EXPECT_TRUE(finishGLPreloadDraw());
-  EXPECT_EQ(glXGetCurrentContext(), nullptr);
 
   TestVideoHost host;
   GLVideoDriver driver;
