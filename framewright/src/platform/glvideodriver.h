@@ -174,6 +174,8 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // back, waiting for the worker; every use of OpenGL here calls it first.
   void finishWarmUp();
   bool isWarmingUp() const { return m_pWarmUp != nullptr; }
+  // Quads of the opaque picture the worker's last frame copies in one batch.
+  static constexpr int kLargeBatchQuads = 320;
 
   bool hasFramebuffer() const { return m_iFramebuffer != 0; }
   // The off-screen target's colour has storage of the target's size.

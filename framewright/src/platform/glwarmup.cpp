@@ -36,8 +36,11 @@ void GLVideoDriver::startWarmUp() {
   // What the logos, the loading screen and the title draw with: opaque
   // pictures copied, pictures with alpha blended, and the frame shown on
   // the window, twice (the renderer compiles the second frame's blended
-  // draws again). The pictures' textures are made here; the worker only
-  // draws.
+  // draws again). The second frame copies the opaque picture as one large
+  // batch too, as a full-window picture cut to the frame's cells is: the
+  // renderer fetches the vertices of large batches by code compiled apart
+  // from small ones'. The pictures' textures are made here; the worker
+  // only draws.
   for (const bool alpha : {false, true}) {
     Qel::SmartPtr<Sprite> sprite = blackSprite(alpha);
     if (!sprite) return;
@@ -50,7 +53,9 @@ void GLVideoDriver::startWarmUp() {
     for (int frame = 0; frame < 2; ++frame) {
       if (!beginScene()) return;
       clear(Color(0, 0, 0, 255));
-      for (const Qel::SmartPtr<Sprite>& sprite : m_warmUpSprites) drawSprite(sprite.get());
+      const int copies = frame == 1 ? kLargeBatchQuads : 1;
+      for (int i = 0; i < copies; ++i) drawSprite(m_warmUpSprites[0].get());
+      drawSprite(m_warmUpSprites[1].get());
       // Drawn black on a black window.
       endScene();
     }

@@ -118,4 +118,20 @@ TEST(GLWarmUpTest, TheFirstWindowLendsItsContextUntilItsFirstUseOfOpenGL) {
   EXPECT_NE(glXGetCurrentContext(), nullptr);
 }
 
+// A software renderer fetches a large batch's vertices by code of its own:
+// the worker's last frame copies a batch as large as a full-window
+// picture cut to the frame's cells, besides the blended picture.
+// A suite of its own: only a process's first window warms up.
+TEST(GLWarmUpBatchTest, TheWorkersLastFrameDrawsALargeBatch) {
+  TestVideoHost host;
+  GLVideoDriver driver;
+  driver.setHost(&host);
+  driver.init(SmartPtr<Image>());
+  ASSERT_TRUE(driver.setVideoMode(1024, 768, 0));
+  ASSERT_TRUE(driver.isWarmingUp());
+  driver.finishWarmUp();
+  EXPECT_EQ(driver.getQuadCount(), GLVideoDriver::kLargeBatchQuads + 1);
+  EXPECT_EQ(driver.getBatchCount(), 2);
+}
+
 }  // namespace
