@@ -54,17 +54,17 @@ void Painter::puzzleRoom() {
           c.box(x + 30 * j, y + 20, 24, 54, 5, mix(jar[j], {255, 255, 255}, 0.3), jar[j], {40, 30, 20}, 2);
         break;
       }
-      case 4: {  // a box of tiles with their shapes: a green triangle, a yellow square, a blue diamond
+      case 4: {  // a box of tiles with their puzzle's shapes: a green triangle, an orange disc, a blue square
         c.box(x, y + 10, 90, 60, 6, {150, 110, 70}, {110, 80, 50}, {60, 40, 20}, 3);
         for (int k = 0; k < 3; ++k) {
           const double tx = x + 6 + 27 * k, ty = y + 22 + (k == 1 ? 6 : 0), mx = tx + 12, my = ty + 12;
           c.box(int(tx), int(ty), 24, 24, 3, {240, 230, 200}, {215, 205, 175}, {90, 70, 40}, 1);
           if (k == 0)
-            c.polygon({{mx, my - 8}, {mx + 8, my + 7}, {mx - 8, my + 7}}, {70, 160, 70});
+            c.polygon({{mx, my - 8}, {mx + 8, my + 7}, {mx - 8, my + 7}}, {70, 140, 70});
           else if (k == 1)
-            c.box(int(mx) - 7, int(my) - 7, 14, 14, 1, t.colour, t.colour, mix(t.colour, {0, 0, 0}, 0.3), 1);
+            c.disc(mx, my, 7, t.colour);
           else
-            c.polygon({{mx, my - 9}, {mx + 8, my}, {mx, my + 9}, {mx - 8, my}}, {60, 100, 210});
+            c.box(int(mx) - 7, int(my) - 7, 14, 14, 2, {70, 90, 200}, {50, 70, 160}, {20, 30, 80}, 1);
         }
         break;
       }
@@ -106,18 +106,23 @@ void Painter::puzzleRoom() {
         c.box(x, y + 30, 50, 44, 3, t.colour, dark, {60, 40, 20}, 2);
         c.box(x + 40, y, 46, 40, 3, t.colour, dark, {60, 40, 20}, 2);
         break;
-      case 10:  // two gears
+      case 10:  // a steel gear and a brass one, as their puzzle has them
         for (int j = 0; j < 2; ++j) {
           const double cx = x + 28 + 46 * j, cy = y + 36 + 10 * j;
+          const Rgba metal = j ? Rgba{220, 170, 70} : t.colour;
           for (int k = 0; k < 8; ++k)
-            c.line(cx, cy, cx + 30 * std::cos(k * kPi / 4), cy + 30 * std::sin(k * kPi / 4), 8, t.colour);
-          c.disc(cx, cy, 22, t.colour);
-          c.disc(cx, cy, 7, dark);
+            c.line(cx, cy, cx + 30 * std::cos(k * kPi / 4), cy + 30 * std::sin(k * kPi / 4), 8, metal);
+          c.disc(cx, cy, 22, metal);
+          c.disc(cx, cy, 7, mix(metal, {0, 0, 0}, 0.45));
         }
         break;
-      default:  // a basket
-        c.ellipse(x + 45, y + 50, 45, 28, t.colour);
+      default:  // a basket with its puzzle's fruit, an apple and a pear
         c.ring(x + 45, y + 28, 34, 5, dark);
+        c.disc(x + 31, y + 18, 14, {210, 40, 40});
+        c.line(x + 31, y + 5, x + 34, y - 2, 3, {80, 50, 20});
+        c.disc(x + 59, y + 20, 12, {170, 200, 60});
+        c.disc(x + 59, y + 6, 8, {170, 200, 60});
+        c.ellipse(x + 45, y + 50, 45, 28, t.colour);
         break;
     }
     saveTrimmed(c, "case1", t.name);

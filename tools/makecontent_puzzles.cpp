@@ -46,6 +46,14 @@ void Painter::gamePuzzles() {
     save(c, "cinematics", "cs_btn_skip_disabled");
   }
   {
+    // The charge that fills the greyed Skip from its left edge: amber in
+    // the grey button's rim, its word dark on it.
+    Canvas c(110, 40);
+    c.box(0, 0, 110, 40, 14, {255, 215, 110}, {215, 150, 40}, {150, 150, 150}, 3);
+    c.text(m_fonts.get(18, true), "Skip", 55, 20, {80, 50, 15});
+    save(c, "cinematics", "cs_btn_skip_charge");
+  }
+  {
     // A full-screen board under the frame: the title, then the two pictures
     // below the frame's Skip and close buttons (screen y 18 to 66).
     Canvas c(1024, 768);

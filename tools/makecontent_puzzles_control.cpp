@@ -237,8 +237,10 @@ void Painter::controlPuzzles() {
         break;
       default:
         c.line(x, y + 10, x + 110, y + 10, 5, {110, 80, 50});
+        // The four colours of the puzzle's chimes.
+        const Rgba colours[] = {{220, 70, 60}, {235, 190, 60}, {80, 190, 90}, {80, 120, 230}};
         for (int k = 0; k < 4; ++k) {
-          const Rgba tube = mix({220, 70, 60}, {80, 120, 230}, k / 3.0);
+          const Rgba tube = colours[k];
           c.box(x + 6 + 27 * k, y + 14, 18, 50 + 8 * k, 6, tube, mix(tube, {0, 0, 0}, 0.3), {40, 30, 20}, 2);
         }
         break;

@@ -366,15 +366,17 @@ void HMPuzzleDecorator::onCallback(int id, intptr_t value) {
 List<SmartPtr<Sprite>> HMPuzzleDecorator::getGrowSprites() {
   // All the puzzle shows grows and shrinks with it: its pieces and pictures,
   // what its module drew into the mode (a traced stroke), the texts and the
-  // frame; not the dimmed scene round it, nor the decorator's buttons, nor
-  // the HUD over it (a mode over the closing takes it away and back), nor
-  // the copies of a closing already under way.
+  // frame; not the dimmed scene round it, nor the decorator's buttons and
+  // the skip's words under the pointer, nor the HUD over it (a mode over the
+  // closing takes it away and back), nor the copies of a closing already
+  // under way.
   List<SmartPtr<Sprite>> all = m_pPuzzle->getSprites();
   List<SmartPtr<Sprite>> out;
   for (int i = 0; i < all.size(); ++i) {
     const SmartPtr<Sprite>& s = all[i];
     const Sprite* p = s.get();
-    const bool own = p == m_pDimmer.get() || p == m_pCloseButton.get() ||
+    const Tooltip* skipTip = m_pSkip && m_pSkip->getButton() ? m_pSkip->getButton()->getTooltip() : nullptr;
+    const bool own = p == m_pDimmer.get() || p == m_pCloseButton.get() || (skipTip && p == skipTip->sprite.get()) ||
                      (m_pSkip && (p == m_pSkip->getButton().get() || p == m_pSkip->getFill().get()));
     if (!s->getOwnerMode() || own || m_lCloneSprites.containsValue(s) || puzzlehud::holds(s)) continue;
     out.add(s);

@@ -83,6 +83,7 @@ class HMPuzzleDecorator : public PuzzleListener,
 
   // What the tests look at.
   Qel::SmartPtr<Timer> getSkipTimer() const { return m_pSkip ? m_pSkip->getTimer() : Qel::SmartPtr<Timer>(); }
+  Qel::String getSkipTooltip() const { return m_pSkip ? m_pSkip->getTooltipText() : Qel::String(); }
   Qel::SmartPtr<Sprite> getSkipFill() const { return m_pSkip ? m_pSkip->getFill() : Qel::SmartPtr<Sprite>(); }
   Qel::SmartPtr<CustomButton> getSkipButton() const {
     return m_pSkip ? m_pSkip->getButton() : Qel::SmartPtr<CustomButton>();

@@ -16,10 +16,19 @@ using Qel::SmartPtr;
 
 namespace {
 const char* const kSkipImage = "cs_btn_skip_normal";
+// The charge filling the greyed button, when the content has it.
+const char* const kChargeImage = "cs_btn_skip_charge";
 const int kSkipX = 110;
 const int kSkipY = 18;
 // The timer's id: the button's own id goes to the mode.
 const int kTimerId = -1;
+
+const char* fillImage() { return GameApp::getInstance()->imageExists(kChargeImage) ? kChargeImage : kSkipImage; }
+
+Qel::String text(const char* key, const char* english) {
+  GameApp* app = GameApp::getInstance();
+  return app->hasString(key) ? Qel::String(app->getString(key)) : Qel::String(english);
+}
 
 Qel::Hash<Qel::String, float>* counts() {
   HMProfile* profile = getCurrentProfile();
@@ -41,12 +50,13 @@ PuzzleSkip::PuzzleSkip(GameMode* mode, int id, const Qel::String& key) : m_pMode
   if (counted < 0.0f) counted = 0.0f;
   m_pTimer = new Timer(SECONDS, 0);
   m_pTimer->setCallback(this, kTimerId, 0);
-  m_pFill = new Sprite(kSkipImage, kSkipX, kSkipY, FILL_LAYER);
+  const char* fill = fillImage();
+  m_pFill = new Sprite(fill, kSkipX, kSkipY, FILL_LAYER);
   m_pMode->addControl(m_pFill);
-  SmartPtr<Image> skipImage = GameApp::getInstance()->getImage(kSkipImage);
+  SmartPtr<Image> skipImage = GameApp::getInstance()->getImage(fill);
   const float speed = static_cast<float>(skipImage ? skipImage->getWidth() : 0) / SECONDS;
   SCQueue* reveal = new SCQueue();
-  reveal->add(new SCReveal(SCReveal::FROM_LEFT, speed, kSkipImage));
+  reveal->add(new SCReveal(SCReveal::FROM_LEFT, speed, fill));
   reveal->add(new SCRemove());
   m_pFill->addController(reveal);
   // A charge carried over shows as far as it had come.
@@ -89,8 +99,10 @@ void PuzzleSkip::show() {
   m_bHidden = false;
   if (!m_pTimer) {
     m_pButton->setEnabled(true);
+    sayWhatItDoes();
     return;
   }
+  sayWhatItDoes();
   if (!m_bCounting) m_pMode->addUpdateTarget(m_pTimer.get());
   m_bCounting = true;
   m_pFill->setVisible(true);
@@ -112,6 +124,8 @@ void PuzzleSkip::disable() {
   if (!m_pButton) return;
   m_pButton->setEnabled(false);
   m_pButton->setVisible(false);
+  // Its words under the pointer go with it.
+  if (m_pButton->getOwnerMode()) m_pMode->removeSprite(m_pButton);
 }
 
 void PuzzleSkip::end() {
@@ -150,4 +164,19 @@ void PuzzleSkip::onCallback(int id, intptr_t value) {
     m_pButton->setVisible(true);
     m_pButton->setEnabled(true);
   }
+  sayWhatItDoes();
+}
+
+void PuzzleSkip::sayWhatItDoes() {
+  if (!m_pButton || !m_pButton->getOwnerMode()) return;
+  const Qel::String tip = m_pTimer ? text("Tooltip_SkipCharging", "Skip: usable once the bar across it is full")
+                                   : text("Tooltip_SkipReady", "Skip this puzzle");
+  // Beside the button, clear of the puzzle's title under it.
+  const Rect button = m_pButton->getBounds();
+  m_pButton->setTooltip(tip.getChars(), Point(static_cast<float>(button.right + 8), static_cast<float>(button.top + 8)));
+}
+
+Qel::String PuzzleSkip::getTooltipText() const {
+  Tooltip* tip = m_pButton ? m_pButton->getTooltip() : nullptr;
+  return tip ? tip->text : Qel::String();
 }

@@ -1,7 +1,8 @@
 // PuzzleSkip: a puzzle's skip button, usable once the puzzle has been on
 // screen for 90 seconds. While the count runs the button shows disabled and
-// a fill picture reveals it from the left; when the count is over a sound
-// and a burst of particles tell the player. The count runs while its timer
+// a fill picture reveals it from the left and the words under the pointer
+// say it can be used once full; when the count is over a sound and a burst
+// of particles tell the player. The count runs while its timer
 // is among the mode's update targets, so only while the mode is updated.
 // A puzzle left unfinished keeps its count in the player's profile, under
 // the key it was given, and a later start of it goes on from there.
@@ -39,8 +40,8 @@ class PuzzleSkip : public ICallbackTarget {
   void show();
   // Stops the count and hides the fill; the button leaves the mode.
   void pause();
-  // The button is hidden and takes no clicks until it is shown again, also
-  // when the count ends meanwhile.
+  // The button is hidden and out of the mode, with its words, until it is
+  // shown again, also when the count ends meanwhile.
   void disable();
   // The count ends for good: the timer, the fill and the button go, and
   // the profile forgets the count.
@@ -58,11 +59,16 @@ class PuzzleSkip : public ICallbackTarget {
   // Whether the player took the skip.
   bool wasTaken() const { return m_bTaken; }
 
+  // The words the button shows under the pointer: how it charges, or
+  // what it does once ready.
+  Qel::String getTooltipText() const;
+
   Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
   Qel::SmartPtr<Sprite> getFill() const { return m_pFill; }
   Qel::SmartPtr<CustomButton> getButton() const { return m_pButton; }
 
  private:
+  void sayWhatItDoes();
   GameMode* m_pMode;  // not owned
   int m_nId;
   Qel::SmartPtr<Timer> m_pTimer;

@@ -315,9 +315,12 @@ void HUD::collapseItems() {
   if (m_pRightArrow) m_pRightArrow->setEnabled(m_nScroll < n - VISIBLE_SLOTS);
   int x = static_cast<int>(m_ptOffset.x) + kSlotX;
   const int y = static_cast<int>(m_ptOffset.y) + kSlotY;
+  const HUDInvItem* held = isHoldingBagItem() ? findItem(m_pSceneMode->getCurrentItem()->sName.getChars()) : nullptr;
   for (int i = 0; i < n; ++i) {
     HUDInvItem* slot = m_lItems[i];
     if (!slot->m_pSprite) continue;
+    // A thing on the pointer shows its slot dark until it is put back.
+    slot->m_pSprite->setTint(slot == held ? outTint() : Color::White);
     if (i < m_nScroll || i >= m_nScroll + VISIBLE_SLOTS) {
       slot->m_pSprite->setPosition(kParked);
       if (slot->m_pLabel) slot->m_pLabel->setPosition(kLabelParked);

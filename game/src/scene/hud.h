@@ -60,6 +60,8 @@ class HUD : public LightweightMode {
   // Top left of a count's plate from its slot's centre.
   static constexpr int PLATE_X = 14;
   static constexpr int PLATE_Y = 12;
+  // The tint of the slot whose thing is on the pointer.
+  static Color outTint() { return Color(70, 70, 70, 255); }
 
   // The one HUD of the case map, null when none.
   static HUD* current;

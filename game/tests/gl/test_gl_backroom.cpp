@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "classic/pz-lock.h"
 #include "classic/pz-memory.h"
 #include "classic/pz-simon.h"
+#include "classic/pz-oddoneout.h"
+#include "hmpuzzles/puzzleskip.h"
+#include "puzzles/puzzlesign.h"
 #include "glapptestkit.h"
 #include "hmpuzzles/hmsmm.h"
 #include "hmpuzzles/pz2-riders.h"
@@ -176,6 +180,51 @@ TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
   EXPECT_EQ(std::string(room->m_pMessageLabel->getText().getChars()),
             "Solved already: the tray of sun and moon tiles - clear the board.");
   expectMessageWhole();
+}
+
+// A puzzle's skip, half charged, is half filled with its amber charge, and
+// says under the pointer that it can be used once full; the second round's
+// word stands on a plate like the game's boards. Kept to be looked at.
+TEST_F(GLBackRoomTest, TheSkipShowsItsChargeAndARoundItsPlate) {
+  click("bowls");
+  auto* odd = dynamic_cast<PuzzleOddOneOut*>(app->getTopMode());
+  ASSERT_NE(odd, nullptr);
+  auto* customizer = dynamic_cast<HMPMC*>(odd->getCustomizer());
+  ASSERT_NE(customizer, nullptr);
+  for (int i = 0; i < 200 && !(customizer->getSkip() && customizer->getSkip()->getButton()); ++i) frame();
+  PuzzleSkip* skip = customizer->getSkip();
+  ASSERT_TRUE(skip && skip->getButton());
+  for (int i = 0; i < 6000 && skip->getCounted() < PuzzleSkip::SECONDS / 2; ++i) frame();
+  const Rect button = skip->getButton()->getDrawnBounds();
+  draw();
+  // Amber a quarter of the way across, grey three quarters across.
+  const int y = (button.top + button.bottom) / 2 + 8;
+  const glapptest::Rgb filled = rgbAt(button.left + button.getWidth() / 4, y);
+  const glapptest::Rgb empty = rgbAt(button.left + button.getWidth() * 3 / 4, y);
+  EXPECT_GT(filled.r, 180);
+  EXPECT_LT(filled.b, 120);
+  EXPECT_LT(std::abs(empty.r - empty.b), 20);
+  app->getPlatform()->setMousePosition(button.left + 20, button.top + 20);
+  app->dispatchMouseMove(button.left + 20, button.top + 20, true);
+  frames(30);
+  draw();
+  keep("looks_skip_half_charged");
+  EXPECT_EQ(std::string("Skip: usable once the bar across it is full"), skip->getTooltipText().getChars());
+  app->getPlatform()->setMousePosition(1000, 700);
+  app->dispatchMouseMove(1000, 700, true);
+  // The first grid takes its pick once it has shown.
+  frames(100);
+  ASSERT_EQ(odd->getStepIndex(), 1);
+  const int k = odd->getOddIndex();
+  const Point p = odd->getItemSprites()[k]->getPosition();
+  app->dispatchMouseMove(static_cast<int>(p.x), static_cast<int>(p.y), true);
+  app->dispatchMouseButtonDown(1, static_cast<int>(p.x), static_cast<int>(p.y));
+  app->dispatchMouseButtonUp(1, static_cast<int>(p.x), static_cast<int>(p.y));
+  for (int i = 0; i < 400 && puzzlesign::shown(odd->getRoundSign()).length() == 0; ++i) frame();
+  ASSERT_EQ(std::string("Round 2"), puzzlesign::shown(odd->getRoundSign()).getChars());
+  frames(5);
+  draw();
+  keep("looks_round_plate");
 }
 
 // A puzzle that gives no hints says why when its Hint is clicked; skipped,

@@ -330,4 +330,39 @@ TEST_F(GLHudLooksTest, TheTaskListFadesWithItsPlace) {
   }
 }
 
+// A thing taken from the bag onto the pointer leaves its slot dark; put
+// back, the slot shows it again.
+TEST_F(GLHudLooksTest, AThingOnThePointerLeavesItsSlotDark) {
+  SceneMode* bridge = enter("c01_01a.hos");
+  ASSERT_NE(bridge, nullptr);
+  bridge->cmdAddToInventory("rope");
+  hud->setLock(true, 1);
+  frames(80);
+  const Rect slot = hud->getSlotRect("rope");
+  ASSERT_GT(slot.getWidth(), 0);
+  // The mean channel sum over the slot.
+  auto mean = [&] {
+    long sum = 0;
+    for (int y = slot.top; y < slot.bottom; ++y)
+      for (int x = slot.left; x < slot.right; ++x) {
+        const glapptest::Rgb p = rgbAt(x, y);
+        sum += p.r + p.g + p.b;
+      }
+    return static_cast<int>(sum / (static_cast<long>(slot.getWidth()) * slot.getHeight()));
+  };
+  draw();
+  const int shown = mean();
+  bridge->setCurrentItem(bridge->getItem("rope"));
+  app->getPlatform()->setMousePosition(700, 300);
+  app->dispatchMouseMove(700, 300, true);
+  frames(5);
+  draw();
+  keep("hudlooks_held_rope");
+  EXPECT_LT(mean(), shown * 4 / 5);
+  bridge->setCurrentItem(Qel::SmartPtr<HOItem>());
+  frames(5);
+  draw();
+  EXPECT_EQ(mean(), shown);
+}
+
 }  // namespace

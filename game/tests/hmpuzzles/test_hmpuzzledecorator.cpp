@@ -107,6 +107,24 @@ TEST_F(DecoratorTest, TheSkipCountsOnlyOnScreenTimeAndBurstsOnce) {
   EXPECT_EQ(std::vector<std::string>{"506"}, owner.take());
 }
 
+// Under the pointer the greyed skip says when it can be used, the ready
+// one what it does.
+TEST_F(DecoratorTest, TheSkipSaysItIsUsableOnceFullThenWhatItDoes) {
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  ASSERT_NE(nullptr, d->getSkipButton()->getTooltip());
+  EXPECT_EQ(std::string("Skip: usable once the bar across it is full"), d->getSkipTooltip().getChars());
+  run(90000);
+  ASSERT_TRUE(d->getSkipButton()->isEnabled());
+  EXPECT_EQ(std::string("Skip this puzzle"), d->getSkipTooltip().getChars());
+  // Resumed ready: the new button says it too.
+  closeAndSuspend(p);
+  startPuzzle("finishpainting", "pz_f.tree");
+  run(600);
+  EXPECT_EQ(std::string("Skip this puzzle"), d->getSkipTooltip().getChars());
+}
+
 // A puzzle set aside and resumed, then solved before its skip is ready:
 // the ending takes the half-filled skip picture away with the button.
 TEST_F(DecoratorTest, TheEndingTakesTheSkipFillAwayAfterAResume) {

@@ -99,6 +99,21 @@ TEST_F(SceneHudInputTest, CursorsFromTheHudAndTheCursorTag) {
   }
 }
 
+TEST_F(SceneHudInputTest, AHeldThingsSlotShowsItOutUntilPutBack) {
+  play();
+  scene->cmdAddToInventory("key");
+  step(1.2f);
+  auto tint = [&] { return hud->findItem("key")->m_pSprite->getTint().toKey(); };
+  EXPECT_EQ(tint(), Color::White.toKey());
+  scene->setCurrentItem(scene->item("key"));
+  step(0.1f);
+  EXPECT_EQ(tint(), HUD::outTint().toKey());
+  // Put back on the bar.
+  EXPECT_TRUE(scene->onMouseButtonUp(1, 500, 760));
+  step(0.1f);
+  EXPECT_EQ(tint(), Color::White.toKey());
+}
+
 TEST_F(SceneHudInputTest, AClickOnTheHudDropsTheHeldItemUncounted) {
   play();
   scene->cmdAddToInventory("key");

@@ -1,5 +1,5 @@
-// A short line on a dark plate over a puzzle, fading after a while: what a
-// puzzle says to the player over its board.
+// A short line on a rounded, gold-rimmed plate over a puzzle, fading after
+// a while: what a puzzle says to the player over its board.
 #pragma once
 
 #include <qel2/refcount.h>

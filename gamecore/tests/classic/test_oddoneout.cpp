@@ -135,6 +135,18 @@ TEST_F(OddOneOutTest, ALaterGridSaysItsRoundClearOfItsCells) {
     EXPECT_FALSE(sign.left < cell.right && cell.left < sign.right && sign.top < cell.bottom && cell.top < sign.bottom)
         << k;
   }
+  // A plate like the game's boards, not a plain bar: rounded corners and a
+  // rim unlike its middle.
+  SmartPtr<Image> picture = od->getRoundSign().plate->getImage();
+  ASSERT_TRUE(picture);
+  const int w = picture->getWidth(), h = picture->getHeight();
+  picture->lockForRead();
+  const Color corner = picture->getPixel(0, 0), rim = picture->getPixel(w / 2, 1), middle = picture->getPixel(w / 2, h / 2);
+  picture->unlock();
+  EXPECT_EQ(0, corner.a);
+  EXPECT_EQ(255, rim.a);
+  EXPECT_NE(rim.toKey(), middle.toKey());
+  EXPECT_FLOAT_EQ(1.0f, od->getRoundSign().plate->getAlpha());
 }
 
 // The picked odd object keeps its own look, always shown, and the last
