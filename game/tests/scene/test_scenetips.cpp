@@ -392,8 +392,10 @@ TEST_F(TipsTest, TheListArrowLeavesThePicturesToFindInSight) {
 TEST_F(TipsTest, ATipsBoxCoversNoThingStillToFind) {
   markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity", "TipFirstHO"});
   scene = enterExtras("c01_01a_hos.hos");
+  seconds(1.0f);  // opened whole
   SmartPtr<HOItem> key = scene->item("keya");
-  key->pSprite->setPosition(key->pSprite->getPosition() + Point(512.0f, 334.0f) -
+  // In the middle of the box at its anchor (a short tip's box lies below it).
+  key->pSprite->setPosition(key->pSprite->getPosition() + Point(512.0f, 460.0f) -
                             key->pSprite->getContentBounds().getCenter());
   tips()->setTipShown("TipFirstHO", false);
   ASSERT_TRUE(scene->showFirstHiddenObjectsTip());
@@ -401,6 +403,7 @@ TEST_F(TipsTest, ATipsBoxCoversNoThingStillToFind) {
   ASSERT_NE(tip, nullptr);
   const Rect box = tip->getBox()->getDrawnBounds();
   EXPECT_EQ(Rect(0, 0, 1024, 768).intersect(box), box);
+  EXPECT_NE(tip->getTipData()->anchor, Point(512.0f, 334.0f));
   int toFind = 0;
   for (int i = 0; i < scene->m_lItems.size(); ++i) {
     HOItem* item = scene->m_lItems[i].get();
