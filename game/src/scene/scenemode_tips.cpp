@@ -112,9 +112,15 @@ Qel::List<Rect> SceneMode::getTipKeepClear() {
   Qel::List<Rect> out;
   for (int i = 0; i < m_lSceneItems.size(); ++i) {
     HOItem* item = m_lSceneItems[i].get();
-    if (item->nClass == HO_HIDDENOBJECT && item->nState == HO_STATE_PLAY && item->pSprite &&
-        item->pSprite->isVisible())
-      out.add(item->pSprite->getContentBounds());
+    if (item->nClass != HO_HIDDENOBJECT || item->nState != HO_STATE_PLAY || !item->pSprite ||
+        !item->pSprite->isVisible() || !item->pSprite->getImage())
+      continue;
+    // Where the picture lies at its full size: an opening close-up grows its
+    // things from small, round its middle, keeping their top-left corners.
+    Rect at = item->pSprite->getImage()->getDataRect();
+    const Point p = item->pSprite->getPosition();
+    at.offset(static_cast<int>(p.x), static_cast<int>(p.y));
+    out.add(at);
   }
   return out;
 }
