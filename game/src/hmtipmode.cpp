@@ -189,6 +189,15 @@ int okClearShift(const Rect& box, const Rect& ok, const List<Rect>& clear, int h
   return 0;
 }
 
+// The nearest mode under the tip that is a backdrop, or null.
+HMTipBackdrop* backdropUnder(GameApp* app, GameMode* tip) {
+  int i = 0;
+  while (i < app->getModeCount() && app->getMode(i) != tip) ++i;
+  for (++i; i < app->getModeCount(); ++i)
+    if (HMTipBackdrop* backdrop = dynamic_cast<HMTipBackdrop*>(app->getMode(i))) return backdrop;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -222,6 +231,8 @@ void HMTipMode::onBeginMode() {
     keepClear.add(sprite->getBounds());
     m_lArrowSprites.add(sprite);
   }
+  // And of what the nearest mode under it that is a backdrop keeps clear.
+  if (HMTipBackdrop* backdrop = backdropUnder(getApp(), this)) keepClear.addAll(backdrop->getTipKeepClear());
   const Point laidOut = anchor;
   anchor = clearAnchor(m_pBox->getDrawnBounds(), anchor, keepClear, getApp()->getScreenWidth(),
                        getApp()->getScreenHeight());

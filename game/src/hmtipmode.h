@@ -1,7 +1,8 @@
 // The game's tip pop-up: a box with the tip's text, an OK button that fades
 // in and animated arrows; holes let a click through to the mode below and
-// close the tip. The box stands clear of its arrows, their targets and its
-// holes, at its anchor where it can. HMConfirmTutorialDialog asks whether the player wants tips.
+// close the tip. The box stands clear of its arrows, their targets, its
+// holes and what the nearest backdrop under it keeps clear, at its anchor
+// where it can. HMConfirmTutorialDialog asks whether the player wants tips.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,14 @@ class HMTipData : public Qel::RefCountedObject {
   // for its OK button to lie over none of them (a quick second click lands
   // on nothing).
   Qel::List<Rect> clearOfOk;
+};
+
+// A mode whose things a tip's box over it leaves in sight where it can.
+class HMTipBackdrop {
+ public:
+  virtual ~HMTipBackdrop() = default;
+  // Their screen bounds.
+  virtual Qel::List<Rect> getTipKeepClear() = 0;
 };
 
 class HMTipMode : public GameMode {

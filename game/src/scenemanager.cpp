@@ -495,6 +495,28 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
   }
 }
 
+List<Rect> SceneManager::getTipKeepClear() {
+  List<Rect> out;
+  for (int s = 0; s < m_lStages.size(); ++s) {
+    SmartPtr<HMStage> stage = m_lStages.get(s);
+    for (int i = 0; i < stage->lScenes.size(); ++i) {
+      SmartPtr<HMScene> scene = stage->lScenes.get(i);
+      if (scene->state == HMScene::STATE_ENABLED && scene->button && hasControl(scene->button)) {
+        Rect place = scene->button->getDrawnBounds();
+        if (scene->label && hasSprite(scene->label)) place = place.unite(scene->label->getDrawnBounds());
+        out.add(place);
+      }
+      // A done place: its dimmed picture and its tick.
+      if (scene->donePicture && hasSprite(scene->donePicture)) {
+        Rect place = scene->donePicture->getDrawnBounds();
+        if (scene->doneTick && hasSprite(scene->doneTick)) place = place.unite(scene->doneTick->getDrawnBounds());
+        out.add(place);
+      }
+    }
+  }
+  return out;
+}
+
 void SceneManager::showDoneMark(SmartPtr<HMScene> scene) {
   QTRACE();
   if (!scene->donePicture) {

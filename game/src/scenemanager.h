@@ -11,6 +11,7 @@
 #include "core/gamemode.h"
 #include "core/scriptreader.h"
 #include "hmstage.h"
+#include "hmtipmode.h"
 #include "ui/textarea.h"
 
 class Case;
@@ -18,7 +19,7 @@ class Control;
 class HMProfile;
 class Timer;
 
-class SceneManager : public GameMode, public ScriptReader, public CallbackTrigger {
+class SceneManager : public GameMode, public ScriptReader, public CallbackTrigger, public HMTipBackdrop {
  public:
   // Callback ids the map answers.
   static constexpr int ID_END = 7;
@@ -61,6 +62,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   void onLosingTop(GameMode* newTop) override;
   bool onKeyDown(int key, int modifiers) override;
   void onAppDeactivate() override;
+  // The places open on the map, each with its name, and the places done.
+  Qel::List<Rect> getTipKeepClear() override;
 
   // The map script's line handler.
   bool processLine(ScriptReaderContext* context, Qel::List<Qel::String>& tokens, Qel::TokenFileReader* reader) override;

@@ -346,6 +346,9 @@ void SceneMode::onLosingTop(GameMode* newTop) {
   // that mode's: a tip that comes by itself waits for a new rest after it.
   m_fPointerRest = 0.0f;
   takeHintMeter();
+  // The next tip that comes by itself waits for the player to act on the
+  // scene after this one.
+  if (dynamic_cast<HMTipMode*>(newTop)) m_bActedSinceTip = false;
   if (!dynamic_cast<HMTipMode*>(newTop)) resetCursors();
   if (m_pSpriteHole) {
     m_pSpriteHole->onMouseMove(-1024, 0);

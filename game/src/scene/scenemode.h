@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/particle.h"
+#include "hmtipmode.h"
 #include "hocore/hiddenobjectcore.h"
 #include "progress.h"
 #include "qel2/hash.h"
@@ -25,7 +26,7 @@ class HMSceneData;
 class SpriteHoleEffect;
 class Case;
 
-class SceneMode : public HiddenObjectCore, public IProgressHolder {
+class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipBackdrop {
  public:
   enum SceneType { TYPE_SCENE = 0, TYPE_ARCHIVES = 1, TYPE_ZOOMIN = 2, TYPE_HIDDENOBJECTS = 3 };
 
@@ -72,9 +73,12 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   // The pointer has rested, without a click, long enough for a tip that
   // comes by itself: such a tip never takes a click aimed at the scene.
   bool isPointerResting() const { return m_fPointerRest >= kPointerRestSeconds; }
-  // The pointer rests and no step of the scene runs (a command, a find and
+  // The pointer rests, the player has acted on the scene since the last tip
+  // over it closed, and no step of the scene runs (a command, a find and
   // what follows it): a tip that comes by itself may come.
   bool isReadyForTip() const;
+  // The pictures of the things still to find in the scene.
+  Qel::List<Rect> getTipKeepClear() override;
   virtual void ensureSaveState();
   virtual void saveSceneState(bool sceneOnly);
   virtual void saveAndExit(bool sceneOnly, bool immediately);
@@ -313,6 +317,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder {
   float m_fPointerRest = kPointerRestSeconds;
   Point m_ptPointerRest;
   bool m_bPointerNoted = false;
+  // A click of the player did something in the scene since the last tip
+  // over it closed.
+  bool m_bActedSinceTip = true;
   void notePointerRest(float dt);
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;

@@ -305,9 +305,13 @@ bool SceneMode::onMouseButtonUp(int button, int x, int y) {
   if (getCurrentItem() && HUD::current &&
       HUD::current->containsPoint(Point(static_cast<float>(x), static_cast<float>(y)))) {
     setCurrentItem(SmartPtr<HOItem>());
+    m_bActedSinceTip = true;
     return true;
   }
-  return HiddenObjectCore::onMouseButtonUp(button, x, y);
+  // A click the scene takes (on a thing) is the player acting on it.
+  const bool taken = HiddenObjectCore::onMouseButtonUp(button, x, y);
+  if (taken) m_bActedSinceTip = true;
+  return taken;
 }
 
 bool SceneMode::onMouseButtonDown(int, int, int) {

@@ -93,7 +93,9 @@ void SceneMode::notePointerRest(float dt) {
   const Point p = app->getMousePoint();
   // Clicks made on a mode over the scene (a tip's OK, a dialogue) are not
   // the scene's to see: the rest starts again once the scene is on top.
-  if ((m_bPointerNoted && p != m_ptPointerRest) || app->getTopMode() != static_cast<GameMode*>(this))
+  // Nor does a press held down rest: its release is the scene's.
+  const bool pressed = app->isMouseButtonDown(1) || app->isMouseButtonDown(3);
+  if ((m_bPointerNoted && p != m_ptPointerRest) || pressed || app->getTopMode() != static_cast<GameMode*>(this))
     m_fPointerRest = 0.0f;
   else
     m_fPointerRest += dt;
@@ -102,8 +104,25 @@ void SceneMode::notePointerRest(float dt) {
 }
 
 bool SceneMode::isReadyForTip() const {
-  return isPointerResting() && !m_pProcessingItem && !m_bBusy && m_nPendingFoundEvents == 0 &&
+  return isPointerResting() && m_bActedSinceTip && !m_pProcessingItem && !m_bBusy && m_nPendingFoundEvents == 0 &&
          m_nActiveFoundEffects == 0;
+}
+
+Qel::List<Rect> SceneMode::getTipKeepClear() {
+  Qel::List<Rect> out;
+  for (int i = 0; i < m_lSceneItems.size(); ++i) {
+    HOItem* item = m_lSceneItems[i].get();
+    if (item->nClass != HO_HIDDENOBJECT || item->nState != HO_STATE_PLAY || !item->pSprite ||
+        !item->pSprite->isVisible() || !item->pSprite->getImage())
+      continue;
+    // Where the picture lies at its full size: an opening close-up grows its
+    // things from small, round its middle, keeping their top-left corners.
+    Rect at = item->pSprite->getImage()->getDataRect();
+    const Point p = item->pSprite->getPosition();
+    at.offset(static_cast<int>(p.x), static_cast<int>(p.y));
+    out.add(at);
+  }
+  return out;
 }
 
 void SceneMode::updateTips(float dt) {
@@ -132,7 +151,8 @@ void SceneMode::updateTips(float dt) {
       SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
       data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager, picturesToFind(m_lGroups)), 0.0f)));
       tips->showTipOnce(true, "TutorialStart", data.get());
-    } else if (!tips->isTipShown("TutorialStart2")) {
+    } else if (!tips->isTipShown("TutorialStart2") && !m_lInventory.isEmpty()) {
+      // The bag's tip comes once something has gone into the bag.
       tips->showTipOnce(true, "TutorialStart2", nullptr);
     }
     if (m_pCurrentItem && m_pCurrentItem->sName == "inv_fox") {

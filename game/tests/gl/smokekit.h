@@ -629,7 +629,7 @@ inline void keepDialogue(Smoke& smoke, const std::string& name) {
 
 // From the start to the first location: the logos, a new player "Ada"
 // named, Play on the title screen, both opening cutscenes (the dialogue's
-// lines read with Next), the tutorial question answered (Yes: its two tips
+// lines read with Next), the tutorial question answered (Yes: its first tip
 // read). The screens are kept as prefix + "0logo1" ... "8_location".
 inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bool tips) {
   Picture screen;
@@ -660,10 +660,8 @@ inline void newPlayerToFirstLocation(Smoke& smoke, const std::string& prefix, bo
     ASSERT_TRUE(smoke.waitFor(tipShown, 20.0, "the first tip"));
     ASSERT_TRUE(smoke.keepNext(prefix + "6_first_tip", screen, 20.0, false, 0.02));
     ASSERT_TRUE(smoke.click(512, 476));  // OK, under the tip raised above the task list
+    // The bag's tip waits for a thing in the bag.
     ASSERT_TRUE(smoke.waitFor([&] { return !tipShown(); }, 20.0, "the first tip read"));
-    ASSERT_TRUE(smoke.waitFor(tipShown, 20.0, "the second tip"));
-    ASSERT_TRUE(smoke.keepNext(prefix + "7_second_tip", screen, 20.0, false, 0.02));
-    ASSERT_TRUE(smoke.click(512, 526));  // OK, under the centred tip
   } else {
     ASSERT_TRUE(smoke.click(582, 521));  // No
   }

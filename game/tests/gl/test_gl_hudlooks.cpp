@@ -278,6 +278,32 @@ TEST_F(GLHudLooksTest, TheFirstClickOnTheFillingMoonSaysHowItFills) {
   EXPECT_EQ(tip->getBox()->getDrawnBounds(), first);
 }
 
+// The strongbox's first tip, shown as the close-up opens and its things
+// grow in, leaves them in sight once they are at their full size.
+TEST_F(GLHudLooksTest, TheStrongboxsFirstTipCoversNoThingToFind) {
+  HMProfile* profile = getCurrentProfile();
+  profile->setTipsEnabled(true);
+  HMTipManager* tips = profile->getTipManager();
+  for (const char* seen : {"TipGhostFace", "TipGhostFace2", "TipInactivity"}) tips->setTipShown(seen, true);
+  tips->setTipShown("TipFirstHO", false);
+  SceneMode* strongbox = enter("c01_01a_hos.hos");
+  ASSERT_NE(strongbox, nullptr);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tips->isTipShown("TipFirstHO"));
+  frames(30);
+  draw();
+  keep("hudlooks_strongbox_tip");
+  const Rect box = tip->getBox()->getDrawnBounds();
+  for (const char* name : {"ring", "seal"}) {
+    Qel::SmartPtr<HOItem> item = strongbox->getItem(name);
+    ASSERT_TRUE(item && item->pSprite) << name;
+    EXPECT_EQ(item->nState, HO_STATE_PLAY) << name;
+    EXPECT_FALSE(box.intersects(item->pSprite->getContentBounds()))
+        << name << " " << item->pSprite->getContentBounds().toString().getChars() << " " << box.toString().getChars();
+  }
+}
+
 // The archives lit by the spotlight fade out to black: under the fade the
 // whole scene is as dark as its cover, no bright spot is left at the mouse.
 TEST_F(GLHudLooksTest, TheArchivesFadeOutWithoutTheirSpotlight) {

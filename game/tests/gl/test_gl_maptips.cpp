@@ -288,6 +288,39 @@ TEST_F(GLMapTipsTest, TheFirstTipAfterTheBridgeCoversNoOpenPlace) {
   expectNoOpenPlaceUnder(box);
 }
 
+// The bridge the game took a new player into is done: back on the map, the
+// first tip covers no place, the done bridge among them.
+TEST_F(GLMapTipsTest, TheFirstTipAfterTheBridgeIsDoneCoversNoPlace) {
+  ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(true, false));
+  GameMode* bridge = app->getTopMode();
+  ASSERT_NE(bridge, map);
+  frames(20);
+  Qel::SmartPtr<HMSceneData> done = new HMSceneData();
+  done->setCompleted(true);
+  getCurrentProfile()->getCurrentCase()->getSceneTable().set("c01_01a.hos", done);
+  getCurrentProfile()->setSceneResultCode(SRC_COMPLETED);
+  bridge->endMode();
+  frames(40);
+  auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+  ASSERT_NE(tip, nullptr);
+  stillFrame();
+  draw();
+  keep("maptips_first_tip_after_bridge_done");
+  const Rect box = tip->getBox()->getDrawnBounds();
+  Qel::SmartPtr<HMStage> stage = map->getStages().get(1);
+  int places = 0, bridgeState = -1;
+  for (int i = 0; i < stage->lScenes.size(); ++i) {
+    Qel::SmartPtr<HMScene> scene = stage->lScenes.get(i);
+    if (scene->file == "c01_01a.hos") bridgeState = scene->state;
+    if (scene->state != HMScene::STATE_ENABLED && scene->state != HMScene::STATE_DONE) continue;
+    ++places;
+    SCOPED_TRACE(scene->file.getChars());
+    EXPECT_FALSE(box.intersects(scene->button->getDrawnBounds())) << box.toString().getChars();
+  }
+  EXPECT_EQ(places, static_cast<int>(std::size(kOpenPlaces)));
+  EXPECT_EQ(bridgeState, HMScene::STATE_DONE);
+}
+
 TEST_F(GLMapTipsTest, SparksBurstAtThePlacesThatOpenAndAtThePlaceThatIsDone) {
   ASSERT_NO_FATAL_FAILURE(openTheMapAfterTheCutscenes(false));
   ASSERT_EQ(app->getTopMode(), map);

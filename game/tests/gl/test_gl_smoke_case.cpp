@@ -171,18 +171,19 @@ void newPlayerIntoTheCase(Smoke& smoke, CaseRoad& road) {
     smoke.tryWaitLog("Enter Scene: c01_01a.hos", 1.5);
   }
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_01a.hos", 0));
-  // The tutorial question, then the first tips.
+  // The tutorial question, then the first tip.
   road.keep("case_05_tutorial_question", 0.2);
   ASSERT_TRUE(smoke.click(442, 521));  // Yes
   road.keepTip("case_06_first_tip");
-  road.keepTip("case_07_second_tip");
   road.keep("case_08_bridge", 0.02);
 }
 
 // The bridge: the rope from the boat into the bar, a hint, the key's found
 // dialogue, the bell, the feather's pop-up; the rope tied to the post last.
 void theBridge(Smoke& smoke, CaseRoad& road) {
-  road.click(600, 480);  // the boat
+  ASSERT_TRUE(smoke.click(600, 480));  // the boat
+  // The bag's tip comes once the rope is in the bag.
+  road.keepTip("case_09_bag_tip");
   road.keep("case_10_rope_in_bar");
   bool hinted = false;
   for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {

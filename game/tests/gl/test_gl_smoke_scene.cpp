@@ -82,6 +82,10 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   // bridge is completed and fades back to the map, which shows it as done.
   const Picture mapBefore = smoke.kept()[smoke.kept().size() - 2];
   ASSERT_TRUE(smoke.click(600, 480));
+  // The rope is the first thing in the bag: the bag's tip comes and is read.
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "HMTipMode"; }, 20.0, "the bag's tip"));
+  ASSERT_TRUE(smoke.settle(1));
+  ASSERT_TRUE(clickTipOk(smoke));
   ASSERT_TRUE(smoke.keepNext("scene_d1_rope_in_bar", screen, 20.0, false, 0.002));
   ASSERT_TRUE(smoke.move(232, 722));  // the bar slides back under the pointer
   ASSERT_TRUE(smoke.settle(1.5));

@@ -16,6 +16,7 @@ class ExtrasAccess : public SceneAccess {
   using HiddenObjectCore::m_lGroups;
   using HiddenObjectCore::m_lItems;
   using HiddenObjectCore::m_pCurrentItem;
+  using SceneMode::m_bActedSinceTip;
   using SceneMode::m_bChaos;
   using SceneMode::m_bWind;
   using SceneMode::m_lChaosEmitters;

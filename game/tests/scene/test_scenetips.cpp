@@ -18,6 +18,12 @@ namespace {
 const char* kTipsScene =
     "Background bg\nGroup Bag\nClass inventory\nItem inv_fox\nEndGroup\n"
     "Group Scenery\nClass sceneitem\nItem c01_1a_painting_3_bad\nEndGroup\n";
+// A painting that does nothing when clicked, and a picture that puts a
+// coin in the bag.
+const char* kBagScene =
+    "Background bg\nGroup Bag\nClass inventory\nItem coin\nEndGroup\n"
+    "Group Scenery\nClass sceneitem\nItem c01_1a_painting_3_bad\nItem pic\n"
+    "Action click\nDo addtoinventory coin 200 200\nEndGroup\n";
 const char* kHiddenObjects =
     "SceneType hiddenobjects\nBackground closeup_bg\n"
     "Group Ghosts\nItem KeyB\nTag ghost\nEndGroup\n"
@@ -32,6 +38,7 @@ class TipsTest : public ExtrasTest {
   void SetUp() override {
     ExtrasTest::SetUp();
     begin({{"s0.hos", kTipsScene},
+           {"bag.hos", kBagScene},
            {"plain.hos", "Background bg\nGroup Bag\nClass inventory\nItem inv_fox\nEndGroup\n"},
            {"ho.hos", kHiddenObjects},
            {"c01_01a_hos.hos", kHiddenObjects},
@@ -66,6 +73,12 @@ class TipsTest : public ExtrasTest {
   void markShown(std::initializer_list<const char*> names) {
     for (const char* name : names) tips()->setTipShown(name, true);
   }
+  // A click of the player at the point, and a frame.
+  void clickAt(const Point& p) {
+    app->platform->pushMouseButtonDown(1, static_cast<int>(p.x), static_cast<int>(p.y));
+    app->platform->pushMouseButtonUp(1, static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+  }
   // Whole seconds of 50 ms frames.
   void seconds(float s) { frames(static_cast<int>(s * 20.0f + 0.5f), 50); }
   std::string arrow(HMTipMode* tip, int i = 0) {
@@ -78,7 +91,7 @@ class TipsTest : public ExtrasTest {
 
 TEST_F(TipsTest, FirstSceneAsksThenShowsTheStartTipsWithoutRestartingTheTimer) {
   profile->setTipsAsked(false);
-  scene = enterExtras("s0.hos");
+  scene = enterExtras("bag.hos");
   frame();
   EXPECT_NE(dynamic_cast<HMConfirmTutorialDialog*>(app->getTopMode()), nullptr);
   EXPECT_TRUE(profile->areTipsAsked());
@@ -92,10 +105,23 @@ TEST_F(TipsTest, FirstSceneAsksThenShowsTheStartTipsWithoutRestartingTheTimer) {
   EXPECT_EQ(tip->getTipData()->anchor, Point(512.0f, 334.0f));
   EXPECT_EQ(arrow(tip), "512,696 0");  // its tip inside the list's frame
   EXPECT_GT(scene->m_pTipTimer->getElapsed(), 0.03f);
-  // The pointer rested on the first tip's OK before its click: the second
-  // does not come under the player's next click, but after a new rest.
+  // The player has done nothing in the scene since the first tip closed:
+  // the second does not come, however long the pointer rests.
   closeTip();
-  EXPECT_NEAR(framesUntilTip() * 20, 500, 40);
+  seconds(5.0f);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  // A click that does something, the bag still empty: the bag's tip waits.
+  SmartPtr<HOItem> picture = scene->item("pic");
+  picture->pSprite->setPosition(picture->pSprite->getPosition() + Point(-250.0f, -150.0f));
+  clickAt(scene->item("c01_1a_painting_3_bad")->getScreenPosition());
+  seconds(5.0f);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  // A click that puts the coin in the bag: the bag's tip comes once it is
+  // there and the pointer rests.
+  clickAt(picture->pSprite->getContentBounds().getCenter());
+  int waited = 0;
+  for (; waited < 200 && !tipOnTop(); ++waited) frame();
+  EXPECT_TRUE(scene->m_hInventory.hasKey("coin"));
   tip = tipOnTop();
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(std::string(tip->getText().getChars()), "TutorialStart2");
@@ -137,6 +163,11 @@ TEST_F(TipsTest, ADueTipWaitsForThePointerToRest) {
     frame();
   }
   EXPECT_EQ(tipOnTop(), nullptr);
+  // A press held still: its release is the scene's, no tip comes first.
+  app->platform->setMouseButtonDown(1, true);
+  frames(100);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  app->platform->setMouseButtonDown(1, false);
   int rested = 0;
   for (; rested < 100 && !tipOnTop(); ++rested) frame();
   ASSERT_NE(tipOnTop(), nullptr);
@@ -267,7 +298,8 @@ TEST_F(TipsTest, SecondGhostTipPointsByQuadrant) {
     EXPECT_EQ(tip->getTipData()->holes[0], ghost->pSprite->getContentBounds());
     EXPECT_FALSE(profile->areTipsEnabled());
     closeTip();
-    // The next comes after a new rest.
+    // The next comes after the player has acted and after a new rest.
+    scene->m_bActedSinceTip = true;
     seconds(0.5f);
   }
 }
@@ -299,12 +331,24 @@ TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
   scene = enterExtras("c01_01a_hos.hos");
   firstTip();
   EXPECT_EQ(tipOnTop(), nullptr);
-  // Not shown yet (as in a profile of before), the tip timer brings it.
+  // Not shown yet (as in a profile of before), the tip timer brings it
+  // once the player has acted on the close-up since the last tip.
   tips()->setTipShown("TipFirstHO", false);
-  seconds(14.5f);
+  // The close-up has opened whole: a click on a thing, clear of the others,
+  // finds it.
+  seconds(1.0f);
+  SmartPtr<HOItem> key = scene->item("keya");
+  key->pSprite->setPosition(key->pSprite->getPosition() + Point(-250.0f, -150.0f));
+  clickAt(key->pSprite->getContentBounds().getCenter());
+  EXPECT_NE(key->nState, HO_STATE_PLAY);
+  seconds(13.5f);
   EXPECT_EQ(tipOnTop(), nullptr);
   seconds(1.0f);
   firstTip();
+  // Without a click since, the timer brings no tip.
+  tips()->setTipShown("TipFirstHO", false);
+  seconds(30.0f);
+  EXPECT_EQ(tipOnTop(), nullptr);
   // Another close-up of that kind shows none.
   TearDown();
   SetUp();
@@ -341,6 +385,33 @@ TEST_F(TipsTest, TheListArrowLeavesThePicturesToFindInSight) {
   EXPECT_EQ(at.y, 696.0f);
   const SmartPtr<AnimSprite> arrow(new AnimSprite("help_arrow.anim", at, 1));
   for (int i = 0; i < pictures.size(); ++i) EXPECT_FALSE(arrow->getBounds().intersects(pictures[i])) << i;
+}
+
+// A tip's box leaves the things still to find in sight: one right where
+// the box would stand moves it off, onto the screen.
+TEST_F(TipsTest, ATipsBoxCoversNoThingStillToFind) {
+  markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity", "TipFirstHO"});
+  scene = enterExtras("c01_01a_hos.hos");
+  seconds(1.0f);  // opened whole
+  SmartPtr<HOItem> key = scene->item("keya");
+  // In the middle of the box at its anchor (a short tip's box lies below it).
+  key->pSprite->setPosition(key->pSprite->getPosition() + Point(512.0f, 460.0f) -
+                            key->pSprite->getContentBounds().getCenter());
+  tips()->setTipShown("TipFirstHO", false);
+  ASSERT_TRUE(scene->showFirstHiddenObjectsTip());
+  HMTipMode* tip = tipOnTop();
+  ASSERT_NE(tip, nullptr);
+  const Rect box = tip->getBox()->getDrawnBounds();
+  EXPECT_EQ(Rect(0, 0, 1024, 768).intersect(box), box);
+  EXPECT_NE(tip->getTipData()->anchor, Point(512.0f, 334.0f));
+  int toFind = 0;
+  for (int i = 0; i < scene->m_lItems.size(); ++i) {
+    HOItem* item = scene->m_lItems[i].get();
+    if (item->nState != HO_STATE_PLAY || !item->pSprite || !item->pSprite->isVisible()) continue;
+    ++toFind;
+    EXPECT_FALSE(box.intersects(item->pSprite->getContentBounds())) << item->sName.getChars();
+  }
+  EXPECT_GE(toFind, 1);
 }
 
 TEST_F(TipsTest, NoTipsInACoveredOrTipsDisabledScene) {
