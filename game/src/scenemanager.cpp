@@ -618,17 +618,23 @@ void SceneManager::onBecomeTop() {
       if (goToRequestedScene()) return;
       isStageComplete();
       break;
-    case SRC_COMPLETED:
+    case SRC_COMPLETED: {
+      const String done = c->getCurrentScene();
       c->setCurrentScene("");
       saveProgress();
-      if (isStageComplete()) advanceStage();
+      if (isStageComplete())
+        advanceStage();
+      else if (returnAfter(done))
+        return;
       break;
+    }
     case SRC_SAVE_AND_EXIT:
       c->setCurrentScene("");
       saveProgress();
       onCallback(ID_END, 0);
       return;
     case SRC_BACK_TO_MAP:
+      m_sWentTo = m_sWentFrom = String();
       c->setCurrentScene("");
       saveProgress();
       if (stage && stage->push == 1) {
@@ -666,6 +672,7 @@ bool SceneManager::goToRequestedScene() {
   Case* c = currentCase();
   List<String>& request = p->getSceneRequest();
   const String name = request.isEmpty() ? String() : request[0].lower();
+  const String from = c->getCurrentScene();
   request.clear();
   p->setSceneResultCode(SRC_NONE);
   c->setCurrentScene("");
@@ -677,6 +684,8 @@ bool SceneManager::goToRequestedScene() {
     // news: the map shows it appear first, and goes there once it has.
     if (stage->push == 0) c->getSceneFlags().set(scene->file, true);
     saveProgress();
+    m_sWentTo = scene->file;
+    m_sWentFrom = from;
     if (stage->push == 0 && scene->state == HMScene::STATE_LOCKED && scene->button) {
       m_pGoingTo = scene;
       setSceneEnabled(stage, scene, true, false);
@@ -688,6 +697,21 @@ bool SceneManager::goToRequestedScene() {
   // A scene outside the stage, or done already: the player stays on the map.
   logPrintf("SceneManager:: Scene '%s' asked for is not open in this stage\n", name.getChars());
   saveProgress();
+  return false;
+}
+
+bool SceneManager::returnAfter(const String& done) {
+  const String to = m_sWentTo, from = m_sWentFrom;
+  m_sWentTo = m_sWentFrom = String();
+  if (to.length() == 0 || to.lower() != done.lower()) return false;
+  SmartPtr<HMStage> stage = getCurrentStage();
+  for (int s = 0; stage && stage->push == 0 && s < stage->lScenes.size(); ++s) {
+    SmartPtr<HMScene> scene = stage->lScenes.get(s);
+    if (scene->kind != HMScene::KIND_HO || scene->file.lower() != from.lower()) continue;
+    if (scene->state != HMScene::STATE_ENABLED || isSceneCompleted(scene->file)) return false;
+    startScene(scene);
+    return true;
+  }
   return false;
 }
 
@@ -784,7 +808,10 @@ void SceneManager::onCallback(int id, intptr_t value) {
     SmartPtr<HMScene> scene = stage->lScenes.get(sceneIndex);
     // While the map shows the place a scene asked for, on the way there,
     // no other is started.
-    if (scene->state == HMScene::STATE_ENABLED && !m_pGoingTo) startScene(scene);
+    if (scene->state == HMScene::STATE_ENABLED && !m_pGoingTo) {
+      m_sWentTo = m_sWentFrom = String();
+      startScene(scene);
+    }
   } else if (id == ID_OPTIONS) {
     openOptionsDialog();
   } else if (id == ID_SAVE_AND_EXIT) {

@@ -100,6 +100,9 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // Starts the scene a scene asked for (result code 4); false, logged, when
   // the current stage has no such open scene.
   bool goToRequestedScene();
+  // The place a scene's step went to is done: back to the place it went
+  // from, while that one is not done; false when there is none to go to.
+  bool returnAfter(const Qel::String& done);
   void replaceBackground(const char* name, int layer);
   void emitParticles(const char* file, const Point& at);
   Qel::SmartPtr<Sprite> makeFlash(Qel::SmartPtr<HMScene> scene, int layer);
@@ -130,4 +133,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // The locked place a scene asked for, appearing on the map before the
   // map goes there; null otherwise.
   Qel::SmartPtr<HMScene> m_pGoingTo;
+  // The place a scene's step went to, and the scene it went from; empty
+  // once the player chooses a place or leaves by the map button.
+  Qel::String m_sWentTo;
+  Qel::String m_sWentFrom;
 };

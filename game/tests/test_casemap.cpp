@@ -49,6 +49,8 @@ class CaseMapTest : public ProfileFixture {
     return "";
   }
   int stateOf(int stage, int scene) { return map()->getStages().get(stage)->lScenes.get(scene)->state; }
+  // Where the player is: the map, or the scene on top.
+  std::string leaveThePlaceAStepWentTo(int code);
   // A new player plays the first two stages; the last, a push stage, starts
   // its scene.
   void playToTheLastStage() {
@@ -343,6 +345,33 @@ TEST_F(CaseMapTest, CodeFourGoesToTheSceneAskedForInTheStage) {
     EXPECT_NE(logText().find("Scene '" + std::string(stays) + "' asked for is not open in this stage"),
               std::string::npos);
   }
+}
+
+// The first place's step goes to the second, which is left with the code.
+std::string CaseMapTest::leaveThePlaceAStepWentTo(int code) {
+  startWithProfile();
+  play();
+  if (topScene() != "c01_01a.hos") return "not in the first place: " + stack();
+  getCurrentProfile()->getSceneRequest().add("c01_02.hos");
+  TestSceneMode::finish(SRC_GO_TO_SCENE);
+  settle();
+  if (topScene() != "c01_02.hos") return "not in the second place: " + stack();
+  if (code == SRC_COMPLETED) complete("c01_02.hos");
+  TestSceneMode::finish(code);
+  settle();
+  return app->getTopMode() == map() ? "the map" : topScene();
+}
+
+// A place a scene's step went to, once done, leads back to that scene
+// while it is not done; left by the map button it leaves the player on
+// the map.
+TEST_F(CaseMapTest, APlaceAStepWentToLeadsBackWhenDone) {
+  EXPECT_EQ(leaveThePlaceAStepWentTo(SRC_COMPLETED), "c01_01a.hos");
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_DONE);
+}
+
+TEST_F(CaseMapTest, APlaceAStepWentToLeftByTheMapButtonStaysOnTheMap) {
+  EXPECT_EQ(leaveThePlaceAStepWentTo(SRC_BACK_TO_MAP), "the map");
 }
 
 TEST_F(CaseMapTest, CodeFiveRaises) {
