@@ -447,24 +447,10 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     if (label) label->setVisible(true);
     if (oldState == HMScene::STATE_LOCKED) {
       emitParticles("map_location_appear.emitter", button->getDrawnBounds().getCenter());
-      SmartPtr<Sprite> flash = makeFlash(scene, LAYER_APPEAR_FLASH);
       scene->button->setEnabled(false);
       button->setVisible(false);
       if (label) label->setVisible(false);
-      if (flash) {
-        SCSet* together = new SCSet();
-        together->add(new SCLinearFade(0.0f, 1.0f, 0.5f, true));
-        together->add(new SCSinusoidScale(-0.5f, 1.0f, 1.0f / (0.5f * 4.0f), 0.0f, 0.5f));
-        SCQueue* queue = new SCQueue();
-        queue->add(together);
-        queue->add(new SCCallback(this, ID_FLASH_DONE, reinterpret_cast<intptr_t>(flash.get())));
-        queue->add(new SCCallback(this, ID_APPEARED, reinterpret_cast<intptr_t>(scene.get())));
-        queue->add(new SCRemove());
-        flash->addController(queue);
-        m_lFlashSprites.add(flash);
-      } else {
-        onCallback(ID_APPEARED, reinterpret_cast<intptr_t>(scene.get()));
-      }
+      flashAppearing(scene);
     }
   } else {
     scene->button->setEnabled(false);
@@ -487,6 +473,24 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
       }
     }
   }
+}
+
+void SceneManager::flashAppearing(SmartPtr<HMScene> scene) {
+  SmartPtr<Sprite> flash = makeFlash(scene, LAYER_APPEAR_FLASH);
+  if (!flash) {
+    onCallback(ID_APPEARED, reinterpret_cast<intptr_t>(scene.get()));
+    return;
+  }
+  SCSet* together = new SCSet();
+  together->add(new SCLinearFade(0.0f, 1.0f, 0.5f, true));
+  together->add(new SCSinusoidScale(-0.5f, 1.0f, 1.0f / (0.5f * 4.0f), 0.0f, 0.5f));
+  SCQueue* queue = new SCQueue();
+  queue->add(together);
+  queue->add(new SCCallback(this, ID_FLASH_DONE, reinterpret_cast<intptr_t>(flash.get())));
+  queue->add(new SCCallback(this, ID_APPEARED, reinterpret_cast<intptr_t>(scene.get())));
+  queue->add(new SCRemove());
+  flash->addController(queue);
+  m_lFlashSprites.add(flash);
 }
 
 void SceneManager::showDoneMark(SmartPtr<HMScene> scene) {
@@ -680,18 +684,12 @@ bool SceneManager::goToRequestedScene() {
   for (int s = 0; stage && s < stage->lScenes.size(); ++s) {
     SmartPtr<HMScene> scene = stage->lScenes.get(s);
     if (scene->kind != HMScene::KIND_HO || scene->file.lower() != name || isSceneCompleted(scene->file)) continue;
-    // The place asked for opens on the map too. One that was locked is
-    // news: the map shows it appear first, and goes there once it has.
+    // The place asked for opens on the map too.
     if (stage->push == 0) c->getSceneFlags().set(scene->file, true);
     saveProgress();
     m_sWentTo = scene->file;
     m_sWentFrom = from;
-    if (stage->push == 0 && scene->state == HMScene::STATE_LOCKED && scene->button) {
-      m_pGoingTo = scene;
-      setSceneEnabled(stage, scene, true, false);
-      return true;
-    }
-    startScene(scene);
+    showThenEnter(stage, scene);
     return true;
   }
   // A scene outside the stage, or done already: the player stays on the map.
@@ -709,10 +707,22 @@ bool SceneManager::returnAfter(const String& done) {
     SmartPtr<HMScene> scene = stage->lScenes.get(s);
     if (scene->kind != HMScene::KIND_HO || scene->file.lower() != from.lower()) continue;
     if (scene->state != HMScene::STATE_ENABLED || isSceneCompleted(scene->file)) return false;
-    startScene(scene);
+    showThenEnter(stage, scene);
     return true;
   }
   return false;
+}
+
+void SceneManager::showThenEnter(SmartPtr<HMStage> stage, SmartPtr<HMScene> scene) {
+  if (stage->push != 0 || !scene->button) {
+    startScene(scene);
+    return;
+  }
+  m_pGoingTo = scene;
+  if (scene->state == HMScene::STATE_LOCKED)
+    setSceneEnabled(stage, scene, true, false);
+  else
+    flashAppearing(scene);
 }
 
 void SceneManager::onLosingTop(GameMode* newTop) {

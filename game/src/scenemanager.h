@@ -103,6 +103,12 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // The place a scene's step went to is done: back to the place it went
   // from, while that one is not done; false when there is none to go to.
   bool returnAfter(const Qel::String& done);
+  // Enters a place a step leads to as the map's own click does, after the
+  // map showed it with its name: a locked place appears, an open one
+  // flashes.
+  void showThenEnter(Qel::SmartPtr<HMStage> stage, Qel::SmartPtr<HMScene> scene);
+  // A flash over the place's button; the place has appeared when it ends.
+  void flashAppearing(Qel::SmartPtr<HMScene> scene);
   void replaceBackground(const char* name, int layer);
   void emitParticles(const char* file, const Point& at);
   Qel::SmartPtr<Sprite> makeFlash(Qel::SmartPtr<HMScene> scene, int layer);

@@ -374,6 +374,37 @@ TEST_F(CaseMapTest, APlaceAStepWentToLeftByTheMapButtonStaysOnTheMap) {
   EXPECT_EQ(leaveThePlaceAStepWentTo(SRC_BACK_TO_MAP), "the map");
 }
 
+// A place a step goes to is entered as from the map: the map shows it
+// with its name first, whether it appears (locked) or flashes (open), and
+// goes there once that ends. An open one used to be entered at once, its
+// name never shown.
+TEST_F(CaseMapTest, APlaceAStepGoesToIsShownOnTheMapWithItsNameFirst) {
+  startWithProfile();
+  play();
+  SceneManager* m = map();
+  Qel::SmartPtr<HMScene> second = m->getStages().get(0)->lScenes.get(1);
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "locked");
+    ASSERT_EQ(topScene(), "c01_01a.hos") << stack();
+    ASSERT_EQ(second->state, open ? HMScene::STATE_ENABLED : HMScene::STATE_LOCKED);
+    getCurrentProfile()->getSceneRequest().add("c01_02.hos");
+    TestSceneMode::finish(SRC_GO_TO_SCENE);
+    frame(50);
+    EXPECT_EQ(app->getTopMode(), m) << stack();
+    EXPECT_FALSE(m->getFlashSprites().isEmpty());
+    for (int t = 0; t < 4000 && app->getTopMode() == m; t += 50) frame(50);
+    // Left for the place with its name (the fixture's on its button) shown.
+    EXPECT_TRUE(second->button->isVisible());
+    if (second->label) EXPECT_TRUE(second->label->isVisible());
+    settle();
+    EXPECT_EQ(topScene(), "c01_02.hos") << stack();
+    TestSceneMode::finish(SRC_BACK_TO_MAP);
+    settle();
+    m->onCallback(8101, 0);
+    settle();
+  }
+}
+
 TEST_F(CaseMapTest, CodeFiveRaises) {
   startWithProfile();
   play();
