@@ -154,6 +154,9 @@ void JournalMode::onCallback(int id, intptr_t) {
     case ID_SAVE_AND_EXIT: {
       HMProfile* profile = getCurrentProfile();
       if (profile) profile->setSceneResultCode(SRC_SAVE_AND_EXIT);
+      // The menu may have been opened over a question standing on the
+      // journal: that ends with it.
+      endUpperModes();
       endMode();
       break;
     }

@@ -449,24 +449,10 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     if (label) label->setVisible(true);
     if (oldState == HMScene::STATE_LOCKED) {
       scene->appearSparks = emitParticles("map_location_appear.emitter", button->getDrawnBounds().getCenter());
-      SmartPtr<Sprite> flash = makeFlash(scene, LAYER_APPEAR_FLASH);
       scene->button->setEnabled(false);
       button->setVisible(false);
       if (label) label->setVisible(false);
-      if (flash) {
-        SCSet* together = new SCSet();
-        together->add(new SCLinearFade(0.0f, 1.0f, 0.5f, true));
-        together->add(new SCSinusoidScale(-0.5f, 1.0f, 1.0f / (0.5f * 4.0f), 0.0f, 0.5f));
-        SCQueue* queue = new SCQueue();
-        queue->add(together);
-        queue->add(new SCCallback(this, ID_FLASH_DONE, reinterpret_cast<intptr_t>(flash.get())));
-        queue->add(new SCCallback(this, ID_APPEARED, reinterpret_cast<intptr_t>(scene.get())));
-        queue->add(new SCRemove());
-        flash->addController(queue);
-        m_lFlashSprites.add(flash);
-      } else {
-        onCallback(ID_APPEARED, reinterpret_cast<intptr_t>(scene.get()));
-      }
+      flashAppearing(scene);
     }
   } else {
     scene->button->setEnabled(false);
@@ -515,6 +501,24 @@ List<Rect> SceneManager::getTipKeepClear() {
     }
   }
   return out;
+}
+
+void SceneManager::flashAppearing(SmartPtr<HMScene> scene) {
+  SmartPtr<Sprite> flash = makeFlash(scene, LAYER_APPEAR_FLASH);
+  if (!flash) {
+    onCallback(ID_APPEARED, reinterpret_cast<intptr_t>(scene.get()));
+    return;
+  }
+  SCSet* together = new SCSet();
+  together->add(new SCLinearFade(0.0f, 1.0f, 0.5f, true));
+  together->add(new SCSinusoidScale(-0.5f, 1.0f, 1.0f / (0.5f * 4.0f), 0.0f, 0.5f));
+  SCQueue* queue = new SCQueue();
+  queue->add(together);
+  queue->add(new SCCallback(this, ID_FLASH_DONE, reinterpret_cast<intptr_t>(flash.get())));
+  queue->add(new SCCallback(this, ID_APPEARED, reinterpret_cast<intptr_t>(scene.get())));
+  queue->add(new SCRemove());
+  flash->addController(queue);
+  m_lFlashSprites.add(flash);
 }
 
 void SceneManager::showDoneMark(SmartPtr<HMScene> scene) {
@@ -646,17 +650,23 @@ void SceneManager::onBecomeTop() {
       if (goToRequestedScene()) return;
       isStageComplete();
       break;
-    case SRC_COMPLETED:
+    case SRC_COMPLETED: {
+      const String done = c->getCurrentScene();
       c->setCurrentScene("");
       saveProgress();
-      if (isStageComplete()) advanceStage();
+      if (isStageComplete())
+        advanceStage();
+      else if (returnAfter(done))
+        return;
       break;
+    }
     case SRC_SAVE_AND_EXIT:
       c->setCurrentScene("");
       saveProgress();
       onCallback(ID_END, 0);
       return;
     case SRC_BACK_TO_MAP:
+      m_sWentTo = m_sWentFrom = String();
       c->setCurrentScene("");
       saveProgress();
       if (stage && stage->push == 1) {
@@ -694,6 +704,7 @@ bool SceneManager::goToRequestedScene() {
   Case* c = currentCase();
   List<String>& request = p->getSceneRequest();
   const String name = request.isEmpty() ? String() : request[0].lower();
+  const String from = c->getCurrentScene();
   request.clear();
   p->setSceneResultCode(SRC_NONE);
   c->setCurrentScene("");
@@ -701,22 +712,45 @@ bool SceneManager::goToRequestedScene() {
   for (int s = 0; stage && s < stage->lScenes.size(); ++s) {
     SmartPtr<HMScene> scene = stage->lScenes.get(s);
     if (scene->kind != HMScene::KIND_HO || scene->file.lower() != name || isSceneCompleted(scene->file)) continue;
-    // The place asked for opens on the map too. One that was locked is
-    // news: the map shows it appear first, and goes there once it has.
+    // The place asked for opens on the map too.
     if (stage->push == 0) c->getSceneFlags().set(scene->file, true);
     saveProgress();
-    if (stage->push == 0 && scene->state == HMScene::STATE_LOCKED && scene->button) {
-      m_pGoingTo = scene;
-      setSceneEnabled(stage, scene, true, false);
-      return true;
-    }
-    startScene(scene);
+    m_sWentTo = scene->file;
+    m_sWentFrom = from;
+    showThenEnter(stage, scene);
     return true;
   }
   // A scene outside the stage, or done already: the player stays on the map.
   logPrintf("SceneManager:: Scene '%s' asked for is not open in this stage\n", name.getChars());
   saveProgress();
   return false;
+}
+
+bool SceneManager::returnAfter(const String& done) {
+  const String to = m_sWentTo, from = m_sWentFrom;
+  m_sWentTo = m_sWentFrom = String();
+  if (to.length() == 0 || to.lower() != done.lower()) return false;
+  SmartPtr<HMStage> stage = getCurrentStage();
+  for (int s = 0; stage && stage->push == 0 && s < stage->lScenes.size(); ++s) {
+    SmartPtr<HMScene> scene = stage->lScenes.get(s);
+    if (scene->kind != HMScene::KIND_HO || scene->file.lower() != from.lower()) continue;
+    if (scene->state != HMScene::STATE_ENABLED || isSceneCompleted(scene->file)) return false;
+    showThenEnter(stage, scene);
+    return true;
+  }
+  return false;
+}
+
+void SceneManager::showThenEnter(SmartPtr<HMStage> stage, SmartPtr<HMScene> scene) {
+  if (stage->push != 0 || !scene->button) {
+    startScene(scene);
+    return;
+  }
+  m_pGoingTo = scene;
+  if (scene->state == HMScene::STATE_LOCKED)
+    setSceneEnabled(stage, scene, true, false);
+  else
+    flashAppearing(scene);
 }
 
 void SceneManager::onLosingTop(GameMode* newTop) {
@@ -812,7 +846,10 @@ void SceneManager::onCallback(int id, intptr_t value) {
     SmartPtr<HMScene> scene = stage->lScenes.get(sceneIndex);
     // While the map shows the place a scene asked for, on the way there,
     // no other is started.
-    if (scene->state == HMScene::STATE_ENABLED && !m_pGoingTo) startScene(scene);
+    if (scene->state == HMScene::STATE_ENABLED && !m_pGoingTo) {
+      m_sWentTo = m_sWentFrom = String();
+      startScene(scene);
+    }
   } else if (id == ID_OPTIONS) {
     openOptionsDialog();
   } else if (id == ID_SAVE_AND_EXIT) {

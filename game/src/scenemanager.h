@@ -103,6 +103,15 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // Starts the scene a scene asked for (result code 4); false, logged, when
   // the current stage has no such open scene.
   bool goToRequestedScene();
+  // The place a scene's step went to is done: back to the place it went
+  // from, while that one is not done; false when there is none to go to.
+  bool returnAfter(const Qel::String& done);
+  // Enters a place a step leads to as the map's own click does, after the
+  // map showed it with its name: a locked place appears, an open one
+  // flashes.
+  void showThenEnter(Qel::SmartPtr<HMStage> stage, Qel::SmartPtr<HMScene> scene);
+  // A flash over the place's button; the place has appeared when it ends.
+  void flashAppearing(Qel::SmartPtr<HMScene> scene);
   void replaceBackground(const char* name, int layer);
   // The burst's particles, handed to the mode (none without the file).
   Qel::List<Qel::SmartPtr<Particle>> emitParticles(const char* file, const Point& at);
@@ -134,4 +143,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // The locked place a scene asked for, appearing on the map before the
   // map goes there; null otherwise.
   Qel::SmartPtr<HMScene> m_pGoingTo;
+  // The place a scene's step went to, and the scene it went from; empty
+  // once the player chooses a place or leaves by the map button.
+  Qel::String m_sWentTo;
+  Qel::String m_sWentFrom;
 };

@@ -49,6 +49,8 @@ class CaseMapTest : public ProfileFixture {
     return "";
   }
   int stateOf(int stage, int scene) { return map()->getStages().get(stage)->lScenes.get(scene)->state; }
+  // Where the player is: the map, or the scene on top.
+  std::string leaveThePlaceAStepWentTo(int code);
   // A new player plays the first two stages; the last, a push stage, starts
   // its scene.
   void playToTheLastStage() {
@@ -342,6 +344,64 @@ TEST_F(CaseMapTest, CodeFourGoesToTheSceneAskedForInTheStage) {
     EXPECT_EQ(std::string(currentCase()->getCurrentScene().getChars()), "");
     EXPECT_NE(logText().find("Scene '" + std::string(stays) + "' asked for is not open in this stage"),
               std::string::npos);
+  }
+}
+
+// The first place's step goes to the second, which is left with the code.
+std::string CaseMapTest::leaveThePlaceAStepWentTo(int code) {
+  startWithProfile();
+  play();
+  if (topScene() != "c01_01a.hos") return "not in the first place: " + stack();
+  getCurrentProfile()->getSceneRequest().add("c01_02.hos");
+  TestSceneMode::finish(SRC_GO_TO_SCENE);
+  settle();
+  if (topScene() != "c01_02.hos") return "not in the second place: " + stack();
+  if (code == SRC_COMPLETED) complete("c01_02.hos");
+  TestSceneMode::finish(code);
+  settle();
+  return app->getTopMode() == map() ? "the map" : topScene();
+}
+
+// A place a scene's step went to, once done, leads back to that scene
+// while it is not done; left by the map button it leaves the player on
+// the map.
+TEST_F(CaseMapTest, APlaceAStepWentToLeadsBackWhenDone) {
+  EXPECT_EQ(leaveThePlaceAStepWentTo(SRC_COMPLETED), "c01_01a.hos");
+  EXPECT_EQ(stateOf(0, 1), HMScene::STATE_DONE);
+}
+
+TEST_F(CaseMapTest, APlaceAStepWentToLeftByTheMapButtonStaysOnTheMap) {
+  EXPECT_EQ(leaveThePlaceAStepWentTo(SRC_BACK_TO_MAP), "the map");
+}
+
+// A place a step goes to is entered as from the map: the map shows it
+// with its name first, whether it appears (locked) or flashes (open), and
+// goes there once that ends. An open one used to be entered at once, its
+// name never shown.
+TEST_F(CaseMapTest, APlaceAStepGoesToIsShownOnTheMapWithItsNameFirst) {
+  startWithProfile();
+  play();
+  SceneManager* m = map();
+  Qel::SmartPtr<HMScene> second = m->getStages().get(0)->lScenes.get(1);
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "locked");
+    ASSERT_EQ(topScene(), "c01_01a.hos") << stack();
+    ASSERT_EQ(second->state, open ? HMScene::STATE_ENABLED : HMScene::STATE_LOCKED);
+    getCurrentProfile()->getSceneRequest().add("c01_02.hos");
+    TestSceneMode::finish(SRC_GO_TO_SCENE);
+    frame(50);
+    EXPECT_EQ(app->getTopMode(), m) << stack();
+    EXPECT_FALSE(m->getFlashSprites().isEmpty());
+    for (int t = 0; t < 4000 && app->getTopMode() == m; t += 50) frame(50);
+    // Left for the place with its name (the fixture's on its button) shown.
+    EXPECT_TRUE(second->button->isVisible());
+    if (second->label) EXPECT_TRUE(second->label->isVisible());
+    settle();
+    EXPECT_EQ(topScene(), "c01_02.hos") << stack();
+    TestSceneMode::finish(SRC_BACK_TO_MAP);
+    settle();
+    m->onCallback(8101, 0);
+    settle();
   }
 }
 

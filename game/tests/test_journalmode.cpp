@@ -200,3 +200,24 @@ TEST_F(JournalTest, FocusLossPausesOverTheJournalOnce) {
 }
 
 }  // namespace
+
+// The window's close request asks the quit question over the journal and
+// the window loses the focus: the journal opens its menu over the question.
+// The menu's save and exit ends the question and the journal; a later close
+// request asks again. The journal used to end from under the question.
+TEST_F(JournalTest, SaveAndExitFromAMenuOverTheQuitQuestion) {
+  begin(kJournal, {"first"});
+  open();
+  app->setConfirmExit(true);
+  app->requestQuit();
+  ASSERT_NE(dynamic_cast<HMExitConfirmMode*>(app->getTopMode()), nullptr);
+  app->onAppDeactivate();
+  auto* menu = dynamic_cast<HMInGameMenu*>(app->getTopMode());
+  ASSERT_NE(menu, nullptr);
+  app->onAppActivate();
+  menu->onCallback(InGameMenu::ID_QUIT, 0);
+  EXPECT_EQ(app->getTopMode(), below);
+  EXPECT_EQ(profile->getSceneResultCode(), SRC_SAVE_AND_EXIT);
+  app->requestQuit();
+  EXPECT_NE(dynamic_cast<HMExitConfirmMode*>(app->getTopMode()), nullptr);
+}

@@ -358,7 +358,11 @@ void SceneMode::onLosingTop(GameMode* newTop) {
   // A message is about this view: it neither stands over what opens above
   // (a puzzle, a close-up, a cutscene) nor comes back when that closes. A
   // tip is read beside it.
-  if (!dynamic_cast<HMTipMode*>(newTop)) dropMessage();
+  if (!dynamic_cast<HMTipMode*>(newTop)) {
+    // A place's end words covered before they were read are said again.
+    if (isMessageShowing()) m_bEndWordsShown = false;
+    dropMessage();
+  }
 }
 
 void SceneMode::onBecomeTop() {

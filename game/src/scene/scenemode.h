@@ -105,6 +105,11 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   // The news of a place opened on the map: its tip (once), a sound and
   // sparks at the Map button.
   void tellOfNewPlace();
+  // A completed place that has not yet said so: the words are shown now when
+  // the player can read them; true while they are due or showing.
+  bool sayEndWords();
+  // A thing of the scene still to do has a step that goes to the place.
+  bool aStepLeadsTo(const Qel::String& place);
 
   void setupEffectEmitters();
   void attachHUD();
@@ -283,10 +288,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   Qel::SmartPtr<Sprite> m_pMessageBack;
   // The message's "click to continue": a click on its box moves on.
   Qel::SmartPtr<TextArea> m_pMessageCue;
-  // Seconds of play since the last message; a place's end says nothing more
-  // when one came this recently.
-  float m_fMessageAge = 1000.0f;
-  static constexpr float kEndMessageAge = 8.0f;
+  // A place's end words have been shown (once the scene is on top and what
+  // was said before is read).
+  bool m_bEndWordsShown = false;
 
   int m_nActiveFoundEffects;
   bool m_bFadeDark;

@@ -358,6 +358,11 @@ void SceneMode::goToScene(const char* sceneName) {
     m_sGoToWhenTop = sceneName;
     return;
   }
+  // A completed place says so before it goes.
+  if (sayEndWords()) {
+    m_sGoToWhenTop = sceneName;
+    return;
+  }
   m_sGoToWhenTop = String();
   saveSceneState(false);
   HMProfile* p = profile();

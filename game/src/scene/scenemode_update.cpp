@@ -14,7 +14,6 @@ using Qel::String;
 
 void SceneMode::onUpdate(float dt) {
   QTRACE();
-  m_fMessageAge += dt;
   // 1. The tip timer.
   advanceTimer(m_pTipTimer, dt);
   // 2. The core's frame work.
@@ -30,7 +29,7 @@ void SceneMode::onUpdate(float dt) {
   // The scene ends only from the top: a tip or menu shown over it is closed
   // first. Asked anew at each step, as a step may show a tip over it.
   const auto onTop = [this] { return GameMode::getApp()->getTopMode() == static_cast<GameMode*>(this); };
-  if (onTop() && m_sGoToWhenTop.length() > 0) {
+  if (onTop() && m_sGoToWhenTop.length() > 0 && !(m_bEndWordsShown && isMessageShowing())) {
     const String target = m_sGoToWhenTop;
     goToScene(target.getChars());
     return;
@@ -78,16 +77,10 @@ void SceneMode::onUpdate(float dt) {
         }
         ensureSaveState();
         getSceneRecord()->setClosed(true);
-        // A place ends with words: its own, said just now, or the language's
-        // for any place.
-        GameApp* app = GameMode::getApp();
-        if ((m_nSceneType == TYPE_SCENE || m_nSceneType == TYPE_ARCHIVES) && m_fMessageAge > kEndMessageAge &&
-            app->hasString("PlaceDone"))
-          showMessage(app->getString("PlaceDone"));
         noteSceneProgress();
         queueEndActions();
       }
-    } else if (!m_pDialog && !m_bEndDone && onTop() && !isMessageShowing()) {
+    } else if (!m_pDialog && !m_bEndDone && onTop() && !isMessageShowing() && !sayEndWords()) {
       // A message of the end is read before the scene goes. A full scene keeps its completed flag: the case map reads it to
       // advance. A close-up's is cleared, so opening it again does not end
       // it again. The end is played out once. The opener hears of the
@@ -169,6 +162,20 @@ void SceneMode::dropMessage() {
   }
 }
 
+bool SceneMode::sayEndWords() {
+  // Every place ends with the same words, read on the place itself: after
+  // what its last step said and once what was shown over it has closed.
+  GameApp* app = GameMode::getApp();
+  const HMSceneData* record = getSceneRecord();
+  if (m_bEndWordsShown) return isMessageShowing();
+  if (m_nSceneType != TYPE_SCENE && m_nSceneType != TYPE_ARCHIVES) return false;
+  if (!record || !record->isCompleted() || !app->hasString("PlaceDone")) return false;
+  if (m_pDialog || isMessageShowing() || app->getTopMode() != static_cast<GameMode*>(this)) return true;
+  m_bEndWordsShown = true;
+  showMessage(app->getString("PlaceDone"));
+  return true;
+}
+
 bool SceneMode::isMessageShowing() {
   return m_pMessageLabel && m_pMessageLabel->isVisible() && m_pMessageLabel->getControllerCount() > 0;
 }
@@ -184,7 +191,6 @@ void SceneMode::showMessage(const String& text) {
   QTRACE();
   if (!m_pMessageLabel || !m_pMessageBack) return;
   setMessageVisible(true);
-  m_fMessageAge = 0.0f;
   placeMessage(Rect(), Point());
   m_pMessageLabel->setText(text.getChars());
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};

@@ -279,9 +279,11 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
     const bool enabled = flags.hasKey(scene) && flags.get(scene);
     if (enabled) logPrintf("EnableStageScene:: Scene %s was enabled already\n", scene.getChars());
     flags.set(scene, true);
-    // Only a place the player has not been to yet is news. It comes after
-    // the message the same step showed, one box at a time.
-    if (enabled || currentCase()->getSceneTable().hasKey(scene)) return;
+    // Only a place the player has not been to yet is news, and only when
+    // no step still to do here leads there: the map shows it open when it
+    // is next seen. It comes after the message the same step showed, one
+    // box at a time.
+    if (enabled || currentCase()->getSceneTable().hasKey(scene) || aStepLeadsTo(scene)) return;
     if (isMessageShowing())
       m_bNewPlaceNews = true;
     else
@@ -306,6 +308,21 @@ void SceneMode::finishCommand(SmartPtr<HOItem> item, List<String> tokens) {
   } else {
     HiddenObjectCore::finishCommand(item, tokens);
   }
+}
+
+bool SceneMode::aStepLeadsTo(const String& place) {
+  for (int i = 0; i < m_lItems.size(); ++i) {
+    const SmartPtr<HOItem>& item = m_lItems[i];
+    if (item->nState != HO_STATE_PLAY && item->nState != HO_STATE_SUSPENDED) continue;
+    if (!isClickable(item)) continue;
+    for (int a = 0; a < item->lActions.size(); ++a) {
+      const List<List<String>>& commands = item->lActions[a]->lCommands;
+      for (int c = 0; c < commands.size(); ++c)
+        if (commands[c].size() > 1 && commands[c][0].lower() == "gotoscene" && commands[c][1].lower() == place.lower())
+          return true;
+    }
+  }
+  return false;
 }
 
 void SceneMode::tellOfNewPlace() {

@@ -325,10 +325,10 @@ void titleTellsSolved(Smoke& smoke, CaseRoad& road, int tipsBefore, const std::s
 
 // The chapel: its sparkles switched off and on again with the key E, the
 // diary opening the journal (read back a page), the bell rope's cutscene,
-// the plaque opening the belfry (a tip points at the map button, where
-// sparks burst), the niche's close-up whose hatch, the chapel's last step,
-// completes it and goes up to the belfry; there the strongbox's close-up
-// with its first tip.
+// the plaque opening the belfry (no tip sends the player to the map: the
+// niche still leads up there), the niche's close-up whose hatch, the
+// chapel's last step, completes it and goes up to the belfry; there the
+// strongbox's close-up with its first tip.
 void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_03a.hos", 600, 500);
   ASSERT_TRUE(smoke.move(1000, 20));
@@ -353,8 +353,8 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   }
   topIs(smoke, "SceneMode");
   road.readTips();
-  ASSERT_TRUE(smoke.click(715, 232));  // the plaque
-  road.keepTip("case_36_new_map_tip");
+  road.click(715, 232);  // the plaque
+  road.keep("case_36_plaque_read", 0.02);
   road.click(855, 400, 3.0);  // the niche
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03a_niche.hos", 10.0)) << tail(smoke.log());
   road.keep("case_37_niche_zoomin", 0.02);

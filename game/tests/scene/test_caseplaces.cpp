@@ -16,6 +16,7 @@
 #include "classic/puzzlemode.h"
 #include "hmdialog.h"
 #include "hmrealtimecutscene.h"
+#include "hmtipmanager.h"
 #include "hmtipmode.h"
 #include "journalmode.h"
 #include "puzzleskip.h"
@@ -429,6 +430,50 @@ TEST_F(CasePlacesTest, APlaceEndsWithAMessageReadBeforeItGoes) {
     const std::string said = place->m_pMessageLabel->getText().getChars();
     EXPECT_NE(said, "");
     if (road.ownWords) EXPECT_EQ(said, road.ownWords);
+  }
+}
+
+// Every place ends the same way, whatever its last step: the place's end
+// words read on the place itself, after what the step said and after what
+// it opened over the place (the journal), then it goes (to the map, or up
+// to the belfry).
+TEST_F(CasePlacesTest, EveryPlaceEndsWithTheSameWordsReadOnThePlace) {
+  struct Road {
+    const char* file;
+    std::vector<const char*> done;
+    const char* last;
+  };
+  const Road roads[] = {{"c01_04c.hos", {"scrollfound"}, "book"},
+                        {"c01_03a.hos", {"nichedone", "diaryread", "bellropefound"}, "plaque"},
+                        {"c01_03a.hos", {"nichedone", "plaqueread", "bellropefound"}, "diary"},
+                        {"c01_03a.hos", {"diaryread", "plaqueread", "bellropefound"}, "niche"}};
+  const std::string words = app->getString("PlaceDone");
+  for (const Road& road : roads) {
+    SCOPED_TRACE(std::string(road.file) + " " + road.last);
+    fresh();
+    Place* place = enter(road.file);
+    for (const char* c : road.done) place->m_lConditions.add(c);
+    act(place, road.last);
+    int read = 0;
+    for (int i = 0; i < 3000; ++i) {
+      GameMode* top = app->getTopMode();
+      if (auto* scene = dynamic_cast<SceneMode*>(top); scene && scene != static_cast<SceneMode*>(place)) {
+        if (!completed("c01_03a_niche.hos")) act(scene, "hatch");  // the niche's close-up
+        steps(1);
+        continue;
+      }
+      if (dynamic_cast<JournalMode*>(top)) top->endMode();
+      if (top == static_cast<GameMode*>(place) && place->isMessageShowing() &&
+          words == place->m_pMessageLabel->getText().getChars())
+        ++read;
+      if (dynamic_cast<Beneath*>(top)) break;
+      steps(1);
+    }
+    EXPECT_TRUE(completed(road.file));
+    EXPECT_NE(dynamic_cast<Beneath*>(app->getTopMode()), nullptr);
+    // Three seconds of them at least, on the place.
+    EXPECT_GE(read, 150);
+    profile->setSceneResultCode(SRC_NONE);
   }
 }
 
@@ -1204,8 +1249,8 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
     EXPECT_TRUE(profile->getCurrentCase()->getJournalPages().containsValue("c01_page2"));
     EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
     if (!belfrySearched) {
-      // The struck line seen, the stair goes on up.
-      for (int i = 0; i < 200 && profile->getSceneResultCode() != SRC_GO_TO_SCENE; ++i) steps(1);
+      // The struck line and the end's words seen, the stair goes on up.
+      for (int i = 0; i < 1000 && profile->getSceneResultCode() != SRC_GO_TO_SCENE; ++i) steps(1);
       EXPECT_EQ(profile->getSceneResultCode(), SRC_GO_TO_SCENE);
       ASSERT_EQ(profile->getSceneRequest().size(), 1);
       EXPECT_EQ(std::string(profile->getSceneRequest()[0].getChars()), "c01_03b.hos");
@@ -1213,6 +1258,17 @@ TEST_F(CasePlacesTest, TheChapelCompletesWithItsLastStepWhateverItIs) {
     }
     steps(200);
   }
+}
+
+// The plaque opens the belfry while the niche, not yet climbed, leads up
+// there itself: no tip sends the player to the map for it.
+TEST_F(CasePlacesTest, NoNewPlaceTipWhileAStepOfThePlaceLeadsThere) {
+  Place* chapel = enter("c01_03a.hos");
+  act(chapel, "plaque");
+  EXPECT_TRUE(profile->getCurrentCase()->getSceneFlags().get("c01_03b.hos"));
+  for (int i = 0; i < 500 && chapel->isMessageShowing(); ++i) steps(1);
+  steps(200);
+  EXPECT_FALSE(profile->getTipManager()->isTipShown("TipNewMap"));
 }
 
 // A scene's own step to another place waits for the top: a tip or a menu

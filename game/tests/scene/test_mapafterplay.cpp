@@ -60,7 +60,9 @@ class MapAfterPlayTest : public realgame::RealGameTest {
     SceneMode* strongbox = topScene("c01_01a_hos.hos");
     clickItem(strongbox, "ring");
     clickItem(strongbox, "seal");
-    ASSERT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+    // Back on the map (and, with the chapel not done, on into it).
+    ASSERT_TRUE(until([&] { return map() && belfryOnTheMap() && belfryOnTheMap()->state == HMScene::STATE_DONE; }))
+        << modes();
     SmartPtr<HMScene> place = belfryOnTheMap();
     ASSERT_TRUE(place);
     EXPECT_EQ(place->state, HMScene::STATE_DONE);

@@ -62,7 +62,7 @@ class SavedProgressTest : public realgame::RealGameTest {
     return place("c01_03a.hos");
   }
   // The diary read, the niche's hatch climbed to the belfry, its strongbox
-  // emptied, the map, and back in the chapel: the chapel as it is then.
+  // emptied, and back in the chapel: the chapel as it is then.
   Place* readTheDiaryAndClimb(Place* chapel) {
     clickItem(chapel, "diary");
     EXPECT_TRUE(until([&] { return dynamic_cast<JournalMode*>(app->getTopMode()) != nullptr; })) << modes();
@@ -76,7 +76,9 @@ class SavedProgressTest : public realgame::RealGameTest {
     SceneMode* strongbox = closeUp("c01_01a_hos.hos");
     clickItem(strongbox, "ring");
     clickItem(strongbox, "seal");
-    EXPECT_TRUE(until([&] { return map() && app->getTopMode() == static_cast<GameMode*>(map()); })) << modes();
+    // The emptied belfry leads back to the chapel, not yet done.
+    EXPECT_TRUE(until([&] { return scene("c01_03a.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03a.hos")); }))
+        << modes();
     chapel = place("c01_03a.hos");
     EXPECT_TRUE(until([&] { return app->getTopMode() == static_cast<GameMode*>(chapel) && !chapel->m_pProcessingItem; }));
     return chapel;

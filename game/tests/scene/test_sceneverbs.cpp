@@ -230,6 +230,30 @@ TEST_F(SceneVerbTest, EnableStageSceneOfAPlaceAlreadyVisitedTellsNothing) {
   EXPECT_EQ(mapButtonBurst(scene), 0);
 }
 
+// A stair of the scene that leads to the place itself: while it can be
+// clicked the place is no news; once it cannot, the tip tells of it.
+TEST_F(SceneVerbTest, EnableStageSceneTellsNothingWhileAStepHereLeadsThere) {
+  for (const bool stairDone : {false, true}) {
+    SCOPED_TRACE(stairDone ? "the stair done" : "the stair still to climb");
+    TearDown();
+    SetUp();
+    gametest::Files files = kBurstFiles;
+    files["verb.hos"] = "Background bg\nGroup Way\nClass sceneitem\nItem Stair\nAction click\nDo GoToScene c01_03.hos\n"
+                        "Group Scenery\nClass sceneitem\nItem Lamp\nAction run\nDo EnableStageScene c01_03.hos\n"
+                        "EndGroup\n";
+    files["stair.png"] = imagetest::makePng(40, 30, 6, imagetest::solid(Color(1, 2, 3, 255)));
+    begin(files);
+    scene = enter("verb.hos");
+    if (stairDone) scene->item("stair")->hTags.set("notclickable", "");
+    scene->queueItemAction(scene->item("lamp"), "run", SmartPtr<HOItem>());
+    scene->processCommands();
+    EXPECT_TRUE(theCase()->getSceneFlags().get("c01_03.hos"));
+    auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+    EXPECT_EQ(tip != nullptr, stairDone);
+    EXPECT_EQ(mapButtonBurst(scene), stairDone ? 30 : 0);
+  }
+}
+
 TEST_F(SceneVerbTest, VerbErrors) {
   const struct {
     const char* verb;

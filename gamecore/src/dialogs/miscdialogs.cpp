@@ -147,6 +147,12 @@ void ExitConfirmMode::onBeginMode() {
   layout();
 }
 
+void ExitConfirmMode::onEndMode() {
+  QTRACE();
+  DialogMode::onEndMode();
+  GameApp::getInstance()->resetExitConfirmation();
+}
+
 void ExitConfirmMode::onCallback(int id, intptr_t) {
   QTRACE();
   if (id == 0)
@@ -183,6 +189,5 @@ void ExitConfirmMode::onCancel() {
   QTRACE();
   delete m_pNextMode;
   m_pNextMode = nullptr;
-  GameApp::getInstance()->resetExitConfirmation();
   endMode();
 }

@@ -50,7 +50,8 @@ class GamePausedDlg : public DialogMode {
 
 // The quit question, one of "ECD_QueryExit0" .. by rand(). "yes" (Return,
 // Space, keypad Enter) pushes the next mode when one is set, else stops the
-// application; "no" ends the dialog so that the next quit request asks again.
+// application; "no" ends the dialog. However it ends, the next quit request
+// asks again.
 class ExitConfirmMode : public DialogMode {
  public:
   // A count below 1 counts as 1.
@@ -65,6 +66,7 @@ class ExitConfirmMode : public DialogMode {
   int getQueryCount() const { return m_iQueryCount; }
 
   void onBeginMode() override;
+  void onEndMode() override;
   void onCallback(int id, intptr_t value) override;
   bool onKeyDown(int key, int modifiers) override;
   virtual void onConfirm();

@@ -216,4 +216,19 @@ TEST_F(DialogTest, QuitFlowWithAndWithoutNextMode) {
   EXPECT_EQ(deleted, 4);
 }
 
+// A question ended by a mode under it leaving (a save and exit from a menu
+// opened over it), not by an answer: a later request asks again.
+TEST_F(DialogTest, AQuestionEndedUnansweredLetsTheNextRequestAsk) {
+  app->setConfirmExit(true);
+  app->quit();
+  ExitConfirmMode* d = new ExitConfirmMode(1);
+  app->pushMode(d);
+  frame(10);
+  base->endUpperModes();
+  frame(10);
+  ASSERT_EQ(app->getTopMode(), base);
+  app->quit();
+  EXPECT_EQ(app->confirmations, 2);
+}
+
 }  // namespace
