@@ -1,6 +1,7 @@
 #include "hmpuzzles/hmpuzzledecorator.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <qel2/error.h>
@@ -272,7 +273,10 @@ void HMPuzzleDecorator::startClosing() {
   const Rect shaded = frameAt >= 0 ? panel : Rect(0, 0, app->getScreenWidth(), app->getScreenHeight());
   SmartPtr<Image> black = app->createImage(shaded.getWidth(), shaded.getHeight(), false);
   black->fill(Color(0, 0, 0, 255));
-  SmartPtr<Sprite> shade(new Sprite(black, shaded.left, shaded.top, top + 1));
+  // Over the topmost copy; a copy at the last layer shares it, the shade
+  // drawn after it.
+  const int shadeLayer = top < std::numeric_limits<int>::max() ? top + 1 : top;
+  SmartPtr<Sprite> shade(new Sprite(black, shaded.left, shaded.top, shadeLayer));
   shade->setAlpha(0.0f);
   m_pPuzzle->addSprite(shade);
   m_lCloneSprites.add(shade);

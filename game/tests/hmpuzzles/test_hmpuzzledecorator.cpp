@@ -2,6 +2,7 @@
 // on-screen time, the close button's 502 after the shrink, hint texts and
 // the HUD's hint button, and the puzzle's cursor contexts.
 #include <cstdio>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,20 @@ TEST_F(DecoratorTest, TheClosingShrinksFor05SecondsThenSends502AndLeavesTheClose
   EXPECT_EQ(0, d->getCloneSprites().size());
   EXPECT_EQ(shown, d->getGrowSprites().size());
   EXPECT_EQ(2, p->getPhaseIndex());
+}
+
+// A sprite of the puzzle at the last layer there is: the closing's shade
+// still lies over every copy.
+TEST_F(DecoratorTest, TheClosingsShadeLiesOverASpriteAtTheLastLayer) {
+  Puzzle* p = startPuzzle("finishpainting", "pz_f.tree");
+  HMPuzzleDecorator* d = decoratorOf(p);
+  run(600);
+  p->addSprite(SmartPtr<Sprite>(new Sprite(app->createImage(8, 8, false), 100, 100, std::numeric_limits<int>::max())));
+  clickOn(d->getCloseButton());
+  const List<SmartPtr<Sprite>>& copies = d->getCloneSprites();
+  ASSERT_GT(copies.size(), 1);
+  const int shade = copies[copies.size() - 1]->getLayer();
+  for (int i = 0; i < copies.size(); ++i) EXPECT_LE(copies[i]->getLayer(), shade) << i;
 }
 
 // What a module draws into the puzzle's mode itself (a traced stroke)
