@@ -47,11 +47,17 @@ void Painter::gamePuzzles() {
   }
   {
     // The charge that fills the greyed Skip from its left edge: amber in
-    // the grey button's rim, its word dark on it.
+    // the grey button's rim, without a word: the word lies over it.
     Canvas c(110, 40);
     c.box(0, 0, 110, 40, 14, {255, 215, 110}, {215, 150, 40}, {150, 150, 150}, 3);
-    c.text(m_fonts.get(18, true), "Skip", 55, 20, {80, 50, 15});
     save(c, "cinematics", "cs_btn_skip_charge");
+  }
+  {
+    // The greyed button's word alone, where the button has it, white on
+    // its dark outline so it reads on the grey and on the amber.
+    Canvas c(110, 40);
+    c.text(m_fonts.get(18, true), "Skip", 55, 20, {255, 255, 255});
+    save(c, "cinematics", "cs_btn_skip_label");
   }
   {
     // A full-screen board under the frame: the title, then the two pictures

@@ -1460,13 +1460,14 @@ TEST_F(ContentTest, TheClassicPuzzlesButtonsCoverNothingOfThePuzzle) {
     for (const SmartPtr<Button>& b :
          {customizer->getHintButton(), customizer->getSkipButton(), customizer->getSolveLaterButton()})
       if (b && b->isVisible()) buttons.push_back(b.get());
-    // The skip's fill is the skip button's own picture.
+    // The skip's fill and its word are the skip button's own pictures.
     auto* game = dynamic_cast<HMPMC*>(customizer);
     Sprite* fill = game && game->getSkip() ? game->getSkip()->getFill().get() : nullptr;
+    Sprite* label = game && game->getSkip() ? game->getSkip()->getLabel().get() : nullptr;
     const Qel::List<SmartPtr<Sprite>> sprites = puzzle->getSprites();
     for (int i = 0; i < sprites.size(); ++i) {
       Sprite* sprite = sprites[i].get();
-      if (!sprite->isVisible() || sprite == fill || std::find(buttons.begin(), buttons.end(), sprite) != buttons.end())
+      if (!sprite->isVisible() || sprite == fill || sprite == label || std::find(buttons.begin(), buttons.end(), sprite) != buttons.end())
         continue;
       const Rect r = sprite->getContentBounds();
       if (r.getWidth() <= 0 || r.getHeight() <= 0 || r.getWidth() * r.getHeight() > 1024 * 768 / 2) continue;

@@ -381,7 +381,8 @@ List<SmartPtr<Sprite>> HMPuzzleDecorator::getGrowSprites() {
     const Sprite* p = s.get();
     const Tooltip* skipTip = m_pSkip && m_pSkip->getButton() ? m_pSkip->getButton()->getTooltip() : nullptr;
     const bool own = p == m_pDimmer.get() || p == m_pCloseButton.get() || (skipTip && p == skipTip->sprite.get()) ||
-                     (m_pSkip && (p == m_pSkip->getButton().get() || p == m_pSkip->getFill().get()));
+                     (m_pSkip && (p == m_pSkip->getButton().get() || p == m_pSkip->getFill().get() ||
+                                  p == m_pSkip->getLabel().get()));
     if (!s->getOwnerMode() || own || m_lCloneSprites.containsValue(s) || puzzlehud::holds(s)) continue;
     out.add(s);
   }

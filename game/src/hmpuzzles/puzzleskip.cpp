@@ -18,6 +18,8 @@ namespace {
 const char* const kSkipImage = "cs_btn_skip_normal";
 // The charge filling the greyed button, when the content has it.
 const char* const kChargeImage = "cs_btn_skip_charge";
+// The greyed button's word alone, laid over the charge.
+const char* const kLabelImage = "cs_btn_skip_label";
 const int kSkipX = 110;
 const int kSkipY = 18;
 // The timer's id: the button's own id goes to the mode.
@@ -66,10 +68,21 @@ PuzzleSkip::PuzzleSkip(GameMode* mode, int id, const Qel::String& key) : m_pMode
   }
   m_pFill->pauseControllers();
   m_pFill->setVisible(false);
+  if (GameApp::getInstance()->imageExists(kLabelImage)) {
+    m_pLabel = new Sprite(kLabelImage, kSkipX, kSkipY, LABEL_LAYER);
+    m_pLabel->setVisible(false);
+    m_pMode->addSprite(m_pLabel);
+  }
   if (counted >= SECONDS) {
     m_pTimer = SmartPtr<Timer>();
     m_pMode->removeSprite(m_pFill);
+    dropLabel();
   }
+}
+
+void PuzzleSkip::dropLabel() {
+  if (m_pLabel && m_pLabel->getOwnerMode()) m_pMode->removeSprite(m_pLabel);
+  m_pLabel = SmartPtr<Sprite>();
 }
 
 PuzzleSkip::~PuzzleSkip() {
@@ -107,6 +120,7 @@ void PuzzleSkip::show() {
   m_bCounting = true;
   m_pFill->setVisible(true);
   m_pFill->resumeControllers();
+  if (m_pLabel) m_pLabel->setVisible(true);
 }
 
 void PuzzleSkip::pause() {
@@ -117,6 +131,7 @@ void PuzzleSkip::pause() {
   m_bCounting = false;
   m_pFill->pauseControllers();
   m_pFill->setVisible(false);
+  if (m_pLabel) m_pLabel->setVisible(false);
 }
 
 void PuzzleSkip::disable() {
@@ -140,6 +155,7 @@ void PuzzleSkip::end() {
   m_pTimer->setCallback(nullptr, 0, 0);
   m_pTimer = SmartPtr<Timer>();
   m_pMode->removeSprite(m_pFill);
+  dropLabel();
 }
 
 void PuzzleSkip::onCallback(int id, intptr_t value) {
@@ -153,6 +169,7 @@ void PuzzleSkip::onCallback(int id, intptr_t value) {
   if (m_bCounting) m_pMode->removeUpdateTarget(m_pTimer.get());
   m_bCounting = false;
   m_pTimer = SmartPtr<Timer>();
+  dropLabel();
   playSampleByName("hint_recharged", false, -1);
   ParticleEmitter burst(m_pMode);
   burst.loadEmitter("puzzle_skip_fill.emitter");

@@ -26,6 +26,8 @@ class PuzzleSkip : public ICallbackTarget {
   static constexpr float SECONDS = 90.0f;
   static constexpr int BUTTON_LAYER = 10071;
   static constexpr int FILL_LAYER = 10072;
+  // The word over the fill, so the fill never hides it.
+  static constexpr int LABEL_LAYER = 10073;
   static constexpr int BURST_LAYER = 11135;
 
   // The button sends id to the mode it is added to. The count starts where
@@ -65,14 +67,18 @@ class PuzzleSkip : public ICallbackTarget {
 
   Qel::SmartPtr<Timer> getTimer() const { return m_pTimer; }
   Qel::SmartPtr<Sprite> getFill() const { return m_pFill; }
+  // The button's word drawn over the fill while it charges; null once ready.
+  Qel::SmartPtr<Sprite> getLabel() const { return m_pLabel; }
   Qel::SmartPtr<CustomButton> getButton() const { return m_pButton; }
 
  private:
   void sayWhatItDoes();
+  void dropLabel();
   GameMode* m_pMode;  // not owned
   int m_nId;
   Qel::SmartPtr<Timer> m_pTimer;
   Qel::SmartPtr<Sprite> m_pFill;
+  Qel::SmartPtr<Sprite> m_pLabel;
   Qel::SmartPtr<CustomButton> m_pButton;
   bool m_bCounting = false;
   Qel::String m_sKey;

@@ -37,8 +37,43 @@ void fadeIn(Sprite* sprite, float alpha) {
 
 Rect plateRect() { return makePlate()->getBounds(); }
 
+int plateCentreY(GameMode* mode) {
+  GameApp* app = GameApp::getInstance();
+  const int middle = app->getScreenHeight() / 2;
+  if (!mode) return middle;
+  const Rect plate = plateRect();
+  const int screen = app->getScreenWidth() * app->getScreenHeight();
+  // The middle first, so it wins a tie; then low on the panel, then over
+  // the title, each clear of the top buttons and of the HUD.
+  const int places[] = {middle, BOTTOM_Y - plate.getHeight() / 2, TOP_Y + plate.getHeight() / 2};
+  int best = middle;
+  long bestCovered = -1;
+  const Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
+  for (const int y : places) {
+    const int top = y - plate.getHeight() / 2;
+    const Rect at(plate.left, top, plate.right, top + plate.getHeight());
+    long covered = 0;
+    for (int i = 0; i < sprites.size(); ++i) {
+      Sprite* s = sprites[i].get();
+      if (!s->isVisible() || s->getAlpha() <= 0.0f || s->getLayer() >= VEIL_LAYER || !s->getImage()) continue;
+      const Rect r = s->getContentBounds();
+      // A backdrop or the frame lies under every place alike.
+      if (r.getWidth() <= 0 || r.getHeight() <= 0 || r.getWidth() * r.getHeight() > screen / 2) continue;
+      if (!r.intersects(at)) continue;
+      const Rect both = r.intersect(at);
+      covered += static_cast<long>(both.getWidth()) * both.getHeight();
+    }
+    if (bestCovered < 0 || covered < bestCovered) {
+      bestCovered = covered;
+      best = y;
+    }
+  }
+  return best;
+}
+
 Qel::SmartPtr<Sprite> show(GameMode* mode, const char* image) {
   GameApp* app = GameApp::getInstance();
+  const int plateY = plateCentreY(mode);
   // At its own size, not scaled up: a closing that shrinks what the puzzle
   // shows sets the scale of each picture anew.
   Qel::SmartPtr<Image> black = app->createImage(app->getScreenWidth(), app->getScreenHeight(), false);
@@ -48,6 +83,7 @@ Qel::SmartPtr<Sprite> show(GameMode* mode, const char* image) {
   fadeIn(veil.get(), VEIL_ALPHA);
 
   Qel::SmartPtr<Sprite> plate = makePlate(image);
+  plate->setPositionInts(app->getScreenWidth() / 2, plateY);
   mode->addSprite(plate);
   fadeIn(plate.get(), 1.0f);
   return plate;

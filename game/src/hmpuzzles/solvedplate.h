@@ -1,7 +1,7 @@
 // The "Solved!" plate every puzzle shows when the player has solved it, and
 // its "Skipped" twin for a skipped one: the same place for classic and
-// framework puzzles, centred on the screen over a dark veil that dims all
-// the puzzle shows.
+// framework puzzles, centred across the screen over a dark veil that dims
+// all the puzzle shows, at the height that hides least of its pieces.
 #pragma once
 
 #include <qel2/refcount.h>
@@ -27,8 +27,18 @@ constexpr float HOLD_SECONDS = DELAY_SECONDS + FADE_IN_SECONDS + SEEN_SECONDS;
 constexpr const char* IMAGE = "pz_solved";
 constexpr const char* SKIPPED_IMAGE = "pz_skipped";
 
-// Where the plate stands: its picture at full size, centred on the screen.
+// The band the plate may take: below the puzzle's Skip and close buttons,
+// above the HUD.
+constexpr int TOP_Y = 70;
+constexpr int BOTTOM_Y = 664;
+
+// The plate's picture at full size, centred on the screen.
 Rect plateRect();
+// The height the plate's middle takes over the mode: of the middle of the
+// screen, low on the panel and over the title, the one that covers least of
+// the pieces the mode shows (pictures smaller than half the screen), the
+// middle on a tie; so the board stays in sight as the player left it.
+int plateCentreY(GameMode* mode);
 
 // Adds the veil over the whole screen and the plate (the picture named) over
 // it to the mode, both fading in after the delay, and returns the plate.

@@ -6,8 +6,9 @@
 // build's smoke folder to be looked at.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,14 +97,22 @@ class GLBackRoomTest : public glapptest::GLContentTest {
   void press(const Point& p) { press(static_cast<int>(p.x), static_cast<int>(p.y)); }
   // Frames drawn until the room is on top again, the player clicking on
   // now and then; how many of them showed the "Solved!" plate in full.
+  // Where the top mode's plate stands, or where it stands by default.
+  Rect plateAt() const {
+    GameMode* top = app->getTopMode();
+    const Qel::List<Qel::SmartPtr<Sprite>> sprites = top ? top->getSprites() : Qel::List<Qel::SmartPtr<Sprite>>();
+    for (int i = 0; i < sprites.size(); ++i)
+      if (sprites[i]->getLayer() == solvedplate::LAYER) return sprites[i]->getBounds();
+    return solvedplate::plateRect();
+  }
   int plateFrames(const std::string& name) {
-    const Rect plate = solvedplate::plateRect();
     const glapptest::Rgb face{244, 219, 134};
     int full = 0;
     for (int i = 0; i < 600 && app->getTopMode() != static_cast<GameMode*>(room); ++i) {
       frame();
       if (app->getTopMode() == static_cast<GameMode*>(room)) break;
       draw();
+      const Rect plate = plateAt();
       if (pixelIs(plate.left + 60, plate.top + 20, face, 6)) {
         if (full == 10) keep("backroom_plate_" + name);
         ++full;
@@ -227,6 +236,50 @@ TEST_F(GLBackRoomTest, TheSkipShowsItsChargeAndARoundItsPlate) {
   keep("looks_round_plate");
 }
 
+// The skip's word lies over its charge: each pixel of the word as the
+// greyed button shows it before the charge starts stays light as the amber
+// passes under it, a quarter, half and nearly all the way across.
+TEST_F(GLBackRoomTest, TheSkipsWordStaysOverItsChargeAtEveryStage) {
+  click("bowls");
+  auto* odd = dynamic_cast<PuzzleOddOneOut*>(app->getTopMode());
+  ASSERT_NE(odd, nullptr);
+  auto* customizer = dynamic_cast<HMPMC*>(odd->getCustomizer());
+  ASSERT_NE(customizer, nullptr);
+  for (int i = 0; i < 200 && !(customizer->getSkip() && customizer->getSkip()->getButton()); ++i) frame();
+  PuzzleSkip* skip = customizer->getSkip();
+  ASSERT_TRUE(skip && skip->getButton());
+  ASSERT_LT(skip->getCounted(), 1.0f);
+  const Rect button = skip->getButton()->getDrawnBounds();
+  draw();
+  // The word's ink: the light pixels inside the grey button's rim.
+  std::vector<Point> ink;
+  for (int y = button.top + 6; y < button.bottom - 6; ++y)
+    for (int x = button.left + 6; x < button.right - 6; ++x) {
+      const glapptest::Rgb p = rgbAt(x, y);
+      if (std::min({p.r, p.g, p.b}) >= 180) ink.push_back(Point(static_cast<float>(x), static_cast<float>(y)));
+    }
+  ASSERT_GT(ink.size(), 60u);
+  for (const float part : {0.25f, 0.5f, 0.95f}) {
+    SCOPED_TRACE(part);
+    for (int i = 0; i < 9000 && skip->getCounted() < PuzzleSkip::SECONDS * part; ++i) frame();
+    ASSERT_FALSE(skip->isReady());
+    draw();
+    keep("looks_skip_charge_" + std::to_string(static_cast<int>(part * 100)));
+    // The amber has reached the word's left edge (at a half and beyond, its middle).
+    const int filledTo = button.left + static_cast<int>(button.getWidth() * part) - 4;
+    EXPECT_GT(rgbAt(filledTo, button.top + 8).r, 180);
+    size_t dark = 0, covered = 0;
+    for (const Point& p : ink) {
+      const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+      covered += x < filledTo;
+      const glapptest::Rgb c = rgbAt(x, y);
+      dark += std::min({c.r, c.g, c.b}) < 170;
+    }
+    if (part >= 0.5f) EXPECT_GT(covered, ink.size() / 3);
+    EXPECT_LE(dark, ink.size() / 20) << dark << " of the word's " << ink.size() << " pixels hidden";
+  }
+}
+
 // A puzzle that gives no hints says why when its Hint is clicked; skipped,
 // it says so on the plate before it goes. Both are kept to be looked at.
 TEST_F(GLBackRoomTest, APuzzleWithoutHintsSaysWhyAndASkippedOneSaysSo) {
@@ -265,7 +318,7 @@ TEST_F(GLBackRoomTest, APuzzleWithoutHintsSaysWhyAndASkippedOneSaysSo) {
   draw();
   keep("backroom_puzzle_skipped");
   // The plate's face shows bright over the veiled board.
-  const Rect plate = solvedplate::plateRect();
+  const Rect plate = plateAt();
   const glapptest::Rgb face = rgbAt(plate.left + 60, plate.top + 20);
   EXPECT_GT(face.r, 200);
   EXPECT_GT(face.g, 170);

@@ -208,8 +208,8 @@ class PuzzleContentTest : public ::testing::Test {
     }
     return plate;
   }
-  // The mode's plate stands at the one place every puzzle's plate takes,
-  // over a veil that covers the screen above all else the mode shows;
+  // The mode's plate stands across the middle, at a height every puzzle's
+  // plate may take, over a veil that covers the screen above all else the mode shows;
   // nothing under them changes.
   void expectPlateCentredOverAVeil(GameMode* mode) {
     SmartPtr<Sprite> plate = awaitPlate(mode);
@@ -220,7 +220,13 @@ class PuzzleContentTest : public ::testing::Test {
     for (int ms = 0; ms < 3000 && plate->getAlpha() < 1.0f; ms += 20) run(20);
     ASSERT_EQ(mode, app->getTopMode());
     EXPECT_FLOAT_EQ(1.0f, plate->getAlpha());
-    EXPECT_EQ(solvedplate::plateRect(), plate->getBounds());
+    // Across the middle, at one of the heights it may take.
+    const Rect centred = solvedplate::plateRect(), at = plate->getBounds();
+    EXPECT_EQ(centred.left, at.left);
+    EXPECT_EQ(centred.right, at.right);
+    EXPECT_EQ(centred.getHeight(), at.getHeight());
+    EXPECT_GE(at.top, solvedplate::TOP_Y);
+    EXPECT_LE(at.bottom, solvedplate::BOTTOM_Y);
     int veils = 0;
     for (int i = 0; i < sprites.size(); ++i) {
       Sprite* s = sprites[i].get();
@@ -365,6 +371,32 @@ TEST_F(PuzzleContentTest, ASkippedPuzzleSaysSoOnThePlateBeforeItGoes) {
     run(6000);
     ASSERT_EQ(scene, app->getTopMode());
   }
+}
+
+// The gears solved: under the plate the board stays as the player left it,
+// every gear in sight where it stands, none of them under the plate.
+TEST_F(PuzzleContentTest, TheSolvedGearsStayInSightBesideThePlate) {
+  use("gears");
+  auto* gears = dynamic_cast<PuzzleGear*>(app->getTopMode());
+  ASSERT_NE(gears, nullptr);
+  // The three loose gears onto the middle row between the brass ones.
+  for (const int x : {412, 512, 612}) drag(Point(x, 600), Point(x == 412 ? 432 : x == 612 ? 592 : 512, 384));
+  SmartPtr<Sprite> plate = awaitPlate(gears);
+  ASSERT_TRUE(plate);
+  for (int ms = 0; ms < 3000 && plate->getAlpha() < 1.0f; ms += 20) run(20);
+  ASSERT_EQ(static_cast<GameMode*>(gears), app->getTopMode());
+  const Rect over = plate->getDrawnBounds();
+  int placed = 0;
+  for (int i = 0; i < gears->getGears().size(); ++i) {
+    const GearPiece* gear = gears->getGears()[i];
+    placed += gear->bPlaced;
+    ASSERT_TRUE(gear->pSprite->getOwnerMode() && gear->pSprite->isVisible()) << i;
+    EXPECT_GT(gear->pSprite->getAlpha(), 0.9f) << i;
+    const Rect r = gear->pSprite->getDrawnBounds();
+    EXPECT_FALSE(r.intersects(over)) << "gear " << i << " at " << r.toString().getChars() << " under the plate at "
+                                     << over.toString().getChars();
+  }
+  EXPECT_EQ(placed, 5);
 }
 
 // The framework's jigsaw, placing and grid rotate: each item starts its

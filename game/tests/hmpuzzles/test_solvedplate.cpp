@@ -1,6 +1,7 @@
-// The "Solved!" plate stands at one place whatever the board: centred on
-// the screen at full size, over a dark veil that covers the whole screen
-// above everything else the puzzle shows; nothing under them changes.
+// The "Solved!" plate stands across the middle at full size, at the height
+// that hides least of the board (the middle, low on the panel, over the
+// title), over a dark veil that covers the whole screen above everything
+// else the puzzle shows; nothing under them changes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,24 +42,39 @@ class SolvedPlateTest : public HostTest {
   Puzzle* puzzle = nullptr;
 };
 
-TEST_F(SolvedPlateTest, ThePlateStandsCentredOverAVeilWhateverTheBoard) {
+TEST_F(SolvedPlateTest, ThePlateStandsOverAVeilWhereItHidesLeastOfTheBoard) {
   const Rect centred(312, 324, 712, 444);  // the 400 x 120 picture on the 1024 x 768 screen
   EXPECT_EQ(centred, solvedplate::plateRect());
+  const Rect low(312, 544, 712, 664), high(312, 70, 712, 190);
   const struct {
     const char* name;
     std::function<void(SolvedPlateTest*)> lay;
+    Rect at;
   } cases[] = {
-      {"an empty board", [](SolvedPlateTest*) {}},
+      {"an empty board", [](SolvedPlateTest*) {}, centred},
+      {"a board near the side", [](SolvedPlateTest* t) { t->piece(100, 200); }, centred},
       {"a board with words under its middle",
        [](SolvedPlateTest* t) {
          t->piece(512, 384);
          t->words(312, 360);
-       }},
-      {"a board near the side, high things over it",
+       },
+       low},
+      {"a sparkle over the middle", [](SolvedPlateTest* t) { t->piece(500, 380, 150000); }, low},
+      {"pieces in the middle and low",
        [](SolvedPlateTest* t) {
-         t->piece(100, 200);
-         t->piece(500, 380, 150000);  // a sparkle
-       }},
+         t->piece(512, 384);
+         t->piece(400, 600);
+       },
+       high},
+      {"pieces everywhere, fewest low",
+       [](SolvedPlateTest* t) {
+         t->piece(400, 384);
+         t->piece(600, 384);
+         t->piece(400, 130);
+         t->piece(600, 130);
+         t->piece(512, 600);
+       },
+       low},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,7 +85,7 @@ TEST_F(SolvedPlateTest, ThePlateStandsCentredOverAVeilWhateverTheBoard) {
     for (int i = 0; i < board.size(); ++i) alphas.push_back(board[i]->getAlpha());
     SmartPtr<Sprite> plate = solvedplate::show(puzzle);
     run(static_cast<int>((solvedplate::DELAY_SECONDS + solvedplate::FADE_IN_SECONDS) * 1000) + 100);
-    EXPECT_EQ(centred, plate->getBounds());
+    EXPECT_EQ(c.at, plate->getBounds());
     EXPECT_FLOAT_EQ(1.0f, plate->getAlpha());
     // One veil, over the whole screen, over every other thing, under the plate.
     SmartPtr<Sprite> veil;

@@ -548,7 +548,7 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
         // Struck, the counted line reads as a task done, not as a count.
         EXPECT_EQ(std::string(room->getLabelManager()->findLabel("puzzles")->getTextArea()->getText().getChars()),
                   "Solve the last puzzle");
-        EXPECT_NE(doorSequence(room), "open");
+        EXPECT_EQ(doorSequence(room), "open") << "unlocked, the door shows open";
       }
       act(room, thing.item);
       GameMode* asked = nullptr;
@@ -660,6 +660,7 @@ TEST_F(CasePlacesTest, DonePuzzlesOfAnOldSaveCountTowardTheDoorOnce) {
       ASSERT_EQ(hinted.size(), 1);
       EXPECT_EQ(std::string(hinted[0]->sName.getChars()), "roomdoor");
       EXPECT_EQ(puzzlesLine(room), save.line);
+      EXPECT_EQ(doorSequence(room), "open");
       EXPECT_NE(doorSays(room).find(save.door), std::string::npos);
       EXPECT_TRUE(completed("c01_puzzles.hos"));
       steps(200);

@@ -15,6 +15,11 @@ using Qel::List;
 using Qel::SmartPtr;
 using Qel::String;
 
+namespace {
+// A grid after another waits this long for the one before to fade out.
+constexpr float kLaterGridWait = 0.5f;
+}  // namespace
+
 PuzzleOddOneOut::PuzzleOddOneOut(const List<String>& args)
     : PuzzleMode(TYPE_NAME),
       m_pSfxSelect(emptySoundSample),
@@ -278,7 +283,7 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
         addSprite(s);
         s->setAlpha(first ? 0.25f : 0.0f);
         SCQueue* q = new SCQueue();
-        if (!first) q->add(new SCDelay(0.5f));
+        if (!first) q->add(new SCDelay(kLaterGridWait));
         q->add(new SCLinearFade(0.25f, 1.0f, 1.0f, true));
         s->addController(q);
       }
@@ -294,9 +299,16 @@ void PuzzleOddOneOut::buildStep(OddOneOutItem* item) {
     m_lItemImageNames.set(m_nOddIndex, variant);
     centre(odd->getImage());
   }
-  SCQueue* fadeIn = dynamic_cast<SCQueue*>(m_lItemSprites[m_nOddIndex]->getController(0));
-  QASSERT(fadeIn);
-  fadeIn->add(new SCCallback(this, CB_UNLOCK, 0));
+  // Picks count from when the grid starts to show: the first at once, a
+  // later one once its wait is over, as it fades in.
+  if (first) {
+    m_bInputLocked = 0;
+  } else {
+    SCQueue* shown = new SCQueue();
+    shown->add(new SCDelay(kLaterGridWait));
+    shown->add(new SCCallback(this, CB_UNLOCK, 0));
+    m_lItemSprites[m_nOddIndex]->addController(shown);
+  }
 }
 
 bool PuzzleOddOneOut::onMouseButtonDown(int, int x, int y) {

@@ -81,16 +81,36 @@ TEST_F(OddOneOutTest, TheGridFadesInAndUnlocksWhenTheOddCellIsIn) {
     }
   EXPECT_EQ(images[od->getOddIndex()].substr(0, 3), normal);
   EXPECT_NE(images[od->getOddIndex()], normal);
-  // A press while locked is ignored but handled.
-  EXPECT_TRUE(od->onMouseButtonDown(1, cellX(0), 100));
-  EXPECT_TRUE(od->isInputLocked());
-  wait(900);
-  EXPECT_TRUE(od->isInputLocked());
-  wait(200);
+  // The first grid takes a pick as soon as it shows, while it brightens.
   EXPECT_FALSE(od->isInputLocked());
-  EXPECT_FLOAT_EQ(od->getItemSprites()[0]->getAlpha(), 1.0f);
   // A press on no cell is left to others.
   EXPECT_FALSE(od->onMouseButtonDown(1, 10, 10));
+  wait(1100);
+  EXPECT_FLOAT_EQ(od->getItemSprites()[0]->getAlpha(), 1.0f);
+}
+
+// A pick on the first grid while it fades in counts; the next grid takes
+// none while it waits, unseen, for the last to go, and takes them from
+// when it starts to show.
+TEST_F(OddOneOutTest, APickCountsFromWhenItsGridStartsToShow) {
+  run("Steps 3 3\n");
+  ASSERT_LT(od->getItemSprites()[0]->getAlpha(), 1.0f);
+  pick(od->getOddIndex());
+  EXPECT_TRUE(od->isInputLocked());
+  for (int ms = 0; ms < 5000 && od->getStepIndex() == 1; ms += 20) wait(20);
+  ASSERT_EQ(od->getStepIndex(), 2);
+  // Unseen: a press is handled and ignored.
+  EXPECT_LT(od->getItemSprites()[0]->getAlpha(), 0.25f);
+  EXPECT_TRUE(od->isInputLocked());
+  EXPECT_TRUE(od->onMouseButtonDown(1, cellX(0), 100));
+  for (int ms = 0; ms < 1000 && od->getItemSprites()[0]->getAlpha() < 0.25f; ms += 20) wait(20);
+  wait(40);
+  EXPECT_LT(od->getItemSprites()[0]->getAlpha(), 1.0f);
+  EXPECT_FALSE(od->isInputLocked());
+  const int odd = od->getOddIndex();
+  pick(odd);
+  wait(20);
+  EXPECT_EQ(imageOf(od->getContainerSprites()[odd]), "boxok");
 }
 
 TEST_F(OddOneOutTest, RightPicksInEveryStepSolveIt) {
