@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "classic/puzzlemode.h"
+#include "classic/pz-gear.h"
 #include "classic/pz-lock.h"
 #include "classic/pz-memory.h"
 #include "classic/pz-simon.h"
@@ -95,8 +96,6 @@ class GLBackRoomTest : public glapptest::GLContentTest {
     app->dispatchMouseButtonUp(1, x, y);
   }
   void press(const Point& p) { press(static_cast<int>(p.x), static_cast<int>(p.y)); }
-  // Frames drawn until the room is on top again, the player clicking on
-  // now and then; how many of them showed the "Solved!" plate in full.
   // Where the top mode's plate stands, or where it stands by default.
   Rect plateAt() const {
     GameMode* top = app->getTopMode();
@@ -105,6 +104,8 @@ class GLBackRoomTest : public glapptest::GLContentTest {
       if (sprites[i]->getLayer() == solvedplate::LAYER) return sprites[i]->getBounds();
     return solvedplate::plateRect();
   }
+  // Frames drawn until the room is on top again, the player clicking on
+  // now and then; how many of them showed the "Solved!" plate in full.
   int plateFrames(const std::string& name) {
     const glapptest::Rgb face{244, 219, 134};
     int full = 0;
@@ -278,6 +279,42 @@ TEST_F(GLBackRoomTest, TheSkipsWordStaysOverItsChargeAtEveryStage) {
     if (part >= 0.5f) EXPECT_GT(covered, ink.size() / 3);
     EXPECT_LE(dark, ink.size() / 20) << dark << " of the word's " << ink.size() << " pixels hidden";
   }
+}
+
+// The gears solved: the board as the player left it, every gear in sight
+// beside the plate. Kept to be looked at.
+TEST_F(GLBackRoomTest, TheSolvedGearsShowBesideTheirPlate) {
+  click("gears");
+  auto* gears = dynamic_cast<PuzzleGear*>(app->getTopMode());
+  ASSERT_NE(gears, nullptr);
+  int column = 1;
+  for (int i = 0; i < gears->getGears().size(); ++i)
+    if (!gears->getGears()[i]->bPlaced) ASSERT_TRUE(gears->placeGear(gears->getGears()[i], column++, 1));
+  for (int i = 0; i < 200 && plateAt() == solvedplate::plateRect(); ++i) frame();
+  frames(static_cast<int>((solvedplate::DELAY_SECONDS + solvedplate::FADE_IN_SECONDS) * 50) + 5);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(gears));
+  draw();
+  keep("looks_gears_solved");
+  const Rect plate = plateAt();
+  for (int i = 0; i < gears->getGears().size(); ++i)
+    EXPECT_FALSE(gears->getGears()[i]->pSprite->getDrawnBounds().intersects(plate)) << i;
+}
+
+// Twelve puzzles done, the door stands open: light in its doorway where
+// the shut door's planks were. Kept to be looked at.
+TEST_F(GLBackRoomTest, TheUnlockedDoorShowsOpen) {
+  Qel::SmartPtr<HOItem> door = room->getItem("roomdoor");
+  const Rect doorBounds = door->pSprite->getDrawnBounds();
+  const int x = (doorBounds.left + doorBounds.right) / 2 + 10, y = doorBounds.top + 40;
+  for (const char* item : {"candle", "tokentray", "planks", "padlock", "magnifier", "gears", "bowls", "cards",
+                           "chimes", "tiles", "matches", "blocks"})
+    ASSERT_NO_FATAL_FAILURE(skip(item));
+  frames(10);
+  draw();
+  keep("backroom_door_open");
+  const glapptest::Rgb doorway = rgbAt(x, y);
+  EXPECT_GT(doorway.r, 200);
+  EXPECT_GT(doorway.g, 200);
 }
 
 // A puzzle that gives no hints says why when its Hint is clicked; skipped,

@@ -134,8 +134,8 @@ TEST_F(GLPuzzleTest, TheClosingShrinksAboutTheCentreHalfWay) {
 }
 
 // A solved puzzle shrinks away as one picture under its plate: its
-// backdrop still hides the room, the plate still hides the piece under it,
-// and the veil still lies evenly over the whole panel.
+// backdrop still hides the room, the plate, clear of the piece, shows its
+// face evenly, and the veil still lies evenly over the whole panel.
 TEST_F(GLPuzzleTest, ASolvedPuzzleClosesAsOnePictureUnderItsPlate) {
   base->addSprite(SmartPtr<Sprite>(new Sprite("room", 0, 0, 0)));
   frames(40);
@@ -144,6 +144,13 @@ TEST_F(GLPuzzleTest, ASolvedPuzzleClosesAsOnePictureUnderItsPlate) {
   app->dispatchMouseButtonDown(1, 432, 370);
   app->dispatchMouseButtonUp(1, 432, 370);
   frames(static_cast<int>(solvedplate::HOLD_SECONDS * 50) - 10);
+  // Where the plate stands: clear of the piece, which it would hide.
+  Rect at;
+  const Qel::List<SmartPtr<Sprite>> shown = app->getTopMode()->getSprites();
+  for (int i = 0; i < shown.size(); ++i)
+    if (shown[i]->getLayer() == solvedplate::LAYER) at = shown[i]->getBounds();
+  ASSERT_GT(at.getWidth(), 0);
+  EXPECT_FALSE(at.contains(Point(432, 370)));
   draw();
   const glapptest::Rgb veiledFrame = rgbAt(5, 500);
   ASSERT_GT(veiledFrame.r, 20) << "not closing yet";
@@ -171,11 +178,12 @@ TEST_F(GLPuzzleTest, ASolvedPuzzleClosesAsOnePictureUnderItsPlate) {
     EXPECT_TRUE(pixelIs(shrunk(250, 200).first, shrunk(250, 200).second, back[i], 4)) << i;
     EXPECT_LE(back[i].b * 4, back[i].r) << "the room shows through, " << i;
   }
-  // The plate over the piece as over the bare backdrop.
-  const auto overPiece = shrunk(432, 370), overBack = shrunk(640, 400);
-  const glapptest::Rgb plate = rgbAt(overBack.first, overBack.second);
+  // The plate's face even as it shrinks, left and right of its word.
+  const int faceY = at.top + at.getHeight() / 2;
+  const auto left = shrunk(at.left + 40, faceY), right = shrunk(at.right - 40, faceY);
+  const glapptest::Rgb plate = rgbAt(right.first, right.second);
   EXPECT_GT(plate.r, 60);
-  EXPECT_TRUE(pixelIs(overPiece.first, overPiece.second, plate, 4));
+  EXPECT_TRUE(pixelIs(left.first, left.second, plate, 4));
 }
 
 }  // namespace
