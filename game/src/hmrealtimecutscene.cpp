@@ -80,7 +80,7 @@ void HMRealtimeCutscene::setupUI() {
   addSprite(m_pNameBox);
 
   CSCaptionLabel* words = new CSCaptionLabel(112, 693, 102, 750);
-  words->addCompanion(m_pDialoguePanel);
+  words->addCompanion(m_pDialoguePanel, true);
   m_pTextLabel = SmartPtr<Label>(words);
   addSprite(SmartPtr<Sprite>(m_pTextLabel.get()));
   m_pTextLabel->setFont("HM::CutsceneText");

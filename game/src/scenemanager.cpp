@@ -821,15 +821,29 @@ void SceneManager::onCallback(int id, intptr_t value) {
   } else if (id == ID_APPEARED) {
     HMScene* scene = reinterpret_cast<HMScene*>(value);
     const bool goThere = m_pGoingTo.get() == scene;
-    if (goThere) m_pGoingTo = SmartPtr<HMScene>();
     // A location done or locked again while it appeared stays as it is now.
-    if (scene->state != HMScene::STATE_ENABLED) return;
+    if (scene->state != HMScene::STATE_ENABLED) {
+      if (goThere) m_pGoingTo = SmartPtr<HMScene>();
+      return;
+    }
     scene->button->setEnabled(true);
     scene->button->setVisible(true);
     if (scene->label) scene->label->setVisible(true);
-    // The place a scene asked for, shown open, is entered now (with a mode
-    // above the map, the player finds it open on the map instead).
-    if (goThere && getApp()->getTopMode() == this) startScene(scene);
+    // The place a scene asked for stands open with its name a while, then
+    // is entered.
+    if (goThere) {
+      if (!m_pEnterTimer) {
+        m_pEnterTimer = new Timer(SHOW_BEFORE_ENTER, 0);
+        m_pEnterTimer->setCallback(this, ID_ENTER_SHOWN, 0);
+        addUpdateTarget(m_pEnterTimer.get());
+      }
+      m_pEnterTimer->restart();
+    }
+  } else if (id == ID_ENTER_SHOWN) {
+    SmartPtr<HMScene> scene = m_pGoingTo;
+    m_pGoingTo = SmartPtr<HMScene>();
+    // With a mode above the map, the player finds it open on the map instead.
+    if (scene && scene->state == HMScene::STATE_ENABLED && getApp()->getTopMode() == this) startScene(scene);
   } else if (id == ID_FLASH_DONE) {
     Sprite* flash = reinterpret_cast<Sprite*>(value);
     for (int i = 0; i < m_lFlashSprites.size(); ++i)

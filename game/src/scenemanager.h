@@ -27,6 +27,7 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   static constexpr int ID_CASE_END = 9;
   static constexpr int ID_APPEARED = 10;
   static constexpr int ID_FLASH_DONE = 11;
+  static constexpr int ID_ENTER_SHOWN = 12;
   static constexpr int ID_FIRST_SCENE = 8001;
   static constexpr int ID_LAST_SCENE = 10999;
   static constexpr int ID_OPTIONS = 50000;
@@ -50,6 +51,9 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // An ended case has no place left to show: the map covers itself in
   // black, says the case is solved, and leaves this much later.
   static constexpr float CASE_END_DELAY = 3.0f;
+  // A place a scene's step goes to stands open on the map, its name read,
+  // this long before it is entered.
+  static constexpr float SHOW_BEFORE_ENTER = 1.5f;
 
   SceneManager();
   ~SceneManager() override;
@@ -140,9 +144,10 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   Qel::SmartPtr<Timer> m_pCaseEndTimer;
   Qel::SmartPtr<Sprite> m_pCaseEndCover;
   Qel::SmartPtr<TextArea> m_pCaseEndWords;
-  // The locked place a scene asked for, appearing on the map before the
-  // map goes there; null otherwise.
+  // The place a scene asked for, shown on the map before the map goes
+  // there; null otherwise.
   Qel::SmartPtr<HMScene> m_pGoingTo;
+  Qel::SmartPtr<Timer> m_pEnterTimer;
   // The place a scene's step went to, and the scene it went from; empty
   // once the player chooses a place or leaves by the map button.
   Qel::String m_sWentTo;

@@ -375,8 +375,8 @@ TEST_F(CaseMapTest, APlaceAStepWentToLeftByTheMapButtonStaysOnTheMap) {
 }
 
 // A place a step goes to is entered as from the map: the map shows it
-// with its name first, whether it appears (locked) or flashes (open), and
-// goes there once that ends. An open one used to be entered at once, its
+// with its name first, whether it appears (locked) or flashes (open), for
+// long enough to read, and goes there then. An open one used to be entered at once, its
 // name never shown.
 TEST_F(CaseMapTest, APlaceAStepGoesToIsShownOnTheMapWithItsNameFirst) {
   startWithProfile();
@@ -392,7 +392,13 @@ TEST_F(CaseMapTest, APlaceAStepGoesToIsShownOnTheMapWithItsNameFirst) {
     frame(50);
     EXPECT_EQ(app->getTopMode(), m) << stack();
     EXPECT_FALSE(m->getFlashSprites().isEmpty());
-    for (int t = 0; t < 4000 && app->getTopMode() == m; t += 50) frame(50);
+    // Shown open long enough to read its name before the map goes there.
+    int shown = 0;
+    for (int t = 0; t < 4000 && app->getTopMode() == m; t += 50) {
+      if (second->button->isVisible() && second->state == HMScene::STATE_ENABLED) shown += 50;
+      frame(50);
+    }
+    EXPECT_GE(shown, 1400);
     // Left for the place with its name (the fixture's on its button) shown.
     EXPECT_TRUE(second->button->isVisible());
     if (second->label) EXPECT_TRUE(second->label->isVisible());

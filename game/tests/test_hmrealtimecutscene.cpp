@@ -269,9 +269,10 @@ TEST_F(HMRealtimeTest, OpeningFadeKeepsTheModeSeeThroughAndAnEndDuringItStillFad
   EXPECT_EQ(mode->getState(), GameMode::STATE_ENDED);
 }
 
-// The panel and Next come and go with the words, at their alpha: never an
-// empty panel while the scene fades in, the speaker walks in or the scene
-// fades out. The characters stand under the panel, Next over it.
+// The panel and Next come and go with the words, Next at their alpha, the
+// panel opaque: never an empty panel while the scene fades in, the speaker
+// walks in or the scene fades out, and nothing under it shows through. The
+// characters stand under the panel, Next over it.
 TEST_F(HMRealtimeTest, ThePanelAndNextComeAndGoWithTheWords) {
   start("FadeStart\nFadeEnd\nAddCharacter maid 300\nShowCharacter maid 1.5\nCharacterSpeak maid | short\n");
   const auto drawn = [](Sprite* s) { return s->isVisible() && s->getAlpha() > 0.0f; };
@@ -284,9 +285,12 @@ TEST_F(HMRealtimeTest, ThePanelAndNextComeAndGoWithTheWords) {
   for (int frame = 0; frame < 200 && mode->getState() != GameMode::STATE_ENDED; ++frame) {
     SCOPED_TRACE(frame);
     const bool wordsDrawn = drawn(words) && !text().empty();
-    for (Sprite* s : {mode->getDialoguePanel().get(), static_cast<Sprite*>(mode->getNextButton().get())}) {
+    Sprite* panel = mode->getDialoguePanel().get();
+    for (Sprite* s : {panel, static_cast<Sprite*>(mode->getNextButton().get())}) {
       ASSERT_EQ(drawn(s), wordsDrawn) << text() << " at " << words->getAlpha();
-      if (wordsDrawn) EXPECT_EQ(s->getAlpha(), words->getAlpha());
+      if (wordsDrawn) {
+        EXPECT_EQ(s->getAlpha(), s == panel ? 1.0f : words->getAlpha());
+      }
     }
     if (wordsDrawn && words->getAlpha() == 1.0f && ++shown == 5) mode->onCallback(CutsceneMode::CB_END, 0);
     steps(1, 0.05f);

@@ -221,8 +221,9 @@ CSCaptionLabel::CSCaptionLabel(int x, int y, int layer, int textWidth)
 
 CSCaptionLabel::~CSCaptionLabel() {}
 
-void CSCaptionLabel::addCompanion(const SmartPtr<Sprite>& sprite) {
+void CSCaptionLabel::addCompanion(const SmartPtr<Sprite>& sprite, bool opaque) {
   m_lCompanions.add(sprite);
+  if (opaque) m_lOpaque.add(sprite);
   updateCompanions();
 }
 
@@ -246,7 +247,7 @@ void CSCaptionLabel::updateCompanions() {
   for (int i = 0; i < m_lCompanions.size(); ++i) {
     const SmartPtr<Sprite>& s = m_lCompanions[i];
     if (s->isVisible() != words) s->setVisible(words);
-    s->setAlpha(getAlpha());
+    s->setAlpha(m_lOpaque.containsValue(s) ? 1.0f : getAlpha());
   }
 }
 
@@ -663,7 +664,7 @@ void CutsceneMode::setupUI() {
   m_pNameBox = SmartPtr<Sprite>(new Sprite(box, 0, 0, 103));
   addSprite(m_pNameBox);
   CSCaptionLabel* words = new CSCaptionLabel(180, 517, 102, 580);
-  words->addCompanion(m_pDialoguePanel);
+  words->addCompanion(m_pDialoguePanel, true);
   m_pTextLabel = SmartPtr<Label>(words);
   m_pTextLabel->setLineCount(5);
   addSprite(SmartPtr<Sprite>(m_pTextLabel.get()));

@@ -31,12 +31,13 @@ class CSCharacter {
 };
 
 // The words of the dialogue panel. The sprites that belong to them (the
-// panel, a Next button) show exactly while words show, at the words' alpha.
+// panel, a Next button) show exactly while words show, at the words' alpha;
+// an opaque one (the panel) at full alpha, nothing showing through it.
 class CSCaptionLabel : public Label {
  public:
   CSCaptionLabel(int x, int y, int layer, int textWidth);
   ~CSCaptionLabel() override;
-  void addCompanion(const Qel::SmartPtr<Sprite>& sprite);
+  void addCompanion(const Qel::SmartPtr<Sprite>& sprite, bool opaque = false);
   void setText(const char* text) override;
   void setVisible(bool visible) override;
   void setAlpha(float alpha) override;
@@ -45,6 +46,7 @@ class CSCaptionLabel : public Label {
   void updateCompanions();
 
   Qel::List<Qel::SmartPtr<Sprite>> m_lCompanions;
+  Qel::List<Qel::SmartPtr<Sprite>> m_lOpaque;
 };
 
 // Makes the in-game menu over owner; null for none.

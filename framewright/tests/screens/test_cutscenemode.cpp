@@ -352,8 +352,8 @@ TEST_F(DialogueTest, OpeningFadeThenScriptThenClosingFade) {
   EXPECT_EQ(mode->getTextLabel()->getAlpha(), 1.0f);
 }
 
-// The panel is drawn exactly while words are, at their alpha: not before
-// the first line, not during the fades.
+// The panel is drawn exactly while words are, opaque however faded the
+// words are: not before the first line, not after the closing fade.
 TEST_F(DialogueTest, ThePanelComesAndGoesWithItsWords) {
   start("FadeStart\nFadeEnd\nBackground bg\nAddCharacter maid 300\nShowCharacter maid 1.5\nSpeak 1 | a | l1\n");
   const auto drawn = [](Sprite* s) { return s->isVisible() && s->getAlpha() > 0.0f; };
@@ -364,7 +364,9 @@ TEST_F(DialogueTest, ThePanelComesAndGoesWithItsWords) {
     SCOPED_TRACE(frame);
     const bool wordsDrawn = drawn(words) && !text().empty();
     ASSERT_EQ(drawn(panel), wordsDrawn) << text() << " at " << words->getAlpha();
-    if (wordsDrawn) EXPECT_EQ(panel->getAlpha(), words->getAlpha());
+    if (wordsDrawn) {
+      EXPECT_EQ(panel->getAlpha(), 1.0f) << "words at " << words->getAlpha();
+    }
     if (wordsDrawn && words->getAlpha() == 1.0f && ++shown == 5) mode->onCallback(CutsceneMode::CB_END, 0);
     steps(1, 0.05f);
   }

@@ -107,7 +107,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   void tellOfNewPlace();
   // A completed place that has not yet said so: the words are shown now when
   // the player can read them; true while they are due or showing.
-  bool sayEndWords();
+  // goingOn: the place goes on to another place, not to the map.
+  bool sayEndWords(bool goingOn = false);
   // A thing of the scene still to do has a step that goes to the place.
   bool aStepLeadsTo(const Qel::String& place);
 

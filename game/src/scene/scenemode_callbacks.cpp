@@ -359,7 +359,7 @@ void SceneMode::goToScene(const char* sceneName) {
     return;
   }
   // A completed place says so before it goes.
-  if (sayEndWords()) {
+  if (sayEndWords(true)) {
     m_sGoToWhenTop = sceneName;
     return;
   }

@@ -162,17 +162,19 @@ void SceneMode::dropMessage() {
   }
 }
 
-bool SceneMode::sayEndWords() {
+bool SceneMode::sayEndWords(bool goingOn) {
   // Every place ends with the same words, read on the place itself: after
   // what its last step said and once what was shown over it has closed.
   GameApp* app = GameMode::getApp();
   const HMSceneData* record = getSceneRecord();
   if (m_bEndWordsShown) return isMessageShowing();
   if (m_nSceneType != TYPE_SCENE && m_nSceneType != TYPE_ARCHIVES) return false;
-  if (!record || !record->isCompleted() || !app->hasString("PlaceDone")) return false;
+  // A place going on to another does not send the player to the map.
+  const char* words = goingOn ? "PlaceDoneGoOn" : "PlaceDone";
+  if (!record || !record->isCompleted() || !app->hasString(words)) return false;
   if (m_pDialog || isMessageShowing() || app->getTopMode() != static_cast<GameMode*>(this)) return true;
   m_bEndWordsShown = true;
-  showMessage(app->getString("PlaceDone"));
+  showMessage(app->getString(words));
   return true;
 }
 

@@ -31,7 +31,8 @@ class GLCutsceneWordsTest : public glapptest::GLContentTest {
 
 // The bell rope's talk over the chapel: the place's Map button stays in
 // sight at the foot of the screen until the words come, and the panel
-// covers it while they are there, through the fade in and the fade out.
+// covers it, opaque, while they are there, through the fade in and the
+// fade out.
 TEST_F(GLCutsceneWordsTest, TheDialoguePanelCoversThePlaceOnlyWithItsWords) {
   try {
     app->pushMode(new SceneMode("c01_03a.hos"));
@@ -52,11 +53,12 @@ TEST_F(GLCutsceneWordsTest, TheDialoguePanelCoversThePlaceOnlyWithItsWords) {
     if (!shows(words.get(), words->getText())) {
       ++bare;
       ASSERT_TRUE(pixelIs(930, 700, map, 12));
-    } else if (words->getAlpha() == 1.0f) {
-      ASSERT_FALSE(pixelIs(930, 700, map, 60));
-      if (++covered == 10) talk->onCallback(CutsceneMode::CB_END, 0);
+    } else {
+      // The panel is opaque however faded its words are.
+      ASSERT_FALSE(pixelIs(930, 700, map, 60)) << words->getAlpha();
+      if (words->getAlpha() == 1.0f && ++covered == 10) talk->onCallback(CutsceneMode::CB_END, 0);
     }
-    if (f == 10 || covered == 1 || (talk->isEnding() && words->getAlpha() < 0.7f && words->getAlpha() > 0.5f))
+    if (f == 10 || covered == 1 || (words->getAlpha() < 0.7f && words->getAlpha() > 0.3f))
       keep("words_2_talk_" + std::to_string(f));
   }
   EXPECT_GT(bare, 0);

@@ -416,6 +416,14 @@ void GLMapTipsTest::chapelThenBelfryFrameByFrame() {
     profile->getSceneRequest().add(kLockedBelfry.file);
     profile->setSceneResultCode(SRC_GO_TO_SCENE);
     app->getTopMode()->endMode();
+    // Appeared, it stands with its name before the map goes there.
+    const auto named = [&] { return belfry->label && belfry->label->isVisible(); };
+    ASSERT_NO_FATAL_FAILURE(framesAsDrawnWhole("map_belfry_appearing", 100, named));
+    ASSERT_TRUE(named());
+    ASSERT_NO_FATAL_FAILURE(framesAsDrawnWhole("map_belfry_named", 40, [] { return false; }));
+    EXPECT_EQ(app->getTopMode(), map);
+    draw();
+    keep("map_belfry_named");
     ASSERT_NO_FATAL_FAILURE(framesAsDrawnWhole("map_belfry_appearing", 100, [&] { return !map->getPlaceGoingTo(); }));
     EXPECT_EQ(belfry->state, HMScene::STATE_ENABLED);
     // On the way to the belfry, then there.

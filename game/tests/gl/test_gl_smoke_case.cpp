@@ -358,8 +358,10 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.click(855, 400, 3.0);  // the niche
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03a_niche.hos", 10.0)) << tail(smoke.log());
   road.keep("case_37_niche_zoomin", 0.02);
-  road.click(512, 340);  // the hatch: the chapel done, up to the belfry through the map
+  ASSERT_TRUE(smoke.click(512, 340));  // the hatch: the chapel done, up to the belfry through the map
+  road.keep("case_37a_the_hatch_says_where_it_leads", 0.02, 5.0);
   ASSERT_TRUE(smoke.waitLog("Close Scene: c01_03a.hos - completed", 20.0)) << tail(smoke.log());
+  road.keep("case_37b_the_chapel_done_goes_on", 0.02, 5.0);
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_03b.hos", 20.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.settle(3));
   road.readTips();

@@ -433,28 +433,31 @@ TEST_F(CasePlacesTest, APlaceEndsWithAMessageReadBeforeItGoes) {
   }
 }
 
-// Every place ends the same way, whatever its last step: the place's end
-// words read on the place itself, after what the step said and after what
-// it opened over the place (the journal), then it goes (to the map, or up
-// to the belfry).
-TEST_F(CasePlacesTest, EveryPlaceEndsWithTheSameWordsReadOnThePlace) {
+// Every place ends with words read on the place itself, after what the
+// step said and after what it opened over the place (the journal), then it
+// goes: to the map with words that say so, up to the belfry with words that
+// do not send the player to the map.
+TEST_F(CasePlacesTest, EveryPlaceEndsWithWordsReadOnThePlaceThatFitWhereItGoes) {
   struct Road {
     const char* file;
     std::vector<const char*> done;
     const char* last;
+    const char* words;  // the key of its end words
   };
-  const Road roads[] = {{"c01_04c.hos", {"scrollfound"}, "book"},
-                        {"c01_03a.hos", {"nichedone", "diaryread", "bellropefound"}, "plaque"},
-                        {"c01_03a.hos", {"nichedone", "plaqueread", "bellropefound"}, "diary"},
-                        {"c01_03a.hos", {"diaryread", "plaqueread", "bellropefound"}, "niche"}};
-  const std::string words = app->getString("PlaceDone");
+  const Road roads[] = {{"c01_04c.hos", {"scrollfound"}, "book", "PlaceDone"},
+                        {"c01_03a.hos", {"nichedone", "diaryread", "bellropefound"}, "plaque", "PlaceDone"},
+                        {"c01_03a.hos", {"nichedone", "plaqueread", "bellropefound"}, "diary", "PlaceDone"},
+                        {"c01_03a.hos", {"diaryread", "plaqueread", "bellropefound"}, "niche", "PlaceDoneGoOn"}};
+  const std::string toMap = app->getString("PlaceDone");
   for (const Road& road : roads) {
     SCOPED_TRACE(std::string(road.file) + " " + road.last);
+    ASSERT_TRUE(app->hasString(road.words));
+    const std::string words = app->getString(road.words);
     fresh();
     Place* place = enter(road.file);
     for (const char* c : road.done) place->m_lConditions.add(c);
     act(place, road.last);
-    int read = 0;
+    int read = 0, mapWords = 0;
     for (int i = 0; i < 3000; ++i) {
       GameMode* top = app->getTopMode();
       if (auto* scene = dynamic_cast<SceneMode*>(top); scene && scene != static_cast<SceneMode*>(place)) {
@@ -463,9 +466,11 @@ TEST_F(CasePlacesTest, EveryPlaceEndsWithTheSameWordsReadOnThePlace) {
         continue;
       }
       if (dynamic_cast<JournalMode*>(top)) top->endMode();
-      if (top == static_cast<GameMode*>(place) && place->isMessageShowing() &&
-          words == place->m_pMessageLabel->getText().getChars())
-        ++read;
+      if (top == static_cast<GameMode*>(place) && place->isMessageShowing()) {
+        const std::string said = place->m_pMessageLabel->getText().getChars();
+        read += said == words;
+        mapWords += said == toMap;
+      }
       if (dynamic_cast<Beneath*>(top)) break;
       steps(1);
     }
@@ -473,6 +478,9 @@ TEST_F(CasePlacesTest, EveryPlaceEndsWithTheSameWordsReadOnThePlace) {
     EXPECT_NE(dynamic_cast<Beneath*>(app->getTopMode()), nullptr);
     // Three seconds of them at least, on the place.
     EXPECT_GE(read, 150);
+    if (words != toMap) {
+      EXPECT_EQ(mapWords, 0);
+    }
     profile->setSceneResultCode(SRC_NONE);
   }
 }
@@ -1154,6 +1162,13 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
   ASSERT_NE(niche, static_cast<SceneMode*>(chapel));
   EXPECT_EQ(niche->getSceneType(), SceneMode::TYPE_ZOOMIN);
   act(niche, "hatch");
+  // The hatch says where it leads before the close-up goes.
+  EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(niche));
+  EXPECT_TRUE(niche->isMessageShowing());
+  struct Said : SceneMode {
+    static std::string of(SceneMode* scene) { return (scene->*(&Said::m_pMessageLabel))->getText().getChars(); }
+  };
+  EXPECT_NE(Said::of(niche).find("tower stair"), std::string::npos) << Said::of(niche);
   // The climb: the niche's line struck, then both left for the map, which
   // is asked for the belfry.
   const auto nicheLine = [&] { return chapel->getLabelManager()->findLabel("niche")->getState(); };
