@@ -56,6 +56,17 @@ class GLBackRoomTest : public glapptest::GLContentTest {
     room->processCommands();
     frames(30);
   }
+  // The bowls' odd-one-out opened, up to its skip's button shown.
+  void openBowls(PuzzleOddOneOut*& odd, PuzzleSkip*& skip) {
+    click("bowls");
+    odd = dynamic_cast<PuzzleOddOneOut*>(app->getTopMode());
+    ASSERT_NE(odd, nullptr);
+    auto* customizer = dynamic_cast<HMPMC*>(odd->getCustomizer());
+    ASSERT_NE(customizer, nullptr);
+    for (int i = 0; i < 200 && !(customizer->getSkip() && customizer->getSkip()->getButton()); ++i) frame();
+    skip = customizer->getSkip();
+    ASSERT_TRUE(skip && skip->getButton());
+  }
   // The thing's puzzle opened and skipped (a tree puzzle's end is its
   // mode's end; the notes' two drawings are found), up to the room on top
   // again.
@@ -196,14 +207,9 @@ TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
 // says under the pointer that it can be used once full; the second round's
 // word stands on a plate like the game's boards. Kept to be looked at.
 TEST_F(GLBackRoomTest, TheSkipShowsItsChargeAndARoundItsPlate) {
-  click("bowls");
-  auto* odd = dynamic_cast<PuzzleOddOneOut*>(app->getTopMode());
-  ASSERT_NE(odd, nullptr);
-  auto* customizer = dynamic_cast<HMPMC*>(odd->getCustomizer());
-  ASSERT_NE(customizer, nullptr);
-  for (int i = 0; i < 200 && !(customizer->getSkip() && customizer->getSkip()->getButton()); ++i) frame();
-  PuzzleSkip* skip = customizer->getSkip();
-  ASSERT_TRUE(skip && skip->getButton());
+  PuzzleOddOneOut* odd = nullptr;
+  PuzzleSkip* skip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openBowls(odd, skip));
   for (int i = 0; i < 6000 && skip->getCounted() < PuzzleSkip::SECONDS / 2; ++i) frame();
   const Rect button = skip->getButton()->getDrawnBounds();
   draw();
@@ -241,14 +247,9 @@ TEST_F(GLBackRoomTest, TheSkipShowsItsChargeAndARoundItsPlate) {
 // greyed button shows it before the charge starts stays light as the amber
 // passes under it, a quarter, half and nearly all the way across.
 TEST_F(GLBackRoomTest, TheSkipsWordStaysOverItsChargeAtEveryStage) {
-  click("bowls");
-  auto* odd = dynamic_cast<PuzzleOddOneOut*>(app->getTopMode());
-  ASSERT_NE(odd, nullptr);
-  auto* customizer = dynamic_cast<HMPMC*>(odd->getCustomizer());
-  ASSERT_NE(customizer, nullptr);
-  for (int i = 0; i < 200 && !(customizer->getSkip() && customizer->getSkip()->getButton()); ++i) frame();
-  PuzzleSkip* skip = customizer->getSkip();
-  ASSERT_TRUE(skip && skip->getButton());
+  PuzzleOddOneOut* odd = nullptr;
+  PuzzleSkip* skip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openBowls(odd, skip));
   ASSERT_LT(skip->getCounted(), 1.0f);
   const Rect button = skip->getButton()->getDrawnBounds();
   draw();
