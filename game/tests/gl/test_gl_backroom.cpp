@@ -42,6 +42,16 @@ class Room : public SceneMode {
   using SceneMode::m_pMessageLabel;
 };
 
+// The game's HUD over puzzles while it lives, the hooks as they were after.
+struct PuzzleHudUsed {
+  PuzzleHudHooks saved = getPuzzleHudHooks();
+  PuzzleHudUsed() {
+    getPuzzleHudHooks() = PuzzleHudHooks();
+    registerPuzzleHUD();
+  }
+  ~PuzzleHudUsed() { getPuzzleHudHooks() = saved; }
+};
+
 class GLBackRoomTest : public glapptest::GLContentTest {
  protected:
   void SetUp() override {
@@ -145,13 +155,7 @@ class GLBackRoomTest : public glapptest::GLContentTest {
 // own, they are the frames drawn through the whole off-screen target. Both
 // are kept to be looked at.
 TEST_F(GLBackRoomTest, TheMoonsMaskDrawnDirectLooksAsThroughTheWholeTarget) {
-  const PuzzleHudHooks saved = getPuzzleHudHooks();
-  struct Restore {
-    PuzzleHudHooks hooks;
-    ~Restore() { getPuzzleHudHooks() = hooks; }
-  } restore{saved};
-  getPuzzleHudHooks() = PuzzleHudHooks();
-  registerPuzzleHUD();
+  PuzzleHudUsed hudOverPuzzles;
   auto compare = [&](const std::string& name) {
     for (int i = 0; i < 400 && !video->isDrawingDirect(); ++i) frame();
     ASSERT_TRUE(video->isDrawingDirect()) << name;
@@ -322,13 +326,7 @@ TEST_F(GLBackRoomTest, TheUnlockedDoorShowsOpen) {
 // it says so on the plate before it goes. Both are kept to be looked at.
 TEST_F(GLBackRoomTest, APuzzleWithoutHintsSaysWhyAndASkippedOneSaysSo) {
   // The HUD goes over puzzles as in the game.
-  const PuzzleHudHooks saved = getPuzzleHudHooks();
-  struct Restore {
-    PuzzleHudHooks hooks;
-    ~Restore() { getPuzzleHudHooks() = hooks; }
-  } restore{saved};
-  getPuzzleHudHooks() = PuzzleHudHooks();
-  registerPuzzleHUD();
+  PuzzleHudUsed hudOverPuzzles;
   click("planks");
   auto* planks = dynamic_cast<PuzzleMode*>(app->getTopMode());
   ASSERT_NE(planks, nullptr);
