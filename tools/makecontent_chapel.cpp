@@ -111,6 +111,19 @@ void Painter::chapel() {
     for (int x = 462; x < 592; x += 32) hatch.line(x, 304, x, 446, 3, {90, 60, 35});
     hatch.ring(512, 375, 16, 5, {200, 180, 120});
     saveTrimmed(hatch, "case1", "hatch");
+    // Opened ("hatch_open", the second sequence of hatch.anim): the door
+    // swung back to the left on its hinges, the stair climbing in the dark.
+    Canvas open(1024, 768);
+    open.box(432, 300, 160, 150, 8, {45, 35, 30}, {25, 20, 18}, {60, 40, 25}, 4);
+    for (int k = 0; k < 5; ++k) {
+      const int y = 430 - k * 26, x = 448 + k * 14;
+      open.box(x, y, 128 - k * 14, 10, 2, {120, 100, 80}, {90, 72, 56}, {50, 40, 30}, 1);
+    }
+    open.polygon({{432, 300}, {392, 318}, {392, 436}, {432, 450}}, {60, 40, 25});
+    open.polygon({{430, 306}, {396, 321}, {396, 432}, {430, 444}}, {150, 105, 65});
+    for (int k = 1; k < 4; ++k) open.line(430 - 9 * k, 306 + 4 * k, 430 - 9 * k, 444 - 3 * k, 3, {90, 60, 35});
+    open.ring(404, 378, 9, 4, {200, 180, 120});
+    saveTrimmed(open, "case1", "hatch_open");
   }
   {
     // The belfry: beams, the great bell's empty frame, louvres with sky.
