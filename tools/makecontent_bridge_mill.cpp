@@ -276,6 +276,19 @@ void Painter::scenes() {
     c.disc(54, 108, 6, {250, 230, 150});
     save(c, "case1", "key_popup");
   }
+  {
+    // The bell's pop-up picture: the small bell large in its frame, hanging
+    // from its loop, its clapper showing below the rim.
+    Canvas c(240, 240);
+    const Rgba brass{200, 150, 60}, dark{130, 90, 30};
+    c.ring(120, 40, 16, 7, dark);
+    c.polygon({{120, 46}, {150, 62}, {164, 150}, {188, 186}, {52, 186}, {76, 150}, {90, 62}}, dark);
+    c.polygon({{120, 52}, {145, 66}, {158, 150}, {178, 180}, {62, 180}, {82, 150}, {95, 66}}, brass);
+    c.polygon({{104, 70}, {112, 64}, {100, 168}, {86, 172}}, {236, 200, 120});
+    c.box(52, 178, 136, 12, 6, brass, dark, dark, 2);
+    c.disc(120, 204, 14, {90, 60, 20});
+    save(c, "case1", "bell_popup");
+  }
 }
 
 // The sample case's inventory: the rope of the bridge's boat, the mill's

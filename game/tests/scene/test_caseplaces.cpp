@@ -1066,6 +1066,33 @@ TEST_F(CasePlacesTest, AClosingCloseUpTakesItsCloseButtonAlong) {
   HUD::current = nullptr;
 }
 
+// A thing drawn over another's picture wins the click wherever its own
+// pixels are: the mill's candle stands on the cupboard.
+TEST_F(CasePlacesTest, AClickOnAThingsPixelsFindsItOverWhatLiesBeneath) {
+  Place* mill = enter("c01_02a.hos");
+  steps(10);
+  const SmartPtr<HOItem> candle = mill->getItem("candle");
+  ASSERT_TRUE(candle && candle->pSprite);
+  const Rect r = candle->pSprite->getDrawnBounds();
+  int pixels = 0, missed = 0;
+  std::string first;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const Point p(static_cast<float>(x), static_cast<float>(y));
+      const Point local = candle->pSprite->screenToLocal(p);
+      if (candle->pSprite->getImage()->isTransparentAtXY(static_cast<int>(local.x), static_cast<int>(local.y), 0))
+        continue;
+      ++pixels;
+      const SmartPtr<HOItem> hit = mill->hitTest(p, List<int>(0, 1, 3));
+      if (hit == candle) continue;
+      if (first.empty())
+        first = std::to_string(x) + "," + std::to_string(y) + ": " + (hit ? hit->sName.getChars() : "nothing");
+      ++missed;
+    }
+  EXPECT_GT(pixels, 100);
+  EXPECT_EQ(missed, 0) << first;
+}
+
 // A container whose close-up is emptied stands open from then on: its
 // picture changes as its close-up's last thing is taken, and a place left
 // and begun again shows it as it was.
@@ -1169,6 +1196,10 @@ TEST_F(CasePlacesTest, TheChapelsNicheIsDoneByTheClimbThatLeadsToTheBelfry) {
     static std::string of(SceneMode* scene) { return (scene->*(&Said::m_pMessageLabel))->getText().getChars(); }
   };
   EXPECT_NE(Said::of(niche).find("tower stair"), std::string::npos) << Said::of(niche);
+  // And the picture shows it open while that is read.
+  const SmartPtr<HOItem> hatch = niche->getItem("hatch");
+  ASSERT_TRUE(hatch && hatch->pAnimSprite);
+  EXPECT_EQ(std::string(hatch->pAnimSprite->getSequenceName().getChars()), "open");
   // The climb: the niche's line struck, then both left for the map, which
   // is asked for the belfry.
   const auto nicheLine = [&] { return chapel->getLabelManager()->findLabel("niche")->getState(); };
@@ -1337,7 +1368,7 @@ TEST_F(CasePlacesTest, EachThingTakenIsToldWithItsPictureAndWaitsForAClick) {
   HUD::current = &hud;
   Place* bridge = enter("c01_01a.hos");
   steps(50);
-  for (const char* thing : {"key", "feather"}) {
+  for (const char* thing : {"key", "feather", "bell"}) {
     SCOPED_TRACE(thing);
     const Rect r = bridge->getItem(thing)->pSprite->getDrawnBounds();
     click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
