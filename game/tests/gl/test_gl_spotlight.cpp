@@ -8,6 +8,7 @@
 #include "glapptestkit.h"
 #include "platform/iplatform.h"
 #include "scene/scenemode.h"
+#include "hmprofile.h"
 
 namespace {
 
@@ -93,6 +94,44 @@ TEST_F(GLSpotlightTest, FillInsRoundTheHolesCorners) {
     SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
     EXPECT_TRUE(pixelIs(x, y, kScene));
   }
+}
+
+// Every frame drawn from the entry through the light cycle: the lights fail
+// in a flicker, the dark goes straight to the spotlight and back to the
+// lights, and no state shows for less than a flicker's step (no frame drawn
+// lit between the dark and the spotlight).
+TEST_F(GLSpotlightTest, EveryFrameFromTheEntryIsLitDarkOrSpotlit) {
+  getCurrentProfile()->setDialogueD04Played(true);
+  getCurrentProfile()->setDialogueD05Played(true);
+  app->getPlatform()->setMousePosition(300, 200);
+  std::vector<std::pair<char, int>> runs;
+  for (int i = 0; i < 1600; ++i) {
+    frame();
+    draw();
+    // Lit, all dark, or dark round a lit hole at the pointer.
+    const char state = pixelIs(800, 600, kScene) ? 'L' : !pixelIs(800, 600, kDark) ? '?'
+                       : pixelIs(300, 200, kScene)  ? 'S'
+                                                    : 'D';
+    if (runs.empty() || runs.back().first != state)
+      runs.emplace_back(state, 1);
+    else
+      ++runs.back().second;
+  }
+  std::string seen;
+  for (const auto& [state, count] : runs) seen += std::string(1, state) + std::to_string(count) + " ";
+  SCOPED_TRACE(seen);
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_EQ(runs.front().first, 'L');
+  int spotlit = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_NE(runs[i].first, '?');
+    if (i + 1 < runs.size()) EXPECT_GE(runs[i].second, 5);
+    if (runs[i].first != 'S') continue;
+    ++spotlit;
+    EXPECT_EQ(runs[i - 1].first, 'D');
+    if (i + 1 < runs.size()) EXPECT_EQ(runs[i + 1].first, 'L');
+  }
+  EXPECT_EQ(spotlit, 1);
 }
 
 }  // namespace
