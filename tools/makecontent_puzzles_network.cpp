@@ -158,13 +158,20 @@ void Painter::networkPuzzles() {
     board(c, "Walk along the paths and step on every stone once", {35, 45, 60}, {18, 22, 30});
     c.box(262, 110, 500, 420, 20, {70, 90, 70}, {50, 70, 50}, {30, 40, 30}, 5);
     save(c, "puzzles", "pz_gw_bg");
-    const Rgba stones[] = {{250, 220, 110}, {120, 160, 220}, {90, 90, 100}};
+    // Reachable, not yet stepped on, stepped on: a stepped stone keeps a
+    // gold ring and dot, the walk's mark, on its dimmed blue.
+    const Rgba stones[] = {{250, 220, 110}, {120, 160, 220}, {80, 110, 160}};
     const char* stoneNames[] = {"pz_gw_reach", "pz_gw_stone", "pz_gw_left"};
     for (int k = 0; k < 3; ++k) {
       Canvas s(64, 64);
       s.disc(32, 32, 29, mix(stones[k], {0, 0, 0}, 0.4));
       s.disc(32, 30, 25, stones[k]);
-      s.disc(24, 22, 7, mix(stones[k], {255, 255, 255}, 0.5));
+      if (k == 2) {
+        s.ring(32, 30, 16, 4, stones[0]);
+        s.disc(32, 30, 6, stones[0]);
+      } else {
+        s.disc(24, 22, 7, mix(stones[k], {255, 255, 255}, 0.5));
+      }
       save(s, "puzzles", stoneNames[k]);
     }
     const Rgba paths[] = {{250, 210, 90}, {170, 140, 100}, {60, 50, 40}, {230, 60, 50}};

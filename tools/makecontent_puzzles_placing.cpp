@@ -147,14 +147,16 @@ void Painter::placingPuzzles() {
 // balls, a frame for the grid-rotate tiles.
 void Painter::frameworkPuzzles() {
   {
-    // The board only: it is drawn at the puzzle's offset, its rings
-    // at the spots.
-    Canvas c(600, 500);
-    c.box(0, 0, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
-    puzzleTitle(c, "Put each ball in its ring", 300, 462);
+    // The board at the puzzle's offset (212, 134), its rings at the spots,
+    // and the title above it where every puzzle has its own: the canvas
+    // starts at the offset, its pixels reach back to the screen's corner.
+    const int ox = 212, oy = 134;
+    Canvas c(1024, 768);
+    c.box(ox, oy, 600, 500, 20, {110, 100, 80}, {80, 70, 55}, {200, 170, 100}, 6);
+    puzzleTitle(c, "Put each ball in its ring", 512, 88);
     const Rgba rings[] = {{200, 60, 60}, {60, 160, 70}, {60, 90, 200}};
-    for (int s = 0; s < 3; ++s) c.ring(150 + 150 * s, 200, 38, 6, rings[s]);
-    save(c, "puzzles", "pz2_placing_bg");
+    for (int s = 0; s < 3; ++s) c.ring(ox + 150 + 150 * s, oy + 200, 38, 6, rings[s]);
+    save(c, "puzzles", "pz2_placing_bg", {600, 500, -ox, -oy});
   }
   {
     // The grid rotate's tiles: the quarters of a sun over the hills, each

@@ -6,6 +6,7 @@
 #include "core/gamemode.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
+#include "puzzles/startclear.h"
 
 namespace solvedplate {
 
@@ -39,36 +40,41 @@ Rect plateRect() { return makePlate()->getBounds(); }
 
 int plateCentreY(GameMode* mode) {
   GameApp* app = GameApp::getInstance();
-  const int middle = app->getScreenHeight() / 2;
-  if (!mode) return middle;
   const Rect plate = plateRect();
+  const int half = plate.getHeight() / 2;
+  const int low = LOW_BOTTOM - half;
+  if (!mode) return low;
   const int screen = app->getScreenWidth() * app->getScreenHeight();
-  // The middle first, so it wins a tie; then low on the panel, then over
-  // the title, each clear of the top buttons and of the HUD.
-  const int places[] = {middle, BOTTOM_Y - plate.getHeight() / 2, TOP_Y + plate.getHeight() / 2};
-  int best = middle;
-  long bestCovered = -1;
   const Qel::List<Qel::SmartPtr<Sprite>> sprites = mode->getSprites();
-  for (const int y : places) {
-    const int top = y - plate.getHeight() / 2;
-    const Rect at(plate.left, top, plate.right, top + plate.getHeight());
-    long covered = 0;
+  // How much of the board's pictures the plate would hide with its middle at y.
+  auto covered = [&](int y) {
+    const Rect at(plate.left, y - half, plate.right, y - half + plate.getHeight());
+    long sum = 0;
     for (int i = 0; i < sprites.size(); ++i) {
       Sprite* s = sprites[i].get();
       if (!s->isVisible() || s->getAlpha() <= 0.0f || s->getLayer() >= VEIL_LAYER || !s->getImage()) continue;
+      // Words say what to do; they are no part of the board.
+      if (!startclear::wordsOf(s).isEmpty()) continue;
       const Rect r = s->getContentBounds();
       // A backdrop or the frame lies under every place alike.
       if (r.getWidth() <= 0 || r.getHeight() <= 0 || r.getWidth() * r.getHeight() > screen / 2) continue;
       if (!r.intersects(at)) continue;
       const Rect both = r.intersect(at);
-      covered += static_cast<long>(both.getWidth()) * both.getHeight();
+      sum += static_cast<long>(both.getWidth()) * both.getHeight();
     }
-    if (bestCovered < 0 || covered < bestCovered) {
-      bestCovered = covered;
-      best = y;
+    return sum;
+  };
+  long best = covered(low);
+  if (best <= static_cast<long>(HIDES_SHARE * static_cast<float>(plate.getWidth() * plate.getHeight()))) return low;
+  int bestY = low;
+  for (const int y : {(PANEL_TOP + PANEL_BOTTOM) / 2, TITLE_BOTTOM + half}) {
+    const long c = covered(y);
+    if (c < best) {
+      best = c;
+      bestY = y;
     }
   }
-  return best;
+  return bestY;
 }
 
 Qel::SmartPtr<Sprite> show(GameMode* mode, const char* image) {

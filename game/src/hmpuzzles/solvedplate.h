@@ -1,7 +1,7 @@
 // The "Solved!" plate every puzzle shows when the player has solved it, and
 // its "Skipped" twin for a skipped one: the same place for classic and
 // framework puzzles, centred across the screen over a dark veil that dims
-// all the puzzle shows, at the height that hides least of its pieces.
+// all the puzzle shows, low on the panel where the board leaves it room.
 #pragma once
 
 #include <qel2/refcount.h>
@@ -27,17 +27,25 @@ constexpr float HOLD_SECONDS = DELAY_SECONDS + FADE_IN_SECONDS + SEEN_SECONDS;
 constexpr const char* IMAGE = "pz_solved";
 constexpr const char* SKIPPED_IMAGE = "pz_skipped";
 
-// The band the plate may take: below the puzzle's Skip and close buttons,
-// above the HUD.
-constexpr int TOP_Y = 70;
-constexpr int BOTTOM_Y = 664;
+// The frame's opening, the puzzle's panel, from top to bottom: the plate
+// stays inside it, this far from its edges.
+constexpr int PANEL_TOP = 22, PANEL_BOTTOM = 674;
+constexpr int PANEL_MARGIN = 20;
+// Below every puzzle's title and the line under it.
+constexpr int TITLE_BOTTOM = 150;
+// The plate's one place: low on the panel.
+constexpr int LOW_BOTTOM = PANEL_BOTTOM - PANEL_MARGIN;
+// The place hides the board when the board's pictures cover more than this
+// share of the plate.
+constexpr float HIDES_SHARE = 0.1f;
 
 // The plate's picture at full size, centred on the screen.
 Rect plateRect();
-// The height the plate's middle takes over the mode: of the middle of the
-// screen, low on the panel and over the title, the one that covers least of
-// the pieces the mode shows (pictures smaller than half the screen), the
-// middle on a tie; so the board stays in sight as the player left it.
+// The height the plate's middle takes over the mode: low on the panel, in
+// every puzzle alike, unless the pictures the mode shows there (smaller
+// than half the screen, words aside) hide the board; then, of that place,
+// the middle of the panel and just below the title, the one that covers
+// least of them, the low place on a tie.
 int plateCentreY(GameMode* mode);
 
 // Adds the veil over the whole screen and the plate (the picture named) over

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -66,6 +67,7 @@
 #include "puzzles/startclear.h"
 #include "puzzles/placingmodule.h"
 #include "qel2/error.h"
+#include "qel2/random.h"
 #include "hmpuzzles/puzzlebar.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "hmpuzzles/solvedplate.h"
@@ -208,25 +210,88 @@ class PuzzleContentTest : public ::testing::Test {
     }
     return plate;
   }
-  // The mode's plate stands across the middle, at a height every puzzle's
-  // plate may take, over a veil that covers the screen above all else the mode shows;
-  // nothing under them changes.
-  void expectPlateCentredOverAVeil(GameMode* mode) {
+  // Where the loose pieces of a jigsaw, classic or of the framework, stand.
+  Qel::List<Rect> loosePieces(GameMode* mode) {
+    Qel::List<Rect> loose;
+    if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
+      for (int k = 0; k < classic->getPieces().size(); ++k)
+        loose.add(classic->getPieces()[k]->getSprite()->getDrawnBounds());
+    } else if (auto* jigsaw = dynamic_cast<PzJigsaw*>(host()->getModule(dynamic_cast<Puzzle*>(mode)))) {
+      const Qel::List<SmartPtr<PuzzlePiece>> pieces = jigsaw->getPuzzlePieces();
+      for (int k = 0; k < pieces.size(); ++k) loose.add(pieces[k]->getCurrentState()->getSprites()->getContentsRect());
+    }
+    return loose;
+  }
+  // The opening of the mode's gold frame on the screen: from its middle out
+  // to the frame's first opaque pixels.
+  static Rect panelOf(GameMode* mode) {
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      SmartPtr<Image> image = sprites[i]->getImage();
+      if (!image || image->getName() != HMPuzzleDecorator::FRAME_IMAGE) continue;
+      const Rect at = sprites[i]->getBounds();
+      image->lockForRead();
+      auto opaque = [&](int x, int y) { return image->getCanvasPixel(x - at.left, y - at.top).a > 128; };
+      const int cx = 512, cy = 384;
+      Rect r(cx, cy, cx, cy);
+      while (r.left > at.left && !opaque(r.left - 1, cy)) --r.left;
+      while (r.right < at.right && !opaque(r.right, cy)) ++r.right;
+      while (r.top > at.top && !opaque(cx, r.top - 1)) --r.top;
+      while (r.bottom < at.bottom && !opaque(cx, r.bottom)) ++r.bottom;
+      image->unlock();
+      return r;
+    }
+    return Rect();
+  }
+  // The puzzle's title: its pale gold letters in the top band of the
+  // screen, empty when it has none.
+  static Rect titleOf(GameMode* mode) {
+    Rect title;
+    Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
+    for (int i = 0; i < sprites.size(); ++i) {
+      SmartPtr<Image> image = sprites[i]->getImage();
+      const Rect at = sprites[i]->getBounds();
+      if (!image || sprites[i]->getLayer() >= HMPuzzleDecorator::FRAME_LAYER || !sprites[i]->isVisible()) continue;
+      if (at.getWidth() != image->getWidth() || at.getHeight() != image->getHeight()) continue;  // scaled
+      int dx = 0, dy = 0, dw = 0, dh = 0;
+      image->getDataOffsetXY(dx, dy);
+      image->getDataSize(dw, dh);
+      image->lockForRead();
+      for (int y = std::max(-at.top, dy); y < std::min(140 - at.top, dy + dh); ++y)
+        for (int x = std::max(40 - at.left, dx); x < std::min(984 - at.left, dx + dw); ++x) {
+          const Color c = image->getCanvasPixel(x, y);
+          if (c.a > 200 && std::abs(c.r - 250) < 12 && std::abs(c.g - 230) < 12 && std::abs(c.b - 170) < 12) {
+            const Rect dot(at.left + x, at.top + y, at.left + x + 1, at.top + y + 1);
+            title = title.isEmpty() ? dot : title.unite(dot);
+          }
+        }
+      image->unlock();
+    }
+    return title;
+  }
+  // The mode's plate stands across the middle, wholly inside the frame's
+  // opening and clear of the title, over a veil that covers the screen above
+  // all else the mode shows; nothing under them changes. Returns where it stands.
+  Rect expectPlateCentredOverAVeil(GameMode* mode) {
     SmartPtr<Sprite> plate = awaitPlate(mode);
-    ASSERT_TRUE(plate);
+    EXPECT_TRUE(plate);
+    if (!plate) return Rect();
     Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
     std::vector<float> alphas;
     for (int i = 0; i < sprites.size(); ++i) alphas.push_back(sprites[i]->getAlpha());
     for (int ms = 0; ms < 3000 && plate->getAlpha() < 1.0f; ms += 20) run(20);
-    ASSERT_EQ(mode, app->getTopMode());
+    EXPECT_EQ(mode, app->getTopMode());
+    if (mode != app->getTopMode()) return Rect();
     EXPECT_FLOAT_EQ(1.0f, plate->getAlpha());
-    // Across the middle, at one of the heights it may take.
+    // Across the middle, inside the panel, below the title.
     const Rect centred = solvedplate::plateRect(), at = plate->getBounds();
     EXPECT_EQ(centred.left, at.left);
     EXPECT_EQ(centred.right, at.right);
     EXPECT_EQ(centred.getHeight(), at.getHeight());
-    EXPECT_GE(at.top, solvedplate::TOP_Y);
-    EXPECT_LE(at.bottom, solvedplate::BOTTOM_Y);
+    const Rect panel = panelOf(mode), title = titleOf(mode);
+    EXPECT_GT(panel.getHeight(), 500) << panel.toString().getChars();
+    EXPECT_EQ(at, at.intersect(panel)) << at.toString().getChars() << " in " << panel.toString().getChars();
+    EXPECT_FALSE(at.intersects(title)) << at.toString().getChars() << " over " << title.toString().getChars();
     int veils = 0;
     for (int i = 0; i < sprites.size(); ++i) {
       Sprite* s = sprites[i].get();
@@ -247,6 +312,7 @@ class PuzzleContentTest : public ::testing::Test {
       if (s == plate.get() || !s->isVisible() || s->getAlpha() <= 0.0f) continue;
       EXPECT_LE(s->getLayer(), solvedplate::VEIL_LAYER) << "added at " << s->getBounds().toString().getChars();
     }
+    return at;
   }
 
   TempHome home;
@@ -627,6 +693,8 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"tvset", "tv_done", is(static_cast<PuzzleTV*>(nullptr))},
       {"chimes", "simon_done", is(static_cast<PuzzleSimon*>(nullptr))},
   };
+  // The plate's top: the puzzles whose plate stands there.
+  std::map<int, std::vector<std::string>> places;
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
     use(p.item);
@@ -659,7 +727,7 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
     // The plate comes with the win sequence, centred over its veil.
-    expectPlateCentredOverAVeil(puzzle);
+    places[expectPlateCentredOverAVeil(puzzle).top].push_back(p.item);
     run(5500);
     if (app->getTopMode() == mode) {
       click(Point(512, 384));  // past a picture that waits for a click, then its win sequence
@@ -668,6 +736,16 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
   }
+  // One place in every puzzle, another only where a board fills it.
+  size_t most = 0;
+  std::string where;
+  for (const auto& [top, items] : places) {
+    most = std::max(most, items.size());
+    where += std::to_string(top) + ":";
+    for (const std::string& item : items) where += " " + item;
+    where += "; ";
+  }
+  EXPECT_GE(most * 5, std::size(puzzles) * 4) << where;
 }
 
 // A player who clicks on at the end (on the memory's last card, say) still
@@ -1148,16 +1226,7 @@ TEST_F(PuzzleContentTest, TheJigsawsLoosePiecesStartClearOfEveryShownWord) {
     SCOPED_TRACE(item);
     use(item);
     GameMode* mode = app->getTopMode();
-    Qel::List<Rect> loose;
-    if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
-      for (int k = 0; k < classic->getPieces().size(); ++k)
-        loose.add(classic->getPieces()[k]->getSprite()->getDrawnBounds());
-    } else {
-      auto* jigsaw = dynamic_cast<PzJigsaw*>(host()->getModule(dynamic_cast<Puzzle*>(mode)));
-      ASSERT_NE(jigsaw, nullptr);
-      const Qel::List<SmartPtr<PuzzlePiece>> pieces = jigsaw->getPuzzlePieces();
-      for (int k = 0; k < pieces.size(); ++k) loose.add(pieces[k]->getCurrentState()->getSprites()->getContentsRect());
-    }
+    const Qel::List<Rect> loose = loosePieces(mode);
     ASSERT_EQ(4, loose.size());
     int words = 0;
     const Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
@@ -1174,6 +1243,46 @@ TEST_F(PuzzleContentTest, TheJigsawsLoosePiecesStartClearOfEveryShownWord) {
     run(700);
     ASSERT_EQ(scene, app->getTopMode());
   }
+}
+
+// The room's two jigsaws start every loose piece wholly inside the frame's
+// opening, below the title and off the board's rim, at every start.
+TEST_F(PuzzleContentTest, TheJigsawsLoosePiecesStartInsideThePanelOffTheBoardsRim) {
+  const struct {
+    const char* item;
+    const char* condition;
+    Rect rim;  // the board's rim on the backdrop
+  } jigsaws[] = {{"easel", "jigsaw_done", Rect(352, 114, 672, 434)}, {"picturebox", "jigsaw2_done", Rect(352, 114, 672, 434)}};
+  // Each deal from a seed of its own, the same in every run.
+  static uint32_t seed = 0;
+  for (const auto& j : jigsaws)
+    for (int deal = 0; deal < 20; ++deal) {
+      SCOPED_TRACE(std::string(j.item) + " deal " + std::to_string(deal));
+      seed = static_cast<uint32_t>(deal + 1);
+      Qel::Random::setSeedSource([] { return seed; });
+      use(j.item);
+      Qel::Random::setSeedSource(nullptr);
+      GameMode* mode = app->getTopMode();
+      const Qel::List<Rect> loose = loosePieces(mode);
+      ASSERT_EQ(4, loose.size());
+      const Rect panel = panelOf(mode), title = titleOf(mode);
+      ASSERT_GT(panel.getHeight(), 500);
+      ASSERT_FALSE(title.isEmpty());
+      for (int k = 0; k < loose.size(); ++k) {
+        const Rect& b = loose[k];
+        const Rect inner(panel.left + 8, title.bottom + 8, panel.right - 8, panel.bottom - 8);
+        EXPECT_EQ(b, b.intersect(inner)) << b.toString().getChars() << " in " << inner.toString().getChars();
+        const Rect rim(j.rim.left - 8, j.rim.top - 8, j.rim.right + 8, j.rim.bottom + 8);
+        EXPECT_FALSE(b.intersects(rim)) << b.toString().getChars();
+      }
+      if (auto* classic = dynamic_cast<PuzzleMode*>(mode))
+        classic->onCallback(PuzzleMode::ID_SKIP, 0);
+      else
+        dynamic_cast<Puzzle*>(mode)->phaseCompleted(host()->getModule(dynamic_cast<Puzzle*>(mode)));
+      for (int ms = 0; ms < 12000 && app->getTopMode() != scene; ms += 500) run(500);
+      ASSERT_EQ(scene, app->getTopMode());
+      scene->m_lConditions.remove(j.condition);
+    }
 }
 
 // The room's two jigsaws, the easel (classic) and the picture box

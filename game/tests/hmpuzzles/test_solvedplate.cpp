@@ -1,7 +1,8 @@
-// The "Solved!" plate stands across the middle at full size, at the height
-// that hides least of the board (the middle, low on the panel, over the
-// title), over a dark veil that covers the whole screen above everything
-// else the puzzle shows; nothing under them changes.
+// The "Solved!" plate stands across the middle at full size, low on the
+// panel unless the board's pictures there would be hidden, then where it
+// hides least of them (the middle of the panel, just below the title), over
+// a dark veil that covers the whole screen above everything else the puzzle
+// shows; nothing under them changes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -34,6 +35,10 @@ class SolvedPlateTest : public HostTest {
     puzzle->addSprite(s);
     return s;
   }
+  // Four pieces side by side across the middle, at the height.
+  void row(int y) {
+    for (int x : {392, 472, 552, 632}) piece(x, y);
+  }
   void words(int x, int y) {
     SmartPtr<TextArea> text(new TextArea("HM::PuzzleHint", "Words", 400, 60));
     text->setPositionInts(x, y);
@@ -42,37 +47,37 @@ class SolvedPlateTest : public HostTest {
   Puzzle* puzzle = nullptr;
 };
 
-TEST_F(SolvedPlateTest, ThePlateStandsOverAVeilWhereItHidesLeastOfTheBoard) {
+TEST_F(SolvedPlateTest, ThePlateStandsLowOverAVeilUnlessItWouldHideTheBoard) {
   const Rect centred(312, 324, 712, 444);  // the 400 x 120 picture on the 1024 x 768 screen
   EXPECT_EQ(centred, solvedplate::plateRect());
-  const Rect low(312, 544, 712, 664), high(312, 70, 712, 190);
+  const Rect low(312, 534, 712, 654), middle(312, 288, 712, 408), high(312, 150, 712, 270);
   const struct {
     const char* name;
     std::function<void(SolvedPlateTest*)> lay;
     Rect at;
   } cases[] = {
-      {"an empty board", [](SolvedPlateTest*) {}, centred},
-      {"a board near the side", [](SolvedPlateTest* t) { t->piece(100, 200); }, centred},
-      {"a board with words under its middle",
+      {"an empty board", [](SolvedPlateTest*) {}, low},
+      {"a board in the middle", [](SolvedPlateTest* t) { t->row(350); }, low},
+      {"words low", [](SolvedPlateTest* t) { t->words(312, 560); }, low},
+      {"a sparkle low", [](SolvedPlateTest* t) { t->piece(500, 600, 150000); }, low},
+      {"a board low", [](SolvedPlateTest* t) { t->row(600); }, middle},
+      {"a board low and in the middle",
        [](SolvedPlateTest* t) {
-         t->piece(512, 384);
-         t->words(312, 360);
-       },
-       low},
-      {"a sparkle over the middle", [](SolvedPlateTest* t) { t->piece(500, 380, 150000); }, low},
-      {"pieces in the middle and low",
-       [](SolvedPlateTest* t) {
-         t->piece(512, 384);
-         t->piece(400, 600);
+         t->row(600);
+         t->row(350);
        },
        high},
-      {"pieces everywhere, fewest low",
+      {"a board everywhere, least in the middle",
        [](SolvedPlateTest* t) {
-         t->piece(400, 384);
-         t->piece(600, 384);
-         t->piece(400, 130);
-         t->piece(600, 130);
-         t->piece(512, 600);
+         t->row(600);
+         t->row(200);
+         t->piece(512, 350);
+       },
+       middle},
+      {"a board everywhere alike", [](SolvedPlateTest* t) {
+         t->row(600);
+         t->row(350);
+         t->row(200);
        },
        low},
   };

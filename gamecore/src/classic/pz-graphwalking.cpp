@@ -215,7 +215,7 @@ void PuzzleGraphWalking::updateReachable(bool initial) {
   for (int i = 0; i < m_lNodes.size(); ++i) {
     if (reachable.indexOf(m_lNodes[i]) >= 0)
       m_lReachableNodes.add(m_lNodes[i]);
-    else
+    else if (m_lNodes[i]->nState == PGWNode::UNVISITED)
       m_lNodes[i]->pSprite->setImage(m_lNodes[i]->pImages[1]);
   }
 }
@@ -229,7 +229,7 @@ PGWNode* PuzzleGraphWalking::reachableAt(int x, int y) {
 bool PuzzleGraphWalking::onMouseMove(int x, int y) {
   QTRACE();
   PGWNode* hit = reachableAt(x, y);
-  if (m_pHoveredNode && m_pHoveredNode != hit && m_pHoveredNode->nState != PGWNode::CURRENT)
+  if (m_pHoveredNode && m_pHoveredNode != hit && m_pHoveredNode->nState == PGWNode::UNVISITED)
     m_pHoveredNode->pSprite->setImage(m_pHoveredNode->pImages[m_pCurrentNode ? 0 : 1]);
   if (hit) {
     m_pHoveredNode = hit;
@@ -249,7 +249,6 @@ bool PuzzleGraphWalking::onMouseButtonDown(int button, int x, int y) {
   PGWNode* node = reachableAt(x, y);
   if (!node) return true;
   if (m_pCurrentNode) {
-    m_pCurrentNode->pSprite->setImage(m_pCurrentNode->pImages[2]);
     m_pCurrentNode->nState = PGWNode::VISITED;
     for (int i = 0; i < m_pCurrentNode->lArcs.size(); ++i)
       m_pCurrentNode->lArcs[i]->pSprite->setImage(m_pArcImages[ARC_CLOSED]);
@@ -257,11 +256,11 @@ bool PuzzleGraphWalking::onMouseButtonDown(int button, int x, int y) {
   m_pSfxSelect->play();
   m_pCurrentNode = node;
   node->nState = PGWNode::CURRENT;
-  node->pSprite->setImage(node->pImages[1]);
-  SCQueue* fade = new SCQueue();
-  fade->add(new SCLinearFade(1.0f, 0.25f, 0.5f, true));
-  fade->add(new SCLinearFade(0.0f, 0.0f, 0.0f, true));
-  node->pSprite->addController(fade);
+  // A stepped stone shows it, its stepped picture coming up, until the walk
+  // starts again.
+  node->pSprite->clearControllers();
+  node->pSprite->setImage(node->pImages[2]);
+  node->pSprite->addController(new SCLinearFade(0.25f, 1.0f, 0.3f, true));
   updateReachable(false);
   if (isWalkComplete()) {
     m_pSfxEnd->play();

@@ -71,8 +71,9 @@ class PuzzleJigsaw : public PuzzleMode {
   // Layers.
   static constexpr int PIECE_LAYER_BASE = 1010;
   static constexpr int DRAG_LAYER = 10071;
-  // How far loose pieces start from the places of the pieces.
-  static constexpr int BOARD_MARGIN = 16;
+  // How far loose pieces start from the places of the pieces: past a rim
+  // drawn round the board, with a clear gap.
+  static constexpr int BOARD_MARGIN = 20;
   static constexpr int BUTTON_LAYER = 10070;
   static constexpr int COVER_LAYER = 2009;
   static constexpr int SECOND_OVERLAY_LAYER = 2008;

@@ -207,6 +207,9 @@ void PuzzleOddOneOut::nextStep() {
   }
   List<SmartPtr<Sprite>> old = m_lItemSprites;
   old.addAll(m_lContainerSprites);
+  old.addAll(m_lMarks);
+  m_lMarks.clear();
+  m_lOldBoard = old;
   for (int i = 0; i < old.size(); ++i) {
     SCQueue* q = new SCQueue();
     q->add(new SCLinearFade(1.0f, 0.25f, 0.5f, true));
@@ -222,12 +225,26 @@ void PuzzleOddOneOut::nextStep() {
   const bool later = m_bGridShown;
   buildStep(item);
   ++m_nStepIndex;
-  // A grid after another says which round it is, clear of its cells.
+  // A grid after another says which round it is once the grid before has
+  // faded out.
   if (later && !m_lContainerSprites.isEmpty()) {
-    Rect cells = m_lContainerSprites[0]->getDrawnBounds();
-    for (int i = 1; i < m_lContainerSprites.size(); ++i) cells = cells.unite(m_lContainerSprites[i]->getDrawnBounds());
-    puzzlesign::showRound(this, m_nStepIndex, cells, ROUND_SECONDS, m_roundSign);
+    SCQueue* q = new SCQueue();
+    q->add(new SCDelay(kLaterGridWait));
+    q->add(new SCCallback(this, CB_ROUND, m_nStepIndex));
+    m_lContainerSprites[0]->addController(q);
   }
+}
+
+void PuzzleOddOneOut::showRound(int round) {
+  QTRACE();
+  for (int i = 0; i < m_lOldBoard.size(); ++i)
+    if (m_lOldBoard[i]->getOwnerMode() == this) removeSprite(m_lOldBoard[i]);
+  m_lOldBoard.clear();
+  if (m_lContainerSprites.isEmpty()) return;
+  // Clear of the grid's cells.
+  Rect cells = m_lContainerSprites[0]->getDrawnBounds();
+  for (int i = 1; i < m_lContainerSprites.size(); ++i) cells = cells.unite(m_lContainerSprites[i]->getDrawnBounds());
+  puzzlesign::showRound(this, round, cells, ROUND_SECONDS, m_roundSign);
 }
 
 void PuzzleOddOneOut::finishSteps() {
@@ -344,6 +361,7 @@ void PuzzleOddOneOut::highlight(SmartPtr<Sprite> target, SmartPtr<Image> image, 
   SmartPtr<Image> copy = image->clone(false);
   SmartPtr<Sprite> mark(new Sprite(copy, target->getPosition(), HIGHLIGHT_LAYER));
   addSprite(mark);
+  m_lMarks.add(mark);
   if (global)
     mark->setPosition(m_ptOffset);
   else
@@ -411,6 +429,9 @@ void PuzzleOddOneOut::onCallback(int id, intptr_t value) {
       return;
     case CB_JUDGE:
       judge(value);
+      return;
+    case CB_ROUND:
+      if (!m_bEnded) showRound(static_cast<int>(value));
       return;
     default:
       PuzzleMode::onCallback(id, value);

@@ -33,6 +33,8 @@ class PuzzleOddOneOut : public PuzzleMode {
   static constexpr int CB_FINISHED = 1;
   static constexpr int CB_UNLOCK = 2;
   static constexpr int CB_JUDGE = 3;
+  // The board before is gone: the round's sign (value: the round).
+  static constexpr int CB_ROUND = 4;
   static constexpr int CONTAINER_LAYER = 10;
   static constexpr int ITEM_LAYER = 11;
   static constexpr int HIGHLIGHT_LAYER = 12;
@@ -76,14 +78,17 @@ class PuzzleOddOneOut : public PuzzleMode {
   const Qel::List<Qel::SmartPtr<Sprite>>& getContainerSprites() const { return m_lContainerSprites; }
   const Qel::List<int>& getSteps() const { return m_lSteps; }
   const puzzlesign::Sign& getRoundSign() const { return m_roundSign; }
-  // How long a new grid's round sign shows: a second past the grid's fade-in.
-  static constexpr float ROUND_SECONDS = 2.5f;
+  // How long a new grid's round sign shows, from when the board before is
+  // gone: a second past the grid's fade-in.
+  static constexpr float ROUND_SECONDS = 2.0f;
 
  private:
   // Centres the image's insertion point.
   static void centre(const Qel::SmartPtr<Image>& image);
   static constexpr int CENTRED = Image::ALIGN_HCENTER | Image::ALIGN_VCENTER;
   void judge(intptr_t value);
+  // Takes the board before down, if still shown, and says the round.
+  void showRound(int round);
   Qel::SmartPtr<Image> readImageCopy(Qel::List<Qel::String>& tokens);
 
   Qel::Random m_random;
@@ -95,6 +100,10 @@ class PuzzleOddOneOut : public PuzzleMode {
   Qel::List<OddOneOutItem*> m_lPendingItems;
   Qel::List<Qel::SmartPtr<Sprite>> m_lItemSprites;
   Qel::List<Qel::SmartPtr<Sprite>> m_lContainerSprites;
+  // The marks shown over the current grid.
+  Qel::List<Qel::SmartPtr<Sprite>> m_lMarks;
+  // The grid before, with its marks, while it fades out.
+  Qel::List<Qel::SmartPtr<Sprite>> m_lOldBoard;
   // Image names of the object sprites, in cell order.
   Qel::List<Qel::String> m_lItemImageNames;
   int m_nCurrentItemIndex = 0;

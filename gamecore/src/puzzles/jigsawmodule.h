@@ -19,8 +19,9 @@ class RotationState;
 class PzJigsaw : public PuzzlePieceHandler<PuzzleDragger<PuzzleModule>> {
  public:
   static constexpr int START_TRIES = 200;
-  // How far loose pieces start from the places of the pieces.
-  static constexpr int BOARD_MARGIN = 16;
+  // How far loose pieces start from the places of the pieces: past a rim
+  // drawn round the board, with a clear gap.
+  static constexpr int BOARD_MARGIN = 20;
 
   explicit PzJigsaw(Puzzle* puzzle);
   ~PzJigsaw() override;

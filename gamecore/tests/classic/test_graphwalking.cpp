@@ -98,15 +98,11 @@ TEST_F(GraphWalkingTest, AWalkThroughEveryNodeSolvesIt) {
   EXPECT_EQ(arcImages()[0], "aopen");
   EXPECT_EQ(heard(), std::vector<std::string>{"ok"});
   wait(600);
-  EXPECT_FLOAT_EQ(node(0)->pSprite->getAlpha(), 0.0f);
   // Unreachable nodes ignore clicks.
   step(2);
   EXPECT_EQ(gw->getCurrentNode(), node(0));
   step(1);
   EXPECT_EQ(node(0)->nState, 2);
-  // The left node's sprite has faded out over its removed picture.
-  EXPECT_FLOAT_EQ(node(0)->pSprite->getAlpha(), 0.0f);
-  EXPECT_TRUE(onScreen(node(0)->pRemovedSprite));
   EXPECT_EQ(arcImages(), (std::vector<std::string>{"aclosed", "aopen", "aidle", "aopen"}));
   EXPECT_EQ(gw->getReachableNodes().size(), 2);
   step(3);
@@ -119,6 +115,41 @@ TEST_F(GraphWalkingTest, AWalkThroughEveryNodeSolvesIt) {
   EXPECT_EQ(heard(), (std::vector<std::string>{"ok", "win"}));
   EXPECT_EQ(imageOf(last), "nrem");
   EXPECT_EQ(reported(), std::vector<int>{501});
+}
+
+// A stepped node shows its stepped picture, the one it stands on and those
+// left behind, where an unstepped node shows its own; a walk started again
+// clears them.
+TEST_F(GraphWalkingTest, SteppedNodesShowItUntilTheWalkStartsAgain) {
+  run("");
+  auto stepOver = [&](int i) {
+    const Point p = node(i)->pSprite->getPosition();
+    move(static_cast<int>(p.x), static_cast<int>(p.y));
+    step(i);
+  };
+  // B then A is a dead end: the walk starts again, no node stepped.
+  stepOver(1);
+  wait(400);
+  EXPECT_EQ(imageOf(node(1)->pSprite), "nrem");
+  stepOver(0);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(imageOf(node(i)->pSprite), "nnorm") << i;
+    EXPECT_FLOAT_EQ(node(i)->pSprite->getAlpha(), 1.0f) << i;
+  }
+  // A then B, the pointer moved off: both show it, C and D do not.
+  stepOver(0);
+  stepOver(1);
+  move(0, 0);
+  wait(400);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(imageOf(node(i)->pSprite), "nrem") << i;
+    EXPECT_FLOAT_EQ(node(i)->pSprite->getAlpha(), 1.0f) << i;
+    EXPECT_TRUE(onScreen(node(i)->pSprite)) << i;
+  }
+  for (int i : {2, 3}) {
+    EXPECT_NE(imageOf(node(i)->pSprite), "nrem") << i;
+    EXPECT_FLOAT_EQ(node(i)->pSprite->getAlpha(), 1.0f) << i;
+  }
 }
 
 TEST_F(GraphWalkingTest, ADeadEndResetsAndFlashesTheArcs) {

@@ -600,7 +600,7 @@ TEST_F(JigsawTest, ScatteredPiecesStartOffTheBoardTheWordsAndEachOtherOnTheScree
   auto overlap = [](const Rect& a, const Rect& b) {
     return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
   };
-  const int m = 16;
+  const int m = PuzzleJigsaw::BOARD_MARGIN;
   const Rect board(100 - m, 100 - m, 300 + m, 300 + m);
   const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
   for (int deal = 0; deal < 20; ++deal) {

@@ -146,7 +146,7 @@ TEST_F(OddOneOutTest, ALaterGridSaysItsRoundClearOfItsCells) {
   EXPECT_EQ("", std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
   wait(1600);
   pick(od->getOddIndex());
-  wait(2200);
+  for (int ms = 0; ms < 5000 && puzzlesign::shown(od->getRoundSign()).length() == 0; ms += 20) wait(20);
   ASSERT_EQ(od->getStepIndex(), 2);
   EXPECT_EQ("Round 2", std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
   const Rect sign = od->getRoundSign().plate->getBounds();
@@ -167,6 +167,33 @@ TEST_F(OddOneOutTest, ALaterGridSaysItsRoundClearOfItsCells) {
   EXPECT_EQ(255, rim.a);
   EXPECT_NE(rim.toKey(), middle.toKey());
   EXPECT_FLOAT_EQ(1.0f, od->getRoundSign().plate->getAlpha());
+}
+
+// No frame shows the round's sign over the board before while it fades:
+// the sign comes once that board, its marks with it, is gone.
+TEST_F(OddOneOutTest, TheRoundsSignComesOnceTheBoardBeforeIsGone) {
+  run("HighlightCorrect right\nSteps 3 2\n");
+  wait(1600);
+  // What the puzzle shows besides its grid.
+  Qel::List<SmartPtr<Sprite>> others = od->getSprites();
+  for (int k = 0; k < od->getItemSprites().size(); ++k) {
+    others.remove(od->getItemSprites()[k]);
+    others.remove(od->getContainerSprites()[k]);
+  }
+  pick(od->getOddIndex());
+  wait(20);
+  // The grid before and its marks.
+  Qel::List<SmartPtr<Sprite>> before = od->getSprites();
+  for (int i = 0; i < others.size(); ++i) before.remove(others[i]);
+  EXPECT_GT(before.size(), 2 * od->getItemSprites().size());
+  int signFrames = 0;
+  for (int ms = 0; ms < 5000 && signFrames < 10; ms += 20) {
+    wait(20);
+    if (puzzlesign::shown(od->getRoundSign()).length() == 0) continue;
+    ++signFrames;
+    for (int i = 0; i < before.size(); ++i) EXPECT_FALSE(od->hasSprite(before[i])) << "at " << ms << " ms";
+  }
+  EXPECT_EQ(signFrames, 10);
 }
 
 // The picked odd object keeps its own look, always shown, and the last
