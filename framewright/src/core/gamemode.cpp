@@ -437,7 +437,8 @@ void GameMode::showTooltipAtMouse() {
     m_pShownTooltip = nullptr;
     for (int i = 0; i < m_lTooltips.size(); ++i) {
       Tooltip* t = m_lTooltips.get(i);
-      if (t->enabled && t->area.contains(mx, my)) {
+      // An empty text says nothing: no box shows.
+      if (t->enabled && t->text.length() > 0 && t->area.contains(mx, my)) {
         m_pShownTooltip = t;
         break;
       }

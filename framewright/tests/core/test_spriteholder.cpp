@@ -400,6 +400,22 @@ TEST_F(TooltipTest, TopChangesHideTooltipsButKeepTheRecord) {
   EXPECT_TRUE(t->sprite->isVisible());
 }
 
+// A sprite whose text was emptied shows no box; given words again, it does.
+TEST_F(TooltipTest, AnEmptiedTextShowsNoTooltip) {
+  Qel::SmartPtr<Sprite> s = new BoxSprite(0, Rect(0, 0, 50, 50));
+  mode->addSprite(s);
+  s->setTooltip("hello", follow);
+  s->setTooltip("", follow);
+  platform->setMousePosition(10, 10);
+  mode->update(0.3f);
+  EXPECT_EQ(mode->getShownTooltip(), nullptr);
+  EXPECT_FALSE(mode->getTooltips().get(0)->sprite->isVisible());
+  s->setTooltip("again", follow);
+  mode->handleMouseMove(10, 10);
+  mode->update(0.3f);
+  EXPECT_EQ(mode->getShownTooltip(), s->getTooltip());
+}
+
 TEST_F(TooltipTest, SpriteTooltipGoesWithTheSprite) {
   Qel::SmartPtr<Sprite> s = new BoxSprite(0, Rect(0, 0, 50, 50));
   mode->addSprite(s);

@@ -28,9 +28,6 @@ namespace {
 
 const char* const kCloudScripts[] = {"c01_3a_pz_colors.txt", "c01_s10_pz_riders.txt"};
 const Point kPivot(512.0f, 325.0f);
-// The texts' box under the picture; the hint effect rings the text it
-// brings in.
-const int kTextX = 147, kTextY = 685, kTextWidth = 730, kTextHeight = 70;
 // The hint lines keep clear of the bar's ends by the inset, which leaves
 // the bees room at a line's end, half as large again as their own size: a bee's picture
 // (at most 43 px square so) hangs down and right from its point, which
@@ -147,13 +144,14 @@ void HMPuzzleDecorator::setupInit() {
 
   const String script = m_pPuzzle->getScriptName();
   // The first line is the puzzle's instruction, else its title's rule.
-  m_pHints[0] = puzzlebar::show(m_pPuzzle, script);
+  m_pHints[0] = puzzlebar::show(m_pPuzzle, script, m_bUnderHeading);
+  const Rect box = puzzlebar::lineBox(m_bUnderHeading);
   for (int i = 1; i <= HINT_COUNT; ++i) {
     String key = script + String::format("_hint%d", i);
-    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), kTextWidth - 2 * kHintInset,
-                               kTextHeight);
+    m_pHints[i] = new TextArea("HM::PuzzleHint", app->getString(key.getChars()), box.getWidth() - 2 * kHintInset,
+                               box.getHeight());
     m_pHints[i]->setLayer(puzzlebar::LAYER + i);
-    m_pHints[i]->setPositionInts(kTextX + kHintInset, kTextY);
+    m_pHints[i]->setPositionInts(box.left + kHintInset, box.top);
     m_pPuzzle->addSprite(m_pHints[i]);
     m_pHints[i]->setAlpha(0.0f);
   }
@@ -413,11 +411,12 @@ bool HMPuzzleDecorator::triggerHint() {
     next->addController(q);
   }
   // The bees go to the end of the hint's words, not onto them.
-  Point spot(kTextX + kTextWidth / 2.0f, kTextY + kTextHeight / 2.0f);
+  const Rect box = puzzlebar::lineBox(m_bUnderHeading);
+  Point spot = box.getCenter();
   if (SmartPtr<TextArea> next = m_pHints[n + 1]) {
     const Rect words = next->getTextRect();
-    spot = Point(kTextX + kHintInset + words.right + 3 * kBeeRadius + 2,
-                 kTextY + (words.top + words.bottom) / 2.0f - kBeeSize / 2.0f);
+    spot = Point(box.left + kHintInset + words.right + 3 * kBeeRadius + 2,
+                 box.top + (words.top + words.bottom) / 2.0f - kBeeSize / 2.0f);
   }
   puzzlehud::showHint(spot, kBeeRadius, kBeeScale);
   if (++m_nHintsUsed == HINT_COUNT) puzzlehud::setHintEnabled(false);

@@ -80,6 +80,9 @@ class HMPuzzleDecorator : public PuzzleListener,
   // The name under which the player's profile keeps the skip's count
   // (PuzzleSkip); given before the puzzle begins.
   void setSkipKey(const Qel::String& key) { m_sSkipKey = key; }
+  // The puzzle heads the bar with a line of its own (its count): the
+  // decorator's lines keep under that row. Given before the puzzle begins.
+  void setUnderHeading(bool under) { m_bUnderHeading = under; }
 
   // What the tests look at.
   Qel::SmartPtr<Timer> getSkipTimer() const { return m_pSkip ? m_pSkip->getTimer() : Qel::SmartPtr<Timer>(); }
@@ -118,6 +121,7 @@ class HMPuzzleDecorator : public PuzzleListener,
   // The introduction (null without one) and the three hints.
   Qel::SmartPtr<TextArea> m_pHints[4];
   int m_nHintsUsed = 0;
+  bool m_bUnderHeading = false;
   bool m_bInitPending = false;
   Qel::SmartPtr<Timer> m_pAnimTimer;
   bool m_bClosedByPlayer = false;

@@ -266,6 +266,8 @@ SuspendableMode* HMSMM::createMode(const char* type, const char* instance, const
   }
   auto* decorator = new HMPuzzleDecorator(m_pOwner, puzzle);
   decorator->setSkipKey(puzzleskip::keyOf(instance, args));
+  // The differences head the bar with their count.
+  decorator->setUnderHeading(dynamic_cast<PzDifferences*>(getModule(puzzle)) != nullptr);
   m_hDecorators.set(puzzle, SmartPtr<PuzzleListener>(decorator));
   puzzle->addGameModeListener(this);
   puzzle->addPuzzleListener(this);

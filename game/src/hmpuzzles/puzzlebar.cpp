@@ -19,14 +19,21 @@ String keyFor(const String& script) {
   return String();
 }
 
-SmartPtr<TextArea> show(GameMode* mode, const String& script) {
+Rect lineBox(bool underHeading) {
+  return underHeading ? Rect(X, Y + hudpanel::ROW, X + WIDTH, Y + HEIGHT) : Rect(X, Y, X + WIDTH, Y + HEIGHT);
+}
+
+Rect headingBox() { return Rect(X, Y, X + WIDTH, Y + hudpanel::ROW); }
+
+SmartPtr<TextArea> show(GameMode* mode, const String& script, bool underHeading) {
   QTRACE();
   const String key = keyFor(script);
   if (key.length() == 0) return SmartPtr<TextArea>();
-  SmartPtr<TextArea> line(new TextArea("HM::PuzzleHint", GameApp::getInstance()->getString(key.getChars()), WIDTH,
-                                       HEIGHT));
+  const Rect box = lineBox(underHeading);
+  SmartPtr<TextArea> line(new TextArea("HM::PuzzleHint", GameApp::getInstance()->getString(key.getChars()),
+                                       box.getWidth(), box.getHeight()));
   line->setLayer(LAYER);
-  line->setPositionInts(X, Y);
+  line->setPositionInts(box.left, box.top);
   mode->addSprite(SmartPtr<Sprite>(line));
   return line;
 }

@@ -7,6 +7,7 @@
 #include <qel2/trace.h>
 
 #include "core/gameapp.h"
+#include "hmpuzzles/puzzlebar.h"
 #include "hmpuzzles/puzzlehud.h"
 #include "puzzles/puzzlephases.h"
 #include "ui/theme.h"
@@ -30,9 +31,11 @@ void PzDifferences::phaseChanged(Phase* oldPhase, Phase* newPhase) {
       QTHROWF(Qel::FatalErrorException,
               "Puzzle script: a differences puzzle needs exactly one solution of piece states (has %d solutions)",
               m_lSolutions.size());
-    m_pCountText = new TextArea("HM::Diffs::Count", "", 730, 60);
+    // The bar's first row; the puzzle's lines keep under it.
+    const Rect row = puzzlebar::headingBox();
+    m_pCountText = new TextArea("HM::Diffs::Count", "", row.getWidth(), row.getHeight());
     puzzle->addSprite(m_pCountText);
-    m_pCountText->setPositionInts(512 - m_pCountText->getWidth() / 2, 720 - m_pCountText->getHeight() / 2);
+    m_pCountText->setPositionInts(row.left, row.top);
     m_pCountText->setLayer(11014);
     updateDiffsCount();
     puzzle->phaseCompleted(this);

@@ -5,6 +5,7 @@
 #include "anim/appearancecontrollers.h"
 #include "anim/spritecontroller.h"
 #include "core/gameapp.h"
+#include "core/gamemode.h"
 #include "hmprofile.h"
 #include "platform/soundsample.h"
 #include "qel2/random.h"
@@ -23,6 +24,10 @@ void show(const SmartPtr<Sprite>& sprite, bool visible) {
 }
 
 bool hits(const SmartPtr<Sprite>& sprite, const Point& p) { return sprite && sprite->hitTestPixels(p, 0); }
+
+void tint(const SmartPtr<Sprite>& sprite, Color color) {
+  if (sprite) sprite->setTint(color);
+}
 
 }  // namespace
 
@@ -64,14 +69,66 @@ void Hint::setCharged(bool charged) {
     show(m_pFullSprite, true);
     show(m_pGlowSprite, false);
   }
+  const Color look = m_bEnabled ? Color(255, 255, 255, 255) : greyTint();
+  tint(m_pEmptySprite, look);
+  tint(m_pFillSprite, look);
+  tint(m_pCoverSprite, look);
+  tint(m_pFullSprite, look);
+}
+
+int Hint::rechargeTime() const {
+  if (m_lTimes.isEmpty()) return 0;
+  return m_nUsages < m_lTimes.size() ? m_lTimes[m_nUsages] : m_lTimes.getTail();
+}
+
+float Hint::shownPercentage() {
+  if (m_bCharged || (m_pFullSprite && m_pFullSprite->isVisible())) return 100.0f;
+  if (!m_pFillSprite) return 0.0f;
+  const float risen = kFillLow.y - m_pFillSprite->getPosition().y;
+  return std::clamp(100.0f * risen / (kFillLow.y - kFillHigh.y), 0.0f, 100.0f);
+}
+
+void Hint::showOff(float percentage) {
+  setCharged(false);
+  if (percentage >= 100.0f) {
+    show(m_pFillSprite, false);
+    show(m_pCoverSprite, false);
+    show(m_pEmptySprite, false);
+    show(m_pFullSprite, true);
+  } else if (m_pFillSprite) {
+    m_pFillSprite->setPosition(kFillLow + (kFillHigh - kFillLow) * (percentage / 100.0f));
+  }
+  sayWhetherHintsAreUsed();
+}
+
+void Hint::sayWhetherHintsAreUsed() {
+  GameApp* app = GameApp::getInstance();
+  const char* off = app && app->hasString("Tooltip_HintOff") ? app->getString("Tooltip_HintOff")
+                                                              : "No hints here: this one is yours to solve.";
+  const char* text = m_bEnabled ? "" : off;
+  for (const SmartPtr<Sprite>& sprite :
+       {SmartPtr<Sprite>(m_pButton.get()), m_pEmptySprite, m_pFullSprite}) {
+    if (!sprite || !sprite->getOwnerMode() || (!*text && !sprite->getTooltip())) continue;
+    // Above the moon, clear of the panel's words.
+    sprite->setTooltip(text, Point(Sprite::NO_TOOLTIP_POSITION, Sprite::NO_TOOLTIP_POSITION));
+    Tooltip* tip = sprite->getTooltip();
+    SmartPtr<Image> image = tip && tip->sprite ? tip->sprite->getImage() : SmartPtr<Image>();
+    if (!image || !m_pEmptySprite) continue;
+    const Rect moon = m_pEmptySprite->getDrawnBounds();
+    sprite->setTooltip(text, Point(static_cast<float>(moon.left), static_cast<float>(moon.top - image->getHeight() - 6)));
+  }
 }
 
 void Hint::setup() {
   QTRACE();
+  const int t = rechargeTime();
+  if (!m_bEnabled) {
+    // As full as it would be at the start of this usage's run.
+    showOff(t <= 0 ? 100.0f : 0.0f);
+    return;
+  }
   setCharged(false);
-  if (!m_bEnabled) return;
-  int t = 0;
-  if (!m_lTimes.isEmpty()) t = m_nUsages < m_lTimes.size() ? m_lTimes[m_nUsages] : m_lTimes.getTail();
+  sayWhetherHintsAreUsed();
   if (t <= 0 || !m_pFillSprite) {
     setCharged(true);
     return;
@@ -102,7 +159,10 @@ void Hint::setHintState(int usages, float percentage) {
   QTRACE();
   m_nUsages = usages;
   setup();
-  if (!m_bEnabled) return;
+  if (!m_bEnabled) {
+    showOff(percentage);
+    return;
+  }
   if (percentage != 100.0f) {
     // Without a run (a time of 0) the meter stays as set-up left it.
     SCQueue* run = rechargeRun();
@@ -121,8 +181,13 @@ void Hint::setHintState(int usages, float percentage) {
 
 void Hint::setEnabled(bool enabled) {
   if (enabled == m_bEnabled) return;
+  // Switched off, the moon stays as full as it shows, greyed.
+  const float shown = shownPercentage();
   m_bEnabled = enabled;
-  setup();
+  if (enabled)
+    setup();
+  else
+    showOff(shown);
 }
 
 void Hint::reset() {

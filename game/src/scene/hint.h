@@ -49,11 +49,20 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
   void used();
   void setCharged(bool charged);
   bool isCharged() const { return m_bCharged; }
+  // Switched off: the moon greyed at the fill it shows, the button greyed
+  // and the hover text saying no hints are given.
+  bool isGreyed() const { return !m_bEnabled; }
+  // The hover text of the moon and its button: set while switched off,
+  // empty (none shown) while on. Tooltips go with their mode: the HUD says
+  // it again at each attach.
+  void sayWhetherHintsAreUsed();
+  static Color greyTint() { return Color(120, 120, 135, 255); }
   // Shown filling up: switched on, not full, its run under way.
   bool isFilling();
   bool containsPoint(const Point& p);
   Qel::SmartPtr<AnimSprite> getFillSprite() const { return m_pFillSprite; }
   Qel::SmartPtr<Sprite> getEmptySprite() const { return m_pEmptySprite; }
+  Qel::SmartPtr<Sprite> getFullSprite() const { return m_pFullSprite; }
   Qel::SmartPtr<CustomButton> getButton() const { return m_pButton; }
   Qel::SmartPtr<ParticleEmitter> getEmitter() const { return m_pEmitter; }
   Qel::SmartPtr<Timer> getEmissionTimer() const { return m_pEmissionTimer; }
@@ -75,6 +84,12 @@ class Hint : public ICallbackTarget, public IUpdateTarget {
  private:
   // The recharge run on the fill, null when none runs.
   SCQueue* rechargeRun();
+  // Seconds of recharge for the current usage count.
+  int rechargeTime() const;
+  // How full the moon shows, 0 to 100.
+  float shownPercentage();
+  // The look of a switched-off meter at that fill, with no run.
+  void showOff(float percentage);
 
   Qel::SmartPtr<Sprite> m_pEmptySprite;
   Qel::SmartPtr<AnimSprite> m_pFillSprite;

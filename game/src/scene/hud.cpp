@@ -157,6 +157,7 @@ void HUD::setupUI() {
 void HUD::onAttached() {
   QTRACE();
   updateTooltips();
+  m_pHint->sayWhetherHintsAreUsed();
   GameMode* parent = getParentMode();
   // A puzzle writes in the panel and has no use for the bag.
   const bool scene = dynamic_cast<SceneMode*>(parent) != nullptr;
@@ -180,8 +181,8 @@ void HUD::showBagHandle() {
 void HUD::onDetached() { m_pHint->setEmitter(SmartPtr<ParticleEmitter>()); }
 
 void HUD::setSceneMode(SceneMode* scene) {
-  if (m_pSceneMode && m_pSceneMode != scene && m_pSceneMode->getLabelManager())
-    m_pSceneMode->getLabelManager()->setFloor(KLLabelManager::NO_FLOOR);
+  if (m_pSceneMode && m_pSceneMode != scene && m_pSceneMode->getShownList())
+    m_pSceneMode->getShownList()->setFloor(KLLabelManager::NO_FLOOR);
   m_pSceneMode = scene;
   // A click kept for the scene left goes nowhere.
   m_bClickHeld = false;
@@ -190,7 +191,7 @@ void HUD::setSceneMode(SceneMode* scene) {
 
 void HUD::keepTaskListClear() {
   // Each row of the task list the bar reaches goes out of sight whole.
-  if (!m_pSceneMode || !m_pSceneMode->getLabelManager() || !m_pInventoryFrame) return;
+  if (!m_pSceneMode || !m_pSceneMode->getShownList() || !m_pInventoryFrame) return;
   const Rect bar = m_pInventoryFrame->getDrawnBounds();
   int top = bar.getHeight() > 0 ? bar.top : KLLabelManager::NO_FLOOR;
   // The tab rides above the bar.
@@ -198,7 +199,7 @@ void HUD::keepTaskListClear() {
     const Rect tab = m_pTasksTab->getDrawnBounds();
     if (tab.getHeight() > 0 && tab.top < top) top = tab.top;
   }
-  m_pSceneMode->getLabelManager()->setFloor(top);
+  m_pSceneMode->getShownList()->setFloor(top);
 }
 
 void HUD::addInventorySprite(SmartPtr<Sprite> sprite, int offsetY) {

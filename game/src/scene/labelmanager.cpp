@@ -167,6 +167,15 @@ void KLLabelManager::insertPluralTaskline(const String& name, const String& text
 
 // --- showing ---
 
+void KLLabelManager::copyLines(KLLabelManager& other) {
+  for (int i = 0; i < other.m_lLabels.size(); ++i) {
+    SmartPtr<KLHOUILabel> line = other.m_lLabels[i];
+    createTaskline(line->getName(), other.getLabelText(line), String());
+    m_lLabels.getTail()->setState(line->getState() == KLHOUILabel::STATE_OPEN ? KLHOUILabel::STATE_OPEN
+                                                                           : KLHOUILabel::STATE_DONE);
+  }
+}
+
 void KLLabelManager::showLabels() {
   QTRACE();
   for (int i = 0; i < m_lLabels.size(); ++i) addLabel(m_lLabels[i]);

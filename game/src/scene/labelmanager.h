@@ -38,6 +38,8 @@ class KLLabelManager : public ICallbackTarget {
   virtual Qel::SmartPtr<KLHOUILabel> createLabel();
   virtual void setupLabel(Qel::SmartPtr<KLHOUILabel> label);
   virtual void createGroupLabels();
+  // The other list's lines as it shows them, open or done, not shown yet.
+  void copyLines(KLLabelManager& other);
   // One group's label, appended and not shown yet.
   Qel::SmartPtr<KLHOUILabel> createGroupLabel(Qel::SmartPtr<HOGroup> group);
   virtual void showLabels();

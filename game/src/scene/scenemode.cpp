@@ -129,6 +129,8 @@ SceneMode::~SceneMode() {
   m_lGhostItems.clear();
   delete m_pLabelManager;
   m_pLabelManager = nullptr;
+  delete m_pPlaceList;
+  m_pPlaceList = nullptr;
   if (m_pDialog) {
     m_pDialog->detach();
     delete m_pDialog;

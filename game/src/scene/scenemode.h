@@ -225,6 +225,12 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   bool isGroupEnabled(Qel::SmartPtr<HOGroup> group);
   bool checkModeInStack();
   KLLabelManager* getLabelManager() const { return m_pLabelManager; }
+  // The list the panel shows: the scene's own, else its place's as a
+  // close-up without one shows it; null when none.
+  KLLabelManager* getShownList() const { return m_pLabelManager ? m_pLabelManager : m_pPlaceList; }
+  // A close-up without a list of its own shows the lines of the place that
+  // opened it, as that place shows them (not saved: made at each opening).
+  void showPlaceList(SceneMode* place);
   const Qel::List<Qel::SmartPtr<GhostItem>>& getGhostItems() const { return m_lGhostItems; }
 
   // The scene's record in the current case, null when it has none.
@@ -374,6 +380,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   SuspendableModeManager* m_pOwnModeManager;
   // The task list (null for zoomin close-ups), owned.
   KLLabelManager* m_pLabelManager;
+  // The place's lines shown by a close-up without a list, owned.
+  KLLabelManager* m_pPlaceList = nullptr;
   // The scene's ghost items, owned.
   Qel::List<Qel::SmartPtr<GhostItem>> m_lGhostItems;
   // A burst or flight emitter of a find on the effects layer, at a point.
@@ -383,6 +391,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
 
   // Makes the task list of the scene kind (none for zoomin).
   void createLabelManager();
+  // A list of the panel's look for a scene of the kind, owned by the caller.
+  KLLabelManager* newList(int sceneType);
 
  private:
   // The kept "Taskline" lines into the list, unless one has the name.

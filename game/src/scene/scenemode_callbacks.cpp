@@ -381,9 +381,11 @@ void SceneMode::openScene(const char* sceneName) {
   ScenePlayHooks& hooks = getScenePlayHooks();
   auto* closeUp = hooks.createSceneMode ? hooks.createSceneMode(sceneName, false) : new SceneMode(sceneName);
   GameMode::getApp()->pushMode(closeUp);
-  // Its own list takes the place of this one, which would show through.
+  // Its own list, or this one's lines shown in it, takes the place of this
+  // one, which would show through.
   auto* scene = dynamic_cast<SceneMode*>(closeUp);
-  if (m_pLabelManager && scene && scene->getLabelManager()) m_pLabelManager->setHidden(true);
+  if (scene) scene->showPlaceList(this);
+  if (m_pLabelManager && scene && scene->getShownList()) m_pLabelManager->setHidden(true);
 }
 
 void SceneMode::closeScene(bool completed) {

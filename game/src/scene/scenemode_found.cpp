@@ -8,6 +8,7 @@
 #include "hmcursormanager.h"
 #include "hmprofile.h"
 #include "hmtipmanager.h"
+#include "hudpanel.h"
 #include "qel2/error.h"
 #include "scene/ghostitem.h"
 #include "scene/labelmanager.h"
@@ -35,18 +36,31 @@ SmartPtr<ParticleEmitter> SceneMode::createEffectEmitter(const char* file, const
 
 // --- the task list ---
 
+KLLabelManager* SceneMode::newList(int sceneType) {
+  auto* list = new KLLabelManager(this, "HM::HOList");
+  list->setLayer(11012);
+  list->setRect(hudpanel::textBox());
+  if (sceneType == TYPE_SCENE)
+    list->setGrid(3, 3);
+  else
+    list->setGrid(5, 3);
+  list->setStrikeImage("strike");
+  list->setBulletImage("bullet");
+  return list;
+}
+
 void SceneMode::createLabelManager() {
   if (m_pLabelManager || m_nSceneType == TYPE_ZOOMIN) return;
-  m_pLabelManager = new KLLabelManager(this, "HM::HOList");
-  m_pLabelManager->setLayer(11012);
-  // The list's rows keep clear of its frame's top edge (y 688).
-  m_pLabelManager->setRect(Rect(147, 698, 877, 758));
-  if (m_nSceneType == TYPE_SCENE)
-    m_pLabelManager->setGrid(3, 3);
-  else
-    m_pLabelManager->setGrid(5, 3);
-  m_pLabelManager->setStrikeImage("strike");
-  m_pLabelManager->setBulletImage("bullet");
+  m_pLabelManager = newList(m_nSceneType);
+}
+
+void SceneMode::showPlaceList(SceneMode* place) {
+  KLLabelManager* lines = place ? place->getLabelManager() : nullptr;
+  if (m_pLabelManager || m_pPlaceList || !lines) return;
+  m_pPlaceList = newList(place->getSceneType());
+  m_pPlaceList->copyLines(*lines);
+  m_pPlaceList->showLabels();
+  m_pPlaceList->refreshLabels(true);
 }
 
 void SceneMode::addTasklines() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,16 @@ class GLAppTest : public ::testing::Test {
   Rgb rgbAt(int x, int y) const {
     const uint8_t* p = at(x, y);
     return {p[0], p[1], p[2]};
+  }
+  // The brightest pixel's channel sum inside the rectangle.
+  int brightest(const Rect& r) const {
+    int most = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const Rgb p = rgbAt(x, y);
+        most = std::max(most, p.r + p.g + p.b);
+      }
+    return most;
   }
   // The pixel within the tolerance (pixelTolerance when not given) of the
   // colour in each channel; the colour an Rgb, a Color or a braced list.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +31,7 @@
 #include "scene/hint.h"
 #include "puzzles/puzzle.h"
 #include "scene/hud.h"
+#include "scene/labelmanager.h"
 #include "scene/scenemode.h"
 
 namespace {
@@ -358,6 +360,106 @@ TEST_F(GLBackRoomTest, APuzzleWithoutHintsSaysWhyAndASkippedOneSaysSo) {
   const glapptest::Rgb face = rgbAt(plate.left + 60, plate.top + 20);
   EXPECT_GT(face.r, 200);
   EXPECT_GT(face.g, 170);
+}
+
+// Over a puzzle that gives hints the moon is full and bright and its button
+// lit; over one that gives none (the sticks) the moon is as full but grey,
+// its button grey, and hovering on it says no hints are given here. Both
+// screens and the hover text are kept to be looked at.
+TEST_F(GLBackRoomTest, APuzzleWithoutHintsShowsTheMoonGreyedAtItsFill) {
+  PuzzleHudUsed hudOverPuzzles;
+  const double cx = 59.0, cy = 672.0;
+  const int inside = 40;
+  struct Look {
+    double lit = 0;     // share of the moon's inside lit as a full moon is
+    double shown = 0;   // share of it brighter than an empty moon's dark
+    double colour = 0;  // mean spread of the channels inside the moon
+    double button = 0;  // the same over the button's face
+  };
+  auto spread = [](const glapptest::Rgb& p) { return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}); };
+  auto look = [&](const std::string& name) {
+    frames(20);
+    draw();
+    keep(name);
+    Look l;
+    int all = 0;
+    for (int y = 672 - inside; y < 672 + inside; ++y)
+      for (int x = 59 - inside; x < 59 + inside; ++x) {
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > inside) continue;
+        const glapptest::Rgb p = rgbAt(x, y);
+        ++all;
+        l.lit += p.r > 180 && p.g > 140;
+        l.shown += p.r + p.g + p.b > 240;
+        l.colour += spread(p);
+      }
+    l.lit /= all;
+    l.shown /= all;
+    l.colour /= all;
+    const Rect face = hud->getHint()->getButton()->getDrawnBounds();
+    int n = 0;
+    for (int y = face.top + 4; y < face.bottom - 4; ++y)
+      for (int x = face.left + 6; x < face.right - 6; ++x, ++n) l.button += spread(rgbAt(x, y));
+    l.button /= std::max(n, 1);
+    return l;
+  };
+  click("tokentray");
+  ASSERT_NE(app->getTopMode(), static_cast<GameMode*>(room));
+  ASSERT_TRUE(hud->isHintEnabled());
+  const Look hints = look("backroom_moon_hints");
+  app->getTopMode()->endMode();
+  for (int i = 0; i < 600 && app->getTopMode() != static_cast<GameMode*>(room); ++i) frame();
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(room));
+  click("matches");
+  GameMode* sticks = app->getTopMode();
+  ASSERT_NE(sticks, static_cast<GameMode*>(room));
+  ASSERT_EQ(hud->getParentMode(), sticks);
+  ASSERT_FALSE(hud->isHintEnabled());
+  const Look none = look("backroom_moon_no_hints");
+  SCOPED_TRACE(testing::Message() << "hints: lit " << hints.lit << " shown " << hints.shown << " colour "
+                                  << hints.colour << " button " << hints.button << "; none: lit " << none.lit
+                                  << " shown " << none.shown << " colour " << none.colour << " button "
+                                  << none.button);
+  EXPECT_GT(hints.lit, 0.9);
+  // As full, but not lit: grey.
+  EXPECT_GT(none.shown, 0.9);
+  EXPECT_LT(none.lit, 0.05);
+  EXPECT_LT(none.colour, hints.colour / 2);
+  EXPECT_LT(none.button, hints.button / 2);
+  // Hovering on the moon says why.
+  app->getPlatform()->setMousePosition(59, 672);
+  app->dispatchMouseMove(59, 672, true);
+  frames(20);
+  Tooltip* said = sticks->getShownTooltip();
+  ASSERT_NE(said, nullptr);
+  const std::string off = app->getString("Tooltip_HintOff");
+  EXPECT_EQ(std::string(said->text.getChars()), off);
+  EXPECT_NE(off.find("No hints"), std::string::npos) << off;
+  draw();
+  keep("backroom_moon_no_hints_hover");
+  // Above the moon, inside the screen and clear of the panel.
+  const Rect box = said->sprite->getDrawnBounds();
+  EXPECT_GE(box.left, 0);
+  EXPECT_LE(box.bottom, 616);
+}
+
+// The differences' count and the line under it keep off the task panel's
+// rim by the margin of the scene's list: nothing of their words is drawn in
+// the band between the rim and the list's first row, nor below its last.
+TEST_F(GLBackRoomTest, TheDifferencesLinesKeepThePanelsMargin) {
+  PuzzleHudUsed hudOverPuzzles;
+  ASSERT_NE(room->getLabelManager(), nullptr);
+  const Rect rows = room->getLabelManager()->getRect();
+  // Inside the rim (2 px at y 688 and 762).
+  const Rect above(rows.left, 690, rows.right, rows.top), below(rows.left, rows.bottom, rows.right, 762);
+  click("candle");
+  ASSERT_NE(app->getTopMode(), static_cast<GameMode*>(room));
+  frames(40);
+  draw();
+  keep("backroom_diffs_lines");
+  // Words are drawn brighter than the rim's gold (350).
+  EXPECT_GT(brightest(rows), 500);
+  EXPECT_LE(brightest(above), 350);
+  EXPECT_LE(brightest(below), 350);
 }
 
 TEST_F(GLBackRoomTest, TheDoorFirstSaysHowToFindThePuzzles) {

@@ -44,16 +44,6 @@ class GLHudLooksTest : public glapptest::GLContentTest {
     frames(2);
     app->getPlatform()->setMousePosition(512, 300);
   }
-  // The brightest pixel's channel sum inside the rectangle.
-  int brightest(const Rect& r) const {
-    int most = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        const glapptest::Rgb p = rgbAt(x, y);
-        most = std::max(most, p.r + p.g + p.b);
-      }
-    return most;
-  }
 };
 
 // The message box covers a tick put on the back room's high emitter layer
@@ -302,6 +292,44 @@ TEST_F(GLHudLooksTest, TheStrongboxsFirstTipCoversNoThingToFind) {
     EXPECT_FALSE(box.intersects(item->pSprite->getContentBounds()))
         << name << " " << item->pSprite->getContentBounds().toString().getChars() << " " << box.toString().getChars();
   }
+}
+
+// The chapel's niche, a close-up without a list of its own, shows the
+// chapel's lines in the task panel as the chapel shows them: the panel's
+// rows are drawn alike in both, words and all.
+TEST_F(GLHudLooksTest, TheNichesCloseUpShowsTheChapelsLines) {
+  const Rect rows(147, 698, 877, 758);
+  SceneMode* chapel = enter("c01_03a.hos");
+  ASSERT_NE(chapel, nullptr);
+  auto barDown = [&] {
+    app->getPlatform()->setMousePosition(1000, 575);
+    app->dispatchMouseMove(1000, 575, true);
+    for (int i = 0; i < 500 && hud->getBarState() != HUD::BAR_HIDDEN; ++i) frame();
+    ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+    frames(40);
+    draw();
+  };
+  ASSERT_NO_FATAL_FAILURE(barDown());
+  keep("hudlooks_chapel_lines");
+  const std::vector<uint8_t> inChapel = rgba;
+  chapel->queueItemAction(chapel->getItem("niche"), "click", Qel::SmartPtr<HOItem>());
+  chapel->processCommands();
+  frames(30);
+  auto* niche = dynamic_cast<SceneMode*>(app->getTopMode());
+  ASSERT_TRUE(niche && niche != chapel);
+  ASSERT_EQ(niche->getSceneType(), SceneMode::TYPE_ZOOMIN);
+  ASSERT_NO_FATAL_FAILURE(barDown());
+  keep("hudlooks_niche_lines");
+  EXPECT_GT(brightest(rows), 500);
+  int differ = 0, all = 0;
+  for (int y = rows.top; y < rows.bottom; ++y)
+    for (int x = rows.left; x < rows.right; ++x, ++all) {
+      const size_t b = (static_cast<size_t>(y) * 1024 + x) * 4;
+      differ += std::abs(rgba[b] - inChapel[b]) + std::abs(rgba[b + 1] - inChapel[b + 1]) +
+                    std::abs(rgba[b + 2] - inChapel[b + 2]) >
+                30;
+    }
+  EXPECT_LT(differ, all / 100) << differ << " of " << all;
 }
 
 // The archives lit by the spotlight fade out to black: under the fade the

@@ -73,6 +73,7 @@
 #include "hmpuzzles/solvedplate.h"
 #include "ui/label.h"
 #include "ui/textarea.h"
+#include "scene/labelmanager.h"
 #include "scene/scenemode.h"
 
 using gametest::TestHMApp;
@@ -362,8 +363,9 @@ TEST_F(PuzzleContentTest, OnePuzzleIsSolvedTheOtherClosedResumedAndSolved) {
   EXPECT_TRUE(scene->m_lConditions.containsValue("bells_done"));
 }
 
-// The differences' count of found ones stands in the middle of the HUD's
-// task panel, clear of its edge and of the introduction beside it.
+// The differences' count of found ones heads the HUD's task panel, and it
+// and every line under it (the introduction, each hint) keep the margin
+// from the panel's rim that the scene's task list keeps, clear of each other.
 TEST_F(PuzzleContentTest, TheDifferencesCountStandsInTheHudPanelClearOfTheIntroduction) {
   Puzzle* diffs = use("candle");
   ASSERT_NE(diffs, nullptr);
@@ -377,15 +379,27 @@ TEST_F(PuzzleContentTest, TheDifferencesCountStandsInTheHudPanelClearOfTheIntrod
     const Rect r = area->getTextRect();
     return Rect(x + r.left, y + r.top, x + r.right, y + r.bottom);
   };
-  const Rect count = written(finder->getCountText()), intro = written(decorator->getHint(0));
+  // The room's list: the panel less its margin.
+  ASSERT_NE(scene->getLabelManager(), nullptr);
+  const Rect lines = scene->getLabelManager()->getRect();
   const Rect panel = app->getImage("interface_frame_hidden_object")->getDataRect();
-  SCOPED_TRACE(count.toString().getChars());
+  ASSERT_TRUE(panel.contains(lines.getTopLeft()) && panel.contains(lines.getBottomRight()));
+  ASSERT_GT(lines.top, panel.top + 2);
+  const Rect count = written(finder->getCountText());
   EXPECT_NEAR(count.getCenter().x, 512, 2);
-  EXPECT_GE(count.left, panel.left + 8);
-  EXPECT_LE(count.right, panel.right - 8);
-  EXPECT_GE(count.top, panel.top + 2);  // inside the panel's edge
-  EXPECT_LE(count.bottom, panel.bottom - 2);
-  EXPECT_FALSE(count.intersects(intro)) << intro.toString().getChars();
+  for (int i = 0; i <= 3; ++i) {
+    const Rect line = written(decorator->getHint(i));
+    SCOPED_TRACE(testing::Message() << "line " << i << " " << line.toString().getChars() << ", count "
+                                    << count.toString().getChars() << ", lines in " << lines.toString().getChars());
+    ASSERT_GT(line.getHeight(), 0);
+    for (const Rect& r : {count, line}) {
+      EXPECT_GE(r.left, lines.left);
+      EXPECT_LE(r.right, lines.right);
+      EXPECT_GE(r.top, lines.top);
+      EXPECT_LE(r.bottom, lines.bottom);
+    }
+    EXPECT_FALSE(count.intersects(line));
+  }
 }
 
 // The ring's outline: the game's module and decorator; closed, resumed, and

@@ -3,6 +3,7 @@
 // ends when the solution holds.
 #include <gtest/gtest.h>
 
+#include "hmpuzzles/puzzlebar.h"
 #include "puzzlehostkit.h"
 
 using namespace puzzlehost;
@@ -59,7 +60,7 @@ TEST_F(DiffsTest, TheCounterFillsFoundAndTotalIntoTheFormat) {
     if (c.format) app->getStringTable().set("PUZZLEDIFFSCOUNTFORMAT", c.format);
     PzDifferences* m = start();
     EXPECT_EQ(c.atStart, counter(m));
-    EXPECT_EQ(Point(147, 690), m->getCountText()->getPosition());
+    EXPECT_EQ(puzzlebar::headingBox().getTopLeft(), m->getCountText()->getPosition());
     EXPECT_EQ(11014, m->getCountText()->getLayer());
     clickOn(spriteOf(m, "hotspot_1"));
     EXPECT_EQ(c.afterOne, counter(m));

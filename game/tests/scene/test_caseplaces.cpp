@@ -162,18 +162,20 @@ class CasePlacesTest : public BuiltContentTest {
         if (completed(file) || app->getTopMode() != top || scene->getDialog() || completed(where.c_str())) continue;
         return where + ": Hint shows nothing; moves:" + moves;
       }
-      if (KLLabelManager* list = scene->getLabelManager()) {
-        bool open = false;
-        List<SmartPtr<KLHOUILabel>> labels = list->getLabels();
-        for (int i = 0; i < labels.size(); ++i) {
-          open = open || labels[i]->getState() == KLHOUILabel::STATE_OPEN;
-          // Each line fits its cell at the list's size.
-          SmartPtr<TextArea> text = labels[i]->getTextArea();
-          if (text && text->getFontSize() != text->getThemeFontSize())
-            return where + ": '" + text->getText().getChars() + "' is too long for its place in the list";
-        }
-        if (!open) return where + ": every line of the list is struck, something is left; moves:" + moves;
+      // The panel shows a list, a close-up's own or its place's.
+      KLLabelManager* list = scene->getShownList();
+      if (!list) return where + ": the panel shows no line, something is left; moves:" + moves;
+      bool open = false;
+      List<SmartPtr<KLHOUILabel>> labels = list->getLabels();
+      for (int i = 0; i < labels.size(); ++i) {
+        SmartPtr<TextArea> text = labels[i]->getTextArea();
+        open = open || (labels[i]->getState() == KLHOUILabel::STATE_OPEN && text && text->isVisible() &&
+                        text->getAlpha() > 0.0f && text->getText().length() > 0);
+        // Each line fits its cell at the list's size.
+        if (text && text->getFontSize() != text->getThemeFontSize())
+          return where + ": '" + text->getText().getChars() + "' is too long for its place in the list";
       }
+      if (!open) return where + ": no open line shows in the panel, something is left; moves:" + moves;
       SmartPtr<HOItem> item = hinted[0];
       const String needs = item->hTags.get("hintable");
       moves += " " + std::string(item->sName.getChars()) + (needs.length() ? "+" + std::string(needs.getChars()) : "");
@@ -213,12 +215,13 @@ class CasePlacesTest : public BuiltContentTest {
 };
 
 // Every place and close-up of the case can be played to its end by Hint
-// alone, and its task list shows what is left until it is done.
+// alone, and its task panel shows what is left until it is done: a
+// close-up without a list of its own shows its place's.
 TEST_F(CasePlacesTest, HintAloneLeadsThroughEveryPlaceWhoseListShowsWhatIsLeft) {
   HUD hud;
   HUD::current = &hud;
-  for (const char* file :
-       {"c01_01a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03a.hos", "c01_puzzles.hos", "c01_puzzles_notes.hos"}) {
+  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_04c.hos", "c01_03a.hos", "c01_03b.hos",
+                           "c01_puzzles.hos", "c01_puzzles_notes.hos"}) {
     SCOPED_TRACE(file);
     fresh();
     EXPECT_EQ(walkByHint(file), "");

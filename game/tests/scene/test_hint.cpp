@@ -127,6 +127,68 @@ TEST_F(HintTest, ChargedAndEmptyLooks) {
   EXPECT_FALSE(hud->triggerHint());
 }
 
+// A meter switched off looks so as a whole: the moon greyed at the fill it
+// showed, which stays, its button greyed, and the hover text of both saying
+// no hints are given; switched on again it is as before.
+TEST_F(HintTest, ASwitchedOffMeterIsGreyedAtItsFill) {
+  const struct {
+    const char* name;
+    std::initializer_list<int> list;
+    float percentage;
+    bool offFirst;  // switched off before its state is given (over a puzzle)
+  } cases[] = {
+      {"full", {0}, 100.0f, false},
+      {"part full", {30}, 40.0f, false},
+      {"empty", {30}, 0.0f, false},
+      {"full over a puzzle", {30}, 100.0f, true},
+      {"part full given while off", {30}, 40.0f, true},
+  };
+  const std::string off = app->hasString("Tooltip_HintOff") ? app->getString("Tooltip_HintOff")
+                                                            : "No hints here: this one is yours to solve.";
+  const SmartPtr<Sprite> button(hint->getButton().get());
+  const auto tip = [](const SmartPtr<Sprite>& sprite) {
+    return sprite->getTooltip() ? std::string(sprite->getTooltip()->text.getChars()) : std::string();
+  };
+  const auto tinted = [](const SmartPtr<Sprite>& sprite) {
+    const Color c = sprite->getTint();
+    return c.r < 200 && c.g < 200 && c.b < 200;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hud->setHintEnabled(true);
+    hud->setHintTimes(times(c.list));
+    if (c.offFirst) hud->setHintEnabled(false);
+    hud->setHintState(0, c.percentage);
+    const bool full = c.percentage == 100.0f;
+    const float fillY = 728.0f - 109.0f * c.percentage / 100.0f;
+    if (!c.offFirst) {
+      ASSERT_EQ(hint->isCharged(), full);
+      if (!full) EXPECT_NEAR(hint->getFillSprite()->getPosition().y, fillY, 0.5f);
+      hud->setHintEnabled(false);
+    }
+    step(5.0f);
+    EXPECT_FALSE(hint->isCharged());
+    EXPECT_FALSE(hint->isFilling());
+    EXPECT_FALSE(hint->getButton()->isEnabled());
+    EXPECT_EQ(hint->getFullSprite()->isVisible(), full);
+    EXPECT_EQ(hint->getEmptySprite()->isVisible(), !full);
+    const SmartPtr<Sprite> fill(hint->getFillSprite().get());
+    if (!full) EXPECT_NEAR(fill->getPosition().y, fillY, 0.5f);
+    for (const SmartPtr<Sprite>& moon : {hint->getFullSprite(), hint->getEmptySprite(), fill})
+      EXPECT_TRUE(tinted(moon));
+    EXPECT_EQ(tip(button), off);
+    EXPECT_EQ(tip(full ? hint->getFullSprite() : hint->getEmptySprite()), off);
+    // The hover text is said again where the HUD goes next.
+    hud->detach();
+    hud->attach(map);
+    EXPECT_EQ(tip(button), off);
+    hud->setHintEnabled(true);
+    for (const SmartPtr<Sprite>& moon : {hint->getFullSprite(), hint->getEmptySprite(), fill})
+      EXPECT_FALSE(tinted(moon));
+    EXPECT_EQ(tip(button), "");
+  }
+}
+
 // "The moon refills by itself" is said of a moon seen filling up, once; a
 // meter switched off does not fill up and is not said to: it says there
 // are no hints left.
