@@ -323,7 +323,6 @@ GLVideoDriver::GLVideoDriver()
       m_bBatchCopy(false),
       m_bBatchReplace(false),
       m_bBlending(true),
-      m_bReplacing(false),
       m_iProgram(0),
       m_bShaderWanted(true),
       m_bShaderOn(false),
@@ -491,7 +490,6 @@ bool GLVideoDriver::setVideoMode(int width, int height, int flags) {
   glShadeModel(GL_SMOOTH);
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  m_bReplacing = false;
   glEnable(GL_BLEND);
   m_bBlending = true;
   glMatrixMode(GL_MODELVIEW);
@@ -975,15 +973,20 @@ bool GLVideoDriver::enterMask() {
   if (m_maskArea.isEmpty() || !g_fb.blitFramebuffer || !m_bBackKept) return false;
   flush();
   const int w = m_maskArea.getWidth(), h = m_maskArea.getHeight();
+  // Sides as the pictures' (see anySizeSide): the copy back draws with
+  // their states.
+  const int tw = anySizeSide(w, m_iMaxTextureSize), th = anySizeSide(h, m_iMaxTextureSize);
   if (!m_iMaskFramebuffer) {
     glGenTextures(1, &m_iMaskTexture);
     glBindTexture(GL_TEXTURE_2D, m_iMaskTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     g_fb.genRenderbuffers(1, &m_iMaskStencil);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iMaskStencil);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, tw, th);
     g_fb.genFramebuffers(1, &m_iMaskFramebuffer);
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, m_iMaskFramebuffer);
     g_fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_iMaskTexture, 0);
@@ -1004,9 +1007,9 @@ bool GLVideoDriver::enterMask() {
   glBindTexture(GL_TEXTURE_2D, m_iMaskTexture);
   m_iBatchTexture = 0;
   if (w != m_iMaskWidth || h != m_iMaskHeight) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iMaskStencil);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
+    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, tw, th);
     m_iMaskWidth = w;
     m_iMaskHeight = h;
   }
@@ -1035,19 +1038,52 @@ void GLVideoDriver::leaveMask() {
   if (!m_bInMask) return;
   flush();
   m_bInMask = false;
-  // Outside a limit the pixels are those copied in: the whole copy back is
-  // a plain copy for the renderer, with no drawing states of its own.
+  // Outside a limit the pixels are those copied in: the whole copy goes
+  // back.
   glDisable(GL_SCISSOR_TEST);
   const Rect& to = m_maskWindow;
-  g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, m_iMaskFramebuffer);
-  g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  g_fb.blitFramebuffer(0, 0, to.getWidth(), to.getHeight(), to.left, to.top, to.right, to.bottom, GL_COLOR_BUFFER_BIT,
-                       GL_NEAREST);
-  g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (m_bScissor) limitDrawing(m_limitArea);
-  m_iBoundFramebuffer = 0;
   const Rect view = getViewportRect();
   glViewport(view.left, m_iDrawableHeight - view.bottom, view.right - view.left, view.bottom - view.top);
+  g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (m_iCopyProgram) {
+    // Drawn as an opaque picture is copied, pixel for pixel: the states
+    // are those pictures compiled, where a blit compiled its own.
+    glDisable(GL_STENCIL_TEST);
+    useShader(true, true);
+    if (m_bBlending) {
+      glDisable(GL_BLEND);
+      m_bBlending = false;
+    }
+    glBindTexture(GL_TEXTURE_2D, m_iMaskTexture);
+    m_iBatchTexture = 0;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, view.right - view.left, view.bottom - view.top, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    // The texture's rows run from the bottom.
+    const int w = to.getWidth(), h = to.getHeight();
+    const float u1 = static_cast<float>(w) / static_cast<float>(anySizeSide(w, m_iMaxTextureSize));
+    const float v1 = static_cast<float>(h) / static_cast<float>(anySizeSide(h, m_iMaxTextureSize));
+    const float x0 = static_cast<float>(to.left - view.left), x1 = x0 + static_cast<float>(w);
+    const float y0 = static_cast<float>(m_iDrawableHeight - view.top - to.bottom), y1 = y0 + static_cast<float>(h);
+    const float xy[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    const float uv[8] = {0.0f, v1, u1, v1, u1, 0.0f, 0.0f, 0.0f};
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    setArrays(xy, uv, white, 4);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  } else {
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, m_iMaskFramebuffer);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    g_fb.blitFramebuffer(0, 0, to.getWidth(), to.getHeight(), to.left, to.top, to.right, to.bottom,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  if (m_bScissor) limitDrawing(m_limitArea);
+  m_iBoundFramebuffer = 0;
   // The stencil's states are set again where they are next needed.
   m_bStatesChanged = true;
 }
@@ -1866,12 +1902,18 @@ void GLVideoDriver::transformVertex(const SpriteDraw& d, float px, float py, flo
   outY = sx * s + sy * c + d.y;
 }
 
-void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
-  QTRACE();
+void GLVideoDriver::takeStates(const SpriteDraw& d) {
+  // The batch so far is drawn with its own states: they choose its path.
+  if (d.blendingMode != m_iBlendingMode || d.drawMode != m_iDrawMode || d.stencilTest != m_bStencilTest) flush();
   cacheBlendingMode(d.blendingMode);
   cacheDrawMode(d.drawMode);
   cacheStencilTest(d.stencilTest);
   applyRenderStates();
+}
+
+void GLVideoDriver::drawTiles(GLTileData* tiles, const SpriteDraw& d) {
+  QTRACE();
+  takeStates(d);
   const uint32_t color = packColor(d);
   // Texels that land exactly on pixels sample the same with nearest
   // filtering, which a software renderer does much faster.
@@ -2008,10 +2050,7 @@ void GLVideoDriver::drawPoints(const std::vector<float>& points, const SpriteDra
   QTRACE();
   const int n = static_cast<int>(points.size() / 2);
   if (n < 3) return;
-  cacheBlendingMode(d.blendingMode);
-  cacheDrawMode(d.drawMode);
-  cacheStencilTest(d.stencilTest);
-  applyRenderStates();
+  takeStates(d);
   flush();
   std::vector<float> xy(static_cast<size_t>(n) * 2);
   std::vector<uint32_t> colors(static_cast<size_t>(n), packColor(d));
@@ -2046,19 +2085,19 @@ void GLVideoDriver::flush() {
   if (m_batchColor.empty()) return;
   glBindTexture(GL_TEXTURE_2D, m_iBatchTexture);
   // Opaque texels as they are: the copy shader, the states that also put
-  // the frame on the window.
-  useShader(m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR && !m_bStencilTest,
-            m_bBatchCopy && m_bBatchReplace);
-  if (m_bBatchCopy == m_bBlending) {
-    m_bBlending = !m_bBatchCopy;
+  // the frame on the window. A stencil test leaves the colour to the shader.
+  const bool shader = m_bBatchUnscaled && m_iProgram && m_bShaderWanted && m_iDrawMode == DRAW_COLOR;
+  useShader(shader, m_bBatchCopy && m_bBatchReplace);
+  // The fixed pipeline always blends and multiplies: opaque texels blended
+  // and texels times white are the same pixels, with no states of their
+  // own to compile.
+  const bool blend = !(m_bBatchCopy && shader);
+  if (blend != m_bBlending) {
+    m_bBlending = blend;
     if (m_bBlending)
       glEnable(GL_BLEND);
     else
       glDisable(GL_BLEND);
-  }
-  if (m_bBatchReplace != m_bReplacing) {
-    m_bReplacing = m_bBatchReplace;
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, m_bReplacing ? GL_REPLACE : GL_MODULATE);
   }
   const GLint filter = m_bBatchNearest ? GL_NEAREST : GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

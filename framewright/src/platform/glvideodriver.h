@@ -252,6 +252,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   // The shader with the alpha test off (with copy, the texture-alone one
   // where there is one), or the fixed pipeline with the test on.
   void useShader(bool on, bool copy = false);
+  // Takes a sprite's blending, draw mode and stencil test, drawing the
+  // batch so far first.
+  void takeStates(const SpriteDraw& d);
   // Keeps the window's back buffer, rows from the top, while capture is on.
   void captureWindow();
   // An area of the frame in the window's own coordinates (rows from the
@@ -315,7 +318,6 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   bool m_bBatchCopy;     // opaque texels drawn over: blending off
   bool m_bBatchReplace;  // white, opaque vertex colour: texels as they are
   bool m_bBlending;      // blending is on in GL
-  bool m_bReplacing;     // the texture environment replaces
   unsigned int m_iProgram;  // texture times colour, 0 when not made
   unsigned int m_iCopyProgram = 0;  // the texture alone, 0 when not made
   unsigned int m_iVertexProgram = 0;  // colour and texture coordinate on

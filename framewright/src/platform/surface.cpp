@@ -159,6 +159,9 @@ Surface::Surface(SDL_Surface* surface) {
 
 Surface::~Surface() {
   unmarkIdle();
+  // Its textures go with it: their memory is given back with the dropped
+  // pixels'.
+  if (m_pDriverData) s_droppedBytes += static_cast<size_t>(m_iWidth) * static_cast<size_t>(m_iHeight) * 4;
   setDriverData(nullptr);
   if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
 }

@@ -18,6 +18,7 @@
 #include "platform/sdlimage.h"
 #include "qel2/error.h"
 #include "graphics/sprite.h"
+#include "platform/gl/testwindow.h"
 #include "platform/gl/windowpixels.h"
 
 namespace {
@@ -29,22 +30,8 @@ struct Pixel {
 };
 
 // One 1024 x 768 window with a stencil for the whole suite.
-class GLDriverTest : public ::testing::Test {
+class GLDriverTest : public GLWindowSuite<GLDriverTest> {
  protected:
-  static void SetUpTestSuite() {
-    driver = new GLVideoDriver();
-    driver->setHost(&host);
-    try {
-      driver->init(SmartPtr<Image>());
-      opened = driver->setVideoMode(1024, 768, 0x20);
-    } catch (const Qel::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.getMessage());
-    }
-  }
-  static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(opened);
     host.frame++;
@@ -108,16 +95,9 @@ class GLDriverTest : public ::testing::Test {
     EXPECT_NEAR(got.b, want.b, tolerance) << "blue at " << x << "," << y;
   }
 
-  static TestVideoHost host;
-  static GLVideoDriver* driver;
-  static bool opened;
   std::vector<uint8_t> frame;
   imagetest::ScopedResourceServices pictures;
 };
-
-TestVideoHost GLDriverTest::host;
-GLVideoDriver* GLDriverTest::driver = nullptr;
-bool GLDriverTest::opened = false;
 
 TEST_F(GLDriverTest, OpensAWindowWithAFramebufferTarget) {
   EXPECT_TRUE(driver->hasFramebuffer());
