@@ -1,9 +1,10 @@
-// The player bot steered by the fuzzer: the input's first byte chooses where
-// the game starts (a new player, or a point of the case saved as the bot's
-// later starts write it: every location open, all done but the back room,
-// the ending next), the rest are the bot's choices (what to click, drag or
-// press, how long to wait, when to quit or kill the game), two bytes a
-// choice, until they run out or 300 steps are played. The game runs over the sample case's packs beside the program on
+// The player bot steered by the fuzzer, an input played as fuzzinput.h
+// says: the first byte chooses where the game starts (a new player, or a
+// point of the case saved as the bot's later starts write it: every location
+// open, all done but the back room, the ending next), the rest are the bot's
+// choices (what to click, drag or press, how long to wait, when to quit or
+// kill the game), two bytes a choice, until they run out or 300 steps are
+// played. The game runs over the sample case's packs beside the program on
 // the fake platform; every violation of the bot's checks (an exception, an
 // empty mode stack, a frame of more than a second of processor time, a saved
 // file that does not read back, a location that fails after a restart,
@@ -11,8 +12,8 @@
 // printed and ends the run as a crash. Kills stay in process (no child
 // processes under the fuzzer) and the finisher is left to the bot's own runs.
 // Frames are 50 ms of game time at least (the game's longest update): a wait
-// plays the same game time in fewer frames. The game's pictures are decoded
-// once for the run.
+// plays the same game time in fewer frames. A restart's check enters one of
+// the open locations. The game's pictures are decoded once for the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,10 +21,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/gameapp.h"
+#include "fuzzinput.h"
 #include "platform/surface.h"
-#include "playbot.h"
-#include "qel2/error.h"
 
 // The game's pictures, freed at every restart, pass through a smaller
 // quarantine much faster. Each allocation keeps two frames of its stack,
@@ -44,60 +43,10 @@ void removeHome() {
   std::filesystem::remove_all(std::filesystem::path(s_home).parent_path(), ignored);
 }
 
-playbot::Options runOptions() {
-  playbot::Options options;
-  options.gameDir = HM_GAME_DIR;
-  options.steps = 300;
-  // More restarts than in long runs: the fuzzer's runs are short.
-  options.restartRate = 20;
-  options.home = s_home;
-  options.childKills = false;
-  options.finish = false;
-  // The same game time in fewer frames: 20 a second, each one update.
-  options.minFrameMs = 50;
-  return options;
-}
-
-// Every picture of the packs, decoded and kept: an input that reaches a
-// picture no input reached before then leaves no more allocated than it
-// found, and libFuzzer does not run it a second time for a leak search.
-void loadEveryPicture(GameApp* app) {
-  const Qel::List<Qel::String> names = app->getResourceNames();
-  for (int i = 0; i < names.size(); ++i) {
-    const std::string name = names[i].lower().getChars();
-    const std::string suffix = name.size() > 4 ? name.substr(name.size() - 4) : "";
-    const bool picture = suffix == ".jpg" || suffix == ".png" || suffix == ".tga";
-    if (!picture || name.find(".alpha.") != std::string::npos) continue;
-    try {
-      app->getImage(name.c_str());
-    } catch (const Qel::Exception&) {
-    }
-  }
-}
-
-// Where an input's game starts, by its first byte.
-void chooseStart(uint8_t byte, playbot::Options& options) {
-  switch (byte % 4) {
-    case 1: options.firstPoint = playbot::LaterPoint::AllOpen; break;
-    case 2:
-      options.firstPoint = playbot::LaterPoint::OneLeft;
-      options.firstLeft = "c01_puzzles.hos";
-      break;
-    case 3: options.firstPoint = playbot::LaterPoint::EndingNext; break;
-    default: break;
-  }
-}
-
-void play(playbot::Chooser& chooser, bool warmUp = false, uint8_t start = 0) {
-  playbot::Options options = runOptions();
-  if (warmUp) options.afterFirstStart = loadEveryPicture;
-  chooseStart(start, options);
-  playbot::Bot bot(chooser, options);
-  const std::string violation = bot.run();
-  if (!violation.empty()) {
-    std::fprintf(stderr, "%s", violation.c_str());
-    std::abort();
-  }
+void fail(const std::string& violation) {
+  if (violation.empty()) return;
+  std::fprintf(stderr, "%s", violation.c_str());
+  std::abort();
 }
 
 }  // namespace
@@ -115,14 +64,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     s_home = pattern + "/home";
     std::atexit(removeHome);
   }
-  playbot::SeededChooser warmUp(1);
-  play(warmUp, true);
+  fail(playbot::playWarmUp(HM_GAME_DIR, s_home));
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  playbot::ByteChooser chooser(data + 1, size - 1);
-  play(chooser, false, data[0]);
+  fail(playbot::playFuzzInput(data, size, HM_GAME_DIR, s_home).violation);
   return 0;
 }

@@ -387,6 +387,9 @@ void Surface::setSurfaceAlpha(int alpha) {
   QTRACE();
   m_format.get()->alpha = static_cast<Uint8>(alpha);
   if (m_pSurface) {
+    // The alpha it has already: nothing changes, shared pixels stay shared.
+    if ((m_pSurface->flags & (SDL_SRCALPHA | SDL_RLEACCELOK)) == SDL_SRCALPHA && m_pSurface->format->alpha == alpha)
+      return;
     unshare();
     SDL_SetAlpha(m_pSurface, SDL_SRCALPHA, static_cast<Uint8>(alpha));
     m_format.assign(m_pSurface->format);

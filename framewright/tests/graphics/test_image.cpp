@@ -668,6 +668,22 @@ TEST_F(ImageTest, KeptPicturesAreSharedUntilWritten) {
     EXPECT_EQ(c->getSurfaceAlpha(), 255);
     EXPECT_EQ(sdl(c)->getSurface()->getSDLSurface()->flags & SDL_SRCALPHA, 0u);
   }
+  // A masked picture's clone and the alpha it has already set again write
+  // nothing.
+  {
+    res.add("bg.png", makePng(3, 2, 2, gradient));
+    res.add("bg.alpha.png", makePng(3, 2, 0, [](int x, int y) { return Color(x * 60 + y, 0, 0, 255); }));
+    KeepingPictures keeping;
+    load("bg");
+    SmartPtr<Image> masked = load("bg");
+    SmartPtr<Image> copy = masked->clone(false);
+    masked->setSurfaceAlpha(masked->getSurfaceAlpha());
+    EXPECT_TRUE(sdl(masked)->getSurface()->sharesPixels());
+    EXPECT_TRUE(sdl(copy)->getSurface()->sharesPixels());
+    masked->setSurfaceAlpha(40);
+    EXPECT_FALSE(sdl(masked)->getSurface()->sharesPixels());
+    EXPECT_EQ(load("bg")->getSurfaceAlpha(), 255);
+  }
   // Keeping off drops the kept pixels, not those still held.
   SmartPtr<Image> held;
   {

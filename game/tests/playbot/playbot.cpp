@@ -726,11 +726,25 @@ void Bot::checkOpenLocations() {
   }
   SceneManager* m = map();
   if (!m) return;
+  const auto open = [](const HMScene& location) {
+    return location.kind == HMScene::KIND_HO && location.state == HMScene::STATE_ENABLED;
+  };
+  // The locations entered, when not every open one is.
+  std::vector<const HMScene*> chosen;
+  if (m_options.checkedLocations > 0) {
+    for (int s = 0; s < m->getStages().size(); ++s)
+      for (int i = 0; i < m->getStages().get(s)->lScenes.size(); ++i)
+        if (open(*m->getStages().get(s)->lScenes.get(i))) chosen.push_back(m->getStages().get(s)->lScenes.get(i).get());
+    while (chosen.size() > static_cast<size_t>(m_options.checkedLocations))
+      chosen.erase(chosen.begin() + m_choose.pick(static_cast<uint32_t>(chosen.size())));
+  }
   for (int s = 0; s < m->getStages().size(); ++s) {
     SmartPtr<HMStage> stage = m->getStages().get(s);
     for (int i = 0; i < stage->lScenes.size(); ++i) {
       SmartPtr<HMScene> location = stage->lScenes.get(i);
-      if (location->kind != HMScene::KIND_HO || location->state != HMScene::STATE_ENABLED) continue;
+      if (!open(*location)) continue;
+      if (m_options.checkedLocations > 0 && std::find(chosen.begin(), chosen.end(), location.get()) == chosen.end())
+        continue;
       // The map ended (the case went on to its ending): the check is over.
       if (!waitFor([&] { return map() != nullptr; }, 200) || map() != m) return;
       const std::string file = location->file.getChars();

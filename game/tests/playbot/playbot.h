@@ -96,6 +96,9 @@ struct Options {
   // map), else it is drawn.
   std::optional<LaterPoint> firstPoint;
   std::string firstLeft;
+  // At most this many of the open locations are entered in the check after
+  // a restart, drawn from the choices (0: every one).
+  int checkedLocations = 0;
   // Progress lines on standard error every this many steps (0: none).
   long reportEvery = 0;
   // Every input on standard error as it is made.
