@@ -698,11 +698,15 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 3, 0, GL_BGRA, GL_UNSIGNED_BYTE, black);
   if (g_fb.load()) {
+    // Drawn straight into the back buffer, the target and its stencil are
+    // made a pixel, sized when a draw first needs them.
+    const bool direct = m_bBackKept && !m_bCapture;
+    const int targetW = direct ? 1 : m_iTargetWidth, targetH = direct ? 1 : m_iTargetHeight;
     glGenTextures(1, &m_iTargetTexture);
     glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
     // BGRA bytes (an unsized format takes the layout of its pixels): the
     // layout a software renderer's row copies and blends work in.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_iTargetWidth, m_iTargetHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetW, targetH, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -713,7 +717,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
     if (stencil) {
       g_fb.genRenderbuffers(1, &m_iDepthStencil);
       g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
-      g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, m_iTargetWidth, m_iTargetHeight);
+      g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, targetW, targetH);
       g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_iDepthStencil);
     }
     if (g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
@@ -721,12 +725,7 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
       glViewport(0, 0, m_iWindowWidth, m_iWindowHeight);
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClearStencil(0);
-      if (m_bBackKept && !m_bCapture) {
-        // Drawn straight into the back buffer: the target's colour is a
-        // pixel until a draw needs the stencil.
-        glClear(stencil ? GL_STENCIL_BUFFER_BIT : 0);
-        glBindTexture(GL_TEXTURE_2D, m_iTargetTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      if (direct) {
         m_bTargetSized = false;
       } else {
         glClear(GL_COLOR_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
@@ -745,8 +744,8 @@ bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil)
       }
       // Until a draw needs the stencil, its storage is a pixel: the title
       // and most places never use it.
-      m_bStencilSized = !stencil || !m_iColorFramebuffer;
-      if (!m_bStencilSized) {
+      m_bStencilSized = !stencil || (!m_iColorFramebuffer && !direct);
+      if (!m_bStencilSized && !direct) {
         g_fb.bindRenderbuffer(GL_RENDERBUFFER, m_iDepthStencil);
         g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 1, 1);
       }
