@@ -129,8 +129,10 @@ void SceneMode::updateTips(float dt) {
   GameApp* app = GameMode::getApp();
   notePointerRest(dt);
   // A tip over an open dialogue would close it: the tip waits until it has
-  // been read.
+  // been read. Nor does it come beside the message line: it waits until the
+  // message is gone and the player has acted on the scene since.
   if (app->getTopMode() != this || m_bTipsDisabled || m_pDialog) return;
+  if (isMessageShowing() || !m_bActedSinceMessage || isPlaceNameShowing()) return;
   // A tip comes while the pointer rests and no step runs: the player's
   // click is not taken by a tip that appears under it, nor does a step's
   // scene come over a tip. Its timers still run.
