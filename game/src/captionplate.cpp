@@ -36,7 +36,7 @@ void CaptionPlate::show(GameMode* mode, const Qel::String& words, int top, int b
   const int left = (app->getScreenWidth() - w) / 2;
   const Rect inner(left - 28, top - 10, left + w + 28, top + h + 10);
   edge = filledBox(app, Rect(inner.left - 2, inner.top - 2, inner.right + 2, inner.bottom + 2),
-                   Color(230, 200, 130, 255), backLayer);
+                   Color(230, 200, 130, 255), backLayer - 1);
   plate = filledBox(app, inner, Color(40, 28, 52, 240), backLayer);
   text->setLayer(textLayer);
   text->setPositionInts(left, top);

@@ -15,8 +15,9 @@ struct CaptionPlate {
   Qel::SmartPtr<Sprite> plate;
   Qel::SmartPtr<TextArea> text;
 
-  // Made and added to the mode; it shows for `seconds` fully (never goes
-  // with a negative time). Nothing when the theme lacks the font.
+  // Made and added to the mode, its edge just under backLayer; it shows for
+  // `seconds` fully (never goes with a negative time). Nothing when the
+  // theme lacks the font.
   void show(GameMode* mode, const Qel::String& words, int top, int backLayer, int textLayer, float seconds);
   // Taken off the mode at once.
   void drop(GameMode* mode);

@@ -768,12 +768,12 @@ void SceneManager::showThenEnter(SmartPtr<HMStage> stage, SmartPtr<HMScene> scen
     return;
   }
   m_pGoingTo = scene;
-  // Where the way goes, said under the map's title.
+  // Where the way goes, said below the map's title.
   GameApp* app = getApp();
   std::string words = app->hasString("MapGoingTo") ? app->getString("MapGoingTo") : "On to the %s";
   const size_t at = words.find("%s");
   if (at != std::string::npos) words.replace(at, 2, scene->name.getChars());
-  m_goingTo.show(this, words.c_str(), 66, LAYER_CASE_END_COVER - 2, LAYER_CASE_END_COVER - 1, -1.0f);
+  m_goingTo.show(this, words.c_str(), 104, LAYER_CASE_END_COVER - 2, LAYER_CASE_END_COVER - 1, -1.0f);
   if (scene->state == HMScene::STATE_LOCKED)
     setSceneEnabled(stage, scene, true, false);
   else

@@ -490,7 +490,9 @@ TEST_F(CaseMapTest, TheMapSaysWhereAStepGoesAndAClickGoesThereAtOnce) {
     const CaptionPlate& caption = m->getGoingToCaption();
     ASSERT_TRUE(caption.text);
     EXPECT_STREQ(caption.text->getText().getChars(), "On to the Second");
-    EXPECT_LT(caption.plate->getDrawnBounds().bottom, 120);
+    // Below the map's title (to y 86), above the places.
+    EXPECT_GE(caption.edge->getDrawnBounds().top, 88);
+    EXPECT_LT(caption.plate->getDrawnBounds().bottom, 160);
     // Shown until the map goes there, after its full wait or the click.
     int waited = 0;
     for (; waited < 6000 && app->getTopMode() == m; waited += 50) {

@@ -215,6 +215,18 @@ TEST_F(TipsTest, APlaceShowsItsNameOnceAsItIsEnteredBeforeATip) {
   EXPECT_FALSE(scene->isPlaceNameShowing());
 }
 
+// The question whether to show tips at all comes beside the name, as soon
+// as the pointer rests.
+TEST_F(TipsTest, TheTipsQuestionComesBesideThePlacesName) {
+  profile->setTipsAsked(false);
+  auto* named = new ExtrasAccess("plain.hos");
+  named->setPlaceName("Old bridge");
+  app->pushMode(named);
+  frames(30);
+  EXPECT_NE(dynamic_cast<HMConfirmTutorialDialog*>(app->getTopMode()), nullptr);
+  EXPECT_TRUE(named->isPlaceNameShowing());
+}
+
 // A due tip waits while the pointer moves or presses, and comes once it has
 // rested half a second: it never appears under a click aimed at the scene.
 TEST_F(TipsTest, ADueTipWaitsForThePointerToRest) {
