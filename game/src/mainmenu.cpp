@@ -295,7 +295,7 @@ void MainMenu::tellCaseSolved() {
   // it covers none of them.
   data->anchor = Point(static_cast<float>(app->getScreenWidth()) - 230.0f, 400.0f);
   data->wholeAtOnce = true;
-  data->wider = 160;
+  data->wider = 120;
   const Qel::List<SmartPtr<Sprite>> controls = getControls();
   // (Each button is a screen-sized picture: its drawn part counts.)
   for (int i = 0; i < controls.size(); ++i) data->targets.add(controls[i]->getDrawnBounds());
