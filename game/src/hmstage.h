@@ -28,7 +28,11 @@ class HMScene : public Qel::RefCountedObject {
   Qel::SmartPtr<Button> button;
   int layer = 0;
   Qel::SmartPtr<TextArea> label;
+  // The place's name, as its label reads.
+  Qel::String name;
   int state = STATE_UNSHOWN;
+  // The map has shown it open, with its name, while on top.
+  bool seen = false;
   bool starting = true;
   // Shown where a done place was: its picture dimmed and a tick.
   Qel::SmartPtr<Sprite> donePicture;

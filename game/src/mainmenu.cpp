@@ -220,8 +220,9 @@ void MainMenu::onBecomeTop() {
 void MainMenu::onLosingTop(GameMode* newTop) {
   QTRACE();
   GameMode::onLosingTop(newTop);
-  // A dialog over the title stands alone; a fade keeps the title whole.
-  if (!dynamic_cast<ModeTransition*>(newTop)) showButtons(false);
+  // A dialog over the title stands alone; a fade keeps the title whole, and
+  // the case-solved box stands beside the buttons.
+  if (!dynamic_cast<ModeTransition*>(newTop) && !dynamic_cast<HMTipMode*>(newTop)) showButtons(false);
   if (getCursorManager()) getCursorManager()->setContext("HMMenu", false);
 }
 
@@ -289,16 +290,15 @@ void MainMenu::tellCaseSolved() {
   GameApp* app = getApp();
   const char* key = "CaseSolved";
   SmartPtr<HMTipData> data(new HMTipData());
-  // A dialog box, centred on the screen like the profile dialogs, over the
-  // three buttons (y 300 to 512) and wide enough for its words to stand in
-  // a few lines; its OK over none of the title's buttons.
-  data->anchor = Point(static_cast<float>(app->getScreenWidth() / 2), 332.0f);
+  // A dialog box beside the title's buttons, which stay in sight (its words
+  // name one of them), wide enough for its words to stand in a few lines;
+  // it covers none of them.
+  data->anchor = Point(static_cast<float>(app->getScreenWidth()) - 230.0f, 400.0f);
   data->wholeAtOnce = true;
-  data->wider = 160;
-  data->minHeight = 232;
+  data->wider = 120;
   const Qel::List<SmartPtr<Sprite>> controls = getControls();
   // (Each button is a screen-sized picture: its drawn part counts.)
-  for (int i = 0; i < controls.size(); ++i) data->clearOfOk.add(controls[i]->getDrawnBounds());
+  for (int i = 0; i < controls.size(); ++i) data->targets.add(controls[i]->getDrawnBounds());
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 

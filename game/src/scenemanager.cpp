@@ -1,6 +1,7 @@
 #include "scenemanager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "hmtipmode.h"
 
@@ -181,6 +182,7 @@ bool SceneManager::processLine(ScriptReaderContext* context, List<String>& token
       const int x = getInt(tokens);
       const int y = getInt(tokens);
       const String label = ScriptReader::getString(tokens);
+      scene->name = label;
       if (tokens.size() > 6) {
         scene->image = ScriptReader::getString(tokens, -1, true);
         const String image = scene->image;
@@ -426,6 +428,10 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     removeControl(button);
   }
   if (label && hasSprite(label)) removeSprite(label);
+  if (label) {
+    label->clearControllers();
+    label->setAlpha(1.0f);
+  }
   removeDoneMark(scene);
 
   if (enabled) {
@@ -459,6 +465,17 @@ void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> sc
     button->setVisible(false);
     if (label) label->setVisible(false);
     if (done) showDoneMark(scene);
+    // Done before the player saw it open on the map: its name shows with its
+    // tick, once.
+    if (done && label && !scene->seen &&
+        (oldState == HMScene::STATE_LOCKED || oldState == HMScene::STATE_ENABLED)) {
+      scene->seen = true;
+      label->setVisible(true);
+      SCQueue* queue = new SCQueue();
+      queue->add(new SCDelay(DONE_NAME_SECONDS));
+      queue->add(new SCLinearFade(1.0f, 0.0f, 0.5f, true));
+      label->addController(queue);
+    }
     if (oldState == HMScene::STATE_ENABLED) {
       // Sparks of its appearing still about (the map waited under the
       // place) end: a done place has none.
@@ -599,12 +616,16 @@ void SceneManager::startScene(SmartPtr<HMScene> scene) {
         return;
       }
       currentCase()->setCurrentScene(scene->file.getChars());
+      // Every place entered (from the map, by a step, from a save) shows its
+      // name as it opens.
+      GameMode* mode = hooks.createSceneMode(scene->file.getChars(), false);
+      if (hooks.namePlace && scene->name.length() > 0) hooks.namePlace(mode, scene->name.getChars());
       if (!p->isFirstSceneStarted() && scene->file == kFirstScene) {
         p->setFirstSceneStarted(true);
         saveProgress();
-        getApp()->pushMode(hooks.createSceneMode(scene->file.getChars(), false));
+        getApp()->pushMode(mode);
       } else {
-        getApp()->pushTransition(hooks.createSceneMode(scene->file.getChars(), false), new TrnFadeToBlack(2.0f));
+        getApp()->pushTransition(mode, new TrnFadeToBlack(2.0f));
       }
       break;
     }
@@ -747,6 +768,12 @@ void SceneManager::showThenEnter(SmartPtr<HMStage> stage, SmartPtr<HMScene> scen
     return;
   }
   m_pGoingTo = scene;
+  // Where the way goes, said below the map's title.
+  GameApp* app = getApp();
+  std::string words = app->hasString("MapGoingTo") ? app->getString("MapGoingTo") : "On to the %s";
+  const size_t at = words.find("%s");
+  if (at != std::string::npos) words.replace(at, 2, scene->name.getChars());
+  m_goingTo.show(this, words.c_str(), 104, LAYER_CASE_END_COVER - 2, LAYER_CASE_END_COVER - 1, -1.0f);
   if (scene->state == HMScene::STATE_LOCKED)
     setSceneEnabled(stage, scene, true, false);
   else
@@ -795,6 +822,37 @@ void SceneManager::endUpperModes() {
 
 bool SceneManager::onKeyDown(int, int) { return false; }
 
+void SceneManager::stopGoingTo() {
+  m_pGoingTo = SmartPtr<HMScene>();
+  m_goingTo.drop(this);
+  if (m_pEnterTimer) removeUpdateTarget(m_pEnterTimer.get());
+  m_pEnterTimer = SmartPtr<Timer>();
+}
+
+bool SceneManager::onMouseButtonUp(int button, int x, int y) {
+  // Once the place has appeared (its wait begun), a click goes there now.
+  if (m_pGoingTo && m_pEnterTimer && getApp()->getTopMode() == this) {
+    onCallback(ID_ENTER_SHOWN, 0);
+    return true;
+  }
+  return GameMode::onMouseButtonUp(button, x, y);
+}
+
+void SceneManager::onUpdate(float dt) {
+  GameMode::onUpdate(dt);
+  if (getApp()->getTopMode() != this) return;
+  // What the player sees open, with its name, on the map on top.
+  for (int i = 0; i < m_lStages.size(); ++i) {
+    const List<SmartPtr<HMScene>>& scenes = m_lStages.get(i)->lScenes;
+    for (int s = 0; s < scenes.size(); ++s) {
+      HMScene* scene = scenes.get(s).get();
+      if (scene->state == HMScene::STATE_ENABLED && scene->button && scene->button->isVisible() &&
+          hasControl(scene->button))
+        scene->seen = true;
+    }
+  }
+}
+
 void SceneManager::onAppDeactivate() {
   QTRACE();
   GameMode* top = getApp()->getTopMode();
@@ -823,7 +881,7 @@ void SceneManager::onCallback(int id, intptr_t value) {
     const bool goThere = m_pGoingTo.get() == scene;
     // A location done or locked again while it appeared stays as it is now.
     if (scene->state != HMScene::STATE_ENABLED) {
-      if (goThere) m_pGoingTo = SmartPtr<HMScene>();
+      if (goThere) stopGoingTo();
       return;
     }
     scene->button->setEnabled(true);
@@ -841,7 +899,7 @@ void SceneManager::onCallback(int id, intptr_t value) {
     }
   } else if (id == ID_ENTER_SHOWN) {
     SmartPtr<HMScene> scene = m_pGoingTo;
-    m_pGoingTo = SmartPtr<HMScene>();
+    stopGoingTo();
     // With a mode above the map, the player finds it open on the map instead.
     if (scene && scene->state == HMScene::STATE_ENABLED && getApp()->getTopMode() == this) startScene(scene);
   } else if (id == ID_FLASH_DONE) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "captionplate.h"
 #include "core/callbacktrigger.h"
 #include "core/gamemode.h"
 #include "core/scriptreader.h"
@@ -51,9 +52,13 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // An ended case has no place left to show: the map covers itself in
   // black, says the case is solved, and leaves this much later.
   static constexpr float CASE_END_DELAY = 3.0f;
-  // A place a scene's step goes to stands open on the map, its name read,
-  // this long before it is entered.
-  static constexpr float SHOW_BEFORE_ENTER = 1.5f;
+  // A place a scene's step goes to stands open on the map, its name read
+  // and a caption saying the way goes there, this long before it is
+  // entered (or until a click).
+  static constexpr float SHOW_BEFORE_ENTER = 2.5f;
+  // A place done that the player never saw open on the map shows its name
+  // with its tick this long, once.
+  static constexpr float DONE_NAME_SECONDS = 4.0f;
 
   SceneManager();
   ~SceneManager() override;
@@ -65,6 +70,9 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   void onBecomeTop() override;
   void onLosingTop(GameMode* newTop) override;
   bool onKeyDown(int key, int modifiers) override;
+  // A click while the map shows where a step goes enters it at once.
+  bool onMouseButtonUp(int button, int x, int y) override;
+  void onUpdate(float dt) override;
   void onAppDeactivate() override;
   // The places open on the map, each with its name, and the places done.
   Qel::List<Rect> getTipKeepClear() override;
@@ -98,6 +106,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   bool isBegun() const { return m_bBegun; }
   // The place the map shows appearing before it goes there; null when none.
   Qel::SmartPtr<HMScene> getPlaceGoingTo() const { return m_pGoingTo; }
+  // The caption naming the place the map goes to; empty otherwise.
+  const CaptionPlate& getGoingToCaption() const { return m_goingTo; }
 
  private:
   HMProfile* profile();
@@ -148,6 +158,8 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   // there; null otherwise.
   Qel::SmartPtr<HMScene> m_pGoingTo;
   Qel::SmartPtr<Timer> m_pEnterTimer;
+  CaptionPlate m_goingTo;
+  void stopGoingTo();
   // The place a scene's step went to, and the scene it went from; empty
   // once the player chooses a place or leaves by the map button.
   Qel::String m_sWentTo;

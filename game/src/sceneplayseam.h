@@ -12,6 +12,8 @@ class HUD;
 struct ScenePlayHooks {
   // A new SceneMode for the scene file.
   GameMode* (*createSceneMode)(const char* file, bool flag) = nullptr;
+  // Gives a new SceneMode the name of its place, shown as it is entered.
+  void (*namePlace)(GameMode* mode, const char* name) = nullptr;
   // Whether the mode is a SceneMode.
   bool (*isSceneMode)(GameMode* mode) = nullptr;
   HUD* (*createHUD)() = nullptr;

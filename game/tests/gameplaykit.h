@@ -102,12 +102,17 @@ class TestSceneMode : public GameMode {
     }
   }
   std::string file;
+  // The name of its place the map gave it.
+  std::string name;
 };
 
 inline void installTestScenePlay() {
   ScenePlayHooks& hooks = getScenePlayHooks();
   hooks.createSceneMode = [](const char* file, bool) -> GameMode* { return new TestSceneMode(file); };
   hooks.isSceneMode = [](GameMode* mode) { return dynamic_cast<TestSceneMode*>(mode) != nullptr; };
+  hooks.namePlace = [](GameMode* mode, const char* name) {
+    if (auto* scene = dynamic_cast<TestSceneMode*>(mode)) scene->name = name;
+  };
   TestSceneMode::started().clear();
 }
 
@@ -182,8 +187,9 @@ class ProfileFixture : public PlayFixture {
     // Nor the scene's tutorial question.
     getCurrentProfile()->setTipsAsked(true);
   }
-  // Frames until transitions are over.
-  void settle(int ms = 4000) {
+  // Frames until transitions are over (a place a step goes to shown on the
+  // map first, then the fades).
+  void settle(int ms = 5000) {
     for (int t = 0; t < ms; t += 50) frame(50);
   }
   SceneManager* map() {

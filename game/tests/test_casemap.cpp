@@ -48,13 +48,24 @@ class CaseMapTest : public ProfileFixture {
     }
     return "";
   }
+  // The case-solved box covers none of the title's buttons, all in sight.
+  void expectClearOfTheButtons(HMTipMode* box) {
+    const Rect at = box->getBox()->getDrawnBounds();
+    const Qel::List<Qel::SmartPtr<Sprite>> buttons = menu()->getControls();
+    ASSERT_EQ(buttons.size(), 4);
+    for (int i = 0; i < buttons.size(); ++i) {
+      EXPECT_TRUE(buttons[i]->isVisible()) << i;
+      EXPECT_FALSE(at.intersects(buttons[i]->getDrawnBounds()))
+          << i << " " << at.toString().getChars() << " " << buttons[i]->getDrawnBounds().toString().getChars();
+    }
+  }
   int stateOf(int stage, int scene) { return map()->getStages().get(stage)->lScenes.get(scene)->state; }
   // Where the player is: the map, or the scene on top.
   std::string leaveThePlaceAStepWentTo(int code);
   // A new player plays the first two stages; the last, a push stage, starts
   // its scene.
-  void playToTheLastStage() {
-    startWithProfile();
+  void playToTheLastStage(const std::map<std::string, gametest::Files>& packs = gametest::playPacks()) {
+    startWithProfile(packs);
     play();
     complete("c01_01a.hos");
     complete("c01_02.hos");
@@ -225,11 +236,30 @@ TEST_F(CaseMapTest, PushStageLeavesOnCodeThreeAndTheLastStageEndsTheCase) {
   EXPECT_EQ(getCurrentProfile()->getCases().get(1)->getState(), Case::COMPLETED);
 }
 
+// The packs with the title's buttons as the game draws them: screen-sized
+// pictures, each storing only its button, where the title shows it.
+std::map<std::string, gametest::Files> titlePacks() {
+  std::map<std::string, gametest::Files> packs = gametest::playPacks();
+  const struct {
+    const char* name;
+    int x, y, w, h;
+  } buttons[] = {{"mm_play", 350, 300, 220, 64},
+                 {"mm_options", 360, 384, 200, 54},
+                 {"mm_exit", 360, 458, 200, 54},
+                 {"mm_change_profile_normal", 32, 690, 240, 48}};
+  for (const auto& b : buttons) {
+    packs["common.dat"][std::string(b.name) + ".png"] = gametest::png(b.w, b.h, 90, 60, 130);
+    packs["common.dat"][std::string(b.name) + ".spec"] =
+        "vcanvas 1024 768 " + std::to_string(b.x) + " " + std::to_string(b.y) + "\n";
+  }
+  return packs;
+}
+
 // Once the case has ended the map has no place left to show: from the end
 // to the title no frame shows it uncovered, and the cover says the case is
 // solved. Play on the solved case tells so, and plays nothing again.
 TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
-  playToTheLastStage();
+  playToTheLastStage(titlePacks());
   ASSERT_EQ(topScene(), "c01_05.hos");
   int framesSeen = 0;
   // Every frame until the title is top: the map, where drawn, lies under
@@ -267,12 +297,12 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
   EXPECT_EQ(currentCase()->getState(), Case::COMPLETED);
   EXPECT_GT(framesSeen, 0);
   // The title, reached from the end, says once that the case is solved: a
-  // dialog box centred on the screen.
+  // dialog box beside the title's buttons, which stay in sight.
   auto* solved = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(solved, nullptr) << stack();
   EXPECT_NE(std::string(solved->getText().getChars()).find("solved"), std::string::npos);
   EXPECT_EQ(app->getMode(1), menu());
-  EXPECT_NEAR(solved->getBox()->getDrawnBounds().getCenter().x, app->getScreenWidth() / 2.0f, 1.0f);
+  expectClearOfTheButtons(solved);
   solved->endMode();
   frame(20);
   ASSERT_EQ(app->getTopMode(), menu());
@@ -288,7 +318,7 @@ TEST_F(CaseMapTest, AnEndedCaseNeverShowsItsEmptyMap) {
     auto* told = dynamic_cast<HMTipMode*>(app->getTopMode());
     ASSERT_NE(told, nullptr) << stack();
     EXPECT_NE(std::string(told->getText().getChars()).find("solved"), std::string::npos);
-    EXPECT_NEAR(told->getBox()->getDrawnBounds().getCenter().x, app->getScreenWidth() / 2.0f, 1.0f);
+    expectClearOfTheButtons(told);
     EXPECT_EQ(map(), nullptr);
     told->endMode();
     frame(20);
@@ -409,6 +439,132 @@ TEST_F(CaseMapTest, APlaceAStepGoesToIsShownOnTheMapWithItsNameFirst) {
     m->onCallback(8101, 0);
     settle();
   }
+}
+
+// Every place entered is given its name to show, however it is entered:
+// the first place of a new case, from the map, by a step, from a save.
+TEST_F(CaseMapTest, EachPlaceEnteredIsNamed) {
+  startWithProfile();
+  play();
+  const auto entered = [&] {
+    TestSceneMode* scene = top<TestSceneMode>();
+    return scene ? scene->file + " " + scene->name : "none: " + stack();
+  };
+  EXPECT_EQ(entered(), "c01_01a.hos First");
+  // By a step.
+  getCurrentProfile()->getSceneRequest().add("c01_02.hos");
+  TestSceneMode::finish(SRC_GO_TO_SCENE);
+  settle();
+  EXPECT_EQ(entered(), "c01_02.hos Second");
+  // From the map.
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  settle();
+  map()->onCallback(8101, 0);
+  settle();
+  EXPECT_EQ(entered(), "c01_01a.hos First");
+  // From a save made inside the second place (the game ended there): the
+  // map resumes it.
+  TestSceneMode::finish(SRC_SAVE_AND_EXIT);
+  settle();
+  ASSERT_EQ(map(), nullptr) << stack();
+  currentCase()->setCurrentScene("c01_02.hos");
+  play();
+  EXPECT_EQ(entered(), "c01_02.hos Second");
+}
+
+// While the map shows where a step goes, a caption under its title names
+// the place, for as long as the map waits there; a click there goes at
+// once.
+TEST_F(CaseMapTest, TheMapSaysWhereAStepGoesAndAClickGoesThereAtOnce) {
+  startWithProfile();
+  play();
+  SceneManager* m = map();
+  Qel::SmartPtr<HMScene> second = m->getStages().get(0)->lScenes.get(1);
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "a click" : "waited");
+    ASSERT_EQ(topScene(), "c01_01a.hos") << stack();
+    getCurrentProfile()->getSceneRequest().add("c01_02.hos");
+    TestSceneMode::finish(SRC_GO_TO_SCENE);
+    frame(50);
+    ASSERT_EQ(app->getTopMode(), m) << stack();
+    const CaptionPlate& caption = m->getGoingToCaption();
+    ASSERT_TRUE(caption.text);
+    EXPECT_STREQ(caption.text->getText().getChars(), "On to the Second");
+    // Below the map's title (to y 86), above the places.
+    EXPECT_GE(caption.edge->getDrawnBounds().top, 88);
+    EXPECT_LT(caption.plate->getDrawnBounds().bottom, 160);
+    // Shown until the map goes there, after its full wait or the click.
+    int waited = 0;
+    for (; waited < 6000 && app->getTopMode() == m; waited += 50) {
+      EXPECT_TRUE(caption.isShowing()) << waited;
+      // Once it has appeared (its flash over).
+      if (click && second->button->isVisible() && m->getFlashSprites().isEmpty()) {
+        app->platform->pushMouseButtonDown(1, 700, 600);
+        app->platform->pushMouseButtonUp(1, 700, 600);
+        frame(20);
+        break;
+      }
+      frame(50);
+    }
+    if (click)
+      EXPECT_LT(waited, 1000);
+    else
+      EXPECT_GE(waited, static_cast<int>(SceneManager::SHOW_BEFORE_ENTER * 1000));
+    EXPECT_NE(app->getTopMode(), m);
+    EXPECT_FALSE(caption.isShowing());
+    settle();
+    EXPECT_EQ(topScene(), "c01_02.hos") << stack();
+    TestSceneMode::finish(SRC_BACK_TO_MAP);
+    settle();
+    m->onCallback(8101, 0);
+    settle();
+  }
+}
+
+// A place done before the player saw it open on the map (done from another
+// place) shows its name with its tick once; one seen open does not.
+TEST_F(CaseMapTest, APlaceFirstSeenDoneShowsItsNameWithItsTickOnce) {
+  const char* places =
+      "stageset\nscene ho c01_01a.hos 100 100 First\nscene ho c01_02.hos 200 100 Second loc\nnotstarting\n"
+      "scene ho c01_03.hos 300 100 Third loc\nnotstarting\n";
+  std::map<std::string, gametest::Files> packs = gametest::playPacks(places);
+  packs["common.dat"]["map_done_tick.png"] = gametest::png(20, 20, 60, 150, 60);
+  startWithProfile(packs);
+  play();
+  SceneManager* m = map();
+  Qel::SmartPtr<HMScene> second = m->getStages().get(0)->lScenes.get(1);
+  Qel::SmartPtr<HMScene> third = m->getStages().get(0)->lScenes.get(2);
+  const auto nameShown = [&](Qel::SmartPtr<HMScene> scene) {
+    return m->hasSprite(scene->label) && scene->label->isVisible() && scene->label->getAlpha() > 0.0f;
+  };
+  // Done from the first place while locked on the map.
+  complete("c01_02.hos");
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  ASSERT_EQ(second->state, HMScene::STATE_DONE);
+  ASSERT_TRUE(second->doneTick && m->hasSprite(second->doneTick));
+  EXPECT_TRUE(nameShown(second));
+  settle(static_cast<int>(SceneManager::DONE_NAME_SECONDS * 1000) - 100);
+  EXPECT_TRUE(nameShown(second));
+  settle(1000);
+  EXPECT_FALSE(nameShown(second));
+  // Once: back on the map again, the name stays away.
+  m->onCallback(8101, 0);
+  settle();
+  TestSceneMode::finish(SRC_BACK_TO_MAP);
+  settle(100);
+  EXPECT_FALSE(nameShown(second));
+  // Seen open on the map on the way there, then done: no name.
+  m->onCallback(8101, 0);
+  settle();
+  getCurrentProfile()->getSceneRequest().add("c01_03.hos");
+  TestSceneMode::finish(SRC_GO_TO_SCENE);
+  settle(6000);
+  ASSERT_EQ(topScene(), "c01_03.hos") << stack();
+  complete("c01_03.hos");
+  TestSceneMode::finish(SRC_COMPLETED);
+  settle(100);
+  ASSERT_EQ(third->state, HMScene::STATE_DONE);
+  EXPECT_FALSE(nameShown(third));
 }
 
 TEST_F(CaseMapTest, CodeFiveRaises) {

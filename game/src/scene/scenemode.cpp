@@ -375,6 +375,10 @@ void SceneMode::onBecomeTop() {
   resumeSpotlight();
   attachHUD();
   setMessageVisible(true);
+  if (!m_bPlaceNamed && m_sPlaceName.length() > 0) {
+    m_bPlaceNamed = true;
+    showPlaceName();
+  }
   if (m_pLabelManager) m_pLabelManager->setHidden(false);
   HMProfile* profile = getCurrentProfile();
   if (!profile) return;
@@ -446,5 +450,9 @@ void SceneMode::onEndMode() {
 void registerSceneMode() {
   ScenePlayHooks& hooks = getScenePlayHooks();
   if (!hooks.createSceneMode) hooks.createSceneMode = [](const char* file, bool) -> GameMode* { return new SceneMode(file); };
+  if (!hooks.namePlace)
+    hooks.namePlace = [](GameMode* mode, const char* name) {
+      if (auto* scene = dynamic_cast<SceneMode*>(mode)) scene->setPlaceName(name);
+    };
   if (!hooks.isSceneMode) hooks.isSceneMode = [](GameMode* mode) { return dynamic_cast<SceneMode*>(mode) != nullptr; };
 }

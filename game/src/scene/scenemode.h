@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/particle.h"
+#include "captionplate.h"
 #include "hmtipmode.h"
 #include "hocore/hiddenobjectcore.h"
 #include "progress.h"
@@ -102,6 +103,15 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   bool isMessageShowing();
   // The message line is taken off at once.
   void dropMessage();
+  // The name of the place, shown once as it is first on top (however it is
+  // entered); empty for none.
+  void setPlaceName(const Qel::String& name) { m_sPlaceName = name; }
+  const Qel::String& getPlaceName() const { return m_sPlaceName; }
+  // The name's caption is on screen, or still coming or going.
+  bool isPlaceNameShowing() const;
+  const CaptionPlate& getPlaceNameCaption() const { return m_placeName; }
+  // How long the name stays fully shown.
+  static constexpr float PLACE_NAME_SECONDS = 2.5f;
   // The news of a place opened on the map: its tip (once), a sound and
   // sparks at the Map button.
   void tellOfNewPlace();
@@ -321,6 +331,10 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   bool m_bCloseRequested;
   // A step to another place asked for while a mode lay over this one.
   Qel::String m_sGoToWhenTop;
+  Qel::String m_sPlaceName;
+  bool m_bPlaceNamed = false;
+  CaptionPlate m_placeName;
+  void showPlaceName();
   // A new place's news, kept until the message line is gone.
   bool m_bNewPlaceNews = false;
   // Seconds the pointer has rested without a click, and where it rests.
@@ -331,6 +345,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   // A click of the player did something in the scene since the last tip
   // over it closed.
   bool m_bActedSinceTip = true;
+  // The same since the last message line showed.
+  bool m_bActedSinceMessage = true;
   void notePointerRest(float dt);
   Qel::SmartPtr<Timer> m_pPopupOpenTimer;
   Qel::SmartPtr<Timer> m_pPopupCloseTimer;

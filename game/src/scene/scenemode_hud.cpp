@@ -293,8 +293,12 @@ bool SceneMode::onMouseMove(int x, int y) {
 
 bool SceneMode::onMouseButtonUp(int button, int x, int y) {
   m_fPointerRest = 0.0f;
-  // A click on the message's box moves on from it, and only that.
-  if (closeMessageAt(x, y)) return true;
+  // A click on the message's box moves on from it, and only that; it is the
+  // player acting after the message.
+  if (closeMessageAt(x, y)) {
+    m_bActedSinceMessage = true;
+    return true;
+  }
   // A click on where the bar lies when up, made while it slides, is the
   // bar's once it is up.
   if (HUD::current && HUD::current->getSceneMode() == this && HUD::current->holdClick(button, x, y)) return true;
@@ -305,12 +309,12 @@ bool SceneMode::onMouseButtonUp(int button, int x, int y) {
   if (getCurrentItem() && HUD::current &&
       HUD::current->containsPoint(Point(static_cast<float>(x), static_cast<float>(y)))) {
     setCurrentItem(SmartPtr<HOItem>());
-    m_bActedSinceTip = true;
+    m_bActedSinceTip = m_bActedSinceMessage = true;
     return true;
   }
   // A click the scene takes (on a thing) is the player acting on it.
   const bool taken = HiddenObjectCore::onMouseButtonUp(button, x, y);
-  if (taken) m_bActedSinceTip = true;
+  if (taken) m_bActedSinceTip = m_bActedSinceMessage = true;
   return taken;
 }
 
@@ -419,11 +423,13 @@ void SceneMode::placeMessage(const Rect& spot, const Point& point) {
     const int floor = HUD::current ? HUD::current->getShownTop(usual.left, usual.right) : app->getScreenHeight();
     shift = HMDialog::messageShift(usual, spot, point, floor);
   }
-  if (shift == now) return;
   Sprite* sprites[] = {m_pMessageBack.get(), m_pMessageLabel.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
-    if (!sprite) continue;
+    if (!sprite || shift == now) continue;
     const Point p = sprite->getPosition();
     sprite->setPosition(Point(p.x, p.y + static_cast<float>(shift - now)));
   }
+  // Where a click reads it.
+  const Point middle = m_pMessageBack->getDrawnBounds().getCenter();
+  logPrintf("P: Message at %d,%d\n", static_cast<int>(middle.x), static_cast<int>(middle.y));
 }

@@ -129,12 +129,17 @@ void SceneMode::updateTips(float dt) {
   GameApp* app = GameMode::getApp();
   notePointerRest(dt);
   // A tip over an open dialogue would close it: the tip waits until it has
-  // been read.
+  // been read. Nor does it come beside the message line: it waits until the
+  // message is gone and the player has acted on the scene since.
   if (app->getTopMode() != this || m_bTipsDisabled || m_pDialog) return;
+  if (isMessageShowing() || !m_bActedSinceMessage) return;
   // A tip comes while the pointer rests and no step runs: the player's
   // click is not taken by a tip that appears under it, nor does a step's
   // scene come over a tip. Its timers still run.
   const bool resting = isReadyForTip();
+  // A place's name, shown as it is entered, is read before a tip comes (the
+  // question whether to show tips at all may come beside it).
+  const bool named = isPlaceNameShowing();
   HMProfile* profile = getCurrentProfile();
   if (!profile || !profile->getTipManager()) return;
   HMTipManager* tips = profile->getTipManager();
@@ -147,25 +152,25 @@ void SceneMode::updateTips(float dt) {
       noteProgress();
       app->pushMode(new HMConfirmTutorialDialog());
       shown = true;
-    } else if (!tips->isTipShown("TutorialStart")) {
+    } else if (!named && !tips->isTipShown("TutorialStart")) {
       SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
       data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager, picturesToFind(m_lGroups)), 0.0f)));
       tips->showTipOnce(true, "TutorialStart", data.get());
-    } else if (!tips->isTipShown("TutorialStart2") && !m_lInventory.isEmpty()) {
+    } else if (!named && !tips->isTipShown("TutorialStart2") && !m_lInventory.isEmpty()) {
       // The bag's tip comes once something has gone into the bag.
       tips->showTipOnce(true, "TutorialStart2", nullptr);
     }
-    if (m_pCurrentItem && m_pCurrentItem->sName == "inv_fox") {
+    if (!named && m_pCurrentItem && m_pCurrentItem->sName == "inv_fox") {
       SmartPtr<HMTipData> data = tipData(Point(212.0f, 234.0f));
       if (m_hItems.hasKey("c01_1a_painting_3_bad")) pointAt(data.get(), m_hItems.get("c01_1a_painting_3_bad").get(), 135.0f);
       shown = tips->showTipOnce(true, "TipUsingTools2", data.get()) || shown;
-    } else if (m_hInventory.hasKey("inv_fox") && !tips->isTipShown("TipUsingTools")) {
+    } else if (!named && m_hInventory.hasKey("inv_fox") && !tips->isTipShown("TipUsingTools")) {
       if (profile->areTipsEnabled() && links.hudSetLock) links.hudSetLock(true, 1);
       SmartPtr<HMTipData> data(new HMTipData());
       pointAt(data.get(), m_hInventory.get("inv_fox").get(), 0.0f);
       shown = tips->showTipOnce(true, "TipUsingTools", data.get()) || shown;
     }
-  } else if (m_nSceneType == TYPE_HIDDENOBJECTS && m_pTipTimer->isExpired() && m_nPendingFoundEvents == 0) {
+  } else if (m_nSceneType == TYPE_HIDDENOBJECTS && m_pTipTimer->isExpired() && m_nPendingFoundEvents == 0 && !named) {
     if (!tips->isTipShown("TipInactivity")) {
       if (advanceTimer(m_pInactivityTimer, dt) && resting && !m_pProcessingItem)
         shown = tips->showTipOnce(true, "TipInactivity", nullptr) || shown;

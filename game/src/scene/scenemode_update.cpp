@@ -6,6 +6,7 @@
 #include "core/modetransition.h"
 #include "hmdialog.h"
 #include "hmprofile.h"
+#include "overlaylayers.h"
 #include "scene/scenemode.h"
 
 using Qel::List;
@@ -189,10 +190,21 @@ float SceneMode::messageSeconds(const String& text) {
   return reading < 3.0f ? 3.0f : reading;
 }
 
+void SceneMode::showPlaceName() {
+  // In the top middle, where the message line comes (which then takes it).
+  m_placeName.show(this, m_sPlaceName, 22, OverlayLayers::MESSAGE_BACK, OverlayLayers::MESSAGE_TEXT,
+                   PLACE_NAME_SECONDS);
+}
+
+bool SceneMode::isPlaceNameShowing() const { return m_placeName.isShowing(); }
+
 void SceneMode::showMessage(const String& text) {
   QTRACE();
   if (!m_pMessageLabel || !m_pMessageBack) return;
+  // The message takes the top of the screen: a place's name there goes.
+  m_placeName.drop(this);
   setMessageVisible(true);
+  m_bActedSinceMessage = false;
   placeMessage(Rect(), Point());
   m_pMessageLabel->setText(text.getChars());
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};

@@ -603,6 +603,20 @@ inline int occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Waits for a message line after the `before` ones logged and clicks its
+// box once it has faded in, where its log line puts it: the player read it.
+inline ::testing::AssertionResult readMessage(Smoke& smoke, int before) {
+  const auto shown = [&] { return occurrences(smoke.log(), "P: Message at") > before; };
+  if (!smoke.waitFor(shown, 20.0, "a message") || !smoke.settle(0.5))
+    return ::testing::AssertionFailure() << "no message after " << before;
+  const std::string text = smoke.log();
+  int x = 0, y = 0;
+  if (std::sscanf(text.c_str() + text.rfind("P: Message at"), "P: Message at %d,%d", &x, &y) != 2)
+    return ::testing::AssertionFailure() << "no message's place in the log";
+  if (!smoke.click(x, y)) return ::testing::AssertionFailure() << "no click at " << x << "," << y;
+  return ::testing::AssertionSuccess();
+}
+
 // The end of the program's log, for failure messages.
 inline std::string logTail(const std::string& text) {
   return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);

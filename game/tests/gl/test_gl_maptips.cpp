@@ -424,7 +424,7 @@ void GLMapTipsTest::chapelThenBelfryFrameByFrame() {
     EXPECT_EQ(app->getTopMode(), map);
     draw();
     keep("map_belfry_named");
-    ASSERT_NO_FATAL_FAILURE(framesAsDrawnWhole("map_belfry_appearing", 100, [&] { return !map->getPlaceGoingTo(); }));
+    ASSERT_NO_FATAL_FAILURE(framesAsDrawnWhole("map_belfry_appearing", 200, [&] { return !map->getPlaceGoingTo(); }));
     EXPECT_EQ(belfry->state, HMScene::STATE_ENABLED);
     // On the way to the belfry, then there.
     frames(200);

@@ -181,8 +181,11 @@ void newPlayerIntoTheCase(Smoke& smoke, CaseRoad& road) {
 // The bridge: the rope from the boat into the bar, a hint, the key's found
 // dialogue, the bell, the feather's pop-up; the rope tied to the post last.
 void theBridge(Smoke& smoke, CaseRoad& road) {
+  const int messages = count(smoke, "P: Message at");
   ASSERT_TRUE(smoke.click(600, 480));  // the boat
-  // The bag's tip comes once the rope is in the bag.
+  // The bag's tip comes once the rope is in the bag and what the step said
+  // has been read.
+  ASSERT_TRUE(readMessage(smoke, messages));
   road.keepTip("case_09_bag_tip");
   road.keep("case_10_rope_in_bar");
   bool hinted = false;

@@ -81,8 +81,11 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   // The rope from the boat tied to the post is the last thing to do: the
   // bridge is completed and fades back to the map, which shows it as done.
   const Picture mapBefore = smoke.kept()[smoke.kept().size() - 2];
+  const int messages = count(smoke, "P: Message at");
   ASSERT_TRUE(smoke.click(600, 480));
-  // The rope is the first thing in the bag: the bag's tip comes and is read.
+  // The rope is the first thing in the bag: once what the step said is
+  // read, the bag's tip comes and is read.
+  ASSERT_TRUE(readMessage(smoke, messages));
   ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "HMTipMode"; }, 20.0, "the bag's tip"));
   ASSERT_TRUE(smoke.settle(1));
   ASSERT_TRUE(clickTipOk(smoke));

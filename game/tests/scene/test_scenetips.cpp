@@ -24,6 +24,11 @@ const char* kBagScene =
     "Background bg\nGroup Bag\nClass inventory\nItem coin\nEndGroup\n"
     "Group Scenery\nClass sceneitem\nItem c01_1a_painting_3_bad\nItem pic\n"
     "Action click\nDo addtoinventory coin 200 200\nEndGroup\n";
+// The same coin put in the bag by a step that says so on the message line.
+const char* kSaidBagScene =
+    "Background bg\nGroup Bag\nClass inventory\nItem coin\nEndGroup\n"
+    "Group Scenery\nClass sceneitem\nItem pic\n"
+    "Action click\nDo addtoinventory coin 200 200\nDo message You take the coin.\nEndGroup\n";
 const char* kHiddenObjects =
     "SceneType hiddenobjects\nBackground closeup_bg\n"
     "Group Ghosts\nItem KeyB\nTag ghost\nEndGroup\n"
@@ -39,6 +44,7 @@ class TipsTest : public ExtrasTest {
     ExtrasTest::SetUp();
     begin({{"s0.hos", kTipsScene},
            {"bag.hos", kBagScene},
+           {"saidbag.hos", kSaidBagScene},
            {"plain.hos", "Background bg\nGroup Bag\nClass inventory\nItem inv_fox\nEndGroup\n"},
            {"ho.hos", kHiddenObjects},
            {"c01_01a_hos.hos", kHiddenObjects},
@@ -145,6 +151,80 @@ TEST_F(TipsTest, AStartTipWaitsForTheDialogueBeingRead) {
   frames(2);
   ASSERT_NE(tipOnTop(), nullptr);
   EXPECT_EQ(std::string(tipOnTop()->getText().getChars()), "TutorialStart");
+}
+
+// A step that puts a thing in the bag and says so: the bag's tip, due at
+// once, waits while the message is on screen, and after it until the player
+// acts (here a click on the message's box); then it comes.
+TEST_F(TipsTest, AMessageOnScreenHoldsADueTipBack) {
+  profile->setTipsAsked(true);
+  markShown({"TutorialStart"});
+  scene = enterExtras("saidbag.hos");
+  frame();
+  clickAt(scene->item("pic")->pSprite->getContentBounds().getCenter());
+  int waited = 0;
+  for (; waited < 200 && !scene->m_hInventory.hasKey("coin"); ++waited) frame();
+  ASSERT_TRUE(scene->m_hInventory.hasKey("coin"));
+  ASSERT_TRUE(scene->isMessageShowing());
+  // Read to its end, the pointer resting: no tip beside it.
+  while (scene->isMessageShowing()) {
+    ASSERT_EQ(tipOnTop(), nullptr);
+    frame();
+  }
+  seconds(3.0f);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  // A second message, clicked away: the tip comes after it.
+  scene->showMessage("You take the coin.");
+  frames(20);
+  ASSERT_TRUE(scene->isMessageShowing());
+  EXPECT_EQ(tipOnTop(), nullptr);
+  clickAt(scene->m_pMessageBack->getContentBounds().getCenter());
+  EXPECT_NEAR(framesUntilTip() * 20, 500, 60);
+  ASSERT_NE(tipOnTop(), nullptr);
+  EXPECT_EQ(std::string(tipOnTop()->getText().getChars()), "TutorialStart2");
+  EXPECT_FALSE(scene->isMessageShowing());
+}
+
+// A place entered shows its name once, at the top of the screen, long
+// enough to read; a due tip waits until it has gone.
+TEST_F(TipsTest, APlaceShowsItsNameOnceAsItIsEnteredBeforeATip) {
+  profile->setTipsAsked(true);
+  auto* named = new ExtrasAccess("plain.hos");
+  named->setPlaceName("Belfry");
+  app->pushMode(named);
+  scene = named;
+  frame();
+  const CaptionPlate& name = scene->getPlaceNameCaption();
+  ASSERT_TRUE(name.text && name.plate);
+  EXPECT_STREQ(name.text->getText().getChars(), "Belfry");
+  const Rect plate = name.plate->getDrawnBounds();
+  EXPECT_LT(plate.bottom, 120);
+  EXPECT_NEAR(plate.getCenter().x, 512, 2);
+  int shown = 0;
+  for (; shown < 10000 && scene->isPlaceNameShowing(); shown += 20) {
+    ASSERT_EQ(tipOnTop(), nullptr) << shown;
+    frame();
+  }
+  EXPECT_GE(shown, static_cast<int>(SceneMode::PLACE_NAME_SECONDS * 1000));
+  EXPECT_LT(framesUntilTip(), 40);
+  ASSERT_NE(tipOnTop(), nullptr);
+  EXPECT_EQ(std::string(tipOnTop()->getText().getChars()), "TutorialStart");
+  // Top again after the tip: the name is not shown again.
+  closeTip();
+  frame();
+  EXPECT_FALSE(scene->isPlaceNameShowing());
+}
+
+// The question whether to show tips at all comes beside the name, as soon
+// as the pointer rests.
+TEST_F(TipsTest, TheTipsQuestionComesBesideThePlacesName) {
+  profile->setTipsAsked(false);
+  auto* named = new ExtrasAccess("plain.hos");
+  named->setPlaceName("Old bridge");
+  app->pushMode(named);
+  frames(30);
+  EXPECT_NE(dynamic_cast<HMConfirmTutorialDialog*>(app->getTopMode()), nullptr);
+  EXPECT_TRUE(named->isPlaceNameShowing());
 }
 
 // A due tip waits while the pointer moves or presses, and comes once it has
