@@ -10,15 +10,21 @@ namespace {
 constexpr int kBookX = 62, kBookY = 40;
 // The pages' rules: from kRuleTop down, kRuleGap apart, above the bottom
 // margin where the game puts the page arrows and number (at the right-hand
-// page's foot, centred at y 630).
+// page's foot, centred at y 630). Each rule is one sharp row of pixels.
 constexpr int kRuleTop = kBookY + 80, kRuleGap = 32, kRuleEnd = kBookY + 560;
+constexpr int kRules = (kRuleEnd - kRuleTop + kRuleGap - 1) / kRuleGap;
+// The blank rows between the letters' feet and the rule they stand on.
+constexpr int kRuleClearance = 2;
 
-// Writes s centred on cx with its baseline a pixel above the given rule:
-// the letters stand on it, the descenders cross it. The text is centred on
-// its box, whose baseline lies the font's ascent below its top.
+// Writes s centred on cx with its letters standing on the given rule, the
+// clearance above it; the descenders cross it. The text is centred on its
+// box, whose baseline lies the font's ascent below its top.
 void onRule(Canvas& c, TTF_Font* font, const std::string& s, int cx, int rule, Rgba colour) {
-  const int y = kRuleTop + kRuleGap * rule - 1;
-  c.text(font, s, cx, y - TTF_FontAscent(font) + TTF_FontHeight(font) / 2, colour, {0, 0, 0, 0});
+  if (rule < 0 || rule >= kRules)
+    throw std::runtime_error("journal: \"" + s + "\" falls on rule " + std::to_string(rule) + " of " +
+                             std::to_string(kRules));
+  const int baseline = kRuleTop + kRuleGap * rule - kRuleClearance;
+  c.text(font, s, cx, baseline - TTF_FontAscent(font) + TTF_FontHeight(font) / 2, colour, {0, 0, 0, 0});
 }
 
 }  // namespace
@@ -29,7 +35,8 @@ void Painter::journal() {
     c.box(kBookX, kBookY, 900, 640, 20, {110, 70, 40}, {70, 40, 20}, {200, 160, 90}, 6);
     c.box(kBookX + 30, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
     c.box(kBookX + 460, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
-    for (int y = kRuleTop; y < kRuleEnd; y += kRuleGap) {
+    for (int rule = 0; rule < kRules; ++rule) {
+      const double y = kRuleTop + kRuleGap * rule + 0.5;  // the middle of the rule's row
       c.line(kBookX + 50, y, kBookX + 420, y, 1, {180, 170, 200});
       c.line(kBookX + 480, y, kBookX + 850, y, 1, {180, 170, 200});
     }

@@ -17,7 +17,7 @@ void Painter::clickPuzzles() {
   {
     Canvas c(1024, 768);
     board(c, "Open two cards at a time: find the pairs", {40, 50, 70}, {20, 24, 36});
-    c.text(m_fonts.get(20), "Two suns, two moons and a star: the star has no pair and turns by itself",
+    c.text(m_fonts.get(20), "The star has no pair: find the suns and the moons, and it turns over by itself",
            512, 126, {230, 220, 200});
     c.box(322, 259, 380, 270, 14, {70, 60, 50}, {50, 42, 34}, {170, 140, 90}, 5);
     save(c, "puzzles", "pz_mm_bg");

@@ -93,7 +93,7 @@ void Painter::gamePuzzleTrees() {
   // Remove pairs: a board of tiles in four kinds, each with its looks.
   {
     Canvas c(1024, 768);
-    board(c, "Clear the board: choose all the tiles of one kind", {44, 56, 50}, {20, 28, 24});
+    board(c, "Clear the board one kind at a time: click all its tiles", {44, 56, 50}, {20, 28, 24});
     c.box(272, 150, 480, 480, 18, {120, 95, 65}, {90, 70, 45}, {200, 170, 100}, 6);
     save(c, "puzzles", "pz2_rmvpairs_bg");
   }

@@ -589,50 +589,75 @@ TEST_F(ContentScreensTest, TheRouteFindersLaptopStaysInsideTheFrame) {
   EXPECT_EQ(outside, 0);
 }
 
-// The journal's handwriting stands on the page's rules: each line's letters
-// end just above a rule, and no rule runs through them above their baseline.
+// The journal's handwriting stands on the page's rules, on both halves of
+// every page of "journal.txt": each line's letters end a blank row or few
+// above a rule, the same few on every line, and no rule runs through them.
 TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
-  SmartPtr<Image> page = app->getImage("journal_bg");
-  // The rules of the right-hand page: the greyer rows on the cream page.
-  std::vector<int> rules;
-  for (int y = 100; y < 700; ++y) {
-    const Color c = canvasAt(page.get(), 727, y);
-    if (c.a == 255 && c.r < 230) rules.push_back(y);
+  SmartPtr<Image> book = app->getImage("journal_bg");
+  // The pictures of each page, as the script lists them.
+  std::map<std::string, std::vector<std::string>> pages;
+  std::string page;
+  for (const auto& line : wordsOf(app, "journal.txt")) {
+    ASSERT_GE(line.size(), 2u);
+    if (lower(line[0]) == "page") page = lower(line[1]);
+    if (lower(line[0]) == "image") pages[page].push_back(line[1]);
   }
-  ASSERT_GE(rules.size(), 10u);
-  for (const char* name : {"journal_c01_page1", "journal_c01_page2"}) {
+  ASSERT_GE(pages.size(), 2u);
+  struct Half {
+    int left, right;
+    std::vector<int> rules, tops;  // the rules' rows and each rule's top row, read at the half's left end
+  };
+  std::vector<Half> halves = {{92, 502, {}, {}}, {522, 932, {}, {}}};
+  for (Half& h : halves) {
+    for (int y = 100; y < 700; ++y) {
+      const Color c = canvasAt(book.get(), h.left + 28, y);
+      if (c.a == 255 && c.r < 230) h.rules.push_back(y);
+    }
+    for (size_t i = 0; i < h.rules.size(); ++i)
+      if (i == 0 || h.rules[i] > h.rules[i - 1] + 1) h.tops.push_back(h.rules[i]);
+    ASSERT_GE(h.tops.size(), 10u);
+  }
+  for (const auto& [name, pictures] : pages) {
     SCOPED_TRACE(name);
-    SmartPtr<Image> writing = app->getImage(name);
-    const Rect box = drawnBox(writing.get(), 128);
-    // Each line of writing: a run of rows with ink; its baseline the last row
-    // with a third of the line's fullest row.
-    std::vector<int> ink;
-    for (int y = box.top; y < box.bottom; ++y) {
-      int n = 0;
-      for (int x = box.left; x < box.right; ++x) n += canvasAt(writing.get(), x, y).a > 128;
-      ink.push_back(n);
-    }
+    std::set<int> clearances;
     int lines = 0;
-    for (size_t from = 0; from < ink.size();) {
-      if (!ink[from]) {
-        ++from;
-        continue;
+    for (const Half& h : halves) {
+      // Ink rows of the half: the pictures' opaque pixels.
+      std::vector<int> ink(768, 0);
+      for (const std::string& picture : pictures) {
+        SmartPtr<Image> image = app->getImage(picture.c_str());
+        for (int y = 0; y < 768; ++y)
+          for (int x = h.left; x < h.right; ++x) ink[y] += canvasAt(image.get(), x, y).a > 128;
       }
-      size_t to = from;
-      while (to < ink.size() && ink[to]) ++to;
-      const int fullest = *std::max_element(ink.begin() + from, ink.begin() + to);
-      size_t base = from;
-      for (size_t y = from; y < to; ++y)
-        if (ink[y] * 3 >= fullest) base = y;
-      const int top = box.top + static_cast<int>(from), baseline = box.top + static_cast<int>(base);
-      ++lines;
-      for (int rule : rules) EXPECT_FALSE(rule > top && rule < baseline - 1) << "rule " << rule << " crosses " << top << "-" << baseline;
-      // The letters stand on a rule: one runs within a few rows below their baseline.
-      EXPECT_TRUE(std::any_of(rules.begin(), rules.end(), [&](int rule) { return rule > baseline && rule <= baseline + 3; }))
-          << "no rule under the baseline " << baseline;
-      from = to;
+      // Each line of writing: a run of rows with ink no taller than a rule's
+      // spacing (a taller run is a sketch); its baseline the last row with a
+      // third of the line's fullest row.
+      const int spacing = h.tops[1] - h.tops[0];
+      for (int from = 0; from < 768;) {
+        if (!ink[from]) {
+          ++from;
+          continue;
+        }
+        int to = from;
+        while (to < 768 && ink[to]) ++to;
+        if (to - from < spacing) {
+          const int fullest = *std::max_element(ink.begin() + from, ink.begin() + to);
+          int baseline = from;
+          for (int y = from; y < to; ++y)
+            if (ink[y] * 3 >= fullest) baseline = y;
+          ++lines;
+          for (int rule : h.rules) EXPECT_FALSE(rule >= from && rule <= baseline) << "rule " << rule << " crosses " << from << "-" << baseline;
+          const auto under = std::upper_bound(h.tops.begin(), h.tops.end(), baseline);
+          ASSERT_NE(under, h.tops.end()) << "no rule under the baseline " << baseline;
+          const int clear = *under - baseline - 1;
+          EXPECT_TRUE(clear >= 1 && clear <= 3) << clear << " rows between the baseline " << baseline << " and its rule";
+          clearances.insert(clear);
+        }
+        from = to;
+      }
     }
-    EXPECT_EQ(lines, 6);  // rows written on either half of the spread
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(clearances.size(), 1u) << "the lines do not stand alike on their rules";
   }
 }
 
