@@ -748,15 +748,18 @@ inline bool readQuarter(const Picture& p, const QuarterSquare& s, QuarterLook& l
   return true;
 }
 
-// A point on the square's seen part clear of the blind boxes.
-inline bool pressPoint(const QuarterSquare& s, int& x, int& y) {
+// A point on the square's seen part clear of the blind boxes and of the
+// squares of the pieces that may lie over it.
+inline bool pressPoint(const QuarterSquare& s, int& x, int& y, const std::vector<QuarterSquare>& over = {}) {
   const int bottom = std::min(s.y + kQuarterSide, kJigsawPlayBottom);
   const int cx = s.x + kQuarterSide / 2, cy = (s.y + bottom) / 2;
   for (int d : {0, 20, -20, 40, -40, 60, -60})
-    for (int e : {0, 20, -20, 40, -40}) {
+    for (int e : {0, 20, -20, 40, -40, 60, -60}) {
       x = cx + e;
       y = std::clamp(cy + d, s.y + 5, bottom - 5);
-      if (!inBlindBox(x, y)) return true;
+      bool free = !inBlindBox(x, y);
+      for (const QuarterSquare& o : over) free = free && ((o.x == s.x && o.y == s.y) || !o.box().contains(x, y));
+      if (free) return true;
     }
   return false;
 }
@@ -829,9 +832,10 @@ inline void solveTurnedQuarters(Smoke& smoke, const std::string& name, double sh
       if (squares[i].clipped()) chosen = static_cast<int>(i);
     for (size_t i = 0; i < squares.size() && chosen < 0; ++i) {
       if (readQuarter(screen, squares[i], looks[i])) continue;
-      // Dealt partly under the hint glass or a button: carried into the
-      // clear and read there.
+      // Partly under the hint glass, a button or another piece: carried
+      // into the clear and read there.
       for (const ScreenBox& b : jigsawBlindBoxes()) covered = covered || b.meets(squares[i].box());
+      for (size_t j = 0; j < squares.size(); ++j) covered = covered || (j != i && squares[j].box().meets(squares[i].box()));
       ASSERT_TRUE(covered || keptUnread()) << moves << "unread square at " << squares[i].x << "," << squares[i].y;
       chosen = static_cast<int>(i);
     }
@@ -847,7 +851,8 @@ inline void solveTurnedQuarters(Smoke& smoke, const std::string& name, double sh
     const QuarterSquare& s = squares[chosen];
     const QuarterLook& look = looks[chosen];
     int x = 0, y = 0;
-    ASSERT_TRUE(pressPoint(s, x, y)) << moves;
+    // A covered piece is taken by its own seen part, not by one over it.
+    ASSERT_TRUE(pressPoint(s, x, y, covered ? squares : std::vector<QuarterSquare>()) || pressPoint(s, x, y)) << moves;
     const std::string at = std::to_string(s.x) + "," + std::to_string(s.y);
     if (s.clipped()) {
       moves += "up " + at + "; ";

@@ -216,7 +216,8 @@ class PuzzleContentTest : public ::testing::Test {
     Qel::List<Rect> loose;
     if (auto* classic = dynamic_cast<PuzzleJigsaw*>(mode)) {
       for (int k = 0; k < classic->getPieces().size(); ++k)
-        loose.add(classic->getPieces()[k]->getSprite()->getDrawnBounds());
+        if (classic->getPieces()[k]->getSprite()->isVisible())
+          loose.add(classic->getPieces()[k]->getSprite()->getDrawnBounds());
     } else if (auto* jigsaw = dynamic_cast<PzJigsaw*>(host()->getModule(dynamic_cast<Puzzle*>(mode)))) {
       const Qel::List<SmartPtr<PuzzlePiece>> pieces = jigsaw->getPuzzlePieces();
       for (int k = 0; k < pieces.size(); ++k) loose.add(pieces[k]->getCurrentState()->getSprites()->getContentsRect());
@@ -1296,6 +1297,31 @@ TEST_F(PuzzleContentTest, TheJigsawsLoosePiecesStartInsideThePanelOffTheBoardsRi
       for (int ms = 0; ms < 12000 && app->getTopMode() != scene; ms += 500) run(500);
       ASSERT_EQ(scene, app->getTopMode());
       scene->m_lConditions.remove(j.condition);
+    }
+}
+
+// Every jigsaw of the room deals its loose pieces apart, a player seeing
+// each whole: no two pieces' boxes overlap, over many deals (the strip's
+// shown pieces neither).
+TEST_F(PuzzleContentTest, EveryJigsawDealsItsLoosePiecesApart) {
+  static uint32_t seed = 0;
+  for (const char* item : {"easel", "picturebox", "frame"})
+    for (int deal = 0; deal < 60; ++deal) {
+      SCOPED_TRACE(std::string(item) + " deal " + std::to_string(deal));
+      seed = static_cast<uint32_t>(1000 + deal);
+      Qel::Random::setSeedSource([] { return seed; });
+      use(item);
+      Qel::Random::setSeedSource(nullptr);
+      GameMode* mode = app->getTopMode();
+      const Qel::List<Rect> loose = loosePieces(mode);
+      ASSERT_GE(loose.size(), 2);
+      for (int i = 0; i < loose.size(); ++i)
+        for (int k = 0; k < i; ++k)
+          EXPECT_FALSE(loose[i].intersects(loose[k])) << loose[i].toString().getChars() << " over "
+                                                      << loose[k].toString().getChars();
+      setAside(mode);
+      for (int ms = 0; ms < 12000 && app->getTopMode() != scene; ms += 100) run(100);
+      ASSERT_EQ(scene, app->getTopMode());
     }
 }
 

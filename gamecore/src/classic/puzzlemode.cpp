@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include <qel2/error.h>
-#include <qel2/random.h>
 #include <qel2/trace.h>
 
 #include "anim/appearancecontrollers.h"
 #include "classic/spritedragger.h"
 #include "core/gameapp.h"
 #include "puzzles/puzzlemodecustomizer.h"
+#include "puzzles/startclear.h"
 #include "ui/label.h"
 #include "ui/theme.h"
 
@@ -215,63 +215,13 @@ void PuzzleMode::scatterSprites(const List<SmartPtr<Sprite>>& sprites, Rect area
 void PuzzleMode::scatterSpritesClearOf(const List<SmartPtr<Sprite>>& sprites, Rect area, int tries,
                                       const List<Rect>& keepClear) {
   QTRACE();
-  auto overlap = [](const Rect& a, const Rect& b) {
-    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
-  };
   // Sprites are placed by what they show: a picture's canvas may be much
-  // larger than its drawing. The largest go first, so that the room a large
-  // one needs is not cut up by the small ones.
-  List<SmartPtr<Sprite>> order = sprites;
-  auto size = [](const SmartPtr<Sprite>& s) {
-    const Rect b = s->getDrawnBounds();
-    return (b.right - b.left) * (b.bottom - b.top);
-  };
-  for (int i = 1; i < order.size(); ++i)
-    for (int k = i; k > 0 && size(order[k]) > size(order[k - 1]); --k) {
-      SmartPtr<Sprite> t = order[k];
-      order[k] = order[k - 1];
-      order[k - 1] = t;
-    }
-  auto moveTo = [](const SmartPtr<Sprite>& sprite, int x, int y) {
-    sprite->setPosition(Point(static_cast<float>(x), static_cast<float>(y)) + sprite->getPosition() -
-                        sprite->getDrawnBounds().getTopLeft());
-  };
-  // Whether sprite i could stand at the rectangle.
-  auto clearAt = [&](int i, const Rect& r) {
-    for (int k = 0; k < i; ++k)
-      if (overlap(order[k]->getDrawnBounds(), r)) return false;
-    for (int k = 0; k < keepClear.size(); ++k)
-      if (overlap(keepClear[k], r)) return false;
-    return true;
-  };
-  Qel::Random random;
-  // A deal whose random places leave no room for a sprite is dealt again, a
-  // few times at most.
-  for (int round = 0; round < 10; ++round) {
-    bool allClear = true;
-    for (int i = 0; i < order.size(); ++i) {
-      SmartPtr<Sprite> sprite = order[i];
-      const Rect bounds = sprite->getDrawnBounds();
-      const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-      bool clear = false;
-      for (int tried = 1; !clear && tried <= std::max(tries, 1); ++tried) {
-        const int x = area.right - area.left - w > 0 ? random.getInt(area.left, area.right - w) : area.left;
-        const int y = area.bottom - area.top - h > 0 ? random.getInt(area.top, area.bottom - h) : area.top;
-        moveTo(sprite, x, y);
-        clear = clearAt(i, sprite->getDrawnBounds());
-      }
-      // Out of luck: the first clear place, row by row, when there is one.
-      const int step = 4;
-      for (int y = area.top; !clear && y + h <= std::max(area.bottom, area.top + h); y += step)
-        for (int x = area.left; !clear && x + w <= std::max(area.right, area.left + w); x += step)
-          if (clearAt(i, Rect(x, y, x + w, y + h))) {
-            moveTo(sprite, x, y);
-            clear = true;
-          }
-      allClear = allClear && clear;
-    }
-    if (allClear) return;
-  }
+  // larger than its drawing.
+  List<Rect> boxes;
+  for (int i = 0; i < sprites.size(); ++i) boxes.add(sprites[i]->getDrawnBounds());
+  const List<Rect> dealt = startclear::deal(boxes, area, tries, keepClear);
+  for (int i = 0; i < sprites.size(); ++i)
+    sprites[i]->setPosition(sprites[i]->getPosition() + dealt[i].getTopLeft() - boxes[i].getTopLeft());
 }
 
 ScriptReader* PuzzleMode::getHandler() {

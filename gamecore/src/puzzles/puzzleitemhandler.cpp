@@ -6,6 +6,7 @@
 #include "anim/effectcontrollers.h"
 #include "anim/spritecontroller.h"
 #include "graphics/image.h"
+#include "puzzles/startclear.h"
 
 using Qel::List;
 using Qel::SmartPtr;
@@ -260,49 +261,14 @@ void runAction(SmartPtr<PuzzlePiece> piece, const char* name) {
   if (s && s->hasAction(name)) s->getAction(name)->apply();
 }
 
-namespace {
-
-// Both strictly overlap.
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-}  // namespace
-
 void distributePieces(const PieceList& pieces, const Rect& area, int maxTries, const List<Rect>& keepClear) {
   QTRACE();
-  Qel::Random random;
+  List<Rect> boxes;
+  for (int i = 0; i < pieces.size(); ++i) boxes.add(pieces[i]->getCurrentState()->getSprites()->getContentsRect());
+  const List<Rect> dealt = startclear::deal(boxes, area, maxTries, keepClear);
   for (int i = 0; i < pieces.size(); ++i) {
     SmartPtr<ISpriteContainer> c = pieces[i]->getCurrentState()->getSprites();
-    auto clearAt = [&](const Rect& placed) {
-      for (int k = 0; k < i; ++k)
-        if (overlaps(placed, pieces[k]->getCurrentState()->getSprites()->getContentsRect())) return false;
-      for (int k = 0; k < keepClear.size(); ++k)
-        if (overlaps(placed, keepClear[k])) return false;
-      return true;
-    };
-    auto moveTo = [&](int x, int y) {
-      c->setPosition(c->getPosition() + Point(static_cast<float>(x), static_cast<float>(y)) -
-                     c->getContentsRect().getTopLeft());
-    };
-    const Rect r = c->getContentsRect();
-    const int w = r.getWidth(), h = r.getHeight();
-    bool clear = false;
-    for (int t = 0; t < maxTries && !clear; ++t) {
-      int roomX = area.getWidth() - w;
-      int roomY = area.getHeight() - h;
-      const int x = roomX < 1 ? area.left : random.getInt(area.left, area.left + roomX);
-      const int y = roomY < 1 ? area.top : random.getInt(area.top, area.top + roomY);
-      moveTo(x, y);
-      clear = clearAt(c->getContentsRect());
-    }
-    const int step = 4;
-    for (int y = area.top; !clear && y + h <= area.bottom; y += step)
-      for (int x = area.left; !clear && x + w <= area.right; x += step)
-        if (clearAt(Rect(x, y, x + w, y + h))) {
-          moveTo(x, y);
-          clear = true;
-        }
+    c->setPosition(c->getPosition() + dealt[i].getTopLeft() - boxes[i].getTopLeft());
   }
 }
 

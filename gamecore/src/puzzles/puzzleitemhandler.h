@@ -40,9 +40,8 @@ struct UsedWith {
 UsedWith judgeDrop(IPuzzlePieceHandler* handler, PuzzlePieceDragger* dragger, Qel::SmartPtr<ISpriteContainer> c,
                    Puzzle* puzzle);
 void runAction(Qel::SmartPtr<PuzzlePiece> piece, const char* name);
-// Scatters the pieces over the screen area, each clear of the earlier ones
-// and of the rectangles to keep clear: maxTries random places, then the
-// first clear place row by row; where none is clear the last try stays.
+// Deals the pieces over the screen area clear of each other and of the
+// rectangles to keep clear (startclear::deal, maxTries random places each).
 void distributePieces(const PieceList& pieces, const Rect& area, int maxTries,
                       const Qel::List<Rect>& keepClear = Qel::List<Rect>());
 

@@ -1,5 +1,9 @@
 #include "puzzles/startclear.h"
 
+#include <algorithm>
+
+#include <qel2/random.h>
+
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/sprite.h"
@@ -36,6 +40,64 @@ Qel::List<Rect> shownWords(GameMode* mode) {
 Rect onScreen(const Rect& area) {
   GameApp* app = GameApp::getInstance();
   return area.intersect(Rect(0, 0, app->getScreenWidth(), app->getScreenHeight()));
+}
+
+namespace {
+
+// Both strictly overlap.
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+Qel::List<Rect> deal(const Qel::List<Rect>& boxes, const Rect& area, int tries, const Qel::List<Rect>& keepClear) {
+  // The largest first, so that the room a large one needs is not cut up by
+  // the small ones.
+  Qel::List<int> order;
+  for (int i = 0; i < boxes.size(); ++i) {
+    order.add(i);
+    const auto size = [&](int k) { return boxes[k].getWidth() * boxes[k].getHeight(); };
+    for (int k = order.size() - 1; k > 0 && size(order[k]) > size(order[k - 1]); --k) {
+      const int t = order[k];
+      order[k] = order[k - 1];
+      order[k - 1] = t;
+    }
+  }
+  Qel::List<Rect> placed = boxes;
+  Qel::Random random;
+  for (int round = 0; round < DEAL_ROUNDS; ++round) {
+    const bool packed = round == DEAL_ROUNDS - 1;
+    bool allClear = true;
+    for (int n = 0; n < order.size(); ++n) {
+      const int w = boxes[order[n]].getWidth(), h = boxes[order[n]].getHeight();
+      const auto clearAt = [&](const Rect& r) {
+        for (int k = 0; k < n; ++k)
+          if (overlaps(placed[order[k]], r)) return false;
+        for (int k = 0; k < keepClear.size(); ++k)
+          if (overlaps(keepClear[k], r)) return false;
+        return true;
+      };
+      Rect& at = placed[order[n]];
+      bool clear = false;
+      for (int tried = 0; !packed && !clear && tried < std::max(tries, 1); ++tried) {
+        const int x = area.getWidth() > w ? random.getInt(area.left, area.right - w) : area.left;
+        const int y = area.getHeight() > h ? random.getInt(area.top, area.bottom - h) : area.top;
+        at = Rect(x, y, x + w, y + h);
+        clear = clearAt(at);
+      }
+      const int step = 4;
+      for (int y = area.top; !clear && y + h <= std::max(area.bottom, area.top + h); y += step)
+        for (int x = area.left; !clear && x + w <= std::max(area.right, area.left + w); x += step)
+          if (clearAt(Rect(x, y, x + w, y + h))) {
+            at = Rect(x, y, x + w, y + h);
+            clear = true;
+          }
+      allClear = allClear && clear;
+    }
+    if (allClear) break;
+  }
+  return placed;
 }
 
 }  // namespace startclear

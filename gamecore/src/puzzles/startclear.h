@@ -1,5 +1,5 @@
 // Where a puzzle's loose pieces may not start: over the words it shows,
-// or off the screen.
+// or off the screen; and a deal of loose pieces clear of each other.
 #pragma once
 
 #include <qel2/list.h>
@@ -23,5 +23,18 @@ Qel::List<Rect> shownWords(GameMode* mode);
 
 // The part of the area on the screen.
 Rect onScreen(const Rect& area);
+
+// How often a deal whose random places leave a box no room is dealt again
+// before the boxes are packed row by row.
+constexpr int DEAL_ROUNDS = 10;
+
+// New places, in the given order, for boxes of the given sizes: inside the
+// area, none overlapping another or a rectangle kept clear. The largest go
+// first, each to the first clear one of `tries` random places, else to the
+// first clear place row by row. A round that leaves a box no room is dealt
+// again; the last round packs the boxes row by row. A box with no room even
+// then keeps its last place; one wider (taller) than the area starts at its
+// left (top) edge.
+Qel::List<Rect> deal(const Qel::List<Rect>& boxes, const Rect& area, int tries, const Qel::List<Rect>& keepClear);
 
 }  // namespace startclear

@@ -44,6 +44,32 @@ TEST_F(PuzzleModeTest, ScatteredSpritesKeepClearOfEachOtherAndOfTheRectanglesGiv
   }
 }
 
+// An area with room for the sprites only when they lie side by side: random
+// places seldom leave it, yet every deal lays them apart inside the area.
+TEST_F(PuzzleModeTest, ScatteredSpritesFindTheRoomThatOnlyAPackingLeaves) {
+  const struct {
+    Rect area;
+    int sprites;
+  } cases[] = {{Rect(0, 0, 400, 100), 4}, {Rect(0, 0, 200, 200), 4}, {Rect(50, 20, 350, 220), 6}};
+  static uint32_t seed = 0;
+  for (const auto& c : cases)
+    for (seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE(c.area.toString().getChars() + std::string(" seed ") + std::to_string(seed));
+      Qel::Random::setSeedSource([] { return seed; });
+      TestPuzzle p("Scatter");
+      Qel::List<Qel::SmartPtr<Sprite>> sprites;
+      for (int i = 0; i < c.sprites; ++i)
+        sprites.add(Qel::SmartPtr<Sprite>(new Sprite(app->createImage(100, 100, false), 0, 0, 10)));
+      p.scatterSpritesClearOf(sprites, c.area, 200, Qel::List<Rect>());
+      Qel::Random::setSeedSource(nullptr);
+      for (int i = 0; i < sprites.size(); ++i) {
+        const Rect a = sprites[i]->getBounds();
+        EXPECT_EQ(a, a.intersect(c.area)) << i;
+        for (int k = 0; k < i; ++k) EXPECT_FALSE(a.intersects(sprites[k]->getBounds())) << i << " " << k;
+      }
+    }
+}
+
 TEST_F(PuzzleModeTest, ButtonsReportThroughThePuzzle) {
   begin();
   const intptr_t self = reinterpret_cast<intptr_t>(puzzle);

@@ -165,11 +165,15 @@ TEST_F(JigsawModuleTest, APieceWithoutRoomKeepsItsLastTry) {
     int y = r.getInt(400, 420);
     return Point(static_cast<float>(x), static_cast<float>(y));
   };
-  Point first = draw();
+  // Each random round the first piece takes its first try and the second
+  // its every try; the last round packs the first at the area's corner.
   Point last;
-  for (int t = 0; t < PzJigsaw::START_TRIES; ++t) last = draw();
+  for (int round = 0; round + 1 < startclear::DEAL_ROUNDS; ++round) {
+    draw();
+    for (int t = 0; t < PzJigsaw::START_TRIES; ++t) last = draw();
+  }
   Pieces p = m->getPuzzlePieces();
-  EXPECT_EQ(first, box(p[0])->getContentsRect().getTopLeft());
+  EXPECT_EQ(Point(400, 400), box(p[0])->getContentsRect().getTopLeft());
   EXPECT_EQ(last, box(p[1])->getContentsRect().getTopLeft());
 }
 
@@ -199,6 +203,27 @@ TEST_F(JigsawModuleTest, ScatteredPiecesStartOffTheWordsAndTheBoardOnTheScreen) 
       for (int k = 0; k < i; ++k) EXPECT_FALSE(r1.intersects(box(p[k])->getContentsRect())) << deal << " " << i << k;
     }
   }
+}
+
+// A start area with room for the pieces only side by side, in a row or a
+// square: every deal still lays them apart inside it.
+TEST_F(JigsawModuleTest, ScatteredPiecesFindTheRoomThatOnlyAPackingLeaves) {
+  const struct {
+    const char* tree;
+    Rect room;  // moved by the puzzle's offset
+  } areas[] = {{"startArea = [200, 200, 360, 240]", Rect(300, 300, 460, 340)},
+               {"startArea = [200, 200, 280, 280]", Rect(300, 300, 380, 380)}};
+  for (const auto& area : areas)
+    for (uint32_t deal = 1; deal <= 10; ++deal) {
+      SCOPED_TRACE(std::string(area.tree) + " deal " + std::to_string(deal));
+      FixedSeed seed(deal);
+      Pieces p = open<PzJigsaw>(tree(4, "[ [ ], [ ], [ ], [ ] ]", area.tree))->getPuzzlePieces();
+      for (int i = 0; i < 4; ++i) {
+        const Rect r1 = box(p[i])->getContentsRect();
+        EXPECT_EQ(r1, r1.intersect(area.room)) << i;
+        for (int k = 0; k < i; ++k) EXPECT_FALSE(r1.intersects(box(p[k])->getContentsRect())) << i << " " << k;
+      }
+    }
 }
 
 TEST_F(JigsawModuleTest, RotationTurnsThePiecesBySeededQuarterTurns) {
