@@ -13,7 +13,8 @@
 // processes under the fuzzer) and the finisher is left to the bot's own runs.
 // Frames are 50 ms of game time at least (the game's longest update): a wait
 // plays the same game time in fewer frames. A restart's check enters one of
-// the open locations. The game's pictures are decoded once for the run.
+// the open locations; the start-up logos play until the input's first step
+// only. The game's pictures are decoded once for the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -143,7 +143,7 @@ Surface::Surface(const char* name, bool convert, bool alphaFile) {
   } catch (...) {
     // No destructor runs for a surface that failed to load.
     unmarkIdle();
-    if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+    if (m_pSurface && m_bOwnSurface) freeSurface();
     m_pSurface = nullptr;
     delete m_pDriverData;
     m_pDriverData = nullptr;
@@ -163,11 +163,18 @@ Surface::~Surface() {
   // pixels'.
   if (m_pDriverData) s_droppedBytes += static_cast<size_t>(m_iWidth) * static_cast<size_t>(m_iHeight) * 4;
   setDriverData(nullptr);
-  if (m_pSurface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+  if (m_pSurface && m_bOwnSurface) freeSurface();
+}
+
+void Surface::freeSurface() {
+  SDL_FreeSurface(m_pSurface);
+  m_pSurface = nullptr;
+  if (m_pPixelOwner) SDL_FreeSurface(m_pPixelOwner);
+  m_pPixelOwner = nullptr;
 }
 
 void Surface::adopt(SDL_Surface* surface) {
-  if (m_pSurface && m_pSurface != surface && m_bOwnSurface) SDL_FreeSurface(m_pSurface);
+  if (m_pSurface && m_pSurface != surface && m_bOwnSurface) freeSurface();
   m_pSurface = surface;
   m_format.assign(surface->format);
   m_iWidth = surface->w;
@@ -282,11 +289,25 @@ void Surface::releaseDroppedMemory() {
 }
 
 void Surface::unshare() {
-  if (!m_pSurface || m_pSurface->refcount <= 1) return;
+  if (!sharesPixels()) return;
   SDL_Surface* own = copySurface(m_pSurface);
-  SDL_FreeSurface(m_pSurface);
+  freeSurface();
   m_pSurface = own;
   m_format.assign(own->format);
+}
+
+void Surface::showSharedPixels() {
+  SDL_Surface* owner = m_pSurface;
+  const SDL_PixelFormat* f = owner->format;
+  SDL_Surface* shown = SDL_CreateRGBSurfaceFrom(owner->pixels, owner->w, owner->h, f->BitsPerPixel, owner->pitch,
+                                                f->Rmask, f->Gmask, f->Bmask, f->Amask);
+  if (!shown) QTHROWF(Qel::FatalErrorException, "SDL_CreateRGBSurfaceFrom failed : %s", SDL_GetError());
+  if (f->palette && shown->format->palette) SDL_SetColors(shown, f->palette->colors, 0, f->palette->ncolors);
+  SDL_SetColorKey(shown, owner->flags & SDL_SRCCOLORKEY, f->colorkey);
+  SDL_SetAlpha(shown, owner->flags & SDL_SRCALPHA, f->alpha);
+  // The reference this surface held on the owner is now the shown one's.
+  m_pSurface = shown;
+  m_pPixelOwner = owner;
 }
 
 void Surface::prefetchPictures(const std::vector<std::string>& names) {
@@ -390,7 +411,12 @@ void Surface::setSurfaceAlpha(int alpha) {
     // The alpha it has already: nothing changes, shared pixels stay shared.
     if ((m_pSurface->flags & (SDL_SRCALPHA | SDL_RLEACCELOK)) == SDL_SRCALPHA && m_pSurface->format->alpha == alpha)
       return;
-    unshare();
+    // Another alpha over the same pixels needs no copy of them (unless SDL
+    // may encode them in runs).
+    if (m_pSurface->refcount > 1 && !(m_pSurface->flags & (SDL_RLEACCELOK | SDL_RLEACCEL)))
+      showSharedPixels();
+    else
+      unshare();
     SDL_SetAlpha(m_pSurface, SDL_SRCALPHA, static_cast<Uint8>(alpha));
     m_format.assign(m_pSurface->format);
   }
@@ -539,9 +565,8 @@ void Surface::dropPixelsIfReloadable() {
   QTRACE();
   unmarkIdle();
   if (m_bModified || m_sResourcePrefix.length() == 0 || !m_pSurface || !m_bOwnSurface) return;
-  if (m_pSurface->refcount <= 1) s_droppedBytes += static_cast<size_t>(m_pSurface->pitch) * m_pSurface->h;
-  SDL_FreeSurface(m_pSurface);
-  m_pSurface = nullptr;
+  if (!sharesPixels()) s_droppedBytes += static_cast<size_t>(m_pSurface->pitch) * m_pSurface->h;
+  freeSurface();
 }
 
 SmartPtr<Surface> Surface::convertForDisplay() {

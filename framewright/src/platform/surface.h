@@ -82,7 +82,7 @@ class Surface : public Qel::RefCountedObject {
   SDL_Surface* getSDLSurface();
   bool hasPixels() const { return m_pSurface != nullptr; }
   // The pixels are the kept picture's, shared (see setKeepingLoadedPictures).
-  bool sharesPixels() const { return m_pSurface && m_pSurface->refcount > 1; }
+  bool sharesPixels() const { return m_pSurface && (m_pPixelOwner || m_pSurface->refcount > 1); }
   // The pixels for reading only: shared pixels stay shared, so nothing may
   // be written through them.
   SDL_Surface* getSDLSurfaceForRead();
@@ -159,6 +159,11 @@ class Surface : public Qel::RefCountedObject {
   void reload();
   // Pixels shared with the kept pictures become a copy of this surface's own.
   void unshare();
+  // Shared pixels stay shared under a surface of this one's own, whose alpha
+  // may change.
+  void showSharedPixels();
+  // Frees the surface and the owner of the pixels it shows.
+  void freeSurface();
   // Joins or leaves the list of surfaces whose loaded pixels nothing asked for.
   void markIdle();
   void unmarkIdle();
@@ -177,6 +182,9 @@ class Surface : public Qel::RefCountedObject {
   bool m_bReadBack = false;
   std::vector<AlphaBits> m_alphaBits;
   SDL_Surface* m_pSurface = nullptr;
+  // The kept picture whose pixels m_pSurface shows with an alpha of its own
+  // (a reference held), else null.
+  SDL_Surface* m_pPixelOwner = nullptr;
   PixelFormatCopy m_format;
   bool m_bOwnSurface = true;
   bool m_bModified = false;

@@ -639,8 +639,9 @@ TEST_F(ImageTest, KeptPicturesLoadAgainAsTheirFilesDecode) {
   EXPECT_EQ(load("op")->getCanvasPixel(0, 0), Color(9, 9, 9, 255));
 }
 
-// Later loads share the kept pixels; a holder that writes (pixels, surface
-// alpha) gets a copy first, and the others keep what was decoded, also once
+// Later loads share the kept pixels; a holder that writes pixels gets a
+// copy first, one that sets its surface alpha shows the shared pixels under
+// an alpha of its own, and the others keep what was decoded, also once
 // keeping is off.
 TEST_F(ImageTest, KeptPicturesAreSharedUntilWritten) {
   res.add("op.png", makePng(4, 3, 2, gradient));
@@ -656,17 +657,34 @@ TEST_F(ImageTest, KeptPicturesAreSharedUntilWritten) {
     a->setCanvasPixel(1, 1, Color(1, 2, 3, 255));
     b->setSurfaceAlpha(70);
     EXPECT_FALSE(sa->sharesPixels());
-    EXPECT_FALSE(sb->sharesPixels());
+    EXPECT_TRUE(sb->sharesPixels());
     SmartPtr<Image> c = load("op");
-    EXPECT_TRUE(sdl(c)->getSurface()->sharesPixels());
-    EXPECT_NE(sa->getSDLSurface(), sb->getSDLSurface());
-    EXPECT_NE(sdl(c)->getSurface()->getSDLSurface(), sb->getSDLSurface());
+    SmartPtr<Surface> sc = sdl(c)->getSurface();
+    EXPECT_TRUE(sc->sharesPixels());
+    EXPECT_EQ(sb->getSDLSurfaceForRead()->pixels, sc->getSDLSurfaceForRead()->pixels);
+    EXPECT_NE(sa->getSDLSurfaceForRead()->pixels, sb->getSDLSurfaceForRead()->pixels);
     EXPECT_EQ(a->getCanvasPixel(1, 1), Color(1, 2, 3, 255));
     EXPECT_EQ(b->getCanvasPixel(1, 1), gradient(1, 1));
     EXPECT_EQ(c->getCanvasPixel(1, 1), gradient(1, 1));
     EXPECT_EQ(b->getSurfaceAlpha(), 70);
     EXPECT_EQ(c->getSurfaceAlpha(), 255);
-    EXPECT_EQ(sdl(c)->getSurface()->getSDLSurface()->flags & SDL_SRCALPHA, 0u);
+    EXPECT_EQ(sc->getSDLSurfaceForRead()->flags & SDL_SRCALPHA, 0u);
+    // Drawn at its alpha as a picture decoded alone is.
+    SmartPtr<Image> alone(factory()->loadConverted("op", true));
+    alone->setSurfaceAlpha(70);
+    SmartPtr<Image> shown = makeImage(4, 3, false, solid(Color(0, 90, 200, 255)));
+    SmartPtr<Image> expected = makeImage(4, 3, false, solid(Color(0, 90, 200, 255)));
+    shown->blit(b.get(), 0, 0);
+    expected->blit(alone.get(), 0, 0);
+    EXPECT_NE(expected->getCanvasPixel(1, 1), gradient(1, 1));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(shown->getCanvasPixel(x, y), expected->getCanvasPixel(x, y)) << x << "," << y;
+    // Its pixels written, it has its own, the alpha kept.
+    b->setCanvasPixel(2, 2, Color(7, 7, 7, 255));
+    EXPECT_FALSE(sb->sharesPixels());
+    EXPECT_EQ(b->getCanvasPixel(2, 2), Color(7, 7, 7, 255));
+    EXPECT_EQ(c->getCanvasPixel(2, 2), gradient(2, 2));
+    EXPECT_EQ(b->getSurfaceAlpha(), 70);
   }
   // A masked picture's clone and the alpha it has already set again write
   // nothing.
@@ -681,7 +699,7 @@ TEST_F(ImageTest, KeptPicturesAreSharedUntilWritten) {
     EXPECT_TRUE(sdl(masked)->getSurface()->sharesPixels());
     EXPECT_TRUE(sdl(copy)->getSurface()->sharesPixels());
     masked->setSurfaceAlpha(40);
-    EXPECT_FALSE(sdl(masked)->getSurface()->sharesPixels());
+    EXPECT_TRUE(sdl(masked)->getSurface()->sharesPixels());
     EXPECT_EQ(load("bg")->getSurfaceAlpha(), 255);
   }
   // Keeping off drops the kept pixels, not those still held.

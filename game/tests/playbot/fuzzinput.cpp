@@ -19,6 +19,8 @@ Options fuzzInputOptions(uint8_t start, const std::string& gameDir, const std::s
   // A restart's check enters one open location, not each: the inputs
   // between them reach every one.
   options.checkedLocations = 1;
+  // The logos and their movie are seen once an input; restarts skip them.
+  options.logosOnce = true;
   switch (start % 4) {
     case 1: options.firstPoint = LaterPoint::AllOpen; break;
     case 2:

@@ -40,6 +40,7 @@
 #include "scenemanager.h"
 #include "screens/cutscenemode.h"
 #include "screens/cutsceneplayer.h"
+#include "screens/splashscreen.h"
 #include "ui/button.h"
 #include "ui/dialogmode.h"
 
@@ -400,6 +401,8 @@ void Bot::start() {
     violation(std::string("exception at start-up: ") + e.getMessage());
   }
   std::srand(m_options.seed);
+  if (m_options.logosOnce && m_stepsBegun)
+    if (auto* splash = dynamic_cast<SplashScreen*>(game->app->getTopMode())) splash->endMode();
   game->app->botPlatform->onPoll = [this, game] {
     const double now = threadCpuSeconds();
     game->worstCpu = std::max(game->worstCpu, now - game->cpuMark);
@@ -1217,6 +1220,7 @@ void Bot::windowEvent() {
 
 // One step: an input or a burst of them, or a wait, then frames.
 void Bot::step() {
+  m_stepsBegun = true;
   if (m_game->app->isQuitting()) {
     note("the game ended itself");
     if (m_inChild) {

@@ -114,6 +114,9 @@ struct Options {
   // game clamps an update at 50 ms, so up to 50 every frame is still one
   // update of the time that passed.
   int minFrameMs = 0;
+  // The start-up logos play only until the run's first step: every start
+  // after it ends them at once.
+  bool logosOnce = false;
   // Called with the game's application object after its first start.
   std::function<void(GameApp*)> afterFirstStart;
 };
@@ -309,6 +312,8 @@ class Bot {
   };
   ChildMoment m_child;
   bool m_inChild = false;
+  // A step was begun (the start-up logos were shown).
+  bool m_stepsBegun = false;
 };
 
 }  // namespace playbot

@@ -1,6 +1,7 @@
 // An input of the player bot's fuzz target plays the same in a process that
 // played the warm-up and other inputs before it (pictures kept across them,
-// as the target keeps them) as alone in a fresh process.
+// as the target keeps them) as alone in a fresh process; its restarts skip
+// the start-up logos.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +76,28 @@ TEST(PlaybotFuzzInput, EachStartPlaysTheSameAfterOtherInputsAsAlone) {
     EXPECT_EQ(after, alone[i]);
   }
   Surface::setKeepingLoadedPictures(false);
+}
+
+// The target's restarts skip the start-up logos that its first start shows;
+// the bot's own runs show them at every start.
+TEST(PlaybotFuzzInput, LaterStartsSkipTheLogosWhenAsked) {
+  for (const bool once : {true, false}) {
+    SCOPED_TRACE(once ? "logos once" : "logos at every start");
+    TempHome folder;
+    playbot::SeededChooser chooser(3);
+    playbot::Options options = playbot::fuzzInputOptions(0, HM_GAME_DIR, folder / "home");
+    options.logosOnce = once;
+    // A restart at every step, each from the disk as it was.
+    options.restartRate = 1000;
+    options.laterStartRate = 0;
+    options.steps = 8;
+    playbot::Bot bot(chooser, options);
+    ASSERT_EQ(bot.run(), "");
+    const auto& modes = bot.stats().modes;
+    const long splash = modes.count("SplashScreen") ? modes.at("SplashScreen") : 0;
+    EXPECT_GE(bot.stats().quits + bot.stats().kills, 4);
+    EXPECT_EQ(splash, once ? 1 : 8);
+  }
 }
 
 }  // namespace
