@@ -393,6 +393,9 @@ void SceneMode::onBecomeTop() {
   // command's end and "Completed" see a close-up's changes).
   if (sharedWrittenElsewhere()) restoreShared();
   const int code = profile->getSceneResultCode();
+  // The close-up's completion is taken here, in the frame whose save holds
+  // what its "Completed" does.
+  if (code == SRC_COMPLETED) takeCloseUpCompletion();
   if (code == SRC_SAVE_AND_EXIT || code == SRC_BACK_TO_MAP) {
     if (!m_bChildExitHandled) {
       m_bChildExitHandled = true;
@@ -434,6 +437,15 @@ void SceneMode::onBecomeTop() {
       music->setContext("Scene", 0);
   }
   showFirstHiddenObjectsTip();
+}
+
+void SceneMode::takeCloseUpCompletion() {
+  if (m_sOpenedCloseUp.length() == 0) return;
+  Case* c = currentCase();
+  if (c && c->getSceneTable().hasKey(m_sOpenedCloseUp) && c->getSceneTable().get(m_sOpenedCloseUp))
+    c->getSceneTable().get(m_sOpenedCloseUp)->setCompleted(false);
+  m_sOpenedCloseUp = String();
+  noteSceneProgress();
 }
 
 void SceneMode::onEndMode() {

@@ -86,6 +86,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   virtual void goToScene(const char* sceneName);
   virtual void openScene(const char* sceneName);
   virtual void closeScene(bool completed);
+  // Clears the completed flag of the close-up this scene opened, its
+  // completion taken.
+  void takeCloseUpCompletion();
   virtual void setMessageVisible(bool visible);
   virtual void showMessage(const Qel::String& text);
   // A message on a thing: its box keeps off the thing and the point clicked
@@ -331,6 +334,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   bool m_bCloseRequested;
   // A step to another place asked for while a mode lay over this one.
   Qel::String m_sGoToWhenTop;
+  // The close-up this scene opened last, whose completion it takes.
+  Qel::String m_sOpenedCloseUp;
   Qel::String m_sPlaceName;
   bool m_bPlaceNamed = false;
   CaptionPlate m_placeName;

@@ -375,6 +375,7 @@ void SceneMode::goToScene(const char* sceneName) {
 void SceneMode::openScene(const char* sceneName) {
   QTRACE();
   saveSceneState(false);
+  m_sOpenedCloseUp = String(sceneName);
   setMessageVisible(false);
   if (HUD::current) HUD::current->moveInventory(0, false);
   // Made as the case map makes its places (a test may make its own kind).

@@ -83,15 +83,15 @@ void SceneMode::onUpdate(float dt) {
       }
     } else if (!m_pDialog && !m_bEndDone && onTop() && !isMessageShowing() && !sayEndWords()) {
       // A message of the end is read before the scene goes. A full scene keeps its completed flag: the case map reads it to
-      // advance. A close-up's is cleared, so opening it again does not end
-      // it again. The end is played out once. The opener hears of the
+      // advance. A close-up's stays until its opener has taken it (and
+      // clears it, so opening it again does not end it again): a kill or a
+      // Save & Exit before then reopens it done. The end is played out once. The opener hears of the
       // completion here as well: a close-up started again after its end
       // actions (opened again, or restored from a save made while they ran)
       // did not set the result code in this mode, and its opener would wait
       // for it for good.
       m_bEndDone = true;
       saveSceneState(false);
-      if (m_nSceneType == TYPE_ZOOMIN || m_nSceneType == TYPE_HIDDENOBJECTS) getSceneRecord()->setCompleted(false);
       noteSceneProgress();
       if (profile) profile->setSceneResultCode(SRC_COMPLETED);
       if (m_nSceneType == TYPE_HIDDENOBJECTS) {

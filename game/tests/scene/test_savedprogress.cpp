@@ -568,6 +568,41 @@ TEST_F(SavedProgressTest, AKillRightAfterACloseUpCompletesKeepsItCompleted) {
   EXPECT_TRUE(record->isCompleted() || record->isClosed());
 }
 
+// A close-up whose completing action makes its thing unclickable (the
+// niche as first written), killed as it fades away done: the next start
+// reopens it done and the chapel takes its completion. The close-up used to
+// clear its completed flag before the chapel heard of it: the hatch could
+// not be clicked again and the niche was never done.
+TEST_F(SavedProgressTest, ACloseUpKilledAsItEndsIsTakenAsDoneByItsOpener) {
+  const fs::path folder = home / "program";
+  fs::create_directories(folder);
+  const fs::path fixture = fs::path(HM_TEST_DATA_DIR) / "cutshort";
+  for (const fs::directory_entry& entry : fs::directory_iterator(fixture))
+    fs::create_symlink(entry.path(), folder / entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::current_path()))
+    if (!fs::exists(fixture / entry.path().filename()))
+      fs::create_symlink(entry.path(), folder / entry.path().filename());
+  fs::current_path(folder);
+  ASSERT_NO_FATAL_FAILURE(killedWhen([&] {
+    Place* chapel = place("c01_03a.hos");
+    if (!chapel) return false;
+    clickItem(chapel, "niche");
+    auto* niche = dynamic_cast<Place*>(closeUp("c01_03a_niche.hos"));
+    if (!niche) return false;
+    clickItem(niche, "hatch", 0);
+    // The frame on which it starts to fade away, its end played out.
+    return until([&] {
+      return scene("c01_03a_niche.hos") == niche && getCurrentProfile()->getSceneResultCode() == SRC_COMPLETED;
+    });
+  }));
+  // The chapel (resumed, or entered from the map) takes the climb, done,
+  // and leads on up to the belfry.
+  if (!scene("c01_03a.hos")) ASSERT_NE(place("c01_03a.hos"), nullptr);
+  EXPECT_TRUE(until([&] {
+    return scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(scene("c01_03b.hos"));
+  })) << modes() << log();
+}
+
 // A child enters the bridge, where the tutorial is asked for (a player not
 // asked yet) or its first tip used up, and is killed (SIGKILL) right after
 // that frame: the next start holds the question asked and the tip used.
