@@ -88,13 +88,23 @@ void Painter::tree(Canvas& c, double x, double base, double height, Rgba colour,
 
 void Painter::ghost(Canvas& c, double cx, double cy, double s, Rgba colour) {
   c.glow(cx, cy, s * 1.6, s * 1.9, {colour.r, colour.g, colour.b, 60});
-  c.ellipse(cx, cy - s * 0.3, s * 0.7, s * 0.8, colour);
+  // Head and body are drawn opaque on a mask and laid on once, so where they
+  // overlap the ghost is no denser than elsewhere; it darkens softly downwards.
+  Canvas mask(c.w(), c.h());
+  const Rgba solid{255, 255, 255, 255};
+  mask.ellipse(cx, cy - s * 0.3, s * 0.7, s * 0.8, solid);
   std::vector<std::pair<double, double>> body = {{cx - s * 0.7, cy - s * 0.3}, {cx + s * 0.7, cy - s * 0.3}};
   for (int i = 0; i <= 6; ++i) {
     double x = cx + s * 0.7 - i * s * 1.4 / 6;
     body.push_back({x, cy + s * (i % 2 ? 0.9 : 1.2)});
   }
-  c.polygon(body, colour);
+  mask.polygon(body, solid);
+  const double top = cy - s * 1.1, bottom = cy + s * 1.2;
+  for (int y = std::max(0, int(top) - 1); y <= std::min(c.h() - 1, int(bottom) + 1); ++y)
+    for (int x = std::max(0, int(cx - s)); x <= std::min(c.w() - 1, int(cx + s)); ++x) {
+      const int a = mask.get(x, y).a;
+      if (a) c.blend(x, y, mix(colour, {150, 160, 200, colour.a}, std::clamp((y - top) / (bottom - top), 0.0, 1.0) * 0.3), a / 255.0);
+    }
   c.ellipse(cx - s * 0.25, cy - s * 0.4, s * 0.12, s * 0.18, {20, 20, 40, 230});
   c.ellipse(cx + s * 0.25, cy - s * 0.4, s * 0.12, s * 0.18, {20, 20, 40, 230});
 }

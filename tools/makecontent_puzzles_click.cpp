@@ -96,7 +96,12 @@ void Painter::clickPuzzles() {
     }
     picture.box(254, 228, 10, 30, 2, {110, 80, 50}, {90, 60, 40}, {60, 40, 25}, 1);  // a tree
     picture.polygon({{259, 204}, {284, 244}, {234, 244}}, {40, 110, 50});
-    picture.text(m_fonts.get(30, true), "UP", 150, 26, {255, 255, 255});
+    // A weathervane on the roof's peak: its rod, its arrow, a cock on top.
+    picture.line(150, 58, 150, 8, 3, {50, 40, 35});
+    picture.line(128, 34, 174, 34, 3, {50, 40, 35});
+    picture.polygon({{180, 34}, {170, 28}, {170, 40}}, {50, 40, 35});
+    picture.polygon({{128, 34}, {120, 28}, {124, 34}, {120, 40}}, {50, 40, 35});
+    picture.polygon({{140, 22}, {146, 12}, {158, 10}, {164, 4}, {162, 14}, {156, 22}}, {50, 40, 35});
     for (int k = 0; k < 9; ++k) {
       const int qx = (k % 3) * 100, qy = (k / 3) * 100;
       for (int done = 0; done < 2; ++done) {

@@ -327,15 +327,26 @@ void Painter::gamePuzzleTrees() {
   }
   {
     Canvas c(1024, 768);
-    // A tray of its puzzle's tiles: suns, moons and leaves.
-    c.box(492, y + 14, 80, 60, 6, {120, 85, 55}, {90, 62, 40}, {60, 40, 25}, 2);
-    for (int k = 0; k < 6; ++k) {
-      const int tx = 497 + 25 * (k % 3), ty = y + 19 + 25 * (k / 3), mx = tx + 11, my = ty + 11;
-      c.box(tx, ty, 22, 22, 3, {240, 232, 210}, {220, 210, 185}, {110, 90, 60}, 1);
-      switch ((k + k / 3) % 3) {
-        case 0: c.disc(mx, my, 6, {245, 190, 50}); break;
-        case 1: c.crescent(mx, my, 7, mx + 4, my - 3, 6, {110, 120, 170}); break;
-        default: c.ellipse(mx, my, 4, 7, {80, 160, 70}); break;
+    // A tray of its puzzle's tiles, laid as its board is: three rows of
+    // moons, suns, leaves and stars.
+    c.box(492, y + 6, 80, 76, 6, {120, 85, 55}, {90, 62, 40}, {60, 40, 25}, 2);
+    const char* layout = "mslzmslzs";  // moon, sun, leaf, star (z)
+    for (int k = 0; k < 9; ++k) {
+      const int tx = 499 + 23 * (k % 3), ty = y + 11 + 23 * (k / 3), mx = tx + 10, my = ty + 10;
+      c.box(tx, ty, 20, 20, 3, {240, 232, 210}, {220, 210, 185}, {110, 90, 60}, 1);
+      switch (layout[k]) {
+        case 's': c.disc(mx, my, 6, {245, 190, 50}); break;
+        case 'm': c.crescent(mx, my, 7, mx + 4, my - 3, 6, {110, 120, 170}); break;
+        case 'l': c.ellipse(mx, my, 4, 7, {70, 160, 60}); break;
+        default: {
+          std::vector<std::pair<double, double>> pts;
+          for (int p = 0; p < 10; ++p) {
+            const double a = -kPi / 2 + p * kPi / 5, r = p % 2 ? 3 : 8;
+            pts.push_back({mx + r * std::cos(a), my + 1 + r * std::sin(a)});
+          }
+          c.polygon(pts, {230, 120, 40});
+          break;
+        }
       }
     }
     saveTrimmed(c, "case1", "tokentray");

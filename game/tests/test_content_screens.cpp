@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -899,6 +901,93 @@ TEST_F(ContentScreensTest, TheVillagesBellHangsInTheTowerAndItsCaptionsStandOnAP
       low = std::min(low, r), high = std::max(high, r);
     }
     EXPECT_LE(high - low, 3) << "row " << y;
+  }
+}
+
+// The title's ghosts are one shape of one tone: down the middle of each, no
+// row steps in tone or alpha from the one above (head over body showed a seam).
+TEST_F(ContentScreensTest, TheTitlesGhostsHaveNoSeam) {
+  for (const char* name : {"mm_layer_e_ghost_01", "mm_layer_h_ghost_02", "mm_layer_j_ghost_03"}) {
+    Image* ghost = app->getImage(name).get();
+    const Rect body = drawnBox(ghost, 150);
+    ASSERT_GT(body.getHeight(), 20) << name;
+    const int x = (body.left + body.right) / 2;
+    int rows = 0;
+    for (int y = body.top + 3; y < body.bottom - 3; ++y) {  // clear of the soft outline
+      const Color a = canvasAt(ghost, x, y - 1), b = canvasAt(ghost, x, y);
+      if (a.a <= 150 || b.a <= 150) continue;
+      ++rows;
+      const int step = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      EXPECT_LE(step, 6) << name << " row " << y;
+    }
+    EXPECT_GT(rows, body.getHeight() / 2) << name;
+  }
+}
+
+// The back room's tray shows its puzzle's board: as many rows and columns of
+// tiles, each tile's sign nearest in colour to the sign of its board piece.
+TEST_F(ContentScreensTest, TheTokenTrayShowsItsPuzzlesBoard) {
+  const std::string text = app->getResource("pz2_rmvpairs.txt")->toString().getChars();
+  const std::regex piece(R"(set = (\w+), position = \[(\d+), (\d+)\])");
+  std::map<std::pair<int, int>, std::string> board;  // (y, x) -> kind
+  std::set<int> xs, ys;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), piece); m != std::sregex_iterator(); ++m) {
+    const int x = std::stoi((*m)[2]), y = std::stoi((*m)[3]);
+    board[{y, x}] = (*m)[1];
+    xs.insert(x), ys.insert(y);
+  }
+  ASSERT_EQ(board.size(), xs.size() * ys.size());
+  // A tile's face is pale; its sign, frame and the tray are not.
+  auto face = [](const Color& c) { return c.a > 200 && c.r > 200 && c.g > 190 && c.b > 160; };
+  // The runs of columns (rows) that hold some face.
+  auto runs = [](const std::vector<bool>& has) {
+    std::vector<std::pair<int, int>> found;
+    for (int i = 0; i < int(has.size()); ++i)
+      if (has[i] && (found.empty() || found.back().second != i)) found.push_back({i, i + 1});
+      else if (has[i]) found.back().second = i + 1;
+    return found;
+  };
+  Image* tray = app->getImage("tokentray").get();
+  const Rect box = drawnBox(tray);
+  std::vector<bool> cols(box.getWidth()), rows(box.getHeight());
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (face(canvasAt(tray, x, y))) cols[x - box.left] = rows[y - box.top] = true;
+  const auto tileCols = runs(cols), tileRows = runs(rows);
+  ASSERT_EQ(tileCols.size(), xs.size());
+  ASSERT_EQ(tileRows.size(), ys.size());
+  // The mean colour of the pixels that are not face inside a box.
+  auto sign = [&](Image* image, int left, int top, int right, int bottom) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const Color c = canvasAt(image, x, y);
+        if (c.a > 200 && !face(c)) r += c.r, g += c.g, b += c.b, ++n;
+      }
+    return n ? std::array<double, 3>{r / n, g / n, b / n} : std::array<double, 3>{0, 0, 0};
+  };
+  std::map<std::string, std::array<double, 3>> signs;
+  for (const auto& [at, kind] : board) {
+    Image* tile = app->getImage(("pz2_rp_" + kind).c_str()).get();
+    const Rect t = drawnBox(tile);
+    const int inset = t.getWidth() / 5;  // inside the tile's frame
+    signs[kind] = sign(tile, t.left + inset, t.top + inset, t.right - inset, t.bottom - inset);
+  }
+  auto row = ys.begin();
+  for (size_t i = 0; i < tileRows.size(); ++i, ++row) {
+    auto col = xs.begin();
+    for (size_t j = 0; j < tileCols.size(); ++j, ++col) {
+      const auto shown = sign(tray, box.left + tileCols[j].first + 2, box.top + tileRows[i].first + 2,
+                              box.left + tileCols[j].second - 2, box.top + tileRows[i].second - 2);
+      std::string nearest;
+      double best = 1e9;
+      for (const auto& [kind, c] : signs) {
+        const double d = std::abs(c[0] - shown[0]) + std::abs(c[1] - shown[1]) + std::abs(c[2] - shown[2]);
+        if (d < best) best = d, nearest = kind;
+      }
+      EXPECT_EQ(nearest, board[std::pair(*row, *col)]) << "tile row " << i << " column " << j;
+    }
   }
 }
 
