@@ -139,11 +139,34 @@ SmartPtr<CustomButton> addButtonFadingWithBox(GameMode* mode, const char* name, 
   return button;
 }
 
-// Where the box (its drawn bounds at the anchor) stands: at the anchor when
-// it covers none of the rectangles to keep clear, else at the nearest place
-// wholly on the screen that covers none; with no such place, where it
-// covers the least of them.
-Point clearAnchor(const Rect& box, const Point& anchor, const List<Rect>& keepClear, int width, int height) {
+// How far up or down the box (on the screen, of the given height) moves, the
+// least, for its OK button's bounds to cover none of the rectangles; 0 when
+// no place on the screen does.
+int okClearShift(const Rect& box, const Rect& ok, const List<Rect>& clear, int height) {
+  for (int step = 0; step <= height; step += 4)
+    for (const int dy : {step, -step}) {
+      if (box.top + dy < 0 || box.bottom + dy > height) continue;
+      Rect moved = ok;
+      moved.offset(0, dy);
+      bool free = true;
+      for (int i = 0; i < clear.size() && free; ++i) free = !moved.intersects(clear[i]);
+      if (free) return dy;
+    }
+  return 0;
+}
+
+// The nearest mode under the tip that is a backdrop, or null.
+HMTipBackdrop* backdropUnder(GameApp* app, GameMode* tip) {
+  int i = 0;
+  while (i < app->getModeCount() && app->getMode(i) != tip) ++i;
+  for (++i; i < app->getModeCount(); ++i)
+    if (HMTipBackdrop* backdrop = dynamic_cast<HMTipBackdrop*>(app->getMode(i))) return backdrop;
+  return nullptr;
+}
+
+}  // namespace
+
+Point clearPlace(const Rect& box, const Point& anchor, const List<Rect>& keepClear, int width, int height) {
   auto covered = [&](int dx, int dy) {
     Rect moved = box;
     moved.offset(dx, dy);
@@ -172,33 +195,6 @@ Point clearAnchor(const Rect& box, const Point& anchor, const List<Rect>& keepCl
     }
   return Point(anchor.x + static_cast<float>(bestX), anchor.y + static_cast<float>(bestY));
 }
-
-// How far up or down the box (on the screen, of the given height) moves, the
-// least, for its OK button's bounds to cover none of the rectangles; 0 when
-// no place on the screen does.
-int okClearShift(const Rect& box, const Rect& ok, const List<Rect>& clear, int height) {
-  for (int step = 0; step <= height; step += 4)
-    for (const int dy : {step, -step}) {
-      if (box.top + dy < 0 || box.bottom + dy > height) continue;
-      Rect moved = ok;
-      moved.offset(0, dy);
-      bool free = true;
-      for (int i = 0; i < clear.size() && free; ++i) free = !moved.intersects(clear[i]);
-      if (free) return dy;
-    }
-  return 0;
-}
-
-// The nearest mode under the tip that is a backdrop, or null.
-HMTipBackdrop* backdropUnder(GameApp* app, GameMode* tip) {
-  int i = 0;
-  while (i < app->getModeCount() && app->getMode(i) != tip) ++i;
-  for (++i; i < app->getModeCount(); ++i)
-    if (HMTipBackdrop* backdrop = dynamic_cast<HMTipBackdrop*>(app->getMode(i))) return backdrop;
-  return nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // HMTipMode
@@ -234,7 +230,7 @@ void HMTipMode::onBeginMode() {
   // And of what the nearest mode under it that is a backdrop keeps clear.
   if (HMTipBackdrop* backdrop = backdropUnder(getApp(), this)) keepClear.addAll(backdrop->getTipKeepClear());
   const Point laidOut = anchor;
-  anchor = clearAnchor(m_pBox->getDrawnBounds(), anchor, keepClear, getApp()->getScreenWidth(),
+  anchor = clearPlace(m_pBox->getDrawnBounds(), anchor, keepClear, getApp()->getScreenWidth(),
                        getApp()->getScreenHeight());
   if (m_pData->showOkButton && m_pData->clearOfOk.size() > 0) {
     Rect box = m_pBox->getDrawnBounds();

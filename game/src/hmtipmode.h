@@ -35,6 +35,12 @@ class HMTipData : public Qel::RefCountedObject {
   Qel::List<Rect> clearOfOk;
 };
 
+// Where a box (its drawn bounds at the anchor) stands: at the anchor when
+// it covers none of the rectangles to keep clear, else at the nearest place
+// wholly on the screen that covers none; with no such place, where it
+// covers the least of them.
+Point clearPlace(const Rect& box, const Point& anchor, const Qel::List<Rect>& keepClear, int width, int height);
+
 // A mode whose things a tip's box over it leaves in sight where it can.
 class HMTipBackdrop {
  public:
