@@ -112,17 +112,6 @@ SmartPtr<CustomButton> addButton(GameMode* mode, const char* name, int id, int x
   return button;
 }
 
-// A button that shows after 0.5 s, fading in over 0.25 s.
-SmartPtr<CustomButton> addFadingButton(GameMode* mode, const char* name, int id, int x, int y, int layer) {
-  SmartPtr<CustomButton> button = addButton(mode, name, id, x, y, layer);
-  button->setAlpha(0.0f);
-  SCQueue* queue = new SCQueue();
-  queue->add(new SCDelay(0.5f));
-  queue->add(new SCLinearFade(0.0f, 1.0f, 0.25f, true));
-  button->addController(queue);
-  return button;
-}
-
 void playOnce(const char* sample) { playSampleByName(sample, false, -1); }
 
 // Every sprite of the mode so far fades in at its full size, in its place.
@@ -251,7 +240,7 @@ void HMTipMode::onBeginMode() {
     if (m_pData->wholeAtOnce)
       m_pOkButton = addButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
     else
-      m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
+      m_pOkButton = addButtonFadingWithBox(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
     logPrintf("P: Tip shown, OK at %d,%d\n", ax - 47 + static_cast<int>(m_pOkButton->getWidth()) / 2,
               ay + kOkTop + static_cast<int>(m_pOkButton->getHeight()) / 2);
   } else {

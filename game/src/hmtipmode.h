@@ -1,5 +1,5 @@
 // The game's tip pop-up: a box with the tip's text, an OK button that fades
-// in and animated arrows; holes let a click through to the mode below and
+// in with it, and animated arrows; holes let a click through to the mode below and
 // close the tip. The box stands clear of its arrows, their targets, its
 // holes and what the nearest backdrop under it keeps clear, at its anchor
 // where it can. HMConfirmTutorialDialog asks whether the player wants tips.

@@ -300,17 +300,19 @@ TEST_F(GLMapTipsTest, TheFirstTipAfterTheBridgeIsDoneCoversNoPlace) {
   getCurrentProfile()->getCurrentCase()->getSceneTable().set("c01_01a.hos", done);
   getCurrentProfile()->setSceneResultCode(SRC_COMPLETED);
   bridge->endMode();
-  frames(40);
+  for (int i = 0; i < 40 && !dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) frame();
   auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(tip, nullptr);
-  // In full view, its OK shows its enabled, green picture.
+  // Its OK takes a click at once: once the box is in full view, the OK
+  // shows its enabled, green picture whole.
   Qel::SmartPtr<Sprite> ok = tip->getOkButton();
   ASSERT_TRUE(ok);
-  for (int i = 0; i < 100 && (ok->getAlpha() < 1.0f || tip->getBox()->getAlpha() < 1.0f); ++i) frame();
+  for (int i = 0; i < 100 && tip->getBox()->getAlpha() < 1.0f; ++i) frame();
   stillFrame();
   draw();
   keep("maptips_first_tip_after_bridge_done");
   EXPECT_EQ(dynamic_cast<Button*>(ok.get())->getState(), BUTTON_NORMAL);
+  EXPECT_FLOAT_EQ(ok->getAlpha(), 1.0f);
   const Rect okBounds = ok->getDrawnBounds();
   int green = 0;
   for (int y = std::max(okBounds.top, 0); y < std::min(okBounds.bottom, 768); ++y)
