@@ -5,6 +5,7 @@
 #include "core/gameapp.h"
 #include "core/gamemode.h"
 #include "graphics/font.h"
+#include "hmtipmode.h"
 #include "ui/textarea.h"
 
 using Qel::List;
@@ -25,7 +26,7 @@ SmartPtr<Sprite> filledBox(GameApp* app, const Rect& r, const Color& colour, int
 }  // namespace
 
 void CaptionPlate::show(GameMode* mode, const Qel::String& words, int top, int backLayer, int textLayer,
-                        float seconds) {
+                        float seconds, const List<Rect>& keepClear) {
   drop(mode);
   GameApp* app = GameApp::getInstance();
   SmartPtr<TextArea> area = new TextArea(kFont, words.getChars(), app->getScreenWidth() - 80, 40);
@@ -33,8 +34,14 @@ void CaptionPlate::show(GameMode* mode, const Qel::String& words, int top, int b
   text = area;
   const int w = text->getFont()->getTextWidth(words.getChars());
   const int h = text->getFont()->getLineHeight();
-  const int left = (app->getScreenWidth() - w) / 2;
-  const Rect inner(left - 28, top - 10, left + w + 28, top + h + 10);
+  int left = (app->getScreenWidth() - w) / 2;
+  Rect inner(left - 28, top - 10, left + w + 28, top + h + 10);
+  const Rect outer(inner.left - 2, inner.top - 2, inner.right + 2, inner.bottom + 2);
+  const Point at = clearPlace(outer, outer.getCenter(), keepClear, app->getScreenWidth(), app->getScreenHeight());
+  const int dx = static_cast<int>(at.x - outer.getCenter().x), dy = static_cast<int>(at.y - outer.getCenter().y);
+  inner.offset(dx, dy);
+  left += dx;
+  top += dy;
   edge = filledBox(app, Rect(inner.left - 2, inner.top - 2, inner.right + 2, inner.bottom + 2),
                    Color(230, 200, 130, 255), backLayer - 1);
   plate = filledBox(app, inner, Color(40, 28, 52, 240), backLayer);

@@ -3,6 +3,8 @@
 // goes. It fades in, stays, and fades out.
 #pragma once
 
+#include "graphics/rect.h"
+#include "qel2/list.h"
 #include "qel2/refcount.h"
 #include "qel2/str.h"
 
@@ -17,8 +19,10 @@ struct CaptionPlate {
 
   // Made and added to the mode, its edge just under backLayer; it shows for
   // `seconds` fully (never goes with a negative time). Nothing when the
-  // theme lacks the font.
-  void show(GameMode* mode, const Qel::String& words, int top, int backLayer, int textLayer, float seconds);
+  // theme lacks the font. It moves the least off its place to cover none of
+  // keepClear where it can.
+  void show(GameMode* mode, const Qel::String& words, int top, int backLayer, int textLayer, float seconds,
+            const Qel::List<Rect>& keepClear = Qel::List<Rect>());
   // Taken off the mode at once.
   void drop(GameMode* mode);
   // On screen, or still coming or going.

@@ -112,17 +112,6 @@ SmartPtr<CustomButton> addButton(GameMode* mode, const char* name, int id, int x
   return button;
 }
 
-// A button that shows after 0.5 s, fading in over 0.25 s.
-SmartPtr<CustomButton> addFadingButton(GameMode* mode, const char* name, int id, int x, int y, int layer) {
-  SmartPtr<CustomButton> button = addButton(mode, name, id, x, y, layer);
-  button->setAlpha(0.0f);
-  SCQueue* queue = new SCQueue();
-  queue->add(new SCDelay(0.5f));
-  queue->add(new SCLinearFade(0.0f, 1.0f, 0.25f, true));
-  button->addController(queue);
-  return button;
-}
-
 void playOnce(const char* sample) { playSampleByName(sample, false, -1); }
 
 // Every sprite of the mode so far fades in at its full size, in its place.
@@ -137,40 +126,6 @@ SmartPtr<CustomButton> addButtonFadingWithBox(GameMode* mode, const char* name, 
   button->setAlpha(0.25f);
   button->addController(new SCLinearFade(0.25f, 1.0f, 0.25f, true));
   return button;
-}
-
-// Where the box (its drawn bounds at the anchor) stands: at the anchor when
-// it covers none of the rectangles to keep clear, else at the nearest place
-// wholly on the screen that covers none; with no such place, where it
-// covers the least of them.
-Point clearAnchor(const Rect& box, const Point& anchor, const List<Rect>& keepClear, int width, int height) {
-  auto covered = [&](int dx, int dy) {
-    Rect moved = box;
-    moved.offset(dx, dy);
-    long long area = 0;
-    for (int i = 0; i < keepClear.size(); ++i) {
-      const Rect overlap = moved.intersect(keepClear[i]);
-      area += static_cast<long long>(overlap.getWidth()) * overlap.getHeight();
-    }
-    return area;
-  };
-  long long bestArea = covered(0, 0);
-  if (bestArea == 0) return anchor;
-  int bestX = 0, bestY = 0;
-  long long bestDistance = 0;
-  constexpr int kStep = 8;
-  for (int top = 0; top + box.getHeight() <= height; top += kStep)
-    for (int left = 0; left + box.getWidth() <= width; left += kStep) {
-      const int dx = left - box.left, dy = top - box.top;
-      const long long area = covered(dx, dy), distance = 1LL * dx * dx + 1LL * dy * dy;
-      if (area < bestArea || (area == bestArea && distance < bestDistance)) {
-        bestArea = area;
-        bestDistance = distance;
-        bestX = dx;
-        bestY = dy;
-      }
-    }
-  return Point(anchor.x + static_cast<float>(bestX), anchor.y + static_cast<float>(bestY));
 }
 
 // How far up or down the box (on the screen, of the given height) moves, the
@@ -199,6 +154,36 @@ HMTipBackdrop* backdropUnder(GameApp* app, GameMode* tip) {
 }
 
 }  // namespace
+
+Point clearPlace(const Rect& box, const Point& anchor, const List<Rect>& keepClear, int width, int height) {
+  auto covered = [&](int dx, int dy) {
+    Rect moved = box;
+    moved.offset(dx, dy);
+    long long area = 0;
+    for (int i = 0; i < keepClear.size(); ++i) {
+      const Rect overlap = moved.intersect(keepClear[i]);
+      area += static_cast<long long>(overlap.getWidth()) * overlap.getHeight();
+    }
+    return area;
+  };
+  long long bestArea = covered(0, 0);
+  if (bestArea == 0) return anchor;
+  int bestX = 0, bestY = 0;
+  long long bestDistance = 0;
+  constexpr int kStep = 8;
+  for (int top = 0; top + box.getHeight() <= height; top += kStep)
+    for (int left = 0; left + box.getWidth() <= width; left += kStep) {
+      const int dx = left - box.left, dy = top - box.top;
+      const long long area = covered(dx, dy), distance = 1LL * dx * dx + 1LL * dy * dy;
+      if (area < bestArea || (area == bestArea && distance < bestDistance)) {
+        bestArea = area;
+        bestDistance = distance;
+        bestX = dx;
+        bestY = dy;
+      }
+    }
+  return Point(anchor.x + static_cast<float>(bestX), anchor.y + static_cast<float>(bestY));
+}
 
 // ---------------------------------------------------------------------------
 // HMTipMode
@@ -234,7 +219,7 @@ void HMTipMode::onBeginMode() {
   // And of what the nearest mode under it that is a backdrop keeps clear.
   if (HMTipBackdrop* backdrop = backdropUnder(getApp(), this)) keepClear.addAll(backdrop->getTipKeepClear());
   const Point laidOut = anchor;
-  anchor = clearAnchor(m_pBox->getDrawnBounds(), anchor, keepClear, getApp()->getScreenWidth(),
+  anchor = clearPlace(m_pBox->getDrawnBounds(), anchor, keepClear, getApp()->getScreenWidth(),
                        getApp()->getScreenHeight());
   if (m_pData->showOkButton && m_pData->clearOfOk.size() > 0) {
     Rect box = m_pBox->getDrawnBounds();
@@ -255,7 +240,7 @@ void HMTipMode::onBeginMode() {
     if (m_pData->wholeAtOnce)
       m_pOkButton = addButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
     else
-      m_pOkButton = addFadingButton(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
+      m_pOkButton = addButtonFadingWithBox(this, "btn_ok_", 0, ax - 47, ay + kOkTop, 2);
     logPrintf("P: Tip shown, OK at %d,%d\n", ax - 47 + static_cast<int>(m_pOkButton->getWidth()) / 2,
               ay + kOkTop + static_cast<int>(m_pOkButton->getHeight()) / 2);
   } else {

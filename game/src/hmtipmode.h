@@ -1,5 +1,5 @@
 // The game's tip pop-up: a box with the tip's text, an OK button that fades
-// in and animated arrows; holes let a click through to the mode below and
+// in with it, and animated arrows; holes let a click through to the mode below and
 // close the tip. The box stands clear of its arrows, their targets, its
 // holes and what the nearest backdrop under it keeps clear, at its anchor
 // where it can. HMConfirmTutorialDialog asks whether the player wants tips.
@@ -34,6 +34,12 @@ class HMTipData : public Qel::RefCountedObject {
   // on nothing).
   Qel::List<Rect> clearOfOk;
 };
+
+// Where a box (its drawn bounds at the anchor) stands: at the anchor when
+// it covers none of the rectangles to keep clear, else at the nearest place
+// wholly on the screen that covers none; with no such place, where it
+// covers the least of them.
+Point clearPlace(const Rect& box, const Point& anchor, const Qel::List<Rect>& keepClear, int width, int height);
 
 // A mode whose things a tip's box over it leaves in sight where it can.
 class HMTipBackdrop {

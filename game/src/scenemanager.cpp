@@ -509,10 +509,11 @@ List<Rect> SceneManager::getTipKeepClear() {
         if (scene->label && hasSprite(scene->label)) place = place.unite(scene->label->getDrawnBounds());
         out.add(place);
       }
-      // A done place: its dimmed picture and its tick.
+      // A done place: its dimmed picture, its tick and where its name shows.
       if (scene->donePicture && hasSprite(scene->donePicture)) {
         Rect place = scene->donePicture->getDrawnBounds();
         if (scene->doneTick && hasSprite(scene->doneTick)) place = place.unite(scene->doneTick->getDrawnBounds());
+        if (scene->label) place = place.unite(scene->label->getDrawnBounds());
         out.add(place);
       }
     }

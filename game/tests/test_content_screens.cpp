@@ -338,6 +338,47 @@ TEST_F(ContentScreensTest, NoThingOfAPlaceLiesUnderTheHud) {
   EXPECT_GT(checked, 50);
 }
 
+// A place's name, shown as it is entered, covers no thing that takes a
+// click there, nor the HUD.
+TEST_F(ContentScreensTest, NoPlacesNameCoversAThingToClickOrTheHud) {
+  struct Place : SceneMode {
+    explicit Place(const char* file) : SceneMode(file) {}
+    using HiddenObjectCore::buildScene;
+    using HiddenObjectCore::isClickable;
+    using HiddenObjectCore::m_lSceneItems;
+    using SceneMode::showPlaceName;
+  };
+  int checked = 0;
+  for (const std::string& file : resourcesEndingWith(".hos")) {
+    SmartPtr<Place> place(new Place(file.c_str()));
+    try {
+      place->loadScene(file.c_str());
+      place->buildScene();
+    } catch (const Qel::Exception& e) {
+      ADD_FAILURE() << file << ": " << e.getMessage();
+      continue;
+    }
+    place->setPlaceName("Back room");
+    place->showPlaceName();
+    const CaptionPlate& name = place->getPlaceNameCaption();
+    ASSERT_TRUE(name.edge) << file;
+    const Rect plate = name.edge->getDrawnBounds();
+    EXPECT_LE(plate.bottom, hudTop()) << file;
+    for (int i = 0; i < place->m_lSceneItems.size(); ++i) {
+      SmartPtr<HOItem> item = place->m_lSceneItems[i];
+      if (item->nState != HO_STATE_PLAY && item->nState != HO_STATE_SUSPENDED && item->nState != HO_STATE_NOTTOFIND)
+        continue;
+      if (!item->pSprite || !item->pSprite->isVisible() || !item->pSprite->getImage() || !place->isClickable(item))
+        continue;
+      const Rect thing = item->pSprite->getDrawnBounds();
+      EXPECT_FALSE(plate.intersects(thing)) << file << ": " << item->sName.getChars() << " "
+                                            << thing.toString().getChars() << " " << plate.toString().getChars();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
+}
+
 // A found thing's dialogue reads on its speech box.
 TEST_F(ContentScreensTest, DialogueTextReadsOnItsSpeechBox) {
   const Color ink = app->getTheme()->getFont("HM::Dialog")->getTextColor();

@@ -65,7 +65,7 @@ TEST_F(HMTipTest, DisabledTipsAreUsedUpWithoutAPopUp) {
   EXPECT_EQ(app->getTopMode(), below);
 }
 
-TEST_F(HMTipTest, TipSwallowsClicksAndItsOkButtonFadesIn) {
+TEST_F(HMTipTest, TipSwallowsClicksAndItsOkButtonFadesInWithItsBox) {
   begin();
   const int starts = app->audio->starts;
   HMTipMode* tip = show("TipX", nullptr);
@@ -78,12 +78,13 @@ TEST_F(HMTipTest, TipSwallowsClicksAndItsOkButtonFadesIn) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->getPosition(), Point(512 - 47, 384 + 122));
   EXPECT_EQ(ok->getLayer(), 2);
-  frames(20);  // 0.4 s
-  EXPECT_FLOAT_EQ(ok->getAlpha(), 0.0f);
-  frames(10);  // 0.6 s
-  EXPECT_GT(ok->getAlpha(), 0.0f);
+  // It fades in with the box, in step with it, whole when the box is.
+  frames(5);  // 0.1 s
+  EXPECT_GT(ok->getAlpha(), 0.25f);
   EXPECT_LT(ok->getAlpha(), 1.0f);
+  EXPECT_FLOAT_EQ(ok->getAlpha(), tip->getBox()->getAlpha());
   frames(10);
+  EXPECT_FLOAT_EQ(tip->getBox()->getAlpha(), 1.0f);
   EXPECT_FLOAT_EQ(ok->getAlpha(), 1.0f);
 
   EXPECT_TRUE(tip->onMouseButtonUp(1, 5, 5));

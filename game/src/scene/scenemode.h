@@ -113,6 +113,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   // The name's caption is on screen, or still coming or going.
   bool isPlaceNameShowing() const;
   const CaptionPlate& getPlaceNameCaption() const { return m_placeName; }
+  // The screen bounds of the things that take a click now, and of the HUD.
+  Qel::List<Rect> getClickableBounds();
   // How long the name stays fully shown.
   static constexpr float PLACE_NAME_SECONDS = 2.5f;
   // The news of a place opened on the map: its tip (once), a sound and

@@ -7,6 +7,7 @@
 #include "hmdialog.h"
 #include "hmprofile.h"
 #include "overlaylayers.h"
+#include "scene/hud.h"
 #include "scene/scenemode.h"
 
 using Qel::List;
@@ -190,10 +191,30 @@ float SceneMode::messageSeconds(const String& text) {
   return reading < 3.0f ? 3.0f : reading;
 }
 
+Qel::List<Rect> SceneMode::getClickableBounds() {
+  Qel::List<Rect> out;
+  for (int i = 0; i < m_lSceneItems.size(); ++i) {
+    SmartPtr<HOItem> item = m_lSceneItems[i];
+    const bool takesClicks =
+        item->nState == HO_STATE_PLAY || item->nState == HO_STATE_SUSPENDED || item->nState == HO_STATE_NOTTOFIND;
+    if (!takesClicks || !item->pSprite || !item->pSprite->isVisible() || !item->pSprite->getImage() ||
+        !isClickable(item))
+      continue;
+    out.add(item->pSprite->getDrawnBounds());
+  }
+  GameApp* app = GameMode::getApp();
+  if (HUD::current) {
+    const int top = HUD::current->getShownTop(0, app->getScreenWidth());
+    if (top < app->getScreenHeight()) out.add(Rect(0, top, app->getScreenWidth(), app->getScreenHeight()));
+  }
+  return out;
+}
+
 void SceneMode::showPlaceName() {
-  // In the top middle, where the message line comes (which then takes it).
+  // In the top middle, where the message line comes (which then takes it),
+  // or the nearest place clear of what takes a click.
   m_placeName.show(this, m_sPlaceName, 22, OverlayLayers::MESSAGE_BACK, OverlayLayers::MESSAGE_TEXT,
-                   PLACE_NAME_SECONDS);
+                   PLACE_NAME_SECONDS, getClickableBounds());
 }
 
 bool SceneMode::isPlaceNameShowing() const { return m_placeName.isShowing(); }

@@ -209,6 +209,28 @@ TEST_F(GLBackRoomTest, DoneThingsWearTicksAndTheDoorSaysHowManyAreLeft) {
   expectMessageWhole();
 }
 
+// The room's name, shown as it is entered, leaves its door clear, and a
+// click on the door while the name shows opens the door's message.
+TEST_F(GLBackRoomTest, TheRoomsNameLeavesTheDoorToClick) {
+  room->endMode();
+  frame();
+  room = new Room("c01_puzzles.hos");
+  room->setPlaceName("Back room");
+  app->pushMode(room);
+  frames(25);
+  ASSERT_TRUE(room->isPlaceNameShowing());
+  draw();
+  keep("backroom_place_name");
+  const Rect plate = room->getPlaceNameCaption().edge->getDrawnBounds();
+  const Rect door = room->getItem("roomdoor")->pSprite->getDrawnBounds();
+  EXPECT_FALSE(plate.intersects(door)) << plate.toString().getChars() << " " << door.toString().getChars();
+  const Point at = door.getCenter();
+  room->onMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  room->onMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  frames(20);
+  EXPECT_EQ(std::string(room->m_pMessageLabel->getText().getChars()).rfind("The door is locked", 0), 0u);
+}
+
 // A puzzle's skip, half charged, is half filled with its amber charge, and
 // says under the pointer that it can be used once full; the second round's
 // word stands on a plate like the game's boards. Kept to be looked at.

@@ -300,12 +300,27 @@ TEST_F(GLMapTipsTest, TheFirstTipAfterTheBridgeIsDoneCoversNoPlace) {
   getCurrentProfile()->getCurrentCase()->getSceneTable().set("c01_01a.hos", done);
   getCurrentProfile()->setSceneResultCode(SRC_COMPLETED);
   bridge->endMode();
-  frames(40);
+  for (int i = 0; i < 40 && !dynamic_cast<HMTipMode*>(app->getTopMode()); ++i) frame();
   auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(tip, nullptr);
+  // Its OK takes a click at once: once the box is in full view, the OK
+  // shows its enabled, green picture whole.
+  Qel::SmartPtr<Sprite> ok = tip->getOkButton();
+  ASSERT_TRUE(ok);
+  for (int i = 0; i < 100 && tip->getBox()->getAlpha() < 1.0f; ++i) frame();
   stillFrame();
   draw();
   keep("maptips_first_tip_after_bridge_done");
+  EXPECT_EQ(dynamic_cast<Button*>(ok.get())->getState(), BUTTON_NORMAL);
+  EXPECT_FLOAT_EQ(ok->getAlpha(), 1.0f);
+  const Rect okBounds = ok->getDrawnBounds();
+  int green = 0;
+  for (int y = std::max(okBounds.top, 0); y < std::min(okBounds.bottom, 768); ++y)
+    for (int x = std::max(okBounds.left, 0); x < std::min(okBounds.right, 1024); ++x) {
+      const uint8_t* p = at(x, y);
+      green += p[1] > p[0] + 30 && p[1] > p[2] + 30;
+    }
+  EXPECT_GT(green, okBounds.getWidth() * okBounds.getHeight() / 3) << okBounds.toString().getChars();
   const Rect box = tip->getBox()->getDrawnBounds();
   Qel::SmartPtr<HMStage> stage = map->getStages().get(1);
   int places = 0, bridgeState = -1;
@@ -315,7 +330,8 @@ TEST_F(GLMapTipsTest, TheFirstTipAfterTheBridgeIsDoneCoversNoPlace) {
     if (scene->state != HMScene::STATE_ENABLED && scene->state != HMScene::STATE_DONE) continue;
     ++places;
     SCOPED_TRACE(scene->file.getChars());
-    EXPECT_FALSE(box.intersects(scene->button->getDrawnBounds())) << box.toString().getChars();
+    const Rect place = scene->button->getDrawnBounds().unite(scene->label->getDrawnBounds());
+    EXPECT_FALSE(box.intersects(place)) << box.toString().getChars() << " " << place.toString().getChars();
   }
   EXPECT_EQ(places, static_cast<int>(std::size(kOpenPlaces)));
   EXPECT_EQ(bridgeState, HMScene::STATE_DONE);
