@@ -218,12 +218,11 @@ void HUD::onUpdate(float dt) {
   if (!m_bLocked) {
     switch (m_nBarState) {
       case BAR_SHOWN:
-        // It hides once the pointer has left it, not while a step shows it.
-        // Nor while a box is read over it: then it waits, as the player saw
-        // it, for the pointer to come to it. A message holds its second.
-        if (isCovered()) m_bShownForStep = true;
-        if (m_pSceneMode && static_cast<GameMode*>(m_pSceneMode) == getParentMode() && m_pSceneMode->isMessageShowing())
-          m_pHideTimer->restart();
+        // It hides once the pointer has left it, not while a step shows it,
+        // nor while something is read over it. Under a tip it then waits, as
+        // the player saw it, for the pointer to come to it.
+        if (isUnderTip()) m_bShownForStep = true;
+        if (isCovered()) m_pHideTimer->restart();
         if (!m_bShownForStep) m_pHideTimer->advance(dt);
         m_ptOffset = Point(0.0f, 0.0f);
         break;
@@ -396,8 +395,18 @@ bool HUD::isCovered() {
   // A mode above the one it is over (a tip, a question, a menu).
   for (int i = 1; i < app->getModeCount(); ++i)
     if (app->getMode(i) == parent) return true;
-  // A dialogue of the scene.
-  return m_pSceneMode && static_cast<GameMode*>(m_pSceneMode) == parent && m_pSceneMode->getDialog();
+  // A dialogue or a message of the scene.
+  return m_pSceneMode && static_cast<GameMode*>(m_pSceneMode) == parent &&
+         (m_pSceneMode->getDialog() || m_pSceneMode->isMessageShowing());
+}
+
+bool HUD::isUnderTip() {
+  GameApp* app = getApp();
+  GameMode* parent = getParentMode();
+  if (!app || !parent) return false;
+  for (int i = 0; i < app->getModeCount() && app->getMode(i) != parent; ++i)
+    if (dynamic_cast<HMTipMode*>(app->getMode(i))) return true;
+  return false;
 }
 
 bool HUD::isHoldingBagItem() const {
