@@ -40,6 +40,16 @@ class CaseMapTest : public ProfileFixture {
     TestSceneMode* scene = top<TestSceneMode>();
     return scene ? scene->file : "";
   }
+  // The step's place is entered; from there back to the map and into the
+  // first place again, for the next round.
+  void enteredTheStepsPlaceThenBackToTheFirst(SceneManager* m) {
+    settle();
+    EXPECT_EQ(topScene(), "c01_02.hos") << stack();
+    TestSceneMode::finish(SRC_BACK_TO_MAP);
+    settle();
+    m->onCallback(8101, 0);
+    settle();
+  }
   std::string raisedBy(int code) {
     try {
       TestSceneMode::finishRaw(code);
@@ -432,12 +442,7 @@ TEST_F(CaseMapTest, APlaceAStepGoesToIsShownOnTheMapWithItsNameFirst) {
     // Left for the place with its name (the fixture's on its button) shown.
     EXPECT_TRUE(second->button->isVisible());
     if (second->label) EXPECT_TRUE(second->label->isVisible());
-    settle();
-    EXPECT_EQ(topScene(), "c01_02.hos") << stack();
-    TestSceneMode::finish(SRC_BACK_TO_MAP);
-    settle();
-    m->onCallback(8101, 0);
-    settle();
+    enteredTheStepsPlaceThenBackToTheFirst(m);
   }
 }
 
@@ -512,12 +517,7 @@ TEST_F(CaseMapTest, TheMapSaysWhereAStepGoesAndAClickGoesThereAtOnce) {
       EXPECT_GE(waited, static_cast<int>(SceneManager::SHOW_BEFORE_ENTER * 1000));
     EXPECT_NE(app->getTopMode(), m);
     EXPECT_FALSE(caption.isShowing());
-    settle();
-    EXPECT_EQ(topScene(), "c01_02.hos") << stack();
-    TestSceneMode::finish(SRC_BACK_TO_MAP);
-    settle();
-    m->onCallback(8101, 0);
-    settle();
+    enteredTheStepsPlaceThenBackToTheFirst(m);
   }
 }
 
