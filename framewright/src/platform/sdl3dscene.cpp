@@ -24,7 +24,7 @@ void SDL3DVideoDriverBase::render() {
     void now() {
       Surface::dropIdlePixels(frame + 1);
       Surface::releaseUnusedTextures(frame - kTextureIdleFrames);
-      Surface::releaseDroppedMemory();
+      Surface::releaseDroppedMemory(frame);
     }
     ~DropIdle() { now(); }
   } dropIdle{frameCounter()};

@@ -39,6 +39,12 @@ Surface* s_idle = nullptr;
 int s_idleCount = 0;
 // Bytes of pixels and textures let go since the heap was last trimmed.
 size_t s_droppedBytes = 0;
+// The frame of the last picture loaded, and whether the heap was trimmed
+// since loads stopped.
+int s_lastLoad = 0;
+bool s_trimmedSinceLoads = true;
+// Frames without a load after which loading is taken as done.
+constexpr int kSettleFrames = 60;
 // Surfaces with driver data (textures), newest first.
 Surface* s_driven = nullptr;
 // Frames between two sweeps for unused textures.
@@ -246,6 +252,8 @@ void Surface::loadFromFiles(const char* name, bool convert, bool alphaFile) {
 
 void Surface::markIdle() {
   m_iLoadedAt = getResourceServices()->getFrameCounter();
+  s_lastLoad = m_iLoadedAt;
+  s_trimmedSinceLoads = false;
   if (m_bIdle) return;
   m_bIdle = true;
   m_pPrevIdle = nullptr;
@@ -282,9 +290,11 @@ void Surface::dropIdlePixels(int loadedBefore) {
 
 int Surface::idleSurfaceCount() { return s_idleCount; }
 
-void Surface::releaseDroppedMemory() {
-  if (s_droppedBytes < (size_t(1) << 20)) return;
+void Surface::releaseDroppedMemory(int frame) {
+  const bool settled = frame - s_lastLoad >= kSettleFrames;
+  if (s_droppedBytes < (size_t(1) << 20) && (!settled || s_trimmedSinceLoads)) return;
   s_droppedBytes = 0;
+  if (settled) s_trimmedSinceLoads = true;
   malloc_trim(0);
 }
 

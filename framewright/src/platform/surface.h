@@ -145,10 +145,11 @@ class Surface : public Qel::RefCountedObject {
   // given frame: they are made again, from the pixels or the files, when
   // next drawn.
   static void releaseUnusedTextures(int usedBefore);
-  // Gives the memory of dropped pixels back to the system once a megabyte
-  // or more was freed since the last time: freed blocks amid the heap stay
-  // resident otherwise.
-  static void releaseDroppedMemory();
+  // Gives freed heap memory back to the system once a megabyte or more of
+  // pixels was dropped since the last time, and once when no picture has
+  // loaded for a second of frames (what loading freed: files, decoders,
+  // the driver's own): freed blocks amid the heap stay resident otherwise.
+  static void releaseDroppedMemory(int frame);
 
  private:
   // Pixels of its own in that format, with no colour key: no conversion

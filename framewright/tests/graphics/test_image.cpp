@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <functional>
 #include <tuple>
@@ -952,6 +953,48 @@ TEST_F(ImageTest, IdlePixelsAreDroppedUnlessReadOrWritten) {
   EXPECT_TRUE(sdl(read)->getSurface()->hasPixels());
   EXPECT_EQ(written->getCanvasPixel(0, 0), Color(1, 2, 3, 255));
   EXPECT_EQ(idle->getCanvasPixel(2, 1), gradient(2, 1));
+}
+
+// Resident bytes of this process.
+long residentBytes() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Eight megabytes freed amid the heap (the block made after them kept),
+// left resident by the C library.
+void leaveFreedBlocksInTheHeap() {
+  std::vector<char*> blocks;
+  for (int i = 0; i <= 128; ++i) {
+    blocks.push_back(static_cast<char*>(std::malloc(64 << 10)));
+    std::memset(blocks.back(), 1, 64 << 10);
+  }
+  static char* kept = nullptr;
+  std::free(kept);
+  kept = blocks.back();
+  blocks.pop_back();
+  for (char* b : blocks) std::free(b);
+}
+
+TEST_F(ImageTest, TheHeapIsTrimmedOnceWhenPicturesStopLoadingForASecond) {
+  for (const char* name : {"first.png", "last.png"}) res.add(name, makePng(3, 2, 2, gradient));
+  res.frame = 10;
+  SmartPtr<Image> first = load("first");
+  Surface::releaseDroppedMemory(100);
+  res.frame = 200;
+  SmartPtr<Image> last = load("last");
+  constexpr long kMegabyte = 1 << 20;
+  leaveFreedBlocksInTheHeap();
+  long before = residentBytes();
+  Surface::releaseDroppedMemory(259);
+  EXPECT_GT(residentBytes(), before - kMegabyte) << "trimmed before loads settled";
+  Surface::releaseDroppedMemory(260);
+  EXPECT_LT(residentBytes(), before - 4 * kMegabyte) << "not trimmed once loads settled";
+  leaveFreedBlocksInTheHeap();
+  before = residentBytes();
+  Surface::releaseDroppedMemory(400);
+  EXPECT_GT(residentBytes(), before - kMegabyte) << "trimmed again with no load since";
 }
 
 // Hit tests of pictures whose pixels were dropped after their upload answer
