@@ -28,7 +28,7 @@ TEST_F(TitleAfterPlayTest, TheCaseSolvedBoxCoversNoButtonTitleOrFigure) {
   auto* told = dynamic_cast<HMTipMode*>(app->getTopMode());
   ASSERT_NE(told, nullptr) << modes();
   const Rect box = told->getBox()->getDrawnBounds();
-  constexpr int kMargin = 16;
+  constexpr int kMargin = 24;
   EXPECT_GE(box.left, kMargin);
   EXPECT_GE(box.top, kMargin);
   EXPECT_LE(box.right, 1024 - kMargin);
