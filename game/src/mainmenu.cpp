@@ -33,16 +33,18 @@ struct PictureLayer {
   int layer;
   Motion motion;
   float seconds;
+  // The title or a figure: a message box keeps clear of it.
+  bool shown = false;
 };
 
 const PictureLayer kLayers[] = {
     {"mm_layer_m_background", 1, NONE, 0.0f},        {"mm_layer_l_fog_02", 2, DRIFT, 200.0f},
-    {"mm_layer_d_fog_01", 10, DRIFT, 140.0f},        {"mm_layer_j_ghost_03", 4, GHOST, 0.0f},
-    {"mm_layer_h_ghost_02", 6, GHOST, 0.0f},         {"mm_layer_e_ghost_01", 9, GHOST, 0.0f},
+    {"mm_layer_d_fog_01", 10, DRIFT, 140.0f},        {"mm_layer_j_ghost_03", 4, GHOST, 0.0f, true},
+    {"mm_layer_h_ghost_02", 6, GHOST, 0.0f, true},   {"mm_layer_e_ghost_01", 9, GHOST, 0.0f, true},
     {"mm_layer_k_trees_04", 3, NONE, 0.0f},          {"mm_layer_i_trees_03", 5, NONE, 0.0f},
     {"mm_layer_g_trees_02", 7, NONE, 0.0f},          {"mm_layer_f_trees_01", 8, NONE, 0.0f},
-    {"mm_layer_c_gradient_overlay", 11, NONE, 0.0f}, {"mm_layer_b_seer", 12, NONE, 0.0f},
-    {"mm_layer_a_logo_02", 13, NONE, 0.0f}};
+    {"mm_layer_c_gradient_overlay", 11, NONE, 0.0f}, {"mm_layer_b_seer", 12, NONE, 0.0f, true},
+    {"mm_layer_a_logo_02", 13, NONE, 0.0f, true}};
 
 // Moves the sprite from (0, 0) left by `by` over the duration in whole
 // pixels: the soft mists move a few pixels a second, too slowly for a step
@@ -128,6 +130,7 @@ void MainMenu::onBeginMode() {
   Qel::Random* random = nullptr;
   for (const PictureLayer& entry : kLayers) {
     SmartPtr<Sprite> sprite = addSprite(new Sprite(entry.image, 0, 0, entry.layer));
+    if (entry.shown) m_lKeepClear.add(sprite);
     if (entry.motion == DRIFT) {
       const int x = -sprite->getWidth() / 2;
       SCLoop* loop = new SCLoop();
@@ -190,6 +193,7 @@ void MainMenu::onBecomeTop() {
   QTRACE();
   GameMode::onBecomeTop();
   showButtons(true);
+  if (m_pWelcomeLabel) m_pWelcomeLabel->setVisible(true);
   if (getCursorManager()) getCursorManager()->setContext("HMMenu", true);
   const int answer = m_pProfileGlue->checkCurrentProfile();
   if (answer == 0) return;
@@ -290,15 +294,30 @@ void MainMenu::tellCaseSolved() {
   GameApp* app = getApp();
   const char* key = "CaseSolved";
   SmartPtr<HMTipData> data(new HMTipData());
-  // A dialog box beside the title's buttons, which stay in sight (its words
-  // name one of them), wide enough for its words to stand in a few lines;
-  // it covers none of them.
-  data->anchor = Point(static_cast<float>(app->getScreenWidth()) - 230.0f, 400.0f);
+  // The screen's message: a dialog box below the title's buttons, over the
+  // mist, on their middle where it is clear of them (they stay in sight: its
+  // words name one of them), of the title and its figures, with a gap, and
+  // inside the screen with a margin. Narrow enough to stand between Change
+  // player and the hooded figure's lantern; over the greeting, which goes
+  // while it stands.
+  constexpr int kGap = 12;
+  constexpr int kMargin = 24;
+  data->anchor = Point(kAxis, 560.0f);
   data->wholeAtOnce = true;
-  data->wider = 120;
+  data->wider = 60;
+  Qel::List<Rect> clear;
   const Qel::List<SmartPtr<Sprite>> controls = getControls();
   // (Each button is a screen-sized picture: its drawn part counts.)
-  for (int i = 0; i < controls.size(); ++i) data->targets.add(controls[i]->getDrawnBounds());
+  for (int i = 0; i < controls.size(); ++i) clear.add(controls[i]->getDrawnBounds());
+  for (int i = 0; i < m_lKeepClear.size(); ++i) clear.add(m_lKeepClear[i]->getDrawnBounds());
+  for (int i = 0; i < clear.size(); ++i)
+    data->targets.add(Rect(clear[i].left - kGap, clear[i].top - kGap, clear[i].right + kGap, clear[i].bottom + kGap));
+  const int w = app->getScreenWidth(), h = app->getScreenHeight();
+  data->targets.add(Rect(0, 0, w, kMargin));
+  data->targets.add(Rect(0, h - kMargin, w, h));
+  data->targets.add(Rect(0, 0, kMargin, h));
+  data->targets.add(Rect(w - kMargin, 0, w, h));
+  if (m_pWelcomeLabel) m_pWelcomeLabel->setVisible(false);
   app->pushMode(new HMTipMode(app->hasString(key) ? app->getString(key) : "This case is solved.", data.get()));
 }
 

@@ -51,12 +51,14 @@ class MainMenu : public GameMode {
   HMMainMenuProfileManager* getProfileGlue() const { return m_pProfileGlue; }
 
  private:
-  // The box that says the case is solved, centred on the screen.
+  // The box that says the case is solved, below the buttons.
   void tellCaseSolved();
   // The buttons are hidden while a dialog is over the title.
   void showButtons(bool show);
 
   Qel::SmartPtr<Label> m_pWelcomeLabel;
+  // The title and its figures, which the case-solved box keeps clear of.
+  Qel::List<Qel::SmartPtr<Sprite>> m_lKeepClear;
   HMMainMenuProfileManager* m_pProfileGlue = nullptr;
   // The case map ended with the case solved: the title says so once when
   // it is top again.

@@ -419,6 +419,10 @@ SmartPtr<Sprite> SceneManager::makeFlash(SmartPtr<HMScene> scene, int layer) {
 void SceneManager::setSceneEnabled(SmartPtr<HMStage> stage, SmartPtr<HMScene> scene, bool enabled, bool done) {
   QTRACE();
   if (!scene->button) return;
+  // A place shown done stays as it is: its mark, and its name while shown
+  // once.
+  if (!enabled && done && scene->state == HMScene::STATE_DONE && scene->donePicture && hasSprite(scene->donePicture))
+    return;
   SmartPtr<Sprite> button = scene->button;
   SmartPtr<Sprite> label = scene->label;
   const int oldState = scene->state;
@@ -563,6 +567,17 @@ void SceneManager::removeDoneMark(SmartPtr<HMScene> scene) {
   if (scene->doneTick && hasSprite(scene->doneTick)) removeSprite(scene->doneTick);
 }
 
+void SceneManager::markFinishedPlaces() {
+  SmartPtr<HMStage> stage = getCurrentStage();
+  if (!stage || stage->push != 0) return;
+  const List<SmartPtr<HMScene>> scenes = stage->lScenes;
+  for (int s = 0; s < scenes.size(); ++s) {
+    SmartPtr<HMScene> scene = scenes.get(s);
+    if (scene->kind == HMScene::KIND_HO && scene->state != HMScene::STATE_DONE && isSceneCompleted(scene->file))
+      setSceneEnabled(stage, scene, false, true);
+  }
+}
+
 bool SceneManager::isStageComplete() {
   QTRACE();
   SmartPtr<HMStage> stage = getCurrentStage();
@@ -665,6 +680,8 @@ void SceneManager::onBecomeTop() {
 
   HMProfile* p = profile();
   Case* c = currentCase();
+  // A place finished shows done before the map goes anywhere from here.
+  markFinishedPlaces();
   SmartPtr<HMStage> stage = getCurrentStage();
   const int code = p->getSceneResultCode();
   switch (code) {
@@ -788,7 +805,11 @@ void SceneManager::onLosingTop(GameMode* newTop) {
   // A fade uncovering the map as its last places are done: what comes next
   // (the ending, the case's end) is played, the map with every place gone
   // is not shown on the way.
-  if (dynamic_cast<ModeTransition*>(newTop) && nothingLeftToShow()) coverForCaseEnd();
+  auto* fade = dynamic_cast<ModeTransition*>(newTop);
+  if (fade && nothingLeftToShow()) coverForCaseEnd();
+  // A fade uncovering the map back from a place: the map is seen from its
+  // first frame with what the player finished there done.
+  if (fade && !fade->getDirection()) markFinishedPlaces();
 }
 
 bool SceneManager::nothingLeftToShow() {

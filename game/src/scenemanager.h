@@ -135,6 +135,9 @@ class SceneManager : public GameMode, public ScriptReader, public CallbackTrigge
   void showDoneMark(Qel::SmartPtr<HMScene> scene);
   void removeDoneMark(Qel::SmartPtr<HMScene> scene);
   bool isSceneCompleted(const Qel::String& file);
+  // The current stage's places finished since the map last showed them
+  // take their done mark.
+  void markFinishedPlaces();
   int nextLayer() { return m_iLayerCounter++; }
   // The scene's flag in the current case; false when missing.
   bool sceneFlag(const Qel::String& file);

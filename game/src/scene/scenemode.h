@@ -98,7 +98,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   // where there is room, on the screen and clear of the HUD; an empty spot
   // puts it back at its usual place.
   void placeMessage(const Rect& spot, const Point& point);
-  // Fades the message out when it shows and its box holds (x, y).
+  // Fades the message out when it shows and its box holds (x, y) (the end
+  // words once firm); true when the box holds it.
   bool closeMessageAt(int x, int y);
   // How long a message stays fully shown: longer for a longer text.
   static float messageSeconds(const Qel::String& text);
@@ -124,6 +125,10 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   // the player can read them; true while they are due or showing.
   // goingOn: the place goes on to another place, not to the map.
   bool sayEndWords(bool goingOn = false);
+  // The end words take no click to move on this long after they show: a
+  // quick second click meant for the message before them (in the same box)
+  // does not skip them unseen.
+  static constexpr float END_WORDS_FIRM_SECONDS = 1.0f;
   // A thing of the scene still to do has a step that goes to the place.
   bool aStepLeadsTo(const Qel::String& place);
 
@@ -313,6 +318,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   // A place's end words have been shown (once the scene is on top and what
   // was said before is read).
   bool m_bEndWordsShown = false;
+  // How long the end words have been showing.
+  float m_fEndWordsSeconds = 0.0f;
 
   int m_nActiveFoundEffects;
   bool m_bFadeDark;

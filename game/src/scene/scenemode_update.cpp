@@ -18,6 +18,7 @@ void SceneMode::onUpdate(float dt) {
   QTRACE();
   // 1. The tip timer.
   advanceTimer(m_pTipTimer, dt);
+  if (m_bEndWordsShown && isMessageShowing()) m_fEndWordsSeconds += dt;
   // 2. The core's frame work.
   HiddenObjectCore::onUpdate(dt);
   // 3. Pop-up opening.
@@ -146,6 +147,7 @@ void SceneMode::setMessageVisible(bool visible) {
 
 bool SceneMode::closeMessageAt(int x, int y) {
   if (!isMessageShowing() || !m_pMessageBack->getContentBounds().contains(x, y)) return false;
+  if (m_bEndWordsShown && m_fEndWordsSeconds < END_WORDS_FIRM_SECONDS) return true;
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
     if (!sprite) continue;
@@ -176,6 +178,7 @@ bool SceneMode::sayEndWords(bool goingOn) {
   if (!record || !record->isCompleted() || !app->hasString(words)) return false;
   if (m_pDialog || isMessageShowing() || app->getTopMode() != static_cast<GameMode*>(this)) return true;
   m_bEndWordsShown = true;
+  m_fEndWordsSeconds = 0.0f;
   showMessage(app->getString(words));
   return true;
 }

@@ -1,12 +1,18 @@
 // The case map as the sample case's play leaves it: the belfry, reached by
 // the chapel niche's hatch, appears on the map as a new open place on the
 // way up (whether the plaque was read first or not), then stands on the
-// map open to go back to, or done with its mark.
+// map open to go back to, or done with its mark. Emptied as the chapel's
+// last place, it says its end words once; the map, back, shows every place
+// finished done from its first frame.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "anim/particle.h"
 #include "journalmode.h"
 #include "realgamekit.h"
+#include "scene/openscenekit.h"
 
 using Qel::SmartPtr;
 
@@ -14,6 +20,11 @@ namespace {
 
 class MapAfterPlayTest : public realgame::RealGameTest {
  protected:
+  // Scenes open to the tests: their message line is read.
+  void SetUp() override {
+    getScenePlayHooks().createSceneMode = [](const char* file, bool) -> GameMode* { return new OpenScene(file); };
+    RealGameTest::SetUp();
+  }
   // A new player's first step in the chapel is its niche's hatch (after
   // the plaque, when asked); the belfry it leads up to, once top. Notes
   // whether the map, on the way, showed the belfry appearing and then went
@@ -104,6 +115,8 @@ class MapAfterPlayTest : public realgame::RealGameTest {
     frame();
   }
 
+  void emptyTheBelfryLastClickingTwice(const std::function<void()>& look);
+
   bool shownAppearing = false;
 };
 
@@ -132,6 +145,84 @@ TEST_F(MapAfterPlayTest, TheBelfryOpenedByThePlaqueIsShownOpenOnTheWayUp) { empt
 
 TEST_F(MapAfterPlayTest, TheBelfryReachedByTheChapelsLastStepIsShownOpenOnTheWayUp) {
   emptyTheBelfryOnTheFirstClimb(true, true);
+}
+
+// The belfry emptied as the chapel's last place: its strongbox's words
+// read with a click, then the same box clicked again three frames after
+// the end words come (a quick second click). Each frame until the map is
+// top and still goes to `look`.
+void MapAfterPlayTest::emptyTheBelfryLastClickingTwice(const std::function<void()>& look) {
+  SceneMode* belfry = climbToTheBelfryFirst(true, true);
+  ASSERT_NE(belfry, nullptr);
+  clickItem(belfry, "strongbox");
+  SceneMode* strongbox = topScene("c01_01a_hos.hos");
+  clickItem(strongbox, "ring");
+  clickItem(strongbox, "seal", 0);
+  auto* said = static_cast<OpenScene*>(belfry);
+  const std::string words = app->getString("PlaceDone");
+  int clicks = 0, endFrames = 0;
+  ASSERT_TRUE(until([&] {
+    if (scene("c01_03b.hos") && app->getTopMode() == static_cast<GameMode*>(belfry) && belfry->isMessageShowing()) {
+      const bool end = said->m_pMessageLabel->getText() == words.c_str();
+      endFrames += end;
+      if ((!end && clicks == 0 && said->m_pMessageLabel->getAlpha() >= 1.0f) || (end && clicks == 1 && endFrames == 3)) {
+        ++clicks;
+        clickAt(said->m_pMessageBack->getDrawnBounds().getCenter());
+      }
+    }
+    look();
+    SceneManager* m = map();
+    return m && app->getTopMode() == static_cast<GameMode*>(m) && m->getFlashSprites().isEmpty();
+  })) << modes();
+  EXPECT_EQ(clicks, 2);
+}
+
+// The belfry says its end words on itself, once and in full sight, before
+// it fades: the second click does not skip them.
+TEST_F(MapAfterPlayTest, TheEmptiedBelfrySaysItsEndWordsOnceThoughClickedTwice) {
+  int saidFrames = 0, sayings = 0;
+  bool saying = false;
+  SceneMode* belfry = nullptr;
+  ASSERT_NO_FATAL_FAILURE(emptyTheBelfryLastClickingTwice([&] {
+    if (!belfry && scene("c01_03b.hos")) belfry = scene("c01_03b.hos");
+    if (!belfry || !scene("c01_03b.hos")) return;
+    auto* said = static_cast<OpenScene*>(belfry);
+    const bool now = app->getTopMode() == static_cast<GameMode*>(belfry) && belfry->isMessageShowing() &&
+                     said->m_pMessageLabel->getText() == app->getString("PlaceDone") &&
+                     said->m_pMessageLabel->getAlpha() > 0.9f;
+    sayings += now && !saying;
+    saidFrames += now;
+    saying = now;
+  }));
+  EXPECT_EQ(sayings, 1);
+  // Three seconds of them at least.
+  EXPECT_GE(saidFrames, 90);
+}
+
+// From the first frame the map shows again, every place finished on the way
+// (the chapel, the belfry) shows done, never open first.
+TEST_F(MapAfterPlayTest, ThePlacesFinishedShowDoneFromTheMapsFirstFrame) {
+  int mapFrames = 0;
+  std::string undone;
+  ASSERT_NO_FATAL_FAILURE(emptyTheBelfryLastClickingTwice([&] {
+    SceneManager* m = map();
+    int index = 0;
+    while (m && app->getMode(index) != static_cast<GameMode*>(m)) ++index;
+    if (!m || index > app->getLowestDrawnModeIndex()) return;
+    ++mapFrames;
+    SmartPtr<HMStage> stage = m->getStages()[kPlacesStage];
+    Qel::Hash<Qel::String, SmartPtr<HMSceneData>>& table = getCurrentProfile()->getCurrentCase()->getSceneTable();
+    for (int i = 0; i < stage->lScenes.size(); ++i) {
+      SmartPtr<HMScene> place = stage->lScenes[i];
+      const bool finished = table.hasKey(place->file) && table.get(place->file)->isCompleted();
+      const bool shownDone = place->state == HMScene::STATE_DONE && place->donePicture &&
+                             m->hasSprite(place->donePicture) && !place->button->isVisible();
+      if (finished && !shownDone && undone.empty())
+        undone = std::string(place->file.getChars()) + " in the map's frame " + std::to_string(mapFrames);
+    }
+  }));
+  EXPECT_GT(mapFrames, 1);
+  EXPECT_EQ(undone, "") << "shown open after it was finished";
 }
 
 }  // namespace
