@@ -144,8 +144,10 @@ void SceneMode::setMessageVisible(bool visible) {
   if (m_pMessageCue) m_pMessageCue->setVisible(visible);
 }
 
-bool SceneMode::closeMessageAt(int x, int y) {
-  if (!isMessageShowing() || !m_pMessageBack->getContentBounds().contains(x, y)) return false;
+bool SceneMode::closeMessage() {
+  if (!isMessageShowing()) return false;
+  if (m_bMessageClosing) return true;
+  m_bMessageClosing = true;
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
     if (!sprite) continue;
@@ -156,6 +158,7 @@ bool SceneMode::closeMessageAt(int x, int y) {
 }
 
 void SceneMode::dropMessage() {
+  m_bMessageClosing = false;
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
     if (!sprite) continue;
@@ -226,6 +229,7 @@ void SceneMode::showMessage(const String& text) {
   m_placeName.drop(this);
   setMessageVisible(true);
   m_bActedSinceMessage = false;
+  m_bMessageClosing = false;
   placeMessage(Rect(), Point());
   m_pMessageLabel->setText(text.getChars());
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
