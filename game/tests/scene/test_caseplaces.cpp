@@ -82,6 +82,15 @@ class CasePlacesTest : public BuiltContentTest {
       ADD_FAILURE() << item << ": " << e.getMessage();
     }
   }
+  // The close-up the thing of the place opens, on top; null (a failure)
+  // when none came.
+  SceneMode* openCloseUp(Place* place, const char* thing) {
+    act(place, thing);
+    auto* closeUp = dynamic_cast<SceneMode*>(app->getTopMode());
+    if (closeUp == static_cast<SceneMode*>(place)) closeUp = nullptr;
+    EXPECT_NE(closeUp, nullptr) << thing;
+    return closeUp;
+  }
   bool completed(const char* file) const {
     const std::string line = std::string("Close Scene: ") + file + " - completed";
     return TempHome::read(home / "test.log").find(line) != std::string::npos;
@@ -936,10 +945,8 @@ TEST_F(CasePlacesTest, TheStrongboxsMessageGoesOnTheFirstClick) {
     SCOPED_TRACE(std::string(c.whole ? "whole" : "fading in") + (c.onBox ? ", on the box" : ", beside it"));
     fresh();
     Place* belfry = enter("c01_03b.hos");
-    act(belfry, "strongbox");
-    auto* strongbox = dynamic_cast<SceneMode*>(app->getTopMode());
+    SceneMode* strongbox = openCloseUp(belfry, "strongbox");
     ASSERT_NE(strongbox, nullptr);
-    ASSERT_NE(strongbox, static_cast<SceneMode*>(belfry));
     act(strongbox, "ring");
     strongbox->queueItemAction(strongbox->getItem("seal"), "click", SmartPtr<HOItem>());
     strongbox->processCommands();
@@ -1069,10 +1076,8 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD hud;
   HUD::current = &hud;
   Place* mill = enter("c01_02a.hos");
-  act(mill, "cupboard");
-  auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+  SceneMode* cupboard = openCloseUp(mill, "cupboard");
   ASSERT_NE(cupboard, nullptr);
-  ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
   // Its own list takes the place of the mill's, which does not show through.
   auto millShowsItsList = [&] {
     List<SmartPtr<KLHOUILabel>> labels = mill->getLabelManager()->getLabels();
@@ -1114,10 +1119,8 @@ TEST_F(CasePlacesTest, AClosingCloseUpTakesItsCloseButtonAlong) {
     SCOPED_TRACE(byButton ? "closed by its button" : "done");
     fresh();
     Place* mill = enter("c01_02a.hos");
-    act(mill, "cupboard");
-    auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+    SceneMode* cupboard = openCloseUp(mill, "cupboard");
     ASSERT_NE(cupboard, nullptr);
-    ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
     const auto onStack = [&] {
       for (int i = 0; i < app->getModeCount(); ++i)
         if (app->getMode(i) == static_cast<GameMode*>(cupboard)) return true;
@@ -1208,10 +1211,8 @@ TEST_F(CasePlacesTest, AnEmptiedContainerLooksOpenAndStaysSo) {
       return item->pAnimSprite ? std::string(item->pAnimSprite->getSequenceName().getChars()) : std::string("one picture");
     };
     const std::string shut = looks(place);
-    act(place, c.container);
-    auto* closeUp = dynamic_cast<SceneMode*>(app->getTopMode());
+    SceneMode* closeUp = openCloseUp(place, c.container);
     ASSERT_NE(closeUp, nullptr);
-    ASSERT_NE(closeUp, static_cast<SceneMode*>(place));
     // Each thing in it taken, as Hint shows them.
     int taken = 0;
     for (; taken < 20 && app->getTopMode() == static_cast<GameMode*>(closeUp); ++taken) {
