@@ -56,16 +56,34 @@ constexpr int kCueInset = 12;
 
 }  // namespace
 
-void HMDialog::boxColumn(int& firstY, int& step) {
+void HMDialog::boxColumn(int& firstY, int& step, GameMode* over) {
   GameApp* app = GameApp::getInstance();
-  int height = 0;
+  int width = 0, height = 0;
   for (const Side& side : kSides) {
     if (!app->imageExists(side.box)) continue;
-    const int h = app->getImage(side.box)->getDataRect().getHeight();
-    if (h > height) height = h;
+    const Rect data = app->getImage(side.box)->getDataRect();
+    if (data.getHeight() > height) height = data.getHeight();
+    if (data.getWidth() > width) width = data.getWidth();
   }
   firstY = kFirstBoxY;
-  if (firstY - height / 2 < kScreenMargin) firstY = kScreenMargin + (height + 1) / 2;
+  int top = kScreenMargin;
+  Qel::List<Rect> keepClear;
+  if (auto* backdrop = dynamic_cast<HMDialogBackdrop*>(over)) {
+    top = backdrop->getDialogRoom().top + kScreenMargin;
+    keepClear = backdrop->getDialogKeepClear();
+  }
+  if (firstY - height / 2 < top) firstY = top + (height + 1) / 2;
+  // Below each thing to keep clear that the first box would cover.
+  for (bool moved = true; moved;) {
+    moved = false;
+    const Rect box(512 - width / 2, firstY - height / 2, 512 - width / 2 + width, firstY - height / 2 + height);
+    for (int i = 0; i < keepClear.size(); ++i)
+      if (box.intersects(keepClear[i])) {
+        firstY = keepClear[i].bottom + kBoxGap + height / 2;
+        moved = true;
+        break;
+      }
+  }
   step = kBoxStep;
   if (step < height + kBoxGap) step = height + kBoxGap;
 }
@@ -124,8 +142,16 @@ void HMDialog::makeNarration(const char* text, int boxLayer, int textLayer, Smar
   words = lineText(text, box.get(), side.text, true, textLayer);
 }
 
-int HMDialog::messageShift(const Rect& box, const Rect& spot, const Point& point, int floor) {
+int HMDialog::messageShift(const Rect& box, const Rect& spot, const Point& point, int floor, int ceiling,
+                           const List<Rect>& keepClear) {
   const int px = static_cast<int>(point.x), py = static_cast<int>(point.y);
+  auto allowed = [&](int dy) {
+    Rect moved = box;
+    moved.offset(0, dy);
+    for (int i = 0; i < keepClear.size(); ++i)
+      if (moved.intersects(keepClear[i])) return false;
+    return true;
+  };
   // What the box covers moved by dy: the point first, then the spot's area.
   auto covers = [&](int dy) {
     Rect moved = box;
@@ -136,10 +162,11 @@ int HMDialog::messageShift(const Rect& box, const Rect& spot, const Point& point
   };
   const auto usual = covers(0);
   if (usual.first == 0 && usual.second == 0) return 0;
-  const int lowest = kScreenMargin - box.top, highest = floor - kScreenMargin - box.bottom;
+  const int lowest = ceiling + kScreenMargin - box.top, highest = floor - kScreenMargin - box.bottom;
   auto best = usual;
   int shift = 0, distance = -1;
   for (int dy = lowest; dy <= highest; ++dy) {
+    if (!allowed(dy)) continue;
     const auto c = covers(dy);
     const int d = std::abs(box.top + box.bottom + 2 * dy - 2 * py);
     if (c < best || (c == best && best < usual && d > distance)) {
@@ -191,7 +218,7 @@ void HMDialog::showNextPage() {
   int count = m_lLines.size() - m_iNextLine;
   if (m_iLinesPerPage < count) count = m_iLinesPerPage;
   int y = 0, step = 0;
-  boxColumn(y, step);
+  boxColumn(y, step, getParentMode());
   for (int i = 0; i < count; ++i) {
     List<String> tokens = m_lLines[first + i].split("|");
     if (tokens.size() < 2) QTHROW(Qel::FatalErrorException, "Malformed dialogue line");

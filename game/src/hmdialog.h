@@ -11,12 +11,23 @@
 #include "core/callbacktrigger.h"
 #include "core/point.h"
 #include "core/timer.h"
+#include "graphics/rect.h"
 #include "overlaylayers.h"
 #include "qel2/list.h"
 #include "qel2/str.h"
 #include "ui/lightweightmode.h"
 #include "ui/textarea.h"
 
+// A mode whose overlay's boxes stand inside a room of it and clear of some
+// of its things (a close-up: inside its frame, off its close button).
+class HMDialogBackdrop {
+ public:
+  virtual ~HMDialogBackdrop() = default;
+  // The screen area the boxes lie inside.
+  virtual Rect getDialogRoom() = 0;
+  // The screen bounds the boxes leave clear.
+  virtual Qel::List<Rect> getDialogKeepClear() = 0;
+};
 
 class HMDialog : public LightweightMode, public CallbackTrigger {
  public:
@@ -45,18 +56,21 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
   void showNextPage();
   // Where a page's speech boxes stand, from the boxes' pictures: the centre's
   // y of the first and the step to the next. Every box lies inside the
-  // screen and clear of the next.
-  static void boxColumn(int& firstY, int& step);
+  // screen and clear of the next; over an HMDialogBackdrop, the first lies
+  // inside its room and below what it keeps clear.
+  static void boxColumn(int& firstY, int& step, GameMode* over = nullptr);
   // A line that no one speaks, as a page's first line shows it: its box and
   // its text in the middle. The scene's message line has this look.
   static void makeNarration(const char* text, int boxLayer, int textLayer, Qel::SmartPtr<Sprite>& box,
                             Qel::SmartPtr<TextArea>& words);
   // How far down (up when negative) a message box drawn over `box` moves so
   // that it covers neither the point nor the spot it tells of, lying on the
-  // screen above `floor`: not at all when it covers neither; else to the
-  // clear place farthest from the point; with none clear, to the place that
-  // covers the point least, then the spot least.
-  static int messageShift(const Rect& box, const Rect& spot, const Point& point, int floor);
+  // screen between `ceiling` and `floor` and off every rectangle to keep
+  // clear: not at all when it covers neither; else to the clear place
+  // farthest from the point; with none clear, to the place that covers the
+  // point least, then the spot least.
+  static int messageShift(const Rect& box, const Rect& spot, const Point& point, int floor, int ceiling = 0,
+                          const Qel::List<Rect>& keepClear = Qel::List<Rect>());
   // The words at the foot of a box that a click moves on from.
   static Qel::SmartPtr<TextArea> makeCue(Sprite* foot, int layer);
   // Centre of the union of the sprites' bounds; (0, 0) for none.

@@ -9,6 +9,7 @@
 
 #include "anim/particle.h"
 #include "captionplate.h"
+#include "hmdialog.h"
 #include "hmtipmode.h"
 #include "hocore/hiddenobjectcore.h"
 #include "progress.h"
@@ -27,7 +28,7 @@ class HMSceneData;
 class SpriteHoleEffect;
 class Case;
 
-class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipBackdrop {
+class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipBackdrop, public HMDialogBackdrop {
  public:
   enum SceneType { TYPE_SCENE = 0, TYPE_ARCHIVES = 1, TYPE_ZOOMIN = 2, TYPE_HIDDENOBJECTS = 3 };
 
@@ -98,9 +99,9 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   // where there is room, on the screen and clear of the HUD; an empty spot
   // puts it back at its usual place.
   void placeMessage(const Rect& spot, const Point& point);
-  // Fades the message out when it shows and its box holds (x, y) (the end
-  // words once firm); true when the box holds it.
-  bool closeMessageAt(int x, int y);
+  // Fades the message out when it shows and is not fading out on a click
+  // already (the end words only once firm); false when none shows.
+  bool closeMessage();
   // How long a message stays fully shown: longer for a longer text.
   static float messageSeconds(const Qel::String& text);
   // A message is on screen, or still coming or going.
@@ -206,6 +207,10 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   void showScopeEffect(bool on) override;
   // Inside a close-up's frame, else above the HUD.
   Rect getScopeRoom() override;
+  // A close-up's frame opening, else the screen.
+  Rect getDialogRoom() override;
+  // A close-up's close button.
+  Qel::List<Rect> getDialogKeepClear() override;
   bool isScopeEffectOn();
   bool addClickTime() override;
   void doPenalty() override;
@@ -315,6 +320,8 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   Qel::SmartPtr<Sprite> m_pMessageBack;
   // The message's "click to continue": a click on its box moves on.
   Qel::SmartPtr<TextArea> m_pMessageCue;
+  // The message fades out on a click: later clicks leave its fade be.
+  bool m_bMessageClosing = false;
   // A place's end words have been shown (once the scene is on top and what
   // was said before is read).
   bool m_bEndWordsShown = false;

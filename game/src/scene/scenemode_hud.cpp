@@ -293,11 +293,14 @@ bool SceneMode::onMouseMove(int x, int y) {
 
 bool SceneMode::onMouseButtonUp(int button, int x, int y) {
   m_fPointerRest = 0.0f;
-  // A click on the message's box moves on from it, and only that; it is the
-  // player acting after the message.
-  if (closeMessageAt(x, y)) {
+  // The message says a click moves on: the first click, wherever it lands,
+  // fades it out and is the player acting after it. One on its box does
+  // only that; one elsewhere goes on to what lies there.
+  if (isMessageShowing()) {
+    const bool onBox = m_pMessageBack->getContentBounds().contains(x, y);
+    closeMessage();
     m_bActedSinceMessage = true;
-    return true;
+    if (onBox) return true;
   }
   // A click on where the bar lies when up, made while it slides, is the
   // bar's once it is up.
@@ -357,6 +360,20 @@ void SceneMode::showScopeEffect(bool on) {
   for (int i = 0; i < m_lScopeEffects.size(); ++i) m_lScopeEffects[i]->setVisible(on);
 }
 
+Rect SceneMode::getDialogRoom() {
+  if (m_pFrameSprite) return getScopeRoom();
+  GameApp* app = GameMode::getApp();
+  return Rect(0, 0, app->getScreenWidth(), app->getScreenHeight());
+}
+
+Qel::List<Rect> SceneMode::getDialogKeepClear() {
+  Qel::List<Rect> out;
+  // Its picture stays while the close-up closes.
+  if (m_pCloseButton) out.add(m_pCloseButton->getDrawnBounds());
+  if (m_pCloseButtonPicture) out.add(m_pCloseButtonPicture->getDrawnBounds());
+  return out;
+}
+
 Rect SceneMode::getScopeRoom() {
   // The opening of the close-up frame's picture (a 40-pixel rim on a
   // canvas put at (-10, -18)); the HUD's band begins at y 684.
@@ -413,15 +430,17 @@ void SceneMode::showMessageAbout(const String& text, SmartPtr<HOItem> item) {
 void SceneMode::placeMessage(const Rect& spot, const Point& point) {
   if (!m_pMessageBack) return;
   int usualY = 0, step = 0;
-  HMDialog::boxColumn(usualY, step);
+  HMDialog::boxColumn(usualY, step, this);
   const int now = static_cast<int>(m_pMessageBack->getPosition().y) - usualY;
   int shift = 0;
   if (!spot.isEmpty()) {
     Rect usual = m_pMessageBack->getDrawnBounds();
     usual.offset(0, -now);
     GameApp* app = GameMode::getApp();
-    const int floor = HUD::current ? HUD::current->getShownTop(usual.left, usual.right) : app->getScreenHeight();
-    shift = HMDialog::messageShift(usual, spot, point, floor);
+    const Rect room = getDialogRoom();
+    int floor = HUD::current ? HUD::current->getShownTop(usual.left, usual.right) : app->getScreenHeight();
+    if (room.bottom < floor) floor = room.bottom;
+    shift = HMDialog::messageShift(usual, spot, point, floor, room.top, getDialogKeepClear());
   }
   Sprite* sprites[] = {m_pMessageBack.get(), m_pMessageLabel.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {

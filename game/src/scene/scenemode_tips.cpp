@@ -214,6 +214,12 @@ bool SceneMode::showFirstHiddenObjectsTip() {
   if (m_nSceneType != TYPE_HIDDENOBJECTS || !isScene("c01_01a_hos.hos") || !profile) return false;
   HMTipManager* tips = profile->getTipManager();
   if (!tips || tips->isTipShown("TipFirstHO")) return false;
+  // It teaches what the first scene's tip taught (click what the list
+  // names): a player who read that one does not read it again.
+  if (tips->isTipShown("TutorialStart")) {
+    tips->setTipShown("TipFirstHO", true);
+    return false;
+  }
   SmartPtr<HMTipData> data = tipData(Point(512.0f, 334.0f));
   data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager, picturesToFind(m_lGroups)), 0.0f)));
   return tips->showTipOnce(true, "TipFirstHO", data.get());

@@ -145,9 +145,11 @@ void SceneMode::setMessageVisible(bool visible) {
   if (m_pMessageCue) m_pMessageCue->setVisible(visible);
 }
 
-bool SceneMode::closeMessageAt(int x, int y) {
-  if (!isMessageShowing() || !m_pMessageBack->getContentBounds().contains(x, y)) return false;
+bool SceneMode::closeMessage() {
+  if (!isMessageShowing()) return false;
+  if (m_bMessageClosing) return true;
   if (m_bEndWordsShown && m_fEndWordsSeconds < END_WORDS_FIRM_SECONDS) return true;
+  m_bMessageClosing = true;
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
     if (!sprite) continue;
@@ -158,6 +160,7 @@ bool SceneMode::closeMessageAt(int x, int y) {
 }
 
 void SceneMode::dropMessage() {
+  m_bMessageClosing = false;
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};
   for (Sprite* sprite : sprites) {
     if (!sprite) continue;
@@ -229,6 +232,7 @@ void SceneMode::showMessage(const String& text) {
   m_placeName.drop(this);
   setMessageVisible(true);
   m_bActedSinceMessage = false;
+  m_bMessageClosing = false;
   placeMessage(Rect(), Point());
   m_pMessageLabel->setText(text.getChars());
   Sprite* sprites[] = {m_pMessageLabel.get(), m_pMessageBack.get(), m_pMessageCue.get()};

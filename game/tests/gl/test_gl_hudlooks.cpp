@@ -294,6 +294,48 @@ TEST_F(GLHudLooksTest, TheStrongboxsFirstTipCoversNoThingToFind) {
   }
 }
 
+// The cupboard's news of the bag, told as its close-up is emptied, is drawn
+// inside the close-up's frame: the frame's rim and its close button look as
+// they did before it came.
+TEST_F(GLHudLooksTest, TheCupboardsBagNewsLeavesTheFrameAndItsCloseButtonInSight) {
+  struct CloseUp : SceneMode {
+    using SceneMode::SceneMode;
+    using SceneMode::m_pCloseButton;
+  };
+  auto* cupboard = new CloseUp("c01_02b.hos");
+  app->pushMode(cupboard);
+  app->getPlatform()->setMousePosition(512, 300);
+  frames(60);
+  ASSERT_TRUE(cupboard->m_pCloseButton);
+  const Rect close = cupboard->m_pCloseButton->getDrawnBounds();
+  draw();
+  const std::vector<uint8_t> before = rgba;
+  for (const char* name : {"rag", "jar"}) {
+    cupboard->queueItemAction(cupboard->getItem(name), "click", Qel::SmartPtr<HOItem>());
+    cupboard->processCommands();
+    frames(60);
+  }
+  for (int i = 0; i < 300 && !(cupboard->getDialog() && cupboard->getDialog()->getCue()); ++i) frame();
+  ASSERT_TRUE(cupboard->getDialog() && cupboard->getDialog()->getCue());
+  frames(5);
+  draw();
+  keep("hudlooks_cupboard_bag_news");
+  const Rect opening = cupboard->getScopeRoom();
+  // The rim above the bar's tab and the close button, pixel by pixel.
+  int differ = 0, all = 0;
+  for (int y = 0; y < 640; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      if (opening.contains(x, y) && !close.contains(x, y)) continue;
+      const size_t b = (static_cast<size_t>(y) * 1024 + x) * 4;
+      ++all;
+      differ += std::abs(rgba[b] - before[b]) + std::abs(rgba[b + 1] - before[b + 1]) +
+                    std::abs(rgba[b + 2] - before[b + 2]) >
+                30;
+    }
+  EXPECT_GT(all, 10000);
+  EXPECT_EQ(differ, 0);
+}
+
 // The chapel's niche, a close-up without a list of its own, shows the
 // chapel's lines in the task panel as the chapel shows them: the panel's
 // rows are drawn alike in both, words and all.

@@ -42,11 +42,12 @@ double brightness(const Picture& p, int x, int y, int r = 20) {
   return sum / n;
 }
 
-// A scene's dialogue box stands along the top of the screen.
+// A scene's dialogue box stands along the top of the screen (over a
+// close-up, inside its frame).
 bool dialogueShown(Smoke& smoke) {
   Picture p;
   if (!smoke.grab(p)) return false;
-  const uint8_t* c = p.at(512, 30);
+  const uint8_t* c = p.at(512, 60);
   return c[0] > 200 && c[1] > 190 && c[2] > 150;
 }
 
@@ -372,7 +373,8 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.keep("case_38_belfry", 0.02);
   ASSERT_TRUE(smoke.click(685, 600));  // the strongbox
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_01a_hos.hos", 10.0)) << tail(smoke.log());
-  road.keepTip("case_38a_strongbox_first_tip");
+  // The list's use was taught on the bridge: the close-up does not teach it
+  // again.
   road.keep("case_38b_strongbox", 0.02);
   road.click(386, 342);  // the ring, on its band
 }

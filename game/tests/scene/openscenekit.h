@@ -16,6 +16,8 @@ class OpenScene : public SceneMode {
   using HiddenObjectCore::m_lItems;
   using HiddenObjectCore::m_pBackground;
   using HiddenObjectCore::m_pProcessingItem;
+  using SceneMode::m_pCloseButton;
+  using SceneMode::m_pFrameSprite;
   using SceneMode::m_pMessageBack;
   using SceneMode::m_pMessageCue;
   using SceneMode::m_pMessageLabel;

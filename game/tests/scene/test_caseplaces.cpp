@@ -82,6 +82,15 @@ class CasePlacesTest : public BuiltContentTest {
       ADD_FAILURE() << item << ": " << e.getMessage();
     }
   }
+  // The close-up the thing of the place opens, on top; null (a failure)
+  // when none came.
+  SceneMode* openCloseUp(Place* place, const char* thing) {
+    act(place, thing);
+    auto* closeUp = dynamic_cast<SceneMode*>(app->getTopMode());
+    if (closeUp == static_cast<SceneMode*>(place)) closeUp = nullptr;
+    EXPECT_NE(closeUp, nullptr) << thing;
+    return closeUp;
+  }
   bool completed(const char* file) const {
     const std::string line = std::string("Close Scene: ") + file + " - completed";
     return TempHome::read(home / "test.log").find(line) != std::string::npos;
@@ -904,7 +913,7 @@ TEST_F(CasePlacesTest, TheGlassStaysInItsFrameShowsOnlyThePaperAndFindsLeaveNoPi
 
 // The message line looks like the boxes that wait for a click, and takes a
 // click like them: it says so at its foot, and a click on it moves on at
-// once (one elsewhere does not).
+// once.
 TEST_F(CasePlacesTest, AMessageSaysClickToContinueAndAClickOnItMovesOn) {
   Place* bridge = enter("c01_01a.hos");
   act(bridge, "boat");
@@ -918,13 +927,102 @@ TEST_F(CasePlacesTest, AMessageSaysClickToContinueAndAClickOnItMovesOn) {
   EXPECT_GT(cue->getLayer(), bridge->m_pMessageBack->getLayer());
   const Rect box = bridge->m_pMessageBack->getContentBounds();
   EXPECT_TRUE(box.contains(cue->getContentBounds().getTopLeft()));
-  click(200, 300);
-  steps(20);
-  EXPECT_TRUE(bridge->isMessageShowing());
   click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   steps(20);
   EXPECT_FALSE(bridge->isMessageShowing());
   EXPECT_EQ(cue->getAlpha(), 0.0f);
+}
+
+// A message saying "Click to continue" goes on the first click from the
+// moment it shows, on its box or beside it: the strongbox's, told as its
+// close-up's last thing is found, clicked as it fades in or once whole.
+TEST_F(CasePlacesTest, TheStrongboxsMessageGoesOnTheFirstClick) {
+  const struct {
+    bool whole;
+    bool onBox;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.whole ? "whole" : "fading in") + (c.onBox ? ", on the box" : ", beside it"));
+    fresh();
+    Place* belfry = enter("c01_03b.hos");
+    SceneMode* strongbox = openCloseUp(belfry, "strongbox");
+    ASSERT_NE(strongbox, nullptr);
+    act(strongbox, "ring");
+    strongbox->queueItemAction(strongbox->getItem("seal"), "click", SmartPtr<HOItem>());
+    strongbox->processCommands();
+    const auto shown = [&] {
+      return belfry->isMessageShowing() && belfry->m_pMessageLabel->getAlpha() >= (c.whole ? 1.0f : 0.01f);
+    };
+    for (int i = 0; i < 500 && !shown(); ++i) steps(1);
+    ASSERT_TRUE(shown());
+    ASSERT_NE(std::string(belfry->m_pMessageLabel->getText().getChars()).find("In the strongbox"), std::string::npos);
+    const Rect box = belfry->m_pMessageBack->getDrawnBounds();
+    if (c.onBox)
+      click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    else
+      click(512, 410);
+    steps(20);
+    // Gone; the place's last words may follow it.
+    EXPECT_FALSE(belfry->isMessageShowing() &&
+                 std::string(belfry->m_pMessageLabel->getText().getChars()).find("In the strongbox") != std::string::npos);
+    steps(300);
+    profile->setSceneResultCode(SRC_NONE);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
+  }
+}
+
+// Every box of what is said over a close-up of the case lies inside its
+// frame's opening and clear of its close button: a page of three lines (the
+// bag's news is one), and the message line, about each of its things or
+// about none.
+TEST_F(CasePlacesTest, WhatIsSaidOverACloseUpStandsInsideItsFrameAndOffItsCloseButton) {
+  for (const char* file : {"c01_01a_hos.hos", "c01_02b.hos", "c01_03a_niche.hos", "c01_puzzles_notes.hos"}) {
+    SCOPED_TRACE(file);
+    fresh();
+    Place* closeUp = enter(file);
+    steps(50);
+    ASSERT_TRUE(closeUp->m_pFrameSprite && closeUp->m_pCloseButton);
+    const Rect opening = closeUp->getScopeRoom();
+    const Rect close = closeUp->m_pCloseButton->getDrawnBounds();
+    ASSERT_FALSE(close.isEmpty());
+    int boxes = 0;
+    const auto clear = [&](Sprite* box, const std::string& what) {
+      ++boxes;
+      const Rect r = box->getDrawnBounds();
+      EXPECT_EQ(opening.intersect(r), r) << what << ": " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+      EXPECT_FALSE(r.intersects(close)) << what;
+    };
+    closeUp->doDialog("none|New in your bag: a can of oil.%none|A second line.%none|A third line.", "", nullptr, false,
+                      true);
+    steps(40);
+    HMDialog* dialog = closeUp->getDialog();
+    ASSERT_NE(dialog, nullptr);
+    const List<List<SmartPtr<Sprite>>>& lines = dialog->getLineGroups();
+    ASSERT_EQ(lines.size(), 3);
+    for (int i = 0; i < lines.size(); ++i) clear(lines[i][0].get(), "line " + std::to_string(i));
+    ASSERT_NE(dialog->getCue(), nullptr);
+    clear(dialog->getCue().get(), "its cue");
+    closeUp->onCallback(SceneMode::CB_DIALOG_CLOSED, 0);
+    steps(40);
+    closeUp->showMessage("New in your bag: a can of oil.");
+    steps(20);
+    clear(closeUp->m_pMessageBack.get(), "the message");
+    for (int i = 0; i < closeUp->m_lItems.size(); ++i) {
+      SmartPtr<HOItem> item = closeUp->m_lItems[i];
+      if (!item->pSprite || !item->pSprite->isVisible()) continue;
+      closeUp->showMessageAbout("New in your bag: a can of oil.", item);
+      steps(20);
+      clear(closeUp->m_pMessageBack.get(), std::string("about ") + item->sName.getChars());
+    }
+    EXPECT_GT(boxes, 4);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
+  }
 }
 
 // The locked door's message is about the room: a puzzle opened while it
@@ -978,10 +1076,8 @@ TEST_F(CasePlacesTest, TheCupboardsThingsStayWholeInTheBarAfterItCloses) {
   HUD hud;
   HUD::current = &hud;
   Place* mill = enter("c01_02a.hos");
-  act(mill, "cupboard");
-  auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+  SceneMode* cupboard = openCloseUp(mill, "cupboard");
   ASSERT_NE(cupboard, nullptr);
-  ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
   // Its own list takes the place of the mill's, which does not show through.
   auto millShowsItsList = [&] {
     List<SmartPtr<KLHOUILabel>> labels = mill->getLabelManager()->getLabels();
@@ -1023,10 +1119,8 @@ TEST_F(CasePlacesTest, AClosingCloseUpTakesItsCloseButtonAlong) {
     SCOPED_TRACE(byButton ? "closed by its button" : "done");
     fresh();
     Place* mill = enter("c01_02a.hos");
-    act(mill, "cupboard");
-    auto* cupboard = dynamic_cast<SceneMode*>(app->getTopMode());
+    SceneMode* cupboard = openCloseUp(mill, "cupboard");
     ASSERT_NE(cupboard, nullptr);
-    ASSERT_NE(cupboard, static_cast<SceneMode*>(mill));
     const auto onStack = [&] {
       for (int i = 0; i < app->getModeCount(); ++i)
         if (app->getMode(i) == static_cast<GameMode*>(cupboard)) return true;
@@ -1117,10 +1211,8 @@ TEST_F(CasePlacesTest, AnEmptiedContainerLooksOpenAndStaysSo) {
       return item->pAnimSprite ? std::string(item->pAnimSprite->getSequenceName().getChars()) : std::string("one picture");
     };
     const std::string shut = looks(place);
-    act(place, c.container);
-    auto* closeUp = dynamic_cast<SceneMode*>(app->getTopMode());
+    SceneMode* closeUp = openCloseUp(place, c.container);
     ASSERT_NE(closeUp, nullptr);
-    ASSERT_NE(closeUp, static_cast<SceneMode*>(place));
     // Each thing in it taken, as Hint shows them.
     int taken = 0;
     for (; taken < 20 && app->getTopMode() == static_cast<GameMode*>(closeUp); ++taken) {

@@ -437,6 +437,19 @@ TEST_F(TipsTest, FirstHiddenObjectsTipOfItsSceneOnOpeningAndAfterTheTipTimer) {
   EXPECT_EQ(tipOnTop(), nullptr);
 }
 
+// The close-up's first tip teaches what the first scene's tip taught: a
+// player who read that one gets none in the close-up, on opening or later,
+// and the close-up's tip is used up.
+TEST_F(TipsTest, TheCloseUpsFirstTipDoesNotRepeatTheFirstScenesTip) {
+  markShown({"TipGhostFace", "TipGhostFace2", "TipInactivity", "TutorialStart"});
+  scene = enterExtras("c01_01a_hos.hos");
+  EXPECT_EQ(tipOnTop(), nullptr);
+  scene->m_bActedSinceTip = true;
+  seconds(20.0f);
+  EXPECT_EQ(tipOnTop(), nullptr);
+  EXPECT_TRUE(tips()->isTipShown("TipFirstHO"));
+}
+
 // The arrow at the list covers no picture still to find, even one that
 // lies right where it would point at the first line's words.
 TEST_F(TipsTest, TheListArrowLeavesThePicturesToFindInSight) {

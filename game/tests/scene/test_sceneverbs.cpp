@@ -145,10 +145,7 @@ TEST_F(SceneVerbTest, ANewPlacesNewsWaitsForTheMessageBeforeIt) {
     for (int i = 0; i < 20; ++i) frame(20);
     EXPECT_EQ(app->getTopMode(), scene);
     EXPECT_EQ(mapButtonBurst(scene), 0);
-    if (clicked) {
-      const Rect box = scene->m_pMessageBack->getContentBounds();
-      ASSERT_TRUE(scene->closeMessageAt((box.left + box.right) / 2, (box.top + box.bottom) / 2));
-    }
+    if (clicked) ASSERT_TRUE(scene->closeMessage());
     for (int i = 0; i < 500 && scene->isMessageShowing(); ++i) frame(20);
     ASSERT_FALSE(scene->isMessageShowing());
     frame(20);
