@@ -64,6 +64,23 @@ SDL_Surface* makeRGBASurface(int w, int h, F f) {
   return s;
 }
 
+// A picture without alpha, filled by f(x, y) -> packed 0x00BBGGRR.
+template <class F>
+SDL_Surface* makeRGBSurface(int w, int h, F f) {
+  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
+  SDL_LockSurface(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 3;
+      const Uint32 c = f(x, y);
+      p[0] = c & 0xFF;
+      p[1] = (c >> 8) & 0xFF;
+      p[2] = (c >> 16) & 0xFF;
+    }
+  SDL_UnlockSurface(s);
+  return s;
+}
+
 inline Uint32 rgba(int r, int g, int b, int a) {
   return static_cast<Uint32>(r) | (static_cast<Uint32>(g) << 8) | (static_cast<Uint32>(b) << 16) |
          (static_cast<Uint32>(a) << 24);

@@ -40,6 +40,40 @@ bool g_contextLive = false;
 // Tile textures made and not yet deleted.
 int g_liveTextures = 0;
 
+// Textures of whole opaque pictures, whose every texel is uploaded, by
+// name with their sides. One given back is kept until the end of the frame
+// drawn next: a picture of the same sides made meanwhile (the next logo)
+// takes it, and the renderer neither allocates nor clears new storage.
+struct SpareTexture {
+  unsigned int name;
+  int width, height;
+};
+std::vector<SpareTexture> g_reusable;
+std::vector<SpareTexture> g_spares;
+constexpr size_t kMostSpares = 2;
+
+std::vector<SpareTexture>::iterator findTexture(std::vector<SpareTexture>& list, unsigned int name) {
+  return std::find_if(list.begin(), list.end(), [name](const SpareTexture& t) { return t.name == name; });
+}
+
+void dropSpareTextures() {
+  for (const SpareTexture& spare : g_spares) {
+    GLuint name = spare.name;
+    if (g_contextLive) glDeleteTextures(1, &name);
+  }
+  g_spares.clear();
+}
+
+unsigned int takeSpareTexture(int width, int height) {
+  auto spare = std::find_if(g_spares.begin(), g_spares.end(), [&](const SpareTexture& t) {
+    return t.width == width && t.height == height;
+  });
+  if (spare == g_spares.end()) return 0;
+  const unsigned int name = spare->name;
+  g_spares.erase(spare);
+  return name;
+}
+
 // Whether the context takes textures of any size (OpenGL 2.0 or the
 // extension): a frame target then has the window's size, no padding.
 bool texturesOfAnySize() {
@@ -61,7 +95,18 @@ int anySizeSide(int side, int largest) {
 void deleteTexture(unsigned int& cell) {
   if (cell && g_contextLive) {
     GLuint name = cell;
-    glDeleteTextures(1, &name);
+    auto reusable = findTexture(g_reusable, name);
+    if (reusable != g_reusable.end()) {
+      if (g_spares.size() >= kMostSpares) {
+        GLuint oldest = g_spares.front().name;
+        glDeleteTextures(1, &oldest);
+        g_spares.erase(g_spares.begin());
+      }
+      g_spares.push_back(*reusable);
+      g_reusable.erase(reusable);
+    } else {
+      glDeleteTextures(1, &name);
+    }
     --g_liveTextures;
   }
   cell = 0;
@@ -592,6 +637,7 @@ void GLVideoDriver::releaseAllTextures() {
   repaint();
   for (auto& weak : g_textureCells)
     if (std::shared_ptr<unsigned int> cell = weak.lock()) deleteTexture(*cell);
+  dropSpareTextures();
   // A context that is gone took its textures along.
   if (!g_contextLive) g_liveTextures = 0;
   g_textureCells.erase(std::remove_if(g_textureCells.begin(), g_textureCells.end(),
@@ -656,6 +702,9 @@ bool GLVideoDriver::openWindow(SDL_Surface* screen, int width, int height, int b
 bool GLVideoDriver::createDevice(int width, int height, int, bool, bool stencil) {
   QTRACE();
   g_contextLive = true;
+  // Names of an earlier context.
+  g_reusable.clear();
+  g_spares.clear();
   int stencilBits = 0;
   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
   m_bWindowStencil = stencilBits >= 1;
@@ -1148,6 +1197,8 @@ void GLVideoDriver::endScene() {
   QTRACE();
   Qel::TraceFrame::setNote("1");
   flush();
+  // Textures given back before or during this frame and not taken.
+  dropSpareTextures();
   leaveMask();
   m_maskArea = Rect();
   m_planSprites.clear();
@@ -1689,13 +1740,14 @@ void GLVideoDriver::createTileTexture(Drv3DTileData* tiles, int index, SDL_Surfa
     set->cells[static_cast<size_t>(index)] = set->cells[0];
     glBindTexture(GL_TEXTURE_2D, set->texture(0));
   } else {
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    GLuint name = whole && !alpha ? takeSpareTexture(tw, th) : 0;
+    if (!name) glGenTextures(1, &name);
     if (!name) {
       log(Qel::String::format("D: Error 0x%08X\n", static_cast<unsigned>(glGetError())));
       QTHROW(Qel::FatalErrorException, "glGenTextures");
     }
     ++g_liveTextures;
+    if (whole && !alpha) g_reusable.push_back({name, tw, th});
     *set->cells[static_cast<size_t>(index)] = name;
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -2149,6 +2201,7 @@ bool GLVideoDriver::readFrame(std::vector<uint8_t>& rgba, int& width, int& heigh
 }
 
 int GLVideoDriver::getLiveTextureCount() { return g_liveTextures; }
+int GLVideoDriver::getSpareTextureCount() { return static_cast<int>(g_spares.size()); }
 
 bool GLVideoDriver::readWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
   QTRACE();

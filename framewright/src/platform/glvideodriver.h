@@ -207,6 +207,9 @@ class GLVideoDriver : public SDL3DVideoDriverBase {
   int getBatchCount() const { return m_iBatchCount; }
   // Tile textures of the process made and not yet deleted.
   static int getLiveTextureCount();
+  // Textures of opaque pictures given back and kept for a picture of their
+  // sides made before the next frame ends.
+  static int getSpareTextureCount();
 
  protected:
   bool describeSprite(Sprite* sprite, std::vector<uint32_t>& key, Rect& area) override;

@@ -637,6 +637,39 @@ TEST_F(GLDriverTest, AModeChangeAndAFrameInOneFrameUploadEachSheetOnce) {
   EXPECT_EQ(wrongPixels(200, 100, 16, 30, [&](int px, int py) { return Color(texel(px, py).r, py, 0, 255); }), 0);
 }
 
+TEST_F(GLDriverTest, AnOpaquePictureMadeAfterOneOfItsSidesWasDroppedTakesItsTextureAndDrawsItsOwnPixels) {
+  // Sides of powers of two: the texture has a column and a row more.
+  auto first = [](int x, int y) { return texel(x, y).r | (y << 8) | (200 << 16); };
+  auto second = [](int x, int y) { return (x * 3) | (((x + y) & 255) << 8) | (17 << 16); };
+  auto colour = [](Uint32 c) { return Color(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255); };
+  scene();
+  renderFrame();
+  const int before = GLVideoDriver::getLiveTextureCount();
+  add(makeRGBSurface(64, 32, first), 100, 100);
+  renderFrame();
+  ASSERT_EQ(GLVideoDriver::getLiveTextureCount(), before + 1);
+  // The next logo as the game shows it: the picture dropped, another of its
+  // sides drawn in the next frame.
+  scene();
+  EXPECT_EQ(GLVideoDriver::getSpareTextureCount(), 1);
+  add(makeRGBSurface(64, 32, second), 300, 200);
+  renderFrame();
+  EXPECT_EQ(GLVideoDriver::getSpareTextureCount(), 0);
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), before + 1);
+  EXPECT_EQ(wrongPixels(300, 200, 64, 32, [&](int x, int y) { return colour(second(x, y)); }), 0);
+  expectNear(100, 100, {0, 0, 0}, 0);
+  // One not taken goes at the end of the next frame; pictures with alpha
+  // are not kept (their texels round the drawn part are clear).
+  scene();
+  add(makeRGBASurface(64, 32, [](int x, int y) { return texel(x, y).r | rgba(0, 0, 0, 255); }), 10, 10);
+  renderFrame();
+  EXPECT_EQ(GLVideoDriver::getSpareTextureCount(), 0);
+  scene();
+  renderFrame();
+  EXPECT_EQ(GLVideoDriver::getSpareTextureCount(), 0);
+  EXPECT_EQ(GLVideoDriver::getLiveTextureCount(), before);
+}
+
 TEST_F(GLDriverTest, AModeThatNeitherClearsNorCoversShowsNoOldFrame) {
   scene();
   add(makeRGBASurface(1024, 768, [](int, int) { return rgba(255, 255, 255, 255); }), 0, 0);
