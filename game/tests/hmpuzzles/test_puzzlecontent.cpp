@@ -319,10 +319,13 @@ class PuzzleContentTest : public ::testing::Test {
     EXPECT_EQ(1, veils);
     // No piece or mark of the board lies under it: no picture on the panel
     // up to a sixteenth of the screen, words, the HUD and sparkles aside. It
-    // stands low unless some picture smaller than the panel lies there.
+    // stands low unless some picture smaller than the panel lies there or
+    // within the plate's gap of it.
     const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
+    const int gap = solvedplate::PIECE_GAP;
     const Rect low(centred.left, solvedplate::LOW_BOTTOM - centred.getHeight(), centred.right,
                    solvedplate::LOW_BOTTOM);
+    const Rect nearLow(low.left - gap, low.top - gap, low.right + gap, low.bottom + gap);
     bool lowTaken = false;
     const Qel::List<SmartPtr<Sprite>> board = mode->getSprites();
     for (int i = 0; i < board.size(); ++i) {
@@ -335,7 +338,7 @@ class PuzzleContentTest : public ::testing::Test {
       const Rect onPanel = r.intersect(panel);
       const float share = static_cast<float>(onPanel.getWidth() * onPanel.getHeight()) /
                           static_cast<float>(panel.getWidth() * panel.getHeight());
-      lowTaken = lowTaken || (r.intersects(low) && share < solvedplate::BACKDROP_SHARE);
+      lowTaken = lowTaken || (r.intersects(nearLow) && share < solvedplate::BACKDROP_SHARE);
       if (r.getWidth() * r.getHeight() * 16 > screen.getWidth() * screen.getHeight()) continue;
       EXPECT_FALSE(r.intersects(at)) << "the plate at " << at.toString().getChars() << " over "
                                      << s->getImage()->getName().getChars() << " at " << r.toString().getChars();
