@@ -253,8 +253,26 @@ void HMPuzzleDecorator::startClosing() {
   GameApp* app = GameApp::getInstance();
   m_lGrowSprites = getGrowSprites();
   m_pPuzzle->removeSprites(m_lGrowSprites);
+  // The HUD stays over the closing panel as over the puzzle, all of it
+  // alike: the copies, in their order, and the shade go under its lowest
+  // layer when some lie over it.
+  int hudLayer = std::numeric_limits<int>::max();
+  const List<SmartPtr<Sprite>> left = m_pPuzzle->getSprites();
+  for (int i = 0; i < left.size(); ++i)
+    if (puzzlehud::holds(left[i])) hudLayer = std::min(hudLayer, left[i]->getLayer());
+  std::vector<int> layers;
+  for (int i = 0; i < m_lGrowSprites.size(); ++i) layers.push_back(m_lGrowSprites[i]->getLayer());
+  std::sort(layers.begin(), layers.end());
+  layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+  const bool under = !layers.empty() && hudLayer < std::numeric_limits<int>::max() && layers.back() + 1 >= hudLayer;
+  auto layerOf = [&](int layer) {
+    if (!under) return layer;
+    const int rank = static_cast<int>(std::lower_bound(layers.begin(), layers.end(), layer) - layers.begin());
+    return hudLayer - 1 - static_cast<int>(layers.size()) + rank;
+  };
   for (int i = 0; i < m_lGrowSprites.size(); ++i) {
     SmartPtr<Sprite> copy = m_lGrowSprites[i]->clone();
+    copy->setLayer(layerOf(m_lGrowSprites[i]->getLayer()));
     m_pPuzzle->addSprite(copy);
     m_lCloneSprites.add(copy);
     copy->finishControllers();
@@ -273,7 +291,7 @@ void HMPuzzleDecorator::startClosing() {
   black->fill(Color(0, 0, 0, 255));
   // Over the topmost copy; a copy at the last layer shares it, the shade
   // drawn after it.
-  const int shadeLayer = top < std::numeric_limits<int>::max() ? top + 1 : top;
+  const int shadeLayer = under ? hudLayer - 1 : top < std::numeric_limits<int>::max() ? top + 1 : top;
   SmartPtr<Sprite> shade(new Sprite(black, shaded.left, shaded.top, shadeLayer));
   shade->setAlpha(0.0f);
   m_pPuzzle->addSprite(shade);

@@ -27,29 +27,39 @@ constexpr float HOLD_SECONDS = DELAY_SECONDS + FADE_IN_SECONDS + SEEN_SECONDS;
 constexpr const char* IMAGE = "pz_solved";
 constexpr const char* SKIPPED_IMAGE = "pz_skipped";
 
-// The frame's opening, the puzzle's panel, from top to bottom: the plate
-// stays inside it, this far from its edges.
-constexpr int PANEL_TOP = 22, PANEL_BOTTOM = 674;
+// The frame's opening, the puzzle's panel: the plate stays inside it, this
+// far from its edges.
+constexpr int PANEL_LEFT = 30, PANEL_TOP = 22, PANEL_RIGHT = 994, PANEL_BOTTOM = 674;
 constexpr int PANEL_MARGIN = 20;
 // Below every puzzle's title and the line under it.
 constexpr int TITLE_BOTTOM = 150;
-// The plate's one place: low on the panel.
+// The plate's first place: low on the panel.
 constexpr int LOW_BOTTOM = PANEL_BOTTOM - PANEL_MARGIN;
-// The place hides the board when the board's pictures cover more than this
-// share of the plate.
-constexpr float HIDES_SHARE = 0.1f;
+// Sparkles and bursts from here up pass over the board; the plate may hide them.
+constexpr int EFFECT_LAYER = 100000;
+// A picture up to this share of the screen is a piece or a mark; a bigger
+// one a part of the board; one that fills nearly the whole panel the
+// backdrop, under every place alike.
+constexpr float PIECE_SHARE = 1.0f / 16.0f;
+constexpr float BACKDROP_SHARE = 0.9f;
+// The plate keeps this far from every piece and mark.
+constexpr int PIECE_GAP = 6;
+// Where no place is free the plate shrinks, down to this share of its size.
+constexpr float MIN_SCALE = 0.5f;
 
 // The plate's picture at full size, centred on the screen.
 Rect plateRect();
-// The height the plate's middle takes over the mode: low on the panel, in
-// every puzzle alike, unless the pictures the mode shows there (smaller
-// than half the screen, words aside) hide the board; then, of that place,
-// the middle of the panel and just below the title, the one that covers
-// least of them, the low place on a tie.
-int plateCentreY(GameMode* mode);
+// Where the plate stands over the mode, centred across the screen, and its
+// size: low on the panel if that hides nothing the board shows there (its
+// pieces, marks and the parts they lie on; words aside); else the free
+// place nearest to it at the largest size that has one; else, at the
+// smallest size, the place that hides no piece or mark and least of the
+// board's parts; else the full size where it hides least.
+Rect placeIn(GameMode* mode);
 
 // Adds the veil over the whole screen and the plate (the picture named) over
-// it to the mode, both fading in after the delay, and returns the plate.
+// it to the mode, both fading in after the delay, the plate in its place
+// over the board as it stands then, and returns the plate.
 // Nothing under them changes.
 Qel::SmartPtr<Sprite> show(GameMode* mode, const char* image = IMAGE);
 

@@ -22,6 +22,7 @@
 #include "hmpuzzles/puzzleskip.h"
 #include "puzzles/puzzlesign.h"
 #include "glapptestkit.h"
+#include "hmpuzzles/hmpuzzledecorator.h"
 #include "hmpuzzles/hmsmm.h"
 #include "hmpuzzles/pz2-riders.h"
 #include "hmpuzzles/puzzlehud.h"
@@ -702,3 +703,44 @@ TEST_F(GLBackRoomTest, TheChimesPlayTheirFirstRoundOnlyInFullViewAfterAPause) {
 }
 
 }  // namespace
+
+// While a solved puzzle closes, the HUD over it looks as it does over the
+// puzzle in play: the moon, its top over the panel and its bottom below it,
+// is dimmed nowhere.
+TEST_F(GLBackRoomTest, TheMoonLooksTheSameAllOverWhileASolvedPuzzleCloses) {
+  PuzzleHudUsed hudOverPuzzles;
+  click("brooch");
+  auto* puzzle = dynamic_cast<Puzzle*>(app->getTopMode());
+  ASSERT_NE(puzzle, nullptr);
+  ASSERT_EQ(hud->getParentMode(), static_cast<GameMode*>(puzzle));
+  frames(40);
+  draw();
+  // Inside the moon, over the panel (above 674) and below it.
+  const int points[][2] = {{59, 640}, {40, 660}, {78, 660}, {59, 700}, {40, 690}, {78, 690}};
+  std::vector<glapptest::Rgb> inPlay;
+  for (const auto& p : points) inPlay.push_back(rgbAt(p[0], p[1]));
+  EXPECT_GT(inPlay[0].r, 150) << "the moon is full";
+  puzzle->phaseCompleted(dynamic_cast<HMSMM*>(room->getModeManager())->getModule(puzzle));
+  Qel::SmartPtr<Sprite> plate;
+  for (int i = 0; i < 100 && !plate; ++i) {
+    frame();
+    const Qel::List<Qel::SmartPtr<Sprite>> sprites = puzzle->getSprites();
+    for (int k = 0; k < sprites.size(); ++k)
+      if (sprites[k]->getLayer() == solvedplate::LAYER) plate = sprites[k];
+  }
+  ASSERT_TRUE(plate);
+  // The closing takes the plate away with all the puzzle shows, and puts
+  // shrinking copies in their place.
+  for (int i = 0; i < 400 && plate->getOwnerMode(); ++i) frame();
+  ASSERT_FALSE(plate->getOwnerMode());
+  int closing = 0;
+  for (; closing < 100 && app->getTopMode() == static_cast<GameMode*>(puzzle); ++closing) {
+    draw();
+    if (closing == 5) keep("backroom_moon_while_closing");
+    for (size_t k = 0; k < std::size(points); ++k)
+      EXPECT_TRUE(pixelIs(points[k][0], points[k][1], inPlay[k], 8)) << "frame " << closing << ", point " << k;
+    if (HasFailure()) break;
+    frame();
+  }
+  EXPECT_GE(closing, static_cast<int>(HMPuzzleDecorator::CLOSE_SECONDS * 50) - 2);
+}

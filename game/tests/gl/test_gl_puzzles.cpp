@@ -178,12 +178,22 @@ TEST_F(GLPuzzleTest, ASolvedPuzzleClosesAsOnePictureUnderItsPlate) {
     EXPECT_TRUE(pixelIs(shrunk(250, 200).first, shrunk(250, 200).second, back[i], 4)) << i;
     EXPECT_LE(back[i].b * 4, back[i].r) << "the room shows through, " << i;
   }
-  // The plate's face even as it shrinks, left and right of its word.
-  const int faceY = at.top + at.getHeight() / 2;
-  const auto left = shrunk(at.left + 40, faceY), right = shrunk(at.right - 40, faceY);
-  const glapptest::Rgb plate = rgbAt(right.first, right.second);
+  // The plate's face even as it shrinks, left and right of its word, where
+  // its shrinking copy is drawn.
+  Rect drawn;
+  const Qel::List<SmartPtr<Sprite>> closing = app->getTopMode()->getSprites();
+  for (int i = 0; i < closing.size(); ++i) {
+    SmartPtr<Image> image = closing[i]->getImage();
+    float sx = 1.0f, sy = 1.0f;
+    closing[i]->getScaleXY(sx, sy);
+    if (image && sx < 1.0f && image->getWidth() == at.getWidth() && image->getHeight() == at.getHeight())
+      drawn = closing[i]->getDrawnBounds();
+  }
+  ASSERT_GT(drawn.getWidth(), 0);
+  const int faceY = drawn.top + drawn.getHeight() / 2, inset = drawn.getWidth() / 8;
+  const glapptest::Rgb plate = rgbAt(drawn.right - inset, faceY);
   EXPECT_GT(plate.r, 60);
-  EXPECT_TRUE(pixelIs(left.first, left.second, plate, 4));
+  EXPECT_TRUE(pixelIs(drawn.left + inset, faceY, plate, 4));
 }
 
 }  // namespace

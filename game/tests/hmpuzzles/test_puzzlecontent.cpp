@@ -15,7 +15,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -272,24 +271,32 @@ class PuzzleContentTest : public ::testing::Test {
     return title;
   }
   // The mode's plate stands across the middle, wholly inside the frame's
-  // opening and clear of the title, over a veil that covers the screen above
-  // all else the mode shows; nothing under them changes. Returns where it stands.
+  // opening and clear of the title, low on the panel unless something of
+  // the board lies there, over no piece or mark, over a veil that covers the
+  // screen above all else the mode shows; nothing under them changes (a
+  // mark that came with the last move fades in on). Returns where it stands.
   Rect expectPlateCentredOverAVeil(GameMode* mode) {
     SmartPtr<Sprite> plate = awaitPlate(mode);
     EXPECT_TRUE(plate);
     if (!plate) return Rect();
     Qel::List<SmartPtr<Sprite>> sprites = mode->getSprites();
     std::vector<float> alphas;
-    for (int i = 0; i < sprites.size(); ++i) alphas.push_back(sprites[i]->getAlpha());
+    std::vector<bool> fading;
+    for (int i = 0; i < sprites.size(); ++i) {
+      alphas.push_back(sprites[i]->getAlpha());
+      fading.push_back(sprites[i]->getAlpha() < 1.0f && sprites[i]->getControllerCount() > 0);
+    }
     for (int ms = 0; ms < 3000 && plate->getAlpha() < 1.0f; ms += 20) run(20);
     EXPECT_EQ(mode, app->getTopMode());
     if (mode != app->getTopMode()) return Rect();
     EXPECT_FLOAT_EQ(1.0f, plate->getAlpha());
-    // Across the middle, inside the panel, below the title.
+    // Across the middle, at full size or smaller, inside the panel, below
+    // the title.
     const Rect centred = solvedplate::plateRect(), at = plate->getBounds();
-    EXPECT_EQ(centred.left, at.left);
-    EXPECT_EQ(centred.right, at.right);
-    EXPECT_EQ(centred.getHeight(), at.getHeight());
+    EXPECT_NEAR(centred.left + centred.right, at.left + at.right, 1);
+    EXPECT_LE(at.getHeight(), centred.getHeight());
+    EXPECT_GE(at.getHeight(), static_cast<int>(solvedplate::MIN_SCALE * static_cast<float>(centred.getHeight())));
+    EXPECT_NEAR(at.getWidth() * centred.getHeight(), at.getHeight() * centred.getWidth(), centred.getHeight());
     const Rect panel = panelOf(mode), title = titleOf(mode);
     EXPECT_GT(panel.getHeight(), 500) << panel.toString().getChars();
     EXPECT_EQ(at, at.intersect(panel)) << at.toString().getChars() << " in " << panel.toString().getChars();
@@ -304,9 +311,39 @@ class PuzzleContentTest : public ::testing::Test {
         continue;
       }
       EXPECT_LT(s->getLayer(), solvedplate::VEIL_LAYER) << s->getBounds().toString().getChars();
-      EXPECT_EQ(alphas[size_t(i)], s->getAlpha()) << "at " << s->getBounds().toString().getChars();
+      if (fading[size_t(i)])
+        EXPECT_GE(s->getAlpha(), alphas[size_t(i)]) << "at " << s->getBounds().toString().getChars();
+      else
+        EXPECT_EQ(alphas[size_t(i)], s->getAlpha()) << "at " << s->getBounds().toString().getChars();
     }
     EXPECT_EQ(1, veils);
+    // No piece or mark of the board lies under it: no picture on the panel
+    // up to a sixteenth of the screen, words, the HUD and sparkles aside. It
+    // stands low unless some picture smaller than the panel lies there or
+    // within the plate's gap of it.
+    const Rect screen(0, 0, app->getScreenWidth(), app->getScreenHeight());
+    const int gap = solvedplate::PIECE_GAP;
+    const Rect low(centred.left, solvedplate::LOW_BOTTOM - centred.getHeight(), centred.right,
+                   solvedplate::LOW_BOTTOM);
+    const Rect nearLow(low.left - gap, low.top - gap, low.right + gap, low.bottom + gap);
+    bool lowTaken = false;
+    const Qel::List<SmartPtr<Sprite>> board = mode->getSprites();
+    for (int i = 0; i < board.size(); ++i) {
+      Sprite* s = board[i].get();
+      if (!s->isVisible() || s->getAlpha() <= 0.0f || !s->getImage() || s->getLayer() >= solvedplate::EFFECT_LAYER)
+        continue;
+      if (!startclear::wordsOf(s).isEmpty() || puzzlehud::holds(board[i])) continue;
+      const Rect r = s->getContentBounds();
+      if (!r.intersects(panel)) continue;
+      const Rect onPanel = r.intersect(panel);
+      const float share = static_cast<float>(onPanel.getWidth() * onPanel.getHeight()) /
+                          static_cast<float>(panel.getWidth() * panel.getHeight());
+      lowTaken = lowTaken || (r.intersects(nearLow) && share < solvedplate::BACKDROP_SHARE);
+      if (r.getWidth() * r.getHeight() * 16 > screen.getWidth() * screen.getHeight()) continue;
+      EXPECT_FALSE(r.intersects(at)) << "the plate at " << at.toString().getChars() << " over "
+                                     << s->getImage()->getName().getChars() << " at " << r.toString().getChars();
+    }
+    if (!lowTaken) EXPECT_EQ(low, at);
     // Nothing shown since lies over them either.
     const Qel::List<SmartPtr<Sprite>> now = mode->getSprites();
     for (int i = 0; i < now.size(); ++i) {
@@ -708,8 +745,6 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
       {"tvset", "tv_done", is(static_cast<PuzzleTV*>(nullptr))},
       {"chimes", "simon_done", is(static_cast<PuzzleSimon*>(nullptr))},
   };
-  // The plate's top: the puzzles whose plate stands there.
-  std::map<int, std::vector<std::string>> places;
   for (const auto& p : puzzles) {
     SCOPED_TRACE(p.item);
     use(p.item);
@@ -739,10 +774,14 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     // Resumed, it plays on: its win test sees no end yet.
     EXPECT_EQ(PuzzleMode::END_NONE, puzzle->getEndState());
     GameMode* mode = puzzle;  // an ended puzzle is deleted
-    puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
+    // The differences found by clicks, so their marks show at the end.
+    if (auto* differences = dynamic_cast<PuzzleDifferences*>(puzzle))
+      for (int k = 0; k < differences->getDiffs().size(); ++k)
+        click(differences->getDiffs()[k]->lSprites[0]->getDrawnBounds().getCenter());
+    if (puzzle->getEndState() == PuzzleMode::END_NONE) puzzle->onCallback(PuzzleMode::ID_SOLVED, 0);
     EXPECT_EQ(PuzzleMode::ID_SOLVED, puzzle->getEndState());
     // The plate comes with the win sequence, centred over its veil.
-    places[expectPlateCentredOverAVeil(puzzle).top].push_back(p.item);
+    expectPlateCentredOverAVeil(puzzle);
     run(5500);
     if (app->getTopMode() == mode) {
       click(Point(512, 384));  // past a picture that waits for a click, then its win sequence
@@ -751,16 +790,6 @@ TEST_F(PuzzleContentTest, EveryClassicPuzzleRunsFromItsItemAndReportsBack) {
     ASSERT_EQ(scene, app->getTopMode());
     EXPECT_TRUE(scene->m_lConditions.containsValue(p.condition));
   }
-  // One place in every puzzle, another only where a board fills it.
-  size_t most = 0;
-  std::string where;
-  for (const auto& [top, items] : places) {
-    most = std::max(most, items.size());
-    where += std::to_string(top) + ":";
-    for (const std::string& item : items) where += " " + item;
-    where += "; ";
-  }
-  EXPECT_GE(most * 5, std::size(puzzles) * 4) << where;
 }
 
 // A player who clicks on at the end (on the memory's last card, say) still

@@ -1,12 +1,15 @@
-// The "Solved!" plate stands across the middle at full size, low on the
-// panel unless the board's pictures there would be hidden, then where it
-// hides least of them (the middle of the panel, just below the title), over
-// a dark veil that covers the whole screen above everything else the puzzle
-// shows; nothing under them changes.
+// The "Solved!" plate stands across the middle, low on the panel unless it
+// would hide some of the board there (its pieces, marks and the parts they
+// lie on), then at the free place nearest to that at the largest size that
+// has one, else small where it hides no piece and least of the board, over
+// a dark veil that covers the whole screen above everything else the
+// puzzle shows; nothing under them changes.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "core/gameapp.h"
+#include "graphics/image.h"
 #include "puzzlehostkit.h"
 #include "ui/textarea.h"
 
@@ -39,6 +42,12 @@ class SolvedPlateTest : public HostTest {
   void row(int y) {
     for (int x : {392, 472, 552, 632}) piece(x, y);
   }
+  // A plain part of the board over the rect.
+  void part(const Rect& r) {
+    SmartPtr<Image> image = GameApp::getInstance()->createImage(r.getWidth(), r.getHeight(), false);
+    image->fill(Color(90, 60, 30, 255));
+    puzzle->addSprite(SmartPtr<Sprite>(new Sprite(image, r.left, r.top, 5)));
+  }
   void words(int x, int y) {
     SmartPtr<TextArea> text(new TextArea("HM::PuzzleHint", "Words", 400, 60));
     text->setPositionInts(x, y);
@@ -50,7 +59,13 @@ class SolvedPlateTest : public HostTest {
 TEST_F(SolvedPlateTest, ThePlateStandsLowOverAVeilUnlessItWouldHideTheBoard) {
   const Rect centred(312, 324, 712, 444);  // the 400 x 120 picture on the 1024 x 768 screen
   EXPECT_EQ(centred, solvedplate::plateRect());
-  const Rect low(312, 534, 712, 654), middle(312, 288, 712, 408), high(312, 150, 712, 270);
+  const Rect low(312, 534, 712, 654);
+  // Rows of pieces from the height down every 80 px to 600.
+  auto rows = [](int from) {
+    return [from](SolvedPlateTest* t) {
+      for (int y = from; y <= 600; y += 80) t->row(y);
+    };
+  };
   const struct {
     const char* name;
     std::function<void(SolvedPlateTest*)> lay;
@@ -60,26 +75,25 @@ TEST_F(SolvedPlateTest, ThePlateStandsLowOverAVeilUnlessItWouldHideTheBoard) {
       {"a board in the middle", [](SolvedPlateTest* t) { t->row(350); }, low},
       {"words low", [](SolvedPlateTest* t) { t->words(312, 560); }, low},
       {"a sparkle low", [](SolvedPlateTest* t) { t->piece(500, 600, 150000); }, low},
-      {"a board low", [](SolvedPlateTest* t) { t->row(600); }, middle},
-      {"a board low and in the middle",
+      {"a backdrop over the panel", [](SolvedPlateTest* t) { t->part(Rect(0, 0, 1024, 768)); }, low},
+      {"a board low", [](SolvedPlateTest* t) { t->row(600); }, Rect(312, 454, 712, 574)},
+      {"one piece low", [](SolvedPlateTest* t) { t->piece(420, 570); }, Rect(312, 424, 712, 544)},
+      {"a board low and a little above",
        [](SolvedPlateTest* t) {
          t->row(600);
-         t->row(350);
+         t->row(500);
        },
-       high},
-      {"a board everywhere, least in the middle",
+       Rect(312, 354, 712, 474)},
+      {"room only below the rows, less than the plate's height", rows(230), Rect(392, 582, 632, 654)},
+      {"a part of the board low", [](SolvedPlateTest* t) { t->part(Rect(150, 560, 874, 660)); },
+       Rect(312, 440, 712, 560)},
+      {"a board filling the panel, a piece low on it",
        [](SolvedPlateTest* t) {
-         t->row(600);
-         t->row(200);
-         t->piece(512, 350);
+         t->part(Rect(150, 150, 874, 640));
+         t->piece(512, 620);
        },
-       middle},
-      {"a board everywhere alike", [](SolvedPlateTest* t) {
-         t->row(600);
-         t->row(350);
-         t->row(200);
-       },
-       low},
+       Rect(412, 534, 612, 594)},
+      {"pieces everywhere: full size where it hides least", rows(200), low},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
