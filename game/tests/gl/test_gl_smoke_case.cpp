@@ -234,6 +234,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   for (const auto& [x, y] : {std::pair{211, 556}, std::pair{412, 592}, std::pair{525, 230}}) {
     road.click(x, y);
     ASSERT_TRUE(smoke.tryFor([&] { return dialogueShown(smoke); }, 6.0)) << x << "," << y << "\n" << tail(smoke.log());
+    if (x == 211) road.keep("case_20a_mill_cup_card", 0.02);
     bool closed = false;
     for (int tries = 0; tries < 4 && !closed; ++tries) {
       ASSERT_TRUE(smoke.click(300, 300));
