@@ -6,6 +6,10 @@
 
 namespace makecontent {
 
+// The top shelf's top: its tallest books (90 rows) end below the band at the
+// top where a place's name is shown as it is entered.
+constexpr int kTopShelf = 168;
+
 // The dark archives (two object sets, the darkness and the spotlight's
 // frame), the strongbox close-up, and the leaves of the wind.
 void Painter::archives() {
@@ -13,7 +17,7 @@ void Painter::archives() {
     Canvas c(1024, 768);
     c.vgradient(0, 0, 1024, 768, {70, 55, 45}, {40, 30, 25});
     for (int row = 0; row < 4; ++row) {
-      const int y = 120 + row * 150;
+      const int y = kTopShelf + row * 150;
       c.box(60, y, 904, 16, 3, {130, 95, 60}, {100, 70, 45}, {50, 35, 20}, 2);
       Random r(70 + row);
       // The books stand on the shelf's top.
@@ -52,8 +56,8 @@ void Painter::archives() {
     const char* set;
     Rgba colour;
     int x, y;
-  } setItems[] = {{"book", "a", {60, 120, 200}, 300, 364},   {"book", "b", {200, 60, 60}, 700, 514},
-                  {"scroll", "a", {230, 220, 170}, 820, 226}, {"scroll", "b", {230, 220, 170}, 180, 526}};
+  } setItems[] = {{"book", "a", {60, 120, 200}, 300, kTopShelf + 244},   {"book", "b", {200, 60, 60}, 700, kTopShelf + 394},
+                  {"scroll", "a", {230, 220, 170}, 820, kTopShelf + 106}, {"scroll", "b", {230, 220, 170}, 180, kTopShelf + 406}};
   for (const SetItem& it : setItems) {
     Canvas c(64, 64);
     if (std::string(it.name) == "book") {

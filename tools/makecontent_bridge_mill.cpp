@@ -289,6 +289,35 @@ void Painter::scenes() {
     c.disc(120, 204, 14, {90, 60, 20});
     save(c, "case1", "bell_popup");
   }
+  {
+    // The mill's cup large in its frame, its handle ringed on the right.
+    Canvas c(240, 240);
+    const Rgba red{200, 80, 70}, dark{120, 48, 42};
+    c.ring(172, 120, 30, 14, dark);
+    c.ring(172, 120, 30, 8, red);
+    c.box(48, 44, 112, 152, 16, red, dark, {80, 30, 20}, 4);
+    c.box(64, 56, 14, 124, 6, {236, 150, 130}, red, red, 0);
+    save(c, "case1", "cup_popup");
+  }
+  {
+    // The mill's coin large in its frame, its rim ringed inside its edge.
+    Canvas c(240, 240);
+    c.disc(120, 120, 92, {170, 130, 40});
+    c.disc(120, 120, 86, {250, 210, 90});
+    c.ring(120, 120, 66, 5, {160, 120, 40});
+    c.disc(96, 92, 14, {255, 240, 170});
+    save(c, "case1", "coin_popup");
+  }
+  {
+    // The mill's candle large in its frame, burning.
+    Canvas c(240, 240);
+    c.glow(120, 56, 40, 48, {255, 200, 80, 200});
+    c.ellipse(120, 58, 12, 26, {255, 220, 120});
+    c.ellipse(120, 66, 6, 14, {255, 250, 220});
+    c.line(120, 84, 120, 96, 3, {60, 40, 30});
+    c.box(92, 94, 56, 126, 8, {250, 240, 210}, {220, 210, 180}, {150, 140, 120}, 3);
+    save(c, "case1", "candle_popup");
+  }
 }
 
 // The sample case's inventory: the rope of the bridge's boat, the mill's

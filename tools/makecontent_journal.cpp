@@ -8,33 +8,42 @@ namespace {
 
 // The book stands centred on the screen.
 constexpr int kBookX = 62, kBookY = 40;
-// The pages' rules: from kRuleTop down, kRuleGap apart, above the bottom
-// margin where the game puts the page arrows and number (at the right-hand
-// page's foot, centred at y 630). Each rule is one sharp row of pixels.
+// The pages' rules: from kRuleTop down, kRuleGap apart (one line of writing
+// each), above the bottom margin where the game puts the page arrows and
+// number (at the right-hand page's foot, centred at y 630). Each rule is one
+// sharp row of pixels.
 constexpr int kRuleTop = kBookY + 80, kRuleGap = 32, kRuleEnd = kBookY + 560;
 constexpr int kRules = (kRuleEnd - kRuleTop + kRuleGap - 1) / kRuleGap;
-// The blank rows between the letters' feet and the rule they stand on.
+// The blank rows between the lowest a letter reaches (the font's descent)
+// and the rule the line stands on.
 constexpr int kRuleClearance = 2;
 
-// Writes s centred on cx with its letters standing on the given rule, the
-// clearance above it; the descenders cross it. The text is centred on its
-// box, whose baseline lies the font's ascent below its top.
+// Writes s centred on cx, standing on the given rule: its whole box, the
+// descenders' room included, ends the clearance above the rule, so no rule
+// crosses a letter. The text is centred on its box, whose baseline lies the
+// font's ascent below its top.
 void onRule(Canvas& c, TTF_Font* font, const std::string& s, int cx, int rule, Rgba colour) {
   if (rule < 0 || rule >= kRules)
     throw std::runtime_error("journal: \"" + s + "\" falls on rule " + std::to_string(rule) + " of " +
                              std::to_string(kRules));
-  const int baseline = kRuleTop + kRuleGap * rule - kRuleClearance;
+  const int baseline = kRuleTop + kRuleGap * rule - kRuleClearance - 1 + TTF_FontDescent(font);
+  if (TTF_FontAscent(font) - TTF_FontDescent(font) + kRuleClearance + 1 > kRuleGap)
+    throw std::runtime_error("journal: the font is too tall for the rules");
   c.text(font, s, cx, baseline - TTF_FontAscent(font) + TTF_FontHeight(font) / 2, colour, {0, 0, 0, 0});
 }
 
 }  // namespace
 
 void Painter::journal() {
+  // The two blank pages.
+  auto blankPages = [](Canvas& c) {
+    c.box(kBookX + 30, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
+    c.box(kBookX + 460, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
+  };
   {
     Canvas c(1024, 768);
     c.box(kBookX, kBookY, 900, 640, 20, {110, 70, 40}, {70, 40, 20}, {200, 160, 90}, 6);
-    c.box(kBookX + 30, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
-    c.box(kBookX + 460, kBookY + 24, 410, 592, 8, {250, 240, 215}, {235, 220, 185}, {160, 130, 90}, 2);
+    blankPages(c);
     for (int rule = 0; rule < kRules; ++rule) {
       const double y = kRuleTop + kRuleGap * rule + 0.5;  // the middle of the rule's row
       c.line(kBookX + 50, y, kBookX + 420, y, 1, {180, 170, 200});
@@ -92,10 +101,19 @@ void Painter::journal() {
   {
     Canvas c(1024, 768);  // a sketch of the bell on the left-hand page
     const int x = kBookX + 235, y = kBookY;
+    // No rules where the drawing is (y + 120 to y + 466): the blank page
+    // laid over them.
+    Canvas blank(1024, 768);
+    blankPages(blank);
+    for (int rule = 0; rule < kRules; ++rule) {
+      const int row = kRuleTop + kRuleGap * rule;
+      if (row < y + 120 || row > y + 466) continue;
+      for (int px = kBookX + 40; px <= kBookX + 430; ++px) c.set(px, row, blank.get(px, row));
+    }
     c.polygon({{x + 0.0, y + 160.0}, {x + 95.0, y + 420.0}, {x - 95.0, y + 420.0}}, {120, 90, 60, 200});
     c.ring(x, y + 440, 22, 6, {80, 60, 40});
     c.line(x, y + 120, x, y + 160, 5, {80, 60, 40});
-    onRule(c, m_fonts.get(20), "the drowned bell", x, 14, {80, 60, 40});
+    onRule(c, hand, "the drowned bell", x, 14, {80, 60, 40});
     saveTrimmed(c, "journal", "journal_c01_sketch");
   }
   {

@@ -46,7 +46,7 @@ void JournalMode::onBeginMode() {
   const struct {
     const char* name;
     int id, x, y;
-  } buttons[] = {{"journal_close", ID_CLOSE, 870, 50},
+  } buttons[] = {{"journal_close", ID_CLOSE, CLOSE_X, CLOSE_Y},
                  {"journal_leftarrow", ID_PREVIOUS, CONTROLS_X - 104, CONTROLS_Y - 20},
                  {"journal_rightarrow", ID_NEXT, CONTROLS_X + 44, CONTROLS_Y - 20}};
   for (const auto& b : buttons) {

@@ -25,6 +25,10 @@ class JournalMode : public GameMode, public ScriptReader {
   // page's foot, clear of the spine.
   static constexpr int CONTROLS_X = 727;
   static constexpr int CONTROLS_Y = 630;
+  // The close button's top left: on the book's top right corner, clear of
+  // the right-hand page.
+  static constexpr int CLOSE_X = 940;
+  static constexpr int CLOSE_Y = 18;
 
   // Sets the current profile's scene result code to 0.
   JournalMode();

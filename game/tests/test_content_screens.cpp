@@ -379,6 +379,33 @@ TEST_F(ContentScreensTest, NoPlacesNameCoversAThingToClickOrTheHud) {
   EXPECT_GT(checked, 50);
 }
 
+// The archives' shelves are full of books like the ones to find: their
+// name, shown as they are entered, lies on the bare wall above the shelves,
+// covering no book nor shelf.
+TEST_F(ContentScreensTest, TheArchivesNameLiesOnTheBareWallAboveTheBooks) {
+  struct Place : SceneMode {
+    explicit Place(const char* file) : SceneMode(file) {}
+    using HiddenObjectCore::buildScene;
+    using SceneMode::showPlaceName;
+  };
+  SmartPtr<Place> place(new Place("c01_04c.hos"));
+  place->loadScene("c01_04c.hos");
+  place->buildScene();
+  place->setPlaceName("Archives");
+  place->showPlaceName();
+  ASSERT_TRUE(place->getPlaceNameCaption().edge);
+  const Rect plate = place->getPlaceNameCaption().edge->getDrawnBounds();
+  // The wall is one colour along a row; a few rows round the plate too.
+  SmartPtr<Image> back = app->getImage("c01_04c_bg");
+  int covered = 0;
+  for (int y = std::max(0, plate.top - 4); y < plate.bottom + 4; ++y)
+    for (int x = plate.left - 4; x < plate.right + 4; ++x) {
+      const Color wall = canvasAt(back.get(), 2, y), c = canvasAt(back.get(), x, y);
+      covered += c.r != wall.r || c.g != wall.g || c.b != wall.b;
+    }
+  EXPECT_EQ(covered, 0) << plate.toString().getChars();
+}
+
 // A found thing's dialogue reads on its speech box.
 TEST_F(ContentScreensTest, DialogueTextReadsOnItsSpeechBox) {
   const Color ink = app->getTheme()->getFont("HM::Dialog")->getTextColor();
@@ -633,8 +660,9 @@ TEST_F(ContentScreensTest, TheRouteFindersLaptopStaysInsideTheFrame) {
 }
 
 // The journal's handwriting stands on the page's rules, on both halves of
-// every page of "journal.txt": each line's letters end a blank row or few
-// above a rule, the same few on every line, and no rule runs through them.
+// every page of "journal.txt": each line's baseline a few rows above a rule,
+// the same few on every line, and no rule runs through any of its letters,
+// the descenders' included.
 TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
   SmartPtr<Image> book = app->getImage("journal_bg");
   // The pictures of each page, as the script lists them.
@@ -689,11 +717,11 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
           for (int y = from; y < to; ++y)
             if (ink[y] * 3 >= fullest) baseline = y;
           ++lines;
-          for (int rule : h.rules) EXPECT_FALSE(rule >= from && rule <= baseline) << "rule " << rule << " crosses " << from << "-" << baseline;
+          for (int rule : h.rules) EXPECT_FALSE(rule >= from && rule < to) << "rule " << rule << " crosses " << from << "-" << to - 1;
           const auto under = std::upper_bound(h.tops.begin(), h.tops.end(), baseline);
           ASSERT_NE(under, h.tops.end()) << "no rule under the baseline " << baseline;
           const int clear = *under - baseline - 1;
-          EXPECT_TRUE(clear >= 1 && clear <= 3) << clear << " rows between the baseline " << baseline << " and its rule";
+          EXPECT_TRUE(clear >= 1 && clear <= spacing / 4) << clear << " rows between the baseline " << baseline << " and its rule";
           clearances.insert(clear);
         }
         from = to;
@@ -701,6 +729,43 @@ TEST_F(ContentScreensTest, TheJournalsWritingStandsOnThePagesRules) {
     }
     EXPECT_GT(lines, 0);
     EXPECT_EQ(clearances.size(), 1u) << "the lines do not stand alike on their rules";
+  }
+}
+
+// The journal's close button stands clear of both pages: its box meets
+// neither page's box, as the book's picture draws them.
+TEST_F(ContentScreensTest, TheJournalsCloseButtonStandsClearOfItsPages) {
+  profile->getCurrentCase()->getJournalPages().add("c01_page1");
+  app->pushMode(new GameMode());
+  auto* journal = new JournalMode();
+  app->pushMode(journal);
+  // The close button: the one control in the book's top half.
+  std::vector<Rect> tops;
+  const auto buttons = journal->getControls();
+  for (int i = 0; i < buttons.size(); ++i)
+    if (buttons[i]->getBounds().top < 300) tops.push_back(buttons[i]->getBounds());
+  ASSERT_EQ(tops.size(), 1u);
+  const Rect close = tops[0];
+  // The pages: the runs of the paper's cream across the row y 360 (between
+  // two rules), each as tall as the cream down its left edge.
+  SmartPtr<Image> book = app->getImage("journal_bg");
+  auto paper = [&](int x, int y) {
+    const Color c = canvasAt(book.get(), x, y);
+    return c.a == 255 && c.r >= 230 && c.g >= 215;
+  };
+  std::vector<Rect> pages;
+  for (int x = 0; x < 1024; ++x) {
+    if (!paper(x, 360) || (x > 0 && paper(x - 1, 360))) continue;
+    int right = x, top = 360, bottom = 360;
+    while (right < 1023 && paper(right + 1, 360)) ++right;
+    while (top > 0 && paper(x + 4, top - 1)) --top;
+    while (bottom < 767 && paper(x + 4, bottom + 1)) ++bottom;
+    pages.push_back(Rect(x, top, right + 1, bottom + 1));
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  for (const Rect& page : pages) {
+    EXPECT_GT(page.getHeight(), 500);
+    EXPECT_FALSE(close.intersects(page)) << close.toString().getChars() << " on " << page.toString().getChars();
   }
 }
 

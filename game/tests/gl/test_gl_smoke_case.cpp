@@ -230,9 +230,20 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
 void theMill(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_02a.hos", 690, 300);
   road.keep("case_20_mill", 0.2);
-  road.click(211, 556);  // the cup
-  road.click(412, 592);  // the coin
-  road.click(525, 230);  // the candle, on the cupboard
+  // The cup, the coin and the candle on the cupboard: each tells of itself
+  // in a pop-up, closed with a click on the bare wall.
+  for (const auto& [x, y] : {std::pair{211, 556}, std::pair{412, 592}, std::pair{525, 230}}) {
+    road.click(x, y);
+    ASSERT_TRUE(smoke.tryFor([&] { return dialogueShown(smoke); }, 6.0)) << x << "," << y << "\n" << tail(smoke.log());
+    if (x == 211) road.keep("case_20a_mill_cup_card", 0.02);
+    bool closed = false;
+    for (int tries = 0; tries < 4 && !closed; ++tries) {
+      ASSERT_TRUE(smoke.click(300, 300));
+      closed = smoke.tryFor([&] { return !dialogueShown(smoke); }, 6.0);
+    }
+    ASSERT_TRUE(closed) << tail(smoke.log());
+    road.readTips();
+  }
   ASSERT_TRUE(smoke.move(600, 120));
   road.keep("case_21_mill_found");
   road.click(525, 320);  // the cupboard
@@ -278,7 +289,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
 void theArchives(Smoke& smoke, CaseRoad& road) {
   road.enter("c01_04c.hos", 170, 230);
   road.keep("case_30_archives_lit", 0.2);
-  road.click(332, 396);  // the book
+  road.click(332, 444);  // the book
   ASSERT_TRUE(smoke.move(300, 420));
   Picture lit;
   ASSERT_TRUE(smoke.grab(lit));
@@ -290,7 +301,7 @@ void theArchives(Smoke& smoke, CaseRoad& road) {
       },
       90.0, "the lights out in the archives", kLasting));
   road.keep("case_31_archives_spotlight", 0.05);
-  const std::pair<int, int> scrolls[] = {{852, 258}, {212, 558}};
+  const std::pair<int, int> scrolls[] = {{852, 306}, {212, 606}};
   for (int tries = 0; tries < 6 && !smoke.logHas("Close Scene: c01_04c.hos - completed"); ++tries) {
     for (int t = 0; t < 4 && dialogueShown(smoke); ++t) {
       ASSERT_TRUE(smoke.click(512, 80));
@@ -346,7 +357,7 @@ void theChapelAndBelfry(Smoke& smoke, CaseRoad& road) {
   road.keep("case_34_journal", 0.2);
   road.click(653, 630, 1.0);  // the previous page
   road.keep("case_34a_journal_first_page", 0.01);
-  road.click(892, 72);  // close
+  road.click(962, 40);  // close, on the book's corner
   topIs(smoke, "SceneMode");
   road.click(960, 250, 3.0);  // the bell rope
   topIs(smoke, "HMRealtimeCutscene");

@@ -1455,32 +1455,40 @@ TEST_F(CasePlacesTest, AStepToAnotherPlaceWaitsUnderAModeShownOverIt) {
 }
 
 
-// The things taken at the bridge tell of themselves one way: the words in
-// the box, the thing's picture in its frame below, and the box asks for the
-// click that closes it.
+// The things found at the bridge and in the mill tell of themselves one
+// way: the words in the box, the thing's picture in its frame below, and the
+// box asks for the click that closes it.
 TEST_F(CasePlacesTest, EachThingTakenIsToldWithItsPictureAndWaitsForAClick) {
   HUD hud;
   HUD::current = &hud;
-  Place* bridge = enter("c01_01a.hos");
-  steps(50);
-  for (const char* thing : {"key", "feather", "bell"}) {
-    SCOPED_TRACE(thing);
-    const Rect r = bridge->getItem(thing)->pSprite->getDrawnBounds();
-    click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    for (int i = 0; i < 300 && !(bridge->getDialog() && bridge->getDialog()->isReady()); ++i) steps(1);
-    HMDialog* told = bridge->getDialog();
-    ASSERT_NE(told, nullptr);
-    ASSERT_TRUE(told->isReady());
-    EXPECT_EQ(told->getPageSprites().size(), 3);  // box, no portrait, words
-    ASSERT_GE(told->getItemSprites().size(), 2);  // frame and picture
-    EXPECT_EQ(std::string(told->getItemSprites()[1]->getImage()->getName().getChars()), std::string(thing) + "_popup");
-    ASSERT_TRUE(told->getCue());
-    // It stays until clicked.
-    steps(500);
-    ASSERT_EQ(bridge->getDialog(), told);
-    click(512, 384);
-    for (int i = 0; i < 100 && bridge->getDialog(); ++i) steps(1);
-    EXPECT_EQ(bridge->getDialog(), nullptr);
+  const struct {
+    const char* file;
+    std::vector<const char*> things;
+  } places[] = {{"c01_01a.hos", {"key", "feather", "bell"}}, {"c01_02a.hos", {"cup", "coin", "candle"}}};
+  for (const auto& place : places) {
+    Place* scene = enter(place.file);
+    steps(50);
+    for (const char* thing : place.things) {
+      SCOPED_TRACE(std::string(place.file) + ": " + thing);
+      const Rect r = scene->getItem(thing)->pSprite->getDrawnBounds();
+      click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      for (int i = 0; i < 300 && !(scene->getDialog() && scene->getDialog()->isReady()); ++i) steps(1);
+      HMDialog* told = scene->getDialog();
+      ASSERT_NE(told, nullptr);
+      ASSERT_TRUE(told->isReady());
+      EXPECT_EQ(told->getPageSprites().size(), 3);  // box, no portrait, words
+      ASSERT_GE(told->getItemSprites().size(), 2);  // frame and picture
+      EXPECT_EQ(std::string(told->getItemSprites()[1]->getImage()->getName().getChars()), std::string(thing) + "_popup");
+      ASSERT_TRUE(told->getCue());
+      // It stays until clicked.
+      steps(500);
+      ASSERT_EQ(scene->getDialog(), told);
+      click(40, 40);  // bare: the bridge's sky, the mill's wall
+      for (int i = 0; i < 100 && scene->getDialog(); ++i) steps(1);
+      EXPECT_EQ(scene->getDialog(), nullptr);
+    }
+    scene->endMode();
+    steps(5);
   }
   HUD::current = nullptr;
 }

@@ -166,7 +166,10 @@ TEST_F(SavedProgressTest, ACompletedPlaceOpensNoCloseUpWhileItEnds) {
   play();
   emptyTheCupboard();
   Place* mill = place("c01_02a.hos");
-  for (const char* thing : {"cup", "coin", "candle"}) clickItem(mill, thing);
+  for (const char* thing : {"cup", "coin", "candle"}) {
+    clickItem(mill, thing);
+    closeDialogue(mill);  // the find's card
+  }
   mill->setCurrentItem(mill->getItem("oilcan"));
   clickItem(mill, "wheel", 0);
   const Point p = hudcontent::pictureCentre(mill->getItem("cupboard")->pSprite);
