@@ -218,7 +218,11 @@ void HUD::onUpdate(float dt) {
   if (!m_bLocked) {
     switch (m_nBarState) {
       case BAR_SHOWN:
-        // It hides once the pointer has left it, not while a step shows it.
+        // It hides once the pointer has left it, not while a step shows it,
+        // nor while something is read over it. Under a tip it then waits, as
+        // the player saw it, for the pointer to come to it.
+        if (isUnderTip()) m_bShownForStep = true;
+        if (isCovered()) m_pHideTimer->restart();
         if (!m_bShownForStep) m_pHideTimer->advance(dt);
         m_ptOffset = Point(0.0f, 0.0f);
         break;
@@ -381,6 +385,27 @@ bool HUD::pointerOnBar() {
     Sprite* sprite = m_lSlidingSprites[i].get();
     if (sprite->isVisible() && sprite->hitTestContent(p)) return true;
   }
+  return false;
+}
+
+bool HUD::isCovered() {
+  GameMode* parent = getParentMode();
+  GameApp* app = getApp();
+  if (!parent || !app) return false;
+  // A mode above the one it is over (a tip, a question, a menu).
+  for (int i = 1; i < app->getModeCount(); ++i)
+    if (app->getMode(i) == parent) return true;
+  // A dialogue or a message of the scene.
+  return m_pSceneMode && static_cast<GameMode*>(m_pSceneMode) == parent &&
+         (m_pSceneMode->getDialog() || m_pSceneMode->isMessageShowing());
+}
+
+bool HUD::isUnderTip() {
+  GameApp* app = getApp();
+  GameMode* parent = getParentMode();
+  if (!app || !parent) return false;
+  for (int i = 0; i < app->getModeCount() && app->getMode(i) != parent; ++i)
+    if (dynamic_cast<HMTipMode*>(app->getMode(i))) return true;
   return false;
 }
 
@@ -571,7 +596,8 @@ void HUD::onCallback(int id, intptr_t value) {
       collapseItems();
       break;
     case CB_TASKS:
-      if (m_bLocked) break;
+      // Only a still bar: the tab slides past a pointer waiting for the bag.
+      if (m_bLocked || m_nBarState != BAR_SHOWN) break;
       moveInventory(0, false);
       m_bPointerMustLeave = pointerOnBar();
       break;
@@ -614,6 +640,12 @@ bool HUD::triggerHint() {
 
 bool HUD::onMouseButtonUp(int, int x, int y) {
   const Point p(static_cast<float>(x), static_cast<float>(y));
+  // The handle of a bar that is down brings it up, as the pointer does.
+  if (!m_bLocked && m_nBarState == BAR_HIDDEN && m_pBagHandle && m_pBagHandle->isVisible() &&
+      m_pBagHandle->hitTestContent(p)) {
+    riseToPointer();
+    return true;
+  }
   SmartPtr<AnimSprite> fill = m_pHint->getFillSprite();
   if (fill && fill->hitTestPixels(p, 0) && m_pHint->isEnabled() && m_pHint->isCharged()) return triggerHint();
   // A puzzle that gives no hints (or none more) says so when its moon or

@@ -132,6 +132,10 @@ class HUD : public LightweightMode {
   Qel::SmartPtr<CustomButton> getTasksTab() const { return m_pTasksTab; }
   // Whether the scene holds a thing of the bar.
   bool isHoldingBagItem() const;
+  // Whether a mode, a dialogue or a message is shown over what it is on.
+  bool isCovered();
+  // Whether a tip is shown over what it is on.
+  bool isUnderTip();
   // Brought up by a step (a thing arrived, a message about the bag): the bar
   // stays until the pointer has been on it or the player sends it down.
   bool isShownForStep() const { return m_bShownForStep; }

@@ -220,6 +220,9 @@ TEST_F(HudContentTest, TheBagIsFoundByItsHandleAndStaysWhileAimedAtAndHeld) {
   pointAt(Point(500.0f, 300.0f));
   steps(0.1f, 30);
   EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  // Nor does it go while the message about the rope is read.
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   pointAt(slotOf("rope"));
   steps(0.1f, 2);
   pointAt(Point(500.0f, 300.0f));
@@ -286,6 +289,64 @@ TEST_F(HudContentTest, TheBarsTabShowsTheTaskListAgain) {
   steps(0.1f, 10);
   EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   EXPECT_TRUE(tab->hitTestContent(centre));
+}
+
+// A click on the handle, made while the bar it brought up slides past the
+// pointer, leaves the bag open: the tab under it then is not still.
+TEST_F(HudContentTest, AClickOnTheHandleWhileTheBarRisesLeavesTheBagOpen) {
+  SceneMode* scene = enter("c01_01a.hos");
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  pointAt(slotOf("rope"));
+  steps(0.1f, 2);
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  const Point at = shownBox(hud->getBagHandle()).getCenter();
+  pointAt(at);
+  SmartPtr<CustomButton> tab = hud->getTasksTab();
+  for (int i = 0; i < 40 && !tab->hitTest(at); ++i) steps(0.01f, 1);
+  ASSERT_TRUE(tab->hitTest(at));
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SLIDING_IN);
+  click(at);
+  steps(0.1f, 10);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  // Still and down, the handle's click brings it up.
+  click(centreOf(tab));
+  steps(0.1f, 10);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  app->getPlatform()->setMousePosition(static_cast<int>(at.x), static_cast<int>(at.y));
+  app->dispatchMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  app->dispatchMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  steps(0.1f, 10);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+}
+
+// The bar waits under the bag's tip and after its OK, with the pointer
+// away, for the click on the thing's slot.
+TEST_F(HudContentTest, TheBagsTipLeavesTheBagOpenForItsThing) {
+  SceneMode* scene = enter("c01_01a.hos");
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  // The player has looked at the bag; the tip comes as the pointer rests.
+  pointAt(slotOf("rope"));
+  steps(0.1f, 2);
+  auto* tip = new HMTipMode(app->getString("TutorialStart2"), nullptr);
+  app->pushMode(tip);
+  steps(0.1f, 5);
+  const Point ok = centreOf(tip->getOkButton());
+  pointAt(ok);
+  steps(0.1f, 40);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  click(ok);
+  steps(0.1f, 40);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  click(slotOf("rope"));
+  ASSERT_TRUE(scene->getCurrentItem());
+  EXPECT_EQ(scene->getCurrentItem()->sName, Qel::String("rope"));
 }
 
 // The bag's handle and the bar's tab never show one over the other: while
