@@ -93,7 +93,15 @@ HUD::~HUD() {
   if (current == this) current = nullptr;
 }
 
-bool HUD::onKeyDown(int, int) { return false; }
+bool HUD::onKeyDown(int, int) {
+  if (!isCovered()) m_bAwaitingAction = false;
+  return false;
+}
+
+bool HUD::onMouseButtonDown(int button, int x, int y) {
+  if (!isCovered()) m_bAwaitingAction = false;
+  return LightweightMode::onMouseButtonDown(button, x, y);
+}
 
 void HUD::setupUI() {
   QTRACE();
@@ -220,10 +228,17 @@ void HUD::onUpdate(float dt) {
       case BAR_SHOWN:
         // It hides once the pointer has left it, not while a step shows it,
         // nor while something is read over it. Under a tip it then waits, as
-        // the player saw it, for the pointer to come to it.
+        // the player saw it, for the pointer to come to it; after anything
+        // else read, for the player's next action.
         if (isUnderTip()) m_bShownForStep = true;
-        if (isCovered()) m_pHideTimer->restart();
-        if (!m_bShownForStep) m_pHideTimer->advance(dt);
+        if (isCovered()) {
+          m_pHideTimer->restart();
+          m_bAwaitingAction = true;
+          if (getApp()) m_ptAwaited = getApp()->getMousePoint();
+        } else if (m_bAwaitingAction && getApp() && getApp()->getMousePoint() != m_ptAwaited) {
+          m_bAwaitingAction = false;
+        }
+        if (!m_bShownForStep && !m_bAwaitingAction) m_pHideTimer->advance(dt);
         m_ptOffset = Point(0.0f, 0.0f);
         break;
       case BAR_HIDDEN:
@@ -275,6 +290,7 @@ void HUD::moveInventory(int direction, bool instant) {
   m_bShownForStep = direction == 1;
   // A click held for the bar is not given to a bar going down.
   if (direction == 0) m_bClickHeld = false;
+  if (direction == 0) m_bAwaitingAction = false;
   if (instant) onCallback(CB_BAR_DONE, 0);
 }
 

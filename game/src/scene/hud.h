@@ -71,6 +71,7 @@ class HUD : public LightweightMode {
 
   bool onKeyDown(int key, int modifiers) override;
   bool onMouseMove(int x, int y) override;
+  bool onMouseButtonDown(int button, int x, int y) override;
   bool onMouseButtonUp(int button, int x, int y) override;
   void setupUI() override;
   void onAttached() override;
@@ -182,6 +183,10 @@ class HUD : public LightweightMode {
   // back up only once it has left the bar.
   bool m_bPointerMustLeave = false;
   bool m_bShownForStep = false;
+  // Something was read over the bar: its second waits for the player's next
+  // move, click or key, not counting the pointer where it rested then.
+  bool m_bAwaitingAction = false;
+  Point m_ptAwaited;
   bool m_bClickHeld = false;
   int m_nHeldButton = 0;
   Point m_ptHeldClick;

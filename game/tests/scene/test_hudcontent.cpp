@@ -349,6 +349,57 @@ TEST_F(HudContentTest, TheBagsTipLeavesTheBagOpenForItsThing) {
   EXPECT_EQ(scene->getCurrentItem()->sName, Qel::String("rope"));
 }
 
+// With the bar still, each click on its tab or on the handle moves it once:
+// down to the task list, up to the bag, round after round.
+TEST_F(HudContentTest, TheTabAndTheHandleMoveAStillBarOncePerClick) {
+  enter("c01_01a.hos");
+  steps(0.1f, 2);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  const Point tab = centreOf(hud->getTasksTab());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    click(tab);
+    steps(0.1f, 10);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+    const Point handle = shownBox(hud->getBagHandle()).getCenter();
+    click(handle);
+    steps(0.1f, 10);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  }
+}
+
+// After a message read over it the bar keeps its second for the player's
+// next action (a move, a click, a key): a slow player does not lose it with
+// the pointer still.
+class BarAfterMessageTest : public HudContentTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BarAfterMessageTest, WaitsForThePlayersNextAction) {
+  SceneMode* scene = enter("c01_01a.hos");
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  ASSERT_TRUE(scene->isMessageShowing());
+  // The player looks at the bag under the message and rests away from it.
+  pointAt(slotOf("rope"));
+  steps(0.1f, 2);
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 2);
+  ASSERT_TRUE(scene->isMessageShowing());
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  ASSERT_FALSE(scene->isMessageShowing());
+  steps(0.1f, 40);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  const std::string action = GetParam();
+  if (action == "move") pointAt(Point(540.0f, 320.0f));
+  if (action == "click") click(Point(500.0f, 300.0f));
+  if (action == "key") app->dispatchKeyDown('a', 0);
+  steps(0.1f, 9);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  steps(0.1f, 20);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, BarAfterMessageTest, ::testing::Values("move", "click", "key"));
+
 // The bag's handle and the bar's tab never show one over the other: while
 // the bar slides down and back up, frame by frame, at most one of their
 // words is seen where they meet.
