@@ -227,10 +227,8 @@ void HUD::onUpdate(float dt) {
     switch (m_nBarState) {
       case BAR_SHOWN:
         // It hides once the pointer has left it, not while a step shows it,
-        // nor while something is read over it. Under a tip it then waits, as
-        // the player saw it, for the pointer to come to it; after anything
-        // else read, for the player's next action.
-        if (isUnderTip()) m_bShownForStep = true;
+        // nor while something is read over it; after that, its second starts
+        // from the player's next action.
         if (isCovered()) {
           m_pHideTimer->restart();
           m_bAwaitingAction = true;
@@ -414,15 +412,6 @@ bool HUD::isCovered() {
   // A dialogue or a message of the scene.
   return m_pSceneMode && static_cast<GameMode*>(m_pSceneMode) == parent &&
          (m_pSceneMode->getDialog() || m_pSceneMode->isMessageShowing());
-}
-
-bool HUD::isUnderTip() {
-  GameApp* app = getApp();
-  GameMode* parent = getParentMode();
-  if (!app || !parent) return false;
-  for (int i = 0; i < app->getModeCount() && app->getMode(i) != parent; ++i)
-    if (dynamic_cast<HMTipMode*>(app->getMode(i))) return true;
-  return false;
 }
 
 bool HUD::isHoldingBagItem() const {

@@ -135,8 +135,6 @@ class HUD : public LightweightMode {
   bool isHoldingBagItem() const;
   // Whether a mode, a dialogue or a message is shown over what it is on.
   bool isCovered();
-  // Whether a tip is shown over what it is on.
-  bool isUnderTip();
   // Brought up by a step (a thing arrived, a message about the bag): the bar
   // stays until the pointer has been on it or the player sends it down.
   bool isShownForStep() const { return m_bShownForStep; }

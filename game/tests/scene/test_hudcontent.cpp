@@ -349,6 +349,24 @@ TEST_F(HudContentTest, TheBagsTipLeavesTheBagOpenForItsThing) {
   EXPECT_EQ(scene->getCurrentItem()->sName, Qel::String("rope"));
 }
 
+// A tip that is not the bag's holds the bar only while it is read: once the
+// player moves on, the bar goes down to the task list.
+TEST_F(HudContentTest, AnotherTipLeavesTheBarToGoDownAfterItIsRead) {
+  SceneMode* scene = enter("c01_01a.hos");
+  steps(0.1f, 2);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  auto* tip = new HMTipMode(app->getString("TutorialStart"), nullptr);
+  app->pushMode(tip);
+  steps(0.1f, 40);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  click(centreOf(tip->getOkButton()));
+  steps(0.1f, 10);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+}
+
 // With the bar still, each click on its tab or on the handle moves it once:
 // down to the task list, up to the bag, round after round.
 TEST_F(HudContentTest, TheTabAndTheHandleMoveAStillBarOncePerClick) {
