@@ -218,6 +218,13 @@ void HMApp::writeStatus(const std::string& file) {
                      "\ntop " + (top ? modeName(top) : "-") + "\nmodes";
   for (int i = 0; i < getModeCount(); ++i) text += " " + modeName(getMode(i));
   text += "\n";
+  // The bag bar over the top mode: up, down or moving.
+  const HUD* hud = HUD::current;
+  if (hud && top && hud->getParentMode() == top) {
+    const int state = hud->getBarState();
+    text += std::string("bar ") +
+            (state == HUD::BAR_SHOWN ? "up" : state == HUD::BAR_HIDDEN ? "down" : "moving") + "\n";
+  }
   // The logo on screen, with the count still to come: each logo once.
   const SplashScreen* splash = dynamic_cast<SplashScreen*>(top);
   if (splash && splash->getCurrentSprite() && splash->getCurrentEntry())

@@ -93,7 +93,15 @@ HUD::~HUD() {
   if (current == this) current = nullptr;
 }
 
-bool HUD::onKeyDown(int, int) { return false; }
+bool HUD::onKeyDown(int, int) {
+  if (!isCovered()) m_bAwaitingAction = false;
+  return false;
+}
+
+bool HUD::onMouseButtonDown(int button, int x, int y) {
+  if (!isCovered()) m_bAwaitingAction = false;
+  return LightweightMode::onMouseButtonDown(button, x, y);
+}
 
 void HUD::setupUI() {
   QTRACE();
@@ -218,8 +226,17 @@ void HUD::onUpdate(float dt) {
   if (!m_bLocked) {
     switch (m_nBarState) {
       case BAR_SHOWN:
-        // It hides once the pointer has left it, not while a step shows it.
-        if (!m_bShownForStep) m_pHideTimer->advance(dt);
+        // It hides once the pointer has left it, not while a step shows it,
+        // nor while something is read over it; after that, its second starts
+        // from the player's next action.
+        if (isCovered()) {
+          m_pHideTimer->restart();
+          m_bAwaitingAction = true;
+          if (getApp()) m_ptAwaited = getApp()->getMousePoint();
+        } else if (m_bAwaitingAction && getApp() && getApp()->getMousePoint() != m_ptAwaited) {
+          m_bAwaitingAction = false;
+        }
+        if (!m_bShownForStep && !m_bAwaitingAction) m_pHideTimer->advance(dt);
         m_ptOffset = Point(0.0f, 0.0f);
         break;
       case BAR_HIDDEN:
@@ -271,6 +288,7 @@ void HUD::moveInventory(int direction, bool instant) {
   m_bShownForStep = direction == 1;
   // A click held for the bar is not given to a bar going down.
   if (direction == 0) m_bClickHeld = false;
+  if (direction == 0) m_bAwaitingAction = false;
   if (instant) onCallback(CB_BAR_DONE, 0);
 }
 
@@ -382,6 +400,18 @@ bool HUD::pointerOnBar() {
     if (sprite->isVisible() && sprite->hitTestContent(p)) return true;
   }
   return false;
+}
+
+bool HUD::isCovered() {
+  GameMode* parent = getParentMode();
+  GameApp* app = getApp();
+  if (!parent || !app) return false;
+  // A mode above the one it is over (a tip, a question, a menu).
+  for (int i = 1; i < app->getModeCount(); ++i)
+    if (app->getMode(i) == parent) return true;
+  // A dialogue or a message of the scene.
+  return m_pSceneMode && static_cast<GameMode*>(m_pSceneMode) == parent &&
+         (m_pSceneMode->getDialog() || m_pSceneMode->isMessageShowing());
 }
 
 bool HUD::isHoldingBagItem() const {
@@ -571,7 +601,8 @@ void HUD::onCallback(int id, intptr_t value) {
       collapseItems();
       break;
     case CB_TASKS:
-      if (m_bLocked) break;
+      // Only a still bar: the tab slides past a pointer waiting for the bag.
+      if (m_bLocked || m_nBarState != BAR_SHOWN) break;
       moveInventory(0, false);
       m_bPointerMustLeave = pointerOnBar();
       break;
@@ -614,6 +645,12 @@ bool HUD::triggerHint() {
 
 bool HUD::onMouseButtonUp(int, int x, int y) {
   const Point p(static_cast<float>(x), static_cast<float>(y));
+  // The handle of a bar that is down brings it up, as the pointer does.
+  if (!m_bLocked && m_nBarState == BAR_HIDDEN && m_pBagHandle && m_pBagHandle->isVisible() &&
+      m_pBagHandle->hitTestContent(p)) {
+    riseToPointer();
+    return true;
+  }
   SmartPtr<AnimSprite> fill = m_pHint->getFillSprite();
   if (fill && fill->hitTestPixels(p, 0) && m_pHint->isEnabled() && m_pHint->isCharged()) return triggerHint();
   // A puzzle that gives no hints (or none more) says so when its moon or

@@ -71,6 +71,7 @@ class HUD : public LightweightMode {
 
   bool onKeyDown(int key, int modifiers) override;
   bool onMouseMove(int x, int y) override;
+  bool onMouseButtonDown(int button, int x, int y) override;
   bool onMouseButtonUp(int button, int x, int y) override;
   void setupUI() override;
   void onAttached() override;
@@ -132,6 +133,8 @@ class HUD : public LightweightMode {
   Qel::SmartPtr<CustomButton> getTasksTab() const { return m_pTasksTab; }
   // Whether the scene holds a thing of the bar.
   bool isHoldingBagItem() const;
+  // Whether a mode, a dialogue or a message is shown over what it is on.
+  bool isCovered();
   // Brought up by a step (a thing arrived, a message about the bag): the bar
   // stays until the pointer has been on it or the player sends it down.
   bool isShownForStep() const { return m_bShownForStep; }
@@ -178,6 +181,10 @@ class HUD : public LightweightMode {
   // back up only once it has left the bar.
   bool m_bPointerMustLeave = false;
   bool m_bShownForStep = false;
+  // Something was read over the bar: its second waits for the player's next
+  // move, click or key, not counting the pointer where it rested then.
+  bool m_bAwaitingAction = false;
+  Point m_ptAwaited;
   bool m_bClickHeld = false;
   int m_nHeldButton = 0;
   Point m_ptHeldClick;

@@ -8,6 +8,7 @@
 #include "hmtipmanager.h"
 #include "hmtipmode.h"
 #include "scene/houilabel.h"
+#include "scene/hud.h"
 #include "scene/labelmanager.h"
 #include "scene/scenelinks.h"
 #include "scene/scenemode.h"
@@ -157,8 +158,10 @@ void SceneMode::updateTips(float dt) {
       data->arrows.add(SmartPtr<Arrow>(new Arrow(atTheList(m_pLabelManager, picturesToFind(m_lGroups)), 0.0f)));
       tips->showTipOnce(true, "TutorialStart", data.get());
     } else if (!named && !tips->isTipShown("TutorialStart2") && !m_lInventory.isEmpty()) {
-      // The bag's tip comes once something has gone into the bag.
-      tips->showTipOnce(true, "TutorialStart2", nullptr);
+      // The bag's tip comes once something has gone into the bag, with the
+      // bag open.
+      if (tips->showTipOnce(true, "TutorialStart2", nullptr) && profile->areTipsEnabled() && HUD::current)
+        HUD::current->moveInventory(1, false);
     }
     if (!named && m_pCurrentItem && m_pCurrentItem->sName == "inv_fox") {
       SmartPtr<HMTipData> data = tipData(Point(212.0f, 234.0f));

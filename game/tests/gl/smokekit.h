@@ -182,6 +182,7 @@ struct Status {
   long frame = -1;  // none yet
   long ticks = 0;   // its clock: milliseconds of play
   std::string top = "-", modes = "-";
+  std::string bar = "-";  // the bag bar over the top mode: up, down, moving
 
   static Status read(const std::string& file) {
     Status status;
@@ -194,6 +195,7 @@ struct Status {
       if (key == "ticks") status.ticks = std::atol(value.c_str());
       if (key == "top") status.top = value;
       if (key == "modes") status.modes = value;
+      if (key == "bar") status.bar = value;
     }
     return status;
   }
@@ -707,6 +709,10 @@ inline void mapToBackRoom(Smoke& smoke, const std::string& prefix, bool tips, Pi
   }
   ASSERT_TRUE(smoke.waitLog("Enter Scene: c01_puzzles.hos", 0));
   ASSERT_TRUE(smoke.move(1000, 20));
+  // The room at rest, as each puzzle leaves it: the bag bar, up for its
+  // second from the player's last action, gone down to the task list.
+  ASSERT_TRUE(smoke.waitFor([&] { return smoke.status().top == "SceneMode" && smoke.status().bar == "down"; }, 20.0,
+                            "the back room's bag bar down"));
   ASSERT_TRUE(smoke.keepNext(prefix + "11_back_room", room, 20.0, false, 0.2));
 }
 

@@ -220,6 +220,9 @@ TEST_F(HudContentTest, TheBagIsFoundByItsHandleAndStaysWhileAimedAtAndHeld) {
   pointAt(Point(500.0f, 300.0f));
   steps(0.1f, 30);
   EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  // Nor does it go while the message about the rope is read.
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   pointAt(slotOf("rope"));
   steps(0.1f, 2);
   pointAt(Point(500.0f, 300.0f));
@@ -287,6 +290,133 @@ TEST_F(HudContentTest, TheBarsTabShowsTheTaskListAgain) {
   EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   EXPECT_TRUE(tab->hitTestContent(centre));
 }
+
+// A click on the handle, made while the bar it brought up slides past the
+// pointer, leaves the bag open: the tab under it then is not still.
+TEST_F(HudContentTest, AClickOnTheHandleWhileTheBarRisesLeavesTheBagOpen) {
+  SceneMode* scene = enter("c01_01a.hos");
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  pointAt(slotOf("rope"));
+  steps(0.1f, 2);
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  const Point at = shownBox(hud->getBagHandle()).getCenter();
+  pointAt(at);
+  SmartPtr<CustomButton> tab = hud->getTasksTab();
+  for (int i = 0; i < 40 && !tab->hitTest(at); ++i) steps(0.01f, 1);
+  ASSERT_TRUE(tab->hitTest(at));
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SLIDING_IN);
+  click(at);
+  steps(0.1f, 10);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  // Still and down, the handle's click brings it up.
+  click(centreOf(tab));
+  steps(0.1f, 10);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+  app->getPlatform()->setMousePosition(static_cast<int>(at.x), static_cast<int>(at.y));
+  app->dispatchMouseButtonDown(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  app->dispatchMouseButtonUp(1, static_cast<int>(at.x), static_cast<int>(at.y));
+  steps(0.1f, 10);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+}
+
+// The bar waits under the bag's tip and after its OK, with the pointer
+// away, for the click on the thing's slot.
+TEST_F(HudContentTest, TheBagsTipLeavesTheBagOpenForItsThing) {
+  SceneMode* scene = enter("c01_01a.hos");
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  // The player has looked at the bag; the tip comes as the pointer rests.
+  pointAt(slotOf("rope"));
+  steps(0.1f, 2);
+  auto* tip = new HMTipMode(app->getString("TutorialStart2"), nullptr);
+  app->pushMode(tip);
+  steps(0.1f, 5);
+  const Point ok = centreOf(tip->getOkButton());
+  pointAt(ok);
+  steps(0.1f, 40);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  click(ok);
+  steps(0.1f, 40);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  click(slotOf("rope"));
+  ASSERT_TRUE(scene->getCurrentItem());
+  EXPECT_EQ(scene->getCurrentItem()->sName, Qel::String("rope"));
+}
+
+// A tip that is not the bag's holds the bar only while it is read: once the
+// player moves on, the bar goes down to the task list.
+TEST_F(HudContentTest, AnotherTipLeavesTheBarToGoDownAfterItIsRead) {
+  SceneMode* scene = enter("c01_01a.hos");
+  steps(0.1f, 2);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  auto* tip = new HMTipMode(app->getString("TutorialStart"), nullptr);
+  app->pushMode(tip);
+  steps(0.1f, 40);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  click(centreOf(tip->getOkButton()));
+  steps(0.1f, 10);
+  ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 30);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+}
+
+// With the bar still, each click on its tab or on the handle moves it once:
+// down to the task list, up to the bag, round after round.
+TEST_F(HudContentTest, TheTabAndTheHandleMoveAStillBarOncePerClick) {
+  enter("c01_01a.hos");
+  steps(0.1f, 2);
+  ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  const Point tab = centreOf(hud->getTasksTab());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    click(tab);
+    steps(0.1f, 10);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+    const Point handle = shownBox(hud->getBagHandle()).getCenter();
+    click(handle);
+    steps(0.1f, 10);
+    EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  }
+}
+
+// After a message read over it the bar keeps its second for the player's
+// next action (a move, a click, a key): a slow player does not lose it with
+// the pointer still.
+class BarAfterMessageTest : public HudContentTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BarAfterMessageTest, WaitsForThePlayersNextAction) {
+  SceneMode* scene = enter("c01_01a.hos");
+  click(itemAt(scene, "boat"));
+  steps(0.1f, 15);
+  ASSERT_TRUE(scene->isMessageShowing());
+  // The player looks at the bag under the message and rests away from it.
+  pointAt(slotOf("rope"));
+  steps(0.1f, 2);
+  pointAt(Point(500.0f, 300.0f));
+  steps(0.1f, 2);
+  ASSERT_TRUE(scene->isMessageShowing());
+  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+  ASSERT_FALSE(scene->isMessageShowing());
+  steps(0.1f, 40);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  const std::string action = GetParam();
+  if (action == "move") pointAt(Point(540.0f, 320.0f));
+  if (action == "click") click(Point(500.0f, 300.0f));
+  if (action == "key") app->dispatchKeyDown('a', 0);
+  steps(0.1f, 9);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
+  steps(0.1f, 20);
+  EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, BarAfterMessageTest, ::testing::Values("move", "click", "key"));
 
 // The bag's handle and the bar's tab never show one over the other: while
 // the bar slides down and back up, frame by frame, at most one of their
