@@ -1,5 +1,8 @@
 // The old bridge and the water mill: their scenes and items, the mill's
 // cupboard close-up and the inventory used on them.
+#include <array>
+#include <vector>
+
 #include "makecontent_painter.h"
 
 namespace makecontent {
@@ -113,6 +116,30 @@ void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
       if (barrels.get(x, y).a > 0) c.set(x, y, {0, 0, 0, 0});
 }
 
+// River-green patches of verdigris over brass already drawn: each patch
+// (x, y, radius) tints only the opaque pixels, so the patches keep the
+// brass's outline and its clapper's dark, soft at their edges.
+void verdigris(Canvas& c, const std::vector<std::array<double, 3>>& patches) {
+  const Rgba green{72, 150, 118};
+  for (const auto& p : patches)
+    for (int y = static_cast<int>(p[1] - p[2]); y <= p[1] + p[2]; ++y)
+      for (int x = static_cast<int>(p[0] - p[2]); x <= p[0] + p[2]; ++x) {
+        const Rgba under = c.get(x, y);
+        if (under.a < 250 || under.r < 120) continue;
+        const double d = std::hypot(x + 0.5 - p[0], y + 0.5 - p[1]);
+        c.blend(x, y, green, std::clamp((p[2] - d) / 3.0, 0.0, 0.85));
+      }
+}
+
+// The oil can of the mill's cupboard, as the bag and the shelf show it:
+// bright tin with a red band, its spout up to the right.
+void oilCan(Canvas& oil) {
+  oil.line(40, 26, 58, 10, 5, {200, 210, 220});
+  oil.box(14, 20, 30, 36, 6, {215, 225, 235}, {160, 175, 190}, {70, 70, 80}, 2);
+  oil.box(16, 34, 26, 8, 0, {200, 60, 50}, {170, 40, 35}, {0, 0, 0, 0}, 0);
+  oil.disc(29, 16, 6, {185, 195, 205});
+}
+
 }  // namespace
 
 // A hidden-object scene: a painted room and its items.
@@ -190,6 +217,7 @@ void Painter::scenes() {
         break;
       case 1:
         c.polygon({{32, 6}, {50, 46}, {14, 46}}, it.colour);
+        verdigris(c, {{27, 36, 5}, {33, 40, 4}, {38, 31, 3}, {31, 21, 2.5}});
         c.disc(32, 50, 6, {90, 60, 20});
         break;
       case 2:
@@ -286,6 +314,9 @@ void Painter::scenes() {
     c.polygon({{120, 52}, {145, 66}, {158, 150}, {178, 180}, {62, 180}, {82, 150}, {95, 66}}, brass);
     c.polygon({{104, 70}, {112, 64}, {100, 168}, {86, 172}}, {236, 200, 120});
     c.box(52, 178, 136, 12, 6, brass, dark, dark, 2);
+    // Still green from the river where it lay.
+    verdigris(c, {{92, 160, 14}, {108, 170, 11}, {140, 140, 12}, {150, 158, 9}, {128, 100, 7}, {112, 82, 5},
+                  {66, 182, 8}, {170, 184, 7}});
     c.disc(120, 204, 14, {90, 60, 20});
     save(c, "case1", "bell_popup");
   }
@@ -319,11 +350,7 @@ void Painter::sampleInventory() {
     c.line(48, 48, 50, 54, 1.5, shade);
     save(c, "case1", "rope");
     Canvas oil(64, 64);
-    // Bright tin with a red band: it stands out on the bag's dark slots.
-    oil.line(40, 26, 58, 10, 5, {200, 210, 220});
-    oil.box(14, 20, 30, 36, 6, {215, 225, 235}, {160, 175, 190}, {70, 70, 80}, 2);
-    oil.box(16, 34, 26, 8, 0, {200, 60, 50}, {170, 40, 35}, {0, 0, 0, 0}, 0);
-    oil.disc(29, 16, 6, {185, 195, 205});
+    oilCan(oil);  // bright: it stands out on the bag's dark slots
     save(oil, "case1", "oilcan");
     Canvas nail(64, 64);  // two nails lying crossed
     nail.line(14, 16, 36, 54, 5, {170, 170, 180});
@@ -442,8 +469,8 @@ void Painter::sampleInventory() {
   }
   {
     // The close-up's picture filling the frame: three shelves with jars
-    // standing on them (the rag on the top shelf and the jar on the bottom
-    // one are kept clear).
+    // standing on them (the rag on the top shelf and the oil can on the
+    // bottom one are kept clear).
     const int ax = CloseUpArea::kX, ay = CloseUpArea::kY, aw = CloseUpArea::kW, ah = CloseUpArea::kH;
     Canvas c(1024, 768);
     c.vgradient(ax, ay, aw, ah, {120, 90, 60}, {80, 60, 40});
@@ -468,8 +495,9 @@ void Painter::sampleInventory() {
       }
     saveTrimmed(c, "case1", "c01_02b_bg");
   }
-  // The rag hangs over the top shelf's front edge; the jar stands on the
-  // bottom shelf.
+  // The rag hangs over the top shelf's front edge; the oil can (the item
+  // "jar", the name saved records know it by) stands on the bottom shelf,
+  // as the bag shows it.
   {
     Canvas c(64, 64);
     const Rgba cloth{200, 60, 60}, fold{150, 40, 40};
@@ -486,9 +514,7 @@ void Painter::sampleInventory() {
   }
   {
     Canvas c(64, 64);
-    const Rgba glass{120, 170, 200};
-    c.box(16, 14, 32, 44, 8, glass, mix(glass, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
-    c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+    oilCan(c);
     Canvas placed(1024, 768);
     const int bottom = c.paintedBox().bottom;
     for (int y = 0; y < 64; ++y)

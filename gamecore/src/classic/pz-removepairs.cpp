@@ -371,6 +371,7 @@ void PuzzleRemovePairs::onBeginMode() {
   checkSteps();
   getCurrentStep()->begin();
   m_nState = STATE_PLAYING;
+  if (m_lSteps.size() > 1) sayRound();
 }
 
 void PuzzleRemovePairs::checkSteps() {
@@ -428,7 +429,11 @@ void PuzzleRemovePairs::nextStep() {
   getCurrentStep()->end();
   ++m_nStepIndex;
   getCurrentStep()->begin();
-  // A new board says which round it is, clear of its tiles.
+  sayRound();
+}
+
+void PuzzleRemovePairs::sayRound() {
+  // The board says which round it is, clear of its tiles.
   Rect tiles;
   bool any = false;
   const List<PRPGroup*>& groups = getCurrentStep()->m_lGroups;
@@ -439,7 +444,7 @@ void PuzzleRemovePairs::nextStep() {
       any = true;
     }
   if (!any) tiles = Rect(362, 364, 662, 404);
-  puzzlesign::showRound(this, getStepNumber(), tiles, ROUND_SECONDS, m_roundSign);
+  puzzlesign::showRound(this, getStepNumber(), m_lSteps.size(), tiles, ROUND_SECONDS, m_roundSign);
 }
 
 namespace {
