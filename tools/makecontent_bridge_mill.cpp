@@ -1,6 +1,6 @@
 // The old bridge and the water mill: their scenes and items, the mill's
 // cupboard close-up and the inventory used on them.
-#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "makecontent_painter.h"
@@ -116,19 +116,35 @@ void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
       if (barrels.get(x, y).a > 0) c.set(x, y, {0, 0, 0, 0});
 }
 
-// River-green patches of verdigris over brass already drawn: each patch
-// (x, y, radius) tints only the opaque pixels, so the patches keep the
-// brass's outline and its clapper's dark, soft at their edges.
-void verdigris(Canvas& c, const std::vector<std::array<double, 3>>& patches) {
-  const Rgba green{72, 150, 118};
-  for (const auto& p : patches)
-    for (int y = static_cast<int>(p[1] - p[2]); y <= p[1] + p[2]; ++y)
-      for (int x = static_cast<int>(p[0] - p[2]); x <= p[0] + p[2]; ++x) {
-        const Rgba under = c.get(x, y);
-        if (under.a < 250 || under.r < 120) continue;
-        const double d = std::hypot(x + 0.5 - p[0], y + 0.5 - p[1]);
-        c.blend(x, y, green, std::clamp((p[2] - d) / 3.0, 0.0, 0.85));
-      }
+// River-green verdigris over brass already drawn in the box (x, y, w, h):
+// ragged patches from a smooth noise of the given grain, thicker towards
+// the rim (by `rim`), where the bell lay longest in the water. Only the
+// brass's opaque pixels are tinted, so its outline and its clapper's dark
+// stay.
+void verdigris(Canvas& c, int x0, int y0, int w, int h, double grain, double rim, uint32_t seed) {
+  Random r(seed);
+  const int gw = static_cast<int>(w / grain) + 2, gh = static_cast<int>(h / grain) + 2;
+  std::vector<double> field(gw * gh), shade(gw * gh);
+  for (double& v : field) v = r.next();
+  for (double& v : shade) v = r.next();
+  auto smooth = [&](const std::vector<double>& f, double fx, double fy) {
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const double tx = fx - ix, ty = fy - iy, sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    auto at = [&](int i, int j) { return f[std::min(j, gh - 1) * gw + std::min(i, gw - 1)]; };
+    return (at(ix, iy) * (1 - sx) + at(ix + 1, iy) * sx) * (1 - sy) +
+           (at(ix, iy + 1) * (1 - sx) + at(ix + 1, iy + 1) * sx) * sy;
+  };
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const Rgba under = c.get(x, y);
+      if (under.a < 250 || under.r < 120) continue;
+      const double fx = (x - x0) / grain, fy = (y - y0) / grain;
+      const double v = 0.7 * smooth(field, fx, fy) + 0.3 * smooth(field, fx * 2.3 + 1.7, fy * 2.3 + 0.9) +
+                       rim * (y - y0) / h;
+      const double cover = std::clamp((v - 0.62) / 0.12, 0.0, 1.0) * 0.8;
+      if (cover <= 0) continue;
+      c.blend(x, y, mix({64, 138, 108}, {122, 178, 140}, smooth(shade, fx, fy)), cover);
+    }
 }
 
 // The oil can of the mill's cupboard, as the bag and the shelf show it:
@@ -217,7 +233,7 @@ void Painter::scenes() {
         break;
       case 1:
         c.polygon({{32, 6}, {50, 46}, {14, 46}}, it.colour);
-        verdigris(c, {{27, 36, 5}, {33, 40, 4}, {38, 31, 3}, {31, 21, 2.5}});
+        verdigris(c, 12, 4, 40, 46, 8, 0.12, 15);
         c.disc(32, 50, 6, {90, 60, 20});
         break;
       case 2:
@@ -315,8 +331,7 @@ void Painter::scenes() {
     c.polygon({{104, 70}, {112, 64}, {100, 168}, {86, 172}}, {236, 200, 120});
     c.box(52, 178, 136, 12, 6, brass, dark, dark, 2);
     // Still green from the river where it lay.
-    verdigris(c, {{92, 160, 14}, {108, 170, 11}, {140, 140, 12}, {150, 158, 9}, {128, 100, 7}, {112, 82, 5},
-                  {66, 182, 8}, {170, 184, 7}});
+    verdigris(c, 50, 44, 140, 148, 22, 0.3, 15);
     c.disc(120, 204, 14, {90, 60, 20});
     save(c, "case1", "bell_popup");
   }

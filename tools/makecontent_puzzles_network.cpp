@@ -231,7 +231,7 @@ void Painter::networkPuzzles() {
     for (int py = y - 40; py < y + 2; ++py)
       for (int px = x - 20; px < x + 52; ++px) c.blend(px, py, fruit.get(px, py));
     for (int j = 0; j < 2; ++j) {  // the keys lying side by side, bows left
-      const int ky = y - 18 + 14 * j, bow = x + 64;
+      const int ky = y - 20 + 16 * j, bow = x + 64;
       if (j == 0) {
         c.ring(bow, ky, 6, 3.5, gold);
       } else {
