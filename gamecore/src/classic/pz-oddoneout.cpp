@@ -432,7 +432,11 @@ void PuzzleOddOneOut::onCallback(int id, intptr_t value) {
       judge(value);
       return;
     case CB_ROUND:
-      if (!m_bEnded) showRound(static_cast<int>(value));
+      if (!m_bEnded && getEndState() == END_NONE) showRound(static_cast<int>(value));
+      return;
+    case ID_SOLVED:  // the round's sign goes as the end's plate comes
+      puzzlesign::hide(m_roundSign);
+      PuzzleMode::onCallback(id, value);
       return;
     default:
       PuzzleMode::onCallback(id, value);

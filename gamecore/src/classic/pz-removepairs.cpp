@@ -414,6 +414,8 @@ void PuzzleRemovePairs::onCallback(int id, intptr_t value) {
     if (m_nState != STATE_SOLVED) m_nState = STATE_PLAYING;
     return;
   }
+  // The round's sign goes as the end's plate comes.
+  if (id == ID_SOLVED) puzzlesign::hide(m_roundSign);
   PuzzleMode::onCallback(id, value);
 }
 
