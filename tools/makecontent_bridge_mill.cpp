@@ -1,5 +1,8 @@
 // The old bridge and the water mill: their scenes and items, the mill's
 // cupboard close-up and the inventory used on them.
+#include <cstdint>
+#include <vector>
+
 #include "makecontent_painter.h"
 
 namespace makecontent {
@@ -113,6 +116,46 @@ void waterWheel(Canvas& c, double cx, double cy, bool oiled, double turn) {
       if (barrels.get(x, y).a > 0) c.set(x, y, {0, 0, 0, 0});
 }
 
+// River-green verdigris over brass already drawn in the box (x, y, w, h):
+// ragged patches from a smooth noise of the given grain, thicker towards
+// the rim (by `rim`), where the bell lay longest in the water. Only the
+// brass's opaque pixels are tinted, so its outline and its clapper's dark
+// stay.
+void verdigris(Canvas& c, int x0, int y0, int w, int h, double grain, double rim, uint32_t seed) {
+  Random r(seed);
+  const int gw = static_cast<int>(w / grain) + 2, gh = static_cast<int>(h / grain) + 2;
+  std::vector<double> field(gw * gh), shade(gw * gh);
+  for (double& v : field) v = r.next();
+  for (double& v : shade) v = r.next();
+  auto smooth = [&](const std::vector<double>& f, double fx, double fy) {
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const double tx = fx - ix, ty = fy - iy, sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    auto at = [&](int i, int j) { return f[std::min(j, gh - 1) * gw + std::min(i, gw - 1)]; };
+    return (at(ix, iy) * (1 - sx) + at(ix + 1, iy) * sx) * (1 - sy) +
+           (at(ix, iy + 1) * (1 - sx) + at(ix + 1, iy + 1) * sx) * sy;
+  };
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const Rgba under = c.get(x, y);
+      if (under.a < 250 || under.r < 120) continue;
+      const double fx = (x - x0) / grain, fy = (y - y0) / grain;
+      const double v = 0.7 * smooth(field, fx, fy) + 0.3 * smooth(field, fx * 2.3 + 1.7, fy * 2.3 + 0.9) +
+                       rim * (y - y0) / h;
+      const double cover = std::clamp((v - 0.62) / 0.12, 0.0, 1.0) * 0.8;
+      if (cover <= 0) continue;
+      c.blend(x, y, mix({64, 138, 108}, {122, 178, 140}, smooth(shade, fx, fy)), cover);
+    }
+}
+
+// The oil can of the mill's cupboard, as the bag and the shelf show it:
+// bright tin with a red band, its spout up to the right.
+void oilCan(Canvas& oil) {
+  oil.line(40, 26, 58, 10, 5, {200, 210, 220});
+  oil.box(14, 20, 30, 36, 6, {215, 225, 235}, {160, 175, 190}, {70, 70, 80}, 2);
+  oil.box(16, 34, 26, 8, 0, {200, 60, 50}, {170, 40, 35}, {0, 0, 0, 0}, 0);
+  oil.disc(29, 16, 6, {185, 195, 205});
+}
+
 }  // namespace
 
 // A hidden-object scene: a painted room and its items.
@@ -190,6 +233,7 @@ void Painter::scenes() {
         break;
       case 1:
         c.polygon({{32, 6}, {50, 46}, {14, 46}}, it.colour);
+        verdigris(c, 12, 4, 40, 46, 8, 0.12, 15);
         c.disc(32, 50, 6, {90, 60, 20});
         break;
       case 2:
@@ -286,6 +330,8 @@ void Painter::scenes() {
     c.polygon({{120, 52}, {145, 66}, {158, 150}, {178, 180}, {62, 180}, {82, 150}, {95, 66}}, brass);
     c.polygon({{104, 70}, {112, 64}, {100, 168}, {86, 172}}, {236, 200, 120});
     c.box(52, 178, 136, 12, 6, brass, dark, dark, 2);
+    // Still green from the river where it lay.
+    verdigris(c, 50, 44, 140, 148, 22, 0.3, 15);
     c.disc(120, 204, 14, {90, 60, 20});
     save(c, "case1", "bell_popup");
   }
@@ -348,11 +394,7 @@ void Painter::sampleInventory() {
     c.line(48, 48, 50, 54, 1.5, shade);
     save(c, "case1", "rope");
     Canvas oil(64, 64);
-    // Bright tin with a red band: it stands out on the bag's dark slots.
-    oil.line(40, 26, 58, 10, 5, {200, 210, 220});
-    oil.box(14, 20, 30, 36, 6, {215, 225, 235}, {160, 175, 190}, {70, 70, 80}, 2);
-    oil.box(16, 34, 26, 8, 0, {200, 60, 50}, {170, 40, 35}, {0, 0, 0, 0}, 0);
-    oil.disc(29, 16, 6, {185, 195, 205});
+    oilCan(oil);  // bright: it stands out on the bag's dark slots
     save(oil, "case1", "oilcan");
     Canvas nail(64, 64);  // two nails lying crossed
     nail.line(14, 16, 36, 54, 5, {170, 170, 180});
@@ -471,8 +513,8 @@ void Painter::sampleInventory() {
   }
   {
     // The close-up's picture filling the frame: three shelves with jars
-    // standing on them (the rag on the top shelf and the jar on the bottom
-    // one are kept clear).
+    // standing on them (the rag on the top shelf and the oil can on the
+    // bottom one are kept clear).
     const int ax = CloseUpArea::kX, ay = CloseUpArea::kY, aw = CloseUpArea::kW, ah = CloseUpArea::kH;
     Canvas c(1024, 768);
     c.vgradient(ax, ay, aw, ah, {120, 90, 60}, {80, 60, 40});
@@ -497,8 +539,9 @@ void Painter::sampleInventory() {
       }
     saveTrimmed(c, "case1", "c01_02b_bg");
   }
-  // The rag hangs over the top shelf's front edge; the jar stands on the
-  // bottom shelf.
+  // The rag hangs over the top shelf's front edge; the oil can (the item
+  // "jar", the name saved records know it by) stands on the bottom shelf,
+  // as the bag shows it.
   {
     Canvas c(64, 64);
     const Rgba cloth{200, 60, 60}, fold{150, 40, 40};
@@ -515,9 +558,7 @@ void Painter::sampleInventory() {
   }
   {
     Canvas c(64, 64);
-    const Rgba glass{120, 170, 200};
-    c.box(16, 14, 32, 44, 8, glass, mix(glass, {0, 0, 0}, 0.4), {40, 60, 80}, 2);
-    c.box(18, 8, 28, 8, 3, {150, 110, 70}, {110, 80, 50}, {60, 40, 30}, 1);
+    oilCan(c);
     Canvas placed(1024, 768);
     const int bottom = c.paintedBox().bottom;
     for (int y = 0; y < 64; ++y)

@@ -137,6 +137,22 @@ void Painter::controlPuzzles() {
     c.box(192, 110, 640, 400, 30, {130, 90, 55}, {95, 62, 36}, {60, 40, 20}, 6);
     c.box(232, 140, 420, 320, 16, {20, 20, 24}, {10, 10, 12}, {40, 40, 44}, 4);
     c.box(692, 150, 110, 300, 10, {80, 55, 32}, {70, 46, 26}, {50, 32, 18}, 3);
+    // Which knob rolls which half: a bracket beside each half of the
+    // picture runs to the knob at its height (the knobs at y 230 and 370),
+    // and each knob's name is under it.
+    const Rgba brass{226, 190, 110};
+    const struct {
+      int top, bottom, knob;
+      const char* name;
+    } halves[] = {{154, 296, 230, "Top half"}, {304, 446, 370, "Bottom half"}};
+    for (const auto& h : halves) {
+      c.line(666, h.top, 666, h.bottom, 3, brass);
+      c.line(658, h.top, 666, h.top, 3, brass);
+      c.line(658, h.bottom, 666, h.bottom, 3, brass);
+      c.line(666, h.knob, 706, h.knob, 3, brass);
+      c.polygon({{712.0, h.knob + 0.0}, {702.0, h.knob - 6.0}, {702.0, h.knob + 6.0}}, brass);
+      c.text(m_fonts.get(15, true), h.name, 747, h.knob + 52, {245, 230, 195}, {40, 26, 14, 220});
+    }
     save(c, "puzzles", "pz_tv_bg");
     // Opaque from edge to edge: the screen's dark glass never shows
     // through a strip.

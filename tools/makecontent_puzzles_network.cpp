@@ -211,15 +211,38 @@ void Painter::networkPuzzles() {
   }
   {
     Canvas c(1024, 768);
-    // (The item "bowls".) A dish of three apples, as its puzzle's first
-    // round shows them, the middle one unlike the others.
+    // (The item "bowls".) A dish of apples and keys, the two rounds of its
+    // puzzle, either of which may come first, drawn as the rounds draw
+    // them: a whole apple and a bitten one, a ring-bowed key and a
+    // square-bowed one.
     const int x = 270, y = 666;  // the first apple's foot
+    const Rgba red{210, 40, 40}, leaf{70, 160, 60}, stalk{90, 55, 20}, gold{220, 180, 60};
     c.ellipse(x + 40, y + 4, 66, 12, {150, 110, 70});
-    for (int j = 0; j < 3; ++j) {
-      const Rgba skin = j == 1 ? Rgba{150, 200, 70} : Rgba{210, 45, 40};
-      c.disc(x + 40 * j, y - 14, 15, skin);
-      c.ellipse(x + 40 * j - 5, y - 20, 4, 5, mix(skin, {255, 255, 255}, 0.4));
-      c.line(x + 40 * j, y - 28, x + 40 * j + 3, y - 36, 3, {90, 60, 30});
+    Canvas fruit(1024, 768);
+    for (int j = 0; j < 2; ++j) {
+      const int ax = x - 4 + 34 * j;
+      fruit.disc(ax, y - 14, 15, red);
+      fruit.line(ax, y - 28, ax + 3, y - 36, 3, stalk);
+      if (j == 0) fruit.ellipse(ax + 8, y - 36, 6, 3, leaf);
+    }
+    for (int py = y - 32; py < y; ++py)  // the second apple's bite
+      for (int px = x + 38; px < x + 52; ++px)
+        if (std::hypot(px + 0.5 - (x + 46), py + 0.5 - (y - 15)) < 7) fruit.set(px, py, {0, 0, 0, 0});
+    for (int py = y - 40; py < y + 2; ++py)
+      for (int px = x - 20; px < x + 52; ++px) c.blend(px, py, fruit.get(px, py));
+    for (int j = 0; j < 2; ++j) {  // the keys lying side by side, bows left
+      const int ky = y - 20 + 16 * j, bow = x + 64;
+      if (j == 0) {
+        c.ring(bow, ky, 6, 3.5, gold);
+      } else {
+        c.line(bow - 6, ky - 6, bow + 6, ky - 6, 3.5, gold);
+        c.line(bow + 6, ky - 6, bow + 6, ky + 6, 3.5, gold);
+        c.line(bow + 6, ky + 6, bow - 6, ky + 6, 3.5, gold);
+        c.line(bow - 6, ky + 6, bow - 6, ky - 6, 3.5, gold);
+      }
+      c.line(bow + 6, ky, bow + 36, ky, 3.5, gold);
+      c.line(bow + 32, ky, bow + 32, ky + 7, 3.5, gold);
+      c.line(bow + 25, ky, bow + 25, ky + 5, 3.5, gold);
     }
     saveTrimmed(c, "case1", "bowls");
   }

@@ -963,6 +963,37 @@ TEST_F(ContentScreensTest, NoGrassGrowsOverTheBridgesDeck) {
   EXPECT_EQ(grass, 0);
 }
 
+// The back room's dish shows what its odd-one-out's rounds show, whichever
+// comes first: each object of the puzzle's script in its main colour (the
+// dish showed apples only, and the keys' round may come first).
+TEST_F(ContentScreensTest, TheOddOneOutsDishShowsEachOfItsRounds) {
+  Image* dish = app->getImage("bowls").get();
+  const Rect box = drawnBox(dish);
+  int objects = 0;
+  for (const auto& line : wordsOf(app, "pz_oddoneout.txt")) {
+    if (lower(line[0]) != "item" || line.size() < 2) continue;
+    ++objects;
+    // The object's main colour: its commonest opaque one.
+    Image* object = app->getImage(lower(line[1]).c_str()).get();
+    const Rect own = drawnBox(object);
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = own.top; y < own.bottom; ++y)
+      for (int x = own.left; x < own.right; ++x)
+        if (const Color c = canvasAt(object, x, y); c.a == 255) ++counts[{c.r, c.g, c.b}];
+    ASSERT_FALSE(counts.empty()) << line[1];
+    const auto [r, g, b] = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                             return a.second < b.second;
+                           })->first;
+    int near = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x)
+        if (const Color c = canvasAt(dish, x, y); c.a > 200)
+          near += std::abs(c.r - r) + std::abs(c.g - g) + std::abs(c.b - b) < 40;
+    EXPECT_GE(near, 60) << line[1];
+  }
+  EXPECT_GE(objects, 2);
+}
+
 // The mill's candle stands on the cupboard's top, not in the air over the
 // wheel.
 TEST_F(ContentScreensTest, TheMillsCandleStandsOnTheCupboard) {

@@ -194,7 +194,7 @@ class SceneMode : public HiddenObjectCore, public IProgressHolder, public HMTipB
   void cmdRemoveFromInventory(const char* name) override;
   void cmdFlyItem(const char* imageName, Point from, Point to);
   void doFindInvItems();
-  // "New in your bag: a can of oil and iron nails." from the string table;
+  // "New in your bag: an oil can and iron nails." from the string table;
   // empty when a thing or the sentence has no text there.
   Qel::String namedArrivals(const Qel::List<Qel::String>& added);
   bool onKeyDown(int key, int modifiers) override;

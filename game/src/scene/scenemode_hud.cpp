@@ -196,9 +196,9 @@ void SceneMode::cmdFlyItem(const char* imageName, Point from, Point to) {
 }
 
 String SceneMode::namedArrivals(const List<String>& added) {
-  // The things by the names their slots show ("A can of oil" reads "a can
-  // of oil" inside the sentence, "TNT" stays); empty when the table lacks
-  // one of them.
+  // The things by the names their slots show ("An oil can" reads "an oil
+  // can" inside the sentence, "TNT" stays); empty when the table lacks one
+  // of them.
   GameApp* app = GameMode::getApp();
   if (!app->hasString("HOSFindInvNamed") || !app->hasString("HOSFindInvAnd")) return String();
   String names;

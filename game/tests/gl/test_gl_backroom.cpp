@@ -233,12 +233,16 @@ TEST_F(GLBackRoomTest, TheRoomsNameLeavesTheDoorToClick) {
 }
 
 // A puzzle's skip, half charged, is half filled with its amber charge, and
-// says under the pointer that it can be used once full; the second round's
-// word stands on a plate like the game's boards. Kept to be looked at.
+// says under the pointer that it can be used once full; each round's word
+// stands on a plate like the game's boards, the first one's too. Kept to be
+// looked at.
 TEST_F(GLBackRoomTest, TheSkipShowsItsChargeAndARoundItsPlate) {
   PuzzleOddOneOut* odd = nullptr;
   PuzzleSkip* skip = nullptr;
   ASSERT_NO_FATAL_FAILURE(openBowls(odd, skip));
+  ASSERT_EQ(std::string("Round 1 of 2"), puzzlesign::shown(odd->getRoundSign()).getChars());
+  draw();
+  keep("looks_round_first");
   for (int i = 0; i < 6000 && skip->getCounted() < PuzzleSkip::SECONDS / 2; ++i) frame();
   const Rect button = skip->getButton()->getDrawnBounds();
   draw();
@@ -265,8 +269,9 @@ TEST_F(GLBackRoomTest, TheSkipShowsItsChargeAndARoundItsPlate) {
   app->dispatchMouseMove(static_cast<int>(p.x), static_cast<int>(p.y), true);
   app->dispatchMouseButtonDown(1, static_cast<int>(p.x), static_cast<int>(p.y));
   app->dispatchMouseButtonUp(1, static_cast<int>(p.x), static_cast<int>(p.y));
-  for (int i = 0; i < 400 && puzzlesign::shown(odd->getRoundSign()).length() == 0; ++i) frame();
-  ASSERT_EQ(std::string("Round 2"), puzzlesign::shown(odd->getRoundSign()).getChars());
+  const std::string second = "Round 2 of 2";
+  for (int i = 0; i < 400 && second != puzzlesign::shown(odd->getRoundSign()).getChars(); ++i) frame();
+  ASSERT_EQ(second, puzzlesign::shown(odd->getRoundSign()).getChars());
   frames(5);
   draw();
   keep("looks_round_plate");

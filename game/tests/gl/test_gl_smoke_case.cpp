@@ -252,7 +252,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
   road.readTips();
   road.keep("case_22_cupboard", 0.02);
   road.click(362, 282);  // the rag
-  road.click(652, 452);  // the jar
+  road.click(652, 452);  // the oil can
   ASSERT_TRUE(smoke.waitLog("Close Scene: c01_02b.hos", 20.0)) << tail(smoke.log());
   ASSERT_TRUE(smoke.settle(3));
   road.keep("case_23_bag_filled", 0.02);

@@ -338,6 +338,37 @@ TEST_F(CasePlacesTest, AFoundThingPulsesWhereItLay) {
   }
 }
 
+// A find that fills the bag is named on the list as the bag names what it
+// gives: the cupboard's list said "Jar" and the bag "a can of oil".
+TEST_F(CasePlacesTest, AFindThatFillsTheBagIsNamedOnTheListAsInTheBag) {
+  int gifts = 0;
+  for (const char* file : {"c01_01a.hos", "c01_01a_hos.hos", "c01_02a.hos", "c01_02b.hos", "c01_03a.hos",
+                           "c01_03a_niche.hos", "c01_03b.hos", "c01_04c.hos", "c01_puzzles.hos"}) {
+    SCOPED_TRACE(file);
+    fresh();
+    Place* place = enter(file);
+    for (int i = 0; i < place->m_lItems.size(); ++i) {
+      const SmartPtr<HOItem>& item = place->m_lItems[i];
+      for (int a = 0; a < item->lActions.size(); ++a) {
+        const List<List<String>>& commands = item->lActions[a]->lCommands;
+        bool found = false;
+        for (int c = 0; c < commands.size(); ++c) found = found || commands[c][0].lower() == "find";
+        for (int c = 0; found && c < commands.size(); ++c) {
+          if (commands[c][0].lower() != "addtoinventory") continue;
+          ++gifts;
+          const std::string label = item->pGroup->sDisplayName.lower().getChars();
+          const String key = "Tooltip_" + commands[c][1];
+          const std::string bag = String(app->getString(key.getChars())).lower().getChars();
+          EXPECT_NE(bag.find(label), std::string::npos) << item->sName.getChars() << ": " << label << " / " << bag;
+        }
+      }
+    }
+    place->endMode();
+    steps(10);
+  }
+  EXPECT_GT(gifts, 0);
+}
+
 // Where Hint has nothing to show, the player is told what to do instead:
 // look elsewhere on the map, or close the view; the moon keeps its charge.
 TEST_F(CasePlacesTest, HintWithNothingToShowSaysWhereToLook) {

@@ -594,8 +594,8 @@ TEST_F(HudContentTest, TheCupboardsOilCanArrivesAtTheEndAndFreesTheWheel) {
   click(itemAt(cupboard, "jar"));
   for (int i = 0; i < 60 && !cupboard->getDialog(); ++i) steps(0.1f, 1);
   ASSERT_TRUE(cupboard->getDialog());
-  // The jar of nails is a find only: the oil can alone goes to the bag.
-  EXPECT_EQ(std::string(cupboard->getDialog()->getText().getChars()), "none|New in your bag: a can of oil.");
+  // The rag is a find only: the oil can alone goes to the bag.
+  EXPECT_EQ(std::string(cupboard->getDialog()->getText().getChars()), "none|New in your bag: an oil can.");
   EXPECT_TRUE(hud->isLocked());
   EXPECT_EQ(hud->findItem("nail"), nullptr);
   for (int i = 0; i < 100 && cupboard->getDialog(); ++i) {

@@ -225,8 +225,9 @@ void PuzzleOddOneOut::nextStep() {
   const bool later = m_bGridShown;
   buildStep(item);
   ++m_nStepIndex;
-  // A grid after another says which round it is once the grid before has
-  // faded out.
+  // Each grid says which round it is: the first at once, a later one once
+  // the grid before has faded out.
+  if (!later) showRound(m_nStepIndex);
   if (later && !m_lContainerSprites.isEmpty()) {
     SCQueue* q = new SCQueue();
     q->add(new SCDelay(kLaterGridWait));
@@ -240,11 +241,11 @@ void PuzzleOddOneOut::showRound(int round) {
   for (int i = 0; i < m_lOldBoard.size(); ++i)
     if (m_lOldBoard[i]->getOwnerMode() == this) removeSprite(m_lOldBoard[i]);
   m_lOldBoard.clear();
-  if (m_lContainerSprites.isEmpty()) return;
+  if (m_lContainerSprites.isEmpty() || m_lSteps.size() < 2) return;
   // Clear of the grid's cells.
   Rect cells = m_lContainerSprites[0]->getDrawnBounds();
   for (int i = 1; i < m_lContainerSprites.size(); ++i) cells = cells.unite(m_lContainerSprites[i]->getDrawnBounds());
-  puzzlesign::showRound(this, round, cells, ROUND_SECONDS, m_roundSign);
+  puzzlesign::showRound(this, round, m_lSteps.size(), cells, ROUND_SECONDS, m_roundSign);
 }
 
 void PuzzleOddOneOut::finishSteps() {
@@ -431,7 +432,11 @@ void PuzzleOddOneOut::onCallback(int id, intptr_t value) {
       judge(value);
       return;
     case CB_ROUND:
-      if (!m_bEnded) showRound(static_cast<int>(value));
+      if (!m_bEnded && getEndState() == END_NONE) showRound(static_cast<int>(value));
+      return;
+    case ID_SOLVED:  // the round's sign goes as the end's plate comes
+      puzzlesign::hide(m_roundSign);
+      PuzzleMode::onCallback(id, value);
       return;
     default:
       PuzzleMode::onCallback(id, value);

@@ -371,6 +371,7 @@ void PuzzleRemovePairs::onBeginMode() {
   checkSteps();
   getCurrentStep()->begin();
   m_nState = STATE_PLAYING;
+  if (m_lSteps.size() > 1) sayRound();
 }
 
 void PuzzleRemovePairs::checkSteps() {
@@ -413,6 +414,8 @@ void PuzzleRemovePairs::onCallback(int id, intptr_t value) {
     if (m_nState != STATE_SOLVED) m_nState = STATE_PLAYING;
     return;
   }
+  // The round's sign goes as the end's plate comes.
+  if (id == ID_SOLVED) puzzlesign::hide(m_roundSign);
   PuzzleMode::onCallback(id, value);
 }
 
@@ -428,7 +431,11 @@ void PuzzleRemovePairs::nextStep() {
   getCurrentStep()->end();
   ++m_nStepIndex;
   getCurrentStep()->begin();
-  // A new board says which round it is, clear of its tiles.
+  sayRound();
+}
+
+void PuzzleRemovePairs::sayRound() {
+  // The board says which round it is, clear of its tiles.
   Rect tiles;
   bool any = false;
   const List<PRPGroup*>& groups = getCurrentStep()->m_lGroups;
@@ -439,7 +446,7 @@ void PuzzleRemovePairs::nextStep() {
       any = true;
     }
   if (!any) tiles = Rect(362, 364, 662, 404);
-  puzzlesign::showRound(this, getStepNumber(), tiles, ROUND_SECONDS, m_roundSign);
+  puzzlesign::showRound(this, getStepNumber(), m_lSteps.size(), tiles, ROUND_SECONDS, m_roundSign);
 }
 
 namespace {

@@ -168,13 +168,15 @@ class PuzzleRemovePairs : public PuzzleMode {
   bool getHighlightCorrect() const { return m_bHighlightCorrect; }
   bool getWaitMode() const { return m_bWaitMode; }
   const Qel::List<PRPStep*>& getSteps() const { return m_lSteps; }
-  // The "Round n" sign of a step after the first.
+  // The "Round n of m" sign of each step, when there are two or more.
   const puzzlesign::Sign& getRoundSign() const { return m_roundSign; }
   static constexpr float ROUND_SECONDS = 1.5f;
 
  protected:
   // Grids and selected positions that the steps' items cannot fill.
   void checkSteps();
+  // Shows the current step's round sign.
+  void sayRound();
 
   Qel::String m_sScriptName;
   int32_t m_nState = 0;

@@ -90,10 +90,10 @@ Rect boxOver(const Rect& shows, int width, int height) {
   return Rect(left, top, left + width, top + height);
 }
 
-void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign& sign) {
+void showRound(GameMode* mode, int round, int rounds, const Rect& shows, float seconds, Sign& sign) {
   GameApp* app = GameApp::getInstance();
   const String word = app->hasString("puzzle_round") ? String(app->getString("puzzle_round")) : String("Round");
-  show(mode, word + String::format(" %d", round), boxOver(shows, 300, 40), seconds, sign);
+  show(mode, word + String::format(" %d of %d", round, rounds), boxOver(shows, 300, 40), seconds, sign);
 }
 
 void hide(Sign& sign) {

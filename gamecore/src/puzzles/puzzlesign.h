@@ -29,10 +29,10 @@ void show(GameMode* mode, const Qel::String& text, const Rect& box, float second
 // (`shows`), or just below them when there is no room above.
 Rect boxOver(const Rect& shows, int width, int height);
 
-// "Round n" (the game's "puzzle_round" word when it has one) for `seconds`
-// on a plate midway between the title and the pictures of the round
-// (`shows`), or just below them when there is no room above.
-void showRound(GameMode* mode, int round, const Rect& shows, float seconds, Sign& sign);
+// "Round n of m" (the game's "puzzle_round" word when it has one) for
+// `seconds` on a plate midway between the title and the pictures of the
+// round (`shows`), or just below them when there is no room above.
+void showRound(GameMode* mode, int round, int rounds, const Rect& shows, float seconds, Sign& sign);
 
 // Takes the sign down at once.
 void hide(Sign& sign);

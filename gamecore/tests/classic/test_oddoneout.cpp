@@ -139,22 +139,28 @@ TEST_F(OddOneOutTest, RightPicksInEveryStepSolveIt) {
   EXPECT_EQ(reported(), std::vector<int>{501});
 }
 
-// A grid after the first says its round on a sign clear of its cells; the
-// first grid has none.
-TEST_F(OddOneOutTest, ALaterGridSaysItsRoundClearOfItsCells) {
+// Every grid says its round of how many on a sign clear of its cells, the
+// first one too, as it shows.
+TEST_F(OddOneOutTest, EachGridSaysItsRoundOfAllClearOfItsCells) {
   run("Steps 3 2\n");
-  EXPECT_EQ("", std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
+  auto clearOfCells = [&] {
+    const Rect sign = od->getRoundSign().plate->getBounds();
+    for (int k = 0; k < od->getContainerSprites().size(); ++k) {
+      const Rect cell = od->getContainerSprites()[k]->getDrawnBounds();
+      EXPECT_FALSE(sign.left < cell.right && cell.left < sign.right && sign.top < cell.bottom &&
+                   cell.top < sign.bottom)
+          << k;
+    }
+  };
+  ASSERT_EQ("Round 1 of 2", std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
+  clearOfCells();
   wait(1600);
   pick(od->getOddIndex());
-  for (int ms = 0; ms < 5000 && puzzlesign::shown(od->getRoundSign()).length() == 0; ms += 20) wait(20);
+  const std::string second = "Round 2 of 2";
+  for (int ms = 0; ms < 5000 && second != puzzlesign::shown(od->getRoundSign()).getChars(); ms += 20) wait(20);
   ASSERT_EQ(od->getStepIndex(), 2);
-  EXPECT_EQ("Round 2", std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
-  const Rect sign = od->getRoundSign().plate->getBounds();
-  for (int k = 0; k < od->getContainerSprites().size(); ++k) {
-    const Rect cell = od->getContainerSprites()[k]->getDrawnBounds();
-    EXPECT_FALSE(sign.left < cell.right && cell.left < sign.right && sign.top < cell.bottom && cell.top < sign.bottom)
-        << k;
-  }
+  ASSERT_EQ(second, std::string(puzzlesign::shown(od->getRoundSign()).getChars()));
+  clearOfCells();
   // A plate like the game's boards, not a plain bar: rounded corners and a
   // rim unlike its middle.
   SmartPtr<Image> picture = od->getRoundSign().plate->getImage();
@@ -189,7 +195,7 @@ TEST_F(OddOneOutTest, TheRoundsSignComesOnceTheBoardBeforeIsGone) {
   int signFrames = 0;
   for (int ms = 0; ms < 5000 && signFrames < 10; ms += 20) {
     wait(20);
-    if (puzzlesign::shown(od->getRoundSign()).length() == 0) continue;
+    if (std::string(puzzlesign::shown(od->getRoundSign()).getChars()) != "Round 2 of 2") continue;
     ++signFrames;
     for (int i = 0; i < before.size(); ++i) EXPECT_FALSE(od->hasSprite(before[i])) << "at " << ms << " ms";
   }

@@ -94,6 +94,8 @@ TEST_F(RemovePairsTest, EachModeSolvesTwoStepsWithAnErrorOnTheWay) {
   } cases[] = {{"", 0}, {"Alternatives\n", 600}, {"GlobalHighlights sel mat err\n", 1300}};
   for (const auto& c : cases) {
     run(twoSteps(c.mode));
+    // The first board says its round of the two as it shows.
+    EXPECT_EQ("Round 1 of 2", std::string(puzzlesign::shown(rp->getRoundSign()).getChars())) << c.mode;
     target.calls.clear();
     hit(item(0, 0));
     EXPECT_EQ(item(0, 0)->nState, 1) << c.mode;
@@ -112,11 +114,11 @@ TEST_F(RemovePairsTest, EachModeSolvesTwoStepsWithAnErrorOnTheWay) {
     hit(item(1, 0));
     hit(item(1, 1));
     EXPECT_EQ(heard(), (std::vector<std::string>{"endsfx", "ok", "endsfx", "ok"})) << c.mode;
-    EXPECT_EQ("", std::string(puzzlesign::shown(rp->getRoundSign()).getChars())) << c.mode;
+    EXPECT_NE("Round 2 of 2", std::string(puzzlesign::shown(rp->getRoundSign()).getChars())) << c.mode;
     wait(1300);
     ASSERT_EQ(rp->getStepNumber(), 2) << c.mode;
     // The new board says its round.
-    EXPECT_EQ("Round 2", std::string(puzzlesign::shown(rp->getRoundSign()).getChars())) << c.mode;
+    EXPECT_EQ("Round 2 of 2", std::string(puzzlesign::shown(rp->getRoundSign()).getChars())) << c.mode;
     EXPECT_FALSE(onScreen(rp->getSteps()[0]->m_lGroups[0]->getItems()[0]->pSprite)) << c.mode;
     EXPECT_TRUE(onScreen(item(0, 0)->pSprite)) << c.mode;
     hit(item(0, 1));
