@@ -102,10 +102,7 @@ void PuzzleTVKnob::addToMode(GameMode* mode) {
   QTRACE();
   mode->addSprite(m_pSprite);
   mode->addSprite(m_pStateSprite);
-  if (m_pTvSet && m_lStates.size() == m_pTvSet->m_lRows.size())
-    m_nCurrent = m_pTvSet->m_nShift;
-  else
-    Qel::shuffleList(m_lStates);
+  Qel::shuffleList(m_lStates);
   m_pStateSprite->setImage(m_lStates[m_nCurrent]);
 }
 
@@ -166,6 +163,7 @@ void PuzzleTV::onBeginMode() {
   if (m_lKnobs.size() != m_lSets.size())
     QTHROWF(Qel::FatalErrorException, "PuzzleTV : %d knobs for %d sets", m_lKnobs.size(), m_lSets.size());
   m_pStaticAnim->addToMode(this);
+  for (int i = 0; i < m_lKnobs.size(); ++i) m_lKnobs[i]->addToMode(this);
   const List<PuzzleTVSet*> scriptSets = m_lSets;
   List<Point> places;
   for (int i = 0; i < m_lKnobs.size(); ++i) places.add(m_lKnobs[i]->m_pSprite->getPosition());
@@ -182,8 +180,6 @@ void PuzzleTV::onBeginMode() {
     m_lSets[i]->shufflePositions();
     m_lSets[i]->updateRows();
   }
-  // Once each set has its start, which its knob may show.
-  for (int i = 0; i < m_lKnobs.size(); ++i) m_lKnobs[i]->addToMode(this);
   m_pSfxStatic->playLooped();
 }
 

@@ -53,9 +53,7 @@ class PuzzleTVKnob {
   explicit PuzzleTVKnob(Qel::SmartPtr<Sprite> body);
   virtual ~PuzzleTVKnob() = default;
   virtual void addState(Qel::SmartPtr<Image> image);
-  // Puts body and face into the mode. A knob with a face for each row of
-  // its set shows the set's roll, its first face when the picture is
-  // whole; another one's faces are shuffled.
+  // Puts body and face into the mode and shuffles the faces.
   virtual void addToMode(GameMode* mode);
   virtual void onPressed();
   virtual void setTVSet(PuzzleTVSet* set);

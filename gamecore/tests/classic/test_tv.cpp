@@ -90,7 +90,7 @@ TEST_F(TVTest, TheScriptBuildsSetsKnobsAndStatic) {
   EXPECT_EQ(knob->m_pSprite->getLayer(), 10070);
   EXPECT_EQ(knob->m_pStateSprite->getLayer(), 10071);
   EXPECT_FLOAT_EQ(knob->m_pStateSprite->getScaleX(), 0.5f);
-  EXPECT_EQ(knob->m_pStateSprite->getImage(), knob->m_lStates[knob->m_nCurrent]);
+  EXPECT_EQ(knob->m_pStateSprite->getImage(), knob->m_lStates[0]);
   EXPECT_EQ(knob->m_lStates.size(), 3);
   // Knob i drives set i after the shuffle.
   EXPECT_EQ(tv->getKnobs()[0]->m_pTvSet, tv->getSets()[0]);
@@ -122,38 +122,6 @@ TEST_F(TVTest, EachKnobStandsBesideTheSetItRolls) {
       EXPECT_EQ(knob->m_pSprite->getPosition(), place) << round;
       EXPECT_EQ(knob->m_pStateSprite->getPosition(), place) << round;
     }
-  }
-}
-
-// A knob with a face for each row of its set shows the set's roll: faces in
-// the script's order, the first once the picture is whole, so every knob of
-// the solved puzzle points alike. (Shuffled faces left one knob pointing up
-// and the other sideways.)
-TEST_F(TVTest, AKnobWithAFacePerRowShowsItsSetsRoll) {
-  // The face shown: face i is blue i * 50.
-  auto faceName = [](const PuzzleTVKnob* knob) {
-    SmartPtr<Image> face = knob->m_pStateSprite->getImage();
-    face->lockForRead();
-    const int blue = face->getPixel(20, 20).b;
-    face->unlock();
-    return "f" + std::to_string(blue / 50);
-  };
-  for (int round = 0; round < 8; ++round) {
-    SCOPED_TRACE(round);
-    run("StaticAnim s0\nSet\nRow n0 d0\nRow n1 d1\nRow n2 d2\nOffset 400 0\nSet\nRow n0 d0\nRow n1 d1\nRow n2 d2\n"
-        "Offset 0 0\nKnob knob 100 500 1 f0 f1 f2\nKnob knob 300 500 1 f0 f1 f2\n");
-    for (int k = 0; k < 2; ++k) {
-      const PuzzleTVKnob* knob = tv->getKnobs()[k];
-      EXPECT_EQ(faceName(knob), "f" + std::to_string(knob->m_pTvSet->m_nShift)) << k;
-    }
-    for (int k = 0; k < 2; ++k)
-      while (!tv->getKnobs()[k]->m_pTvSet->isSolved()) {
-        pressKnob(k);
-        const PuzzleTVKnob* knob = tv->getKnobs()[k];
-        EXPECT_EQ(faceName(knob), "f" + std::to_string(knob->m_pTvSet->m_nShift)) << k;
-      }
-    ASSERT_EQ(tv->getEndState(), 501);
-    for (int k = 0; k < 2; ++k) EXPECT_EQ(faceName(tv->getKnobs()[k]), "f0") << k;
   }
 }
 
