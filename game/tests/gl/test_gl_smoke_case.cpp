@@ -42,15 +42,6 @@ double brightness(const Picture& p, int x, int y, int r = 20) {
   return sum / n;
 }
 
-// A scene's dialogue box stands along the top of the screen (over a
-// close-up, inside its frame).
-bool dialogueShown(Smoke& smoke) {
-  Picture p;
-  if (!smoke.grab(p)) return false;
-  const uint8_t* c = p.at(512, 60);
-  return c[0] > 200 && c[1] > 190 && c[2] > 150;
-}
-
 // Thrown once a fatal failure is reported: the road stops there.
 struct Stopped {};
 
@@ -236,12 +227,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
     road.click(x, y);
     ASSERT_TRUE(smoke.tryFor([&] { return dialogueShown(smoke); }, 6.0)) << x << "," << y << "\n" << tail(smoke.log());
     if (x == 211) road.keep("case_20a_mill_cup_card", 0.02);
-    bool closed = false;
-    for (int tries = 0; tries < 4 && !closed; ++tries) {
-      ASSERT_TRUE(smoke.click(300, 300));
-      closed = smoke.tryFor([&] { return !dialogueShown(smoke); }, 6.0);
-    }
-    ASSERT_TRUE(closed) << tail(smoke.log());
+    ASSERT_TRUE(closeCard(smoke, 300, 300)) << tail(smoke.log());
     road.readTips();
   }
   ASSERT_TRUE(smoke.move(600, 120));

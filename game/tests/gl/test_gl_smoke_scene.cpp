@@ -123,6 +123,7 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   ASSERT_TRUE(smoke.keepNext("mill_c1_mill", screen, 20.0, false, 0.2));
   const Picture fresh = screen;
   ASSERT_TRUE(smoke.click(211, 556));  // the cup
+  ASSERT_TRUE(closeCard(smoke, 300, 300)) << logTail(smoke.log());  // its card, on the bare wall
   ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.move(600, 120));  // the pointer off the cup's place
   ASSERT_TRUE(smoke.keepNext("mill_c2_cup_found", screen, 20.0, false, 0.002));
