@@ -227,9 +227,9 @@ void HUD::onUpdate(float dt) {
     switch (m_nBarState) {
       case BAR_SHOWN:
         // It hides once the pointer has left it, not while a step shows it,
-        // nor while something is read over it; after that, its second starts
-        // from the player's next action.
-        if (isCovered()) {
+        // nor, once raised, while something is read over it; after that, its
+        // second starts from the player's next action.
+        if (m_bRaised && isCovered()) {
           m_pHideTimer->restart();
           m_bAwaitingAction = true;
           if (getApp()) m_ptAwaited = getApp()->getMousePoint();
@@ -286,6 +286,7 @@ void HUD::moveInventory(int direction, bool instant) {
     QTHROWF(Qel::FatalErrorException, "Invalid movement direction %d", direction);
   // Up for a step until the pointer comes; down for good.
   m_bShownForStep = direction == 1;
+  m_bRaised = direction == 1;
   // A click held for the bar is not given to a bar going down.
   if (direction == 0) m_bClickHeld = false;
   if (direction == 0) m_bAwaitingAction = false;

@@ -184,6 +184,10 @@ class HUD : public LightweightMode {
   // Something was read over the bar: its second waits for the player's next
   // move, click or key, not counting the pointer where it rested then.
   bool m_bAwaitingAction = false;
+  // Brought up after the place opened (by a step or the player): only then
+  // does it wait out what is read over it. The bar the place opens with
+  // goes down on its own second, so the first tip finds the task list.
+  bool m_bRaised = false;
   Point m_ptAwaited;
   bool m_bClickHeld = false;
   int m_nHeldButton = 0;

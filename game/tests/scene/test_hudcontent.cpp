@@ -354,6 +354,10 @@ TEST_F(HudContentTest, TheBagsTipLeavesTheBagOpenForItsThing) {
 TEST_F(HudContentTest, AnotherTipLeavesTheBarToGoDownAfterItIsRead) {
   SceneMode* scene = enter("c01_01a.hos");
   steps(0.1f, 2);
+  // The player brings the bar up, then a tip comes over it.
+  pointAt(Point(500.0f, 750.0f));
+  steps(0.1f, 2);
+  pointAt(Point(500.0f, 300.0f));
   ASSERT_EQ(hud->getBarState(), HUD::BAR_SHOWN);
   auto* tip = new HMTipMode(app->getString("TutorialStart"), nullptr);
   app->pushMode(tip);
@@ -362,7 +366,7 @@ TEST_F(HudContentTest, AnotherTipLeavesTheBarToGoDownAfterItIsRead) {
   click(centreOf(tip->getOkButton()));
   steps(0.1f, 10);
   ASSERT_EQ(app->getTopMode(), static_cast<GameMode*>(scene));
-  pointAt(Point(500.0f, 300.0f));
+  pointAt(Point(540.0f, 320.0f));
   steps(0.1f, 30);
   EXPECT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
 }
@@ -417,6 +421,17 @@ TEST_P(BarAfterMessageTest, WaitsForThePlayersNextAction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, BarAfterMessageTest, ::testing::Values("move", "click", "key"));
+
+// The bar a place opens with goes down on its own second though something is
+// read over it at once (the first tip speaks of the task list under it).
+TEST_F(HudContentTest, TheBarThePlaceOpensWithGoesDownUnderWhatIsReadAtOnce) {
+  SceneMode* scene = enter("c01_01a.hos");
+  pointAt(Point(500.0f, 300.0f));
+  scene->showMessage("Read over the bar as the place opens.");
+  steps(0.1f, 30);
+  ASSERT_TRUE(scene->isMessageShowing());
+  EXPECT_NE(hud->getBarState(), HUD::BAR_SHOWN);
+}
 
 // The bag's handle and the bar's tab never show one over the other: while
 // the bar slides down and back up, frame by frame, at most one of their
