@@ -111,7 +111,9 @@ void Painter::journal() {
       for (int px = kBookX + 40; px <= kBookX + 430; ++px) c.set(px, row, blank.get(px, row));
     }
     c.polygon({{x + 0.0, y + 160.0}, {x + 95.0, y + 420.0}, {x - 95.0, y + 420.0}}, {120, 90, 60, 200});
-    c.ring(x, y + 440, 22, 6, {80, 60, 40});
+    // The clapper hangs on its rod from inside the bell, just below the rim.
+    c.line(x, y + 330, x, y + 424, 5, {80, 60, 40});
+    c.ring(x, y + 443, 19, 6, {80, 60, 40});
     c.line(x, y + 120, x, y + 160, 5, {80, 60, 40});
     onRule(c, hand, "the drowned bell", x, 14, {80, 60, 40});
     saveTrimmed(c, "journal", "journal_c01_sketch");
