@@ -974,6 +974,81 @@ TEST_F(CasePlacesTest, TheStrongboxsMessageGoesOnTheFirstClick) {
   }
 }
 
+// A found thing's card is a box of its own: a click on it, while it grows
+// in, the one that closes it, or one more while it shrinks away, is the
+// card's alone. The place under it hears none of them, and the thing under
+// the card is not clicked (the cup's card lies over the mill's cupboard).
+TEST_F(CasePlacesTest, AClickOnAFoundThingsCardReachesNothingUnderIt) {
+  // The place, with the releases it hears and its things' clicks noted.
+  class Watched : public Place {
+   public:
+    using Place::Place;
+    bool onMouseButtonUp(int button, int x, int y) override {
+      ++heard;
+      return Place::onMouseButtonUp(button, x, y);
+    }
+    void onItemClicked(SmartPtr<HOItem> item) override {
+      clicked.push_back(item->sName.getChars());
+      Place::onItemClicked(item);
+    }
+    int heard = 0;
+    std::vector<std::string> clicked;
+  };
+  enum Phase { GROWING, CLOSING_CLICK, SHRINKING };
+  const struct {
+    const char* file;
+    const char* thing;
+    const char* under;  // what lies under the card's middle
+  } cards[] = {{"c01_02a.hos", "cup", "cupboard"},
+               {"c01_02a.hos", "coin", "cupboard"},
+               {"c01_01a.hos", "key", nullptr},
+               {"c01_01a.hos", "feather", nullptr}};
+  const int x = 512, y = 384;
+  for (const auto& card : cards) {
+    for (Phase phase : {GROWING, CLOSING_CLICK, SHRINKING}) {
+      const char* when = phase == GROWING ? ", growing in" : phase == SHRINKING ? ", shrinking" : ", the closing click";
+      SCOPED_TRACE(std::string(card.file) + " " + card.thing + when);
+      fresh();
+      auto* place = new Watched(card.file);
+      app->pushMode(place);
+      steps(100);
+      const Rect at = place->getItem(card.thing)->pSprite->getDrawnBounds();
+      click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+      ASSERT_EQ(place->clicked, std::vector<std::string>{card.thing});
+      for (int i = 0; i < 300 && !place->getDialog(); ++i) steps(1);
+      HMDialog* dialog = place->getDialog();
+      ASSERT_NE(dialog, nullptr);
+      // The middle is on the card's picture (as it stands once grown in).
+      ASSERT_GT(dialog->getItemSprites().size(), 0);
+      ASSERT_TRUE(dialog->getItemSprites()[0]->getBounds().contains(x, y));
+      SmartPtr<HOItem> under = place->hitTest(Point(x, y), List<int>(0, 1, 3));
+      EXPECT_EQ(under ? std::string(under->sName.getChars()) : "nothing", card.under ? card.under : "nothing");
+      if (phase != GROWING) {
+        for (int i = 0; i < 100 && !dialog->isReady(); ++i) steps(1);
+        ASSERT_TRUE(dialog->isReady());
+      }
+      const int heard = place->heard;
+      click(x, y);
+      if (phase == SHRINKING) {
+        steps(1);
+        ASSERT_EQ(place->getDialog(), dialog);
+        ASSERT_TRUE(dialog->isClosing());
+        click(x, y);
+      }
+      steps(300);
+      EXPECT_EQ(place->heard, heard);
+      EXPECT_EQ(place->clicked, std::vector<std::string>{card.thing});
+      EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(place));
+      EXPECT_EQ(place->getDialog() != nullptr, phase == GROWING);
+      profile->setSceneResultCode(SRC_NONE);
+      while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+        app->getTopMode()->endMode();
+        steps(10);
+      }
+    }
+  }
+}
+
 // Every box of what is said over a close-up of the case lies inside its
 // frame's opening and clear of its close button: a page of three lines (the
 // bag's news is one), and the message line, about each of its things or
