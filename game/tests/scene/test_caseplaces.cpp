@@ -44,6 +44,22 @@ class Over : public GameMode {
 
 using Place = OpenScene;
 
+// A place with the releases it hears and its things' clicks noted.
+class Watched : public Place {
+ public:
+  using Place::Place;
+  bool onMouseButtonUp(int button, int x, int y) override {
+    ++heard;
+    return Place::onMouseButtonUp(button, x, y);
+  }
+  void onItemClicked(SmartPtr<HOItem> item) override {
+    clicked.push_back(item->sName.getChars());
+    Place::onItemClicked(item);
+  }
+  int heard = 0;
+  std::vector<std::string> clicked;
+};
+
 class CasePlacesTest : public BuiltContentTest {
  protected:
   void SetUp() override {
@@ -979,21 +995,6 @@ TEST_F(CasePlacesTest, TheStrongboxsMessageGoesOnTheFirstClick) {
 // card's alone. The place under it hears none of them, and the thing under
 // the card is not clicked (the cup's card lies over the mill's cupboard).
 TEST_F(CasePlacesTest, AClickOnAFoundThingsCardReachesNothingUnderIt) {
-  // The place, with the releases it hears and its things' clicks noted.
-  class Watched : public Place {
-   public:
-    using Place::Place;
-    bool onMouseButtonUp(int button, int x, int y) override {
-      ++heard;
-      return Place::onMouseButtonUp(button, x, y);
-    }
-    void onItemClicked(SmartPtr<HOItem> item) override {
-      clicked.push_back(item->sName.getChars());
-      Place::onItemClicked(item);
-    }
-    int heard = 0;
-    std::vector<std::string> clicked;
-  };
   enum Phase { GROWING, CLOSING_CLICK, SHRINKING };
   const struct {
     const char* file;
@@ -1045,6 +1046,45 @@ TEST_F(CasePlacesTest, AClickOnAFoundThingsCardReachesNothingUnderIt) {
         app->getTopMode()->endMode();
         steps(10);
       }
+    }
+  }
+}
+
+// A tip's OK over a thing of the place takes its click alone, while a click
+// in the hole the tip leaves goes on to the thing there (by design).
+TEST_F(CasePlacesTest, ATipsOkOverAThingTakesItsClickAlone) {
+  for (const bool onOk : {true, false}) {
+    SCOPED_TRACE(onOk ? "on OK" : "in the hole");
+    fresh();
+    auto* mill = new Watched("c01_02a.hos");
+    app->pushMode(mill);
+    steps(100);
+    profile->setTipsEnabled(true);
+    SmartPtr<HMTipData> data(new HMTipData());
+    data->anchor = Point(525.0f, 160.0f);
+    data->wholeAtOnce = true;
+    const Rect hole = mill->getItem("coin")->pSprite->getContentBounds();
+    data->holes.add(hole);
+    ASSERT_TRUE(profile->getTipManager()->showTipOnce(true, "TipOkOverTheCupboard", data.get()));
+    auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+    ASSERT_NE(tip, nullptr);
+    steps(50);
+    ASSERT_TRUE(tip->getOkButton());
+    const Rect ok = tip->getOkButton()->getDrawnBounds();
+    const Rect at = onOk ? ok : hole;
+    const int x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+    SmartPtr<HOItem> under = mill->hitTest(Point(x, y), List<int>(0, 1, 3));
+    ASSERT_TRUE(under) << x << "," << y;
+    EXPECT_EQ(std::string(under->sName.getChars()), onOk ? "cupboard" : "coin");
+    click(x, y);
+    steps(20);
+    EXPECT_NE(app->getTopMode(), static_cast<GameMode*>(tip));
+    EXPECT_EQ(mill->heard, onOk ? 0 : 1);
+    EXPECT_EQ(mill->clicked, onOk ? std::vector<std::string>{} : std::vector<std::string>{"coin"});
+    profile->setSceneResultCode(SRC_NONE);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
     }
   }
 }
