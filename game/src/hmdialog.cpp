@@ -376,10 +376,10 @@ void HMDialog::shrinkSprites(const List<SmartPtr<Sprite>>& sprites) {
 
 bool HMDialog::onMouseButtonUp(int, int, int) {
   QTRACE();
-  if (!m_bReady) return false;
-  const bool allShown = m_iNextLine == m_lLines.size();
-  onCallback(ID_ADVANCE, 0);
-  return !allShown;
+  // The box is modal: every click while it is on, also the one that closes
+  // it, is its own and reaches nothing under it.
+  if (m_bReady) onCallback(ID_ADVANCE, 0);
+  return true;
 }
 
 void HMDialog::onUpdate(float dt) {

@@ -46,7 +46,8 @@ class HMDialog : public LightweightMode, public CallbackTrigger {
            const char* backgroundImage, bool timed);
   ~HMDialog() override;
 
-  // Any button's release advances once the dialog is ready.
+  // Any button's release advances once the dialog is ready; every release
+  // is taken, none goes on to the parent.
   bool onMouseButtonUp(int button, int x, int y) override;
   void setupUI() override;
   void onCallback(int id, intptr_t value) override;

@@ -70,14 +70,14 @@ TEST_F(HMDialogTest, ItemOnlyShowsThePictureCentredAndCloses) {
   EXPECT_EQ(items[2]->getPosition(), Point(512 - 122, 325 + 50));
   EXPECT_EQ(items[2]->getLayer(), HMDialog::LAYER_TEXT);
   ASSERT_TRUE(dialog->isReady());
-  // The closing click is left to the mode below.
-  EXPECT_FALSE(dialog->onMouseButtonUp(1, 10, 10));
+  // The closing click is the dialog's too: the mode below does not get it.
+  EXPECT_TRUE(dialog->onMouseButtonUp(1, 10, 10));
   EXPECT_TRUE(dialog->isClosing());
   EXPECT_TRUE(getCursorManager()->getContextOn("HMHourglass"));
   EXPECT_TRUE(owner.ids.empty());
   frames(30);
   EXPECT_EQ(owner.ids, std::vector<int>{3014});
-  EXPECT_FALSE(dialog->onMouseButtonUp(1, 10, 10));
+  EXPECT_TRUE(dialog->onMouseButtonUp(1, 10, 10));
   frames(10);
   EXPECT_EQ(owner.ids.size(), 1u);
 }
@@ -181,7 +181,7 @@ TEST_F(HMDialogTest, FourLinesMakeTwoPagesWithAlternatingSides) {
   // The first page's sprites left the parent; the page's line and its cue
   // are there.
   EXPECT_EQ(parent->getSprites().size(), 4);
-  EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
+  EXPECT_TRUE(dialog->onMouseButtonUp(1, 0, 0));
   frames(30);
   EXPECT_EQ(owner.ids.size(), 1u);
 }
@@ -242,7 +242,7 @@ TEST_F(HMDialogTest, ItemPagesHoldOneLineAndKeepThePicture) {
   ASSERT_EQ(dialog->getLineGroups().size(), 1);
   EXPECT_EQ(dialog->getLineGroups()[0][0]->getPosition(), Point(512, 80));
   EXPECT_TRUE(parent->hasSprite(dialog->getItemSprites()[1]));
-  EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
+  EXPECT_TRUE(dialog->onMouseButtonUp(1, 0, 0));
 }
 
 TEST_F(HMDialogTest, EarlyClicksAreIgnoredAndDoubleBarsAreValid) {
@@ -253,11 +253,11 @@ TEST_F(HMDialogTest, EarlyClicksAreIgnoredAndDoubleBarsAreValid) {
   EXPECT_EQ(text->getText(), Qel::String("Hello"));
   frames(20);  // 0.4 s
   EXPECT_FALSE(dialog->isReady());
-  EXPECT_FALSE(dialog->onMouseButtonUp(1, 0, 0));
+  EXPECT_TRUE(dialog->onMouseButtonUp(1, 0, 0));  // taken, nothing done
   EXPECT_FALSE(dialog->isClosing());
   frames(6);
   EXPECT_TRUE(dialog->isReady());
-  EXPECT_FALSE(dialog->onMouseButtonUp(3, 0, 0));  // every line shown: closes
+  EXPECT_TRUE(dialog->onMouseButtonUp(3, 0, 0));  // every line shown: closes
   EXPECT_TRUE(dialog->isClosing());
 }
 

@@ -643,16 +643,6 @@ inline bool dialogueShown(Smoke& smoke) {
   return c[0] > 200 && c[1] > 190 && c[2] > 150;
 }
 
-// A found thing's card is shown and closed with clicks on a bare spot.
-inline bool closeCard(Smoke& smoke, int x, int y) {
-  if (!smoke.tryFor([&] { return dialogueShown(smoke); }, 6.0)) return false;
-  for (int tries = 0; tries < 4; ++tries) {
-    if (!smoke.click(x, y)) return false;
-    if (smoke.tryFor([&] { return !dialogueShown(smoke); }, 6.0)) return true;
-  }
-  return false;
-}
-
 // The dialogue cutscene kept once its first line is shown: its mode on top
 // and the screen steady (its scene, then its panel and line, fade in), not
 // the timeline cutscene's caption fading out before it.

@@ -42,6 +42,19 @@ double brightness(const Picture& p, int x, int y, int r = 20) {
   return sum / n;
 }
 
+// Clicks at the point until the dialogue box is gone (a click made while it
+// grows in is not yet taken), then lets it shrink away: until it has, every
+// click is still its own.
+void closeDialogue(Smoke& smoke, int x, int y) {
+  bool closed = false;
+  for (int tries = 0; tries < 4 && !closed; ++tries) {
+    ASSERT_TRUE(smoke.click(x, y));
+    closed = smoke.tryFor([&] { return !dialogueShown(smoke); }, 6.0);
+  }
+  ASSERT_TRUE(closed) << tail(smoke.log());
+  ASSERT_TRUE(smoke.settle(1));
+}
+
 // Thrown once a fatal failure is reported: the road stops there.
 struct Stopped {};
 
@@ -113,7 +126,7 @@ class CaseRoad {
   void useFromBar(int grabX, int grabY, int onX, int onY, const std::string& name) {
     ASSERT_TRUE(m_smoke.move(232, 752));
     ASSERT_TRUE(m_smoke.settle(1.5));
-    keep(name + "_bar_up", 0.001);
+    keep(name + "_bar_up", 0.0002);  // (up already, only the pointer moves)
     ASSERT_TRUE(m_smoke.click(grabX, grabY));
     ASSERT_TRUE(m_smoke.settle(0.5));
     ASSERT_TRUE(m_smoke.move((grabX + onX) / 2, (grabY + onY) / 2));
@@ -197,15 +210,12 @@ void theBridge(Smoke& smoke, CaseRoad& road) {
   ASSERT_TRUE(smoke.click(300, 632));  // the key
   ASSERT_TRUE(smoke.settle(4));
   road.keep("case_12_key_dialogue", 0.02);
-  bool closed = false;
-  for (int tries = 0; tries < 4 && !closed; ++tries) {
-    ASSERT_TRUE(smoke.click(512, 80));  // closes the dialogue
-    closed = smoke.tryFor([&] { return !dialogueShown(smoke); }, 6.0);
-  }
-  ASSERT_TRUE(closed) << tail(smoke.log());
+  ASSERT_NO_FATAL_FAILURE(closeDialogue(smoke, 512, 80));
   road.readTips();
   road.click(732, 370, 4.0);  // the bell
   road.keep("case_13_bell_found");
+  // The click that closes the bell's card is the card's alone.
+  ASSERT_NO_FATAL_FAILURE(closeDialogue(smoke, 512, 384));
   ASSERT_TRUE(smoke.click(552, 640));  // the feather
   ASSERT_TRUE(smoke.settle(4));
   road.keep("case_14_feather_popup");
@@ -227,7 +237,7 @@ void theMill(Smoke& smoke, CaseRoad& road) {
     road.click(x, y);
     ASSERT_TRUE(smoke.tryFor([&] { return dialogueShown(smoke); }, 6.0)) << x << "," << y << "\n" << tail(smoke.log());
     if (x == 211) road.keep("case_20a_mill_cup_card", 0.02);
-    ASSERT_TRUE(closeCard(smoke, 300, 300)) << tail(smoke.log());
+    ASSERT_NO_FATAL_FAILURE(closeDialogue(smoke, 300, 300));
     road.readTips();
   }
   ASSERT_TRUE(smoke.move(600, 120));

@@ -51,6 +51,10 @@ TEST(GLSmokeSceneTest, FoundItemsStrikeTheTaskListWhichStaysStruckAfterTheMapAnd
   ASSERT_TRUE(smoke.click(732, 370));  // the bell
   ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b3_bell_found", screen, 20.0, false, 0.002)) << logTail(smoke.log());
+  // The bell's card goes with a click of its own, which clicks nothing else.
+  ASSERT_TRUE(smoke.click(512, 384));
+  ASSERT_TRUE(smoke.settle(2));
+  ASSERT_TRUE(smoke.keepNext("scene_b3b_bell_card_closed", screen, 20.0, false, 0.02)) << logTail(smoke.log());
   ASSERT_TRUE(smoke.click(552, 640));  // the feather
   ASSERT_TRUE(smoke.settle(4));
   ASSERT_TRUE(smoke.keepNext("scene_b4_feather_popup", screen, 20.0, false, 0.002)) << logTail(smoke.log());
@@ -123,8 +127,12 @@ TEST(GLSmokeSceneTest, TheMillsCupboardOpensAndClosesAndTheMenuSavesAndLeaves) {
   ASSERT_TRUE(smoke.keepNext("mill_c1_mill", screen, 20.0, false, 0.2));
   const Picture fresh = screen;
   ASSERT_TRUE(smoke.click(211, 556));  // the cup
-  ASSERT_TRUE(closeCard(smoke, 300, 300)) << logTail(smoke.log());  // its card, on the bare wall
   ASSERT_TRUE(smoke.settle(4));
+  // Its card, over the cupboard, closes with a click on it; the cupboard
+  // under it stays shut.
+  ASSERT_TRUE(smoke.click(512, 384));
+  ASSERT_TRUE(smoke.settle(2));
+  ASSERT_FALSE(smoke.logHas("Enter Scene: c01_02b.hos")) << logTail(smoke.log());
   ASSERT_TRUE(smoke.move(600, 120));  // the pointer off the cup's place
   ASSERT_TRUE(smoke.keepNext("mill_c2_cup_found", screen, 20.0, false, 0.002));
   const Picture cupFound = screen;

@@ -44,6 +44,22 @@ class Over : public GameMode {
 
 using Place = OpenScene;
 
+// A place with the releases it hears and its things' clicks noted.
+class Watched : public Place {
+ public:
+  using Place::Place;
+  bool onMouseButtonUp(int button, int x, int y) override {
+    ++heard;
+    return Place::onMouseButtonUp(button, x, y);
+  }
+  void onItemClicked(SmartPtr<HOItem> item) override {
+    clicked.push_back(item->sName.getChars());
+    Place::onItemClicked(item);
+  }
+  int heard = 0;
+  std::vector<std::string> clicked;
+};
+
 class CasePlacesTest : public BuiltContentTest {
  protected:
   void SetUp() override {
@@ -997,6 +1013,105 @@ TEST_F(CasePlacesTest, TheStrongboxsMessageGoesOnTheFirstClick) {
     EXPECT_FALSE(belfry->isMessageShowing() &&
                  std::string(belfry->m_pMessageLabel->getText().getChars()).find("In the strongbox") != std::string::npos);
     steps(300);
+    profile->setSceneResultCode(SRC_NONE);
+    while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+      app->getTopMode()->endMode();
+      steps(10);
+    }
+  }
+}
+
+// A found thing's card is a box of its own: a click on it, while it grows
+// in, the one that closes it, or one more while it shrinks away, is the
+// card's alone. The place under it hears none of them, and the thing under
+// the card is not clicked (the cup's card lies over the mill's cupboard).
+TEST_F(CasePlacesTest, AClickOnAFoundThingsCardReachesNothingUnderIt) {
+  enum Phase { GROWING, CLOSING_CLICK, SHRINKING };
+  const struct {
+    const char* file;
+    const char* thing;
+    const char* under;  // what lies under the card's middle
+  } cards[] = {{"c01_02a.hos", "cup", "cupboard"},
+               {"c01_02a.hos", "coin", "cupboard"},
+               {"c01_01a.hos", "key", nullptr},
+               {"c01_01a.hos", "feather", nullptr}};
+  const int x = 512, y = 384;
+  for (const auto& card : cards) {
+    for (Phase phase : {GROWING, CLOSING_CLICK, SHRINKING}) {
+      const char* when = phase == GROWING ? ", growing in" : phase == SHRINKING ? ", shrinking" : ", the closing click";
+      SCOPED_TRACE(std::string(card.file) + " " + card.thing + when);
+      fresh();
+      auto* place = new Watched(card.file);
+      app->pushMode(place);
+      steps(100);
+      const Rect at = place->getItem(card.thing)->pSprite->getDrawnBounds();
+      click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+      ASSERT_EQ(place->clicked, std::vector<std::string>{card.thing});
+      for (int i = 0; i < 300 && !place->getDialog(); ++i) steps(1);
+      HMDialog* dialog = place->getDialog();
+      ASSERT_NE(dialog, nullptr);
+      // The middle is on the card's picture (as it stands once grown in).
+      ASSERT_GT(dialog->getItemSprites().size(), 0);
+      ASSERT_TRUE(dialog->getItemSprites()[0]->getBounds().contains(x, y));
+      SmartPtr<HOItem> under = place->hitTest(Point(x, y), List<int>(0, 1, 3));
+      EXPECT_EQ(under ? std::string(under->sName.getChars()) : "nothing", card.under ? card.under : "nothing");
+      if (phase != GROWING) {
+        for (int i = 0; i < 100 && !dialog->isReady(); ++i) steps(1);
+        ASSERT_TRUE(dialog->isReady());
+      }
+      const int heard = place->heard;
+      click(x, y);
+      if (phase == SHRINKING) {
+        steps(1);
+        ASSERT_EQ(place->getDialog(), dialog);
+        ASSERT_TRUE(dialog->isClosing());
+        click(x, y);
+      }
+      steps(300);
+      EXPECT_EQ(place->heard, heard);
+      EXPECT_EQ(place->clicked, std::vector<std::string>{card.thing});
+      EXPECT_EQ(app->getTopMode(), static_cast<GameMode*>(place));
+      EXPECT_EQ(place->getDialog() != nullptr, phase == GROWING);
+      profile->setSceneResultCode(SRC_NONE);
+      while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
+        app->getTopMode()->endMode();
+        steps(10);
+      }
+    }
+  }
+}
+
+// A tip's OK over a thing of the place takes its click alone, while a click
+// in the hole the tip leaves goes on to the thing there (by design).
+TEST_F(CasePlacesTest, ATipsOkOverAThingTakesItsClickAlone) {
+  for (const bool onOk : {true, false}) {
+    SCOPED_TRACE(onOk ? "on OK" : "in the hole");
+    fresh();
+    auto* mill = new Watched("c01_02a.hos");
+    app->pushMode(mill);
+    steps(100);
+    profile->setTipsEnabled(true);
+    SmartPtr<HMTipData> data(new HMTipData());
+    data->anchor = Point(525.0f, 160.0f);
+    data->wholeAtOnce = true;
+    const Rect hole = mill->getItem("coin")->pSprite->getContentBounds();
+    data->holes.add(hole);
+    ASSERT_TRUE(profile->getTipManager()->showTipOnce(true, "TipOkOverTheCupboard", data.get()));
+    auto* tip = dynamic_cast<HMTipMode*>(app->getTopMode());
+    ASSERT_NE(tip, nullptr);
+    steps(50);
+    ASSERT_TRUE(tip->getOkButton());
+    const Rect ok = tip->getOkButton()->getDrawnBounds();
+    const Rect at = onOk ? ok : hole;
+    const int x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+    SmartPtr<HOItem> under = mill->hitTest(Point(x, y), List<int>(0, 1, 3));
+    ASSERT_TRUE(under) << x << "," << y;
+    EXPECT_EQ(std::string(under->sName.getChars()), onOk ? "cupboard" : "coin");
+    click(x, y);
+    steps(20);
+    EXPECT_NE(app->getTopMode(), static_cast<GameMode*>(tip));
+    EXPECT_EQ(mill->heard, onOk ? 0 : 1);
+    EXPECT_EQ(mill->clicked, onOk ? std::vector<std::string>{} : std::vector<std::string>{"coin"});
     profile->setSceneResultCode(SRC_NONE);
     while (app->getTopMode() && !dynamic_cast<Beneath*>(app->getTopMode())) {
       app->getTopMode()->endMode();
