@@ -317,3 +317,60 @@ TEST_F(HMRealtimeTest, ScriptErrorsOfTheGamesLines) {
 }
 
 }  // namespace
+
+// A click while something is still coming only brings it: the movements
+// end, the words show, and the line waits for a click on it. Escape and
+// Skip still end the scene at once.
+TEST_F(HMRealtimeTest, AClickShowsWhatIsComingAndOnlyAClickOnShownWordsGoesOn) {
+  solid("maid_surprised", 40, 80, Color(0, 0, 255, 255));
+  enum Input { CLICK, ESCAPE, SKIP };
+  const std::string lines = "CharacterSpeak maid | short\nCharacterSpeak maid | ten\n";
+  const struct {
+    const char* name;
+    std::string script;
+    float before;  // seconds played before the input
+    Input input;
+    const char* after;  // the words once the input is over; null: the scene ends
+  } cases[] = {
+      {"during a fade in", "AddCharacter maid 300\nShowCharacter maid 1\n" + lines, 0.5f, CLICK, "Good day."},
+      {"during a move", "AddCharacter maid 300\nSlideCharacter maid 700 2\n" + lines, 1.0f, CLICK, "Good day."},
+      {"during the opening fade", "FadeStart\nAddCharacter maid 300\nShowCharacter maid 0.5\n" + lines, 0.25f,
+       CLICK, "Good day."},
+      {"as the words fade in after a new look",
+       "FadeStart\nAddCharacter maid 300\nShowCharacter maid 0.5\nChangeEmotion maid surprised\n" + lines, 0.6f,
+       CLICK, "Good day."},
+      {"on shown words", "AddCharacter maid 300\nShowCharacter maid 1\n" + lines, 5.0f, CLICK,
+       "one two three four five six seven eight nine ten"},
+      {"Escape during a fade in", "AddCharacter maid 300\nShowCharacter maid 1\n" + lines, 0.5f, ESCAPE, nullptr},
+      {"Skip during a fade in", "AddCharacter maid 300\nShowCharacter maid 1\n" + lines, 0.5f, SKIP, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.script, (std::string(c.name) + ".txt").c_str());
+    for (float t = 0.0f; t < c.before; t += 0.05f) steps(1, 0.05f);
+    CSCharacter* maid = mode->findCharacter("maid");
+    ASSERT_NE(maid, nullptr);
+    if (c.input == CLICK) mode->onMouseButtonUp(GameApp::BUTTON_LEFT, 1, 1);
+    if (c.input == ESCAPE) app->dispatchKeyDown(27, 0);
+    if (c.input == SKIP) mode->getSkipButton()->triggerCallback();
+    if (!c.after) {
+      EXPECT_TRUE(mode->isEnding());
+      steps(10);
+      EXPECT_EQ(mode->getState(), GameMode::STATE_ENDED);
+      continue;
+    }
+    EXPECT_EQ(text(), c.after);
+    EXPECT_EQ(maid->sprite->getAlpha(), 1.0f);
+    EXPECT_EQ(maid->sprite->getControllerCount(), 0);
+    EXPECT_TRUE(mode->getTextLabel()->isVisible());
+    EXPECT_EQ(mode->getTextLabel()->getAlpha(), 1.0f);
+    // The line waits, however long, for a click on it.
+    steps(200);
+    EXPECT_EQ(text(), c.after);
+    EXPECT_FALSE(mode->isEnding());
+    mode->onMouseButtonUp(GameApp::BUTTON_LEFT, 1, 1);
+    if (std::string(c.after) == "Good day.") EXPECT_EQ(text().substr(0, 3), "one");
+    mode->onCallback(CutsceneMode::CB_END, 0);
+    steps(2);
+  }
+}

@@ -337,14 +337,12 @@ void CutsceneMode::onCallback(int id, intptr_t value) {
       }
       break;
     case CB_CONTINUE: {
-      if (!m_bReady || m_bFadingIn || m_bEnding) break;
+      if (m_bEnding) break;
       const int before = m_iResumes;
-      for (int i = 0; i < m_lCharacters.size(); ++i) {
-        SmartPtr<Sprite> s = m_lCharacters[i]->sprite;
-        if (s && s->getControllerCount() > 0) s->finishControllers();
-      }
-      // A finished movement may have moved the script on already.
-      if (m_iResumes == before && isPaused() && !m_pWaitTimer) {
+      // A click first shows what is coming; only a click on shown words
+      // goes on. A finished movement may have moved the script on already.
+      if (finishShowing() || m_iResumes != before || !m_bReady || m_bFadingIn) break;
+      if (isPaused() && !m_pWaitTimer) {
         // The click ends the line's wait: its reading timer must not
         // resume the reader once more later.
         m_bWaitingForReader = false;
@@ -373,6 +371,27 @@ void CutsceneMode::onCallback(int id, intptr_t value) {
       GameMode::onCallback(id, value);
       break;
   }
+}
+
+bool CutsceneMode::finishShowing() {
+  QTRACE();
+  bool finished = false;
+  // A finish may resume the reader, whose next lines start more.
+  for (int round = 0; round < 8; ++round) {
+    List<SmartPtr<Sprite>> sprites = getTextFadeSprites(false);
+    if (m_bFadingIn && m_pBackground) sprites.add(m_pBackground);
+    if (m_bFadingIn && m_pSkipButton) sprites.add(SmartPtr<Sprite>(m_pSkipButton.get()));
+    for (int i = 0; i < m_lCharacters.size(); ++i) sprites.add(m_lCharacters[i]->sprite);
+    bool any = false;
+    for (int i = 0; i < sprites.size(); ++i) {
+      if (!sprites[i] || sprites[i]->getControllerCount() == 0) continue;
+      any = true;
+      sprites[i]->finishControllers();
+    }
+    if (!any) break;
+    finished = true;
+  }
+  return finished;
 }
 
 bool CutsceneMode::onMouseButtonUp(int button, int, int) {

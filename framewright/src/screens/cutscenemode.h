@@ -147,6 +147,9 @@ class CutsceneMode : public GameMode, public CallbackTrigger, public ScriptReade
   // Keeps an object that leaves the update targets alive until the next frame.
   void retire(Qel::SmartPtr<IUpdateTarget> target);
   void removeEmitter(const Qel::String& sId);
+  // Ends at once the opening fade, the characters' movements and the
+  // words' fade in; whether any was still running.
+  bool finishShowing();
   CSCharacter* character(const Qel::String& name);
 
   Qel::String m_sScriptName;

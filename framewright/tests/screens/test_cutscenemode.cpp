@@ -340,7 +340,6 @@ TEST_F(DialogueTest, OpeningFadeThenScriptThenClosingFade) {
   start("FadeStart\nFadeEnd\nBackground bg\nSpeak 1 | a | l1\n");
   EXPECT_TRUE(mode->isFadingIn());
   EXPECT_EQ(mode->getTextLabel()->getAlpha(), 0.0f);
-  click();
   steps(1);
   EXPECT_TRUE(mode->isFadingIn());
   EXPECT_EQ(text(), "text of L1");
