@@ -90,6 +90,17 @@ class HudContentTest : public BuiltContentTest {
     HUDInvItem* slot = hud->findItem(name);
     return slot ? centreOf(slot->m_pSprite) : Point(-1.0f, -1.0f);
   }
+  // The bridge entered, the boat's rope taken into the bag and its message
+  // gone; the player has looked at the rope's slot.
+  SceneMode* ropeInTheBag() {
+    SceneMode* scene = enter("c01_01a.hos");
+    click(itemAt(scene, "boat"));
+    steps(0.1f, 15);
+    for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
+    pointAt(slotOf("rope"));
+    steps(0.1f, 2);
+    return scene;
+  }
 
   HUD* hud = nullptr;
 };

@@ -294,12 +294,7 @@ TEST_F(HudContentTest, TheBarsTabShowsTheTaskListAgain) {
 // A click on the handle, made while the bar it brought up slides past the
 // pointer, leaves the bag open: the tab under it then is not still.
 TEST_F(HudContentTest, AClickOnTheHandleWhileTheBarRisesLeavesTheBagOpen) {
-  SceneMode* scene = enter("c01_01a.hos");
-  click(itemAt(scene, "boat"));
-  steps(0.1f, 15);
-  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
-  pointAt(slotOf("rope"));
-  steps(0.1f, 2);
+  ropeInTheBag();
   pointAt(Point(500.0f, 300.0f));
   steps(0.1f, 30);
   ASSERT_EQ(hud->getBarState(), HUD::BAR_HIDDEN);
@@ -326,13 +321,8 @@ TEST_F(HudContentTest, AClickOnTheHandleWhileTheBarRisesLeavesTheBagOpen) {
 // The bar waits under the bag's tip and after its OK, with the pointer
 // away, for the click on the thing's slot.
 TEST_F(HudContentTest, TheBagsTipLeavesTheBagOpenForItsThing) {
-  SceneMode* scene = enter("c01_01a.hos");
-  click(itemAt(scene, "boat"));
-  steps(0.1f, 15);
-  for (int i = 0; i < 200 && scene->isMessageShowing(); ++i) steps(0.1f, 1);
   // The player has looked at the bag; the tip comes as the pointer rests.
-  pointAt(slotOf("rope"));
-  steps(0.1f, 2);
+  SceneMode* scene = ropeInTheBag();
   auto* tip = new HMTipMode(app->getString("TutorialStart2"), nullptr);
   app->pushMode(tip);
   steps(0.1f, 5);
