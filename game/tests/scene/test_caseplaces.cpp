@@ -607,14 +607,14 @@ TEST_F(CasePlacesTest, EveryBackRoomPuzzleGetsItsTickAndCountsTowardTheDoor) {
                                   : left == 1 ? "Still to solve: 1 more puzzle,"
                                               : "Still to solve: " + std::to_string(left) + " more puzzles,";
         EXPECT_NE(said.find(count), std::string::npos) << said;
-        EXPECT_EQ(puzzlesLine(room), left == 1 ? "One puzzle to go" : "Puzzles left to solve: " + std::to_string(left));
+        EXPECT_EQ(puzzlesLine(room), left == 1 ? "Solve a twelfth puzzle" : "Puzzles left to solve: " + std::to_string(left));
         ASSERT_FALSE(completed("c01_puzzles.hos"));
       } else {
         EXPECT_EQ(hint, "roomdoor");
         EXPECT_EQ(puzzlesLine(room), "struck");
         // Struck, the counted line reads as a task done, not as a count.
         EXPECT_EQ(std::string(room->getLabelManager()->findLabel("puzzles")->getTextArea()->getText().getChars()),
-                  "One puzzle to go");
+                  "Solve a twelfth puzzle");
         EXPECT_EQ(doorSequence(room), "open") << "unlocked, the door shows open";
       }
       act(room, thing.item);
