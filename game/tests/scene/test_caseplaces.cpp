@@ -303,12 +303,15 @@ TEST_F(CasePlacesTest, TheBridgesBoatAndPostSayWhatTheyWantAndTheTiedRopeIsDrawn
   HUD::current = nullptr;
 }
 
+// Every place and close-up of the case.
+const char* const kEveryPlace[] = {"c01_01a.hos", "c01_01a_hos.hos", "c01_02a.hos", "c01_02b.hos", "c01_03a.hos",
+                                   "c01_03a_niche.hos", "c01_03b.hos", "c01_04c.hos", "c01_puzzles.hos"};
+
 // Hint never shows a use target while its thing is not in the bag: in every
 // place and close-up, with the bag empty, nothing hinted waits for a thing.
 TEST_F(CasePlacesTest, NoUseTargetIsHintedWhileItsThingIsNotInTheBag) {
   int targets = 0;
-  for (const char* file : {"c01_01a.hos", "c01_02a.hos", "c01_02b.hos", "c01_03a.hos", "c01_03a_niche.hos",
-                           "c01_03b.hos", "c01_01a_hos.hos", "c01_04c.hos", "c01_puzzles.hos"}) {
+  for (const char* file : kEveryPlace) {
     SCOPED_TRACE(file);
     fresh();
     Place* place = enter(file);
@@ -358,8 +361,7 @@ TEST_F(CasePlacesTest, AFoundThingPulsesWhereItLay) {
 // gives: the cupboard's list said "Jar" and the bag "a can of oil".
 TEST_F(CasePlacesTest, AFindThatFillsTheBagIsNamedOnTheListAsInTheBag) {
   int gifts = 0;
-  for (const char* file : {"c01_01a.hos", "c01_01a_hos.hos", "c01_02a.hos", "c01_02b.hos", "c01_03a.hos",
-                           "c01_03a_niche.hos", "c01_03b.hos", "c01_04c.hos", "c01_puzzles.hos"}) {
+  for (const char* file : kEveryPlace) {
     SCOPED_TRACE(file);
     fresh();
     Place* place = enter(file);
